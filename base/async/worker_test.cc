@@ -1,0 +1,45 @@
+#include "base/async/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "base/async/run_until.h"
+
+namespace base {
+namespace {
+
+TEST(Worker, ResultResumesOnTheLoopThread) {
+  const auto loopThread = std::this_thread::get_id();
+  std::thread::id workerThread, resumedOn;
+  auto t = launch([&]() -> Task<int> {
+    int v = co_await onWorker([&] {
+      workerThread = std::this_thread::get_id();
+      return 41;
+    });
+    resumedOn = std::this_thread::get_id();
+    co_return v + 1;
+  });
+  EXPECT_EQ(runUntil(t), 42);
+  EXPECT_NE(workerThread, loopThread);
+  EXPECT_EQ(resumedOn, loopThread);
+  EXPECT_TRUE(onLoopThread());
+}
+
+TEST(Worker, ExceptionComesBackToTheAwaiter) {
+  auto t = launch([]() -> Task<std::string> {
+    try {
+      co_await onWorker([]() -> int { throw std::runtime_error("bad bytes"); });
+    } catch (const std::runtime_error& e) {
+      co_return e.what();
+    }
+    co_return "";
+  });
+  EXPECT_EQ(runUntil(t), "bad bytes");
+}
+
+TEST(RunUntil, TimesOut) { EXPECT_FALSE(runUntil([] { return false; }, 30)); }
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,26 @@
+include(GoogleTest)
+enable_testing()
+
+# bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...])
+# One test program per module; each case is its own ctest entry so ctest -j spreads them.
+function(bl_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} bl_test_main bl_warnings)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# Adds every direct subfolder of the current folder that has its own CMakeLists.txt,
+# so a new module needs no edit of the parent's list.
+function(bl_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <exception>
+
+#include "base/async/task.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  ::testing::InitGoogleTest(&argc, argv);
+  // A task failure nobody awaited is a bug in the test or the code under test.
+  base::setUncaughtHandler([](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      ADD_FAILURE() << "uncaught task failure: " << ex.what();
+    } catch (...) {
+      ADD_FAILURE() << "uncaught task failure";
+    }
+  });
+  return RUN_ALL_TESTS();
+}
