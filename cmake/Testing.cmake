@@ -24,3 +24,11 @@ function(bl_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# bl_add_plugin(name SOURCES ...): a plug-in shared library in the bundle's lib/.
+function(bl_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "\$ORIGIN" CXX_VISIBILITY_PRESET hidden)
+  target_link_libraries(${name} PRIVATE ${P_LIBS} bl_runtime bl_warnings)
+endfunction()
