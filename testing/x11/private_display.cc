@@ -14,7 +14,7 @@ namespace {
 // Waits (bounded) until a client can connect and, with a window manager, until
 // it has taken the root window's substructure redirect.
 bool waitForServer(const std::string& name, bool wantWm) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 200; ++i) {
     Display* d = XOpenDisplay(name.c_str());
     if (d) {
       bool ready = true;
@@ -42,6 +42,12 @@ bool waitForServer(const std::string& name, bool wantWm) {
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(Options o) {
+  // Servers started at the same moment by parallel tests can race for a display
+  // number; a failed start is tried again.
+  for (int attempt = 0; attempt < 4 && !ok(); ++attempt) start(o);
+}
+
+void PrivateDisplay::start(const Options& o) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string screen = std::to_string(o.width) + "x" + std::to_string(o.height) + "x24";
@@ -61,19 +67,21 @@ PrivateDisplay::PrivateDisplay(Options o) {
     return;
   }
   _name = ":" + std::string(buf, buf + n - (buf[n - 1] == '\n' ? 1 : 0));
-  if (const char* prev = getenv("DISPLAY")) {
+  if (const char* prev = getenv("DISPLAY"); prev && !_hadPrevious) {
     _previous = prev;
     _hadPrevious = true;
   }
   setenv("DISPLAY", _name.c_str(), 1);
-  if (o.windowManager) {
-    _wm = fork();
-    if (_wm == 0) {
-      execlp("openbox", "openbox", "--sm-disable", nullptr);
-      _exit(127);
-    }
+  if (!waitForServer(_name, false) || (o.windowManager && !startWindowManager())) stopAll();
+}
+
+bool PrivateDisplay::startWindowManager() {
+  _wm = fork();
+  if (_wm == 0) {
+    execlp("openbox", "openbox", "--sm-disable", nullptr);
+    _exit(127);
   }
-  if (!waitForServer(_name, o.windowManager)) stopAll();
+  return waitForServer(_name, true);
 }
 
 void PrivateDisplay::stopAll() {

@@ -24,6 +24,8 @@ class PrivateDisplay {
   const std::string& name() const { return _name; }  // ":N"
 
  private:
+  void start(const Options& o);
+  bool startWindowManager();
   void stopAll();
   int _xvfb = -1;
   int _wm = -1;
