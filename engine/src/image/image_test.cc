@@ -13,6 +13,7 @@
 #include "ui/image/decode.h"
 #include "ui/image/image_cache.h"
 #include "ui/image/image_provider.h"
+#include "ui/image/paint_image.h"
 #include "ui/image/pixel_buffer.h"
 #include "ui/image/png.h"
 
@@ -155,6 +156,60 @@ TEST(ImageDecode, RgbaAndPngRoundTrip) {
   EXPECT_EQ(base::runUntil(loadImage(fileImage(path), {}, cache))->toRgba(), back);
   std::remove(path.c_str());
   EXPECT_THROW(writePng(*img, "/nonexistent-folder/x.png"), ImageError);
+}
+
+TEST(ImagePaint, FitRules) {
+  struct Case {
+    BoxFit fit;
+    double alignX;
+    FitRects expected;
+  };
+  // A 200 x 100 picture in a 100 x 100 box.
+  const std::vector<Case> cases = {
+      {BoxFit::fill, 0, {0, 0, 200, 100, 0, 0, 100, 100}},
+      {BoxFit::contain, 0, {0, 0, 200, 100, 0, 25, 100, 50}},
+      {BoxFit::cover, 0, {50, 0, 100, 100, 0, 0, 100, 100}},
+      {BoxFit::cover, -1, {0, 0, 100, 100, 0, 0, 100, 100}},
+      {BoxFit::cover, 1, {100, 0, 100, 100, 0, 0, 100, 100}},
+      {BoxFit::fitWidth, 0, {0, 0, 200, 100, 0, 25, 100, 50}},
+      {BoxFit::fitHeight, 0, {50, 0, 100, 100, 0, 0, 100, 100}},
+      {BoxFit::none, 0, {50, 0, 100, 100, 0, 0, 100, 100}},
+      {BoxFit::scaleDown, 0, {0, 0, 200, 100, 0, 25, 100, 50}},
+  };
+  const auto str = [](const FitRects& r) {
+    return std::to_string(r.srcX) + "," + std::to_string(r.srcY) + "," + std::to_string(r.srcW) + "," +
+           std::to_string(r.srcH) + " -> " + std::to_string(r.dstX) + "," + std::to_string(r.dstY) + "," +
+           std::to_string(r.dstW) + "," + std::to_string(r.dstH);
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(str(fitRects(c.fit, 200, 100, 100, 100, c.alignX, 0)), str(c.expected)) << int(c.fit) << " " << c.alignX;
+  }
+  // A tall box: fit width crops the picture's height instead; scale down never enlarges.
+  EXPECT_EQ(str(fitRects(BoxFit::fitWidth, 100, 100, 50, 20)), str({0, 30, 100, 40, 0, 0, 50, 20}));
+  EXPECT_EQ(str(fitRects(BoxFit::scaleDown, 10, 10, 100, 100)), str({0, 0, 10, 10, 45, 45, 10, 10}));
+  EXPECT_EQ(str(fitRects(BoxFit::cover, 0, 10, 100, 100)), str({}));
+}
+
+TEST(ImagePaint, PaintsTheFittedPartOnly) {
+  cairo_surface_t* src = halves(200, 100);
+  ImageRef img = RasterImage::adopt(src);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 100);
+  cairo_t* cr = cairo_create(out);
+  paintImage(cr, *img, 10, 0, 100, 100, {.fit = BoxFit::cover});  // the middle: red | blue
+  cairo_destroy(cr);
+  ImageRef shot = RasterImage::adopt(out);
+  EXPECT_EQ(shot->pixel(5, 50), 0u);  // outside the box nothing is drawn
+  EXPECT_EQ(shot->pixel(20, 50), kRed);
+  EXPECT_EQ(shot->pixel(100, 50), kBlue);
+  EXPECT_EQ(shot->pixel(115, 50), 0u);
+
+  out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cr = cairo_create(out);
+  paintImage(cr, *img, 0, 0, 100, 100, {.fit = BoxFit::contain, .alignY = -1, .opacity = 0.5});
+  cairo_destroy(cr);
+  shot = RasterImage::adopt(out);
+  EXPECT_TRUE(near(shot->pixel(10, 10), 0x80FF0000, 1));  // at the top, half see-through
+  EXPECT_EQ(shot->pixel(10, 60), 0u);                     // below the letterbox
 }
 
 TEST(ImageCache, KeepsWithinTheByteLimitDroppingTheLeastRecentlyUsed) {
