@@ -32,4 +32,10 @@ class EmbedScene {
 // The scene over the engine's Stage.
 std::unique_ptr<EmbedScene> makeStageScene();
 
+// What views created from now on use; an empty factory restores the stage.
+// For tests of the widget's own duties.
+using SceneFactory = std::function<std::unique_ptr<EmbedScene>()>;
+void setSceneFactoryForTesting(SceneFactory factory);
+std::unique_ptr<EmbedScene> makeScene();
+
 }  // namespace ui

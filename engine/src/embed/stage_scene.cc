@@ -17,4 +17,15 @@ class EmptyScene : public EmbedScene {
 
 std::unique_ptr<EmbedScene> makeStageScene() { return std::make_unique<EmptyScene>(); }
 
+namespace {
+SceneFactory& factory() {
+  static SceneFactory f;
+  return f;
+}
+}  // namespace
+
+void setSceneFactoryForTesting(SceneFactory f) { factory() = std::move(f); }
+
+std::unique_ptr<EmbedScene> makeScene() { return factory() ? factory()() : makeStageScene(); }
+
 }  // namespace ui

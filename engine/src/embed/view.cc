@@ -282,7 +282,7 @@ static void bl_view_init(BlView* self) {
   self->background = GdkRGBA{0, 0, 0, 1};
   self->messenger = bl_messenger_new_for(ui::Messenger::instance().host());
   self->state = new ViewState;
-  self->state->scene = ui::makeStageScene();
+  self->state->scene = ui::makeScene();
   self->state->scene->onFrameWanted = [self] { requestFrame(self); };
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/async/run_until.h"
+#include "embed_scene.h"
 #include "test_plugin.h"
 #include "ui/channels/method_channel.h"
 #include "ui/embed/bl_embed.h"
@@ -110,6 +111,88 @@ TEST_F(ViewTest, TheDefaultLogicLibraryIsBesideTheProgram) {
   g_autofree gchar* absolute = bl_project_get_logic_library_path(project);
   EXPECT_STREQ(absolute, "/opt/x/liblogic.so");
   g_object_unref(project);
+}
+
+// A scene that paints a red block once it "has content".
+class BlockScene : public ui::EmbedScene {
+ public:
+  struct Log {
+    bool content = false;
+    int frames = 0;
+    double width = 0, height = 0;
+    ui::EmbedScene* scene = nullptr;
+  };
+  explicit BlockScene(Log* log) : _log(log) { log->scene = this; }
+  void resize(double w, double h, double) override {
+    _log->width = w;
+    _log->height = h;
+    _dirty = true;
+  }
+  bool needsFrame() const override { return _dirty; }
+  void frame(std::int64_t) override {
+    _dirty = false;
+    ++_log->frames;
+  }
+  bool composite(cairo_t* cr) override {
+    if (!_log->content) return false;
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 10, 10, 50, 30);
+    cairo_fill(cr);
+    return true;
+  }
+  ui::Stage* stage() override { return nullptr; }
+  void want() {
+    _dirty = true;
+    onFrameWanted();
+  }
+
+ private:
+  Log* _log;
+  bool _dirty = true;
+};
+
+guint32 pixelAt(GdkPixbuf* shot, int x, int y) {
+  const guchar* p =
+      gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+  return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+}
+
+GdkPixbuf* screenshot(BlView* view) {
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(view)));
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view));
+  return gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+}
+
+TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
+  BlockScene::Log log;
+  ui::setSceneFactoryForTesting([&] { return std::make_unique<BlockScene>(&log); });
+  BlView* view = open(BL_TEST_LOGIC);
+  GdkRGBA bg{0, 0, 1, 1};
+  bl_view_set_background_color(view, &bg);
+
+  // Painted frames without the logic's content are no first frame.
+  ASSERT_TRUE(base::runUntil([&] { return log.frames >= 1 && gtk_widget_get_mapped(GTK_WIDGET(view)); }, 5000));
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 0);
+  EXPECT_DOUBLE_EQ(log.width, 320);
+  EXPECT_DOUBLE_EQ(log.height, 200);
+
+  log.content = true;
+  static_cast<BlockScene*>(log.scene)->want();
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  EXPECT_TRUE(bl_view_has_first_frame(view));
+  GdkPixbuf* shot = screenshot(view);
+  EXPECT_EQ(pixelAt(shot, 30, 20), 0xff0000u);
+  EXPECT_EQ(pixelAt(shot, 200, 150), 0x0000ffu);
+  g_object_unref(shot);
+
+  const int before = log.frames;
+  static_cast<BlockScene*>(log.scene)->want();
+  gtk_window_resize(GTK_WINDOW(window), 400, 260);
+  ASSERT_TRUE(base::runUntil([&] { return log.frames > before && log.width == 400; }, 5000));
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 1);
+  ui::setSceneFactoryForTesting({});
 }
 
 }  // namespace
