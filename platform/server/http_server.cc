@@ -79,7 +79,7 @@ struct ServerAccess {
       co_await handler(ex);
     } catch (const ClientGone&) {
     } catch (const std::exception& e) {
-      base::debugLog("[server]", std::string("handler failed: ") + e.what());
+      base::debugLog("server", std::string("handler failed: ") + e.what());
     }
     if (ex->gone()) co_return;
     if (ex->_state == ServerExchange::Phase::open) {
