@@ -2,7 +2,11 @@
 // onWorker(fn): runs fn on a short-lived worker thread; the awaiting task
 // resumes on the main loop with fn's result or its exception.
 //
-//   auto json = co_await base::onWorker([body] { return parse(body); });
+//   auto parse = [body] { return parseBody(body); };
+//   auto json = co_await base::onWorker(parse);
+//
+// Name a lambda that owns captures before awaiting it: GCC 12 destroys such a
+// temporary (like any braced temporary) twice when it is made inside co_await.
 
 #include <coroutine>
 #include <exception>
@@ -52,7 +56,10 @@ struct WorkerAwaiter {
 
 template <typename F, typename R = std::invoke_result_t<F>>
 Task<R> onWorker(F fn) {
-  co_return co_await detail::WorkerAwaiter<R>{std::function<R()>(std::move(fn)), {}, {}};
+  // The awaiter is a named local: GCC 12 destroys a braced temporary awaiter
+  // twice when its members own memory (a capturing lambda).
+  detail::WorkerAwaiter<R> awaiter{std::function<R()>(std::move(fn)), {}, {}};
+  co_return co_await awaiter;
 }
 
 }  // namespace base

@@ -1,8 +1,11 @@
 #include "base/async/worker.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "base/async/run_until.h"
@@ -27,6 +30,31 @@ TEST(Worker, ResultResumesOnTheLoopThread) {
   EXPECT_TRUE(onLoopThread());
 }
 
+// The worker ends while the loop is not running, and its function owns memory:
+// the result must still be delivered on the loop thread, exactly once.
+TEST(Worker, FinishedWhileTheLoopIsIdleStillResumesOnTheLoop) {
+  const auto loopThread = std::this_thread::get_id();
+  std::atomic<bool> ran = false;
+  std::atomic<bool> resumed = false;
+  std::thread::id resumedOn;
+  std::string owned(4096, 'x');
+  auto t = launch([&]() -> Task<std::size_t> {
+    auto count = [owned, &ran] {
+      ran = true;
+      return owned.size();
+    };
+    std::size_t n = co_await onWorker(count);
+    resumedOn = std::this_thread::get_id();
+    resumed = true;
+    co_return n;
+  });
+  // Until the worker has handed its result over, without running the loop.
+  while (!ran || !(resumed || g_main_context_pending(nullptr))) std::this_thread::yield();
+  EXPECT_FALSE(t.done());
+  EXPECT_EQ(runUntil(t), 4096u);
+  EXPECT_EQ(resumedOn, loopThread);
+}
+
 TEST(Worker, ExceptionComesBackToTheAwaiter) {
   auto t = launch([]() -> Task<std::string> {
     try {
@@ -39,7 +67,9 @@ TEST(Worker, ExceptionComesBackToTheAwaiter) {
   EXPECT_EQ(runUntil(t), "bad bytes");
 }
 
-TEST(RunUntil, TimesOut) { EXPECT_FALSE(runUntil([] { return false; }, 30)); }
+TEST(RunUntil, TimesOut) {
+  EXPECT_FALSE(runUntil([] { return false; }, 30));
+}
 
 }  // namespace
 }  // namespace base
