@@ -1,4 +1,4 @@
-#include "platform/keyring/keyring.h"
+#include "platform/keyring/secret_service_keyring.h"
 
 #include <libsecret/secret.h>
 
@@ -7,8 +7,6 @@
 namespace platform {
 
 namespace {
-
-Keyring* g_installed = nullptr;
 
 const SecretSchema* schema() {
   static const SecretSchema s = {"app.brisalune.Secret",
@@ -78,13 +76,6 @@ void startClear(const std::string& key, const std::string&, GAsyncReadyCallback 
 }
 
 }  // namespace
-
-Keyring& Keyring::instance() {
-  static SecretServiceKeyring secretService;
-  return g_installed ? *g_installed : secretService;
-}
-
-void Keyring::install(Keyring* keyring) { g_installed = keyring; }
 
 base::Task<std::optional<std::string>> SecretServiceKeyring::_lookup(std::string key) {
   const std::string none;
