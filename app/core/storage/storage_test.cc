@@ -7,6 +7,7 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "base/log/log.h"
+#include "core/install_tags.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/prefs_repair.h"
 #include "core/telemetry/error_box.h"
@@ -255,6 +256,48 @@ TEST_F(StorageTest, EnsureCreatesFoldersOrAnswersNone) {
 
   AppStorage::noteRefusal("subtitle write failed");
   EXPECT_EQ(records().back().error, "storage_refused/subtitle_file: subtitle write failed");
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(StorageTest, InstallSourceTag) {
+  struct Case {
+    const char* builtIn;
+    std::optional<std::string> stored;
+    std::optional<std::string> tag;
+    std::optional<std::string> storedAfter;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, std::nullopt, std::nullopt},
+      {"", "web-2", "web-2", "web-2"},
+      {"", "Web", std::nullopt, "Web"},  // a capital letter: not a tag
+      {"", "-web", std::nullopt, "-web"},
+      {"", std::string(33, 'a'), std::nullopt, std::string(33, 'a')},
+      {"linux-deb", std::nullopt, "linux-deb", "linux-deb"},
+      {"linux-deb", "web", "linux-deb", "linux-deb"},
+      {"Bad Tag", "web", "web", "web"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.builtIn) + " / " + c.stored.value_or("none"));
+    platform::Prefs::closeAll();
+    std::error_code ec;
+    fs::remove(file(), ec);
+    AppSource::resetForTest();
+    auto prefs = AppStorage::prefs();
+    ASSERT_NE(prefs, nullptr);
+    if (c.stored) prefs->setString("am:source", *c.stored);
+    auto t = AppSource::load(c.builtIn);
+    ASSERT_TRUE(t.done());
+    EXPECT_EQ(AppSource::tag(), c.tag);
+    EXPECT_EQ(prefs->getString("am:source"), c.storedAfter);
+  }
+  auto key = DeviceKey::load();
+  ASSERT_TRUE(key.done());
+  EXPECT_EQ(key.result(), std::nullopt);
 }
 
 }  // namespace
