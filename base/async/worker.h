@@ -2,11 +2,11 @@
 // onWorker(fn): runs fn on a short-lived worker thread; the awaiting task
 // resumes on the main loop with fn's result or its exception.
 //
-//   auto parse = [body] { return parseBody(body); };
-//   auto json = co_await base::onWorker(parse);
+//   auto parsing = base::onWorker([body] { return parse(body); });
+//   auto json = co_await parsing;
 //
-// Name a lambda that owns captures before awaiting it: GCC 12 destroys such a
-// temporary (like any braced temporary) twice when it is made inside co_await.
+// GCC 12 destroys a lambda (or any braced temporary) written inside a co_await
+// expression twice; make the task first when the lambda captures by value.
 
 #include <coroutine>
 #include <exception>
@@ -56,10 +56,9 @@ struct WorkerAwaiter {
 
 template <typename F, typename R = std::invoke_result_t<F>>
 Task<R> onWorker(F fn) {
-  // The awaiter is a named local: GCC 12 destroys a braced temporary awaiter
-  // twice when its members own memory (a capturing lambda).
+  // A named awaiter: GCC 12 destroys a braced temporary in a co_await operand twice.
   detail::WorkerAwaiter<R> awaiter{std::function<R()>(std::move(fn)), {}, {}};
-  co_return co_await awaiter;
+  co_return co_await std::move(awaiter);
 }
 
 }  // namespace base

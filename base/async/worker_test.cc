@@ -1,9 +1,7 @@
 #include "base/async/worker.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,31 +28,6 @@ TEST(Worker, ResultResumesOnTheLoopThread) {
   EXPECT_TRUE(onLoopThread());
 }
 
-// The worker ends while the loop is not running, and its function owns memory:
-// the result must still be delivered on the loop thread, exactly once.
-TEST(Worker, FinishedWhileTheLoopIsIdleStillResumesOnTheLoop) {
-  const auto loopThread = std::this_thread::get_id();
-  std::atomic<bool> ran = false;
-  std::atomic<bool> resumed = false;
-  std::thread::id resumedOn;
-  std::string owned(4096, 'x');
-  auto t = launch([&]() -> Task<std::size_t> {
-    auto count = [owned, &ran] {
-      ran = true;
-      return owned.size();
-    };
-    std::size_t n = co_await onWorker(count);
-    resumedOn = std::this_thread::get_id();
-    resumed = true;
-    co_return n;
-  });
-  // Until the worker has handed its result over, without running the loop.
-  while (!ran || !(resumed || g_main_context_pending(nullptr))) std::this_thread::yield();
-  EXPECT_FALSE(t.done());
-  EXPECT_EQ(runUntil(t), 4096u);
-  EXPECT_EQ(resumedOn, loopThread);
-}
-
 TEST(Worker, ExceptionComesBackToTheAwaiter) {
   auto t = launch([]() -> Task<std::string> {
     try {
@@ -65,6 +38,31 @@ TEST(Worker, ExceptionComesBackToTheAwaiter) {
     co_return "";
   });
   EXPECT_EQ(runUntil(t), "bad bytes");
+}
+
+TEST(Worker, ValuesCapturedByTheWorkStayIntact) {
+  auto t = launch([]() -> Task<std::size_t> {
+    std::string text(200, 'x');
+    auto counting = onWorker([text] { return text.size(); });
+    co_return co_await counting;
+  });
+  EXPECT_EQ(runUntil(t), 200u);
+}
+
+TEST(Worker, PostFromAnotherThreadWaitsForTheLoop) {
+  // Nobody iterates the loop meanwhile: the call must still run later, on the loop's thread.
+  bool ran = false;
+  std::thread::id ranOn;
+  std::thread([&] {
+    postToLoop([&] {
+      ran = true;
+      ranOn = std::this_thread::get_id();
+    });
+  }).join();
+  EXPECT_FALSE(ran);
+  drainLoop();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(RunUntil, TimesOut) {
