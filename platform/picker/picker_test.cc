@@ -88,6 +88,27 @@ TEST_F(PickerTest, PicksOneFileThroughAnExtensionFilterInAnyCase) {
   EXPECT_EQ(picked->size, fs::file_size(dir / "episode.SRT"));
 }
 
+TEST_F(PickerTest, ContentTypesFilterByType) {
+  GtkFilePicker picker;
+  auto task = picker.pickFile({.filterName = "Videos", .mimeTypes = {"video/*"}});
+  GtkFileChooser* chooser = shownChooser();
+  ASSERT_NE(chooser, nullptr);
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_STREQ(gtk_file_filter_get_name(filter), "Videos");
+  auto takesType = [&](const char* type) {
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_MIME_TYPE;
+    info.mime_type = type;
+    return gtk_file_filter_filter(filter, &info);
+  };
+  EXPECT_TRUE(takesType("video/x-matroska"));
+  EXPECT_TRUE(takesType("video/mp4"));
+  EXPECT_FALSE(takesType("text/plain"));
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  EXPECT_EQ(base::runUntil(task), std::nullopt);
+}
+
 TEST_F(PickerTest, OneChooserAtATimeAndCancelAnswersNothing) {
   GtkFilePicker picker;
   auto first = picker.pickFile({});
