@@ -1,5 +1,7 @@
 #include "platform/launcher/launcher.h"
 
+#include "ui/embed/plugin_registry.h"
+
 #include <gio/gio.h>
 
 #include <coroutine>
@@ -79,7 +81,9 @@ bool isAddress(const std::string& url) {
 
 Launcher& Launcher::instance() {
   static DesktopLauncher desktop;
-  return g_installed ? *g_installed : desktop;
+  if (g_installed) return *g_installed;
+  if (auto registered = ui::PluginRegistry::instance().find<Launcher>()) return *registered;
+  return desktop;
 }
 
 void Launcher::install(Launcher* launcher) { g_installed = launcher; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/async/task.h"
 
@@ -13,8 +14,11 @@ namespace platform {
 
 enum class LaunchMode { externalApplication, inAppBrowserView };
 
-class Launcher {
+class __attribute__((visibility("default"))) Launcher {
  public:
+  // The URL launcher plug-in registers the desktop launcher under this id.
+  static constexpr std::string_view kPluginInterface = "bl.launcher";
+
   virtual ~Launcher() = default;
 
   // The desktop has no in-app browser view.
@@ -25,7 +29,7 @@ class Launcher {
   // False for a path that does not exist and when the opener failed.
   virtual base::Task<bool> openPath(std::filesystem::path path) = 0;
 
-  // The installed launcher (the desktop one unless a test installed another).
+  // The installed launcher: a test's, else the plug-in's, else the desktop one.
   static Launcher& instance();
   // Installs a launcher; nullptr restores the desktop one. The caller keeps ownership.
   static void install(Launcher* launcher);
