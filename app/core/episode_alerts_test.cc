@@ -47,6 +47,7 @@ class EpisodeAlertsTest : public ::testing::Test {
     // The device id is made and written now, so only the poll timer is left armed.
     EpisodeAlerts::deviceId();
     AppStorage::prefs()->flushSync();
+    clock->advance(1000);  // the store's write timer finds nothing left to do
   }
   void TearDown() override { EpisodeAlerts::resetForTest(); }
   void check() {
