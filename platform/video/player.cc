@@ -592,6 +592,9 @@ void Player::dispose() {
   if (!_impl || _impl->disposed) return;
   _impl->disposed = true;
   _core->stopping = true;
+  // A video output may keep libmpv a little longer; nothing plays meanwhile.
+  const char* stop[] = {"stop", nullptr};
+  mpv_command_async(_core->handle, 0, stop);
   mpv_wakeup(_core->handle);
   _impl->failAll();
   _impl->core.reset();
