@@ -5,9 +5,9 @@
 namespace base {
 
 void postToLoop(std::function<void()> fn) {
-  // Always through an idle source: g_main_context_invoke would run fn on the
-  // calling thread whenever the loop thread is not iterating at that moment.
   auto* box = new std::function<void()>(std::move(fn));
+  // Always queued: g_main_context_invoke would run fn at once on the calling
+  // thread whenever no thread holds the context at that moment.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
