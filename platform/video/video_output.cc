@@ -157,6 +157,9 @@ struct VideoOutput::Shared {
 
   static void onUpdate(void* data) { static_cast<Shared*>(data)->signal(&Shared::update); }
 
+  // Written from the render thread only.
+  ui::PixelBufferRef target;
+
   static void run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware);
 };
 
@@ -245,6 +248,16 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
     if (rc < 0) continue;
     mpv_render_context_report_swap(ctx);
     frame->serial = ++serial;
+    if (shared->target) {
+      shared->target->write(width, height, [&](ui::PixelBuffer::Frame& out) {
+        for (int y = 0; y < height; ++y) {
+          std::memcpy(out.data + static_cast<std::size_t>(y) * out.stride,
+                      frame->pixels.data() + static_cast<std::size_t>(y) * frame->stride,
+                      static_cast<std::size_t>(width) * 4);
+        }
+      });
+      shared->target->frameReady();
+    }
     base::postToLoop([weak, frame = std::shared_ptr<const VideoFrame>(std::move(frame))] {
       auto s = weak.lock();
       if (!s || !s->owner) return;
@@ -262,6 +275,7 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
   _shared->owner = this;
   _shared->wantWidth = configuration.width;
   _shared->wantHeight = configuration.height;
+  _shared->target = configuration.target;
   auto core = player.core();
   if (!core) {
     _shared->readyEvent.set();

@@ -11,6 +11,7 @@
 //   platform::video::VideoOutput output(player, {.enableHardwareAcceleration = !softwareRender});
 //   co_await output.ready();
 //   auto sub = output.frameReady.connect([&] { view.show(output.frame()); });
+// or, for the engine's texture view, {.target = ui::PixelBuffer::make()}.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "base/async/task.h"
 #include "base/observe/signal.h"
 #include "platform/video/player.h"
+#include "ui/image/pixel_buffer.h"
 
 namespace platform::video {
 
@@ -44,6 +46,8 @@ struct VideoOutputConfiguration {
   // The size frames are drawn at; 0 takes the video's display size.
   int width = 0;
   int height = 0;
+  // The engine's buffer a texture view shows; each frame is copied into it.
+  ui::PixelBufferRef target;
 };
 
 class VideoOutput {

@@ -60,6 +60,24 @@ TEST_F(VideoOutputTest, SoftwareFrameShowsTheTestPattern) {
   expectBars(*output->frame());
 }
 
+TEST_F(VideoOutputTest, FillsTheEnginesPixelBuffer) {
+  auto buffer = ui::PixelBuffer::make();
+  int heard = 0;
+  auto sub = buffer->listen([&] { ++heard; });
+  start({.enableHardwareAcceleration = false, .target = buffer});
+  ASSERT_TRUE(runUntil([&] { return heard > 0; }));
+  ASSERT_EQ(buffer->width(), 320);
+  buffer->read([&](cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    VideoFrame copy{.width = cairo_image_surface_get_width(s),
+                    .height = cairo_image_surface_get_height(s),
+                    .stride = cairo_image_surface_get_stride(s)};
+    const auto* data = cairo_image_surface_get_data(s);
+    copy.pixels.assign(data, data + static_cast<std::size_t>(copy.stride) * copy.height);
+    expectBars(copy);
+  });
+}
+
 TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
   start({.enableHardwareAcceleration = true});
   // Under Xvfb Mesa's software OpenGL serves the off-screen context.
