@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
@@ -26,6 +27,8 @@ class VolumeUnavailable : public std::runtime_error {
 
 class SystemVolume {
  public:
+  static constexpr std::string_view kPluginInterface = "bl.system_volume";
+
   static SystemVolume& instance();
   // Drops the connection (tests, and after the server went away).
   static void resetForTests();
