@@ -154,7 +154,7 @@ constexpr Observed kObserved[] = {
 
 // What the event thread hands the loop: plain values, copied out of libmpv's memory.
 struct Message {
-  enum Kind { kProperty, kReply, kLog, kFileLoaded, kEndFile, kStartFile } kind;
+  enum Kind { kProperty, kReply, kLog, kFileLoaded, kEndFile, kStartFile, kShutdown } kind;
   std::uint64_t id = 0;
   int error = 0;
   json value;
@@ -202,7 +202,16 @@ struct Player::Impl {
     mpv_handle* h = core->handle;
     while (!core->stopping.load()) {
       mpv_event* e = mpv_wait_event(h, -1);
-      if (core->stopping.load() || e->event_id == MPV_EVENT_SHUTDOWN) break;
+      if (core->stopping.load()) break;
+      if (e->event_id == MPV_EVENT_SHUTDOWN) {
+        // libmpv was told to quit: the player is done, as if disposed.
+        base::postToLoop([weak, core] {
+          if (core->stopping.load()) return;
+          Message m{.kind = Message::kShutdown};
+          if (auto impl = weak.lock()) impl->handle(m);
+        });
+        break;
+      }
       if (e->event_id == MPV_EVENT_NONE) continue;
       Message m{};
       switch (e->event_id) {
@@ -274,6 +283,14 @@ struct Player::Impl {
         owner->stream.log.emit(m.log);
         if (m.log.level == "error" || m.log.level == "fatal") {
           owner->stream.error.emit(m.log.prefix.empty() ? m.log.text : m.log.prefix + ": " + m.log.text);
+        }
+        return;
+      case Message::kShutdown:
+        disposed = true;
+        failAll();
+        if (owner->_state.playing) {
+          owner->_state.playing = false;
+          owner->stream.playing.emit(false);
         }
         return;
       case Message::kStartFile:

@@ -235,5 +235,20 @@ TEST_F(PlayerTest, DisposingDuringPlaybackStopsEverythingWithoutBlocking) {
   EXPECT_EQ(after, 0);
 }
 
+TEST_F(PlayerTest, QuittingLibmpvEndsThePlayerLikeDisposal) {
+  openAndWait();
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  // What an application that closes does to halt libmpv at once.
+  auto quit = player->command({"quit"});
+  ASSERT_TRUE(runUntil([&] { return player->disposed(); }));
+  ASSERT_TRUE(quit.done());
+  try {
+    quit.result();
+  } catch (const PlayerError&) {
+  }
+  EXPECT_FALSE(player->state().playing);
+  EXPECT_THROW(runUntil(player->pause()), PlayerDisposed);
+}
+
 }  // namespace
 }  // namespace platform::video
