@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/async/event.h"
+#include "base/async/worker.h"
 #include "base/log/log.h"
 #include "base/observe/signal.h"
 
@@ -27,6 +28,12 @@ struct SuccessOp {
   base::Event done;
   bool ok = false;
 };
+
+// Waiters resume on a later turn of the loop, never inside libpulse's own
+// dispatch: what they do next may free the very context that is calling.
+void later(const std::shared_ptr<base::Event>& event) {
+  base::postToLoop([event] { event->set(); });
+}
 
 double levelOf(const pa_cvolume& v) {
   return std::clamp(static_cast<double>(pa_cvolume_avg(&v)) / PA_VOLUME_NORM, 0.0, 1.0);
@@ -77,7 +84,7 @@ struct SystemVolume::Impl {
       default:
         return;
     }
-    if (impl->connected) impl->connected->set();
+    if (impl->connected) later(impl->connected);
   }
 
   static void onSubscription(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
@@ -136,7 +143,7 @@ struct SystemVolume::Impl {
           }
           auto keep = *holder;
           delete holder;
-          keep->done.set();
+          base::postToLoop([keep] { keep->done.set(); });
         },
         new std::shared_ptr<SinkOp>(op));
     if (!o) throw VolumeUnavailable("System volume unavailable: the server refused the request");
@@ -186,7 +193,7 @@ base::Task<> SystemVolume::setVolume(double level) {
         auto keep = *holder;
         delete holder;
         keep->ok = success != 0;
-        keep->done.set();
+        base::postToLoop([keep] { keep->done.set(); });
       },
       new std::shared_ptr<SuccessOp>(op));
   if (!o) throw VolumeUnavailable("System volume unavailable: the server refused the request");

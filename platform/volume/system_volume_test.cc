@@ -45,6 +45,12 @@ class SoundServer {
     gchar** env = g_get_environ();
     env = g_environ_setenv(env, "PULSE_RUNTIME_PATH", dir.c_str(), TRUE);
     env = g_environ_setenv(env, "PULSE_STATE_PATH", dir.c_str(), TRUE);
+    // Its cookie and state stay in the private folder too, apart from other servers.
+    env = g_environ_setenv(env, "HOME", dir.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CONFIG_HOME", dir.c_str(), TRUE);
+    // Off the session bus: servers of tests running side by side would fight over its name.
+    env = g_environ_unsetenv(env, "DBUS_SESSION_BUS_ADDRESS");
+    env = g_environ_unsetenv(env, "DISPLAY");
     GPid child = 0;
     const bool ok = g_spawn_async(
         nullptr, const_cast<gchar**>(argv.data()), env,
@@ -54,7 +60,7 @@ class SoundServer {
     g_free(program);
     if (!ok) return;
     pid = child;
-    running = runUntil([&] { return g_file_test(socket.c_str(), G_FILE_TEST_EXISTS); }, 10000);
+    running = runUntil([&] { return g_file_test(socket.c_str(), G_FILE_TEST_EXISTS); }, 20000);
   }
   ~SoundServer() {
     if (pid > 0) {
