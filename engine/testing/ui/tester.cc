@@ -1,8 +1,20 @@
 #include "ui/tester.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace ui {
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "Rect{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
+void PrintTo(const Size& s, std::ostream* os) { *os << "Size{" << s.width << " x " << s.height << "}"; }
+void PrintTo(const Offset& o, std::ostream* os) { *os << "Offset{" << o.x << ", " << o.y << "}"; }
+void PrintTo(const Color& c, std::ostream* os) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%08X", c.argb);
+  *os << buf;
+}
 
 namespace {
 void walk(Element& e, const std::function<void(Element&)>& fn) {

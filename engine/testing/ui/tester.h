@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -23,6 +24,12 @@
 #include "ui/stage.h"
 
 namespace ui {
+
+// Readable values in test failures.
+void PrintTo(const Rect& r, std::ostream* os);
+void PrintTo(const Size& s, std::ostream* os);
+void PrintTo(const Offset& o, std::ostream* os);
+void PrintTo(const Color& c, std::ostream* os);
 
 class Finder {
  public:
