@@ -39,6 +39,11 @@ void ensureFonts() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The app names the Ethiopic face by its file-style name; fontconfig knows it with spaces.
+  static const char* aliases = R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
+    <alias binding="same"><family>NotoSansEthiopic</family><prefer><family>Noto Sans Ethiopic</family></prefer></alias>
+    </fontconfig>)";
+  FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(aliases), FcFalse);
   std::vector<std::filesystem::path> candidates;
   if (const char* env = std::getenv("BL_ASSETS_DIR")) candidates.emplace_back(std::filesystem::path(env) / "fonts");
   char buf[PATH_MAX];
@@ -134,7 +139,11 @@ void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent
     if (st.letterSpacing && *st.letterSpacing != 0) {
       add(pango_attr_letter_spacing_new(int(std::lround(*st.letterSpacing * scale * PANGO_SCALE))));
     }
-    if (st.height) add(pango_attr_line_height_new(*st.height));
+    // A multiple of the font size (not of the face's own line height).
+    if (st.height) {
+      add(pango_attr_line_height_new_absolute(
+          int(std::lround(*st.height * st.size.value_or(14) * scale * PANGO_SCALE))));
+    }
     if (st.decoration && *st.decoration != TextDecoration::none) {
       if (*st.decoration == TextDecoration::underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
       if (*st.decoration == TextDecoration::lineThrough) add(pango_attr_strikethrough_new(TRUE));
