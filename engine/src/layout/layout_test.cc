@@ -231,8 +231,8 @@ TEST(Layout, SizingBoxes) {
          return ui::Align({.alignment = ui::Alignment::topLeft},
                           ui::Box({.width = 50,
                                    .height = 50,
-                                   .decoration = {.border = ui::Border::all(ui::Color::black, 2)},
-                                   .padding = ui::Insets::all(3)},
+                                   .padding = ui::Insets::all(3),
+                                   .decoration = {.border = ui::Border::all(ui::Color::black, 2)}},
                                   k));
        },
        {5, 5, 40, 40}},
