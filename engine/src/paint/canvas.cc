@@ -242,7 +242,11 @@ void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Re
   cairo_translate(_cr, dst.x, dst.y);
   cairo_scale(_cr, dst.width / s.width, dst.height / s.height);
   cairo_set_source_surface(_cr, image, -s.x, -s.y);
-  cairo_pattern_set_filter(cairo_get_source(_cr), CAIRO_FILTER_GOOD);
+  // Near 1:1 (images decoded at the width shown) bilinear is exact enough and far cheaper.
+  double dx = dst.width, dy = 0;
+  cairo_user_to_device_distance(_cr, &dx, &dy);
+  const double k = std::hypot(dx, dy) / s.width;
+  cairo_pattern_set_filter(cairo_get_source(_cr), k > 0.5 && k < 2.5 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
   cairo_paint_with_alpha(_cr, opacity);
   cairo_restore(_cr);
 }

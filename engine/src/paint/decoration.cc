@@ -155,10 +155,20 @@ void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const B
   ShadowKey key{w, h, rr.topLeft * dpr, rr.topRight * dpr, rr.bottomRight * dpr, rr.bottomLeft * dpr, sigma};
   cairo_surface_t* mask = shadowCache().get(key, pad);
   cairo_save(cr);
-  cairo_translate(cr, r.x, r.y);
-  cairo_scale(cr, 1 / dpr, 1 / dpr);
   setSourceColor(cr, s.color);
-  cairo_mask_surface(cr, mask, -pad, -pad);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - dpr) < 1e-9 && std::abs(m.yy - dpr) < 1e-9) {
+    // Plain placement: paint the mask untransformed at whole device pixels (the fast path).
+    double x = r.x, y = r.y;
+    cairo_user_to_device(cr, &x, &y);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, std::round(x) - pad, std::round(y) - pad);
+  } else {
+    cairo_translate(cr, r.x, r.y);
+    cairo_scale(cr, 1 / dpr, 1 / dpr);
+    cairo_mask_surface(cr, mask, -pad, -pad);
+  }
   cairo_restore(cr);
 }
 
