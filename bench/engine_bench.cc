@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/async/clock.h"
+#include "ui/tester.h"
 #include "ui/ui.h"
 
 namespace {
@@ -137,6 +138,25 @@ void BM_RelayoutColumn500(benchmark::State& state) {
   state.SetLabel("per frame, 500 rows");
 }
 BENCHMARK(BM_RelayoutColumn500)->Unit(benchmark::kMillisecond);
+
+// What a screen test pays: mounting a screen of a few hundred views, then a pump.
+void BM_TesterMountAndPump300Views(benchmark::State& state) {
+  for (auto _ : state) {
+    ui::Tester t({.size = {1200, 800}});
+    ui::Refs rows;
+    for (int i = 0; i < 60; ++i) {
+      rows.push_back(ui::Padding(
+          {.vertical = 4},
+          ui::Row({ui::Box({.width = 24, .height = 24, .decoration = {.color = ui::Color(0xFF333333), .radius = 6}}),
+                   ui::Gap(8), ui::Expanded(ui::Text("Row " + std::to_string(i), {.maxLines = 1}))})));
+    }
+    t.mount(ui::Column(rows));
+    t.pump(16);
+    benchmark::DoNotOptimize(t.stage().lastFrame().painted);
+  }
+  state.SetLabel("per test, ~300 views");
+}
+BENCHMARK(BM_TesterMountAndPump300Views)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -123,6 +123,8 @@ struct CustomPaintOptions {
   std::shared_ptr<const Painter> foregroundPainter;  // over the child
   // The size when there is no child.
   Size size;
+  // How far the painters may paint outside the box (rings, glows), so repaints cover it.
+  double overflow = 4;
 };
 Ref CustomPaint(CustomPaintOptions o, Ref child = nullptr);
 

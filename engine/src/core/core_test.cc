@@ -265,3 +265,33 @@ TEST(Stage, OneChangedBoxRepaintsOnlyItsRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tester, FindersAndHitTesting) {
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::start},
+      {ui::Keyed("first", ui::Row({ui::Text("1"), ui::Text("2")})),
+       ui::Keyed("second",
+                 ui::Row({ui::Text("2"), ui::Keyed("hit", ui::HitBox(ui::Sized({.width = 50, .height = 50})))})),
+       ui::Builder(
+           [](ui::Context& cx) { return ui::Text(ui::MediaQuery::of(cx).size.width > 200 ? "wide" : "narrow"); })}));
+  EXPECT_EQ(t.count(ui::find::text("2")), 2u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("second"), ui::find::text("2"))), 1u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("first"), ui::find::textContaining(""))), 2u);
+  EXPECT_TRUE(t.exists(ui::find::text("wide")));
+  EXPECT_THROW(t.one(ui::find::text("2")), std::logic_error);
+  EXPECT_THROW(t.rect(ui::find::text("missing")), std::logic_error);
+
+  // Deepest first: the hit box, then its ancestors up to the root.
+  const ui::Rect box = t.rect(ui::find::byKey("hit"));
+  auto hit = t.stage().hitTest({box.x + 40, box.y + 25});
+  ASSERT_GE(hit.path.size(), 3u);
+  EXPECT_EQ(hit.path.back().target, t.stage().rootBox());
+  EXPECT_EQ(hit.path.front().target, t.one(ui::find::byKey("hit")).renderBox());
+  EXPECT_EQ(hit.path.front().local, (ui::Offset{40, 25}));
+  EXPECT_EQ(t.stage().hitTest({box.x + 60, box.y + 25}).path.size(), 1u);  // only the root
+}
+
+}  // namespace

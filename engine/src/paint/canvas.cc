@@ -264,7 +264,8 @@ struct RenderCustomPaint final : RenderBox {
   struct Props {
     CustomPaintOptions o;
     bool operator==(const Props& x) const {
-      return o.painter == x.o.painter && o.foregroundPainter == x.o.foregroundPainter && o.size == x.o.size;
+      return o.painter == x.o.painter && o.foregroundPainter == x.o.foregroundPainter && o.size == x.o.size &&
+             o.overflow == x.o.overflow;
     }
   };
   explicit RenderCustomPaint(const Props& p) : _p(p) {}
@@ -276,7 +277,9 @@ struct RenderCustomPaint final : RenderBox {
   void setProps(const Props& p) {
     const bool repaint = changed(_p.o.painter, p.o.painter) || changed(_p.o.foregroundPainter, p.o.foregroundPainter);
     const bool relayout = !(p.o.size == _p.o.size);
+    const bool reach = p.o.overflow != _p.o.overflow;
     _p = p;
+    if (reach) markNeedsPaint();
     if (relayout) markNeedsLayout();
     if (repaint) markNeedsPaint();
   }
@@ -289,6 +292,7 @@ struct RenderCustomPaint final : RenderBox {
       setSize(constraints().constrain(_p.o.size));
     }
   }
+  Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(_p.o.overflow); }
   void paintWith(const Painter& painter, PaintContext& cx, Offset offset) {
     cairo_t* cr = cx.cr();
     cairo_save(cr);

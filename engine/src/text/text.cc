@@ -389,7 +389,14 @@ struct RenderParagraph final : RenderBox {
     p.paint(cr, offset);
     if (overflows) cairo_restore(cr);
   }
-  Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(2); }
+  Rect paintBounds() const override {
+    // Glyphs may reach a little past the line box; shadows further.
+    Rect r = Rect::fromOffsetSize({}, size()).inflate(2);
+    for (const TextShadow& s : _p.o.style.merge(_p.span.style).shadows.value_or(std::vector<TextShadow>{})) {
+      r = r.expandToInclude(Rect::fromOffsetSize({}, size()).translate(s.offset).inflate(s.blur + 2));
+    }
+    return r;
+  }
   std::optional<double> baseline() const override { return const_cast<RenderParagraph*>(this)->para().firstBaseline(); }
   double minIntrinsicWidth(double) const override {
     return const_cast<RenderParagraph*>(this)->para().minIntrinsicWidth();

@@ -1,5 +1,6 @@
 #include "ui/tester.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -24,6 +25,7 @@ void walk(Element& e, const std::function<void(Element&)>& fn) {
 }  // namespace
 
 std::vector<Element*> Finder::evaluate(Element& root) const {
+  if (_search) return _search(root);
   std::vector<Element*> out;
   walk(root, [&](Element& e) {
     if (matches(e)) out.push_back(&e);
@@ -60,31 +62,20 @@ Finder byPredicate(std::string description, std::function<bool(const Element&)> 
   return {std::move(description), std::move(match)};
 }
 
-namespace {
-class DescendantFinder final : public Finder {
- public:
-  DescendantFinder(Finder of, Finder matching)
-      : Finder(matching.description + " below " + of.description, nullptr),
-        _of(std::move(of)),
-        _m(std::move(matching)) {}
-  std::vector<Element*> evaluate(Element& root) const override {
-    std::vector<Element*> out;
-    for (Element* anc : _of.evaluate(root)) {
-      anc->visitChildren([&](Element& c) {
-        walk(c, [&](Element& e) {
-          if (_m.matches(e) && std::find(out.begin(), out.end(), &e) == out.end()) out.push_back(&e);
-        });
-      });
-    }
-    return out;
-  }
-
- private:
-  Finder _of, _m;
-};
-}  // namespace
-
-Finder descendant(Finder of, Finder matching) { return DescendantFinder(std::move(of), std::move(matching)); }
+Finder descendant(Finder of, Finder matching) {
+  std::string description = matching.description + " below " + of.description;
+  return {std::move(description), Finder::Search([of = std::move(of), m = std::move(matching)](Element& root) {
+            std::vector<Element*> out;
+            for (Element* anc : of.evaluate(root)) {
+              anc->visitChildren([&](Element& c) {
+                walk(c, [&](Element& e) {
+                  if (m.matches(e) && std::find(out.begin(), out.end(), &e) == out.end()) out.push_back(&e);
+                });
+              });
+            }
+            return out;
+          })};
+}
 
 }  // namespace find
 

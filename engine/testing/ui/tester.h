@@ -33,16 +33,19 @@ void PrintTo(const Color& c, std::ostream* os);
 
 class Finder {
  public:
+  using Search = std::function<std::vector<Element*>(Element& root)>;
   Finder(std::string description, std::function<bool(const Element&)> match)
       : description(std::move(description)), _match(std::move(match)) {}
+  // A finder that searches the tree its own way (descendant of, ...).
+  Finder(std::string description, Search search) : description(std::move(description)), _search(std::move(search)) {}
   std::string description;
   // Every matching element under root, in tree order.
-  virtual std::vector<Element*> evaluate(Element& root) const;
-  virtual ~Finder() = default;
+  std::vector<Element*> evaluate(Element& root) const;
   bool matches(const Element& e) const { return _match && _match(e); }
 
- protected:
+ private:
   std::function<bool(const Element&)> _match;
+  Search _search;
 };
 
 namespace find {
