@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "ui/tester.h"
@@ -292,6 +293,41 @@ TEST(Tester, FindersAndHitTesting) {
   EXPECT_EQ(hit.path.front().target, t.one(ui::find::byKey("hit")).renderBox());
   EXPECT_EQ(hit.path.front().local, (ui::Offset{40, 25}));
   EXPECT_EQ(t.stage().hitTest({box.x + 60, box.y + 25}).path.size(), 1u);  // only the root
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
+  ui::Tester t({.size = {200, 100}, .devicePixelRatio = 1.5});
+  std::vector<ui::GlobalKey> keys(6);
+  ui::Refs cells;
+  for (auto& k : keys) cells.push_back(ui::make<Swatch>(k));
+  t.mount(ui::Wrap({.spacing = 4, .runSpacing = 4}, cells));
+  // The window keeps its own pixels and takes only what each frame damaged.
+  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 150);
+  cairo_t* cr = cairo_create(window);
+  t.stage().composite(cr, t.stage().damage());
+  for (int i : {2, 4, 2}) {
+    auto* s = keys[i].currentState<SwatchState>();
+    s->setState([&] { s->color = ui::Color(s->color.argb ^ 0x00FFFF00); });
+    t.pump();
+    cairo_region_t* copy = cairo_region_copy(t.stage().damage());
+    cairo_rectangle_int_t ext;
+    cairo_region_get_extents(copy, &ext);
+    EXPECT_LT(ext.width * ext.height, 300 * 150 / 4);
+    t.stage().composite(cr, copy);
+    cairo_region_destroy(copy);
+  }
+  cairo_surface_flush(window);
+  cairo_surface_t* stage = t.stage().surface();
+  cairo_surface_flush(stage);
+  const int stride = cairo_image_surface_get_stride(stage);
+  ASSERT_EQ(stride, cairo_image_surface_get_stride(window));
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(stage), cairo_image_surface_get_data(window), stride * 150), 0);
+  cairo_destroy(cr);
+  cairo_surface_destroy(window);
 }
 
 }  // namespace

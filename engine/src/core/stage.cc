@@ -156,7 +156,12 @@ void Stage::renderNeedsPaint(RenderBox* box) {
   requestFrame();
 }
 
-void Stage::forgetRenderBox(RenderBox* box) { _paintDirty.erase(box); }
+void Stage::forgetRenderBox(RenderBox* box) {
+  _paintDirty.erase(box);
+  _backdropReaders.erase(box);
+}
+
+void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
 
 void Stage::addDamage(const Rect& r) {
   if (r.isEmpty()) return;
@@ -239,6 +244,21 @@ void Stage::computeDamage() {
       if (top != root) continue;
       if (box->_everPainted) addDamage(box->_lastDeviceBounds);
       addDamage(box->deviceBoundsNow());
+    }
+  }
+  // Damage under a backdrop reader takes in the reader's whole area (and what it samples).
+  for (bool grew = true; grew && !_fullDamage;) {
+    grew = false;
+    for (auto& [box, reach] : _backdropReaders) {
+      if (!box->_everPainted) continue;
+      const Rect r = box->_lastDeviceBounds.inflate(reach);
+      cairo_rectangle_int_t ri{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
+      ri.width = int(std::ceil(r.right())) - ri.x;
+      ri.height = int(std::ceil(r.bottom())) - ri.y;
+      if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
+        cairo_region_union_rectangle(_pending, &ri);
+        grew = true;
+      }
     }
   }
   cairo_region_destroy(_damage);

@@ -9,6 +9,7 @@
 
 #include "ui/canvas.h"
 #include "ui/render_view.h"
+#include "ui/stage.h"
 
 namespace ui {
 
@@ -467,6 +468,7 @@ struct RenderBackdrop final : RenderBox {
   }
   void paint(PaintContext& cx, Offset offset) override {
     cairo_t* cr = cx.cr();
+    if (stage()) stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3));
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (_p.sigma > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
       // Copy the pixels behind the box, blur them, put them back inside the shape.

@@ -259,3 +259,28 @@ TEST(Paint, SnackCardGallery) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Paint, ChangeBehindABackdropRepaintsTheWholePanel) {
+  ui::GlobalKey spot;
+  ui::Tester t({.size = {120, 120}});
+  t.stage().setBackground(kWhite);
+  t.mount(ui::Stack(
+      {ui::Positioned({.left = 50, .top = 50}, ui::make<Flip>(spot)),
+       ui::Positioned({.left = 20, .top = 20, .width = 50, .height = 50}, ui::BackdropBlur(4, ui::Sized({})))}));
+  auto* s = spot.currentState<FlipState>();
+  for (int round = 0; round < 3; ++round) {
+    s->setState([&] { s->on = !s->on; });
+    t.pump();
+  }
+  std::vector<Color> partial;
+  for (int x = 22; x < 70; x += 6) partial.push_back(t.pixel(x, 45));
+  t.stage().setBackground(kWhite);  // everything again, from scratch
+  t.pump();
+  std::vector<Color> full;
+  for (int x = 22; x < 70; x += 6) full.push_back(t.pixel(x, 45));
+  EXPECT_EQ(partial, full);
+}
+
+}  // namespace
