@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include <pango/pangocairo.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -230,6 +232,17 @@ void Canvas::drawText(const TextSpan& text, Offset at, const TextOptions& o, dou
 }
 
 void Canvas::drawParagraph(const Paragraph& paragraph, Offset at) { paragraph.paint(_cr, at); }
+
+void Canvas::addTextPath(const Paragraph& paragraph, Offset at) {
+  cairo_move_to(_cr, at.x, at.y);
+  pango_cairo_layout_path(_cr, paragraph.pangoLayout());
+}
+
+void Canvas::drawTextOutline(const Paragraph& paragraph, Offset at, const Paint& p) {
+  cairo_new_path(_cr);
+  addTextPath(paragraph, at);
+  finish(p, Rect::fromOffsetSize(at, paragraph.size()));
+}
 
 void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Rect> src, double opacity) {
   if (!image || dst.isEmpty()) return;

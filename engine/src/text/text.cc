@@ -97,6 +97,7 @@ TextStyle TextStyle::merge(const TextStyle& o) const {
   if (o.decoration) r.decoration = o.decoration;
   if (o.decorationColor) r.decorationColor = o.decorationColor;
   if (o.shadows) r.shadows = o.shadows;
+  if (o.fontFeatures) r.fontFeatures = o.fontFeatures;
   return r;
 }
 
@@ -143,6 +144,11 @@ void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent
     if (st.height) {
       add(pango_attr_line_height_new_absolute(
           int(std::lround(*st.height * st.size.value_or(14) * scale * PANGO_SCALE))));
+    }
+    if (st.fontFeatures && !st.fontFeatures->empty()) {
+      std::string features;
+      for (const auto& f : *st.fontFeatures) features += (features.empty() ? "" : ",") + f;
+      add(pango_attr_font_features_new(features.c_str()));
     }
     if (st.decoration && *st.decoration != TextDecoration::none) {
       if (*st.decoration == TextDecoration::underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));

@@ -125,3 +125,37 @@ TEST(Text, EthiopicShapesWithTheNotoFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlined numerals: glyph outlines filled, then stroked, with tabular figures on.
+class Numeral : public ui::Painter {
+ public:
+  void paint(ui::Canvas& c, ui::Size) const override {
+    ui::Paragraph p(
+        {.text = "18"},
+        {.style = {
+             .family = "DejaVu Sans", .size = 60, .weight = 800, .fontFeatures = std::vector<std::string>{"tnum"}}});
+    p.layout(ui::kInfinity);
+    c.drawTextOutline(p, {0, 0}, {.color = ui::Color(0xFFFF0000)});
+    c.drawTextOutline(p, {0, 0}, {.color = ui::Color(0xFF0000FF), .style = ui::PaintStyle::stroke, .strokeWidth = 3});
+  }
+};
+
+TEST(Text, GlyphOutlinesFillAndStroke) {
+  ui::Tester t({.size = {100, 80}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(ui::CustomPaint({.painter = std::make_shared<Numeral>(), .size = {100, 80}}));
+  int red = 0, blue = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      ui::Color c = t.pixel(x, y);
+      if (c.red() > 200 && c.blue() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60) ++blue;
+    }
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+}
+
+}  // namespace
