@@ -282,6 +282,7 @@ TEST(Tester, FindersAndHitTesting) {
   EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("second"), ui::find::text("2"))), 1u);
   EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("first"), ui::find::textContaining(""))), 2u);
   EXPECT_TRUE(t.exists(ui::find::text("wide")));
+  EXPECT_NE(t.dumpTree().find("key='second'"), std::string::npos);
   EXPECT_THROW(t.one(ui::find::text("2")), std::logic_error);
   EXPECT_THROW(t.rect(ui::find::text("missing")), std::logic_error);
 

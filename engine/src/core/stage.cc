@@ -96,6 +96,8 @@ void Stage::rebuildRoot() {
   } else {
     _root->update(root);
   }
+  // Link new render objects now: nothing may reach a removed one before the next frame.
+  flushRelinks();
   requestFrame();
 }
 

@@ -147,6 +147,26 @@ Rect Tester::rect(const Finder& f) {
   return *r;
 }
 
+std::string Tester::dumpTree() {
+  std::string out;
+  std::function<void(Element&, int)> visit = [&](Element& e, int depth) {
+    out.append(std::size_t(depth) * 2, ' ');
+    out += e.viewRef()->debugName();
+    if (!e.viewRef()->key.empty()) out += " key=" + e.viewRef()->key.debugString();
+    if (const std::string* t = e.viewRef()->shownText()) out += " \"" + *t + "\"";
+    if (RenderBox* b = e.ownRenderBox(); b && !b->needsLayout()) {
+      Rect r = b->globalRect();
+      char buf[96];
+      std::snprintf(buf, sizeof buf, " [%g,%g %gx%g]", r.x, r.y, r.width, r.height);
+      out += buf;
+    }
+    out += "\n";
+    e.visitChildren([&](Element& c) { visit(c, depth + 1); });
+  };
+  if (Element* root = _stage.rootElement()) visit(*root, 0);
+  return out;
+}
+
 bool Tester::paintPng(const std::string& path) {
   if (_stage.needsFrame()) _stage.frame(_clock->nowMs());
   return _stage.surface() && cairo_surface_write_to_png(_stage.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;

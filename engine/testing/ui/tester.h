@@ -98,6 +98,8 @@ class Tester {
     if (!s) throw std::logic_error("ui::Tester::state: " + f.description + " has no state of that type");
     return *s;
   }
+  // The element tree, one line per element: view name, key, text and rectangle (for failing tests).
+  std::string dumpTree();
   // Writes the current frame (device pixels) as PNG.
   bool paintPng(const std::string& path);
   // A pixel of the current frame, at device coordinates, as 0xAARRGGBB (unpremultiplied).
