@@ -128,6 +128,7 @@ class Stage {
   std::map<RenderBox*, double> _backdropReaders;
   bool _layoutDirty = true;
   bool _needsFrame = false;
+  bool _frameRequested = false;
   bool _inFrame = false;
   bool _fullDamage = true;
   cairo_surface_t* _surface = nullptr;

@@ -224,6 +224,15 @@ TEST(Stage, FrameCallbacksRunWithTheFakeClockTime) {
   EXPECT_EQ(times, (std::vector<std::int64_t>{start, start + 16, start + 32}));
   EXPECT_FALSE(t.stage().needsFrame());
   EXPECT_EQ(wanted, 2);  // after each frame that left a callback behind
+
+  // A change made after a frame (post-frame callback) asks for the next one.
+  t.stage().scheduler().addPostFrameCallback([&] { t.stage().setBackground(ui::Color::white); });
+  t.stage().setBackground(ui::Color::black);
+  t.pump();
+  EXPECT_TRUE(t.stage().needsFrame());
+  t.pump();
+  EXPECT_FALSE(t.stage().needsFrame());
+  EXPECT_EQ(t.pixel(0, 0), ui::Color::white);
 }
 
 class Swatch : public ui::StatefulView {

@@ -123,6 +123,7 @@ void Stage::setBackground(Color c) {
 }
 
 void Stage::requestFrame() {
+  _frameRequested = true;
   if (_needsFrame) return;
   _needsFrame = true;
   if (!_inFrame) _frameWanted.emit();
@@ -218,10 +219,14 @@ void Stage::frame(std::int64_t nowMs) {
   computeDamage();
   paintFrame();
   _inFrame = false;
+  // Requests made while building, laying out and painting were served by this frame.
+  _frameRequested = false;
+  _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
-  _needsFrame =
-      _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty || !_paintDirty.empty() || !_relinks.empty();
-  if (_needsFrame) _frameWanted.emit();
+  const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
+  _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
+                !_paintDirty.empty() || !_relinks.empty() || _fullDamage;
+  if (_needsFrame && !announced) _frameWanted.emit();
 }
 
 void Stage::computeDamage() {
