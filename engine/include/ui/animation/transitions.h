@@ -21,8 +21,9 @@ struct Listenable {
   std::shared_ptr<const void> owner;
   std::function<base::Subscription(std::function<void()>)> listen;
 
-  template <typename T>
-  static Listenable of(AnimationRef<T> a) {
+  // Any animation or controller held by a shared pointer.
+  template <typename A>
+  static Listenable of(std::shared_ptr<A> a) {
     auto* raw = a.get();
     return {a, [raw](std::function<void()> fn) { return raw->listen(std::move(fn)); }};
   }
@@ -30,8 +31,8 @@ struct Listenable {
 
 // Rebuilds builder(cx, child) whenever the animation moves; child itself is not rebuilt.
 Ref AnimatedBuilder(Listenable animation, TransitionBuilder builder, Ref child = nullptr);
-template <typename T>
-Ref AnimatedBuilder(AnimationRef<T> animation, TransitionBuilder builder, Ref child = nullptr) {
+template <typename A>
+Ref AnimatedBuilder(std::shared_ptr<A> animation, TransitionBuilder builder, Ref child = nullptr) {
   return AnimatedBuilder(Listenable::of(std::move(animation)), std::move(builder), std::move(child));
 }
 
