@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "base/async/run_until.h"
 #include "ui/decoration.h"
@@ -122,6 +123,46 @@ TEST(ImageView, RawImageSizesFromThePicture) {
       topLeft(Box({.width = 40, .height = 40, .decoration = {.image = imageDecoration(img, {.fit = BoxFit::cover})}})));
   EXPECT_EQ(t.pixel(10, 20), kRed);
   EXPECT_EQ(t.pixel(30, 20), kBlue);
+}
+
+}  // namespace
+}  // namespace ui
+
+#include "ui/image/texture_view.h"
+
+namespace ui {
+namespace {
+
+void fill(const PixelBufferRef& b, int w, int h, std::uint32_t rgb) {
+  b->write(w, h, [&](PixelBuffer::Frame& f) {
+    for (int y = 0; y < f.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
+      for (int x = 0; x < f.width; ++x) row[x] = rgb;
+    }
+  });
+  b->frameReady();
+}
+
+TEST(TextureView, RepaintsWhenTheOwnerSaysAFrameIsReady) {
+  Tester t({.size = {320, 240}});
+  auto frames = PixelBuffer::make();
+  t.mount(Keyed("video", TextureView(frames, {.fit = BoxFit::contain})));
+  EXPECT_EQ(t.pixel(160, 120).alpha(), 0);  // nothing drawn yet
+
+  std::thread([&] { fill(frames, 160, 90, 0x00FF0000); }).join();  // the producer's thread
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 120) == kRed; }));
+  // 16:9 in 4:3: letterboxed, 320 x 180 in the middle.
+  EXPECT_EQ(t.pixel(160, 20).alpha(), 0);
+  EXPECT_EQ(t.pixel(160, 40), kRed);
+
+  std::thread([&] { fill(frames, 160, 90, 0x000000FF); }).join();
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 120) == kBlue; }));
+
+  // A frame of another shape relays out: 1:1 now, 240 x 240 in the middle.
+  std::thread([&] { fill(frames, 50, 50, 0x00FF0000); }).join();
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 20) == kRed; }));
+  EXPECT_EQ(t.pixel(30, 120).alpha(), 0);
+  EXPECT_EQ(t.pixel(50, 120), kRed);
 }
 
 }  // namespace
