@@ -167,3 +167,41 @@ TEST(TextureView, RepaintsWhenTheOwnerSaysAFrameIsReady) {
 
 }  // namespace
 }  // namespace ui
+
+#include "ui/image/capture.h"
+
+namespace ui {
+namespace {
+
+TEST(Capture, ABoundaryReadsBackAsPixelsAndPng) {
+  Tester t({.size = {200, 200}, .devicePixelRatio = 2});
+  GlobalKey card;
+  auto view = [&](Color right) {
+    return Padding({.left = 10, .top = 10},
+                   topLeft(CaptureBoundary(card, Row({.mainAxisSize = MainAxisSize::min},
+                                                     {ColoredBox(kRed, Sized({.width = 20, .height = 20})),
+                                                      ColoredBox(right, Sized({.width = 20, .height = 20}))}))));
+  };
+  t.mount(view(kBlue));
+  ImageRef img = captureImage(card);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 80);  // 40 x 20 logical pixels at ratio 2
+  EXPECT_EQ(img->height(), 40);
+  EXPECT_EQ(img->pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(img->pixel(78, 38), 0xFF0000FFu);
+  ImageRef again = decodeImage(encodePng(*img));
+  EXPECT_EQ(again->toRgba(), img->toRgba());
+
+  // After a change, the capture waits for the frame that shows it.
+  t.mount(view(Color(0xFF00FF00)));
+  auto next = captureAfterFrame(card);
+  EXPECT_FALSE(next.done());
+  t.pump();
+  ASSERT_TRUE(next.done());
+  EXPECT_EQ(next.result()->pixel(78, 38), 0xFF00FF00u);
+
+  EXPECT_FALSE(captureImage(GlobalKey()));  // not mounted
+}
+
+}  // namespace
+}  // namespace ui
