@@ -10,6 +10,7 @@
 #include "base/async/run_until.h"
 #include "host/my_application.h"
 #include "host/startup_watchdogs.h"
+#include "ui/channels/method_channel.h"
 #include "testing/x11/private_display.h"
 
 namespace {
@@ -152,7 +153,9 @@ TEST_F(HostWindow, ClosingAtPictureInPictureSizeLeavesTheFileAsItWas) {
   const std::string before = "[window]\nwidth=1000\nheight=700\nx=50\ny=60\nmaximized=false\n";
   writeIni(before);
   GtkWindow* w = start();
-  gtk_window_resize(w, 480, 270);
+  ui::MethodChannel logicWindow(ui::Messenger::instance().logic(), "brisalune/window");
+  auto entered = logicWindow.invokeMethod("enterPip");
+  base::runUntil(entered);
   ASSERT_TRUE(sizeIs(w, 480, 270));
   closeWindow(w);
   EXPECT_EQ(readFile(ini), before);

@@ -14,15 +14,11 @@ struct _MyApplication {
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
 
-namespace {
-
-constexpr const char* kAppId = "app.brisalune.desktop";
-constexpr const char* kOpaqueCss = "* { background-color: #0E0E0D; }";
-
+namespace host {
 void applyOpaqueStyle(GtkWidget* widget) {
   GtkCssProvider* css = gtk_css_provider_new();
   GError* err = nullptr;
-  if (gtk_css_provider_load_from_data(css, kOpaqueCss, -1, &err)) {
+  if (gtk_css_provider_load_from_data(css, "* { background-color: #0E0E0D; }", -1, &err)) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   } else {
@@ -31,6 +27,11 @@ void applyOpaqueStyle(GtkWidget* widget) {
   }
   g_object_unref(css);
 }
+}  // namespace host
+
+namespace {
+
+constexpr const char* kAppId = "app.brisalune.desktop";
 
 // The window manager's own title bar stays on X11 unless it is GNOME Shell.
 bool useWindowManagerTitleBar(GtkWindow* window) {
@@ -123,7 +124,7 @@ static void my_application_activate(GApplication* application) {
     startup->headerBar = bar;
   }
 
-  applyOpaqueStyle(GTK_WIDGET(window));
+  host::applyOpaqueStyle(GTK_WIDGET(window));
   gtk_window_set_default_size(window, 1280, 720);
   restoreGeometry(window);
   g_signal_connect(window, "delete-event", G_CALLBACK(saveGeometryOnDelete), nullptr);

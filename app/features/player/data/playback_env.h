@@ -92,6 +92,8 @@ struct PlaybackEnv {
   std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
   // The application-support subfolder (created), or none.
   std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
+  // Swaps an older signature of a stream link for the newest one known.
+  std::function<std::string(const std::string&)> freshLink;
   // Language code of the system locale, such as "fr".
   std::function<std::string()> localeLanguage;
 };

@@ -1,0 +1,106 @@
+#pragma once
+// The headless tester: a view in a virtual window on the fake clock.
+//
+//   ui::Tester t({.size = {1200, 800}});
+//   t.mount(ui::make<MyScreen>());
+//   t.pump(300);                                   // 300 ms later, one frame
+//   EXPECT_TRUE(t.exists(ui::find::text("Saved")));
+//   ui::Rect r = t.rect(ui::find::byKey("card-3"));
+//   auto& s = t.state<MyScreenState>(ui::find::byType<MyScreen>());
+//   t.paintPng("/tmp/screen.png");
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "base/async/clock.h"
+#include "ui/element.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+class Finder {
+ public:
+  Finder(std::string description, std::function<bool(const Element&)> match)
+      : description(std::move(description)), _match(std::move(match)) {}
+  std::string description;
+  // Every matching element under root, in tree order.
+  virtual std::vector<Element*> evaluate(Element& root) const;
+  virtual ~Finder() = default;
+  bool matches(const Element& e) const { return _match && _match(e); }
+
+ protected:
+  std::function<bool(const Element&)> _match;
+};
+
+namespace find {
+// Text views showing exactly s (or containing it).
+Finder text(std::string s);
+Finder textContaining(std::string s);
+Finder byKey(Key key);
+Finder byType(const std::type_info& type, std::string name);
+template <typename V>
+Finder byType() {
+  return byType(typeid(V), typeid(V).name());
+}
+Finder byPredicate(std::string description, std::function<bool(const Element&)> match);
+// Elements matching `matching` below an element matching `of`.
+Finder descendant(Finder of, Finder matching);
+}  // namespace find
+
+class Tester {
+ public:
+  struct Options {
+    Size size{800, 600};
+    double devicePixelRatio = 1;
+    double textScale = 1;
+  };
+  Tester() : Tester(Options{}) {}
+  explicit Tester(Options o);
+  ~Tester();
+
+  void setWindow(Size size, double devicePixelRatio = 1);
+  void setMedia(const MediaData& media);
+  // Mounts view as the root and paints the first frame.
+  void mount(Ref view);
+  // Moves the fake clock on by ms (timers due fire in order), then runs a frame if one is wanted.
+  void pump(std::int64_t ms = 0);
+  // Pumps stepMs frames until none is wanted; returns how many ran. Throws after timeoutMs.
+  int pumpAndSettle(std::int64_t stepMs = 16, std::int64_t timeoutMs = 10 * 60 * 1000);
+
+  std::vector<Element*> all(const Finder& f);
+  // The one element f finds; throws when it finds none or several.
+  Element& one(const Finder& f);
+  bool exists(const Finder& f) { return !all(f).empty(); }
+  std::size_t count(const Finder& f) { return all(f).size(); }
+  // The found element's rectangle in window coordinates (logical pixels).
+  Rect rect(const Finder& f);
+  template <typename S>
+  S& state(const Finder& f) {
+    Element& e = one(f);
+    auto* se = dynamic_cast<StatefulElement*>(&e);
+    S* s = se ? dynamic_cast<S*>(se->state()) : nullptr;
+    if (!s) throw std::logic_error("ui::Tester::state: " + f.description + " has no state of that type");
+    return *s;
+  }
+  // Writes the current frame (device pixels) as PNG.
+  bool paintPng(const std::string& path);
+  // A pixel of the current frame, at device coordinates, as 0xAARRGGBB (unpremultiplied).
+  Color pixel(int x, int y);
+
+  Stage& stage() { return _stage; }
+  base::FakeClock& clock() { return *_clock; }
+  std::int64_t now() const { return _clock->nowMs(); }
+
+ private:
+  std::optional<base::ScopedFakeClock> _ownClock;
+  base::FakeClock* _clock = nullptr;
+  Stage _stage;
+};
+
+}  // namespace ui
