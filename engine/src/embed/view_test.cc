@@ -1,4 +1,5 @@
-// The view widget in a real GTK window on the X display of the test session.
+// The view widget in a real GTK window, each test on an X display of its own
+// so that parallel tests never cover each other's windows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -7,6 +8,7 @@
 #include "base/async/run_until.h"
 #include "embed_scene.h"
 #include "test_plugin.h"
+#include "testing/x11/private_display.h"
 #include "ui/channels/method_channel.h"
 #include "ui/embed/bl_embed.h"
 #include "ui/embed/plugin_registrar.h"
@@ -21,6 +23,7 @@ std::string& printed() {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
     printed().clear();
     g_set_printerr_handler([](const gchar* s) {
@@ -56,6 +59,7 @@ class ViewTest : public ::testing::Test {
     return view;
   }
 
+  testing_support::PrivateDisplay display{{.width = 800, .height = 600, .windowManager = false}};
   GtkWidget* window = nullptr;
   int firstFrames = 0;
 };
@@ -141,6 +145,7 @@ class BlockScene : public ui::EmbedScene {
     return true;
   }
   ui::Stage* stage() override { return nullptr; }
+  void showRoot(ui::Ref) override {}
   void want() {
     _dirty = true;
     onFrameWanted();
@@ -193,6 +198,33 @@ TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
   base::runUntil([] { return false; }, 100);
   EXPECT_EQ(firstFrames, 1);
   ui::setSceneFactoryForTesting({});
+}
+
+TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindowSide) {
+  BlView* view = open(BL_TEST_LOGIC);
+  GdkRGBA bg;
+  gdk_rgba_parse(&bg, "#0E0E0D");
+  bl_view_set_background_color(view, &bg);
+  gtk_window_resize(GTK_WINDOW(window), 420, 220);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "ping")), ui::Encodable("ping"));
+
+  GdkPixbuf* shot = screenshot(view);
+  ASSERT_NE(shot, nullptr);
+  gdk_pixbuf_save(shot, "embed_view_first_frame.png", "png", nullptr, nullptr);
+  EXPECT_EQ(pixelAt(shot, 80, 60), 0x22aa44u);   // inside the box
+  EXPECT_EQ(pixelAt(shot, 300, 60), 0x0e0e0du);  // beside it: the view's background
+  // The text below the box: light pixels, and none above or beside its line.
+  int light = 0;
+  for (int y = 112; y < 160; ++y)
+    for (int x = 20; x < 400; ++x)
+      if ((pixelAt(shot, x, y) & 0xff) > 0xc0) ++light;
+  EXPECT_GT(light, 200);
+  g_object_unref(shot);
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 1);
 }
 
 }  // namespace
