@@ -3,17 +3,61 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 
 #include "base/async/run_until.h"
 #include "embed_scene.h"
 #include "test_plugin.h"
-#include "testing/x11/private_display.h"
 #include "ui/channels/method_channel.h"
 #include "ui/embed/bl_embed.h"
 #include "ui/embed/plugin_registrar.h"
 
 namespace {
+
+// An X server of the test's own, on a display number taken from the process
+// id, so that parallel tests never cover each other's windows.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    for (int attempt = 0; attempt < 20 && _pid <= 0; ++attempt) {
+      const int number = 3000 + (getpid() * 7 + attempt * 131) % 5000;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS) || g_file_test(lock.c_str(), G_FILE_TEST_EXISTS)) continue;
+      _name = ":" + std::to_string(number);
+      _pid = fork();
+      if (_pid == 0) {
+        execlp("Xvfb", "Xvfb", _name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      // Polls a child's start-up; no test time passes here.
+      for (int i = 0; i < 400 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS); ++i) {
+        if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+          _pid = -1;
+          break;
+        }
+        g_usleep(10000);
+      }
+      if (_pid > 0 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) stop();
+    }
+    if (_pid > 0) g_setenv("DISPLAY", _name.c_str(), TRUE);
+  }
+  ~OwnDisplay() { stop(); }
+  bool ok() const { return _pid > 0; }
+
+ private:
+  void stop() {
+    if (_pid > 0) kill(_pid, SIGTERM), waitpid(_pid, nullptr, 0);
+    _pid = -1;
+  }
+  pid_t _pid = -1;
+  std::string _name;
+};
 
 std::string& printed() {
   static std::string text;
@@ -59,7 +103,7 @@ class ViewTest : public ::testing::Test {
     return view;
   }
 
-  testing_support::PrivateDisplay display{{.width = 800, .height = 600, .windowManager = false}};
+  OwnDisplay display;
   GtkWidget* window = nullptr;
   int firstFrames = 0;
 };
