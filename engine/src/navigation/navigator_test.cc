@@ -2,26 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/tester_frames.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
 namespace ui {
 namespace {
-
-// Tickers on the tester's frames, so that pumpAndSettle sees running transitions.
-class TesterFrames : public FrameSource {
- public:
-  explicit TesterFrames(Tester& t) : _t(t) { FrameSource::install(this); }
-  ~TesterFrames() override { FrameSource::install(nullptr); }
-  std::uint64_t requestFrame(FrameCallback fn) override {
-    return _t.stage().scheduler().scheduleFrameCallback(std::move(fn));
-  }
-  void cancelFrame(std::uint64_t id) override { _t.stage().scheduler().cancelFrameCallback(id); }
-
- private:
-  Tester& _t;
-};
 
 // A page that counts its own builds, so kept state can be seen.
 class Counter : public StatefulView {
