@@ -27,8 +27,10 @@ base::Task<std::string> sideGet(std::string address) {
   auto& env = playbackEnv();
   if (!env.httpFor) throw std::runtime_error("no HTTP client");
   if (env.freshLink) address = env.freshLink(address);
-  auto http = env.httpFor(HttpLimits{.connectMs = 8000, .headMs = 15000, .idleMs = 0});
-  HttpReply reply = co_await http->get(address, {}, HttpLimits{.connectMs = 8000, .headMs = 15000, .idleMs = 0});
+  HttpLimits limits{.connectMs = 8000, .headMs = 15000, .idleMs = 0};
+  auto http = env.httpFor(limits);
+  std::vector<std::pair<std::string, std::string>> headers;
+  HttpReply reply = co_await http->get(address, std::move(headers), limits);
   if (reply.status != 200) throw std::runtime_error(std::to_string(reply.status));
   if (!g_utf8_validate(reply.body.data(), static_cast<gssize>(reply.body.size()), nullptr)) {
     throw std::runtime_error("malformed UTF-8");

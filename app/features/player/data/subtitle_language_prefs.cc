@@ -114,7 +114,7 @@ base::Task<> SubtitleLanguagePrefs::syncFromServer() {
   if (!service) co_return;
   base::Json answer;
   try {
-    answer = co_await service->getJson(std::string(kPrefsPath), {}, true);
+    answer = co_await service->getJson(std::string(kPrefsPath), QueryList(), true);
   } catch (...) {
     co_return;
   }
