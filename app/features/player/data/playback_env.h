@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/i18n/tr.h"
+
 #include "base/async/task.h"
 #include "base/json/json.h"
 
@@ -87,7 +89,6 @@ struct PlaybackEnv {
   // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
   std::function<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor;
   bool amharic = false;
-  std::function<std::string(std::string_view)> tr;
   std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
   // The application-support subfolder (created), or none.
   std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
@@ -102,9 +103,6 @@ PlaybackEnv& playbackEnv();
 void resetPlaybackEnv();
 
 base::Task<PrefsStore*> openPrefs();
-std::string tr(std::string_view english);
-// tr, then "{0}", "{1}" ... replaced by the values.
-std::string trf(std::string_view english, const std::vector<std::string>& values);
 
 // The origin of the episode-title API ("https://api.tvmaze.com" unless BL_TVMAZE_ORIGIN says otherwise).
 std::string tvmazeOrigin();

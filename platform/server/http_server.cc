@@ -1,0 +1,400 @@
+#include "platform/server/http_server.h"
+
+#include <libsoup/soup.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/log/log.h"
+#include "platform/http/gio_await.h"
+
+namespace platform {
+
+namespace {
+
+SoupServerMessage* M(void* p) { return static_cast<SoupServerMessage*>(p); }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void setHeaders(SoupServerMessage* msg, const Headers& headers) {
+  SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
+  for (const auto& [k, v] : headers) {
+    if (lower(k) == "content-length") continue;  // the body decides
+    soup_message_headers_append(h, k.c_str(), v.c_str());
+  }
+}
+
+}  // namespace
+
+bool isLoopbackHost(std::string_view host) {
+  std::string h = lower(host);
+  if (!h.empty() && h.front() == '[') {
+    std::size_t close = h.find(']');
+    if (close == std::string::npos) return false;
+    std::string rest = h.substr(close + 1);
+    if (!rest.empty() && (rest[0] != ':' || rest.find_first_not_of("0123456789", 1) != std::string::npos)) return false;
+    return h.substr(1, close - 1) == "::1";
+  }
+  if (h == "::1") return true;
+  std::size_t colon = h.rfind(':');
+  if (colon != std::string::npos) {
+    if (h.find_first_not_of("0123456789", colon + 1) != std::string::npos) return false;
+    h.resize(colon);
+  }
+  return h == "127.0.0.1" || h == "localhost";
+}
+
+std::optional<std::string> ServerRequest::param(std::string_view name) const {
+  for (const auto& [k, v] : params)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
+// Signal handlers with libsoup's exact signatures, reaching the private parts.
+struct ServerAccess {
+  static void wroteData(SoupServerMessage*, guint size, gpointer self) {
+    auto* ex = static_cast<ServerExchange*>(self);
+    ex->_queued -= size;
+    ex->_written += size;
+    if (ex->_queued <= ex->_highWater / 2) ex->wake();
+  }
+  static void finished(SoupServerMessage*, gpointer self) {
+    auto* ex = static_cast<ServerExchange*>(self);
+    if (ex->_state != ServerExchange::Phase::done) {
+      ex->markGone();
+    } else {
+      ex->_ended.set();
+      if (ex->_server) ex->_server->forget(ex);
+    }
+  }
+  static void disconnected(SoupServerMessage*, gpointer self) { static_cast<ServerExchange*>(self)->markGone(); }
+
+  static base::Task<void> run(Handler handler, std::shared_ptr<ServerExchange> ex) {
+    try {
+      co_await handler(ex);
+    } catch (const ClientGone&) {
+    } catch (const std::exception& e) {
+      base::debugLog("server", std::string("handler failed: ") + e.what());
+    }
+    if (ex->gone()) co_return;
+    if (ex->_state == ServerExchange::Phase::open) {
+      ex->respond(500);
+    } else if (ex->_state == ServerExchange::Phase::streaming) {
+      ex->finish();
+    }
+  }
+
+  static void request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self) {
+    auto* server = static_cast<HttpServer*>(self);
+    SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
+    const char* host = soup_message_headers_get_one(in, "Host");
+    if (!host || !isLoopbackHost(host)) {
+      ++server->_refused;
+      soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
+      soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "forbidden", 9);
+      return;
+    }
+    auto ex = std::shared_ptr<ServerExchange>(new ServerExchange());
+    ex->_msg = g_object_ref(msg);
+    ex->_server = server;
+    ex->_highWater = server->_options.highWaterBytes;
+    ServerRequest& r = ex->_request;
+    r.method = soup_server_message_get_method(msg);
+    GUri* uri = soup_server_message_get_uri(msg);
+    r.path = g_uri_get_path(uri);
+    if (const char* q = g_uri_get_query(uri)) {
+      r.query = q;
+      std::string_view rest = r.query;
+      auto decode = [](std::string_view v) {
+        std::string plus(v);
+        std::replace(plus.begin(), plus.end(), '+', ' ');
+        gchar* d = g_uri_unescape_string(plus.c_str(), nullptr);
+        std::string out = d ? d : plus;
+        g_free(d);
+        return out;
+      };
+      while (!rest.empty()) {
+        std::size_t amp = rest.find('&');
+        std::string_view part = rest.substr(0, amp);
+        if (!part.empty()) {
+          std::size_t eq = part.find('=');
+          r.params.emplace_back(decode(part.substr(0, eq)),
+                                eq == std::string_view::npos ? std::string() : decode(part.substr(eq + 1)));
+        }
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+      }
+    }
+    (void)path;
+    soup_message_headers_foreach(
+        in,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<Headers*>(data)->emplace_back(name, value);
+        },
+        &r.headers);
+    // The server would turn a whole 200 answer into 206 by itself when a range
+    // was asked for; ranges are the handler's to judge.
+    soup_message_headers_remove(in, "Range");
+    SoupMessageBody* body = soup_server_message_get_request_body(msg);
+    if (body && body->length > 0) {
+      GBytes* b = soup_message_body_flatten(body);
+      gsize len = 0;
+      const char* data = static_cast<const char*>(g_bytes_get_data(b, &len));
+      r.body.assign(data, len);
+      g_bytes_unref(b);
+    }
+    if (const char* remote = soup_server_message_get_remote_host(msg)) r.remoteHost = remote;
+
+    g_signal_connect(msg, "wrote-body-data", G_CALLBACK(&ServerAccess::wroteData), ex.get());
+    g_signal_connect(msg, "finished", G_CALLBACK(&ServerAccess::finished), ex.get());
+    g_signal_connect(msg, "disconnected", G_CALLBACK(&ServerAccess::disconnected), ex.get());
+    soup_server_message_pause(msg);
+    server->_open.push_back(ex);
+    ++server->_seen;
+    if (!server->_handler) {
+      ex->respond(404);
+      return;
+    }
+    base::spawn(run(server->_handler, ex));
+  }
+};
+
+// ---------------------------------------------------------------- exchange
+
+ServerExchange::~ServerExchange() {
+  if (_msg) {
+    g_signal_handlers_disconnect_by_data(_msg, this);
+    g_object_unref(_msg);
+  }
+}
+
+void ServerExchange::wake() {
+  if (auto d = std::exchange(_drained, nullptr)) d->set();
+}
+
+void ServerExchange::markGone() {
+  if (_gone) return;
+  _gone = true;
+  wake();
+  _ended.set();
+  if (_server) _server->forget(this);
+}
+
+void ServerExchange::respond(int status, Headers headers, std::string body) {
+  if (_gone || _state != Phase::open) return;
+  SoupServerMessage* msg = M(_msg);
+  soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
+  setHeaders(msg, headers);
+  SoupMessageBody* out = soup_server_message_get_response_body(msg);
+  if (!body.empty()) {
+    GBytes* b = g_bytes_new(body.data(), body.size());
+    soup_message_body_append_bytes(out, b);
+    g_bytes_unref(b);
+  }
+  soup_message_body_complete(out);
+  _state = Phase::done;
+  soup_server_message_unpause(msg);
+}
+
+void ServerExchange::begin(int status, Headers headers, std::optional<std::int64_t> contentLength) {
+  if (_gone || _state != Phase::open) return;
+  SoupServerMessage* msg = M(_msg);
+  soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
+  setHeaders(msg, headers);
+  SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
+  if (contentLength) {
+    soup_message_headers_set_content_length(h, *contentLength);
+  } else {
+    soup_message_headers_set_encoding(h, SOUP_ENCODING_CHUNKED);
+  }
+  soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
+  _state = Phase::streaming;
+  soup_server_message_unpause(msg);
+}
+
+base::Task<void> ServerExchange::write(std::string chunk) {
+  if (_gone) throw ClientGone();
+  if (_state != Phase::streaming) throw std::logic_error("write outside a streamed answer");
+  if (!chunk.empty()) {
+    SoupServerMessage* msg = M(_msg);
+    _queued += static_cast<std::int64_t>(chunk.size());
+    auto* held = new std::string(std::move(chunk));
+    GBytes* b = g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, held);
+    soup_message_body_append_bytes(soup_server_message_get_response_body(msg), b);
+    g_bytes_unref(b);
+    soup_server_message_unpause(msg);
+  }
+  while (!_gone && _queued > _highWater) {
+    if (!_drained) _drained = std::make_shared<base::Event>();
+    auto waitOn = _drained;
+    co_await waitOn->wait();
+  }
+  if (_gone) throw ClientGone();
+}
+
+base::Task<void> ServerExchange::flushed() {
+  while (!_gone && _queued > 0) {
+    auto waitOn = std::make_shared<base::Event>();
+    _drained = waitOn;
+    // wroteData wakes only below half the mark; ask for every write while flushing.
+    std::int64_t mark = _highWater;
+    _highWater = 0;
+    co_await waitOn->wait();
+    _highWater = mark;
+  }
+  if (_gone) throw ClientGone();
+}
+
+void ServerExchange::finish() {
+  if (_gone || _state != Phase::streaming) return;
+  SoupServerMessage* msg = M(_msg);
+  soup_message_body_complete(soup_server_message_get_response_body(msg));
+  _state = Phase::done;
+  soup_server_message_unpause(msg);
+}
+
+void ServerExchange::drop(bool reset) {
+  if (_gone) return;
+  SoupServerMessage* msg = M(_msg);
+  g_signal_handlers_disconnect_by_data(msg, this);
+  GIOStream* io = soup_server_message_steal_connection(msg);
+  if (io) {
+    if (reset && G_IS_SOCKET_CONNECTION(io)) {
+      GSocket* sock = g_socket_connection_get_socket(G_SOCKET_CONNECTION(io));
+      struct linger l = {1, 0};
+      setsockopt(g_socket_get_fd(sock), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    g_io_stream_close(io, nullptr, nullptr);
+    g_object_unref(io);
+  }
+  markGone();
+}
+
+// ---------------------------------------------------------------- server
+
+HttpServer::HttpServer(ServerOptions options) : _options(options) {
+  SoupServer* server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr));
+  _server = server;
+  soup_server_add_handler(server, nullptr, &ServerAccess::request, this, nullptr);
+  GError* err = nullptr;
+  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* addr = g_inet_socket_address_new(lo, static_cast<guint16>(_options.port));
+  g_object_unref(lo);
+  bool ok = soup_server_listen(server, addr, static_cast<SoupServerListenOptions>(0), &err);
+  g_object_unref(addr);
+  if (!ok) {
+    std::string msg = err ? err->message : "cannot listen";
+    g_clear_error(&err);
+    g_object_unref(server);
+    _server = nullptr;
+    throw std::runtime_error("loopback server: " + msg);
+  }
+  GSList* uris = soup_server_get_uris(server);
+  if (uris) _port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+HttpServer::~HttpServer() {
+  close();
+  for (auto& ex : _open) ex->_server = nullptr;
+  if (_server) g_object_unref(_server);
+}
+
+void HttpServer::handle(Handler handler) { _handler = std::move(handler); }
+
+void HttpServer::forget(ServerExchange* ex) {
+  std::erase_if(_open, [ex](const auto& p) { return p.get() == ex; });
+}
+
+void HttpServer::dropAll(bool reset) {
+  auto open = _open;
+  for (auto& ex : open) ex->drop(reset);
+}
+
+void HttpServer::close() {
+  if (_closed || !_server) return;
+  _closed = true;
+  auto open = _open;
+  for (auto& ex : open) ex->drop(false);
+  soup_server_disconnect(static_cast<SoupServer*>(_server));
+}
+
+// ---------------------------------------------------------------- files
+
+base::Task<void> serveFile(std::shared_ptr<ServerExchange> ex, std::string path, std::string contentType) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GError* err = nullptr;
+  GFileInputStream* in = g_file_read(file, nullptr, &err);
+  g_object_unref(file);
+  if (!in) {
+    g_clear_error(&err);
+    ex->respond(404);
+    co_return;
+  }
+  struct Closer {
+    GFileInputStream* in;
+    ~Closer() {
+      g_input_stream_close(G_INPUT_STREAM(in), nullptr, nullptr);
+      g_object_unref(in);
+    }
+  } closer{in};
+  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
+  std::int64_t size = info ? g_file_info_get_size(info) : 0;
+  if (info) g_object_unref(info);
+
+  std::optional<std::string> rangeHeader = ex->request().header("range");
+  RangeAnswer range = resolveRange(rangeHeader ? std::optional<std::string_view>(*rangeHeader) : std::nullopt, size);
+  Headers headers = {{"content-type", contentType}, {"accept-ranges", "bytes"}};
+  if (range.kind == RangeAnswer::Kind::unsatisfiable) {
+    headers.emplace_back("content-range", range.contentRange(size));
+    ex->respond(416, headers);
+    co_return;
+  }
+  std::int64_t first = 0, last = size - 1;
+  int status = 200;
+  if (range.kind == RangeAnswer::Kind::partial) {
+    first = range.first;
+    last = range.last;
+    status = 206;
+    headers.emplace_back("content-range", range.contentRange(size));
+  }
+  std::int64_t length = last - first + 1;
+  ex->begin(status, headers, length);
+  if (ex->request().method == "HEAD") {
+    ex->finish();
+    co_return;
+  }
+  if (first > 0 && !g_seekable_seek(G_SEEKABLE(in), first, G_SEEK_SET, nullptr, &err)) {
+    g_clear_error(&err);
+    ex->drop();
+    co_return;
+  }
+  constexpr std::int64_t kChunk = 1024 * 1024;
+  std::int64_t left = length;
+  while (left > 0 && !ex->gone()) {
+    std::string buf(static_cast<std::size_t>(std::min(kChunk, left)), '\0');
+    GAsyncResult* res = co_await GioCall{[&](GAsyncReadyCallback cb, gpointer data) {
+      g_input_stream_read_async(G_INPUT_STREAM(in), buf.data(), buf.size(), G_PRIORITY_DEFAULT, nullptr, cb, data);
+    }};
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(in), res, &err);
+    g_object_unref(res);
+    if (n <= 0) {
+      // The file shrank or failed under us: the declared length can no longer be met.
+      g_clear_error(&err);
+      ex->drop();
+      co_return;
+    }
+    buf.resize(static_cast<std::size_t>(n));
+    left -= n;
+    co_await ex->write(std::move(buf));
+  }
+  ex->finish();
+}
+
+}  // namespace platform

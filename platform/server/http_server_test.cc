@@ -1,0 +1,185 @@
+#include "platform/server/http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "base/async/run_until.h"
+#include "platform/http/http_client.h"
+
+namespace platform {
+namespace {
+
+// Sends raw bytes from another thread (the loop must keep running for the server)
+// and answers everything the server sent until it closed.
+std::string rawExchange(int port, const std::string& request) {
+  std::atomic<bool> done = false;
+  std::string answer;
+  std::thread t([&] {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      (void)!write(fd, request.data(), request.size());
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    done = true;
+  });
+  base::runUntil([&] { return done.load(); });
+  t.join();
+  return answer;
+}
+
+TEST(HttpServer, RefusesForeignHosts) {
+  HttpServer server;
+  int handled = 0;
+  server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    ++handled;
+    ex->respond(200, {}, "hello");
+    co_return;
+  });
+  std::string foreign =
+      rawExchange(server.port(), "GET / HTTP/1.1\r\nHost: attacker.example:" + std::to_string(server.port()) +
+                                     "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(foreign.substr(0, 12), "HTTP/1.1 403");
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(server.refusedHosts(), 1);
+
+  std::string ours = rawExchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(server.port()) +
+                                                    "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(ours.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_EQ(handled, 1);
+
+  for (auto [host, loopback] : std::vector<std::pair<std::string, bool>>{{"127.0.0.1", true},
+                                                                         {"127.0.0.1:8080", true},
+                                                                         {"LOCALHOST", true},
+                                                                         {"[::1]:99", true},
+                                                                         {"localhost.evil.example", false},
+                                                                         {"127.0.0.1.evil.example", false},
+                                                                         {"127.0.0.2", false},
+                                                                         {"localhost:80x", false},
+                                                                         {"[::1]x", false},
+                                                                         {"", false}}) {
+    EXPECT_EQ(isLoopbackHost(host), loopback) << host;
+  }
+}
+
+struct SparseFile {
+  std::filesystem::path path;
+  static constexpr std::int64_t kSize = 3LL << 30;
+  SparseFile() {
+    path = std::filesystem::temp_directory_path() / ("bl-sparse-" + std::to_string(getpid()) + ".bin");
+    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    EXPECT_EQ(pwrite(fd, "HEAD-OF-FILE", 12, 0), 12);
+    EXPECT_EQ(pwrite(fd, "END-OF-FILE!", 12, kSize - 12), 12);
+    ::close(fd);
+  }
+  ~SparseFile() { std::filesystem::remove(path); }
+};
+
+TEST(HttpServer, ServesAHugeSparseFileByRange) {
+  SparseFile file;
+  HttpServer server;
+  server.handle([&](std::shared_ptr<ServerExchange> ex) { return serveFile(ex, file.path.string(), "video/mp4"); });
+  HttpClient client;
+  std::string url = server.origin() + "/film";
+
+  FullResponse head = base::runUntil(client.fetch({.url = url, .range = ByteRange{0, 11}}));
+  EXPECT_EQ(head.status, 206);
+  EXPECT_EQ(head.body, "HEAD-OF-FILE");
+  EXPECT_EQ(head.header("content-range"), "bytes 0-11/3221225472");
+  EXPECT_EQ(head.header("content-length"), "12");
+  EXPECT_EQ(head.header("accept-ranges"), "bytes");
+
+  FullResponse tail = base::runUntil(client.fetch({.url = url, .range = ByteRange{SparseFile::kSize - 12}}));
+  EXPECT_EQ(tail.status, 206);
+  EXPECT_EQ(tail.body, "END-OF-FILE!");
+  EXPECT_EQ(tail.header("content-range"), "bytes 3221225460-3221225471/3221225472");
+
+  FullResponse suffix = base::runUntil(client.fetch({.url = url, .headers = {{"range", "bytes=-4"}}}));
+  EXPECT_EQ(suffix.body, "ILE!");
+
+  FullResponse middle = base::runUntil(client.fetch({.url = url, .range = ByteRange{2LL << 30, (2LL << 30) + 3}}));
+  EXPECT_EQ(middle.body, std::string(4, '\0'));
+
+  FullResponse past = base::runUntil(client.fetch({.url = url, .range = ByteRange{SparseFile::kSize}}));
+  EXPECT_EQ(past.status, 416);
+  EXPECT_EQ(past.header("content-range"), "bytes */3221225472");
+  EXPECT_TRUE(past.body.empty());
+
+  FullResponse again = base::runUntil(client.fetch({.url = url, .range = ByteRange{0, 1}}));
+  EXPECT_EQ(again.status, 206);  // the connection stays usable after a 416
+}
+
+TEST(HttpServer, HeldRequestsAnswerLaterAndFailingHandlersAnswer500) {
+  HttpServer server;
+  base::Event release;
+  server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    if (ex->request().path == "/held") {
+      co_await release.wait();
+      ex->respond(200, {{"content-type", "text/plain"}}, "at last");
+    } else if (ex->request().path == "/throws") {
+      throw std::runtime_error("handler bug");
+    }
+    // "/silent" ends without answering.
+  });
+  HttpClient client;
+  auto held = client.fetch({.url = server.origin() + "/held"});
+  ASSERT_TRUE(base::runUntil([&] { return server.activeRequests() == 1; }));
+  base::runUntil([] { return false; }, 100);
+  EXPECT_FALSE(held.done());
+  release.set();
+  FullResponse r = base::runUntil(held);
+  EXPECT_EQ(r.body, "at last");
+  EXPECT_EQ(base::runUntil(client.fetch({.url = server.origin() + "/throws"})).status, 500);
+  EXPECT_EQ(base::runUntil(client.fetch({.url = server.origin() + "/silent"})).status, 500);
+  EXPECT_EQ(server.requestsSeen(), 3);
+}
+
+TEST(HttpServer, StreamedAnswersWaitForASlowReader) {
+  HttpServer server({.highWaterBytes = 1 << 20});
+  std::int64_t produced = 0;
+  bool gone = false;
+  server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    ex->begin(200, {{"content-type", "application/octet-stream"}});
+    std::string chunk(256 * 1024, 'q');
+    try {
+      for (int i = 0; i < 1024; ++i) {  // 256 MiB if nobody stopped it
+        co_await ex->write(chunk);
+        produced += static_cast<std::int64_t>(chunk.size());
+      }
+      ex->finish();
+    } catch (const ClientGone&) {
+      gone = true;
+    }
+  });
+  HttpClient client;
+  Response r = base::runUntil(client.send({.url = server.origin() + "/stream"}));
+  auto first = base::runUntil(r.next());
+  ASSERT_TRUE(first);
+  // The reader stops; the writer must stop too, held by the queue and the socket buffers.
+  base::runUntil([] { return false; }, 300);
+  EXPECT_LT(produced, 64LL << 20);
+  std::int64_t before = produced;
+  std::int64_t read = static_cast<std::int64_t>(first->size());
+  while (read < 16 << 20) read += static_cast<std::int64_t>(base::runUntil(r.next())->size());
+  base::runUntil([&] { return produced > before; });
+  // The reader goes away: the writer hears it.
+  r = Response();
+  ASSERT_TRUE(base::runUntil([&] { return gone; }));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,160 @@
+#include "testing/fake_service/fake_service.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "platform/http/http_client.h"
+
+namespace bl::fake {
+namespace {
+
+using platform::FullResponse;
+using platform::HttpClient;
+using platform::HttpError;
+using platform::HttpFailure;
+
+TEST(FakeService, AnswersInTurnAndRecordsRequests) {
+  FakeService svc;
+  svc.on("POST", "/svc/api/*").status(503).then().status(201).json({{"ok", true}});
+  svc.on("POST", "/svc/api/special").status(202);  // later routes win
+  HttpClient client;
+  auto post = [&](std::string path) {
+    return base::runUntil(client.fetch({.method = "POST",
+                                        .url = svc.origin() + path,
+                                        .headers = {{"X-Trace", "t1"}},
+                                        .body = platform::Body::json(nlohmann::json{{"n", 1}})}));
+  };
+  EXPECT_EQ(post("/svc/api/a?lang=am&q=a+b%21").status, 503);
+  FullResponse second = post("/svc/api/b/c");
+  EXPECT_EQ(second.status, 201);
+  EXPECT_EQ(second.json()["ok"], true);
+  EXPECT_EQ(post("/svc/api/d").status, 201);  // the last answer repeats
+  EXPECT_EQ(post("/svc/api/special").status, 202);
+  EXPECT_EQ(base::runUntil(client.fetch({.url = svc.origin() + "/nothing"})).status, 404);
+
+  auto all = svc.requests();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].path, "/svc/api/a");
+  EXPECT_EQ(all[0].query, "lang=am&q=a+b%21");
+  EXPECT_EQ(all[0].param("q"), "a b!");
+  EXPECT_EQ(all[0].header("x-trace"), "t1");
+  EXPECT_EQ(all[0].json()["n"], 1);
+  EXPECT_EQ(all[4].method, "GET");
+  EXPECT_EQ(svc.requests("POST", "/svc/api/b/c").size(), 1u);
+}
+
+TEST(FakeService, HeldAndDelayedAnswers) {
+  FakeService svc;
+  Route& held = svc.on("GET", "/held").body("released").hold();
+  svc.on("GET", "/late").body("late").delay(5000);
+  HttpClient client;
+
+  auto a = client.fetch({.url = svc.origin() + "/held"});
+  auto b = client.fetch({.url = svc.origin() + "/held"});
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 2; }));
+  EXPECT_FALSE(a.done());
+  held.release();
+  EXPECT_EQ(base::runUntil(a).body, "released");
+  EXPECT_EQ(base::runUntil(b).body, "released");
+  EXPECT_EQ(svc.held(), 0);
+
+  base::ScopedFakeClock clock;
+  auto c = client.fetch({.url = svc.origin() + "/late"});
+  ASSERT_TRUE(base::runUntil([&] { return svc.requests("GET", "/late").size() == 1; }));
+  clock->advance(4999);
+  base::runUntil([] { return false; }, 50);
+  EXPECT_FALSE(c.done());
+  clock->advance(1);
+  EXPECT_EQ(base::runUntil(c).body, "late");
+}
+
+TEST(FakeService, EventStreamsStayOpenAndCarryEvents) {
+  FakeService svc;
+  EventStream& events = svc.on("GET", "/events").events();
+  HttpClient client;
+  platform::Response r = base::runUntil(client.send({.url = svc.origin() + "/events"}));
+  EXPECT_EQ(r.header("content-type"), "text/event-stream");
+  ASSERT_TRUE(base::runUntil([&] { return events.clients() == 1; }));
+  events.send("{\"a\":1}\n{\"b\":2}", "state", "7");
+  std::string got;
+  while (got.find("\n\n") == std::string::npos) got += *base::runUntil(r.next());
+  EXPECT_EQ(got, "event: state\nid: 7\ndata: {\"a\":1}\ndata: {\"b\":2}\n\n");
+  events.close();
+  EXPECT_FALSE(base::runUntil(r.next()).has_value());
+}
+
+TEST(FakeService, DropsConnectionsOnDemand) {
+  FakeService svc;
+  Route& held = svc.on("GET", "/held").hold();
+  HttpClient client;
+  auto t = client.fetch({.url = svc.origin() + "/held"});
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }));
+  svc.dropConnections(true);
+  try {
+    base::runUntil(t);
+    FAIL();
+  } catch (const HttpError& e) {
+    EXPECT_EQ(e.kind(), HttpFailure::offline);
+  }
+}
+
+struct FixtureDir {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bl-fixtures-" + std::to_string(getpid()));
+  FixtureDir() {
+    std::filesystem::create_directories(dir / "svc/api");
+    std::ofstream(dir / "svc/api/home.json") << R"({"rails":[1,2]})";
+    std::ofstream(dir / "routes.json") << R"([{"method":"POST","path":"/svc/api/login","status":401,
+                                             "body":{"message":"Wrong password"}}])";
+  }
+  ~FixtureDir() { std::filesystem::remove_all(dir); }
+};
+
+TEST(FakeService, ServesFixtures) {
+  FixtureDir fx;
+  FakeService svc;
+  svc.loadFixtures(fx.dir.string());
+  HttpClient client;
+  FullResponse home = base::runUntil(client.fetch({.url = svc.origin() + "/svc/api/home"}));
+  EXPECT_EQ(home.status, 200);
+  EXPECT_EQ(home.json()["rails"].size(), 2u);
+  EXPECT_EQ(home.header("content-type"), "application/json");
+  FullResponse login = base::runUntil(client.fetch({.method = "POST", .url = svc.origin() + "/svc/api/login"}));
+  EXPECT_EQ(login.status, 401);
+  EXPECT_EQ(login.json()["message"], "Wrong password");
+}
+
+TEST(FakeService, RunsStandalone) {
+  FixtureDir fx;
+  int port;
+  {
+    platform::HttpServer probe;  // a port that was free a moment ago
+    port = probe.port();
+  }
+  std::string portText = std::to_string(port);
+  std::string fixtures = fx.dir.string();
+  const char* argv[] = {BL_FAKE_SERVICE_BIN, "--port", portText.c_str(), "--fixtures", fixtures.c_str(), nullptr};
+  GPid pid = 0;
+  gint out = -1;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                       &pid, nullptr, &out, nullptr, nullptr));
+  // Wait for its "listening" line.
+  std::string line;
+  char c;
+  while (line.find('\n') == std::string::npos && read(out, &c, 1) == 1) line += c;
+  EXPECT_EQ(line, "[fake-service] listening on http://127.0.0.1:" + portText + "\n");
+  HttpClient client;
+  FullResponse home = base::runUntil(client.fetch({.url = "http://127.0.0.1:" + portText + "/svc/api/home.json"}));
+  EXPECT_EQ(home.body, R"({"rails":[1,2]})");
+  kill(pid, SIGTERM);
+  g_spawn_close_pid(pid);
+  close(out);
+}
+
+}  // namespace
+}  // namespace bl::fake

@@ -1,0 +1,42 @@
+// fake-service: the loopback stand-in of the service, run by hand.
+//   fake-service --port 8080 --fixtures DIR
+// then start the app with BL_SERVICE_ORIGIN=http://127.0.0.1:8080.
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "testing/fake_service/fake_service.h"
+
+int main(int argc, char** argv) {
+  int port = 8080;
+  std::string fixtures;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--port" && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (a == "--fixtures" && i + 1 < argc) {
+      fixtures = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: fake-service [--port N] [--fixtures DIR]\n");
+      return 2;
+    }
+  }
+  try {
+    bl::fake::FakeService svc(port);
+    if (!fixtures.empty()) svc.loadFixtures(fixtures);
+    std::printf("[fake-service] listening on %s\n", svc.origin().c_str());
+    std::fflush(stdout);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[fake-service] %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
