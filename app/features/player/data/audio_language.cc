@@ -336,14 +336,14 @@ constexpr std::string_view kPlaybackPrefsPath = "/api/me/playback-prefs";
 }
 
 std::string AudioLanguagePrefs::_key() {
-  return playbackEnv().amharic ? "am.player.audio.preferred" : "player.audio.preferred";
+  return amharicEdition() ? "am.player.audio.preferred" : "player.audio.preferred";
 }
 
 base::Task<std::optional<std::string>> AudioLanguagePrefs::load() {
   try {
-    PrefsStore* store = co_await openPrefs();
+    auto store = co_await openPrefs();
     std::optional<std::string> stored = store ? store->getString(_key()) : std::nullopt;
-    if (!stored && playbackEnv().amharic) co_return "amh";
+    if (!stored && amharicEdition()) co_return "amh";
     if (stored && *stored == "none") co_return std::nullopt;
     if (!stored) co_return std::nullopt;
     co_return canonicalLanguage(*stored);
@@ -354,11 +354,11 @@ base::Task<std::optional<std::string>> AudioLanguagePrefs::load() {
 
 base::Task<> AudioLanguagePrefs::save(std::optional<std::string> code, bool push) {
   try {
-    PrefsStore* store = co_await openPrefs();
+    auto store = co_await openPrefs();
     if (store) {
       if (code) {
         store->setString(_key(), *code);
-      } else if (playbackEnv().amharic) {
+      } else if (amharicEdition()) {
         store->setString("am.player.audio.preferred", "none");
       } else {
         store->remove("player.audio.preferred");
@@ -366,16 +366,16 @@ base::Task<> AudioLanguagePrefs::save(std::optional<std::string> code, bool push
     }
   } catch (...) {
   }
-  if (push && !playbackEnv().amharic) base::spawn(_push(code));
+  if (push && !amharicEdition()) base::spawn(_push(code));
 }
 
 base::Task<> AudioLanguagePrefs::adopt(base::Json value) {
-  if (!value.is_string() || playbackEnv().amharic) co_return;
+  if (!value.is_string() || amharicEdition()) co_return;
   co_await save(canonicalLanguage(value.get<std::string>()), false);
 }
 
 base::Task<> AudioLanguagePrefs::pushSaved() {
-  if (playbackEnv().amharic) co_return;
+  if (amharicEdition()) co_return;
   auto code = co_await load();
   if (code) co_await _push(code);
 }
@@ -393,7 +393,7 @@ base::Task<> AudioLanguagePrefs::_push(std::optional<std::string> code) {
 
 base::Task<std::optional<std::string>> AudioTitleMemory::load(std::int64_t contentId) {
   try {
-    PrefsStore* store = co_await openPrefs();
+    auto store = co_await openPrefs();
     if (!store) co_return std::nullopt;
     auto v = store->getString("player.audio.title." + std::to_string(contentId));
     if (!v) co_return std::nullopt;
@@ -405,7 +405,7 @@ base::Task<std::optional<std::string>> AudioTitleMemory::load(std::int64_t conte
 
 base::Task<> AudioTitleMemory::save(std::int64_t contentId, std::string code) {
   try {
-    PrefsStore* store = co_await openPrefs();
+    auto store = co_await openPrefs();
     if (store) store->setString("player.audio.title." + std::to_string(contentId), code);
   } catch (...) {
   }

@@ -196,11 +196,7 @@ std::shared_ptr<PlainHttp>& tvmazeClient() {
 }
 
 base::Task<base::Json> tvmazeGet(std::string path) {
-  auto& env = playbackEnv();
-  if (!tvmazeClient()) {
-    if (!env.httpFor) throw std::runtime_error("no HTTP client");
-    tvmazeClient() = env.httpFor(HttpLimits{.connectMs = 8000, .headMs = 8000, .idleMs = 20000});
-  }
+  if (!tvmazeClient()) tvmazeClient() = httpClientFor(HttpLimits{.connectMs = 8000, .headMs = 8000, .idleMs = 20000});
   auto http = tvmazeClient();
   // Braced lists inside co_await trip GCC 12: build the arguments first.
   std::vector<std::pair<std::string, std::string>> headers;

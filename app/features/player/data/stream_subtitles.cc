@@ -25,10 +25,9 @@ std::optional<FileRef> fileRefOf(const HlsSubsSource& p) {
 // strict UTF-8 or it fails.
 base::Task<std::string> sideGet(std::string address) {
   auto& env = playbackEnv();
-  if (!env.httpFor) throw std::runtime_error("no HTTP client");
   if (env.freshLink) address = env.freshLink(address);
   HttpLimits limits{.connectMs = 8000, .headMs = 15000, .idleMs = 0};
-  auto http = env.httpFor(limits);
+  auto http = httpClientFor(limits);
   std::vector<std::pair<std::string, std::string>> headers;
   HttpReply reply = co_await http->get(address, std::move(headers), limits);
   if (reply.status != 200) throw std::runtime_error(std::to_string(reply.status));
