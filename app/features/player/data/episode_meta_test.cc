@@ -117,8 +117,8 @@ TEST(EpisodeMeta, EmptyGuideFallsBackToTvmazeWithItsClient) {
 }
 
 TEST(EpisodeMeta, ConcurrentCallersShareOneLookup) {
+  base::ScopedFakeClock clock;  // first: the store's timers run on it until the end
   MetaEnv env;
-  base::ScopedFakeClock clock;
   env.service.delayMs = 100;
   env.service.onJson = [](const auto&) {
     return Json::parse(R"({"episodes":[{"season_number":1,"episode_number":1}]})");

@@ -84,6 +84,8 @@ struct PlaybackEnv {
   std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
   // Swaps an older signature of a stream link for the newest one known.
   std::function<std::string(const std::string&)> freshLink;
+  // Whether the network is metered; none or an empty slot when unknown.
+  std::function<base::Task<std::optional<bool>>()> networkMetered;
   // Language code of the system locale, such as "fr".
   std::function<std::string()> localeLanguage;
 };
