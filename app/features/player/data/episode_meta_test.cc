@@ -4,6 +4,7 @@
 
 #include "base/async/run_until.h"
 #include "features/player/data/fakes_for_test.h"
+#include "testing/fake_service/fake_service.h"
 
 namespace bl {
 namespace {
@@ -180,6 +181,32 @@ TEST(TvMaze, ShowChoiceAndAnswersThatEndEmpty) {
   EXPECT_TRUE(base::runUntil(TvMazeApi::episodeMeta("Bad")).empty());
   base::runUntil(TvMazeApi::episodeMeta("Bad"));
   EXPECT_EQ(env.tv->requests.size(), 3u);
+}
+
+// The real HTTP client against the loopback stand-in of the episode-title API.
+TEST(TvMaze, LoopbackLookupWithTheExactUserAgent) {
+  MetaEnv env;
+  playbackEnv().httpFor = nullptr;  // the platform's client
+  fake::FakeService svc;
+  setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), 1);
+  svc.on("GET", "/search/shows").json(nlohmann::json::parse(R"([{"show":{"id":7,"name":"Dark Matter"}}])"));
+  svc.on("GET", "/shows/7/episodes").json(nlohmann::json::parse(R"([{"season":1,"number":1,"name":"One"}])"));
+  auto map = base::runUntil(TvMazeApi::episodeMeta(" Dark Matter "));
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.at("1:1").title, "One");
+  auto searches = svc.requests("GET", "/search/shows");
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_EQ(searches[0].param("q"), "Dark Matter");
+  EXPECT_EQ(searches[0].query, "q=Dark+Matter");
+  for (const auto& r : svc.requests()) {
+    EXPECT_EQ(r.header("user-agent"), "brisalune-app/1.0");
+    EXPECT_EQ(r.header("accept"), "application/json");
+  }
+  // A status other than 200 ends empty and is not kept.
+  svc.on("GET", "/search/shows").status(500).body("down");
+  EXPECT_TRUE(base::runUntil(TvMazeApi::episodeMeta("Other")).empty());
+  EXPECT_TRUE(base::runUntil(TvMazeApi::episodeMeta("Other")).empty());
+  EXPECT_EQ(svc.requests("GET", "/search/shows").size(), 3u);
 }
 
 TEST(EpisodeMeta, TextsAndHeading) {

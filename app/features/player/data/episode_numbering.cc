@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "features/player/data/pattern.h"
-#include "features/player/data/stream_option.h"
+#include "features/player/data/stream_names.h"
 
 namespace bl {
 
