@@ -274,15 +274,16 @@ bool FocusManager::focusInDirection(TraversalDirection d) {
   return false;
 }
 
+FocusNode* FocusManager::keyTarget() {
+  if (_primary) return _primary;
+  FocusNode* n = _root.get();
+  while (!n->_children.empty()) n = n->_children.front();
+  return n;
+}
+
 bool FocusManager::dispatchKey(const KeyEvent& e) {
   std::vector<FocusNode*> chain;
-  if (_primary) {
-    for (FocusNode* n = _primary; n; n = n->_parent) chain.push_back(n);
-  } else {
-    // Nothing focused: the keys go down the first branch of the tree (the app's own key maps).
-    for (FocusNode* n = _root.get(); n; n = n->_children.empty() ? nullptr : n->_children.front()) chain.push_back(n);
-    std::reverse(chain.begin(), chain.end());
-  }
+  for (FocusNode* n = keyTarget(); n; n = n->_parent) chain.push_back(n);
   for (FocusNode* n : chain) {
     if (!n->onKey) continue;
     KeyHandler h = n->onKey;

@@ -120,6 +120,9 @@ class FocusManager {
   bool textFieldHasFocus() const { return _primary && _primary->isTextInput; }
 
   bool dispatchKey(const KeyEvent& e);
+  // Where keys start: the primary focus, or with nothing focused the deepest node of the first
+  // branch of the tree (so app-wide key maps work before anything is focused).
+  FocusNode* keyTarget();
   // Tab and Shift+Tab: the next or previous focusable node in tree order, wrapping around.
   bool nextFocus(bool forward = true);
   // Arrows: the nearest focusable node in that direction within the scope.
