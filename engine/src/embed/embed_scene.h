@@ -28,6 +28,8 @@ class EmbedScene {
   // Paints the last frame into cr, in logical pixels; answers whether the
   // logic's content was drawn (false while there is no root view).
   virtual bool composite(cairo_t* cr) = 0;
+  // Whether the last frame holds the logic's content, ready to composite.
+  virtual bool hasContent() const { return false; }
   // What the last frame changed, in logical pixels (the caller destroys
   // it); nullptr for everything.
   virtual cairo_region_t* damageLogical() const { return nullptr; }

@@ -54,6 +54,8 @@ class StageScene : public EmbedScene {
     return true;
   }
 
+  bool hasContent() const override { return _hasRoot && _stage.surface(); }
+
   cairo_region_t* damageLogical() const override {
     const cairo_region_t* d = _stage.damage();
     if (!d) return nullptr;

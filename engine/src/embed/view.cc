@@ -27,6 +27,7 @@ struct ViewState {
   bool logicStarted = false;  // tried, whatever came of it
   bool firstFrameEmitted = false;
   bool firstFramePending = false;  // content was painted; emit after this paint
+  guint hiddenFrameSource = 0;
   guint startSource = 0;
   GdkFrameClock* frameClock = nullptr;
   gulong updateHandler = 0;
@@ -53,6 +54,41 @@ static void requestFrame(BlView* self) {
   if (self->state->frameClock) gdk_frame_clock_request_phase(self->state->frameClock, GDK_FRAME_CLOCK_PHASE_UPDATE);
 }
 
+static void emitFirstFrame(BlView* self) {
+  ViewState* st = self->state;
+  if (st->firstFrameEmitted) return;
+  st->firstFramePending = false;
+  st->firstFrameEmitted = true;
+  g_signal_emit(self, view_signals[SIGNAL_FIRST_FRAME], 0);
+}
+
+// The host keeps its window hidden until the first frame, and a hidden widget
+// is never drawn: the first frame is made off screen at the window's size, and
+// shown by the first draw once the window is mapped.
+static gboolean prepareHiddenFrame(gpointer data) {
+  BlView* self = BL_VIEW(data);
+  ViewState* st = self->state;
+  st->hiddenFrameSource = 0;
+  GtkWidget* widget = GTK_WIDGET(self);
+  if (st->firstFrameEmitted || gtk_widget_get_mapped(widget) || !st->logicRunning) return G_SOURCE_REMOVE;
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  int width = a.width, height = a.height;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if ((width <= 1 || height <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &width, &height);
+  if (width <= 1 || height <= 1) return G_SOURCE_REMOVE;
+  st->scene->resize(width, height, gtk_widget_get_scale_factor(widget));
+  st->scene->frame(base::clock().nowMs());
+  if (st->scene->hasContent()) emitFirstFrame(self);
+  return G_SOURCE_REMOVE;
+}
+
+static void scheduleHiddenFrame(BlView* self) {
+  ViewState* st = self->state;
+  if (st->firstFrameEmitted || st->hiddenFrameSource || gtk_widget_get_mapped(GTK_WIDGET(self))) return;
+  st->hiddenFrameSource = g_idle_add_full(G_PRIORITY_DEFAULT, prepareHiddenFrame, self, nullptr);
+}
+
 static void onUpdate(GdkFrameClock*, BlView* self) {
   ViewState* st = self->state;
   if (!st->scene->needsFrame()) return;
@@ -72,11 +108,7 @@ static void onUpdate(GdkFrameClock*, BlView* self) {
 
 static void onAfterPaint(GdkFrameClock*, BlView* self) {
   ViewState* st = self->state;
-  if (st->firstFramePending && !st->firstFrameEmitted) {
-    st->firstFramePending = false;
-    st->firstFrameEmitted = true;
-    g_signal_emit(self, view_signals[SIGNAL_FIRST_FRAME], 0);
-  }
+  if (st->firstFramePending && !st->firstFrameEmitted) emitFirstFrame(self);
 }
 
 static void reportLoadFailure(const std::string& what) {
@@ -252,6 +284,10 @@ static void bl_view_dispose(GObject* object) {
     g_source_remove(self->state->startSource);
     self->state->startSource = 0;
   }
+  if (self->state && self->state->hiddenFrameSource) {
+    g_source_remove(self->state->hiddenFrameSource);
+    self->state->hiddenFrameSource = 0;
+  }
   g_clear_object(&self->messenger);
   g_clear_object(&self->project);
   G_OBJECT_CLASS(bl_view_parent_class)->dispose(object);
@@ -296,7 +332,10 @@ static void bl_view_init(BlView* self) {
   self->messenger = bl_messenger_new_for(ui::Messenger::instance().host());
   self->state = new ViewState;
   self->state->scene = ui::makeScene();
-  self->state->scene->onFrameWanted = [self] { requestFrame(self); };
+  self->state->scene->onFrameWanted = [self] {
+    requestFrame(self);
+    scheduleHiddenFrame(self);
+  };
 }
 
 BlView* bl_view_new(BlProject* project) {
