@@ -1,0 +1,99 @@
+// Start-up: from process start until the program's window is on screen with
+// its first frame, for brisaluneapp and for a bare GTK window with one drawing
+// area started the same way. Reported in ms, with the ratio (goal: at most 1.5).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The bare program: the same process image run with "--bare".
+int bareMain() {
+  gtk_init(nullptr, nullptr);
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w), "bare-window");
+  gtk_window_set_default_size(GTK_WINDOW(w), 1280, 720);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_container_add(GTK_CONTAINER(w), area);
+  gtk_widget_show_all(w);
+  gtk_main();
+  return 0;
+}
+
+bool mappedWindowNamed(Display* d, Window w, const char* name) {
+  char* title = nullptr;
+  bool found = false;
+  if (XFetchName(d, w, &title) && title) {
+    if (std::strcmp(title, name) == 0) {
+      XWindowAttributes a;
+      found = XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    }
+    XFree(title);
+  }
+  if (found) return true;
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) found = mappedWindowNamed(d, children[i], name);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+// Milliseconds from fork until a mapped window with that title exists.
+double timeToWindow(const std::string& program, const char* arg, const char* title) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return -1;
+  const gint64 start = g_get_monotonic_time();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(program.c_str(), program.c_str(), arg, nullptr);
+    _exit(127);
+  }
+  double ms = -1;
+  while (g_get_monotonic_time() - start < 20'000'000) {
+    if (mappedWindowNamed(d, DefaultRootWindow(d), title)) {
+      ms = (g_get_monotonic_time() - start) / 1000.0;
+      break;
+    }
+    g_usleep(2000);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  XCloseDisplay(d);
+  return ms;
+}
+
+std::string g_self;
+
+void BM_TimeToFirstFrame(benchmark::State& state) {
+  double ours = 0, bare = 0;
+  int n = 0;
+  for (auto _ : state) {
+    bare += timeToWindow(g_self, "--bare", "bare-window");
+    ours += timeToWindow(BL_APP_BIN, nullptr, "brisaluneapp");
+    ++n;
+  }
+  state.counters["brisaluneapp_ms"] = ours / n;
+  state.counters["bare_gtk_ms"] = bare / n;
+  state.counters["ratio"] = ours / bare;
+}
+BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return bareMain();
+  g_self = argv[0];
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
