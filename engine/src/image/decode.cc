@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string_view>
+#include <thread>
 
+#include "base/async/event.h"
 #include "base/async/worker.h"
 
 namespace ui {
@@ -195,9 +198,54 @@ ImageRef decodeImage(std::span<const std::uint8_t> bytes, DecodeSize size) {
   return decodeRaster(bytes, size);
 }
 
+namespace {
+
+// Decode slots, handed from one decode to the next waiting one.
+struct Slots {
+  int max = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 4);
+  int busy = 0;
+  std::deque<base::Event> waiting;
+};
+Slots& slots() {
+  static Slots* s = new Slots();
+  return *s;
+}
+
+struct SlotHold {
+  ~SlotHold() {
+    Slots& s = slots();
+    if (!s.waiting.empty() && s.busy <= s.max) {
+      base::Event next = s.waiting.front();
+      s.waiting.pop_front();
+      next.set();  // the slot passes on
+    } else {
+      --s.busy;
+    }
+  }
+};
+
+}  // namespace
+
+void setDecodeConcurrency(int n) { slots().max = std::max(1, n); }
+
+base::Task<ImageRef> onDecodeWorker(std::function<ImageRef()> work) {
+  Slots& s = slots();
+  if (s.busy < s.max) {
+    ++s.busy;
+  } else {
+    base::Event turn;
+    s.waiting.push_back(turn);
+    co_await turn.wait();
+  }
+  SlotHold hold;
+  auto running = base::onWorker(std::move(work));
+  co_return co_await running;
+}
+
 base::Task<ImageRef> decodeImageAsync(std::vector<std::uint8_t> bytes, DecodeSize size) {
   // Made outside the co_await: GCC 12 destroys a lambda written inside one twice.
-  auto decoding = base::onWorker([b = std::move(bytes), size] { return decodeImage(b, size); });
+  std::function<ImageRef()> work = [b = std::move(bytes), size] { return decodeImage(b, size); };
+  auto decoding = onDecodeWorker(std::move(work));
   co_return co_await decoding;
 }
 

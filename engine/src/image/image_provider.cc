@@ -44,7 +44,8 @@ class MemoryImage final : public ImageProvider {
   base::Task<Bytes> fetch() const override { co_return *_bytes; }
   base::Task<ImageRef> load(DecodeSize size) const override {
     auto bytes = _bytes;  // no copy of the data for the worker
-    auto decoded = base::onWorker([bytes, size] { return decodeImage(*bytes, size); });
+    std::function<ImageRef()> work = [bytes, size] { return decodeImage(*bytes, size); };
+    auto decoded = onDecodeWorker(std::move(work));
     co_return co_await decoded;
   }
 
@@ -65,7 +66,8 @@ class FileImage final : public ImageProvider {
   base::Task<ImageRef> load(DecodeSize size) const override {
     std::string path = _path;
     // Read and decode in one trip to the worker.
-    auto decoded = base::onWorker([path, size] { return decodeImage(readFile(path), size); });
+    std::function<ImageRef()> work = [path, size] { return decodeImage(readFile(path), size); };
+    auto decoded = onDecodeWorker(std::move(work));
     co_return co_await decoded;
   }
 
@@ -84,7 +86,8 @@ class AssetImage final : public ImageProvider {
   }
   base::Task<ImageRef> load(DecodeSize size) const override {
     std::string path = pathOf();
-    auto decoded = base::onWorker([path, size] { return decodeImage(readFile(path), size); });
+    std::function<ImageRef()> work = [path, size] { return decodeImage(readFile(path), size); };
+    auto decoded = onDecodeWorker(std::move(work));
     co_return co_await decoded;
   }
 

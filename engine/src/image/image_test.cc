@@ -3,7 +3,10 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +140,38 @@ TEST(ImageDecode, BadInputFailsWithImageError) {
   };
   for (const auto& [name, bytes] : cases) EXPECT_THROW(decodeImage(bytes), ImageError) << name;
   EXPECT_THROW(RasterImage::fromRgba(Bytes(10), 2, 2), ImageError);
+}
+
+TEST(ImageDecode, WorkersRunAFewAtATime) {
+  setDecodeConcurrency(2);
+  std::atomic<int> running{0}, peak{0};
+  std::counting_semaphore<> gate(0);  // the test lets the decodes finish
+  std::vector<base::Task<ImageRef>> tasks;
+  for (int i = 0; i < 6; ++i) {
+    tasks.push_back(onDecodeWorker([&] {
+      const int now = ++running;
+      int seen = peak.load();
+      while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+      }
+      gate.acquire();
+      --running;
+      return solid(1, 1);
+    }));
+  }
+  ASSERT_TRUE(base::runUntil([&] { return running.load() == 2; }));
+  EXPECT_EQ(peak.load(), 2);  // the other four wait for a slot
+  gate.release(6);
+  ASSERT_TRUE(
+      base::runUntil([&] { return std::all_of(tasks.begin(), tasks.end(), [](auto& t) { return t.done(); }); }));
+  for (auto& t : tasks) EXPECT_TRUE(t.result());
+  EXPECT_EQ(peak.load(), 2);
+  // A failing decode frees its slot too.
+  setDecodeConcurrency(1);
+  auto bad = decodeImageAsync(Bytes{1, 2, 3});
+  auto good = decodeImageAsync(pngOf(4, 4));
+  EXPECT_THROW(base::runUntil(bad), ImageError);
+  EXPECT_EQ(base::runUntil(good)->width(), 4);
+  setDecodeConcurrency(4);
 }
 
 TEST(ImageDecode, RgbaAndPngRoundTrip) {

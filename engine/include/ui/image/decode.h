@@ -7,6 +7,7 @@
 //   ui::ImageRef img = co_await ui::decodeImageAsync(std::move(bytes), {.width = 320});
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -42,5 +43,11 @@ ImageRef decodeImage(std::span<const std::uint8_t> bytes, DecodeSize size = {});
 
 // decodeImage on a worker; the task resumes on the main loop.
 base::Task<ImageRef> decodeImageAsync(std::vector<std::uint8_t> bytes, DecodeSize size = {});
+
+// Runs work that decodes on a worker, a few at a time (a grid of posters does
+// not start a thread per picture at once).
+base::Task<ImageRef> onDecodeWorker(std::function<ImageRef()> work);
+// How many decodes run at once (at least 1).
+void setDecodeConcurrency(int n);
 
 }  // namespace ui
