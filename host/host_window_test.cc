@@ -11,6 +11,7 @@
 #include "host/my_application.h"
 #include "host/startup_watchdogs.h"
 #include "testing/x11/private_display.h"
+#include "ui/channels/method_channel.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ class HostWindow : public ::testing::Test {
   }
 
   // Lets the window manager's first configure events arrive after mapping.
-  void settle() { base::runUntil([] { return false; }, 200); }
+  void settle() {
+    base::runUntil([] { return false; }, 200);
+  }
 
   bool sizeIs(GtkWindow* w, int width, int height) {
     return base::runUntil(
@@ -142,8 +145,7 @@ TEST_F(HostWindow, ClosingWhileFullscreenLeavesTheFileAsItWas) {
   GtkWindow* w = start();
   gtk_window_fullscreen(w);
   ASSERT_TRUE(base::runUntil(
-      [&] { return gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(w))) & GDK_WINDOW_STATE_FULLSCREEN; },
-      3000));
+      [&] { return gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(w))) & GDK_WINDOW_STATE_FULLSCREEN; }, 3000));
   closeWindow(w);
   EXPECT_EQ(readFile(ini), before);
 }
@@ -152,7 +154,9 @@ TEST_F(HostWindow, ClosingAtPictureInPictureSizeLeavesTheFileAsItWas) {
   const std::string before = "[window]\nwidth=1000\nheight=700\nx=50\ny=60\nmaximized=false\n";
   writeIni(before);
   GtkWindow* w = start();
-  gtk_window_resize(w, 480, 270);
+  ui::MethodChannel logicWindow(ui::Messenger::instance().logic(), "brisalune/window");
+  auto entered = logicWindow.invokeMethod("enterPip");
+  base::runUntil(entered);
   ASSERT_TRUE(sizeIs(w, 480, 270));
   closeWindow(w);
   EXPECT_EQ(readFile(ini), before);

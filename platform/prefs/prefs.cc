@@ -114,7 +114,10 @@ const base::Json* find(const base::Json& values, std::string_view key) {
 }  // namespace
 
 std::shared_ptr<Prefs> Prefs::open(const fs::path& file, PrefsOptions options) {
-  const fs::path key = fs::absolute(file).lexically_normal();
+  // One store per file, however its path is spelled (symbolic links included).
+  std::error_code ec;
+  fs::path key = fs::weakly_canonical(fs::absolute(file), ec);
+  if (ec) key = fs::absolute(file).lexically_normal();
   auto& map = stores();
   if (auto it = map.find(key); it != map.end()) return it->second;
   base::Json values = readObject(key);
@@ -144,7 +147,7 @@ Prefs::Prefs(fs::path file, base::Json values, PrefsOptions options)
     : _file(std::move(file)), _values(std::move(values)), _options(options), _writer(std::make_shared<Writer>()) {}
 
 Prefs::~Prefs() {
-  _timer.cancel();
+  _cancelTimer();
   if (!_dirty) return;
   try {
     flushSync();
@@ -257,13 +260,30 @@ void Prefs::_changed() {
   _scheduleWrite();
 }
 
+bool Prefs::_timerArmed() const { return _timerClock && _timerClock == &base::clock(); }
+
+void Prefs::_cancelTimer() {
+  if (_timerArmed()) _timerClock->cancel(_timerId);
+  _timerClock = nullptr;
+  ++_timerToken;
+}
+
 void Prefs::_scheduleWrite() {
-  if (_timer.active() || _inflight) return;
-  _timer = base::Timer::once(_options.coalesceMs, [this] { _startWrite(); });
+  if (_timerArmed() || _inflight) return;
+  _cancelTimer();
+  std::weak_ptr<Prefs> weak = weak_from_this();
+  const std::uint64_t token = _timerToken;
+  _timerClock = &base::clock();
+  _timerId = _timerClock->schedule(_options.coalesceMs, [weak, token] {
+    auto self = weak.lock();
+    if (!self || self->_timerToken != token) return;
+    self->_timerClock = nullptr;
+    if (self->_dirty && !self->_inflight) self->_startWrite();
+  });
 }
 
 std::shared_ptr<Prefs::WriteJob> Prefs::_startWrite() {
-  _timer.cancel();
+  _cancelTimer();
   auto job = std::make_shared<WriteJob>();
   _inflight = job;
   _dirty = false;
@@ -306,9 +326,10 @@ base::Task<void> Prefs::flush() {
   }
 }
 
+// Leaves the timer alone (this also runs at exit, when clocks may be gone);
+// a timer that finds nothing pending does nothing.
 void Prefs::flushSync() {
   if (!_dirty) return;
-  _timer.cancel();
   const std::uint64_t seq = _seq;
   if (_writer->write(_file, _values.dump(-1, ' ', false, base::Json::error_handler_t::replace), seq)) ++_writeCount;
   if (_seq == seq) _dirty = false;

@@ -118,6 +118,8 @@ class Prefs : public std::enable_shared_from_this<Prefs> {
   Prefs(std::filesystem::path file, base::Json values, PrefsOptions options);
   void _changed();
   void _scheduleWrite();
+  bool _timerArmed() const;
+  void _cancelTimer();
   std::shared_ptr<WriteJob> _startWrite();
   base::Task<void> _runWrite(std::shared_ptr<WriteJob> job, std::function<bool()> work);
 
@@ -127,7 +129,12 @@ class Prefs : public std::enable_shared_from_this<Prefs> {
   bool _dirty = false;
   std::uint64_t _seq = 0;  // raised by every change
   std::uint64_t _writeCount = 0;
-  base::Timer _timer;
+  // The coalescing timer, armed on the clock installed at the time. Tests swap
+  // clocks while the store lives on, so a timer of a clock that is no longer
+  // installed is forgotten rather than cancelled on it.
+  base::Clock* _timerClock = nullptr;
+  base::TimerId _timerId = 0;
+  std::uint64_t _timerToken = 0;
   std::shared_ptr<WriteJob> _inflight;
   std::shared_ptr<Writer> _writer;
 };

@@ -83,7 +83,11 @@ TEST_F(PrefsTest, OpenAnswersTheSameStoreAndAFailedOpenIsRetried) {
   std::ofstream(file, std::ios::trunc) << "{\"k\": true}";
   auto a = Prefs::open(file);
   auto b = Prefs::open(dir / "." / "preferences.json");
+  fs::create_directory_symlink(dir, dir.parent_path() / "link-to-dir");
+  auto c = Prefs::open(dir.parent_path() / "link-to-dir" / "preferences.json");
+  fs::remove(dir.parent_path() / "link-to-dir");
   EXPECT_EQ(a, b);
+  EXPECT_EQ(a, c);
   EXPECT_EQ(a->getBool("k"), true);
 }
 
@@ -177,6 +181,20 @@ TEST_F(PrefsTest, ChangesDuringAWriteMakeOneMoreWrite) {
   ASSERT_TRUE(base::runUntil([&] { return prefs->writeCount() == 2; }));
   EXPECT_EQ(base::Json::parse(readText(file))["v"], "later 49");
   EXPECT_EQ(reopen()->getString("v"), "later 49");
+}
+
+// The store lives for the process while tests install and remove clocks.
+TEST_F(PrefsTest, AStoreOutlivesTheClockItsTimerWasArmedOn) {
+  auto prefs = Prefs::open(file);
+  {
+    base::ScopedFakeClock clock;
+    prefs->setInt("a", 1);  // armed on the fake clock, which then goes away
+  }
+  base::ScopedFakeClock next;
+  prefs->setInt("b", 2);
+  next->advance(100);
+  ASSERT_TRUE(base::runUntil([&] { return prefs->writeCount() == 1; }));
+  EXPECT_EQ(readText(file), R"({"a":1,"b":2})");
 }
 
 TEST_F(PrefsTest, FlushWritesAtOnceAndReportsAFailedWrite) {
