@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "features/content/release_names.h"
+#include "features/content/data/download_file.h"
 #include "features/player/data/pattern.h"
 
 namespace bl {

@@ -55,7 +55,7 @@ std::optional<std::string> containerName(std::optional<std::string_view> contain
   return upperText(*container);
 }
 
-bool isEncoderStopWord(std::string_view word) {
+const std::unordered_set<std::string_view>& nonGroupWords() {
   static const std::unordered_set<std::string_view> words = {
       "dl",       "web",   "webdl",  "webrip", "hdrip",  "hdtv",     "hdts",    "hdcam",   "bluray", "ray",    "rip",
       "brrip",    "bdrip", "dvdrip", "camrip", "remux",  "x264",     "x265",    "h264",    "h265",   "hevc",   "avc",
@@ -64,7 +64,7 @@ bool isEncoderStopWord(std::string_view word) {
       "sub",      "subs",  "dub",    "dubbed", "dual",   "multi",    "english", "hindi",   "tamil",  "telugu", "korean",
       "japanese", "line",  "eng",    "hin",    "kor",    "jpn",      "jap",     "tam",     "tel",    "mal",    "ben",
       "kan",      "mar",   "urd",    "ara",    "amh",    "org"};
-  return words.contains(word);
+  return words;
 }
 
 std::optional<std::string> parseEncoder(std::string_view fileName) {
@@ -86,7 +86,7 @@ std::optional<std::string> parseEncoder(std::string_view fileName) {
   auto m = group.find(name);
   if (!m) return std::nullopt;
   std::string word(*m->group(1));
-  if (isEncoderStopWord(asciiLower(word))) return std::nullopt;
+  if (nonGroupWords().contains(asciiLower(word))) return std::nullopt;
   return word;
 }
 

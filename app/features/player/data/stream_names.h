@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace bl {
 
@@ -13,6 +14,7 @@ std::optional<std::string> parseCodec(std::optional<std::string_view> text);
 std::optional<std::string> parseContainer(std::string_view fileName);
 std::optional<std::string> containerName(std::optional<std::string_view> container);
 std::optional<std::string> parseEncoder(std::string_view fileName);
-bool isEncoderStopWord(std::string_view word);  // lower-case release, codec, audio and language tags
+// The 72 lower-case release, codec, audio and language tags that are never a release group.
+const std::unordered_set<std::string_view>& nonGroupWords();
 
 }  // namespace bl

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "core/api/api_file.h"
-#include "features/content/release_names.h"
+#include "features/content/data/download_file.h"
 #include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "features/content/release_name_checks.h"
+#include "features/content/data/download_file_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view name(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "features/content/release_names.h"
+#include "features/content/data/download_file.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/language_codes.h"
+#include "features/player/data/pattern.h"
 #include "features/player/data/stream_names.h"
 
 namespace bl {
@@ -31,7 +32,7 @@ inline std::string releaseNameBreaks(std::string_view name) {
   if (container && *container != "mkv" && *container != "mp4" && *container != "m4v") return "unknown container";
   if (auto group = parseEncoder(name)) {
     if (group->size() < 2 || group->size() > 20) return "release group of a wrong length";
-    if (isEncoderStopWord(*group)) return "a tag read as a release group";
+    if (nonGroupWords().contains(asciiLower(*group))) return "a tag read as a release group";
   }
   for (bool label : {false, true}) {
     auto tags = parseAudioTags(name, label);

@@ -1,4 +1,4 @@
-#include "features/content/release_names.h"
+#include "features/content/data/download_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "features/content/release_name_checks.h"
+#include "features/content/data/download_file_checks.h"
 #include "features/player/data/stream_option.h"
 
 namespace bl {
@@ -24,6 +24,8 @@ TEST(ReleaseBody, CutsAfterTheFirstYearOrResolution) {
       {"Film.2019.1080p.WEB-DL.mkv", ".1080p.web-dl", true},  // "dl" is a tag, not a group
       {"Film.2019.1080p.Blu-Ray", ".1080p.blu-ray", true},
       {"Some Movie Hindi-Rip.avi", "some movie hindi-rip", false},
+      {"Film 2020 1080p web-screener", " 1080p web-screener", true},  // a hyphenated source, not a group
+      {"Film 2020 1080p x264-screener", " 1080p x264", true},
       {"Show 4K HDR.mkv", " hdr", true},
       {"Show.S01E01.mkv", "show.s01e01", false},
       {"", "", false},

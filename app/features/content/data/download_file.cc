@@ -1,4 +1,4 @@
-#include "features/content/release_names.h"
+#include "features/content/data/download_file.h"
 
 #include <algorithm>
 #include <set>
@@ -13,21 +13,14 @@ const Pattern& releaseMarkerPattern() {
   return p;
 }
 
-namespace {
-
-// Words that end a name without being a release group.
-bool isKnownTag(std::string_view word) { return isEncoderStopWord(word); }
-
-}  // namespace
-
 std::pair<std::string, bool> releaseBodyCut(std::string_view fileName) {
   static const Pattern extension(R"(\.[a-z0-9]{2,4}$)");
   static const Pattern group(R"(-([a-z][a-z0-9]{1,19})$)");
-  static const Pattern hyphenSource(
-      R"((?:web-dl|web-rip|blu-ray|bd-rip|br-rip|bd-mux|bd-remux|dvd-rip|dvd-scr|hd-rip|hd-tv|hd-cam|hd-ts|hd-tc|cam-rip|sat-rip|pd-tv)$)");
+  static const Pattern hyphenatedSource(
+      R"(\b(blu|blue|bd|br|hd|uhd|web|dvd|sat|pd)-(ray|rip|mux|remux|dl|tv|cam|ts|tc|scr|screener)$)");
   std::string name = lowerText(trimView(fileName));
   name = extension.replaceFirst(name, "");
-  if (auto m = group.find(name); m && !isKnownTag(*m->group(1)) && !hyphenSource.test(name)) {
+  if (auto m = group.find(name); m && !nonGroupWords().contains(*m->group(1)) && !hyphenatedSource.test(name)) {
     name.erase(m->start);
   }
   if (auto m = releaseMarkerPattern().find(name)) return {name.substr(m->end), true};
