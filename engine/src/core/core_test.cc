@@ -341,3 +341,63 @@ TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random edits of a keyed list whose items change kind (stateful, text, expanded, padded):
+// after every frame the screen shows the list in order and keyed counters kept their state.
+TEST(Tree, RandomEditsKeepOrderAndState) {
+  std::srand(7);
+  ui::Tester t({.size = {400, 4000}});
+  std::vector<int> ids;
+  int next = 0;
+  std::map<int, int> kind;
+  auto view = [&] {
+    ui::Refs kids;
+    for (int id : ids) {
+      const std::string label = std::to_string(id);
+      ui::Ref item;
+      switch (kind[id]) {
+        case 0:
+          item = ui::make<Counter>(label, ui::Key(id));
+          break;
+        case 1:
+          item = ui::Keyed(id, ui::Text(label + ":0"));
+          break;
+        case 2:
+          item = ui::Keyed(id, ui::Padding({.all = 1}, ui::Text(label + ":0")));
+          break;
+        default:
+          item = ui::Keyed(id, ui::Row({ui::Expanded(ui::Text(label + ":0"))}));
+          break;
+      }
+      kids.push_back(item);
+    }
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, kids);
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int op = std::rand() % 4;
+    if (op == 0 || ids.size() < 3) {
+      ids.insert(ids.begin() + (ids.empty() ? 0 : std::rand() % (ids.size() + 1)), next);
+      kind[next] = std::rand() % 4;
+      ++next;
+    } else if (op == 1) {
+      ids.erase(ids.begin() + std::rand() % ids.size());
+    } else if (op == 2) {
+      std::swap(ids[std::rand() % ids.size()], ids[std::rand() % ids.size()]);
+    } else {
+      kind[ids[std::rand() % ids.size()]] = std::rand() % 4;
+    }
+    t.mount(view());
+    double lastY = -1;
+    for (int id : ids) {
+      const std::string text = std::to_string(id) + ":0";
+      ASSERT_EQ(t.count(ui::find::text(text)), 1u) << "round " << round << " id " << id;
+      const double y = t.rect(ui::find::text(text)).y;
+      ASSERT_GT(y, lastY) << "round " << round;
+      lastY = y;
+    }
+  }
+}
+
+}  // namespace

@@ -55,7 +55,10 @@ void RenderBox::detach() {
 }
 
 void RenderBox::setChildren(std::vector<RenderBox*> children) {
-  if (children == _children) return;
+  // Same addresses are not enough: a new box may sit where a freed one was.
+  bool same = children == _children;
+  for (RenderBox* c : children) same = same && c->_parent == this;
+  if (same) return;
   for (RenderBox* c : children) c->_parent = this;
   _children = std::move(children);
   markNeedsLayout();
