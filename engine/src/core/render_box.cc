@@ -200,7 +200,8 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
   if (!child._subtreeNeedsPaint && child._everPainted) {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
-    if (!child._localSubtreeBounds.translate(offset).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
+    // Antialiased edges reach a little past the geometry: keep a pixel of margin.
+    if (!child._localSubtreeBounds.translate(offset).inflate(1).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
   }
   if (child.isRepaintBoundary()) {
     paintLayer(child, offset);
