@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/observe/signal.h"
+#include "ui/embed/input_events.h"
 #include "ui/media.h"
 #include "ui/render_box.h"
 #include "ui/view.h"
@@ -28,6 +29,7 @@
 namespace ui {
 
 class Element;
+class InputHub;
 
 using FrameCallbackId = std::uint64_t;
 
@@ -97,6 +99,13 @@ class Stage {
   // Hit test at a window position (logical pixels).
   HitTestResult hitTest(Offset position);
 
+  // ---- input (ui/input/input_hub.h): pointer and key events from the window
+  InputHub& input();
+  // `pointer` tells touch points apart (0 for the mouse).
+  void dispatchPointer(const PointerEvent& e, int pointer = 0);
+  // True when something in the tree took the key.
+  bool dispatchKey(const KeyEvent& e);
+
   // ---- for elements and render objects
   void scheduleBuild(Element* e);
   void forgetElement(Element* e);
@@ -137,6 +146,7 @@ class Stage {
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;
+  std::unique_ptr<InputHub> _input;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/element.h"
+#include "ui/input/input_hub.h"
 #include "ui/render_view.h"
 #include "ui/text.h"
 
@@ -337,6 +338,15 @@ HitTestResult Stage::hitTest(Offset position) {
   if (RenderBox* root = rootBox()) root->hitTest(r, position);
   return r;
 }
+
+InputHub& Stage::input() {
+  if (!_input) _input = std::make_unique<InputHub>(*this);
+  return *_input;
+}
+
+void Stage::dispatchPointer(const PointerEvent& e, int pointer) { input().handlePointer(e, pointer); }
+
+bool Stage::dispatchKey(const KeyEvent& e) { return input().handleKey(e); }
 
 // ---- MediaQuery
 
