@@ -341,3 +341,150 @@ TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random edits of a keyed list whose items change kind (stateful, text, expanded, padded):
+// after every frame the screen shows the list in order and keyed counters kept their state.
+TEST(Tree, RandomEditsKeepOrderAndState) {
+  std::srand(7);
+  ui::Tester t({.size = {400, 4000}});
+  std::vector<int> ids;
+  int next = 0;
+  std::map<int, int> kind;
+  auto view = [&] {
+    ui::Refs kids;
+    for (int id : ids) {
+      const std::string label = std::to_string(id);
+      ui::Ref item;
+      switch (kind[id]) {
+        case 0:
+          item = ui::make<Counter>(label, ui::Key(id));
+          break;
+        case 1:
+          item = ui::Keyed(id, ui::Text(label + ":0"));
+          break;
+        case 2:
+          item = ui::Keyed(id, ui::Padding({.all = 1}, ui::Text(label + ":0")));
+          break;
+        default:
+          item = ui::Keyed(id, ui::Row({ui::Expanded(ui::Text(label + ":0"))}));
+          break;
+      }
+      kids.push_back(item);
+    }
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, kids);
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int op = std::rand() % 4;
+    if (op == 0 || ids.size() < 3) {
+      ids.insert(ids.begin() + (ids.empty() ? 0 : std::rand() % (ids.size() + 1)), next);
+      kind[next] = std::rand() % 4;
+      ++next;
+    } else if (op == 1) {
+      ids.erase(ids.begin() + std::rand() % ids.size());
+    } else if (op == 2) {
+      std::swap(ids[std::rand() % ids.size()], ids[std::rand() % ids.size()]);
+    } else {
+      kind[ids[std::rand() % ids.size()]] = std::rand() % 4;
+    }
+    t.mount(view());
+    double lastY = -1;
+    for (int id : ids) {
+      const std::string text = std::to_string(id) + ":0";
+      ASSERT_EQ(t.count(ui::find::text(text)), 1u) << "round " << round << " id " << id;
+      const double y = t.rect(ui::find::text(text)).y;
+      ASSERT_GT(y, lastY) << "round " << round;
+      lastY = y;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tile that can move, grow, fade, turn and recolour.
+struct TileLook {
+  double left = 0, top = 0, size = 20, opacity = 1, turn = 0;
+  std::uint32_t color = 0xFF3366CC;
+  bool shadow = false;
+};
+class Tile : public ui::StatefulView {
+ public:
+  explicit Tile(ui::Key k) : StatefulView(std::move(k)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class TileState : public ui::State<Tile> {
+ public:
+  TileLook look;
+  ui::Ref build(ui::Context&) override {
+    std::vector<ui::BoxShadow> shadows;
+    if (look.shadow) shadows.push_back({.color = ui::Color(0x80000000), .offset = {0, 4}, .blur = 8});
+    return ui::Padding(
+        {.left = look.left, .top = look.top},
+        ui::Align({.alignment = ui::Alignment::topLeft},
+                  ui::Opacity(look.opacity, ui::Transform({.rotation = look.turn},
+                                                          ui::Box({.width = look.size,
+                                                                   .height = look.size,
+                                                                   .decoration = {.color = ui::Color(look.color),
+                                                                                  .radius = 4,
+                                                                                  .shadows = shadows}})))));
+  }
+};
+std::unique_ptr<ui::StateBase> Tile::createState() const { return std::make_unique<TileState>(); }
+
+std::vector<std::uint8_t> pixelsOf(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const auto* d = cairo_image_surface_get_data(s);
+  return {d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
+}
+
+TEST(Stage, DamageOnlyFramesMatchFullRepaints) {
+  std::srand(11);
+  ui::Tester t({.size = {160, 120}, .devicePixelRatio = 1.5});
+  t.stage().setBackground(ui::Color::white);
+  std::vector<ui::GlobalKey> keys(8);
+  ui::Refs tiles;
+  for (auto& k : keys)
+    tiles.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0, .bottom = 0}, ui::make<Tile>(k)));
+  t.mount(ui::Stack(tiles));
+  for (int round = 0; round < 120; ++round) {
+    auto* s = keys[std::rand() % keys.size()].currentState<TileState>();
+    const int op = std::rand() % 6;
+    s->setState([&] {
+      switch (op) {
+        case 0:
+          s->look.left = std::rand() % 140, s->look.top = std::rand() % 100;
+          break;
+        case 1:
+          s->look.size = 5 + std::rand() % 40;
+          break;
+        case 2:
+          s->look.opacity = (std::rand() % 5) / 4.0;
+          break;
+        case 3:
+          s->look.turn = (std::rand() % 8) * 0.4;
+          break;
+        case 4:
+          s->look.color = 0xFF000000u | std::uint32_t(std::rand() & 0xFFFFFF);
+          break;
+        default:
+          s->look.shadow = !s->look.shadow;
+          break;
+      }
+    });
+    t.pump();
+    auto partial = pixelsOf(t.stage().surface());
+    t.stage().setBackground(ui::Color::white);
+    t.pump();
+    // Cairo's antialiasing of slanted edges differs by a few levels under a clip; stale or
+    // missing paint differs by far more.
+    auto full = pixelsOf(t.stage().surface());
+    int worst = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) worst = std::max(worst, std::abs(int(partial[i]) - int(full[i])));
+    ASSERT_LE(worst, 16) << "round " << round << " op " << op;
+  }
+}
+
+}  // namespace

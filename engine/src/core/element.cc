@@ -322,10 +322,11 @@ void ComponentElement::unmount() {
 
 void ComponentElement::performRebuild() {
   Ref built = build();
-  RenderBox* before = _child ? firstRenderBox(*_child) : nullptr;
-  Element* beforeElement = _child.get();
+  const View& next = built ? *built : *Nothing();
+  // Decide before the old child goes: a freed element or box may come back at the same address.
+  const bool replaced = !_child || (_child->viewRef().get() != &next && !canUpdate(*_child->viewRef(), next));
   _child = updateChild(std::move(_child), built);
-  if (_child.get() != beforeElement || firstRenderBox(*_child) != before) renderChildChanged();
+  if (replaced) renderChildChanged();
 }
 
 Ref StatelessElement::build() { return static_cast<const StatelessView&>(*_view).build(*this); }

@@ -55,7 +55,10 @@ void RenderBox::detach() {
 }
 
 void RenderBox::setChildren(std::vector<RenderBox*> children) {
-  if (children == _children) return;
+  // Same addresses are not enough: a new box may sit where a freed one was.
+  bool same = children == _children;
+  for (RenderBox* c : children) same = same && c->_parent == this;
+  if (same) return;
   for (RenderBox* c : children) c->_parent = this;
   _children = std::move(children);
   markNeedsLayout();
@@ -197,7 +200,8 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
   if (!child._subtreeNeedsPaint && child._everPainted) {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
-    if (!child._localSubtreeBounds.translate(offset).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
+    // Antialiased edges reach a little past the geometry: keep a pixel of margin.
+    if (!child._localSubtreeBounds.translate(offset).inflate(1).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
   }
   if (child.isRepaintBoundary()) {
     paintLayer(child, offset);
