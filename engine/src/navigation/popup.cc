@@ -101,6 +101,17 @@ std::shared_ptr<ModalRoute> popupRoute(ModalRouteOptions o) {
   return std::make_shared<ModalRoute>(std::move(o), ModalRoute::Entrance::fade);
 }
 
+base::Task<std::any> showMenuAt(NavigatorState& nav, Offset windowPosition, std::function<Ref(Context&)> panel,
+                                ModalRouteOptions o) {
+  // The navigator's own origin, when it does not fill the window from its corner.
+  const Rect frame = nav.mounted() ? nav.context().rect().value_or(Rect{}) : Rect{};
+  const Rect anchor{windowPosition.x - frame.x, windowPosition.y - frame.y, 0, 0};
+  o.builder = [anchor, panel = std::move(panel)](Context& cx) {
+    return AnchoredPopup({.anchor = anchor, .gap = 0}, panel(cx));
+  };
+  return nav.push(popupRoute(std::move(o)));
+}
+
 std::shared_ptr<ModalRoute> dialogRoute(ModalRouteOptions o) {
   if (o.barrierColor.isTransparent()) o.barrierColor = Color(0x8A000000);
   auto builder = std::move(o.builder);

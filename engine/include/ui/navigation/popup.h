@@ -83,6 +83,13 @@ class ModalRoute : public ViewRoute {
 };
 
 std::shared_ptr<ModalRoute> popupRoute(ModalRouteOptions o);
+
+// A menu at a point of the window (a secondary click, a long press) on a
+// navigator, usually the root one: the panel opens below and to the right of
+// the point, flipped above and pulled inside where it has no room. Gives the
+// value the menu popped with, or none when it was dismissed.
+base::Task<std::any> showMenuAt(NavigatorState& nav, Offset windowPosition, std::function<Ref(Context&)> panel,
+                                ModalRouteOptions o = {});
 // A dialog: dimmed barrier by default, content centred and scaling in.
 std::shared_ptr<ModalRoute> dialogRoute(ModalRouteOptions o);
 
