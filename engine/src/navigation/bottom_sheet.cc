@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 
@@ -51,7 +52,18 @@ Ref BottomSheetRoute::buildPage(Context& cx) {
                 Center(Box({.width = 32, .height = 4, .decoration = {.color = Color(0x66FFFFFF), .radius = 2}})));
     content = Column({.mainAxisSize = MainAxisSize::min}, {Keyed("drag-handle", handle), Flexible(content)});
   }
-  return Keyed(_sheetKey, content);
+  std::weak_ptr<Route> weak = weak_from_this();
+  auto self = [weak]() { return std::static_pointer_cast<BottomSheetRoute>(weak.lock()); };
+  return Keyed(_sheetKey, GestureDetector({.onVerticalDragUpdate =
+                                               [self](const DragUpdateDetails& d) {
+                                                 if (auto r = self()) r->dragUpdate(d.primaryDelta);
+                                               },
+                                           .onVerticalDragEnd =
+                                               [self](const DragEndDetails& d) {
+                                                 if (auto r = self()) r->dragEnd(d.primaryVelocity);
+                                               },
+                                           .behavior = HitBehavior::opaque},
+                                          content));
 }
 
 Ref BottomSheetRoute::buildTransition(Context& cx, const Animation<double>& animation, const Animation<double>&,

@@ -55,6 +55,20 @@ TEST_F(BottomSheets, DraggedDownPastItsThresholdItClosesAnsweringNone) {
   EXPECT_TRUE(b.done());
 }
 
+TEST_F(BottomSheets, ADragOnTheSheetMovesItAndClosesItPastHalfway) {
+  auto s = sheet(200);
+  auto answer = nav().stack().pushFor<int>(s);
+  t.pumpAndSettle();
+  t.drag(find::byKey("body"), {0, 40}, PointerDevice::touch, 10, 50);  // slowly, a little
+  t.pumpAndSettle();
+  EXPECT_TRUE(s->isCurrent());
+  EXPECT_DOUBLE_EQ(t.rect(find::byKey("body")).y, 200);
+  t.drag(find::byKey("body"), {0, 130}, PointerDevice::touch, 10, 50);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::byKey("body")));
+  EXPECT_EQ(answer.result(), std::nullopt);
+}
+
 TEST_F(BottomSheets, HeightIsCappedAndTheSheetSitsAboveTheKeyboard) {
   auto tall = sheet(1000);
   auto a = nav().push(tall);

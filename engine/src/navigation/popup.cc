@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/render_view.h"
 
@@ -84,12 +85,18 @@ Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, co
   Ref content = _entrance == Entrance::fadeScale
                     ? Opacity(eased, Transform({.scale = 0.95 + 0.05 * eased}, std::move(page)))
                     : Opacity(eased, std::move(page));
-  Refs layers;
-  if (!_o.barrierColor.isTransparent()) {
-    layers.push_back(PositionedFill(ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t))));
-  }
-  layers.push_back(PositionedFill(std::move(content)));
-  return Stack({.fit = StackFit::expand}, std::move(layers));
+  return Stack({.fit = StackFit::expand}, {PositionedFill(barrier(t)), PositionedFill(std::move(content))});
+}
+
+Ref ModalRoute::barrier(double t) {
+  // Taps outside the content land here and never reach the routes below.
+  std::weak_ptr<Route> weak = weak_from_this();
+  return GestureDetector({.onTap =
+                              [weak] {
+                                if (auto r = weak.lock()) static_cast<ModalRoute&>(*r).dismissByBarrier();
+                              },
+                          .behavior = HitBehavior::opaque},
+                         ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t)));
 }
 
 bool ModalRoute::dismissByBarrier() {

@@ -66,7 +66,10 @@ TEST_F(ModalRoutes, ABarrierDismissesOnlyADismissibleRouteAndAnswersNone) {
   auto answer = nav().stack().pushFor<bool>(dialog);
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(find::text("Sure?")));
-  EXPECT_TRUE(dialog->dismissByBarrier());
+  t.tap(find::text("Sure?"));  // the content is no barrier
+  t.pumpAndSettle();
+  EXPECT_TRUE(dialog->isCurrent());
+  t.tapAt({5, 5});
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(find::text("Sure?")));
   EXPECT_EQ(answer.result(), std::nullopt);
@@ -74,7 +77,8 @@ TEST_F(ModalRoutes, ABarrierDismissesOnlyADismissibleRouteAndAnswersNone) {
   auto firm = dialogRoute({.builder = [](Context&) { return Text("Must"); }, .barrierDismissible = false});
   auto kept = nav().stack().pushFor<bool>(firm);
   t.pumpAndSettle();
-  EXPECT_FALSE(firm->dismissByBarrier());
+  t.tapAt({5, 5});
+  t.pumpAndSettle();
   EXPECT_TRUE(firm->isCurrent());
   EXPECT_FALSE(kept.done());
   nav().pop(true);

@@ -77,6 +77,10 @@ class ModalRoute : public ViewRoute {
   // What a tap on the barrier does: pops with none when dismissible. Answers whether it popped.
   bool dismissByBarrier();
 
+ protected:
+  // The barrier at the share t of the route's animation.
+  Ref barrier(double t);
+
  private:
   ModalRouteOptions _o;
   Entrance _entrance;
