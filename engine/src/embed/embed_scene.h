@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/embed/input_events.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -33,6 +34,12 @@ class EmbedScene {
   // What the last frame changed, in logical pixels (the caller destroys
   // it); nullptr for everything.
   virtual cairo_region_t* damageLogical() const { return nullptr; }
+  // Input for the tree: pointer events, and keys (true when something took the key).
+  virtual void pointer(const PointerEvent& e) { (void)e; }
+  virtual bool key(const KeyEvent& e) {
+    (void)e;
+    return false;
+  }
   // The stage behind it, for the logic; nullptr when there is none.
   virtual Stage* stage() = 0;
 

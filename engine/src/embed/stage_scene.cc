@@ -73,6 +73,11 @@ class StageScene : public EmbedScene {
     return out;
   }
 
+  void pointer(const PointerEvent& e) override {
+    if (_hasRoot) _stage.dispatchPointer(e);
+  }
+  bool key(const KeyEvent& e) override { return _hasRoot && _stage.dispatchKey(e); }
+
   Stage* stage() override { return &_stage; }
 
  private:

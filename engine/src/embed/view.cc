@@ -16,6 +16,9 @@
 #include "input_translate.h"
 #include "ui/embed/bl_embed.h"
 #include "ui/embed/logic_context.h"
+#include "ui/input/input_hub.h"
+#include "ui/input/text_input.h"
+#include "ui/stage.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ struct ViewState {
   gulong updateHandler = 0;
   gulong afterPaintHandler = 0;
   std::set<unsigned> keysDown;
+  GtkIMContext* im = nullptr;
+  base::Subscription cursorWatch;
 };
 
 }  // namespace
@@ -49,6 +54,8 @@ G_DEFINE_TYPE(BlView, bl_view, GTK_TYPE_WIDGET)
 
 enum { SIGNAL_FIRST_FRAME, N_SIGNALS };
 static guint view_signals[N_SIGNALS];
+
+static void showCursor(BlView* self);
 
 static void requestFrame(BlView* self) {
   if (self->state->frameClock) gdk_frame_clock_request_phase(self->state->frameClock, GDK_FRAME_CLOCK_PHASE_UPDATE);
@@ -183,6 +190,10 @@ static void bl_view_realize(GtkWidget* widget) {
   gtk_widget_set_window(widget, window);
 
   ViewState* st = self->state;
+  if (st->im) gtk_im_context_set_client_window(st->im, window);
+  if (ui::Stage* stage = st->scene->stage()) {
+    st->cursorWatch = stage->input().cursor().listen([self] { showCursor(self); });
+  }
   st->frameClock = gtk_widget_get_frame_clock(widget);
   if (st->frameClock) {
     g_object_ref(st->frameClock);
@@ -197,6 +208,8 @@ static void bl_view_realize(GtkWidget* widget) {
 
 static void bl_view_unrealize(GtkWidget* widget) {
   ViewState* st = BL_VIEW(widget)->state;
+  st->cursorWatch.reset();
+  if (st->im) gtk_im_context_set_client_window(st->im, nullptr);
   if (st->frameClock) {
     g_signal_handler_disconnect(st->frameClock, st->updateHandler);
     g_signal_handler_disconnect(st->frameClock, st->afterPaintHandler);
@@ -234,48 +247,155 @@ static void bl_view_get_preferred_height(GtkWidget*, gint* minimum, gint* natura
 
 static ui::LogicContext* contextOf(BlView* self) { return self->state->context.get(); }
 
+static void deliverPointer(BlView* self, const ui::PointerEvent& e) {
+  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(e);
+  self->state->scene->pointer(e);
+}
+
+static ui::TextInputClient* textClient(BlView* self) {
+  ui::Stage* stage = self->state->scene->stage();
+  return stage ? stage->input().textInputClient() : nullptr;
+}
+
+static void onImCommit(GtkIMContext*, const gchar* text, BlView* self) {
+  if (auto* c = textClient(self)) c->imCommit(text);
+}
+
+static void onImPreedit(GtkIMContext* im, BlView* self) {
+  auto* c = textClient(self);
+  if (!c) return;
+  g_autofree gchar* text = nullptr;
+  gint cursor = 0;
+  gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
+  // GTK counts the cursor in characters; the client wants bytes.
+  const gchar* at = g_utf8_offset_to_pointer(text, cursor);
+  c->imPreedit(text ? text : "", static_cast<int>(at - text));
+}
+
+static void placeImWindow(BlView* self) {
+  auto* c = textClient(self);
+  if (!c || !self->state->im) return;
+  if (auto r = c->caretRect()) {
+    GdkRectangle g{static_cast<int>(r->x), static_cast<int>(r->y), std::max(1, static_cast<int>(r->width)),
+                   std::max(1, static_cast<int>(r->height))};
+    gtk_im_context_set_cursor_location(self->state->im, &g);
+  }
+}
+
+static const char* cursorName(ui::MouseCursor c) {
+  using C = ui::MouseCursor;
+  switch (c) {
+    case C::defer:
+    case C::basic:
+      return "default";
+    case C::click:
+      return "pointer";
+    case C::text:
+      return "text";
+    case C::none:
+      return "none";
+    case C::move:
+      return "move";
+    case C::grab:
+      return "grab";
+    case C::grabbing:
+      return "grabbing";
+    case C::resizeLeft:
+      return "w-resize";
+    case C::resizeRight:
+      return "e-resize";
+    case C::resizeUp:
+      return "n-resize";
+    case C::resizeDown:
+      return "s-resize";
+    case C::resizeLeftRight:
+      return "ew-resize";
+    case C::resizeUpDown:
+      return "ns-resize";
+    case C::resizeUpLeft:
+      return "nw-resize";
+    case C::resizeUpRight:
+      return "ne-resize";
+    case C::resizeDownLeft:
+      return "sw-resize";
+    case C::resizeDownRight:
+      return "se-resize";
+    case C::forbidden:
+      return "not-allowed";
+  }
+  return "default";
+}
+
+static void showCursor(BlView* self) {
+  ui::Stage* stage = self->state->scene->stage();
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(self));
+  if (!stage || !w) return;
+  g_autoptr(GdkCursor) cursor =
+      gdk_cursor_new_from_name(gdk_window_get_display(w), cursorName(stage->input().cursor().get()));
+  gdk_window_set_cursor(w, cursor);
+}
+
 static gboolean bl_view_button_press(GtkWidget* widget, GdkEventButton* e) {
   BlView* self = BL_VIEW(widget);
   if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
   // GTK follows the second and third press of a quick series with a
   // double- and triple-press event; taps are counted by the engine itself.
   if (e->type != GDK_BUTTON_PRESS) return TRUE;
-  ui::PointerEvent pe = ui::translateButton(e);
-  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(pe);
+  deliverPointer(self, ui::translateButton(e));
   return TRUE;
 }
 
 static gboolean bl_view_button_release(GtkWidget* widget, GdkEventButton* e) {
   BlView* self = BL_VIEW(widget);
-  ui::PointerEvent pe = ui::translateButton(e);
-  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(pe);
+  deliverPointer(self, ui::translateButton(e));
   return TRUE;
 }
 
 static gboolean bl_view_motion(GtkWidget* widget, GdkEventMotion* e) {
   BlView* self = BL_VIEW(widget);
-  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(ui::translateMotion(e));
+  deliverPointer(self, ui::translateMotion(e));
   return TRUE;
 }
 
 static gboolean bl_view_scroll(GtkWidget* widget, GdkEventScroll* e) {
   BlView* self = BL_VIEW(widget);
   std::optional<ui::PointerEvent> pe = ui::translateScroll(e);
-  if (pe)
-    if (auto* cx = contextOf(self)) cx->pointerEvents.emit(*pe);
+  if (pe) deliverPointer(self, *pe);
   return TRUE;
 }
 
 static gboolean bl_view_crossing(GtkWidget* widget, GdkEventCrossing* e) {
   BlView* self = BL_VIEW(widget);
-  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(ui::translateCrossing(e));
+  // Crossings into and out of child windows are no crossing of the view.
+  if (e->detail != GDK_NOTIFY_INFERIOR) deliverPointer(self, ui::translateCrossing(e));
   return TRUE;
 }
 
 static gboolean bl_view_key(GtkWidget* widget, GdkEventKey* e) {
   BlView* self = BL_VIEW(widget);
-  if (auto* cx = contextOf(self)) cx->keyEvents.emit(ui::translateKey(e, self->state->keysDown));
-  return TRUE;
+  ViewState* st = self->state;
+  // While a text field has the focus, typing goes through the input method
+  // (compositions, dead keys); otherwise keys reach shortcuts as they are.
+  if (st->im && textClient(self)) {
+    placeImWindow(self);
+    if (gtk_im_context_filter_keypress(st->im, e)) return TRUE;
+  }
+  ui::KeyEvent k = ui::translateKey(e, st->keysDown);
+  if (auto* cx = contextOf(self)) cx->keyEvents.emit(k);
+  // Keys nobody took go on to the window (its own accelerators).
+  return st->scene->key(k) ? TRUE : FALSE;
+}
+
+static gboolean bl_view_focus_in(GtkWidget* widget, GdkEventFocus*) {
+  if (auto* im = BL_VIEW(widget)->state->im) gtk_im_context_focus_in(im);
+  return FALSE;
+}
+
+static gboolean bl_view_focus_out(GtkWidget* widget, GdkEventFocus*) {
+  BlView* self = BL_VIEW(widget);
+  if (auto* im = self->state->im) gtk_im_context_focus_out(im);
+  self->state->keysDown.clear();
+  return FALSE;
 }
 
 static void bl_view_dispose(GObject* object) {
@@ -287,6 +407,10 @@ static void bl_view_dispose(GObject* object) {
   if (self->state && self->state->hiddenFrameSource) {
     g_source_remove(self->state->hiddenFrameSource);
     self->state->hiddenFrameSource = 0;
+  }
+  if (self->state && self->state->im) {
+    g_signal_handlers_disconnect_by_data(self->state->im, self);
+    g_clear_object(&self->state->im);
   }
   g_clear_object(&self->messenger);
   g_clear_object(&self->project);
@@ -318,6 +442,8 @@ static void bl_view_class_init(BlViewClass* klass) {
   widget->leave_notify_event = bl_view_crossing;
   widget->key_press_event = bl_view_key;
   widget->key_release_event = bl_view_key;
+  widget->focus_in_event = bl_view_focus_in;
+  widget->focus_out_event = bl_view_focus_out;
 
   // Emitted once, after the first frame with the logic's content was painted.
   view_signals[SIGNAL_FIRST_FRAME] = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
@@ -336,6 +462,11 @@ static void bl_view_init(BlView* self) {
     requestFrame(self);
     scheduleHiddenFrame(self);
   };
+  self->state->im = gtk_im_multicontext_new();
+  g_signal_connect(self->state->im, "commit", G_CALLBACK(onImCommit), self);
+  g_signal_connect(self->state->im, "preedit-changed", G_CALLBACK(onImPreedit), self);
+  g_signal_connect(self->state->im, "preedit-end", G_CALLBACK(onImPreedit), self);
+  if (ui::Stage* stage = self->state->scene->stage()) stage->input().inputMethodAttached = true;
 }
 
 BlView* bl_view_new(BlProject* project) {

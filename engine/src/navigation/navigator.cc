@@ -97,7 +97,16 @@ class NavigatorPopGuardState : public State<NavigatorPopGuard>, public PopGuard 
 
 std::unique_ptr<StateBase> NavigatorPopGuard::createState() const { return std::make_unique<NavigatorPopGuardState>(); }
 
-Key routeKey(const Route* r) { return Key(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(r))); }
+class OverlayEntryView : public StatelessView {
+ public:
+  OverlayEntryView(std::function<Ref(Context&)> builder, Key key)
+      : StatelessView(std::move(key)), builder(std::move(builder)) {}
+  std::function<Ref(Context&)> builder;
+  Ref build(Context& cx) const override { return builder(cx); }
+};
+
+// Routes and entries keep their elements by identity.
+Key identityKey(const void* p) { return Key(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p))); }
 
 }  // namespace
 
@@ -180,6 +189,8 @@ void NavigatorState::didUpdateView(const Navigator& old) {
 
 void NavigatorState::dispose() {
   _changes.reset();
+  for (auto& e : _entries) e->_host = nullptr;
+  _entries.clear();
   for (auto* obs : view().options.observers) _stack.removeObserver(obs);
 }
 
@@ -208,10 +219,32 @@ Ref NavigatorState::build(Context&) {
     Ref page = make<AnimatedRebuild>(route->animation(), route->secondaryAnimation(), [self](Context& cx) {
       return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), self->buildPage(cx));
     });
-    Ref entry = make<RouteScope>(route, Offstage(i < covered, std::move(page)), routeKey(route));
+    Ref entry = make<RouteScope>(route, Offstage(i < covered, std::move(page)), identityKey(route));
     children.push_back(std::move(entry));
   }
+  for (const auto& e : _entries) children.push_back(make<OverlayEntryView>(e->_builder, identityKey(e.get())));
   return make<NavigatorScope>(this, Stack({.fit = StackFit::expand}, std::move(children)));
+}
+
+void NavigatorState::insertOverlay(std::shared_ptr<OverlayEntry> entry) {
+  if (entry->_host) entry->remove();
+  entry->_host = this;
+  _entries.push_back(std::move(entry));
+  if (mounted()) setState();
+}
+
+void NavigatorState::removeOverlay(OverlayEntry& entry) {
+  std::erase_if(_entries, [&](const auto& e) { return e.get() == &entry; });
+  entry._host = nullptr;
+  if (mounted()) setState();
+}
+
+void OverlayEntry::remove() {
+  if (_host) _host->removeOverlay(*this);
+}
+
+void OverlayEntry::markNeedsBuild() {
+  if (_host && _host->mounted()) _host->setState();
 }
 
 Ref PopGuardView(PopGuardOptions o, Ref child) { return make<NavigatorPopGuard>(std::move(o), std::move(child)); }

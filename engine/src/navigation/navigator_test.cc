@@ -140,5 +140,30 @@ TEST(Navigator, NestedNavigatorsFindEachOtherAndObserversSeeEveryChange) {
                                                     "replace b b2", "pop b2", "pop a"}));
 }
 
+TEST(Navigator, OverlayEntriesStandAboveEveryRoute) {
+  Tester t({.size = {400, 300}});
+  TesterFrames frames(t);
+  GlobalKey key;
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  std::string label = "toast";
+  auto toast = std::make_shared<OverlayEntry>([&](Context&) { return Text(label); });
+  nav.insertOverlay(toast);
+  t.pump();
+  EXPECT_TRUE(t.exists(find::text("toast")));
+  auto later = nav.push(page("detail", Text("detail"), 0));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("detail")));
+  EXPECT_TRUE(t.exists(find::text("toast")));  // the entry stays while pages come and go
+  label = "toast 2";
+  toast->markNeedsBuild();
+  t.pump();
+  EXPECT_TRUE(t.exists(find::text("toast 2")));
+  toast->remove();
+  t.pump();
+  EXPECT_FALSE(t.exists(find::text("toast 2")));
+  EXPECT_FALSE(toast->mounted());
+}
+
 }  // namespace
 }  // namespace ui

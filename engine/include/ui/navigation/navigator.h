@@ -94,6 +94,22 @@ class Navigator : public StatefulView {
   static NavigatorState& rootOf(Context& cx);
 };
 
+// A view above every route of a navigator (drag images, toasts, tooltips).
+class OverlayEntry {
+ public:
+  explicit OverlayEntry(std::function<Ref(Context&)> builder) : _builder(std::move(builder)) {}
+  // Takes it off its navigator.
+  void remove();
+  // Builds it again at the next frame.
+  void markNeedsBuild();
+  bool mounted() const { return _host != nullptr; }
+
+ private:
+  friend class NavigatorState;
+  std::function<Ref(Context&)> _builder;
+  NavigatorState* _host = nullptr;
+};
+
 class NavigatorState : public State<Navigator> {
  public:
   RouteStack& stack() { return _stack; }
@@ -106,6 +122,10 @@ class NavigatorState : public State<Navigator> {
   bool canPop() const { return _stack.canPop(); }
   void popUntil(const RouteStack::RoutePredicate& p) { _stack.popUntil(p); }
 
+  // Puts an entry above every route (and above earlier entries).
+  void insertOverlay(std::shared_ptr<OverlayEntry> entry);
+  const std::vector<std::shared_ptr<OverlayEntry>>& overlayEntries() const { return _entries; }
+
   void initState() override;
   void didChangeDependencies() override;
   void didUpdateView(const Navigator& old) override;
@@ -113,7 +133,11 @@ class NavigatorState : public State<Navigator> {
   Ref build(Context& cx) override;
 
  private:
+  friend class OverlayEntry;
+  void removeOverlay(OverlayEntry& entry);
+
   RouteStack _stack;
+  std::vector<std::shared_ptr<OverlayEntry>> _entries;
   NavigatorState* _parent = nullptr;
   base::Subscription _changes;
 };

@@ -1,0 +1,129 @@
+#include "ui/navigation/popup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/layout.h"
+#include "ui/render_view.h"
+
+namespace ui {
+namespace {
+
+struct RenderPopupLayout final : RenderBox {
+  struct Props {
+    std::shared_ptr<const PopupLayoutDelegate> delegate;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderPopupLayout(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsLayout();
+  }
+  void performLayout() override {
+    const Size size = constraints().biggest();
+    setSize(size);
+    if (RenderBox* c = child(); c && _p.delegate) {
+      c->layout(_p.delegate->childConstraints(Constraints::loose(size)));
+      positionChild(*c, _p.delegate->position(size, c->size()));
+    }
+  }
+  Props _p;
+};
+
+class AnchoredDelegate : public PopupLayoutDelegate {
+ public:
+  explicit AnchoredDelegate(AnchoredPopupOptions o) : _o(o) {}
+  Constraints childConstraints(const Constraints& container) const override {
+    const double w = std::max(0.0, container.maxWidth - _o.padding.horizontal() - 2 * _o.margin);
+    const double h = std::max(0.0, container.maxHeight - _o.padding.vertical() - 2 * _o.margin);
+    return Constraints::loose({w, h});
+  }
+  Offset position(Size container, Size child) const override {
+    return placeAnchoredPopup(_o, container, child).rect.topLeft();
+  }
+
+ private:
+  AnchoredPopupOptions _o;
+};
+
+// Keeps v within [lo, hi]; lo wins when the range is empty (a popup larger
+// than the room starts at the near edge).
+double clampTo(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
+
+}  // namespace
+
+Ref PopupLayout(std::shared_ptr<const PopupLayoutDelegate> delegate, Ref child) {
+  return make<RenderView<RenderPopupLayout>>(RenderPopupLayout::Props{std::move(delegate)}, Refs{std::move(child)});
+}
+
+PopupPlacement placeAnchoredPopup(const AnchoredPopupOptions& o, Size container, Size popup) {
+  const Rect& a = o.anchor;
+  const double below = container.height - o.padding.bottom - o.margin - (a.bottom() + o.gap);
+  const double above = (a.top() - o.gap) - (o.padding.top + o.margin);
+  const bool flip = popup.height > below && above > below;
+  const double top = flip ? a.top() - o.gap - popup.height : a.bottom() + o.gap;
+  const double y =
+      clampTo(top, o.padding.top + o.margin, container.height - o.padding.bottom - o.margin - popup.height);
+  const double x =
+      clampTo(a.left(), o.padding.left + o.margin, container.width - o.padding.right - o.margin - popup.width);
+  return {Rect{x, y, popup.width, popup.height}, flip};
+}
+
+Ref AnchoredPopup(AnchoredPopupOptions o, Ref child) {
+  return PopupLayout(std::make_shared<AnchoredDelegate>(o), std::move(child));
+}
+
+ModalRoute::ModalRoute(ModalRouteOptions o, Entrance entrance)
+    : ViewRoute(o.settings, o.durations), _o(std::move(o)), _entrance(entrance) {}
+
+Ref ModalRoute::buildPage(Context& cx) { return _o.builder ? _o.builder(cx) : Nothing(); }
+
+Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, const Animation<double>&, Ref page) {
+  const double t = animation.value();
+  const double eased = 1 - std::pow(1 - t, 3);
+  Ref content = _entrance == Entrance::fadeScale
+                    ? Opacity(eased, Transform({.scale = 0.95 + 0.05 * eased}, std::move(page)))
+                    : Opacity(eased, std::move(page));
+  return Stack({.fit = StackFit::expand}, {PositionedFill(barrier(t)), PositionedFill(std::move(content))});
+}
+
+Ref ModalRoute::barrier(double t) {
+  // Taps outside the content land here and never reach the routes below.
+  std::weak_ptr<Route> weak = weak_from_this();
+  return GestureDetector({.onTap =
+                              [weak] {
+                                if (auto r = weak.lock()) static_cast<ModalRoute&>(*r).dismissByBarrier();
+                              },
+                          .behavior = HitBehavior::opaque},
+                         ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t)));
+}
+
+bool ModalRoute::dismissByBarrier() {
+  if (!_o.barrierDismissible || !isCurrent()) return false;
+  return navigator()->pop();
+}
+
+std::shared_ptr<ModalRoute> popupRoute(ModalRouteOptions o) {
+  return std::make_shared<ModalRoute>(std::move(o), ModalRoute::Entrance::fade);
+}
+
+base::Task<std::any> showMenuAt(NavigatorState& nav, Offset windowPosition, std::function<Ref(Context&)> panel,
+                                ModalRouteOptions o) {
+  // The navigator's own origin, when it does not fill the window from its corner.
+  const Rect frame = nav.mounted() ? nav.context().rect().value_or(Rect{}) : Rect{};
+  const Rect anchor{windowPosition.x - frame.x, windowPosition.y - frame.y, 0, 0};
+  o.builder = [anchor, panel = std::move(panel)](Context& cx) {
+    return AnchoredPopup({.anchor = anchor, .gap = 0}, panel(cx));
+  };
+  return nav.push(popupRoute(std::move(o)));
+}
+
+std::shared_ptr<ModalRoute> dialogRoute(ModalRouteOptions o) {
+  if (o.barrierColor.isTransparent()) o.barrierColor = Color(0x8A000000);
+  auto builder = std::move(o.builder);
+  o.builder = [builder](Context& cx) { return Center(builder ? builder(cx) : Nothing()); };
+  return std::make_shared<ModalRoute>(std::move(o), ModalRoute::Entrance::fadeScale);
+}
+
+}  // namespace ui

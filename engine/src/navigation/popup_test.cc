@@ -1,0 +1,89 @@
+#include "ui/navigation/popup.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/tester_frames.h"
+#include "ui/decoration.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+TEST(AnchoredPopup, GoesBelowFlipsAboveAndStaysInside) {
+  struct Case {
+    const char* what;
+    Rect anchor;
+    Size popup;
+    Insets padding;
+    Rect want;
+    bool above;
+  };
+  const Size window{400, 400};
+  const Case cases[] = {
+      {"room below", {20, 40, 80, 30}, {100, 150}, {}, {20, 78, 100, 150}, false},
+      {"near the bottom edge: flipped above", {20, 340, 80, 30}, {100, 150}, {}, {20, 182, 100, 150}, true},
+      {"no room either way: the larger side, clamped", {20, 150, 80, 30}, {100, 300}, {}, {20, 92, 100, 300}, false},
+      {"near the right edge: pulled in", {350, 40, 40, 20}, {100, 50}, {}, {292, 68, 100, 50}, false},
+      {"safe insets count", {20, 300, 80, 30}, {100, 60}, {0, 0, 0, 40}, {20, 232, 100, 60}, true},
+  };
+  for (const Case& c : cases) {
+    PopupPlacement p = placeAnchoredPopup({.anchor = c.anchor, .padding = c.padding}, window, c.popup);
+    EXPECT_EQ(p.above, c.above) << c.what;
+    EXPECT_DOUBLE_EQ(p.rect.x, c.want.x) << c.what;
+    EXPECT_DOUBLE_EQ(p.rect.y, c.want.y) << c.what;
+  }
+}
+
+class ModalRoutes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.mount(make<Navigator>(
+        NavigatorOptions{.initialRoutes = {pageRoute({.builder = [](Context&) { return Text("page"); }})}}, key));
+  }
+  NavigatorState& nav() { return *key.currentState<NavigatorState>(); }
+
+  Tester t{{.size = {400, 400}}};
+  TesterFrames frames{t};
+  GlobalKey key;
+};
+
+TEST_F(ModalRoutes, APopupRouteShowsItsPanelFlippedAboveAnAnchorNearTheBottom) {
+  auto menu = popupRoute({.builder = [](Context&) {
+    return AnchoredPopup({.anchor = {20, 340, 80, 30}}, Keyed("panel", Box({.width = 100, .height = 150})));
+  }});
+  auto chosen = nav().stack().pushFor<std::string>(menu);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("page")));  // still behind it
+  Rect r = t.rect(find::byKey("panel"));
+  EXPECT_DOUBLE_EQ(r.y, 182);
+  EXPECT_DOUBLE_EQ(r.x, 20);
+  nav().pop(std::string("Films"));
+  EXPECT_EQ(chosen.result(), "Films");
+}
+
+TEST_F(ModalRoutes, ABarrierDismissesOnlyADismissibleRouteAndAnswersNone) {
+  auto dialog = dialogRoute({.builder = [](Context&) { return Text("Sure?"); }, .barrierLabel = "Dismiss"});
+  auto answer = nav().stack().pushFor<bool>(dialog);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("Sure?")));
+  t.tap(find::text("Sure?"));  // the content is no barrier
+  t.pumpAndSettle();
+  EXPECT_TRUE(dialog->isCurrent());
+  t.tapAt({5, 5});
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("Sure?")));
+  EXPECT_EQ(answer.result(), std::nullopt);
+
+  auto firm = dialogRoute({.builder = [](Context&) { return Text("Must"); }, .barrierDismissible = false});
+  auto kept = nav().stack().pushFor<bool>(firm);
+  t.pumpAndSettle();
+  t.tapAt({5, 5});
+  t.pumpAndSettle();
+  EXPECT_TRUE(firm->isCurrent());
+  EXPECT_FALSE(kept.done());
+  nav().pop(true);
+  EXPECT_EQ(kept.result(), true);
+}
+
+}  // namespace
+}  // namespace ui
