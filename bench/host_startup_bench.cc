@@ -15,17 +15,22 @@
 
 namespace {
 
-// The bare program: the same process image run with "--bare".
+// The bare program, started the same way as ours (a non-unique GTK
+// application, activated from the command line): the same process image run
+// with "--bare".
 int bareMain() {
-  gtk_init(nullptr, nullptr);
-  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(w), "bare-window");
-  gtk_window_set_default_size(GTK_WINDOW(w), 1280, 720);
-  GtkWidget* area = gtk_drawing_area_new();
-  gtk_container_add(GTK_CONTAINER(w), area);
-  gtk_widget_show_all(w);
-  gtk_main();
-  return 0;
+  GtkApplication* app = gtk_application_new("app.brisalune.bench-bare", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer) {
+                     GtkWidget* w = gtk_application_window_new(a);
+                     gtk_window_set_title(GTK_WINDOW(w), "bare-window");
+                     gtk_window_set_default_size(GTK_WINDOW(w), 1280, 720);
+                     gtk_container_add(GTK_CONTAINER(w), gtk_drawing_area_new());
+                     gtk_widget_show_all(w);
+                   }),
+                   nullptr);
+  int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  g_object_unref(app);
+  return status;
 }
 
 bool mappedWindowNamed(Display* d, Window w, const char* name) {
