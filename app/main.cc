@@ -1,8 +1,9 @@
-// The logic's entry point; the engine calls it with the program's arguments.
-#define BL_EXPORT __attribute__((visibility("default")))
+// The logic's entry point: the engine's view calls it once, on the main loop,
+// with the entry-point arguments, the logic end of the messenger, the plug-in
+// registry and the stage the root view goes on.
+#include "ui/embed/logic_context.h"
 
-extern "C" BL_EXPORT int bl_logic_main(int argc, const char* const* argv) {
-  (void)argc;
-  (void)argv;
+BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
+  (void)context;
   return 0;
 }

@@ -6,13 +6,19 @@ namespace base {
 
 void postToLoop(std::function<void()> fn) {
   auto* box = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      g_main_context_default(), G_PRIORITY_DEFAULT,
+  // Always queued: g_main_context_invoke would run fn at once on the calling
+  // thread whenever no thread holds the context at that moment.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       box, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
 }
 
 namespace {

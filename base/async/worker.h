@@ -2,7 +2,11 @@
 // onWorker(fn): runs fn on a short-lived worker thread; the awaiting task
 // resumes on the main loop with fn's result or its exception.
 //
-//   auto json = co_await base::onWorker([body] { return parse(body); });
+//   auto parsing = base::onWorker([body] { return parse(body); });
+//   auto json = co_await parsing;
+//
+// GCC 12 destroys a lambda (or any braced temporary) written inside a co_await
+// expression twice; make the task first when the lambda captures by value.
 
 #include <coroutine>
 #include <exception>
@@ -52,7 +56,9 @@ struct WorkerAwaiter {
 
 template <typename F, typename R = std::invoke_result_t<F>>
 Task<R> onWorker(F fn) {
-  co_return co_await detail::WorkerAwaiter<R>{std::function<R()>(std::move(fn)), {}, {}};
+  // A named awaiter: GCC 12 destroys a braced temporary in a co_await operand twice.
+  detail::WorkerAwaiter<R> awaiter{std::function<R()>(std::move(fn)), {}, {}};
+  co_return co_await std::move(awaiter);
 }
 
 }  // namespace base

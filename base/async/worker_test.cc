@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "base/async/run_until.h"
@@ -39,7 +40,34 @@ TEST(Worker, ExceptionComesBackToTheAwaiter) {
   EXPECT_EQ(runUntil(t), "bad bytes");
 }
 
-TEST(RunUntil, TimesOut) { EXPECT_FALSE(runUntil([] { return false; }, 30)); }
+TEST(Worker, ValuesCapturedByTheWorkStayIntact) {
+  auto t = launch([]() -> Task<std::size_t> {
+    std::string text(200, 'x');
+    auto counting = onWorker([text] { return text.size(); });
+    co_return co_await counting;
+  });
+  EXPECT_EQ(runUntil(t), 200u);
+}
+
+TEST(Worker, PostFromAnotherThreadWaitsForTheLoop) {
+  // Nobody iterates the loop meanwhile: the call must still run later, on the loop's thread.
+  bool ran = false;
+  std::thread::id ranOn;
+  std::thread([&] {
+    postToLoop([&] {
+      ran = true;
+      ranOn = std::this_thread::get_id();
+    });
+  }).join();
+  EXPECT_FALSE(ran);
+  drainLoop();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(RunUntil, TimesOut) {
+  EXPECT_FALSE(runUntil([] { return false; }, 30));
+}
 
 }  // namespace
 }  // namespace base

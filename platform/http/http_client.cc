@@ -336,7 +336,9 @@ struct Response::State {
         break;
     }
     g_clear_error(&err);
-    return HttpError(kind, std::string(failureName(kind)) + ": " + text + " (" + url + ")");
+    HttpError e(kind, std::string(failureName(kind)) + ": " + text + " (" + url + ")");
+    e.setMayHaveReachedPeer(phase != Phase::connecting);
+    return e;
   }
 };
 

@@ -65,10 +65,15 @@ class HttpError : public std::runtime_error {
   // Socket, TLS or protocol failure: the connection may be unusable.
   bool isIo() const { return _kind == HttpFailure::offline || _kind == HttpFailure::tls; }
   std::optional<int> status() const { return _status; }
+  // False only when the failure came before a connection was made, so the
+  // request cannot have reached the peer (a write is then safe to send again).
+  bool mayHaveReachedPeer() const { return _mayHaveReachedPeer; }
+  void setMayHaveReachedPeer(bool v) { _mayHaveReachedPeer = v; }
 
  private:
   HttpFailure _kind;
   std::optional<int> _status;
+  bool _mayHaveReachedPeer = true;
 };
 
 // Lets the caller stop a request at any step; the request fails with `cancelled`.

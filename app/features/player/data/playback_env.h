@@ -1,0 +1,105 @@
+#pragma once
+// What the playback data layer needs from the rest of the app, behind small
+// interfaces: the preferences store, the service client's calls, plain HTTP
+// GETs, the edition switch, text lookup and quality faults. The app fills the
+// slots at start-up (the service client and the preferences store implement
+// the interfaces); tests fill them with fakes. Empty slots behave like an
+// unavailable store or an unreachable service.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/async/task.h"
+#include "base/json/json.h"
+#include "core/i18n/tr.h"
+#include "platform/prefs/prefs.h"
+
+namespace bl {
+
+// The preferences store (platform/prefs): reads are immediate, writes are coalesced.
+using PrefsStore = platform::Prefs;
+
+// Failure kinds of a service call, as the service client tells them apart.
+enum class ServiceFailure { none, offline, timeout, tls, malformed, server, unknown };
+
+class ServiceCallError : public std::runtime_error {
+ public:
+  ServiceCallError(std::string message, std::optional<int> status, ServiceFailure kind = ServiceFailure::none)
+      : std::runtime_error(std::move(message)), status(status), kind(kind) {}
+  std::optional<int> status;  // none when no answer came
+  ServiceFailure kind;
+};
+
+using QueryList = std::vector<std::pair<std::string, std::string>>;  // in sending order
+
+// The service client's calls used here. Failures raise ServiceCallError.
+class ServiceCalls {
+ public:
+  virtual ~ServiceCalls() = default;
+  // retry false: sent exactly once, past the answer caches.
+  virtual base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) = 0;
+  // The body as text, or none when it is not text.
+  virtual base::Task<std::optional<std::string>> getText(std::string path, QueryList query) = 0;
+  virtual base::Task<base::Json> putJson(std::string path, base::Json body) = 0;
+};
+
+struct HttpReply {
+  int status = 0;
+  std::string body;
+};
+
+struct HttpLimits {
+  std::int64_t connectMs = 0;  // 0: no limit
+  std::int64_t headMs = 0;
+  std::int64_t idleMs = 0;  // how long a kept-alive connection may stay unused (the client's)
+};
+
+// Plain HTTP for outside addresses (stream side files, the episode-title API).
+// A failure to get any answer raises std::runtime_error.
+class PlainHttp {
+ public:
+  virtual ~PlainHttp() = default;
+  virtual base::Task<HttpReply> get(std::string url, std::vector<std::pair<std::string, std::string>> headers,
+                                    HttpLimits limits) = 0;
+};
+
+// Every slot left empty takes the app's own part (AppStorage, platform/http);
+// tests fill them with stand-ins.
+struct PlaybackEnv {
+  // Answers the preferences store, or nullptr when the platform refuses it.
+  std::function<base::Task<std::shared_ptr<PrefsStore>>()> prefs;
+  ServiceCalls* service = nullptr;
+  // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
+  std::function<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor;
+  std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
+  // The application-support subfolder (created), or none.
+  std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
+  // Swaps an older signature of a stream link for the newest one known.
+  std::function<std::string(const std::string&)> freshLink;
+  // Whether the network is metered; none or an empty slot when unknown.
+  std::function<base::Task<std::optional<bool>>()> networkMetered;
+  // Language code of the system locale, such as "fr".
+  std::function<std::string()> localeLanguage;
+};
+
+PlaybackEnv& playbackEnv();
+// Restores every slot to empty (tests).
+void resetPlaybackEnv();
+
+base::Task<std::shared_ptr<PrefsStore>> openPrefs();
+base::Task<std::optional<std::string>> supportFolder(std::string name);
+bool amharicEdition();
+std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits);
+
+// The origin of the episode-title API ("https://api.tvmaze.com" unless BL_TVMAZE_ORIGIN says otherwise).
+std::string tvmazeOrigin();
+
+}  // namespace bl

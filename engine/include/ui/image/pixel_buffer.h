@@ -1,0 +1,72 @@
+#pragma once
+// PixelBuffer: a picture that another thread keeps redrawing (video frames).
+// The producer writes a frame under the buffer's lock and says it is ready; the
+// texture view that shows the buffer repaints on the main loop.
+//
+//   buffer->write(w, h, [&](ui::PixelBuffer::Frame& f) { render(f.data, f.stride); });
+//   buffer->frameReady();   // any thread
+//
+// Pixels are Cairo's 32-bit layout: in memory B, G, R, A per pixel on
+// little-endian machines. Opaque buffers ignore the fourth byte.
+
+#include <cairo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/observe/signal.h"
+#include "ui/image/raster_image.h"
+
+namespace ui {
+
+class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
+ public:
+  struct Frame {
+    std::uint8_t* data;
+    int width;
+    int height;
+    int stride;  // bytes per row
+  };
+
+  // opaque: no alpha channel (video); the fourth byte of each pixel is ignored.
+  static std::shared_ptr<PixelBuffer> make(bool opaque = true);
+  ~PixelBuffer();
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+  // Producer side (any thread). Resizes when width or height changed (the new
+  // pixels start black or transparent), then lets fn write under the lock.
+  void write(int width, int height, const std::function<void(Frame&)>& fn);
+  // Producer side (any thread): a new frame is in. Listeners hear it once on the
+  // main loop, however many frames came in between.
+  void frameReady();
+
+  // Main-loop side: lets fn read the current frame (nullptr before the first
+  // write) under the lock. Keep it short: the producer waits meanwhile.
+  void read(const std::function<void(cairo_surface_t*)>& fn) const;
+  // A copy of the current frame, or nullptr.
+  ImageRef snapshot() const;
+  int width() const;
+  int height() const;
+  std::uint64_t frameCount() const { return _frames.load(); }
+  bool opaque() const { return _opaque; }
+
+  // Main loop: called after each frameReady().
+  [[nodiscard]] base::Subscription listen(std::function<void()> fn) { return _ready.connect(std::move(fn)); }
+
+ private:
+  explicit PixelBuffer(bool opaque) : _opaque(opaque) {}
+  bool _opaque;
+  mutable std::mutex _lock;
+  cairo_surface_t* _surface = nullptr;
+  std::atomic<bool> _posted{false};
+  std::atomic<std::uint64_t> _frames{0};
+  base::Signal<> _ready;
+};
+
+using PixelBufferRef = std::shared_ptr<PixelBuffer>;
+
+}  // namespace ui

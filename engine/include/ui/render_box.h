@@ -1,0 +1,201 @@
+#pragma once
+// Render objects: constraints go down, sizes come up, then paint with an offset.
+//
+// A RenderBox lays out in performLayout() (lay out children with child->layout(c), place them
+// with positionChild, set size()), paints in paint(), and answers hit tests. Setters call
+// markNeedsLayout() or markNeedsPaint(); the stage does the rest on the next frame.
+
+#include <cairo.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/geometry.h"
+
+namespace ui {
+
+class Stage;
+class Element;
+class RenderBox;
+
+struct Constraints {
+  double minWidth = 0, maxWidth = kInfinity, minHeight = 0, maxHeight = kInfinity;
+
+  static constexpr Constraints tight(Size s) { return {s.width, s.width, s.height, s.height}; }
+  static constexpr Constraints loose(Size s) { return {0, s.width, 0, s.height}; }
+  static constexpr Constraints tightFor(std::optional<double> w, std::optional<double> h) {
+    return {w.value_or(0), w.value_or(kInfinity), h.value_or(0), h.value_or(kInfinity)};
+  }
+  constexpr bool hasBoundedWidth() const { return maxWidth < kInfinity; }
+  constexpr bool hasBoundedHeight() const { return maxHeight < kInfinity; }
+  constexpr bool hasTightWidth() const { return minWidth >= maxWidth; }
+  constexpr bool hasTightHeight() const { return minHeight >= maxHeight; }
+  constexpr bool isTight() const { return hasTightWidth() && hasTightHeight(); }
+  constexpr Size biggest() const { return {constrainWidth(kInfinity), constrainHeight(kInfinity)}; }
+  constexpr Size smallest() const { return {minWidth, minHeight}; }
+  constexpr double constrainWidth(double w) const { return std::clamp(w, minWidth, std::max(minWidth, maxWidth)); }
+  constexpr double constrainHeight(double h) const { return std::clamp(h, minHeight, std::max(minHeight, maxHeight)); }
+  constexpr Size constrain(Size s) const { return {constrainWidth(s.width), constrainHeight(s.height)}; }
+  // Keeps the aspect ratio of s while fitting the constraints as well as possible.
+  Size constrainWithAspect(Size s) const;
+  constexpr Constraints loosen() const { return {0, maxWidth, 0, maxHeight}; }
+  constexpr Constraints deflate(const Insets& i) const {
+    double h = i.horizontal(), v = i.vertical();
+    double minW = std::max(0.0, minWidth - h), minH = std::max(0.0, minHeight - v);
+    return {minW, std::max(minW, maxWidth - h), minH, std::max(minH, maxHeight - v)};
+  }
+  // Fits other inside these constraints.
+  constexpr Constraints enforce(const Constraints& o) const {
+    return {std::clamp(o.minWidth, minWidth, maxWidth), std::clamp(o.maxWidth, minWidth, maxWidth),
+            std::clamp(o.minHeight, minHeight, maxHeight), std::clamp(o.maxHeight, minHeight, maxHeight)};
+  }
+  constexpr Constraints tighten(std::optional<double> w, std::optional<double> h) const {
+    Constraints c = *this;
+    if (w) c.minWidth = c.maxWidth = std::clamp(*w, minWidth, maxWidth);
+    if (h) c.minHeight = c.maxHeight = std::clamp(*h, minHeight, maxHeight);
+    return c;
+  }
+  constexpr bool operator==(const Constraints&) const = default;
+};
+
+enum class FlexFit { tight, loose };
+
+// What a parent keeps on each child. Layout views (Expanded, Positioned) fill it in.
+struct ParentData {
+  Offset offset;
+  // Flex children.
+  int flex = 0;
+  FlexFit fit = FlexFit::tight;
+  // Stack children.
+  std::optional<double> left, top, right, bottom, width, height;
+  bool operator==(const ParentData&) const = default;
+  bool isPositioned() const { return left || top || right || bottom || width || height; }
+};
+
+struct HitTestEntry {
+  RenderBox* target;
+  Offset local;
+};
+
+// Deepest first.
+struct HitTestResult {
+  std::vector<HitTestEntry> path;
+  void add(RenderBox* box, Offset local) { path.push_back({box, local}); }
+};
+
+class PaintContext;
+
+class RenderBox {
+ public:
+  RenderBox();
+  virtual ~RenderBox();
+  RenderBox(const RenderBox&) = delete;
+  RenderBox& operator=(const RenderBox&) = delete;
+
+  // ---- tree
+  RenderBox* parent() const { return _parent; }
+  const std::vector<RenderBox*>& children() const { return _children; }
+  RenderBox* child() const { return _children.empty() ? nullptr : _children.front(); }
+  void setChildren(std::vector<RenderBox*> children);
+  Stage* stage() const { return _stage; }
+  Element* element() const { return _element; }
+
+  ParentData parentData;
+
+  // ---- layout
+  void layout(const Constraints& c);
+  Size size() const { return _size; }
+  const Constraints& constraints() const { return _constraints; }
+  void markNeedsLayout();
+  bool needsLayout() const { return _needsLayout; }
+  // The distance from the top to the first baseline, when this box has text.
+  virtual std::optional<double> baseline() const;
+
+  // Intrinsic sizes (for IntrinsicHeight and the like); the defaults ask the only child.
+  virtual double minIntrinsicWidth(double height) const;
+  virtual double maxIntrinsicWidth(double height) const;
+  virtual double minIntrinsicHeight(double width) const;
+  virtual double maxIntrinsicHeight(double width) const;
+
+  // ---- paint
+  void markNeedsPaint();
+  // A repaint boundary paints its subtree into a cached layer.
+  virtual bool isRepaintBoundary() const { return false; }
+  virtual void paint(PaintContext& cx, Offset offset);
+  // What this box itself paints, locally (shadows reach outside the box).
+  virtual Rect paintBounds() const { return Rect::fromOffsetSize({}, _size); }
+  // Moves the transform from this box's space to child's space.
+  virtual void applyPaintTransform(const RenderBox& child, cairo_matrix_t& m) const;
+  // True when children never paint outside paintBounds() (clips, scroll views).
+  virtual bool clipsChildren() const { return false; }
+
+  // ---- hit testing
+  // position is local. Adds itself (and what it hit below) to result; true when hit.
+  virtual bool hitTest(HitTestResult& result, Offset position);
+  virtual bool hitTestChildren(HitTestResult& result, Offset position);
+  virtual bool hitTestSelf(Offset position) { return false; }
+
+  // The rectangle in window coordinates (logical pixels); empty before layout.
+  Rect globalRect() const;
+  // Maps a local point to window coordinates.
+  Offset localToGlobal(Offset p) const;
+
+ protected:
+  virtual void performLayout();
+  // Lays out the only child with c (or becomes c.smallest() without one), taking its size.
+  void layoutChildAndTakeSize(const Constraints& c);
+  void positionChild(RenderBox& child, Offset offset);
+  void setSize(Size s) { _size = s; }
+
+ private:
+  friend class Stage;
+  friend class PaintContext;
+  friend class RenderElement;
+  void attach(Stage* stage);
+  void detach();
+  Rect subtreeBounds();
+  // Where the subtree would paint now, in device pixels of the stage.
+  Rect deviceBoundsNow();
+
+  RenderBox* _parent = nullptr;
+  std::vector<RenderBox*> _children;
+  Stage* _stage = nullptr;
+  Element* _element = nullptr;
+  Size _size;
+  Constraints _constraints{-1, -1, -1, -1};
+  bool _needsLayout = true;
+  bool _needsPaint = true;
+  bool _subtreeNeedsPaint = true;
+  bool _everPainted = false;
+  // Device-pixel rectangle of what this subtree painted last, for damage.
+  Rect _lastDeviceBounds;
+  // The subtree's paint bounds in local coordinates, from the last paint.
+  Rect _localSubtreeBounds;
+  // The cached layer of a repaint boundary.
+  cairo_surface_t* _layer = nullptr;
+  Rect _layerRect;  // device pixels, relative to this box's origin
+};
+
+class PaintContext {
+ public:
+  PaintContext(cairo_t* cr, double devicePixelRatio) : _cr(cr), _dpr(devicePixelRatio) {}
+  cairo_t* cr() const { return _cr; }
+  double devicePixelRatio() const { return _dpr; }
+  // Paints child (whose origin is at offset here), skipping it when it is clean and outside the clip.
+  void paintChild(RenderBox& child, Offset offset);
+  // Runs fn with cr switched to a group (for opacity and filters); returns the group's pattern.
+  cairo_pattern_t* group(const std::function<void()>& fn);
+
+ private:
+  friend class Stage;
+  void paintInto(RenderBox& box, Offset offset);
+  void paintLayer(RenderBox& box, Offset offset);
+  void record(RenderBox& box, Offset offset);
+  cairo_t* _cr;
+  double _dpr;
+  // From this context's surface to the stage's device pixels (layers paint elsewhere).
+  cairo_matrix_t _toStage{1, 0, 0, 1, 0, 0};
+};
+
+}  // namespace ui

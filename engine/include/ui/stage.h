@@ -1,0 +1,152 @@
+#pragma once
+// The root pipeline shared by the GTK view widget and the Tester.
+//
+//   ui::Stage stage;
+//   stage.setRoot(myApp);
+//   stage.setWindow({1280, 720}, 2.0);
+//   auto sub = stage.frameWanted().connect([&] { schedule a frame });
+//   stage.frame(base::clock().nowMs());   // callbacks, build, layout, paint
+//   stage.composite(cr, stage.damage());  // show what changed
+//
+// Frames run frame callbacks (tickers) first, then build the dirty elements in depth order,
+// lay out what changed and repaint only the damaged region into the stage's surface.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "base/observe/signal.h"
+#include "ui/embed/input_events.h"
+#include "ui/media.h"
+#include "ui/render_box.h"
+#include "ui/view.h"
+
+namespace ui {
+
+class Element;
+class InputHub;
+
+using FrameCallbackId = std::uint64_t;
+
+// Callbacks that run at the start of the next frame with the frame time (base::Clock ms).
+class FrameScheduler {
+ public:
+  explicit FrameScheduler(std::function<void()> wantFrame) : _wantFrame(std::move(wantFrame)) {}
+  // Once, at the next frame; asks for a frame.
+  FrameCallbackId scheduleFrameCallback(std::function<void(std::int64_t nowMs)> fn);
+  void cancelFrameCallback(FrameCallbackId id);
+  // Once, after the next frame was painted (does not ask for a frame by itself).
+  void addPostFrameCallback(std::function<void()> fn);
+  bool hasFrameCallbacks() const { return !_callbacks.empty(); }
+  std::int64_t lastFrameMs() const { return _lastFrameMs; }
+
+ private:
+  friend class Stage;
+  void runFrameCallbacks(std::int64_t nowMs);
+  void runPostFrameCallbacks();
+  std::function<void()> _wantFrame;
+  std::map<FrameCallbackId, std::function<void(std::int64_t)>> _callbacks;
+  std::vector<std::function<void()>> _post;
+  FrameCallbackId _next = 1;
+  std::int64_t _lastFrameMs = 0;
+};
+
+struct FrameStats {
+  int built = 0;    // elements rebuilt
+  int laidOut = 0;  // render objects whose layout ran
+  int painted = 0;  // render objects painted
+  Rect damage;      // device pixels (bounding box)
+};
+
+class Stage {
+ public:
+  Stage();
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  void setRoot(Ref view);
+  // Logical size and device pixel ratio of the window.
+  void setWindow(Size size, double devicePixelRatio = 1);
+  void setMedia(const MediaData& media);
+  const MediaData& media() const { return _media; }
+  Size size() const { return _media.size; }
+  double devicePixelRatio() const { return _media.devicePixelRatio; }
+  // Painted pixels are cleared to this colour first.
+  void setBackground(Color c);
+
+  bool needsFrame() const { return _needsFrame; }
+  // Emitted when needsFrame turns true.
+  base::Signal<>& frameWanted() { return _frameWanted; }
+  FrameScheduler& scheduler() { return _scheduler; }
+
+  void frame(std::int64_t nowMs);
+  // The device-pixel region painted by the last frame (owned by the stage).
+  const cairo_region_t* damage() const { return _damage; }
+  // Paints the stage's surface onto cr (device pixels at cr's origin), within damage when given.
+  void composite(cairo_t* cr, const cairo_region_t* damage = nullptr) const;
+  cairo_surface_t* surface() const { return _surface; }
+  const FrameStats& lastFrame() const { return _stats; }
+  FrameStats& stats() { return _stats; }
+
+  Element* rootElement() const;
+  RenderBox* rootBox() const;
+  // Hit test at a window position (logical pixels).
+  HitTestResult hitTest(Offset position);
+
+  // ---- input (ui/input/input_hub.h): pointer and key events from the window
+  InputHub& input();
+  // `pointer` tells touch points apart (0 for the mouse).
+  void dispatchPointer(const PointerEvent& e, int pointer = 0);
+  // True when something in the tree took the key.
+  bool dispatchKey(const KeyEvent& e);
+
+  // ---- for elements and render objects
+  void scheduleBuild(Element* e);
+  void forgetElement(Element* e);
+  void scheduleRelink(Element* renderElement);
+  void renderNeedsLayout();
+  void renderNeedsPaint(RenderBox* box);
+  void forgetRenderBox(RenderBox* box);
+  void addDamage(const Rect& deviceRect);
+  // Boxes that read what is painted behind them (backdrop blur): any damage under them
+  // grows to their whole area, or they would blur their own earlier output.
+  void noteBackdropReader(RenderBox* box, double reachDevicePixels);
+  // Builds what is dirty now (also used by layout builders during layout).
+  void buildDirty();
+  void flushRelinks();
+  void requestFrame();
+
+ private:
+  void rebuildRoot();
+  void computeDamage();
+  void paintFrame();
+
+  MediaData _media;
+  Color _background = Color::transparent;
+  Ref _rootView;
+  std::unique_ptr<Element> _root;
+  std::vector<Element*> _dirty;
+  std::vector<Element*> _relinks;
+  std::unordered_set<RenderBox*> _paintDirty;
+  std::map<RenderBox*, double> _backdropReaders;
+  bool _layoutDirty = true;
+  bool _needsFrame = false;
+  bool _frameRequested = false;
+  bool _inFrame = false;
+  bool _fullDamage = true;
+  cairo_surface_t* _surface = nullptr;
+  cairo_region_t* _damage = nullptr;
+  cairo_region_t* _pending = nullptr;
+  base::Signal<> _frameWanted;
+  FrameScheduler _scheduler;
+  FrameStats _stats;
+  std::unique_ptr<InputHub> _input;
+};
+
+}  // namespace ui

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+// A counter whose state remembers its label and counts builds.
+class Counter : public ui::StatefulView {
+ public:
+  Counter(std::string label, ui::Key key = {}) : ui::StatefulView(std::move(key)), label(std::move(label)) {}
+  std::string label;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class CounterState : public ui::State<Counter> {
+ public:
+  int value = 0;
+  int builds = 0;
+  std::string createdAs;
+  std::vector<std::string>* disposed = nullptr;
+  std::string lastOldLabel;
+  void initState() override { createdAs = view().label; }
+  void didUpdateView(const Counter& old) override { lastOldLabel = old.label; }
+  void dispose() override {
+    if (disposed) disposed->push_back(createdAs);
+  }
+  ui::Ref build(ui::Context&) override {
+    ++builds;
+    return ui::Sized({.width = 10, .height = 10}, ui::Text(view().label + ":" + std::to_string(value)));
+  }
+};
+
+std::unique_ptr<ui::StateBase> Counter::createState() const { return std::make_unique<CounterState>(); }
+
+ui::Ref counters(const std::vector<std::string>& labels, bool keyed) {
+  ui::Refs kids;
+  for (const auto& l : labels) kids.push_back(ui::make<Counter>(l, keyed ? ui::Key(l) : ui::Key()));
+  return ui::Column(kids);
+}
+
+CounterState& stateOf(ui::Tester& t, const std::string& label) { return t.state<CounterState>(ui::find::byKey(label)); }
+
+TEST(Tree, KeyedChildrenKeepTheirStateWhenMoved) {
+  std::vector<std::string> disposed;
+  ui::Tester t;
+  t.mount(counters({"a", "b", "c"}, true));
+  stateOf(t, "a").value = 1;
+  stateOf(t, "b").value = 2;
+  stateOf(t, "c").value = 3;
+  for (auto l : {"a", "b", "c"}) stateOf(t, l).disposed = &disposed;
+
+  t.mount(counters({"c", "a"}, true));
+  EXPECT_EQ(stateOf(t, "c").value, 3);
+  EXPECT_EQ(stateOf(t, "a").value, 1);
+  EXPECT_EQ(disposed, std::vector<std::string>{"b"});
+  // The moved children are laid out in their new order.
+  EXPECT_LT(t.rect(ui::find::byKey("c")).y, t.rect(ui::find::byKey("a")).y);
+  disposed.clear();
+}
+
+TEST(Tree, UnkeyedChildrenContinueByPosition) {
+  ui::Tester t;
+  t.mount(counters({"a", "b"}, false));
+  auto els = t.all(ui::find::byType<Counter>());
+  ASSERT_EQ(els.size(), 2u);
+  auto* first = static_cast<CounterState*>(static_cast<ui::StatefulElement*>(els[0])->state());
+  first->value = 7;
+  t.mount(counters({"x", "y"}, false));
+  auto after = t.all(ui::find::byType<Counter>());
+  auto* s = static_cast<CounterState*>(static_cast<ui::StatefulElement*>(after[0])->state());
+  EXPECT_EQ(s, first);
+  EXPECT_EQ(s->value, 7);
+  EXPECT_EQ(s->lastOldLabel, "a");
+  EXPECT_TRUE(t.exists(ui::find::text("x:7")));
+}
+
+TEST(Tree, SetStateRebuildsOnceAtTheNextFrame) {
+  ui::Tester t;
+  t.mount(counters({"a"}, true));
+  auto& s = stateOf(t, "a");
+  const int builds = s.builds;
+  s.setState([&] { s.value = 5; });
+  s.setState([&] { s.value = 6; });
+  EXPECT_TRUE(t.stage().needsFrame());
+  EXPECT_EQ(s.builds, builds);  // nothing happens before the frame
+  t.pump();
+  EXPECT_EQ(s.builds, builds + 1);
+  EXPECT_TRUE(t.exists(ui::find::text("a:6")));
+  EXPECT_FALSE(t.stage().needsFrame());
+}
+
+// ---- inherited views
+
+class Theme : public ui::InheritedView {
+ public:
+  Theme(int value, int unrelated, ui::Ref child)
+      : InheritedView(std::move(child)), value(value), unrelated(unrelated) {}
+  int value, unrelated;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const Theme&>(old).value != value;
+  }
+};
+
+std::map<std::string, int> g_builds;
+
+class Reader : public ui::StatelessView {
+ public:
+  explicit Reader(std::string name, bool depends) : _name(std::move(name)), _depends(depends) {}
+  ui::Ref build(ui::Context& cx) const override {
+    g_builds[_name]++;
+    int v = _depends ? cx.dependOn<Theme>()->value : 0;
+    return ui::Text(_name + "=" + std::to_string(v));
+  }
+
+ private:
+  std::string _name;
+  bool _depends;
+};
+
+// Holds a child built once, so only inherited notifications can reach it.
+class Holder : public ui::StatefulView {
+ public:
+  explicit Holder(ui::Ref child) : child(std::move(child)) {}
+  ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class HolderState : public ui::State<Holder> {
+ public:
+  int value = 1, unrelated = 1;
+  ui::Ref build(ui::Context&) override { return ui::make<Theme>(value, unrelated, view().child); }
+};
+std::unique_ptr<ui::StateBase> Holder::createState() const { return std::make_unique<HolderState>(); }
+
+TEST(Tree, InheritedChangeRebuildsOnlyDependants) {
+  g_builds.clear();
+  ui::Tester t;
+  t.mount(ui::make<Holder>(ui::Column({ui::make<Reader>("dep", true), ui::make<Reader>("other", false),
+                                       ui::Padding({.all = 2}, ui::make<Reader>("deep", true))})));
+  EXPECT_EQ(g_builds["dep"], 1);
+  auto& h = t.state<HolderState>(ui::find::byType<Holder>());
+
+  h.setState([&] { h.value = 2; });
+  t.pump();
+  EXPECT_EQ(g_builds["dep"], 2);
+  EXPECT_EQ(g_builds["deep"], 2);
+  EXPECT_EQ(g_builds["other"], 1);
+  EXPECT_TRUE(t.exists(ui::find::text("deep=2")));
+
+  // A change the inherited view calls irrelevant rebuilds nobody below.
+  h.setState([&] { h.unrelated = 9; });
+  t.pump();
+  EXPECT_EQ(g_builds["dep"], 2);
+  EXPECT_EQ(g_builds["deep"], 2);
+}
+
+// ---- build order
+
+std::vector<std::string> g_order;
+
+class Node : public ui::StatefulView {
+ public:
+  Node(std::string name, ui::Ref child, ui::Key key)
+      : StatefulView(std::move(key)), name(std::move(name)), child(std::move(child)) {}
+  std::string name;
+  ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class NodeState : public ui::State<Node> {
+ public:
+  ui::Ref build(ui::Context&) override {
+    g_order.push_back(view().name);
+    return view().child ? view().child : ui::Nothing();
+  }
+};
+std::unique_ptr<ui::StateBase> Node::createState() const { return std::make_unique<NodeState>(); }
+
+TEST(Tree, DirtyElementsBuildOncePerFrameInDepthOrder) {
+  ui::GlobalKey outer, inner;
+  ui::Tester t;
+  // The inner node's child is the same view every time, so the outer rebuild does not rebuild it;
+  // only its own dirtiness does, after its parent.
+  t.mount(ui::make<Node>("outer", ui::make<Node>("inner", nullptr, inner), outer));
+  g_order.clear();
+  inner.currentState<NodeState>()->setState();
+  outer.currentState<NodeState>()->setState();
+  inner.currentState<NodeState>()->setState();
+  t.pump();
+  EXPECT_EQ(g_order, (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST(Tree, GlobalKeyReachesStateAndRect) {
+  ui::GlobalKey key;
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Padding({.left = 20, .top = 30},
+                      ui::Align({.alignment = ui::Alignment::topLeft}, ui::make<Counter>("g", key))));
+  ASSERT_NE(key.currentState<CounterState>(), nullptr);
+  EXPECT_EQ(key.currentState<CounterState>()->createdAs, "g");
+  EXPECT_EQ(key.rect(), (ui::Rect{20, 30, 10, 10}));
+  t.mount(ui::Nothing());
+  EXPECT_EQ(key.currentState<CounterState>(), nullptr);
+  EXPECT_FALSE(key.rect());
+}
+
+// ---- frames
+
+TEST(Stage, FrameCallbacksRunWithTheFakeClockTime) {
+  ui::Tester t;
+  t.mount(ui::Nothing());
+  std::vector<std::int64_t> times;
+  std::function<void(std::int64_t)> tick = [&](std::int64_t now) {
+    times.push_back(now);
+    if (times.size() < 3) t.stage().scheduler().scheduleFrameCallback(tick);
+  };
+  const std::int64_t start = t.now();
+  t.stage().scheduler().scheduleFrameCallback(tick);
+  int wanted = 0;
+  auto sub = t.stage().frameWanted().connect([&] { ++wanted; });
+  EXPECT_TRUE(t.stage().needsFrame());
+  EXPECT_EQ(t.pumpAndSettle(16), 2);
+  EXPECT_EQ(times, (std::vector<std::int64_t>{start, start + 16, start + 32}));
+  EXPECT_FALSE(t.stage().needsFrame());
+  EXPECT_EQ(wanted, 2);  // after each frame that left a callback behind
+
+  // A change made after a frame (post-frame callback) asks for the next one.
+  t.stage().scheduler().addPostFrameCallback([&] { t.stage().setBackground(ui::Color::white); });
+  t.stage().setBackground(ui::Color::black);
+  t.pump();
+  EXPECT_TRUE(t.stage().needsFrame());
+  t.pump();
+  EXPECT_FALSE(t.stage().needsFrame());
+  EXPECT_EQ(t.pixel(0, 0), ui::Color::white);
+}
+
+class Swatch : public ui::StatefulView {
+ public:
+  explicit Swatch(ui::Key key) : StatefulView(std::move(key)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class SwatchState : public ui::State<Swatch> {
+ public:
+  ui::Color color = ui::Color(0xFF3366CC);
+  ui::Ref build(ui::Context&) override {
+    return ui::Box({.width = 40, .height = 30, .decoration = {.color = color, .radius = 6}});
+  }
+};
+std::unique_ptr<ui::StateBase> Swatch::createState() const { return std::make_unique<SwatchState>(); }
+
+TEST(Stage, OneChangedBoxRepaintsOnlyItsRegion) {
+  ui::Tester t({.size = {400, 300}, .devicePixelRatio = 2});
+  std::vector<ui::GlobalKey> keys(12);
+  ui::Refs cells;
+  for (auto& k : keys) cells.push_back(ui::make<Swatch>(k));
+  t.mount(ui::Wrap({.spacing = 10, .runSpacing = 10}, cells));
+  EXPECT_EQ(t.stage().lastFrame().damage, (ui::Rect{0, 0, 800, 600}));
+
+  auto* s = keys[5].currentState<SwatchState>();
+  s->setState([&] { s->color = ui::Color(0xFFCC3333); });
+  t.pump();
+  const ui::Rect box = keys[5].rect().value();
+  const ui::Rect damage = t.stage().lastFrame().damage;
+  // Device pixels: the card (2x) and a pixel of antialiasing around it, nothing more.
+  EXPECT_LE(damage.width, box.width * 2 + 4);
+  EXPECT_LE(damage.height, box.height * 2 + 4);
+  EXPECT_LE(damage.x, box.x * 2);
+  EXPECT_LE(damage.y, box.y * 2);
+  EXPECT_LT(t.stage().lastFrame().painted, 6);
+  EXPECT_EQ(t.pixel(int(box.center().x * 2), int(box.center().y * 2)), ui::Color(0xFFCC3333));
+  // Its neighbour was left alone and still shows.
+  const ui::Rect other = keys[4].rect().value();
+  EXPECT_EQ(t.pixel(int(other.center().x * 2), int(other.center().y * 2)), ui::Color(0xFF3366CC));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tester, FindersAndHitTesting) {
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::start},
+      {ui::Keyed("first", ui::Row({ui::Text("1"), ui::Text("2")})),
+       ui::Keyed("second",
+                 ui::Row({ui::Text("2"), ui::Keyed("hit", ui::HitBox(ui::Sized({.width = 50, .height = 50})))})),
+       ui::Builder(
+           [](ui::Context& cx) { return ui::Text(ui::MediaQuery::of(cx).size.width > 200 ? "wide" : "narrow"); })}));
+  EXPECT_EQ(t.count(ui::find::text("2")), 2u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("second"), ui::find::text("2"))), 1u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("first"), ui::find::textContaining(""))), 2u);
+  EXPECT_TRUE(t.exists(ui::find::text("wide")));
+  EXPECT_NE(t.dumpTree().find("key='second'"), std::string::npos);
+  EXPECT_THROW(t.one(ui::find::text("2")), std::logic_error);
+  EXPECT_THROW(t.rect(ui::find::text("missing")), std::logic_error);
+
+  // Deepest first: the hit box, then its ancestors up to the root.
+  const ui::Rect box = t.rect(ui::find::byKey("hit"));
+  auto hit = t.stage().hitTest({box.x + 40, box.y + 25});
+  ASSERT_GE(hit.path.size(), 3u);
+  EXPECT_EQ(hit.path.back().target, t.stage().rootBox());
+  EXPECT_EQ(hit.path.front().target, t.one(ui::find::byKey("hit")).renderBox());
+  EXPECT_EQ(hit.path.front().local, (ui::Offset{40, 25}));
+  EXPECT_EQ(t.stage().hitTest({box.x + 60, box.y + 25}).path.size(), 1u);  // only the root
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
+  ui::Tester t({.size = {200, 100}, .devicePixelRatio = 1.5});
+  std::vector<ui::GlobalKey> keys(6);
+  ui::Refs cells;
+  for (auto& k : keys) cells.push_back(ui::make<Swatch>(k));
+  t.mount(ui::Wrap({.spacing = 4, .runSpacing = 4}, cells));
+  // The window keeps its own pixels and takes only what each frame damaged.
+  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 150);
+  cairo_t* cr = cairo_create(window);
+  t.stage().composite(cr, t.stage().damage());
+  for (int i : {2, 4, 2}) {
+    auto* s = keys[i].currentState<SwatchState>();
+    s->setState([&] { s->color = ui::Color(s->color.argb ^ 0x00FFFF00); });
+    t.pump();
+    cairo_region_t* copy = cairo_region_copy(t.stage().damage());
+    cairo_rectangle_int_t ext;
+    cairo_region_get_extents(copy, &ext);
+    EXPECT_LT(ext.width * ext.height, 300 * 150 / 4);
+    t.stage().composite(cr, copy);
+    cairo_region_destroy(copy);
+  }
+  cairo_surface_flush(window);
+  cairo_surface_t* stage = t.stage().surface();
+  cairo_surface_flush(stage);
+  const int stride = cairo_image_surface_get_stride(stage);
+  ASSERT_EQ(stride, cairo_image_surface_get_stride(window));
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(stage), cairo_image_surface_get_data(window), stride * 150), 0);
+  cairo_destroy(cr);
+  cairo_surface_destroy(window);
+}
+
+}  // namespace

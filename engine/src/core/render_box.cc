@@ -1,0 +1,296 @@
+#include "ui/render_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
+  double xs[4] = {r.left(), r.right(), r.left(), r.right()};
+  double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
+  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
+  for (int i = 0; i < 4; ++i) {
+    double x = xs[i], y = ys[i];
+    cairo_matrix_transform_point(&m, &x, &y);
+    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
+  }
+  return Rect::fromLTRB(l, t, rr, b);
+}
+
+}  // namespace
+
+Size Constraints::constrainWithAspect(Size s) const {
+  if (isTight()) return smallest();
+  double w = s.width, h = s.height;
+  if (w <= 0 || h <= 0) return constrain(s);
+  double ratio = w / h;
+  if (w > maxWidth) w = maxWidth, h = w / ratio;
+  if (h > maxHeight) h = maxHeight, w = h * ratio;
+  if (w < minWidth) w = minWidth, h = w / ratio;
+  if (h < minHeight) h = minHeight, w = h * ratio;
+  return constrain({w, h});
+}
+
+RenderBox::RenderBox() = default;
+
+RenderBox::~RenderBox() {
+  if (_layer) cairo_surface_destroy(_layer);
+  if (_stage) _stage->forgetRenderBox(this);
+}
+
+void RenderBox::attach(Stage* stage) {
+  _stage = stage;
+  if (_stage) _stage->renderNeedsPaint(this);
+}
+
+void RenderBox::detach() {
+  if (!_stage) return;
+  if (_everPainted) _stage->addDamage(_lastDeviceBounds);
+  _stage->forgetRenderBox(this);
+  _stage = nullptr;
+}
+
+void RenderBox::setChildren(std::vector<RenderBox*> children) {
+  if (children == _children) return;
+  for (RenderBox* c : children) c->_parent = this;
+  _children = std::move(children);
+  markNeedsLayout();
+}
+
+void RenderBox::layout(const Constraints& c) {
+  if (!_needsLayout && c == _constraints) return;
+  const Size before = _size;
+  _constraints = c;
+  performLayout();
+  _needsLayout = false;
+  if (_stage) _stage->stats().laidOut++;
+  if (!(before == _size)) markNeedsPaint();
+}
+
+void RenderBox::performLayout() { layoutChildAndTakeSize(_constraints); }
+
+void RenderBox::layoutChildAndTakeSize(const Constraints& c) {
+  if (RenderBox* ch = child()) {
+    ch->layout(c);
+    positionChild(*ch, {});
+    _size = _constraints.constrain(ch->size());
+  } else {
+    _size = _constraints.smallest();
+  }
+}
+
+void RenderBox::positionChild(RenderBox& child, Offset offset) {
+  if (child.parentData.offset == offset) return;
+  child.markNeedsPaint();  // damages where it was
+  child.parentData.offset = offset;
+}
+
+void RenderBox::markNeedsLayout() {
+  const bool wasClean = !_needsLayout;
+  _needsLayout = true;
+  for (RenderBox* p = _parent; p && !p->_needsLayout; p = p->_parent) p->_needsLayout = true;
+  if (wasClean || !_parent) markNeedsPaint();
+  if (_stage) _stage->renderNeedsLayout();
+}
+
+void RenderBox::markNeedsPaint() {
+  if (!_needsPaint) {
+    _needsPaint = true;
+    if (_stage) _stage->renderNeedsPaint(this);
+  }
+  _subtreeNeedsPaint = true;
+  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
+  if (_stage) _stage->requestFrame();
+}
+
+std::optional<double> RenderBox::baseline() const {
+  if (RenderBox* c = child()) {
+    if (auto b = c->baseline()) return *b + c->parentData.offset.y;
+  }
+  return std::nullopt;
+}
+
+double RenderBox::minIntrinsicWidth(double h) const { return child() ? child()->minIntrinsicWidth(h) : 0; }
+double RenderBox::maxIntrinsicWidth(double h) const { return child() ? child()->maxIntrinsicWidth(h) : 0; }
+double RenderBox::minIntrinsicHeight(double w) const { return child() ? child()->minIntrinsicHeight(w) : 0; }
+double RenderBox::maxIntrinsicHeight(double w) const { return child() ? child()->maxIntrinsicHeight(w) : 0; }
+
+void RenderBox::paint(PaintContext& cx, Offset offset) {
+  for (RenderBox* c : _children) cx.paintChild(*c, offset + c->parentData.offset);
+}
+
+void RenderBox::applyPaintTransform(const RenderBox& child, cairo_matrix_t& m) const {
+  cairo_matrix_translate(&m, child.parentData.offset.x, child.parentData.offset.y);
+}
+
+Rect RenderBox::subtreeBounds() {
+  Rect r = paintBounds();
+  if (clipsChildren()) return r;
+  for (RenderBox* c : _children) {
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    applyPaintTransform(*c, m);
+    r = r.expandToInclude(transformRect(m, c->subtreeBounds()));
+  }
+  return r;
+}
+
+bool RenderBox::hitTest(HitTestResult& result, Offset position) {
+  if (!Rect::fromOffsetSize({}, _size).contains(position)) return false;
+  if (hitTestChildren(result, position) || hitTestSelf(position)) {
+    result.add(this, position);
+    return true;
+  }
+  return false;
+}
+
+bool RenderBox::hitTestChildren(HitTestResult& result, Offset position) {
+  for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+    RenderBox* c = *it;
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    applyPaintTransform(*c, m);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) continue;
+    double x = position.x, y = position.y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    if (c->hitTest(result, {x, y})) return true;
+  }
+  return false;
+}
+
+namespace {
+cairo_matrix_t globalMatrix(const RenderBox& box) {
+  std::vector<const RenderBox*> chain;
+  for (const RenderBox* b = &box; b; b = b->parent()) chain.push_back(b);
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
+  return m;
+}
+}  // namespace
+
+Rect RenderBox::globalRect() const { return transformRect(globalMatrix(*this), Rect::fromOffsetSize({}, _size)); }
+
+Offset RenderBox::localToGlobal(Offset p) const {
+  cairo_matrix_t m = globalMatrix(*this);
+  cairo_matrix_transform_point(&m, &p.x, &p.y);
+  return p;
+}
+
+Rect RenderBox::deviceBoundsNow() {
+  cairo_matrix_t m = globalMatrix(*this);
+  const double dpr = _stage ? _stage->devicePixelRatio() : 1;
+  cairo_matrix_t s;
+  cairo_matrix_init_scale(&s, dpr, dpr);
+  cairo_matrix_t full;
+  cairo_matrix_multiply(&full, &m, &s);
+  return transformRect(full, subtreeBounds());
+}
+
+// ---- PaintContext
+
+void PaintContext::paintChild(RenderBox& child, Offset offset) {
+  if (!child._subtreeNeedsPaint && child._everPainted) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
+    if (!child._localSubtreeBounds.translate(offset).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
+  }
+  if (child.isRepaintBoundary()) {
+    paintLayer(child, offset);
+  } else {
+    paintInto(child, offset);
+  }
+}
+
+void PaintContext::record(RenderBox& box, Offset offset) {
+  box._needsPaint = box._subtreeNeedsPaint = false;
+  box._everPainted = true;
+  Rect local = box.paintBounds();
+  if (!box.clipsChildren()) {
+    for (RenderBox* c : box._children) {
+      cairo_matrix_t m;
+      cairo_matrix_init_identity(&m);
+      box.applyPaintTransform(*c, m);
+      local = local.expandToInclude(transformRect(m, c->_localSubtreeBounds));
+    }
+  }
+  box._localSubtreeBounds = local;
+  cairo_save(_cr);
+  cairo_translate(_cr, offset.x, offset.y);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  cairo_restore(_cr);
+  cairo_matrix_t toStage;
+  cairo_matrix_multiply(&toStage, &m, &_toStage);
+  box._lastDeviceBounds = transformRect(toStage, local);
+  if (box._stage) box._stage->stats().painted++;
+}
+
+void PaintContext::paintInto(RenderBox& box, Offset offset) {
+  box.paint(*this, offset);
+  record(box, offset);
+}
+
+void PaintContext::paintLayer(RenderBox& box, Offset offset) {
+  if (box._subtreeNeedsPaint || !box._layer) {
+    Rect bounds = box.subtreeBounds();
+    const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
+    const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
+    if (box._layer &&
+        (cairo_image_surface_get_width(box._layer) != w || cairo_image_surface_get_height(box._layer) != h)) {
+      cairo_surface_destroy(box._layer);
+      box._layer = nullptr;
+    }
+    if (!box._layer) {
+      box._layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    box._layerRect = bounds;
+    cairo_t* lcr = cairo_create(box._layer);
+    cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(lcr);
+    cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+    cairo_scale(lcr, _dpr, _dpr);
+    cairo_translate(lcr, -bounds.x, -bounds.y);
+    // Inside the layer, map layer device pixels back to the stage's through where the layer lands.
+    cairo_save(_cr);
+    cairo_translate(_cr, offset.x + bounds.x, offset.y + bounds.y);
+    cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+    cairo_matrix_t landing;
+    cairo_get_matrix(_cr, &landing);
+    cairo_restore(_cr);
+    PaintContext inner(lcr, _dpr);
+    cairo_matrix_multiply(&inner._toStage, &landing, &_toStage);
+    box.paint(inner, {});
+    inner.record(box, {});
+    cairo_destroy(lcr);
+  }
+  cairo_save(_cr);
+  cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
+  cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+  cairo_set_source_surface(_cr, box._layer, 0, 0);
+  cairo_paint(_cr);
+  cairo_restore(_cr);
+  // Record where the layer landed this time (it may have moved without repainting).
+  cairo_save(_cr);
+  cairo_translate(_cr, offset.x, offset.y);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  cairo_restore(_cr);
+  cairo_matrix_t toStage;
+  cairo_matrix_multiply(&toStage, &m, &_toStage);
+  box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);
+  box._needsPaint = box._subtreeNeedsPaint = false;
+  box._everPainted = true;
+}
+
+cairo_pattern_t* PaintContext::group(const std::function<void()>& fn) {
+  cairo_push_group(_cr);
+  fn();
+  return cairo_pop_group(_cr);
+}
+
+}  // namespace ui

@@ -1,0 +1,9 @@
+#pragma once
+// Constructors of the embedding's GObjects for the engine's own use.
+
+#include "ui/channels/messenger.h"
+#include "ui/embed/bl_embed.h"
+
+BlMessenger* bl_messenger_new_for(ui::BinaryMessenger& messenger);
+BlPluginRegistrar* bl_plugin_registrar_new_for(const gchar* plugin_name, ui::BinaryMessenger& messenger,
+                                               GtkWidget* view);

@@ -1,0 +1,38 @@
+// A small logic library for the view widget's tests. It shows a green box
+// (120 x 80 at 20, 20) above a white text, and its channel
+// "bl.test/logic" answers:
+//   "arguments"  the entry-point arguments, as a list of texts
+//   "plugin"     what the test plug-in's greeter says, or null when absent
+//   "echo"       its argument
+#include <memory>
+
+#include "test_service.h"
+#include "ui/channels/method_channel.h"
+#include "ui/decoration.h"
+#include "ui/embed/logic_context.h"
+#include "ui/layout.h"
+#include "ui/text.h"
+
+BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
+  static std::unique_ptr<ui::MethodChannel> channel;
+  channel = std::make_unique<ui::MethodChannel>(context->messenger(), "bl.test/logic");
+  channel->setMethodCallHandler([context](const ui::MethodCall& call, ui::MethodResult result) {
+    if (call.method == "arguments") {
+      ui::EncodableList args;
+      for (const auto& a : context->arguments()) args.emplace_back(a);
+      return result.success(args);
+    }
+    if (call.method == "plugin") {
+      auto greeter = context->plugins().find<GreeterService>();
+      return result.success(greeter ? ui::Encodable(greeter->greet("logic")) : ui::Encodable());
+    }
+    if (call.method == "echo") return result.success(call.arguments);
+    result.notImplemented();
+  });
+  context->setRootView(ui::Padding(
+      {.all = 20},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                 {ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFF22AA44)}}), ui::Gap(12),
+                  ui::Text("Brisalune ሰላም", {.style = {.size = 28, .weight = 700, .color = ui::Color(0xFFFFFFFF)}})})));
+  return 0;
+}

@@ -1,0 +1,274 @@
+// The view widget in a real GTK window, each test on an X display of its own
+// so that parallel tests never cover each other's windows.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "base/async/run_until.h"
+#include "embed_scene.h"
+#include "test_plugin.h"
+#include "ui/channels/method_channel.h"
+#include "ui/embed/bl_embed.h"
+#include "ui/embed/plugin_registrar.h"
+
+namespace {
+
+// An X server of the test's own, on a display number taken from the process
+// id, so that parallel tests never cover each other's windows.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    for (int attempt = 0; attempt < 20 && _pid <= 0; ++attempt) {
+      const int number = 3000 + (getpid() * 7 + attempt * 131) % 5000;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS) || g_file_test(lock.c_str(), G_FILE_TEST_EXISTS)) continue;
+      _name = ":" + std::to_string(number);
+      _pid = fork();
+      if (_pid == 0) {
+        execlp("Xvfb", "Xvfb", _name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      // Polls a child's start-up; no test time passes here.
+      for (int i = 0; i < 400 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS); ++i) {
+        if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+          _pid = -1;
+          break;
+        }
+        g_usleep(10000);
+      }
+      if (_pid > 0 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) stop();
+    }
+    if (_pid > 0) g_setenv("DISPLAY", _name.c_str(), TRUE);
+  }
+  ~OwnDisplay() { stop(); }
+  bool ok() const { return _pid > 0; }
+
+ private:
+  void stop() {
+    if (_pid > 0) kill(_pid, SIGTERM), waitpid(_pid, nullptr, 0);
+    _pid = -1;
+  }
+  pid_t _pid = -1;
+  std::string _name;
+};
+
+std::string& printed() {
+  static std::string text;
+  return text;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
+    printed().clear();
+    g_set_printerr_handler([](const gchar* s) {
+      printed() += s;
+      fputs(s, stderr);
+    });
+  }
+  void TearDown() override {
+    if (window) gtk_widget_destroy(window);
+    g_set_printerr_handler(nullptr);
+  }
+
+  // Opens a window with a view on a project for the given logic library, as
+  // the host does: realize, then register the plug-ins, then show.
+  BlView* open(const char* logicPath, char** args = nullptr) {
+    BlProject* project = bl_project_new();
+    bl_project_set_entrypoint_arguments(project, args);
+    if (logicPath) bl_project_set_logic_library_path(project, logicPath);
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 320, 200);
+    BlView* view = bl_view_new(project);
+    g_object_unref(project);
+    g_signal_connect(view, "first-frame",
+                     G_CALLBACK(+[](BlView*, gpointer self) { ++static_cast<ViewTest*>(self)->firstFrames; }), this);
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_realize(GTK_WIDGET(view));
+    BlPluginRegistrar* registrar = bl_view_get_registrar_for_plugin(view, "greeter");
+    EXPECT_EQ(bl_plugin_registrar_get_view(registrar), GTK_WIDGET(view));
+    bl_test_plugin_register_with_registrar(registrar);
+    g_object_unref(registrar);
+    gtk_widget_show(window);
+    return view;
+  }
+
+  OwnDisplay display;
+  GtkWidget* window = nullptr;
+  int firstFrames = 0;
+};
+
+TEST_F(ViewTest, StartsTheLogicWithItsArgumentsAfterThePluginsAndAnswersTheWindowSide) {
+  const char* args[] = {"--amharic", "ሰላም.mkv", nullptr};
+  BlView* view = open(BL_TEST_LOGIC, const_cast<char**>(args));
+  EXPECT_FALSE(bl_view_is_logic_running(view));  // not before the main loop turns
+  ASSERT_TRUE(base::runUntil([&] { return bool(bl_view_is_logic_running(view)); }, 5000));
+
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("arguments")), ui::Encodable(ui::EncodableList{"--amharic", "ሰላም.mkv"}));
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("plugin")), ui::Encodable("hello logic from greeter"));
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", ui::EncodableMap{{"n", 1}})),
+            ui::Encodable(ui::EncodableMap{{"n", 1}}));
+  EXPECT_THROW(base::runUntil(logic.invokeMethod("other")), ui::NotImplementedError);
+  EXPECT_THROW(
+      base::runUntil(ui::MethodChannel(ui::messengerOf(bl_view_get_messenger(view)), "nobody").invokeMethod("x")),
+      ui::MissingHandlerError);
+}
+
+TEST_F(ViewTest, ALogicLibraryThatFailsIsReportedAndLeavesTheWindowEmpty) {
+  struct Case {
+    const char* path;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"/nonexistent/libapplogic.so", "could not load the logic library /nonexistent/libapplogic.so"},
+        Case{BL_BROKEN_LOGIC, "the logic's entry answered 3"}}) {
+    printed().clear();
+    BlView* view = open(c.path);
+    ASSERT_TRUE(base::runUntil([] { return printed().find("the window stays empty") != std::string::npos; }, 5000))
+        << c.path;
+    EXPECT_NE(printed().find(c.said), std::string::npos) << printed();
+    base::runUntil([] { return false; }, 200);  // frames go on, with nothing to show
+    EXPECT_FALSE(bl_view_is_logic_running(view));
+    EXPECT_FALSE(bl_view_has_first_frame(view));
+    EXPECT_EQ(firstFrames, 0);
+    EXPECT_TRUE(gtk_widget_get_mapped(window));
+    gtk_widget_destroy(window);
+    window = nullptr;
+  }
+}
+
+TEST_F(ViewTest, TheDefaultLogicLibraryIsBesideTheProgram) {
+  BlProject* project = bl_project_new();
+  g_autofree gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  g_autofree gchar* dir = g_path_get_dirname(exe);
+  g_autofree gchar* expected = g_build_filename(dir, "lib", "libapplogic.so", nullptr);
+  g_autofree gchar* path = bl_project_get_logic_library_path(project);
+  EXPECT_STREQ(path, expected);
+  bl_project_set_logic_library_path(project, "/opt/x/liblogic.so");
+  g_autofree gchar* absolute = bl_project_get_logic_library_path(project);
+  EXPECT_STREQ(absolute, "/opt/x/liblogic.so");
+  g_object_unref(project);
+}
+
+// A scene that paints a red block once it "has content".
+class BlockScene : public ui::EmbedScene {
+ public:
+  struct Log {
+    bool content = false;
+    int frames = 0;
+    double width = 0, height = 0;
+    ui::EmbedScene* scene = nullptr;
+  };
+  explicit BlockScene(Log* log) : _log(log) { log->scene = this; }
+  void resize(double w, double h, double) override {
+    _log->width = w;
+    _log->height = h;
+    _dirty = true;
+  }
+  bool needsFrame() const override { return _dirty; }
+  void frame(std::int64_t) override {
+    _dirty = false;
+    ++_log->frames;
+  }
+  bool composite(cairo_t* cr) override {
+    if (!_log->content) return false;
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 10, 10, 50, 30);
+    cairo_fill(cr);
+    return true;
+  }
+  ui::Stage* stage() override { return nullptr; }
+  void showRoot(ui::Ref) override {}
+  void want() {
+    _dirty = true;
+    onFrameWanted();
+  }
+
+ private:
+  Log* _log;
+  bool _dirty = true;
+};
+
+guint32 pixelAt(GdkPixbuf* shot, int x, int y) {
+  const guchar* p =
+      gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+  return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+}
+
+GdkPixbuf* screenshot(BlView* view) {
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(view)));
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view));
+  return gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+}
+
+TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
+  BlockScene::Log log;
+  ui::setSceneFactoryForTesting([&] { return std::make_unique<BlockScene>(&log); });
+  BlView* view = open(BL_TEST_LOGIC);
+  GdkRGBA bg{0, 0, 1, 1};
+  bl_view_set_background_color(view, &bg);
+
+  // Painted frames without the logic's content are no first frame.
+  ASSERT_TRUE(base::runUntil([&] { return log.frames >= 1 && gtk_widget_get_mapped(GTK_WIDGET(view)); }, 5000));
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 0);
+  EXPECT_DOUBLE_EQ(log.width, 320);
+  EXPECT_DOUBLE_EQ(log.height, 200);
+
+  log.content = true;
+  static_cast<BlockScene*>(log.scene)->want();
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  EXPECT_TRUE(bl_view_has_first_frame(view));
+  GdkPixbuf* shot = screenshot(view);
+  EXPECT_EQ(pixelAt(shot, 30, 20), 0xff0000u);
+  EXPECT_EQ(pixelAt(shot, 200, 150), 0x0000ffu);
+  g_object_unref(shot);
+
+  const int before = log.frames;
+  static_cast<BlockScene*>(log.scene)->want();
+  gtk_window_resize(GTK_WINDOW(window), 400, 260);
+  ASSERT_TRUE(base::runUntil([&] { return log.frames > before && log.width == 400; }, 5000));
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 1);
+  ui::setSceneFactoryForTesting({});
+}
+
+TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindowSide) {
+  BlView* view = open(BL_TEST_LOGIC);
+  GdkRGBA bg;
+  gdk_rgba_parse(&bg, "#0E0E0D");
+  bl_view_set_background_color(view, &bg);
+  gtk_window_resize(GTK_WINDOW(window), 420, 220);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "ping")), ui::Encodable("ping"));
+
+  GdkPixbuf* shot = screenshot(view);
+  ASSERT_NE(shot, nullptr);
+  gdk_pixbuf_save(shot, "embed_view_first_frame.png", "png", nullptr, nullptr);
+  EXPECT_EQ(pixelAt(shot, 80, 60), 0x22aa44u);   // inside the box
+  EXPECT_EQ(pixelAt(shot, 300, 60), 0x0e0e0du);  // beside it: the view's background
+  // The text below the box: light pixels, and none above or beside its line.
+  int light = 0;
+  for (int y = 112; y < 160; ++y)
+    for (int x = 20; x < 400; ++x)
+      if ((pixelAt(shot, x, y) & 0xff) > 0xc0) ++light;
+  EXPECT_GT(light, 200);
+  g_object_unref(shot);
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 1);
+}
+
+}  // namespace

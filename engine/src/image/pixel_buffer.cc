@@ -1,0 +1,76 @@
+#include "ui/image/pixel_buffer.h"
+
+#include <cstring>
+
+#include "base/async/worker.h"
+
+namespace ui {
+
+std::shared_ptr<PixelBuffer> PixelBuffer::make(bool opaque) {
+  return std::shared_ptr<PixelBuffer>(new PixelBuffer(opaque));
+}
+
+PixelBuffer::~PixelBuffer() {
+  if (_surface) cairo_surface_destroy(_surface);
+}
+
+void PixelBuffer::write(int width, int height, const std::function<void(Frame&)>& fn) {
+  if (width <= 0 || height <= 0) return;
+  std::lock_guard<std::mutex> hold(_lock);
+  if (!_surface || cairo_image_surface_get_width(_surface) != width ||
+      cairo_image_surface_get_height(_surface) != height) {
+    if (_surface) cairo_surface_destroy(_surface);
+    _surface = cairo_image_surface_create(_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(_surface);
+      _surface = nullptr;
+      return;
+    }
+  }
+  cairo_surface_flush(_surface);
+  Frame f{cairo_image_surface_get_data(_surface), width, height, cairo_image_surface_get_stride(_surface)};
+  fn(f);
+  cairo_surface_mark_dirty(_surface);
+}
+
+void PixelBuffer::frameReady() {
+  _frames.fetch_add(1);
+  if (_posted.exchange(true)) return;  // one wake-up is already on its way
+  std::weak_ptr<PixelBuffer> weak = weak_from_this();
+  base::postToLoop([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->_posted.store(false);
+    self->_ready.emit();
+  });
+}
+
+void PixelBuffer::read(const std::function<void(cairo_surface_t*)>& fn) const {
+  std::lock_guard<std::mutex> hold(_lock);
+  fn(_surface);
+}
+
+ImageRef PixelBuffer::snapshot() const {
+  std::lock_guard<std::mutex> hold(_lock);
+  if (!_surface) return nullptr;
+  const int w = cairo_image_surface_get_width(_surface), h = cairo_image_surface_get_height(_surface);
+  cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(_surface), w, h);
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, _surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return RasterImage::adopt(copy);
+}
+
+int PixelBuffer::width() const {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _surface ? cairo_image_surface_get_width(_surface) : 0;
+}
+
+int PixelBuffer::height() const {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _surface ? cairo_image_surface_get_height(_surface) : 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,560 @@
+// Decorated boxes (fill, gradient, image, border, shadows), clips, colour filters, backdrop blur
+// and repaint boundaries.
+#include "ui/decoration.h"
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <numbers>
+
+#include "ui/canvas.h"
+#include "ui/render_view.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+// ---- painting helpers
+
+void setSourceColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+}
+
+void roundedRectPath(cairo_t* cr, const Rect& r, const Radius& radius) {
+  if (radius.isZero()) {
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    return;
+  }
+  // Corners never overlap: scale them down together when they would.
+  double k = 1;
+  auto fit = [&k](double a, double b, double side) {
+    if (a + b > side && a + b > 0) k = std::min(k, side / (a + b));
+  };
+  fit(radius.topLeft, radius.topRight, r.width);
+  fit(radius.bottomLeft, radius.bottomRight, r.width);
+  fit(radius.topLeft, radius.bottomLeft, r.height);
+  fit(radius.topRight, radius.bottomRight, r.height);
+  const double tl = radius.topLeft * k, tr = radius.topRight * k, br = radius.bottomRight * k,
+               bl = radius.bottomLeft * k;
+  const double pi = std::numbers::pi;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.right() - tr, r.top() + tr, tr, -pi / 2, 0);
+  cairo_arc(cr, r.right() - br, r.bottom() - br, br, 0, pi / 2);
+  cairo_arc(cr, r.left() + bl, r.bottom() - bl, bl, pi / 2, pi);
+  cairo_arc(cr, r.left() + tl, r.top() + tl, tl, pi, 3 * pi / 2);
+  cairo_close_path(cr);
+}
+
+namespace {
+
+void shapePath(cairo_t* cr, const Rect& rect, const Decoration& d) {
+  if (d.shape == Shape::circle) {
+    Offset c = rect.center();
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, rect.size().shortestSide() / 2, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+  } else {
+    roundedRectPath(cr, rect, d.radius);
+  }
+}
+
+void boxBlurLine(std::uint8_t* data, int count, int stride, int radius, std::vector<int>& tmp) {
+  if (radius <= 0 || count <= 0) return;
+  tmp.resize(count);
+  for (int i = 0; i < count; ++i) tmp[i] = data[i * stride];
+  const int window = 2 * radius + 1;
+  int sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? tmp[i] : 0;
+  for (int i = 0; i < count; ++i) {
+    data[i * stride] = std::uint8_t((sum + window / 2) / window);
+    int out = i - radius, in = i + radius + 1;
+    if (out >= 0) sum -= tmp[out];
+    if (in < count) sum += tmp[in];
+  }
+}
+
+struct ShadowKey {
+  int w, h;
+  double tl, tr, br, bl, sigma;
+  bool operator==(const ShadowKey&) const = default;
+};
+
+// Blurred masks of rounded rectangles, reused between frames (cards share them).
+class ShadowCache {
+ public:
+  cairo_surface_t* get(const ShadowKey& k, int pad) {
+    for (auto it = _items.begin(); it != _items.end(); ++it) {
+      if (it->first == k) {
+        _items.splice(_items.begin(), _items, it);
+        return it->second;
+      }
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, k.w + 2 * pad, k.h + 2 * pad);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    roundedRectPath(cr, {double(pad), double(pad), double(k.w), double(k.h)}, Radius(k.tl, k.tr, k.br, k.bl));
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    blurSurface(s, k.sigma);
+    _items.emplace_front(k, s);
+    if (_items.size() > 128) {
+      cairo_surface_destroy(_items.back().second);
+      _items.pop_back();
+    }
+    return s;
+  }
+  ~ShadowCache() {
+    for (auto& [k, s] : _items) cairo_surface_destroy(s);
+  }
+
+ private:
+  std::list<std::pair<ShadowKey, cairo_surface_t*>> _items;
+};
+
+ShadowCache& shadowCache() {
+  static ShadowCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void blurSurface(cairo_surface_t* surface, double sigma) {
+  if (sigma <= 0.3) return;
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::uint8_t* data = cairo_image_surface_get_data(surface);
+  const int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
+  // Three box passes approximate a Gaussian of this sigma.
+  const int radius = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  std::vector<int> tmp;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y) {
+      for (int ch = 0; ch < channels; ++ch) boxBlurLine(data + y * stride + ch, w, channels, radius, tmp);
+    }
+    for (int x = 0; x < w; ++x) {
+      for (int ch = 0; ch < channels; ++ch) boxBlurLine(data + x * channels + ch, h, stride, radius, tmp);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
+void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const BoxShadow& s, double dpr) {
+  Rect r = rect.translate(s.offset).inflate(s.spread);
+  if (r.isEmpty() || s.color.isTransparent()) return;
+  Radius rr = radius.inflate(s.spread);
+  if (s.blur <= 0) {
+    setSourceColor(cr, s.color);
+    roundedRectPath(cr, r, rr);
+    cairo_fill(cr);
+    return;
+  }
+  // The mask is made in device pixels: sigma follows the usual blur-radius convention.
+  const double sigma = (s.blur * 0.57735 + 0.5) * dpr;
+  const int pad = int(std::ceil(sigma * 3));
+  const int w = int(std::lround(r.width * dpr)), h = int(std::lround(r.height * dpr));
+  if (w <= 0 || h <= 0) return;
+  ShadowKey key{w, h, rr.topLeft * dpr, rr.topRight * dpr, rr.bottomRight * dpr, rr.bottomLeft * dpr, sigma};
+  cairo_surface_t* mask = shadowCache().get(key, pad);
+  cairo_save(cr);
+  setSourceColor(cr, s.color);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - dpr) < 1e-9 && std::abs(m.yy - dpr) < 1e-9) {
+    // Plain placement: paint the mask untransformed at whole device pixels (the fast path).
+    double x = r.x, y = r.y;
+    cairo_user_to_device(cr, &x, &y);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, std::round(x) - pad, std::round(y) - pad);
+  } else {
+    cairo_translate(cr, r.x, r.y);
+    cairo_scale(cr, 1 / dpr, 1 / dpr);
+    cairo_mask_surface(cr, mask, -pad, -pad);
+  }
+  cairo_restore(cr);
+}
+
+cairo_pattern_t* Gradient::pattern(const Rect& rect) const {
+  cairo_pattern_t* p;
+  if (kind == Kind::radial) {
+    Offset c = center.within(rect.size()) + rect.topLeft();
+    p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, radius * rect.size().shortestSide());
+  } else {
+    Offset a = begin.within(rect.size()) + rect.topLeft(), b = end.within(rect.size()) + rect.topLeft();
+    p = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+  }
+  const std::size_t n = colors.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    double at = i < stops.size() ? stops[i] : (n > 1 ? double(i) / double(n - 1) : 0);
+    const Color& c = colors[i];
+    cairo_pattern_add_color_stop_rgba(p, at, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+  }
+  return p;
+}
+
+void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double dpr) {
+  Radius radius = d.shape == Shape::circle ? Radius(rect.size().shortestSide() / 2) : d.radius;
+  Rect shapeRect = rect;
+  if (d.shape == Shape::circle) {
+    double s = rect.size().shortestSide();
+    shapeRect = Rect::fromOffsetSize(rect.center() - Offset{s / 2, s / 2}, {s, s});
+  }
+  for (const BoxShadow& s : d.shadows) paintBoxShadow(cr, shapeRect, radius, s, dpr);
+  if (!d.color.isTransparent()) {
+    setSourceColor(cr, d.color);
+    shapePath(cr, rect, d);
+    cairo_fill(cr);
+  }
+  if (!d.gradient.isNone()) {
+    cairo_pattern_t* p = d.gradient.pattern(rect);
+    cairo_set_source(cr, p);
+    shapePath(cr, rect, d);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+  }
+  if (d.image) {
+    cairo_save(cr);
+    shapePath(cr, rect, d);
+    cairo_clip(cr);
+    d.image->paint(cr, rect);
+    cairo_restore(cr);
+  }
+  if (!d.border.isNone()) {
+    const Border& b = d.border;
+    if (b.isUniform()) {
+      // Stroke inside the outline so the border never grows the box.
+      const double w = b.top.width;
+      setSourceColor(cr, b.top.color);
+      if (d.shape == Shape::circle) {
+        Offset c = rect.center();
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c.x, c.y, std::max(0.0, shapeRect.width / 2 - w / 2), 0, 2 * std::numbers::pi);
+      } else {
+        roundedRectPath(cr, rect.inflate(-w / 2), radius.inflate(-w / 2));
+      }
+      cairo_set_line_width(cr, w);
+      cairo_stroke(cr);
+    } else {
+      // Per-side widths and colours: fill each side's band between the outer and inner outline.
+      Insets wd = b.widths();
+      Rect inner = wd.deflate(rect);
+      Radius innerR(std::max(0.0, radius.topLeft - std::max(wd.left, wd.top)),
+                    std::max(0.0, radius.topRight - std::max(wd.right, wd.top)),
+                    std::max(0.0, radius.bottomRight - std::max(wd.right, wd.bottom)),
+                    std::max(0.0, radius.bottomLeft - std::max(wd.left, wd.bottom)));
+      const Offset c = rect.center();
+      auto side = [&](const BorderSide& s, std::initializer_list<Offset> wedge) {
+        if (s.width <= 0 || s.color.isTransparent()) return;
+        cairo_save(cr);
+        auto it = wedge.begin();
+        cairo_move_to(cr, it->x, it->y);
+        for (++it; it != wedge.end(); ++it) cairo_line_to(cr, it->x, it->y);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        roundedRectPath(cr, rect, radius);
+        roundedRectPath(cr, inner, innerR);
+        setSourceColor(cr, s.color);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      };
+      const double l = rect.left(), t = rect.top(), r = rect.right(), bo = rect.bottom();
+      side(b.top, {{l, t}, {r, t}, c});
+      side(b.right, {{r, t}, {r, bo}, c});
+      side(b.bottom, {{r, bo}, {l, bo}, c});
+      side(b.left, {{l, bo}, {l, t}, c});
+    }
+  }
+}
+
+namespace {
+
+struct RenderDecorated final : RenderBox {
+  struct Props {
+    Decoration d;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderDecorated(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsPaint();
+  }
+  void performLayout() override {
+    if (RenderBox* c = child()) {
+      c->layout(constraints());
+      positionChild(*c, {});
+      setSize(constraints().constrain(c->size()));
+    } else {
+      // A bare decoration fills what it is given (nothing when unbounded).
+      Size b = constraints().biggest();
+      setSize(constraints().constrain({std::isfinite(b.width) ? b.width : 0, std::isfinite(b.height) ? b.height : 0}));
+    }
+  }
+  Rect paintBounds() const override {
+    Rect r = Rect::fromOffsetSize({}, size());
+    for (const BoxShadow& s : _p.d.shadows) {
+      r = r.expandToInclude(r.translate(s.offset).inflate(s.spread + s.blur * 1.8 + 1));
+    }
+    return r;
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    paintDecoration(cx.cr(), Rect::fromOffsetSize(offset, size()), _p.d, cx.devicePixelRatio());
+    RenderBox::paint(cx, offset);
+  }
+  bool hitTestSelf(Offset p) override { return !_p.d.color.isTransparent() || !_p.d.gradient.isNone() || _p.d.image; }
+  Props _p;
+};
+
+// ---- clips
+
+enum class ClipKind { rect, rrect, oval, path };
+
+struct RenderClip final : RenderBox {
+  struct Props {
+    ClipKind kind = ClipKind::rect;
+    Radius radius;
+    std::shared_ptr<const std::function<Path(Size)>> clipper;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderClip(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsPaint();
+  }
+  void clipPath(cairo_t* cr, Offset offset) const {
+    Rect r = Rect::fromOffsetSize(offset, size());
+    switch (_p.kind) {
+      case ClipKind::rect:
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        break;
+      case ClipKind::rrect:
+        roundedRectPath(cr, r, _p.radius);
+        break;
+      case ClipKind::oval:
+        cairo_save(cr);
+        cairo_translate(cr, r.center().x, r.center().y);
+        cairo_scale(cr, std::max(r.width / 2, 1e-6), std::max(r.height / 2, 1e-6));
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        break;
+      case ClipKind::path:
+        cairo_save(cr);
+        cairo_translate(cr, offset.x, offset.y);
+        if (_p.clipper) (*_p.clipper)(size()).addTo(cr);
+        cairo_restore(cr);
+        break;
+    }
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    cairo_t* cr = cx.cr();
+    cairo_save(cr);
+    clipPath(cr, offset);
+    cairo_clip(cr);
+    RenderBox::paint(cx, offset);
+    cairo_restore(cr);
+  }
+  bool clipsChildren() const override { return true; }
+  Props _p;
+};
+
+// ---- colour filter
+
+struct RenderColorFilter final : RenderBox {
+  struct Props {
+    ColorFilterOptions o;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderColorFilter(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsPaint();
+  }
+  std::array<double, 20> matrix() const {
+    if (_p.o.matrix) return *_p.o.matrix;
+    const double s = _p.o.saturation;
+    const double lr = 0.2126, lg = 0.7152, lb = 0.0722;
+    return {lr * (1 - s) + s,
+            lg * (1 - s),
+            lb * (1 - s),
+            0,
+            0,  //
+            lr * (1 - s),
+            lg * (1 - s) + s,
+            lb * (1 - s),
+            0,
+            0,  //
+            lr * (1 - s),
+            lg * (1 - s),
+            lb * (1 - s) + s,
+            0,
+            0,  //
+            0,
+            0,
+            0,
+            1,
+            0};
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    if (!_p.o.matrix && _p.o.saturation == 1) {
+      RenderBox::paint(cx, offset);
+      return;
+    }
+    cairo_t* cr = cx.cr();
+    // Paint the child into a device-resolution image, filter its pixels, paint it back.
+    double x1, y1, x2, y2;
+    Rect local = Rect::fromOffsetSize(offset, size());
+    cairo_save(cr);
+    cairo_rectangle(cr, local.x, local.y, local.width, local.height);
+    cairo_clip(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+    RenderBox::paint(cx, offset);
+    cairo_pattern_t* g = cairo_pop_group(cr);
+    cairo_surface_t* gs = nullptr;
+    cairo_pattern_get_surface(g, &gs);
+    const double dpr = cx.devicePixelRatio();
+    const int w = std::max(1, int(std::ceil((x2 - x1) * dpr))), h = std::max(1, int(std::ceil((y2 - y1) * dpr)));
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* icr = cairo_create(img);
+    cairo_scale(icr, dpr, dpr);
+    cairo_translate(icr, -x1, -y1);
+    cairo_set_source(icr, g);
+    cairo_paint(icr);
+    cairo_destroy(icr);
+    filter(img);
+    cairo_translate(cr, x1, y1);
+    cairo_scale(cr, 1 / dpr, 1 / dpr);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(img);
+    cairo_pattern_destroy(g);
+  }
+  void filter(cairo_surface_t* img) const {
+    cairo_surface_flush(img);
+    auto m = matrix();
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    std::uint8_t* data = cairo_image_surface_get_data(img);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t px = row[x];
+        double a = px >> 24;
+        if (a == 0) continue;
+        // Un-premultiply, apply, premultiply.
+        double r = ((px >> 16) & 0xFF) * 255.0 / a, g = ((px >> 8) & 0xFF) * 255.0 / a, b = (px & 0xFF) * 255.0 / a;
+        auto ch = [&](int i) {
+          return std::clamp(m[i] * r + m[i + 1] * g + m[i + 2] * b + m[i + 3] * a + m[i + 4], 0.0, 255.0);
+        };
+        double nr = ch(0), ng = ch(5), nb = ch(10), na = ch(15);
+        row[x] = (std::uint32_t(na) << 24) | (std::uint32_t(nr * na / 255) << 16) |
+                 (std::uint32_t(ng * na / 255) << 8) | std::uint32_t(nb * na / 255);
+      }
+    }
+    cairo_surface_mark_dirty(img);
+  }
+  Props _p;
+};
+
+// ---- backdrop blur
+
+struct RenderBackdrop final : RenderBox {
+  struct Props {
+    double sigma = 0;
+    Radius radius;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderBackdrop(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsPaint();
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    cairo_t* cr = cx.cr();
+    if (stage()) stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3));
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (_p.sigma > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+      // Copy the pixels behind the box, blur them, put them back inside the shape.
+      Rect r = Rect::fromOffsetSize(offset, size());
+      double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
+      cairo_user_to_device(cr, &x, &y);
+      cairo_user_to_device(cr, &xr, &yb);
+      double gx, gy;
+      cairo_surface_get_device_offset(target, &gx, &gy);
+      const int ix = int(std::floor(std::min(x, xr) + gx)), iy = int(std::floor(std::min(y, yb) + gy));
+      const int iw = int(std::ceil(std::abs(xr - x))), ih = int(std::ceil(std::abs(yb - y)));
+      const double sigma = _p.sigma * cx.devicePixelRatio();
+      const int pad = int(std::ceil(sigma * 3));
+      if (iw > 0 && ih > 0) {
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw + 2 * pad, ih + 2 * pad);
+        cairo_t* ccr = cairo_create(copy);
+        cairo_set_source_surface(ccr, target, -(ix - pad), -(iy - pad));
+        cairo_pattern_set_extend(cairo_get_source(ccr), CAIRO_EXTEND_PAD);
+        cairo_paint(ccr);
+        cairo_destroy(ccr);
+        blurSurface(copy, sigma);
+        cairo_save(cr);
+        roundedRectPath(cr, r, _p.radius);
+        cairo_clip(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, copy, ix - pad - gx, iy - pad - gy);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(copy);
+      }
+    }
+    RenderBox::paint(cx, offset);
+  }
+  Props _p;
+};
+
+struct RenderBoundary final : RenderBox {
+  struct Props {
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderBoundary(const Props&) {}
+  void setProps(const Props&) {}
+  bool isRepaintBoundary() const override { return true; }
+};
+
+template <typename RO>
+Ref single(typename RO::Props p, Ref child) {
+  return make<RenderView<RO>>(std::move(p), child ? Refs{std::move(child)} : Refs{});
+}
+
+}  // namespace
+
+Ref DecoratedBox(Decoration decoration, Ref child) { return single<RenderDecorated>({decoration}, std::move(child)); }
+Ref ColoredBox(Color color, Ref child) { return DecoratedBox({.color = color}, std::move(child)); }
+
+Ref Box(BoxOptions o, Ref child) {
+  Ref cur = std::move(child);
+  if (!cur && !o.alignment && !(o.constraints && o.constraints->isTight()) && !(o.width && o.height)) {
+    // A childless box is as big as allowed, and nothing where unbounded.
+    cur = LimitedBox({.width = 0, .height = 0}, Expand());
+  }
+  if (cur && o.alignment) cur = Align({.alignment = *o.alignment}, cur);
+  if (o.padding != Insets{}) cur = Padding(Edges::from(o.padding + o.decoration.border.widths()), cur);
+  if (o.clip) {
+    cur = o.decoration.shape == Shape::circle ? ClipOval(cur) : ClipRRect(o.decoration.radius, cur);
+  }
+  if (!o.decoration.isEmpty()) cur = DecoratedBox(o.decoration, cur);
+  Constraints c = o.constraints.value_or(Constraints{});
+  if (o.width || o.height) c = c.tighten(o.width, o.height);
+  if (o.width || o.height || o.constraints) cur = ConstrainedBox(c, cur);
+  if (o.margin != Insets{}) cur = Padding(Edges::from(o.margin), cur);
+  return cur ? cur : Nothing();
+}
+
+Ref ClipRect(Ref child) { return single<RenderClip>({ClipKind::rect}, std::move(child)); }
+Ref ClipRRect(Radius radius, Ref child) { return single<RenderClip>({ClipKind::rrect, radius}, std::move(child)); }
+Ref ClipOval(Ref child) { return single<RenderClip>({ClipKind::oval}, std::move(child)); }
+Ref ClipPath(std::function<Path(Size)> clipper, Ref child) {
+  return single<RenderClip>({ClipKind::path, {}, std::make_shared<const std::function<Path(Size)>>(std::move(clipper))},
+                            std::move(child));
+}
+Ref ColorFiltered(ColorFilterOptions o, Ref child) { return single<RenderColorFilter>({o}, std::move(child)); }
+Ref BackdropBlur(double sigma, Ref child, Radius radius) {
+  return single<RenderBackdrop>({sigma, radius}, std::move(child));
+}
+Ref RepaintBoundary(Ref child) { return single<RenderBoundary>({}, std::move(child)); }
+
+}  // namespace ui

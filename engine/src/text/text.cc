@@ -1,0 +1,477 @@
+// Text through Pango: one shared context whose metrics do not depend on the pixel ratio, so a
+// layout measured once paints crisply at any scale.
+#include "ui/text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "base/log/log.h"
+#include "ui/decoration.h"
+#include "ui/element.h"
+#include "ui/media.h"
+#include "ui/render_view.h"
+
+namespace ui {
+
+// ---- fonts
+
+bool registerFontDir(const std::string& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return false;
+  if (!FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(dir.c_str()))) {
+    base::debugLog("[ui]", "could not register fonts in " + dir);
+    return false;
+  }
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  return true;
+}
+
+void ensureFonts() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The app names the Ethiopic face by its file-style name; fontconfig knows it with spaces.
+  static const char* aliases = R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
+    <alias binding="same"><family>NotoSansEthiopic</family><prefer><family>Noto Sans Ethiopic</family></prefer></alias>
+    </fontconfig>)";
+  FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(aliases), FcFalse);
+  std::vector<std::filesystem::path> candidates;
+  if (const char* env = std::getenv("BL_ASSETS_DIR")) candidates.emplace_back(std::filesystem::path(env) / "fonts");
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    auto exeDir = std::filesystem::path(buf).parent_path();
+    candidates.push_back(exeDir / "assets" / "fonts");
+    candidates.push_back(exeDir.parent_path() / "bundle" / "assets" / "fonts");
+  }
+  candidates.emplace_back("bundle/assets/fonts");
+  for (const auto& c : candidates) {
+    if (registerFontDir(c.string())) break;
+  }
+}
+
+namespace {
+
+PangoContext* sharedContext() {
+  static PangoContext* ctx = [] {
+    ensureFonts();
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, fo);
+    cairo_font_options_destroy(fo);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return c;
+  }();
+  return ctx;
+}
+
+guint16 c16(std::uint8_t v) { return guint16(v) * 257; }
+
+}  // namespace
+
+// ---- styles
+
+TextStyle TextStyle::merge(const TextStyle& o) const {
+  TextStyle r = *this;
+  if (o.family) r.family = o.family;
+  if (o.fallback) r.fallback = o.fallback;
+  if (o.size) r.size = o.size;
+  if (o.weight) r.weight = o.weight;
+  if (o.italic) r.italic = o.italic;
+  if (o.color) r.color = o.color;
+  if (o.letterSpacing) r.letterSpacing = o.letterSpacing;
+  if (o.height) r.height = o.height;
+  if (o.decoration) r.decoration = o.decoration;
+  if (o.decorationColor) r.decorationColor = o.decorationColor;
+  if (o.shadows) r.shadows = o.shadows;
+  if (o.fontFeatures) r.fontFeatures = o.fontFeatures;
+  return r;
+}
+
+TextStyle defaultTextStyle() {
+  return {.family = "sans-serif", .size = 14, .weight = 400, .italic = false, .color = Color::black};
+}
+
+std::string TextSpan::plainText() const {
+  std::string s = text;
+  for (const auto& c : children) s += c.plainText();
+  return s;
+}
+
+// ---- Paragraph
+
+namespace {
+
+void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent, std::string& plain, double scale) {
+  const TextStyle st = parent.merge(span.style);
+  const guint start = guint(plain.size());
+  plain += span.text;
+  const guint end = guint(plain.size());
+  if (end > start) {
+    auto add = [&](PangoAttribute* a) {
+      a->start_index = start;
+      a->end_index = end;
+      pango_attr_list_insert(list, a);
+    };
+    std::string fam = st.family.value_or("sans-serif");
+    if (st.fallback) {
+      for (const auto& f : *st.fallback) fam += "," + f;
+    }
+    add(pango_attr_family_new(fam.c_str()));
+    add(pango_attr_size_new_absolute(int(std::lround(st.size.value_or(14) * scale * PANGO_SCALE))));
+    add(pango_attr_weight_new(PangoWeight(std::clamp(st.weight.value_or(400), 100, 1000))));
+    add(pango_attr_style_new(st.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL));
+    Color c = st.color.value_or(Color::black);
+    add(pango_attr_foreground_new(c16(c.red()), c16(c.green()), c16(c.blue())));
+    add(pango_attr_foreground_alpha_new(c16(c.alpha())));
+    if (st.letterSpacing && *st.letterSpacing != 0) {
+      add(pango_attr_letter_spacing_new(int(std::lround(*st.letterSpacing * scale * PANGO_SCALE))));
+    }
+    // A multiple of the font size (not of the face's own line height).
+    if (st.height) {
+      add(pango_attr_line_height_new_absolute(
+          int(std::lround(*st.height * st.size.value_or(14) * scale * PANGO_SCALE))));
+    }
+    if (st.fontFeatures && !st.fontFeatures->empty()) {
+      std::string features;
+      for (const auto& f : *st.fontFeatures) features += (features.empty() ? "" : ",") + f;
+      add(pango_attr_font_features_new(features.c_str()));
+    }
+    if (st.decoration && *st.decoration != TextDecoration::none) {
+      if (*st.decoration == TextDecoration::underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (*st.decoration == TextDecoration::lineThrough) add(pango_attr_strikethrough_new(TRUE));
+      if (*st.decoration == TextDecoration::overline) add(pango_attr_overline_new(PANGO_OVERLINE_SINGLE));
+      if (st.decorationColor) {
+        Color d = *st.decorationColor;
+        add(pango_attr_underline_color_new(c16(d.red()), c16(d.green()), c16(d.blue())));
+        add(pango_attr_strikethrough_color_new(c16(d.red()), c16(d.green()), c16(d.blue())));
+        add(pango_attr_overline_color_new(c16(d.red()), c16(d.green()), c16(d.blue())));
+      }
+    }
+  }
+  for (const auto& child : span.children) addAttrs(list, child, st, plain, scale);
+}
+
+}  // namespace
+
+Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScale) : _o(o) {
+  _layout = pango_layout_new(sharedContext());
+  PangoAttrList* attrs = pango_attr_list_new();
+  const TextStyle base = defaultTextStyle().merge(o.style);
+  const double scale = o.textScale.value_or(textScale);
+  addAttrs(attrs, span, base, _plain, scale);
+  _shadows = base.merge(span.style).shadows.value_or(std::vector<TextShadow>{});
+  pango_layout_set_text(_layout, _plain.c_str(), int(_plain.size()));
+  pango_layout_set_attributes(_layout, attrs);
+  pango_attr_list_unref(attrs);
+  pango_layout_set_auto_dir(_layout, TRUE);
+  switch (o.align) {
+    case TextAlign::start:
+    case TextAlign::left:
+      pango_layout_set_alignment(_layout, PANGO_ALIGN_LEFT);
+      break;
+    case TextAlign::end:
+    case TextAlign::right:
+      pango_layout_set_alignment(_layout, PANGO_ALIGN_RIGHT);
+      break;
+    case TextAlign::center:
+      pango_layout_set_alignment(_layout, PANGO_ALIGN_CENTER);
+      break;
+    case TextAlign::justify:
+      pango_layout_set_alignment(_layout, PANGO_ALIGN_LEFT);
+      pango_layout_set_justify(_layout, TRUE);
+      break;
+  }
+}
+
+Paragraph::~Paragraph() { g_object_unref(_layout); }
+
+double Paragraph::naturalWidth(int wrapWidthPango) {
+  pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(_layout, -1);
+  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD);
+  pango_layout_set_width(_layout, wrapWidthPango);
+  PangoRectangle logical;
+  pango_layout_get_extents(_layout, nullptr, &logical);
+  _width = -2;  // the next layout() must set things up again
+  return double(logical.width) / PANGO_SCALE;
+}
+
+double Paragraph::maxIntrinsicWidth() { return naturalWidth(-1); }
+double Paragraph::minIntrinsicWidth() { return naturalWidth(1); }
+
+void Paragraph::layout(double maxWidth) {
+  if (maxWidth == _width) return;
+  _width = maxWidth;
+  const bool bounded = std::isfinite(maxWidth);
+  const bool ellipsis = _o.overflow == TextOverflow::ellipsis;
+  const int widthPango = bounded ? int(std::floor(std::max(0.0, maxWidth) * PANGO_SCALE)) : -1;
+  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD_CHAR);
+  if (_o.softWrap || (ellipsis && bounded)) {
+    pango_layout_set_width(_layout, widthPango);
+  } else {
+    pango_layout_set_width(_layout, -1);
+  }
+  if (ellipsis && bounded) {
+    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(_layout, _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1);
+  } else {
+    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(_layout, -1);
+  }
+  PangoRectangle logical;
+  pango_layout_get_extents(_layout, nullptr, &logical);
+  int lines = pango_layout_get_line_count(_layout);
+  double height = double(logical.height) / PANGO_SCALE;
+  _exceeded = pango_layout_is_ellipsized(_layout);
+  _clipHeight = -1;
+  if (_o.maxLines && lines > *_o.maxLines) {
+    // Clip mode: keep the first lines only.
+    _exceeded = true;
+    PangoLayoutIter* it = pango_layout_get_iter(_layout);
+    int i = 0;
+    PangoRectangle lineRect{};
+    do {
+      pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
+      if (++i == *_o.maxLines) break;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    height = double(lineRect.y + lineRect.height) / PANGO_SCALE;
+    _clipHeight = height;
+    lines = *_o.maxLines;
+  }
+  _lines = _plain.empty() ? 0 : lines;
+  // The box is the longest line; alignment happens within the width given.
+  double w = 0;
+  PangoLayoutIter* it = pango_layout_get_iter(_layout);
+  int i = 0;
+  do {
+    PangoRectangle lr;
+    pango_layout_iter_get_line_extents(it, nullptr, &lr);
+    w = std::max(w, double(lr.width) / PANGO_SCALE);
+    if (++i >= lines) break;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  if (bounded && (_o.align != TextAlign::start && _o.align != TextAlign::left)) w = std::max(w, maxWidth);
+  _size = {std::ceil(w * 100) / 100, height};
+  _baseline = double(pango_layout_get_baseline(_layout)) / PANGO_SCALE;
+}
+
+void Paragraph::paint(cairo_t* cr, Offset at) const {
+  cairo_save(cr);
+  if (_clipHeight >= 0) {
+    cairo_rectangle(cr, at.x - 4096, at.y, 8192 + _size.width, _clipHeight);
+    cairo_clip(cr);
+  }
+  for (const TextShadow& s : _shadows) {
+    cairo_save(cr);
+    cairo_move_to(cr, at.x + s.offset.x, at.y + s.offset.y);
+    pango_cairo_layout_path(cr, _layout);
+    setSourceColor(cr, s.color);
+    if (s.blur > 0) {
+      // Soften the shadow: fill into a group and paint it a few times spread out.
+      cairo_push_group(cr);
+      cairo_fill(cr);
+      cairo_pattern_t* g = cairo_pop_group(cr);
+      const double r = s.blur / 2;
+      const Offset taps[] = {{-r, 0}, {r, 0}, {0, -r}, {0, r}, {0, 0}};
+      for (Offset t : taps) {
+        cairo_save(cr);
+        cairo_translate(cr, t.x, t.y);
+        cairo_set_source(cr, g);
+        cairo_paint_with_alpha(cr, 0.3);
+        cairo_restore(cr);
+      }
+      cairo_pattern_destroy(g);
+    } else {
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+  cairo_move_to(cr, at.x, at.y);
+  pango_cairo_show_layout(cr, _layout);
+  cairo_restore(cr);
+}
+
+int Paragraph::unknownGlyphs() const {
+  int unknown = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(_layout); l; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    for (GSList* r = line->runs; r; r = r->next) {
+      auto* run = static_cast<PangoGlyphItem*>(r->data);
+      for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+        if (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++unknown;
+      }
+    }
+  }
+  return unknown;
+}
+
+std::vector<std::string> Paragraph::usedFamilies() const {
+  std::set<std::string> out;
+  for (GSList* l = pango_layout_get_lines_readonly(_layout); l; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    for (GSList* r = line->runs; r; r = r->next) {
+      auto* run = static_cast<PangoGlyphItem*>(r->data);
+      PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
+      if (const char* f = pango_font_description_get_family(d)) out.insert(f);
+      pango_font_description_free(d);
+    }
+  }
+  return {out.begin(), out.end()};
+}
+
+TextMetrics measureText(const TextSpan& span, const TextOptions& o, double maxWidth) {
+  Paragraph p(span, o, o.textScale.value_or(1));
+  p.layout(maxWidth);
+  return {p.size(), p.lineCount(), p.didExceedMaxLines(), p.firstBaseline()};
+}
+
+// ---- views
+
+namespace {
+
+struct RenderParagraph final : RenderBox {
+  struct Props {
+    TextSpan span;
+    TextOptions o;
+    double scale = 1;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderParagraph(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (p == _p) return;
+    const bool sameLayout = p.span.plainText() == _p.span.plainText() && p.o == _p.o && p.scale == _p.scale &&
+                            onlyColorsDiffer(p.span, _p.span);
+    _p = p;
+    _para.reset();
+    if (sameLayout) {
+      markNeedsPaint();
+    } else {
+      markNeedsLayout();
+    }
+  }
+  static bool onlyColorsDiffer(const TextSpan& a, const TextSpan& b) {
+    TextStyle x = a.style, y = b.style;
+    x.color = y.color = std::nullopt;
+    if (!(x == y) || a.text != b.text || a.children.size() != b.children.size()) return false;
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+      if (!onlyColorsDiffer(a.children[i], b.children[i])) return false;
+    }
+    return true;
+  }
+  Paragraph& para() {
+    if (!_para) _para = std::make_unique<Paragraph>(_p.span, _p.o, _p.scale);
+    return *_para;
+  }
+  void performLayout() override {
+    Paragraph& p = para();
+    p.layout(constraints().maxWidth);
+    setSize(constraints().constrain(p.size()));
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    Paragraph& p = para();
+    p.layout(constraints().maxWidth);
+    const bool overflows = p.size().width > size().width + 0.5 || p.size().height > size().height + 0.5;
+    cairo_t* cr = cx.cr();
+    if (overflows) {
+      cairo_save(cr);
+      cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
+      cairo_clip(cr);
+    }
+    p.paint(cr, offset);
+    if (overflows) cairo_restore(cr);
+  }
+  Rect paintBounds() const override {
+    // Glyphs may reach a little past the line box; shadows further.
+    Rect r = Rect::fromOffsetSize({}, size()).inflate(2);
+    for (const TextShadow& s : _p.o.style.merge(_p.span.style).shadows.value_or(std::vector<TextShadow>{})) {
+      r = r.expandToInclude(Rect::fromOffsetSize({}, size()).translate(s.offset).inflate(s.blur + 2));
+    }
+    return r;
+  }
+  std::optional<double> baseline() const override { return const_cast<RenderParagraph*>(this)->para().firstBaseline(); }
+  double minIntrinsicWidth(double) const override {
+    return const_cast<RenderParagraph*>(this)->para().minIntrinsicWidth();
+  }
+  double maxIntrinsicWidth(double) const override {
+    return const_cast<RenderParagraph*>(this)->para().maxIntrinsicWidth();
+  }
+  double heightFor(double w) const {
+    auto& p = const_cast<RenderParagraph*>(this)->para();
+    p.layout(w);
+    double h = p.size().height;
+    return h;
+  }
+  double minIntrinsicHeight(double w) const override { return heightFor(w); }
+  double maxIntrinsicHeight(double w) const override { return heightFor(w); }
+  bool hitTestSelf(Offset) override { return true; }
+  Props _p;
+  std::unique_ptr<Paragraph> _para;
+};
+
+class DefaultTextStyleView final : public InheritedView {
+ public:
+  DefaultTextStyleView(TextStyle s, Ref child) : InheritedView(std::move(child)), style(std::move(s)) {}
+  const TextStyle style;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return !(static_cast<const DefaultTextStyleView&>(old).style == style);
+  }
+};
+
+class DefaultTextStyleMerge final : public StatelessView {
+ public:
+  DefaultTextStyleMerge(TextStyle s, Ref child) : _style(std::move(s)), _child(std::move(child)) {}
+  Ref build(Context& cx) const override {
+    const auto* above = cx.dependOn<DefaultTextStyleView>();
+    TextStyle merged = above ? above->style.merge(_style) : _style;
+    return make<DefaultTextStyleView>(merged, _child);
+  }
+
+ private:
+  TextStyle _style;
+  Ref _child;
+};
+
+class TextView final : public StatelessView {
+ public:
+  TextView(TextSpan span, TextOptions o) : _span(std::move(span)), _o(std::move(o)), _plain(_span.plainText()) {}
+  const std::string* shownText() const override { return &_plain; }
+  Ref build(Context& cx) const override {
+    const auto* inherited = cx.dependOn<DefaultTextStyleView>();
+    TextOptions o = _o;
+    o.style = defaultTextStyle().merge(inherited ? inherited->style : TextStyle{}).merge(_o.style);
+    const MediaData* media = MediaQuery::maybeOf(cx);
+    double scale = o.textScale.value_or(media ? media->textScaleFactor : 1);
+    o.textScale.reset();
+    return make<RenderView<RenderParagraph>>(RenderParagraph::Props{_span, o, scale});
+  }
+
+ private:
+  TextSpan _span;
+  TextOptions _o;
+  std::string _plain;
+};
+
+}  // namespace
+
+Ref Text(std::string text, TextOptions o) { return make<TextView>(TextSpan{.text = std::move(text)}, std::move(o)); }
+Ref RichText(TextSpan span, TextOptions o) { return make<TextView>(std::move(span), std::move(o)); }
+Ref DefaultTextStyle(TextStyle style, Ref child) {
+  return make<DefaultTextStyleMerge>(std::move(style), std::move(child));
+}
+
+}  // namespace ui

@@ -1,0 +1,110 @@
+#include "host/window_geometry.h"
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace host {
+
+namespace {
+constexpr const char* kGroup = "window";
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 400;
+
+Rect intersect(const Rect& a, const Rect& b) {
+  int x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+  int x2 = std::min(a.x + a.width, b.x + b.width), y2 = std::min(a.y + a.height, b.y + b.height);
+  if (x2 <= x1 || y2 <= y1) return {};
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+}  // namespace
+
+std::string windowIniPath() {
+  gchar* p = g_build_filename(g_get_user_config_dir(), "brisalune", "window.ini", nullptr);
+  std::string out(p);
+  g_free(p);
+  return out;
+}
+
+std::optional<SavedGeometry> loadGeometry(const std::string& path) {
+  GKeyFile* kf = g_key_file_new();
+  if (!g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    g_key_file_free(kf);
+    return std::nullopt;
+  }
+  SavedGeometry g;
+  g.width = g_key_file_get_integer(kf, kGroup, "width", nullptr);
+  g.height = g_key_file_get_integer(kf, kGroup, "height", nullptr);
+  GError* err = nullptr;
+  int x = g_key_file_get_integer(kf, kGroup, "x", &err);
+  if (err) {
+    g_error_free(err);
+  } else {
+    g.x = x;
+  }
+  g.y = g_key_file_get_integer(kf, kGroup, "y", nullptr);
+  g.maximized = g_key_file_get_boolean(kf, kGroup, "maximized", nullptr);
+  g_key_file_free(kf);
+  return g;
+}
+
+std::optional<RestorePlan> planRestore(const SavedGeometry& saved, const std::vector<Rect>& workAreas,
+                                       int primaryIndex) {
+  if (saved.width < kMinWidth || saved.height < kMinHeight) return std::nullopt;
+  RestorePlan plan{saved.width, saved.height, std::nullopt, std::nullopt, saved.maximized};
+
+  std::optional<Rect> area;
+  bool keepPosition = false;
+  if (saved.x) {
+    const Rect want{*saved.x, saved.y, saved.width, saved.height};
+    std::int64_t best = 0;
+    for (const Rect& wa : workAreas) {
+      if (wa.width <= 0 || wa.height <= 0) continue;
+      Rect i = intersect(wa, want);
+      std::int64_t a = std::int64_t(i.width) * std::int64_t(i.height);
+      if (a > best) {
+        best = a;
+        area = wa;
+      }
+    }
+    keepPosition = area.has_value();
+  }
+  if (!keepPosition) {
+    int idx = primaryIndex >= 0 ? primaryIndex : 0;
+    if (idx < int(workAreas.size())) area = workAreas[idx];
+  }
+
+  int x = saved.x.value_or(0), y = saved.y;
+  if (area && area->width > 0 && area->height > 0) {
+    plan.width = std::min(plan.width, area->width);
+    plan.height = std::min(plan.height, area->height);
+    if (keepPosition) {
+      x = std::min(std::max(x, area->x), area->x + area->width - plan.width);
+      y = std::min(std::max(y, area->y), area->y + area->height - plan.height);
+    }
+  }
+  // A maximized window is not moved; the size is what it returns to.
+  if (keepPosition && !plan.maximized) {
+    plan.x = x;
+    plan.y = y;
+  }
+  return plan;
+}
+
+bool saveGeometry(const std::string& path, const Rect& rect, bool maximized) {
+  if (rect.width < kMinWidth || rect.height < kMinHeight) return false;
+  GKeyFile* kf = g_key_file_new();
+  g_key_file_set_integer(kf, kGroup, "width", rect.width);
+  g_key_file_set_integer(kf, kGroup, "height", rect.height);
+  g_key_file_set_integer(kf, kGroup, "x", rect.x);
+  g_key_file_set_integer(kf, kGroup, "y", rect.y);
+  g_key_file_set_boolean(kf, kGroup, "maximized", maximized);
+  gchar* dir = g_path_get_dirname(path.c_str());
+  bool ok = g_mkdir_with_parents(dir, 0700) == 0 && g_key_file_save_to_file(kf, path.c_str(), nullptr);
+  g_free(dir);
+  g_key_file_free(kf);
+  return ok;
+}
+
+}  // namespace host

@@ -1,0 +1,133 @@
+#include "platform/keyring/secret_service_keyring.h"
+
+#include <libsecret/secret.h>
+
+#include <coroutine>
+
+namespace platform {
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {"app.brisalune.Secret",
+                                 SECRET_SCHEMA_NONE,
+                                 {
+                                     {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 },
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
+  return &s;
+}
+
+// Awaits one GIO-style asynchronous call: start() begins it with the callback
+// and its data; the task resumes on the loop with the call's GAsyncResult.
+struct AsyncCall {
+  using Start = void (*)(const std::string& key, const std::string& value, GAsyncReadyCallback cb, gpointer data);
+
+  struct State {
+    GAsyncResult* result = nullptr;
+    std::coroutine_handle<> waiter;
+  };
+
+  Start start;
+  const std::string* key;
+  const std::string* value;
+  State* state;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    state->waiter = h;
+    start(*key, *value, &AsyncCall::done, state);
+  }
+  GAsyncResult* await_resume() const noexcept { return state->result; }
+
+  static void done(GObject*, GAsyncResult* result, gpointer data) {
+    auto* s = static_cast<State*>(data);
+    s->result = G_ASYNC_RESULT(g_object_ref(result));
+    s->waiter.resume();
+  }
+};
+
+[[noreturn]] void fail(const char* what, const std::string& key, GError* error) {
+  std::string message = std::string(what) + " " + key + ": " + (error ? error->message : "unknown error");
+  if (error) g_error_free(error);
+  throw KeyringError(message);
+}
+
+void startLookup(const std::string& key, const std::string&, GAsyncReadyCallback cb, gpointer data) {
+  secret_password_lookup(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
+}
+
+void startStore(const std::string& key, const std::string& value, GAsyncReadyCallback cb, gpointer data) {
+  const std::string label = "Brisalune: " + key;
+  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, cb, data, "key",
+                        key.c_str(), nullptr);
+}
+
+void startClear(const std::string& key, const std::string&, GAsyncReadyCallback cb, gpointer data) {
+  secret_password_clear(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
+}
+
+}  // namespace
+
+base::Task<std::optional<std::string>> SecretServiceKeyring::_lookup(std::string key) {
+  const std::string none;
+  AsyncCall::State state;
+  AsyncCall call{&startLookup, &key, &none, &state};
+  GAsyncResult* result = co_await call;
+  GError* error = nullptr;
+  gchar* secret = secret_password_lookup_finish(result, &error);
+  g_object_unref(result);
+  if (error) fail("cannot read the keyring entry", key, error);
+  if (!secret) co_return std::nullopt;
+  std::string out(secret);
+  secret_password_free(secret);
+  co_return out;
+}
+
+base::Task<void> SecretServiceKeyring::_store(std::string key, std::string value) {
+  AsyncCall::State state;
+  AsyncCall call{&startStore, &key, &value, &state};
+  GAsyncResult* result = co_await call;
+  GError* error = nullptr;
+  gboolean ok = secret_password_store_finish(result, &error);
+  g_object_unref(result);
+  if (!ok || error) fail("cannot write the keyring entry", key, error);
+}
+
+base::Task<void> SecretServiceKeyring::_clear(std::string key) {
+  const std::string none;
+  AsyncCall::State state;
+  AsyncCall call{&startClear, &key, &none, &state};
+  GAsyncResult* result = co_await call;
+  GError* error = nullptr;
+  secret_password_clear_finish(result, &error);  // false without error: there was no entry
+  g_object_unref(result);
+  if (error) fail("cannot delete the keyring entry", key, error);
+}
+
+// Jobs are named before they are awaited: a capturing lambda made inside a
+// co_await expression is destroyed twice by GCC 12.
+base::Task<std::optional<std::string>> SecretServiceKeyring::read(std::string key) {
+  auto job = [key] { return _lookup(key); };
+  co_return co_await _chain.run(job);
+}
+
+base::Task<void> SecretServiceKeyring::write(std::string key, std::string value) {
+  auto job = [key, value] { return _store(key, value); };
+  co_await _chain.run(job);
+}
+
+base::Task<void> SecretServiceKeyring::remove(std::string key) {
+  auto job = [key] { return _clear(key); };
+  co_await _chain.run(job);
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// The keyring over libsecret: entries of the schema "app.brisalune.Secret" with
+// one attribute, "key", in the default collection (the login keyring),
+// labelled "Brisalune: " + key.
+
+#include "base/async/chain.h"
+#include "platform/keyring/keyring.h"
+
+namespace platform {
+
+class SecretServiceKeyring final : public Keyring {
+ public:
+  base::Task<std::optional<std::string>> read(std::string key) override;
+  base::Task<void> write(std::string key, std::string value) override;
+  base::Task<void> remove(std::string key) override;
+
+ private:
+  static base::Task<std::optional<std::string>> _lookup(std::string key);
+  static base::Task<void> _store(std::string key, std::string value);
+  static base::Task<void> _clear(std::string key);
+  base::Chain _chain;  // keeps calls in order
+};
+
+}  // namespace platform

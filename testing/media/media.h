@@ -1,0 +1,34 @@
+#pragma once
+// Clips for player tests, made with ffmpeg on first use and cached in the build
+// folder, so every test program and run shares them.
+
+#include <string>
+
+namespace testing_media {
+
+// 4 s of SMPTE colour bars (320x240, 25 fps, H.264) in Matroska with two audio
+// tracks ("eng" 440 Hz titled "English", "fre" 880 Hz titled "Francais") and one
+// SubRip track ("eng", titled "English subs") whose first line runs 0.5 s to 3.5 s.
+std::string barsClip();
+
+// The colours of the seven top bars of barsClip, left to right, as 0xRRGGBB
+// (75 % white, yellow, cyan, green, magenta, red, blue).
+inline constexpr unsigned kBarColours[7] = {0xbfbfbf, 0xbfbf00, 0x00bfbf, 0x00bf00, 0xbf00bf, 0xbf0000, 0x0000bf};
+
+// The text of the SubRip line in barsClip.
+inline constexpr const char* kEmbeddedSubtitle = "Bars and tone";
+
+// A WebVTT file with one cue "External cue" from 0 s to 4 s.
+std::string webVttFile();
+inline constexpr const char* kExternalSubtitle = "External cue";
+
+// 10 s of moving test pattern at 1920x1080, 30 fps, H.264 with AAC sound.
+std::string fullHdClip();
+
+// A file that is no video at all (random bytes with a video extension).
+std::string garbageFile();
+
+// The folder the clips live in.
+std::string cacheDir();
+
+}  // namespace testing_media
