@@ -70,6 +70,19 @@ TEST(HttpClient, EveryMethodCarriesItsBody) {
     EXPECT_EQ(last->json()["m"], method);
     EXPECT_EQ(last->header("content-type"), "application/json; charset=utf-8");
   }
+  // A body streamed from a file.
+  auto path = std::filesystem::temp_directory_path() / ("bl-put-" + std::to_string(getpid()));
+  std::string bytes(200'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  std::ofstream(path, std::ios::binary) << bytes;
+  base::runUntil(
+      client.fetch({.method = "PUT", .url = svc.origin() + "/echo", .body = Body::file(path.string(), "video/mp4")}));
+  EXPECT_EQ(svc.last()->body, bytes);
+  EXPECT_EQ(svc.last()->header("content-type"), "video/mp4");
+  std::filesystem::remove(path);
+  EXPECT_THROW(base::runUntil(client.fetch(
+                   {.method = "PUT", .url = svc.origin() + "/echo", .body = Body::file("/nonexistent/x")})),
+               std::runtime_error);
 }
 
 // A listening socket whose accept queue is full: a new connection never completes.

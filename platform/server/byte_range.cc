@@ -35,7 +35,7 @@ std::string RangeAnswer::contentRange(std::int64_t size) const {
   return "bytes */" + std::to_string(size);
 }
 
-std::optional<RangeSpec> parseRangeSpec(std::string_view header) {
+std::optional<ParsedRange> parseRange(std::string_view header) {
   std::string_view v = trimOws(header);
   constexpr std::string_view kUnit = "bytes=";
   if (v.size() < kUnit.size()) return std::nullopt;
@@ -61,30 +61,30 @@ std::optional<RangeSpec> parseRangeSpec(std::string_view header) {
   if (dash == std::string_view::npos) return std::nullopt;
   std::string_view a = only->substr(0, dash);
   std::string_view b = only->substr(dash + 1);
-  RangeSpec spec;
+  ParsedRange parsed;
   if (a.empty()) {
-    spec.last = digits(b);
-    if (!spec.last) return std::nullopt;
-    return spec;
+    parsed.last = digits(b);
+    if (!parsed.last) return std::nullopt;
+    return parsed;
   }
-  spec.first = digits(a);
-  if (!spec.first) return std::nullopt;
+  parsed.first = digits(a);
+  if (!parsed.first) return std::nullopt;
   if (!b.empty()) {
-    spec.last = digits(b);
-    if (!spec.last || *spec.last < *spec.first) return std::nullopt;
+    parsed.last = digits(b);
+    if (!parsed.last || *parsed.last < *parsed.first) return std::nullopt;
   }
-  return spec;
+  return parsed;
 }
 
 RangeAnswer resolveRange(std::optional<std::string_view> header, std::int64_t size) {
   RangeAnswer out;
   if (!header) return out;
-  std::optional<RangeSpec> spec = parseRangeSpec(*header);
-  if (!spec) return out;
+  std::optional<ParsedRange> parsed = parseRange(*header);
+  if (!parsed) return out;
   if (size < 0) size = 0;
-  if (!spec->first) {
+  if (!parsed->first) {
     // Suffix: the last n bytes; n = 0 or an empty representation cannot be met.
-    std::int64_t n = *spec->last;
+    std::int64_t n = *parsed->last;
     if (n == 0 || size == 0) {
       out.kind = RangeAnswer::Kind::unsatisfiable;
       return out;
@@ -94,13 +94,13 @@ RangeAnswer resolveRange(std::optional<std::string_view> header, std::int64_t si
     out.last = size - 1;
     return out;
   }
-  if (*spec->first >= size) {
+  if (*parsed->first >= size) {
     out.kind = RangeAnswer::Kind::unsatisfiable;
     return out;
   }
   out.kind = RangeAnswer::Kind::partial;
-  out.first = *spec->first;
-  out.last = spec->last && *spec->last < size ? *spec->last : size - 1;
+  out.first = *parsed->first;
+  out.last = parsed->last && *parsed->last < size ? *parsed->last : size - 1;
   return out;
 }
 

@@ -29,11 +29,11 @@ struct RangeAnswer {
 
 // The single range as written: "a-b", "a-" or "-n". None when the value does not
 // parse as exactly one byte range.
-struct RangeSpec {
+struct ParsedRange {
   std::optional<std::int64_t> first;  // none: a suffix range
   std::optional<std::int64_t> last;   // for a suffix range, the suffix length
 };
-std::optional<RangeSpec> parseRangeSpec(std::string_view header);
+std::optional<ParsedRange> parseRange(std::string_view header);
 
 RangeAnswer resolveRange(std::optional<std::string_view> header, std::int64_t size);
 

@@ -114,6 +114,12 @@ TEST(HttpServer, ServesAHugeSparseFileByRange) {
   FullResponse middle = base::runUntil(client.fetch({.url = url, .range = ByteRange{2LL << 30, (2LL << 30) + 3}}));
   EXPECT_EQ(middle.body, std::string(4, '\0'));
 
+  // HEAD tells the size without sending 3 GiB.
+  FullResponse head200 = base::runUntil(client.fetch({.method = "HEAD", .url = url}));
+  EXPECT_EQ(head200.status, 200);
+  EXPECT_EQ(head200.header("content-length"), "3221225472");
+  EXPECT_TRUE(head200.body.empty());
+
   FullResponse past = base::runUntil(client.fetch({.url = url, .range = ByteRange{SparseFile::kSize}}));
   EXPECT_EQ(past.status, 416);
   EXPECT_EQ(past.header("content-range"), "bytes */3221225472");

@@ -160,7 +160,8 @@ void Route::release() {
 }
 
 bool Route::matches(std::string_view method, std::string_view path) const {
-  if (_method != "*" && _method != method) return false;
+  // HEAD is answered by the GET route, as HTTP asks.
+  if (_method != "*" && _method != method && !(method == "HEAD" && _method == "GET")) return false;
   return fnmatch(_pattern.c_str(), std::string(path).c_str(), 0) == 0;
 }
 

@@ -1,0 +1,282 @@
+#include "platform/images/network_image.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+#include "base/async/worker.h"
+#include "base/log/log.h"
+#include "platform/folders/folders.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScannedFile {
+  std::string name;
+  std::int64_t size = 0;
+  fs::file_time_type mtime;
+};
+
+// Lists the cache files (oldest use first) and removes leftovers of interrupted writes.
+std::vector<ScannedFile> scanFolder(const fs::path& folder) {
+  std::vector<ScannedFile> out;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    std::error_code fe;
+    if (!e.is_regular_file(fe)) continue;
+    std::string name = e.path().filename().string();
+    if (name.find(".tmp") != std::string::npos) {
+      fs::remove(e.path(), fe);
+      continue;
+    }
+    out.push_back({name, static_cast<std::int64_t>(e.file_size(fe)), e.last_write_time(fe)});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.mtime < b.mtime; });
+  return out;
+}
+
+std::optional<ui::Bytes> readAndTouch(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  ui::Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // keeps the use order across restarts
+  return out;
+}
+
+bool writeAtomically(const fs::path& path, const ui::Bytes& bytes) {
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+fs::path defaultFolder() {
+  try {
+    if (auto support = folders().support()) return *support / "image_cache";
+  } catch (const std::exception&) {
+  }
+  return fs::temp_directory_path() / "brisalune-image-cache";
+}
+
+class NetworkImage final : public ui::ImageProvider {
+ public:
+  NetworkImage(std::string url, NetworkImageLoader* loader) : _url(std::move(url)), _loader(loader) {}
+  std::string key() const override { return "network:" + _url; }
+  base::Task<ui::Bytes> fetch() const override {
+    NetworkImageLoader& loader = _loader ? *_loader : NetworkImageLoader::instance();
+    auto bytes = loader.fetch(_url);
+    co_return co_await bytes;
+  }
+
+ private:
+  std::string _url;
+  NetworkImageLoader* _loader;
+};
+
+}  // namespace
+
+NetworkImageLoader::NetworkImageLoader(NetworkImageOptions options)
+    : _options(std::move(options)),
+      _folder(_options.folder.empty() ? defaultFolder() : _options.folder),
+      _client(ClientOptions{.userAgent = _options.userAgent, .limits = _options.limits}) {}
+
+NetworkImageLoader::~NetworkImageLoader() { *_alive = false; }
+
+NetworkImageLoader& NetworkImageLoader::instance() {
+  static NetworkImageLoader* loader = new NetworkImageLoader();
+  return *loader;
+}
+
+fs::path NetworkImageLoader::fileFor(const std::string& url) const {
+  gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), static_cast<gssize>(url.size()));
+  fs::path p = _folder / hex;
+  g_free(hex);
+  return p;
+}
+
+base::Task<void> NetworkImageLoader::ensureIndex() {
+  if (_indexed && _indexed->isSet()) co_return;
+  if (_indexing) {
+    auto wait = *_indexed;
+    co_await wait.wait();
+    co_return;
+  }
+  _indexing = true;
+  _indexed.emplace();
+  auto alive = _alive;
+  fs::path folder = _folder;
+  auto scan = base::onWorker([folder] { return scanFolder(folder); });
+  std::vector<ScannedFile> files = co_await scan;
+  if (!*alive) co_return;
+  for (const auto& f : files) {
+    _index[f.name] = {f.size, ++_clock};
+    _bytes += f.size;
+  }
+  _indexing = false;
+  base::Event done = *_indexed;
+  done.set();
+}
+
+std::vector<std::string> NetworkImageLoader::victims(const std::string& keep) const {
+  std::vector<std::pair<std::int64_t, std::string>> byUse;
+  for (const auto& [name, e] : _index)
+    if (name != keep) byUse.emplace_back(e.usedAt, name);
+  std::sort(byUse.begin(), byUse.end());
+  std::vector<std::string> out;
+  std::int64_t total = _bytes;
+  for (const auto& [used, name] : byUse) {
+    if (total <= _options.maxDiskBytes) break;
+    total -= _index.at(name).size;
+    out.push_back(name);
+  }
+  return out;
+}
+
+base::Task<ui::Bytes> NetworkImageLoader::fetch(const std::string& url) {
+  auto alive = _alive;
+  std::shared_ptr<Pending> pending;
+  if (auto it = _inFlight.find(url); it != _inFlight.end()) {
+    pending = it->second;
+  } else {
+    pending = std::make_shared<Pending>();
+    _inFlight.emplace(url, pending);
+    base::spawn(run(url, pending));
+  }
+  base::Event done = pending->done;
+  co_await done.wait();
+  if (pending->error) std::rethrow_exception(pending->error);
+  co_return *pending->bytes;
+}
+
+base::Task<void> NetworkImageLoader::run(std::string url, std::shared_ptr<Pending> pending) {
+  auto alive = _alive;
+  try {
+    auto loaded = load(url);
+    pending->bytes = co_await loaded;
+  } catch (...) {
+    pending->error = std::current_exception();
+  }
+  if (*alive) _inFlight.erase(url);
+  pending->done.set();
+}
+
+base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
+  auto alive = _alive;
+  co_await ensureIndex();
+  if (!*alive) throw ui::ImageError("image loader closed");
+  fs::path path = fileFor(url);
+  std::string name = path.filename().string();
+
+  if (auto it = _index.find(name); it != _index.end()) {
+    auto read = base::onWorker([path] { return readAndTouch(path); });
+    std::optional<ui::Bytes> cached = co_await read;
+    if (!*alive) throw ui::ImageError("image loader closed");
+    if (cached) {
+      if (auto again = _index.find(name); again != _index.end()) again->second.usedAt = ++_clock;
+      co_return std::move(*cached);
+    }
+    // The file went away under us: forget it and fetch again.
+    if (auto again = _index.find(name); again != _index.end()) {
+      _bytes -= again->second.size;
+      _index.erase(again);
+    }
+  }
+
+  ++_fetches;
+  Request req{.url = url, .headers = {{"accept", "image/webp,image/*,*/*;q=0.8"}}};
+  Response r = co_await _client.send(req);
+  if (r.status() != 200) {
+    r.close();
+    throw ui::ImageError("image " + url + " answered HTTP " + std::to_string(r.status()));
+  }
+  if (auto len = r.contentLength(); len && *len > _options.maxImageBytes) {
+    r.close();
+    throw ui::ImageError("image " + url + " is larger than " + std::to_string(_options.maxImageBytes) + " bytes");
+  }
+  std::string body = co_await r.readAll(0, _options.maxImageBytes);
+  ui::Bytes bytes(body.begin(), body.end());
+  if (!*alive || static_cast<std::int64_t>(bytes.size()) > _options.maxDiskBytes) co_return bytes;
+
+  auto shared = std::make_shared<const ui::Bytes>(bytes);
+  auto write = base::onWorker([path, shared] { return writeAtomically(path, *shared); });
+  bool written = co_await write;
+  if (!*alive || !written) co_return bytes;
+  if (auto old = _index.find(name); old != _index.end()) _bytes -= old->second.size;
+  _index[name] = {static_cast<std::int64_t>(bytes.size()), ++_clock};
+  _bytes += static_cast<std::int64_t>(bytes.size());
+
+  std::vector<fs::path> gone;
+  for (const std::string& v : victims(name)) {
+    _bytes -= _index[v].size;
+    _index.erase(v);
+    gone.push_back(_folder / v);
+  }
+  if (!gone.empty()) {
+    auto remove = base::onWorker([gone] {
+      for (const auto& p : gone) {
+        std::error_code ec;
+        fs::remove(p, ec);
+      }
+    });
+    co_await remove;
+  }
+  co_return bytes;
+}
+
+base::Task<void> NetworkImageLoader::trim() {
+  auto alive = _alive;
+  co_await ensureIndex();
+  if (!*alive) co_return;
+  std::vector<fs::path> gone;
+  for (const std::string& v : victims({})) {
+    _bytes -= _index[v].size;
+    _index.erase(v);
+    gone.push_back(_folder / v);
+  }
+  auto remove = base::onWorker([gone] {
+    for (const auto& p : gone) {
+      std::error_code ec;
+      fs::remove(p, ec);
+    }
+  });
+  co_await remove;
+}
+
+base::Task<void> NetworkImageLoader::clear() {
+  auto alive = _alive;
+  co_await ensureIndex();
+  if (!*alive) co_return;
+  std::vector<fs::path> gone;
+  for (const auto& [name, e] : _index) gone.push_back(_folder / name);
+  _index.clear();
+  _bytes = 0;
+  auto remove = base::onWorker([gone] {
+    for (const auto& p : gone) {
+      std::error_code ec;
+      fs::remove(p, ec);
+    }
+  });
+  co_await remove;
+}
+
+ui::ImageSource networkImage(std::string url, NetworkImageLoader* loader) {
+  return std::make_shared<NetworkImage>(std::move(url), loader);
+}
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#include "platform/images/network_image.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/async/run_until.h"
+#include "testing/fake_service/fake_service.h"
+#include "ui/image/png.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using bl::fake::FakeService;
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("bl-images-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir() { fs::remove_all(path); }
+  ~TempDir() { fs::remove_all(path); }
+  std::int64_t bytesOnDisk() const {
+    std::int64_t n = 0;
+    for (const auto& e : fs::directory_iterator(path)) n += static_cast<std::int64_t>(e.file_size());
+    return n;
+  }
+};
+
+std::string bytesText(const ui::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+TEST(NetworkImages, OverlappingLoadsShareOneRequestAndLaterOnesComeFromDisk) {
+  FakeService svc;
+  svc.on("GET", "/w320/poster.webp").body("poster-bytes", "image/webp").delay(50);
+  TempDir dir;
+  std::string url = svc.origin() + "/w320/poster.webp";
+  {
+    NetworkImageLoader loader({.folder = dir.path});
+    auto a = loader.fetch(url);
+    auto b = loader.fetch(url);
+    EXPECT_EQ(bytesText(base::runUntil(a)), "poster-bytes");
+    EXPECT_EQ(bytesText(base::runUntil(b)), "poster-bytes");
+    EXPECT_EQ(svc.requests().size(), 1u);
+    EXPECT_EQ(bytesText(base::runUntil(loader.fetch(url))), "poster-bytes");
+    EXPECT_EQ(svc.requests().size(), 1u);
+    // The file name is a hash of the address: nothing of the address reaches the path.
+    EXPECT_EQ(loader.fileFor(url).filename().string().size(), 64u);
+    EXPECT_TRUE(fs::exists(loader.fileFor(url)));
+  }
+  // Another run of the program finds it on disk.
+  NetworkImageLoader again({.folder = dir.path});
+  EXPECT_EQ(bytesText(base::runUntil(again.fetch(url))), "poster-bytes");
+  EXPECT_EQ(svc.requests().size(), 1u);
+  EXPECT_EQ(again.networkFetches(), 0);
+}
+
+TEST(NetworkImages, DiskCacheStaysUnderItsBoundDroppingTheLeastRecentlyUsed) {
+  FakeService svc;
+  svc.on("GET", "/img/*").body(std::string(3000, 'p'), "image/png");
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path, .maxDiskBytes = 10'000});
+  auto url = [&](int i) { return svc.origin() + "/img/" + std::to_string(i) + ".png"; };
+  for (int i = 0; i < 3; ++i) base::runUntil(loader.fetch(url(i)));
+  base::runUntil(loader.fetch(url(0)));  // 0 is now the most recent
+  for (int i = 3; i < 8; ++i) {
+    base::runUntil(loader.fetch(url(i)));
+    EXPECT_LE(loader.diskBytes(), 10'000);
+    EXPECT_LE(dir.bytesOnDisk(), 10'000);
+  }
+  EXPECT_FALSE(fs::exists(loader.fileFor(url(0))));  // eventually old too
+  EXPECT_TRUE(fs::exists(loader.fileFor(url(7))));
+  EXPECT_TRUE(fs::exists(loader.fileFor(url(6))));
+
+  // After 1 and 2 were pushed out, 0 outlived them because it was used again.
+  TempDir dir2;
+  NetworkImageLoader small({.folder = dir2.path, .maxDiskBytes = 9'000});
+  for (int i = 0; i < 3; ++i) base::runUntil(small.fetch(url(i)));
+  base::runUntil(small.fetch(url(0)));
+  base::runUntil(small.fetch(url(3)));
+  EXPECT_TRUE(fs::exists(small.fileFor(url(0))));
+  EXPECT_FALSE(fs::exists(small.fileFor(url(1))));
+  EXPECT_TRUE(fs::exists(small.fileFor(url(2))));
+}
+
+TEST(NetworkImages, FailedAnswersAreNotKept) {
+  FakeService svc;
+  svc.on("GET", "/missing.png").status(404).body("no");
+  svc.on("GET", "/huge.png").body(std::string(5000, 'h'), "image/png");
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path, .maxImageBytes = 4096});
+  EXPECT_THROW(base::runUntil(loader.fetch(svc.origin() + "/missing.png")), ui::ImageError);
+  EXPECT_THROW(base::runUntil(loader.fetch(svc.origin() + "/huge.png")), ui::ImageError);
+  EXPECT_EQ(loader.diskBytes(), 0);
+  EXPECT_EQ(dir.bytesOnDisk(), 0);
+}
+
+TEST(NetworkImages, TheEngineDecodesThemAtTheWantedWidth) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 200);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  ui::Bytes png = ui::encodePng(s);
+  cairo_surface_destroy(s);
+  FakeService svc;
+  svc.on("GET", "/w640/backdrop.png").body(std::string(png.begin(), png.end()), "image/png");
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path});
+  ui::ImageCache cache;
+  ui::ImageSource source = networkImage(svc.origin() + "/w640/backdrop.png", &loader);
+  EXPECT_EQ(source->key(), "network:" + svc.origin() + "/w640/backdrop.png");
+  ui::ImageRef img = base::runUntil(ui::loadImage(source, {.width = 100}, cache));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 100);
+  EXPECT_EQ(img->height(), 50);
+}
+
+}  // namespace
+}  // namespace platform
