@@ -4,6 +4,7 @@
 #include "base/async/run_until.h"
 #include "core/api/api_exception.h"
 #include "core/telemetry/route_template.h"
+#include "core/telemetry/startup_watchdog.h"
 #include "core/telemetry/telemetry_fixture.h"
 #include "platform/prefs/prefs.h"
 
@@ -274,6 +275,115 @@ TEST_F(Test, FailureKinds) {
   ASSERT_EQ(id.size(), 36u);
   EXPECT_EQ(id[14], '4');
   EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
+}
+
+// ---- start-up watchdog
+
+class StartupTest : public test::TelemetryTest {
+ protected:
+  void SetUp() override {
+    TelemetryTest::SetUp();
+    StartupWatchdog::resetForTest();
+  }
+  void TearDown() override {
+    StartupWatchdog::resetForTest();
+    TelemetryTest::TearDown();
+  }
+};
+
+TEST_F(StartupTest, AFirstFrameInTimeRecordsNothing) {
+  StartupWatchdog::arm();
+  clock->advance(3'000);
+  StartupWatchdog::noteFrameBuilt();
+  StartupWatchdog::noteFrameRasterised();
+  clock->advance(20'000);
+  EXPECT_FALSE(StartupWatchdog::fired());
+  EXPECT_TRUE(ErrorBox::recorded().empty());
+}
+
+TEST_F(StartupTest, NoPictureAfterTenSecondsIsAFault) {
+  for (bool built : {true, false}) {
+    StartupWatchdog::resetForTest();
+    QoeFault::resetForTest();
+    ErrorBox::clearRecorded();
+    StartupWatchdog::arm();
+    if (built) StartupWatchdog::noteFrameBuilt();
+    clock->advance(9'999);
+    EXPECT_TRUE(ErrorBox::recorded().empty());
+    clock->advance(1);
+    ASSERT_EQ(ErrorBox::recorded().size(), 1u);
+    const auto& r = ErrorBox::recorded()[0];
+    EXPECT_EQ(r.error.rfind(built ? "startup_no_raster (platform=linux" : "startup_no_first_frame (platform=linux", 0),
+              0u)
+        << r.error;
+    EXPECT_EQ(r.context, "qoe/startup");
+    EXPECT_EQ(r.severity, 13);
+  }
+}
+
+TEST(StartupFactsTest, Table) {
+  const std::string intelMaps =
+      "7f00-7f01 r-xp 0 08:01 1 /usr/lib/x86_64-linux-gnu/dri/iris_dri.so\n"
+      "7f02-7f03 r-xp 0 08:01 2 /usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0.0.0\n"
+      "7f04-7f05 r-xp 0 08:01 3 /usr/lib/x86_64-linux-gnu/libiris.txt\n"
+      "[heap]\n";
+  const std::string nvidiaMaps = "7f00-7f01 r-xp 0 08:01 1 /usr/lib/libnvidia-glcore.so.535\n";
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::optional<std::string> maps, stage, life;
+    std::string facts;
+  } cases[] = {
+      {{{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"GDK_BACKEND", ""}, {"XDG_SESSION_TYPE", "wayland"}},
+       intelMaps,
+       "prewarm",
+       "resumed",
+       "platform=linux stage=prewarm life=resumed session=wayland desktop=ubuntu+gnome appimage=no driver=intel+mesa"},
+      {{{"XDG_CURRENT_DESKTOP", std::string(40, 'x')}, {"APPIMAGE", ""}, {"LIBGL_ALWAYS_SOFTWARE", "1"}},
+       nvidiaMaps,
+       std::nullopt,
+       std::nullopt,
+       "platform=linux desktop=other appimage=yes swrast=yes driver=nvidia"},
+      {{{"LIBGL_ALWAYS_SOFTWARE", "0"}, {"GDK_BACKEND", "x11"}},
+       std::nullopt,
+       " ",
+       std::nullopt,
+       "platform=linux appimage=no gdk=x11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StartupWatchdog::factsFrom(c.env, c.life, c.maps, c.stage), c.facts);
+  EXPECT_EQ(StartupWatchdog::driversFrom("/a/nouveau_dri.so\n/b/radeonsi_dri.so\n/c/zink_dri.so\n/d/libnvidia.so\n"),
+            "amdgpu+nouveau+zink");
+}
+
+TEST_F(StartupTest, LaunchWorkIsBoundedToFiveSeconds) {
+  bool slowDone = false;
+  std::vector<base::Task<void>> work;
+  work.push_back(base::launch([&]() -> base::Task<void> {
+    co_await base::delay(7'000);
+    slowDone = true;
+  }));
+  auto bounded = StartupWatchdog::bound(std::move(work));
+  EXPECT_EQ(StartupWatchdog::stage(), "prewarm");
+  clock->advance(4'999);
+  EXPECT_FALSE(bounded.done());
+  clock->advance(1);
+  EXPECT_TRUE(bounded.done());
+  EXPECT_EQ(StartupWatchdog::stage(), "prewarm_timeout");
+  clock->advance(3'000);
+  EXPECT_TRUE(slowDone);
+  StartupWatchdog::setStage("runapp");
+  int lines = 0;
+  for (const auto& l : logs) lines += l.find("launch work outran 5s; painting now") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+
+  // Work that ends in time, one part failing, returns at once with the failure logged.
+  std::vector<base::Task<void>> quick;
+  quick.push_back(base::launch([]() -> base::Task<void> {
+    throw std::runtime_error("no disk");
+    co_return;
+  }));
+  auto fast = StartupWatchdog::bound(std::move(quick));
+  EXPECT_TRUE(fast.done());
+  EXPECT_TRUE(logged("[startup] launch work failed: no disk"));
 }
 
 }  // namespace
