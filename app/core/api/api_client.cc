@@ -223,7 +223,8 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
       platform::Headers headers = options.headers;
       setHeader(headers, "accept", "application/json");
       for (auto& [k, v] : identityHeaders(true)) setHeader(headers, k, v);
-      if (partyCode && url.find("/api/premium/stream") != std::string::npos) setHeader(headers, "X-BL-Party", *partyCode);
+      if (partyCode && url.find("/api/premium/stream") != std::string::npos)
+        setHeader(headers, "X-BL-Party", *partyCode);
       if (freeEpisodeClaim && url.find("/api/premium/stream") != std::string::npos) {
         setHeader(headers, "X-BL-Free-Episode", "1");
       }
@@ -263,7 +264,8 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
         g_free(s);
         g_uri_unref(next);
         co_await response.drain();
-        if (response.status() == 303 || ((response.status() == 301 || response.status() == 302) && currentMethod == "POST")) {
+        if (response.status() == 303 ||
+            ((response.status() == 301 || response.status() == 302) && currentMethod == "POST")) {
           currentMethod = "GET";
           body.reset();
         }
@@ -568,7 +570,8 @@ base::Task<Decoded> ApiClient::postMultipart(std::string path, QueryMap fields, 
   platform::Multipart m{.boundary = boundary};
   m.fields.assign(fields.begin(), fields.end());
   for (auto& f : files) {
-    m.files.push_back({.field = f.field, .filename = f.filename, .contentType = f.contentType, .bytes = std::move(f.bytes)});
+    m.files.push_back(
+        {.field = f.field, .filename = f.filename, .contentType = f.contentType, .bytes = std::move(f.bytes)});
   }
   const std::string url = uri(path);
   std::optional<std::string> requestId;

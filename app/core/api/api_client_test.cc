@@ -1,58 +1,15 @@
 // The service client against the loopback fake service, on the fake clock.
 #include "core/api/api_client.h"
 
-#include <glib.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include <set>
 
-#include <filesystem>
-
-#include "base/async/clock.h"
-#include "base/async/run_until.h"
-#include "core/api/cookie_jar.h"
-#include "core/api/reachability.h"
-#include "platform/keyring/keyring.h"
-#include "platform/plugins/keyring/keyring_plugin.h"
+#include "core/api/api_test_fixture.h"
 #include "platform/prefs/prefs.h"
-#include "testing/fake_service/fake_service.h"
 
 namespace bl {
 namespace {
 
 using base::Json;
-
-class ApiClientTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Each test process has folders of its own (GLib reads these once).
-    home = std::filesystem::temp_directory_path() / ("bl-api-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
-    g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
-    g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
-    ApiClient::resetForTest();
-    CookieJar::resetForTest();
-    CatalogueCache::resetForTest();
-    Reachability::instance().resetForTest();
-  }
-  void TearDown() override {
-    ApiClient::resetForTest();
-    std::filesystem::remove_all(home);
-  }
-
-  // Runs the loop until n requests of that route reached the service.
-  bool reached(const char* method, const char* path, std::size_t n) {
-    return base::runUntil([&] { return svc.requests(method, path).size() >= n; }, 5000);
-  }
-
-  // The real loop runs until the client has armed its back-off of that length.
-  static bool retryArmed(base::FakeClock& clock, std::int64_t ms) {
-    return base::runUntil([&] { return clock.nextDueIn() == ms; }, 5000);
-  }
-
-  std::filesystem::path home;
-  fake::FakeService svc;
-};
 
 TEST_F(ApiClientTest, RetriesA503ThreeTimesApartThenFailsAsServer) {
   base::ScopedFakeClock clock;
@@ -171,6 +128,20 @@ TEST_F(ApiClientTest, AWriteWhoseHeadArrivedIsNeverSentAgain) {
   auto u = api().putJson("/api/x", Json::object());
   ASSERT_TRUE(base::runUntil([&] { return u.done(); }, 5000));
   EXPECT_THROW(u.result(), ApiException);
+  // A body that stops coming: the 20 s body limit fires, and the write is not sent again.
+  svc.on("POST", "/svc/api/slow").paced(1, 60'000).json({{"ok", true}});
+  auto w = api().postJson("/api/slow", Json::object());
+  ASSERT_TRUE(reached("POST", "/svc/api/slow", 1));
+  ASSERT_TRUE(base::runUntil([&] { return clock->nextDueIn() == 20'000; }, 5000));
+  clock->advance(20'000);
+  ASSERT_TRUE(base::runUntil([&] { return w.done(); }, 5000));
+  try {
+    w.result();
+    ADD_FAILURE();
+  } catch (const ApiException& e) {
+    EXPECT_EQ(e.failure(), ApiFailure::timeout);
+  }
+  EXPECT_EQ(svc.requests("POST", "/svc/api/slow").size(), 1u);
   clock->advance(5'000);
   base::drainLoop();
   EXPECT_EQ(svc.requests("POST", "/svc/api/watch-progress").size(), 1u);
@@ -262,8 +233,9 @@ TEST_F(ApiClientTest, CookiesGoOnlyToOurHostAcrossRedirects) {
 
 TEST_F(ApiClientTest, MultipartUploadsOnceAndStreamsOpenWithTheirHeaders) {
   svc.on("POST", "/svc/api/support").status(500).json({{"message", "boom"}});
-  auto up = api().postMultipart("/api/support", {{"kind", "bug"}},
-                                {{.field = "file", .filename = "a\"b.txt", .bytes = "hello", .contentType = "text/plain"}});
+  auto up =
+      api().postMultipart("/api/support", {{"kind", "bug"}},
+                          {{.field = "file", .filename = "a\"b.txt", .bytes = "hello", .contentType = "text/plain"}});
   try {
     base::runUntil(up);
     ADD_FAILURE();
@@ -290,6 +262,45 @@ TEST_F(ApiClientTest, MultipartUploadsOnceAndStreamsOpenWithTheirHeaders) {
   EXPECT_EQ(r.header("accept"), "text/event-stream");
   EXPECT_EQ(r.header("cache-control"), "no-cache");
   EXPECT_FALSE(r.header("X-Request-ID"));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// The catalogue disk cache across a restart.
+TEST_F(ApiClientTest, CatalogueAnswersServeFromDiskAfterARestartAndRevalidateOnce) {
+  base::ScopedFakeClock clock(g_get_real_time() / 1000);
+  svc.on("GET", "/svc/api/home").json({{"rails", 1}});
+  svc.on("GET", "/svc/api/content/browse").json({{"items", Json::array()}});
+  EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 1}}));
+  base::runUntil(api().getJson("/api/content/browse", {.query = QueryMap{{"offset", "40"}}}));
+  base::runUntil(api().getJson("/api/content/browse", {.query = QueryMap{{"q", "x"}}}));
+  ASSERT_TRUE(
+      base::runUntil([&] { return CatalogueCache::instance().peek(api().uri("/api/home")).has_value(); }, 3000));
+  EXPECT_FALSE(CatalogueCache::instance().peek(api().uri("/api/content/browse", QueryMap{{"offset", "40"}})));
+  EXPECT_FALSE(CatalogueCache::instance().peek(api().uri("/api/content/browse", QueryMap{{"q", "x"}})));
+
+  // Restart, 23 h later: the stored copy answers before the network does.
+  platform::Prefs::closeAll();
+  ApiClient::resetForTest();
+  CatalogueCache::resetForTest();
+  clock->advance(23 * 3600 * 1000);
+  base::runUntil(CatalogueCache::instance().load());
+  svc.clearRequests();
+  auto& held = svc.on("GET", "/svc/api/home").json({{"rails", 2}}).hold();
+  int announced = 0;
+  auto sub = CatalogueUpdates::instance().listen([&] { ++announced; });
+  EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 1}}));
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }, 3000));
+  EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 1}}));  // no second revalidation
+  held.release();
+  ASSERT_TRUE(base::runUntil([&] { return announced == 1; }, 3000));
+  EXPECT_EQ(CatalogueUpdates::instance().lastPath(), "/api/home");
+  EXPECT_EQ(svc.requests("GET", "/svc/api/home").size(), 1u);
+  EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 2}}));  // from memory now
 }
 
 }  // namespace
