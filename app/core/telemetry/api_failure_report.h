@@ -1,8 +1,11 @@
 #pragma once
-// The observer of every service request: request ids, and the record of how
-// each request ended. The reports themselves (de-duplication, the outage rule,
-// uploads) come with the telemetry; until then finished requests are only
-// handed to an optional listener, which tests use.
+// The observer of every service request. It makes the request ids the service
+// client sends, adds each finished request to the trail, attaches the request's
+// facts to a failure, and files server-side failures to the error box:
+// once per endpoint and failure kind in 60 s, at most 10 a run, and folded
+// into one "api outage" report (then 600 s of silence) when three or more
+// endpoints fail within 60 s. The error box's own uploads and "/healthz"
+// probes are never looked at.
 
 #include <cstdint>
 #include <exception>
@@ -10,24 +13,58 @@
 #include <optional>
 #include <string>
 
+#include "base/json/json.h"
+
 namespace bl {
+
+class ApiException;
 
 struct FinishedRequest {
   std::optional<int> status;
   std::string method;
   std::int64_t elapsedMs = 0;
-  std::string route;
+  std::string route;  // the request path below the API prefix
   std::optional<std::string> requestId;
-  std::exception_ptr error;  // null on success
+  std::exception_ptr error;  // the ApiException of a failed request; null on success
+};
+
+// The facts of one failed request.
+struct ApiRequestFacts {
+  std::string method;
+  std::string route;  // the route template
+  std::optional<std::string> requestId;
+  std::optional<int> status;
+  std::optional<std::string> failure;
+
+  // "request_id", "http_method", "route", "http_status", "failure", "culprit".
+  base::Json reportFields() const;
 };
 
 class ApiFailureReport {
  public:
-  // A fresh UUID v4.
+  static constexpr std::int64_t kWindowMs = 60'000;
+  static constexpr std::int64_t kOutageQuietMs = 600'000;
+  static constexpr int kOutageRoutes = 3;
+  static constexpr int kRunBudget = 10;
+
+  // A fresh random (version 4) UUID, 36 characters.
   static std::string newRequestId();
+  // The end of one request; never fails.
   static void finished(FinishedRequest request);
 
+  // The facts attached to an ApiException, or none for anything else.
+  static std::optional<ApiRequestFacts> factsOf(std::exception_ptr error);
+  // True when the error is an ApiException that was already filed.
+  static bool wasReported(std::exception_ptr error);
+  // "4xx", "5xx", "timeout", "offline", "tls", "parse" or "unknown".
+  static std::string failureKindOf(const ApiException& error);
+  // Statuses the service's edge proxy answers when the service behind it is unreachable.
+  static bool isEdgeStatus(int status);
+
+  // Sees every finished request before the rules (tests).
   static inline std::function<void(const FinishedRequest&)> listener;
+
+  static void resetForTest();
 };
 
 }  // namespace bl
