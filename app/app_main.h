@@ -19,7 +19,4 @@ class BrisaluneApp : public ui::StatelessView {
   ui::Ref build(ui::Context& cx) const override;
 };
 
-// How long the first frame waits for the first stores at most.
-inline constexpr std::int64_t kStartupBoundMs = 5000;
-
 }  // namespace bl
