@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/input_hub.h"
@@ -131,6 +132,7 @@ struct LazyProps {
   bool hasHeader = false, hasPinned = false;
   int initialItem = 0;
   bool scrollbar = false;
+  bool repaintBoundaries = true;
   bool operator==(const LazyProps&) const = default;
 };
 
@@ -381,25 +383,33 @@ void RenderLazy::performLayout() {
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
+  // Items move without repainting: each sits in its own layer, and the viewport repaints.
+  bool moved = false;
+  auto place = [&](RenderBox& b, Offset to) {
+    if (b.parentData.offset == to) return;
+    b.parentData.offset = to;
+    moved = true;
+  };
   for (std::size_t k = 0; k < idx.size(); ++k) {
     RenderBox* b = _owner->boxAt(k);
     if (!b) continue;
     const int i = idx[k];
     if (i == kPinnedIndex) {
       _pinnedBox = b;
-      positionChild(*b, {});
+      place(*b, {});
       continue;
     }
     if (i == kHeaderIndex) {
-      positionChild(*b, at(ax, pinnedExtent + padStart - o, crossStart));
+      place(*b, at(ax, pinnedExtent + padStart - o, crossStart));
       continue;
     }
     if (fixed) b->layout(itemConstraints(ax, _p.grid ? cellCross : cross, *fixed));
     const double mainPos = n < positions.size() ? positions[n] : 0;
     ++n;
     const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
-    positionChild(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
+    place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
   }
+  if (moved) markNeedsPaint();
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
@@ -598,7 +608,8 @@ Ref lazy(LazyListOptions o, bool grid) {
               .hasHeader = o.header != nullptr,
               .hasPinned = o.pinnedHeader != nullptr,
               .initialItem = o.initialItem,
-              .scrollbar = o.scrollbar};
+              .scrollbar = o.scrollbar,
+              .repaintBoundaries = o.repaintBoundaries};
   ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
   auto builder = o.builder;
   auto header = o.header, pinned = o.pinnedHeader;

@@ -59,6 +59,8 @@ struct LazyListOptions {
   // The item at the start when the list first shows (unless a kept offset says otherwise).
   int initialItem = 0;
   bool scrollbar = false;
+  // Each item paints into its own layer, so scrolling moves layers instead of repainting.
+  bool repaintBoundaries = true;
 };
 Ref LazyList(LazyListOptions o);
 // A LazyList laid out in columns (crossAxisCount or maxCrossAxisExtent).
