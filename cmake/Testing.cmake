@@ -1,15 +1,21 @@
 include(GoogleTest)
 enable_testing()
 
-# bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...])
+# bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...] [LOCKS r ...])
 # One test program per module; each case is its own ctest entry so ctest -j spreads them.
+# LOCKS names shared things the cases must not touch at the same time as other
+# programs' cases (for example "keyring" for the fixed entry "session_cookies_v2").
 function(bl_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bl_test_main bl_warnings)
+  set(props LABELS "${T_LABELS}" TIMEOUT 300)
+  if(T_LOCKS)
+    list(APPEND props RESOURCE_LOCK "${T_LOCKS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+    PROPERTIES ${props}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 

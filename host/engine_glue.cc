@@ -47,7 +47,7 @@ void startEngine(GtkWindow* window, Startup* startup, char** args) {
 }  // namespace host
 
 extern "C" __attribute__((visibility("default"))) void brisalune_window_channel_attach(GtkWindow* window,
-                                                                                      GtkWidget* view) {
+                                                                                       GtkWidget* view) {
   g_return_if_fail(GTK_IS_WINDOW(window));
   g_return_if_fail(BL_IS_VIEW(view));
   GtkWidget* bar = gtk_window_get_titlebar(window);

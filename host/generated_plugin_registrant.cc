@@ -1,10 +1,13 @@
 // The plug-ins in their fixed order: keyring, WebRTC, voice room, video engine,
-// video output, URL launcher, system volume, bring window to front. A kind
-// that has no library in this build keeps its place and is skipped.
+// video output, URL launcher, system volume, bring window to front. The WebRTC
+// and voice-room clients have no library in this build; their places are kept.
 #include "host/generated_plugin_registrant.h"
 
 #include "platform/plugins/keyring/keyring_plugin.h"
 #include "platform/plugins/url_launcher/url_launcher_plugin.h"
+#include "platform/plugins/video_engine/video_engine_plugin.h"
+#include "platform/plugins/video_output/video_output_plugin.h"
+#include "platform/plugins/volume/volume_plugin.h"
 #include "platform/plugins/window_to_front/window_to_front.h"
 
 namespace {
@@ -19,9 +22,9 @@ void registerPlugins(BlView* view) {
   registerOne(view, "keyring", bl_keyring_plugin_register_with_registrar);
   // WebRTC client: not in this build.
   // Voice-room client: not in this build.
-  // Video engine: not in this build yet.
-  // Video output: not in this build yet.
+  registerOne(view, "video_engine", bl_video_engine_plugin_register_with_registrar);
+  registerOne(view, "video_output", bl_video_output_plugin_register_with_registrar);
   registerOne(view, "url_launcher", bl_url_launcher_plugin_register_with_registrar);
-  // System volume: not in this build yet.
+  registerOne(view, "volume", bl_volume_plugin_register_with_registrar);
   registerOne(view, "window_to_front", bl_window_to_front_plugin_register_with_registrar);
 }

@@ -10,8 +10,8 @@
 #include "base/async/run_until.h"
 #include "host/my_application.h"
 #include "host/startup_watchdogs.h"
-#include "ui/channels/method_channel.h"
 #include "testing/x11/private_display.h"
+#include "ui/channels/method_channel.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ class HostWindow : public ::testing::Test {
   }
 
   // Lets the window manager's first configure events arrive after mapping.
-  void settle() { base::runUntil([] { return false; }, 200); }
+  void settle() {
+    base::runUntil([] { return false; }, 200);
+  }
 
   bool sizeIs(GtkWindow* w, int width, int height) {
     return base::runUntil(
@@ -143,8 +145,7 @@ TEST_F(HostWindow, ClosingWhileFullscreenLeavesTheFileAsItWas) {
   GtkWindow* w = start();
   gtk_window_fullscreen(w);
   ASSERT_TRUE(base::runUntil(
-      [&] { return gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(w))) & GDK_WINDOW_STATE_FULLSCREEN; },
-      3000));
+      [&] { return gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(w))) & GDK_WINDOW_STATE_FULLSCREEN; }, 3000));
   closeWindow(w);
   EXPECT_EQ(readFile(ini), before);
 }

@@ -132,8 +132,7 @@ static void my_application_activate(GApplication* application) {
   host::startEngine(window, startup, self->args);
 }
 
-static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
-                                                  int* exit_status) {
+static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments, int* exit_status) {
   MyApplication* self = MY_APPLICATION(application);
   g_strfreev(self->args);
   self->args = g_strdupv(*arguments + ((*arguments)[0] ? 1 : 0));
@@ -167,8 +166,8 @@ static void my_application_init(MyApplication*) {}
 MyApplication* my_application_new() {
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);
-  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kAppId, "flags",
-                                     G_APPLICATION_NON_UNIQUE, nullptr));
+  return MY_APPLICATION(
+      g_object_new(my_application_get_type(), "application-id", kAppId, "flags", G_APPLICATION_NON_UNIQUE, nullptr));
 }
 
 char** my_application_get_args(MyApplication* self) { return self->args; }

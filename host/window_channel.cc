@@ -156,10 +156,14 @@ DragOrigin dragOrigin(GtkWindow* w) {
 
 bool edgeOf(const std::string& name, GdkWindowEdge* edge) {
   static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
-      {"left", GDK_WINDOW_EDGE_WEST},          {"right", GDK_WINDOW_EDGE_EAST},
-      {"top", GDK_WINDOW_EDGE_NORTH},          {"bottom", GDK_WINDOW_EDGE_SOUTH},
-      {"topLeft", GDK_WINDOW_EDGE_NORTH_WEST}, {"topRight", GDK_WINDOW_EDGE_NORTH_EAST},
-      {"bottomLeft", GDK_WINDOW_EDGE_SOUTH_WEST}, {"bottomRight", GDK_WINDOW_EDGE_SOUTH_EAST},
+      {"left", GDK_WINDOW_EDGE_WEST},
+      {"right", GDK_WINDOW_EDGE_EAST},
+      {"top", GDK_WINDOW_EDGE_NORTH},
+      {"bottom", GDK_WINDOW_EDGE_SOUTH},
+      {"topLeft", GDK_WINDOW_EDGE_NORTH_WEST},
+      {"topRight", GDK_WINDOW_EDGE_NORTH_EAST},
+      {"bottomLeft", GDK_WINDOW_EDGE_SOUTH_WEST},
+      {"bottomRight", GDK_WINDOW_EDGE_SOUTH_EAST},
   };
   for (const auto& [n, e] : kEdges) {
     if (name == n) {
@@ -288,35 +292,35 @@ void attachWindowChannels(GtkWindow* window, ui::BinaryMessenger& hostEnd, GtkWi
   setMinimum(window, 900, 600);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), r);
-  g_signal_connect(
-      window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* ev, gpointer data) -> gboolean {
-        auto* rec = static_cast<BrisaluneWindow*>(data);
-        const auto mask = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
-        if ((ev->changed_mask & mask) && !(ev->new_window_state & mask) && rec->pipPending) {
-          rec->pipPending = false;
-          applyPip(rec);
-        }
-        return FALSE;
-      }),
-      r);
-  g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEventConfigure* ev, gpointer data) -> gboolean {
+  g_signal_connect(window, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* ev, gpointer data) -> gboolean {
                      auto* rec = static_cast<BrisaluneWindow*>(data);
-                     if (rec->pendingMove && ev->width == rec->pendingMove->width &&
-                         ev->height == rec->pendingMove->height) {
-                       gtk_window_move(GTK_WINDOW(w), rec->pendingMove->x, rec->pendingMove->y);
-                       rec->pendingMove.reset();
+                     const auto mask = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+                     if ((ev->changed_mask & mask) && !(ev->new_window_state & mask) && rec->pipPending) {
+                       rec->pipPending = false;
+                       applyPip(rec);
                      }
                      return FALSE;
                    }),
                    r);
+  g_signal_connect(
+      window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEventConfigure* ev, gpointer data) -> gboolean {
+        auto* rec = static_cast<BrisaluneWindow*>(data);
+        if (rec->pendingMove && ev->width == rec->pendingMove->width && ev->height == rec->pendingMove->height) {
+          gtk_window_move(GTK_WINDOW(w), rec->pendingMove->x, rec->pendingMove->y);
+          rec->pendingMove.reset();
+        }
+        return FALSE;
+      }),
+      r);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GObject* obj, GParamSpec*, gpointer data) {
-                                      auto* rec = static_cast<BrisaluneWindow*>(data);
-                                      if (rec->attentionRequested && gtk_window_is_active(GTK_WINDOW(obj))) {
-                                        rec->attentionRequested = false;
-                                        gtk_window_set_urgency_hint(GTK_WINDOW(obj), FALSE);
-                                      }
-                                    }),
-                                    r);
+                     auto* rec = static_cast<BrisaluneWindow*>(data);
+                     if (rec->attentionRequested && gtk_window_is_active(GTK_WINDOW(obj))) {
+                       rec->attentionRequested = false;
+                       gtk_window_set_urgency_hint(GTK_WINDOW(obj), FALSE);
+                     }
+                   }),
+                   r);
 }
 
 bool inPictureInPicture(GtkWindow* w) {

@@ -8,8 +8,8 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
-#include "ui/channels/method_channel.h"
 #include "testing/x11/private_display.h"
+#include "ui/channels/method_channel.h"
 
 namespace {
 

@@ -7,13 +7,28 @@
 #include <memory>
 
 #include "core/service_host.h"
+#include "ui/channels/method_channel.h"
 
 namespace bl {
 
 namespace {
 
+constexpr const char* kChannel = "brisalune/links";
+
 std::optional<std::string> gLaunchLink;
-LinksPlatform* gPlatform = nullptr;
+
+ui::MethodChannel channel() { return ui::MethodChannel(ui::Messenger::instance().logic(), kChannel); }
+
+// A question to the platform; any failure (no platform side included) is no answer.
+base::Task<std::optional<std::string>> ask(std::string method, ui::Encodable argument = {}) {
+  try {
+    ui::MethodChannel links = channel();
+    ui::Encodable answer = co_await links.invokeMethod(std::move(method), std::move(argument));
+    co_return answer.stringOr();
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -193,17 +208,9 @@ bool isLink(std::string_view text) {
          DeepLinks::castLinkOf(text) || DeepLinks::familyInviteOf(text);
 }
 
-base::Task<std::optional<std::string>> askDisplayName(const std::string& location) {
-  if (!gPlatform) co_return std::nullopt;
-  try {
-    co_return co_await gPlatform->displayName(location);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
 base::Task<> deliverFile(std::string text) {
-  std::optional<std::string> name = co_await askDisplayName(text);
+  ui::Encodable location(text);
+  std::optional<std::string> name = co_await ask("displayName", std::move(location));
   std::string path = text;
   if (lower(text.substr(0, 7)) == "file://") {
     std::string uri = "file://" + text.substr(7);
@@ -373,24 +380,25 @@ base::Task<> DeepLinks::deliver(std::string text) {
 }
 
 base::Task<> DeepLinks::start() {
-  std::optional<std::string> initial;
-  if (gPlatform) {
-    try {
-      initial = co_await gPlatform->initial();
-    } catch (...) {
-      initial.reset();
+  channel().setAsyncMethodCallHandler([](ui::MethodCall call) -> base::Task<ui::Encodable> {
+    if (call.method == "link") {
+      if (call.arguments.isString()) co_await deliver(call.arguments.asString());
+    } else if (call.method == "args") {
+      co_await deliverArguments(call.arguments);
     }
-  }
+    co_return ui::Encodable();
+  });
+  std::optional<std::string> initial = co_await ask("initial");
   if (initial) co_await deliver(*initial);
   std::optional<std::string> launch = std::exchange(gLaunchLink, std::nullopt);
   if (launch) co_await deliver(*launch);
 }
 
-base::Task<> DeepLinks::deliverArguments(const base::Json& value) {
-  if (!value.is_array()) co_return;
-  for (const base::Json& item : value) {
-    if (!item.is_string()) continue;
-    std::string text = item.get<std::string>();
+base::Task<> DeepLinks::deliverArguments(const ui::Encodable& value) {
+  if (!value.isList()) co_return;
+  for (const ui::Encodable& item : value.asList()) {
+    if (!item.isString()) continue;
+    std::string text = item.asString();
     if (startsWith(text, "-")) continue;
     if (isFileLocation(text) || isLink(text)) {
       co_await deliver(std::move(text));
@@ -399,15 +407,8 @@ base::Task<> DeepLinks::deliverArguments(const base::Json& value) {
   }
 }
 
-base::Task<> DeepLinks::handlePlatformCall(std::string_view method, const base::Json& argument) {
-  if (method == "link") {
-    if (argument.is_string()) co_await deliver(argument.get<std::string>());
-  } else if (method == "args") {
-    co_await deliverArguments(argument);
-  }
-}
-
 void DeepLinks::stop() {
+  channel().setMethodCallHandler({});
   onTitle = nullptr;
   onWatch = nullptr;
   onParty = nullptr;
@@ -416,8 +417,6 @@ void DeepLinks::stop() {
   onFamilyInvite = nullptr;
   onFile = nullptr;
 }
-
-void DeepLinks::setPlatform(LinksPlatform* platform) { gPlatform = platform; }
 
 const std::optional<std::string>& DeepLinks::launchLink() { return gLaunchLink; }
 

@@ -3,6 +3,11 @@
 // platform's initial link) turned into targets and handed to the hooks that
 // the app shell registers. Two forms: the custom scheme "brisalune" and web
 // links on the service's site.
+//
+// The channel "brisalune/links": the logic asks "initial" (the link the app was
+// opened with) and "displayName" (a file's name for showing); the platform
+// calls "link" (a text) and "args" (a list). The desktop host serves none of
+// it, so every question there counts as unanswered.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +17,7 @@
 #include <vector>
 
 #include "base/async/task.h"
-#include "base/json/json.h"
+#include "ui/channels/encodable.h"
 
 namespace bl {
 
@@ -35,17 +40,6 @@ struct SiteUri {
 };
 
 bool isSiteHost(std::string_view host);
-
-// The platform side of the channel "brisalune/links". The desktop host does
-// not serve it; with none installed every question counts as unanswered.
-class LinksPlatform {
- public:
-  virtual ~LinksPlatform() = default;
-  // The link the app was opened with ("initial").
-  virtual base::Task<std::optional<std::string>> initial() = 0;
-  // A file's name for display ("displayName").
-  virtual base::Task<std::optional<std::string>> displayName(std::string location) = 0;
-};
 
 class DeepLinks {
  public:
@@ -74,20 +68,16 @@ class DeepLinks {
 
   // Remembers the first link among the entry-point arguments.
   static void noteLaunchArguments(const std::vector<std::string>& args);
-  // Delivers the platform's initial link, then the launch link.
+  // Installs the channel handler, then delivers the platform's initial link
+  // and the launch link.
   static base::Task<> start();
   // The platform's "args" call: delivers the first usable text of a list.
-  static base::Task<> deliverArguments(const base::Json& value);
+  static base::Task<> deliverArguments(const ui::Encodable& value);
   // The platform's "link" call, and the delivery of any one text.
   static base::Task<> deliver(std::string text);
-  // A call from the platform on "brisalune/links": "link" (a text or none) or
-  // "args" (a list); other methods do nothing.
-  static base::Task<> handlePlatformCall(std::string_view method, const base::Json& argument);
-  // Clears every hook.
+  // Removes the channel handler and clears every hook.
   static void stop();
 
-  // The platform side of "brisalune/links" (not owned); nullptr when there is none.
-  static void setPlatform(LinksPlatform* platform);
   static const std::optional<std::string>& launchLink();
 };
 

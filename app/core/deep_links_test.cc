@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
+#include "ui/channels/method_channel.h"
+
 #include <string>
 #include <vector>
 
@@ -28,8 +31,8 @@ class DeepLinksTest : public ::testing::Test {
   }
   void TearDown() override {
     DeepLinks::stop();
-    DeepLinks::setPlatform(nullptr);
     DeepLinks::noteLaunchArguments({});
+    ui::Messenger::resetInstance();
   }
   void deliver(const std::string& text) {
     auto t = DeepLinks::deliver(text);
@@ -159,21 +162,41 @@ TEST_F(DeepLinksTest, PartyLinkWithABadCodeIsIgnoredAtLaunch) {
   EXPECT_TRUE(got.empty());
 }
 
-class FakePlatform : public LinksPlatform {
+// The platform's side of "brisalune/links", on the host end of the messenger.
+class FakePlatform {
  public:
-  base::Task<std::optional<std::string>> initial() override { co_return initialLink; }
-  base::Task<std::optional<std::string>> displayName(std::string location) override {
-    if (failName) throw std::runtime_error("no platform");
-    co_return "Nice name";
+  FakePlatform() : _channel(ui::Messenger::instance().host(), "brisalune/links") {
+    _channel.setMethodCallHandler([this](const ui::MethodCall& call, ui::MethodResult result) {
+      asked.push_back(call.method);
+      if (call.method == "initial") return initialLink ? result.success(*initialLink) : result.success();
+      if (call.method == "displayName" && !failName) return result.success("Nice name");
+      result.error("unavailable");
+    });
+  }
+  base::Task<ui::Encodable> call(std::string method, ui::Encodable argument) {
+    return _channel.invokeMethod(std::move(method), std::move(argument));
   }
   std::optional<std::string> initialLink;
   bool failName = false;
+  std::vector<std::string> asked;
+
+ private:
+  ui::MethodChannel _channel;
 };
+
+TEST_F(DeepLinksTest, WithoutAPlatformSideEveryQuestionIsUnanswered) {
+  DeepLinks::noteLaunchArguments({"brisalune://content/7"});
+  auto t = DeepLinks::start();
+  ASSERT_TRUE(t.done());
+  EXPECT_EQ(got, std::vector<std::string>{"title 7"});
+  got.clear();
+  deliver("/tmp/a.mkv");
+  EXPECT_EQ(got, std::vector<std::string>{"file /tmp/a.mkv"});
+}
 
 TEST_F(DeepLinksTest, StartDeliversThePlatformsInitialLinkThenTheLaunchLink) {
   FakePlatform platform;
   platform.initialLink = "brisalune://party/abcdefgh23";
-  DeepLinks::setPlatform(&platform);
   DeepLinks::noteLaunchArguments({"brisalune://content/7"});
   auto t = DeepLinks::start();
   ASSERT_TRUE(t.done());
@@ -188,12 +211,15 @@ TEST_F(DeepLinksTest, StartDeliversThePlatformsInitialLinkThenTheLaunchLink) {
   EXPECT_EQ(got, std::vector<std::string>{"file /tmp/a.mkv"});
 }
 
-TEST_F(DeepLinksTest, PlatformArgumentsDeliverTheFirstUsableText) {
-  auto run = [](const char* method, const base::Json& arg) {
-    auto t = DeepLinks::handlePlatformCall(method, arg);
-    ASSERT_TRUE(t.done());
+TEST_F(DeepLinksTest, PlatformCallsDeliverLinksAndArguments) {
+  FakePlatform platform;
+  auto started = DeepLinks::start();
+  auto run = [&](const char* method, ui::Encodable arg) {
+    auto t = platform.call(method, std::move(arg));
+    ASSERT_TRUE(base::runUntil([&] { return t.done(); }));
+    EXPECT_EQ(t.result(), ui::Encodable());  // every call answers success with no value
   };
-  run("args", base::Json::array({1, "-x", "nothing", "brisalune://content/5", "brisalune://content/6"}));
+  run("args", ui::EncodableList{1, "-x", "nothing", "brisalune://content/5", "brisalune://content/6"});
   EXPECT_EQ(got, std::vector<std::string>{"title 5"});
   got.clear();
   run("args", "brisalune://content/5");  // not a list
@@ -202,6 +228,11 @@ TEST_F(DeepLinksTest, PlatformArgumentsDeliverTheFirstUsableText) {
   EXPECT_TRUE(got.empty());
   run("link", "brisalune://content/8");
   EXPECT_EQ(got, std::vector<std::string>{"title 8"});
+
+  DeepLinks::stop();  // the handler goes with the hooks
+  auto after = platform.call("link", "brisalune://content/9");
+  ASSERT_TRUE(after.done());
+  EXPECT_THROW(after.result(), ui::MissingHandlerError);
 }
 
 TEST(WatchPlace, EqualityHashAndText) {

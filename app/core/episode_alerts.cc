@@ -6,7 +6,9 @@
 #include "core/deep_links.h"
 #include "core/links.h"
 #include "core/service_host.h"
+#include "core/storage/app_storage.h"
 #include "core/version.h"
+#include "platform/prefs/prefs.h"
 
 namespace bl {
 
@@ -15,6 +17,7 @@ namespace {
 constexpr std::string_view kContentPrefix = "/content/";
 constexpr std::string_view kRatePrefix = "/svc/api/alerts/rate/";
 constexpr std::int64_t kDefaultEverySeconds = 3600;
+constexpr std::string_view kDeviceKey = "bl:alerts:device:v1";
 
 struct State {
   AlertsHost* host = nullptr;
@@ -168,12 +171,13 @@ std::int64_t EpisodeAlerts::pollIntervalSeconds() { return state().every; }
 std::string EpisodeAlerts::deviceId() {
   State& s = state();
   if (s.deviceId) return *s.deviceId;
-  std::optional<std::string> stored = s.host ? s.host->storedDeviceId() : std::nullopt;
+  auto prefs = AppStorage::prefs();
+  std::optional<std::string> stored = prefs ? prefs->getString(kDeviceKey) : std::nullopt;
   if (stored && stored->size() >= 16) {
     s.deviceId = stored;
   } else {
     s.deviceId = newDeviceId();
-    if (s.host) s.host->storeDeviceId(*s.deviceId);
+    if (prefs) prefs->setString(kDeviceKey, *s.deviceId);
   }
   return *s.deviceId;
 }

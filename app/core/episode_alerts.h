@@ -45,9 +45,6 @@ class AlertsHost {
   virtual bool signedIn() = 0;
   // Calls fn on every return of the app to the front.
   virtual base::Subscription onReturnToFront(std::function<void()> fn) = 0;
-  // The device id kept under "bl:alerts:device:v1".
-  virtual std::optional<std::string> storedDeviceId() = 0;
-  virtual void storeDeviceId(const std::string& id) = 0;
 };
 
 class EpisodeAlerts {
@@ -66,6 +63,7 @@ class EpisodeAlerts {
   static void open(const EpisodeAlert& alert);
 
   static std::int64_t pollIntervalSeconds();
+  // 32 hex digits kept under "bl:alerts:device:v1", made on first use.
   static std::string deviceId();
   static void resetForTest();
 };

@@ -5,6 +5,9 @@
 #include "base/async/clock.h"
 #include "base/observe/signal.h"
 #include "core/deep_links.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "platform/prefs/prefs.h"
 
 namespace bl {
 namespace {
@@ -22,13 +25,10 @@ class FakeHost : public AlertsHost {
   }
   bool signedIn() override { return signed_; }
   base::Subscription onReturnToFront(std::function<void()> fn) override { return front.connect(std::move(fn)); }
-  std::optional<std::string> storedDeviceId() override { return stored; }
-  void storeDeviceId(const std::string& id) override { stored = id; }
 
   base::Json answer = base::Json::object();
   bool failFetch = false;
   bool signed_ = true;
-  std::optional<std::string> stored;
   std::vector<Query> queries;
   std::vector<base::Json> posts;
   base::Signal<> front;
@@ -44,6 +44,10 @@ class EpisodeAlertsTest : public ::testing::Test {
     EpisodeAlerts::resetForTest();
     EpisodeAlerts::setHost(&host);
     EpisodeAlerts::presenter = [this](const EpisodeAlert& a) { shown.push_back(a.id); };
+    // The device id is made and written now, so only the poll timer is left armed.
+    EpisodeAlerts::deviceId();
+    AppStorage::prefs()->flushSync();
+    clock->advance(1000);  // the store's write timer finds nothing left to do
   }
   void TearDown() override { EpisodeAlerts::resetForTest(); }
   void check() {
@@ -51,6 +55,7 @@ class EpisodeAlertsTest : public ::testing::Test {
     ASSERT_TRUE(t.done());
   }
   base::ScopedFakeClock clock;
+  test::TestFolders folders;  // after the clock: the store's timers go first
   FakeHost host;
   std::vector<std::int64_t> shown;
 };
@@ -138,16 +143,21 @@ TEST_F(EpisodeAlertsTest, SignedOutPollsNothingUntilTheNextReturnToFront) {
 }
 
 TEST_F(EpisodeAlertsTest, DeviceIdIsKeptAndAShortOneReplaced) {
-  host.stored = "0123456789abcde";  // 15 characters
+  auto prefs = AppStorage::prefs();
+  ASSERT_NE(prefs, nullptr);
+  prefs->setString("bl:alerts:device:v1", "0123456789abcde");  // 15 characters
+  EpisodeAlerts::resetForTest();                               // forget the id made for the other tests
   std::string id = EpisodeAlerts::deviceId();
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(host.stored, id);
+  EXPECT_EQ(prefs->getString("bl:alerts:device:v1"), id);
   EXPECT_EQ(EpisodeAlerts::deviceId(), id);
 
   EpisodeAlerts::resetForTest();
-  EpisodeAlerts::setHost(&host);
   EXPECT_EQ(EpisodeAlerts::deviceId(), id);  // read back from the store
+  prefs->setString("bl:alerts:device:v1", "a-kept-older-device-id");
+  EpisodeAlerts::resetForTest();
+  EXPECT_EQ(EpisodeAlerts::deviceId(), "a-kept-older-device-id");
 }
 
 TEST(EpisodeAlert, ReadsFieldsAndOpensTitles) {

@@ -5,25 +5,18 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include "base/async/clock.h"
 #include "base/async/task.h"
+#include "platform/picker/picker.h"
 
 namespace bl {
 
-// A platform picker failure with its code; "already_active" means the
-// platform itself has a picker open.
-class PickerError : public std::runtime_error {
- public:
-  PickerError(std::string code, const std::string& message) : std::runtime_error(message), _code(std::move(code)) {}
-  const std::string& code() const { return _code; }
-
- private:
-  std::string _code;
-};
+// The platform picker's failure; the code "already_active" means the platform
+// itself has a picker open.
+using PickerError = platform::PickerError;
 
 namespace detail {
 template <typename>

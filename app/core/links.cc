@@ -4,12 +4,11 @@
 
 #include "core/i18n/tr.h"
 #include "core/service_host.h"
+#include "platform/clipboard/clipboard.h"
 
 namespace bl {
 
 namespace {
-
-LinkPlatform* gPlatform = nullptr;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -32,18 +31,14 @@ std::optional<Address> parse(std::string_view url) {
 }
 
 base::Task<bool> tryLaunch(const std::string& url, LaunchMode mode) {
-  if (!gPlatform) co_return false;
   try {
-    co_return co_await gPlatform->launch(url, mode);
+    co_return co_await platform::launcher().openUrl(url, mode);
   } catch (...) {
     co_return false;
   }
 }
 
 }  // namespace
-
-void LinkPlatform::install(LinkPlatform* platform) { gPlatform = platform; }
-LinkPlatform* LinkPlatform::installed() { return gPlatform; }
 
 bool isLaunchableUrl(std::optional<std::string_view> url) {
   auto a = parse(url.value_or(""));
@@ -64,12 +59,12 @@ base::Task<LinkOutcome> openLink(std::string url, OpenLinkOptions options) {
   if (!https) co_return LinkOutcome::failed;
   LaunchMode other =
       options.mode == LaunchMode::externalApplication ? LaunchMode::inAppBrowserView : LaunchMode::externalApplication;
-  bool otherAvailable = other == LaunchMode::externalApplication || (gPlatform && gPlatform->supportsMode(other));
+  bool otherAvailable = other == LaunchMode::externalApplication || platform::launcher().supportsMode(other);
   if (otherAvailable && co_await tryLaunch(url, other)) co_return LinkOutcome::opened;
-  if (!options.allowCopy || !gPlatform) co_return LinkOutcome::failed;
+  if (!options.allowCopy) co_return LinkOutcome::failed;
   bool copied = false;
   try {
-    copied = co_await gPlatform->copy(url);
+    copied = platform::clipboard().setText(url);
   } catch (...) {
     copied = false;
   }

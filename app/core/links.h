@@ -1,32 +1,20 @@
 #pragma once
 // Opening outside addresses with fallbacks that end in copying the address,
-// and where support is reached.
+// and where support is reached. Addresses go to the platform's launcher, the
+// copy to its clipboard.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/async/task.h"
+#include "platform/launcher/launcher.h"
 
 namespace bl {
 
 enum class LinkOutcome { opened, copied, failed };
 
-enum class LaunchMode { externalApplication, inAppBrowserView };
-
-// The platform's link opener and clipboard, installed by whoever owns them.
-class LinkPlatform {
- public:
-  virtual ~LinkPlatform() = default;
-  // True when an app or the browser took the address; may throw.
-  virtual base::Task<bool> launch(std::string url, LaunchMode mode) = 0;
-  virtual bool supportsMode(LaunchMode mode) = 0;
-  // True when the text is on the clipboard; may throw.
-  virtual base::Task<bool> copy(std::string text) = 0;
-
-  static void install(LinkPlatform* platform);  // not owned; nullptr: none
-  static LinkPlatform* installed();
-};
+using LaunchMode = platform::LaunchMode;
 
 // Where outcomes are told: a snack-bar messenger that may have gone away.
 class LinkMessenger {

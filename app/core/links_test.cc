@@ -5,25 +5,48 @@
 #include "base/async/clock.h"
 #include "core/file_pick.h"
 #include "core/telemetry/error_box.h"
+#include "platform/clipboard/clipboard.h"
+#include "platform/launcher/launcher.h"
 
 namespace bl {
 namespace {
 
-class FakeLinks : public LinkPlatform {
+class FakeLauncher : public platform::Launcher {
  public:
-  base::Task<bool> launch(std::string url, LaunchMode mode) override {
+  base::Task<bool> openUrl(std::string url, LaunchMode mode) override {
     tried.push_back(mode == LaunchMode::externalApplication ? "external" : "inApp");
     if (throws) throw std::runtime_error("no opener");
     co_return opens;
   }
-  bool supportsMode(LaunchMode mode) override { return inAppSupported || mode == LaunchMode::externalApplication; }
-  base::Task<bool> copy(std::string text) override {
-    copied = text;
-    co_return copyWorks;
+  bool supportsMode(LaunchMode mode) const override {
+    return inAppSupported || mode == LaunchMode::externalApplication;
   }
-  bool opens = false, throws = false, inAppSupported = true, copyWorks = true;
+  base::Task<bool> openPath(std::filesystem::path) override { co_return false; }
+  bool opens = false, throws = false, inAppSupported = true;
   std::vector<std::string> tried;
+};
+
+class FakeClipboard : public platform::Clipboard {
+ public:
+  bool setText(std::string_view text) override {
+    copied = std::string(text);
+    return copyWorks;
+  }
+  base::Task<std::optional<std::string>> getText() override { co_return copied; }
+  bool copyWorks = true;
   std::optional<std::string> copied;
+};
+
+// The launcher and the clipboard of the platform, faked together.
+struct FakeLinks {
+  FakeLauncher launcher;
+  FakeClipboard clipboard;
+  std::vector<std::string>& tried = launcher.tried;
+  std::optional<std::string>& copied = clipboard.copied;
+  bool& opens = launcher.opens;
+  bool& throws = launcher.throws;
+  bool& inAppSupported = launcher.inAppSupported;
+  bool& copyWorks = clipboard.copyWorks;
 };
 
 class FakeMessenger : public LinkMessenger {
@@ -38,8 +61,14 @@ class FakeMessenger : public LinkMessenger {
 
 class LinksTest : public ::testing::Test {
  protected:
-  void SetUp() override { LinkPlatform::install(&platform); }
-  void TearDown() override { LinkPlatform::install(nullptr); }
+  void SetUp() override {
+    platform::Launcher::install(&platform.launcher);
+    platform::Clipboard::install(&platform.clipboard);
+  }
+  void TearDown() override {
+    platform::Launcher::install(nullptr);
+    platform::Clipboard::install(nullptr);
+  }
   LinkOutcome open(const std::string& url, OpenLinkOptions o = {}) {
     auto t = openLink(url, o);
     EXPECT_TRUE(t.done());

@@ -14,6 +14,9 @@
 #include "platform/video/core.h"
 
 namespace platform::video {
+
+using namespace std::string_literals;
+
 namespace detail {
 
 namespace {
@@ -154,7 +157,7 @@ constexpr Observed kObserved[] = {
 
 // What the event thread hands the loop: plain values, copied out of libmpv's memory.
 struct Message {
-  enum Kind { kProperty, kReply, kLog, kFileLoaded, kEndFile, kStartFile } kind;
+  enum Kind { kProperty, kReply, kLog, kFileLoaded, kEndFile, kStartFile, kShutdown } kind;
   std::uint64_t id = 0;
   int error = 0;
   json value;
@@ -202,7 +205,16 @@ struct Player::Impl {
     mpv_handle* h = core->handle;
     while (!core->stopping.load()) {
       mpv_event* e = mpv_wait_event(h, -1);
-      if (core->stopping.load() || e->event_id == MPV_EVENT_SHUTDOWN) break;
+      if (core->stopping.load()) break;
+      if (e->event_id == MPV_EVENT_SHUTDOWN) {
+        // libmpv was told to quit: the player is done, as if disposed.
+        base::postToLoop([weak, core] {
+          if (core->stopping.load()) return;
+          Message m{.kind = Message::kShutdown};
+          if (auto impl = weak.lock()) impl->handle(m);
+        });
+        break;
+      }
       if (e->event_id == MPV_EVENT_NONE) continue;
       Message m{};
       switch (e->event_id) {
@@ -274,6 +286,14 @@ struct Player::Impl {
         owner->stream.log.emit(m.log);
         if (m.log.level == "error" || m.log.level == "fatal") {
           owner->stream.error.emit(m.log.prefix.empty() ? m.log.text : m.log.prefix + ": " + m.log.text);
+        }
+        return;
+      case Message::kShutdown:
+        disposed = true;
+        failAll();
+        if (owner->_state.playing) {
+          owner->_state.playing = false;
+          owner->stream.playing.emit(false);
         }
         return;
       case Message::kStartFile:
@@ -592,6 +612,9 @@ void Player::dispose() {
   if (!_impl || _impl->disposed) return;
   _impl->disposed = true;
   _core->stopping = true;
+  // A video output may keep libmpv a little longer; nothing plays meanwhile.
+  const char* stop[] = {"stop", nullptr};
+  mpv_command_async(_core->handle, 0, stop);
   mpv_wakeup(_core->handle);
   _impl->failAll();
   _impl->core.reset();
@@ -618,20 +641,14 @@ base::Task<> Player::open(std::string uri, OpenOptions options) {
 
 base::Task<> Player::play() {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("pause", "no");
-    std::string what_ = std::string("play");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("pause", "no");
+  co_await Impl::finish(impl, call, "play"s);
 }
 
 base::Task<> Player::pause() {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("pause", "yes");
-    std::string what_ = std::string("pause");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("pause", "yes");
+  co_await Impl::finish(impl, call, "pause"s);
 }
 
 base::Task<> Player::playOrPause() {
@@ -644,57 +661,39 @@ base::Task<> Player::playOrPause() {
 
 base::Task<> Player::stop() {
   auto impl = _impl;
-  {
-    auto call_ = impl->startCommand(std::vector<std::string>{"stop"});
-    std::string what_ = std::string("stop");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startCommand(std::vector<std::string>{"stop"});
+  co_await Impl::finish(impl, call, "stop"s);
 }
 
 base::Task<> Player::seek(std::int64_t positionMs) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startCommand(
-        std::vector<std::string>{"seek", seconds(std::max<std::int64_t>(0, positionMs)), "absolute"});
-    std::string what_ = "seek";
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call =
+      impl->startCommand(std::vector<std::string>{"seek", seconds(std::max<std::int64_t>(0, positionMs)), "absolute"});
+  co_await Impl::finish(impl, call, "seek"s);
 }
 
 base::Task<> Player::setRate(double rate) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("speed", std::to_string(rate));
-    std::string what_ = std::string("speed");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("speed", std::to_string(rate));
+  co_await Impl::finish(impl, call, "speed"s);
 }
 
 base::Task<> Player::setVolume(double volume) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("volume", std::to_string(volume));
-    std::string what_ = std::string("volume");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("volume", std::to_string(volume));
+  co_await Impl::finish(impl, call, "volume"s);
 }
 
 base::Task<> Player::setVideoTrack(VideoTrack track) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("vid", track.id.empty() ? "no" : track.id);
-    std::string what_ = std::string("video track");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("vid", track.id.empty() ? "no" : track.id);
+  co_await Impl::finish(impl, call, "video track"s);
 }
 
 base::Task<> Player::setAudioTrack(AudioTrack track) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet("aid", track.id.empty() ? "no" : track.id);
-    std::string what_ = std::string("audio track");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("aid", track.id.empty() ? "no" : track.id);
+  co_await Impl::finish(impl, call, "audio track"s);
 }
 
 base::Task<> Player::setSubtitleTrack(SubtitleTrack track) {
@@ -704,27 +703,18 @@ base::Task<> Player::setSubtitleTrack(SubtitleTrack track) {
     std::vector<std::string> args = {"sub-add", source, "select"};
     if (!track.title.empty() || !track.language.empty()) args.push_back(track.title);
     if (!track.language.empty()) args.push_back(track.language);
-    {
-      auto call_ = impl->startCommand(args);
-      std::string what_ = std::string("subtitle");
-      co_await Impl::finish(impl, call_, what_);
-    }
+    auto call = impl->startCommand(args);
+    co_await Impl::finish(impl, call, "subtitle"s);
     co_return;
   }
-  {
-    auto call_ = impl->startSet("sid", track.id.empty() ? "no" : track.id);
-    std::string what_ = std::string("subtitle track");
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet("sid", track.id.empty() ? "no" : track.id);
+  co_await Impl::finish(impl, call, "subtitle track"s);
 }
 
 base::Task<> Player::setProperty(std::string name, std::string value) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startSet(name, value);
-    std::string what_ = name;
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startSet(name, value);
+  co_await Impl::finish(impl, call, name);
 }
 
 base::Task<std::string> Player::getProperty(std::string name) {
@@ -745,11 +735,10 @@ base::Task<nlohmann::json> Player::getPropertyValue(std::string name) {
 
 base::Task<> Player::command(std::vector<std::string> args) {
   auto impl = _impl;
-  {
-    auto call_ = impl->startCommand(args);
-    std::string what_ = args.empty() ? std::string("command") : args.front();
-    co_await Impl::finish(impl, call_, what_);
-  }
+  auto call = impl->startCommand(args);
+  // Kept out of the co_await: GCC 12 mishandles a conditional's temporary there.
+  std::string what = args.empty() ? std::string("command") : args.front();
+  co_await Impl::finish(impl, call, what);
 }
 
 }  // namespace platform::video

@@ -206,6 +206,20 @@ TEST_F(PlayerTest, SetsAndReadsProperties) {
   EXPECT_THROW(runUntil(player->setProperty("speed", "fast")), PlayerError);
 }
 
+TEST_F(PlayerTest, LabelledAudioFiltersCanBeAddedReadBackAndRemoved) {
+  openAndWait();
+  const std::string filter =
+      "@bl-volume-boost:lavfi=[alimiter=level_in=1.50:limit=0.95:level=disabled:attack=5:release=50:latency=1]";
+  runUntil(player->command({"af", "add", filter}));
+  const std::string chain = runUntil(player->getProperty("af"));
+  EXPECT_NE(chain.find("@bl-volume-boost"), std::string::npos) << chain;
+  EXPECT_NE(chain.find("alimiter=level_in=1.50:limit=0.95"), std::string::npos) << chain;
+  runUntil(player->command({"af", "remove", "@bl-volume-boost"}));
+  EXPECT_EQ(runUntil(player->getProperty("af")).find("@bl-volume-boost"), std::string::npos);
+  runUntil(player->setVolume(125.99));
+  EXPECT_NEAR(std::stod(runUntil(player->getProperty("volume"))), 125.99, 0.01);
+}
+
 TEST_F(PlayerTest, DisposingDuringPlaybackStopsEverythingWithoutBlocking) {
   openAndWait();
   ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
@@ -233,6 +247,21 @@ TEST_F(PlayerTest, DisposingDuringPlaybackStopsEverythingWithoutBlocking) {
   ASSERT_TRUE(runUntil([] { return Player::liveCores() == 0; }));
   base::drainLoop();
   EXPECT_EQ(after, 0);
+}
+
+TEST_F(PlayerTest, QuittingLibmpvEndsThePlayerLikeDisposal) {
+  openAndWait();
+  ASSERT_TRUE(runUntil([&] { return player->state().playing; }));
+  // What an application that closes does to halt libmpv at once.
+  auto quit = player->command({"quit"});
+  ASSERT_TRUE(runUntil([&] { return player->disposed(); }));
+  ASSERT_TRUE(quit.done());
+  try {
+    quit.result();
+  } catch (const PlayerError&) {
+  }
+  EXPECT_FALSE(player->state().playing);
+  EXPECT_THROW(runUntil(player->pause()), PlayerDisposed);
 }
 
 }  // namespace

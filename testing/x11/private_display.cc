@@ -1,7 +1,9 @@
 #include "testing/x11/private_display.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,16 @@ PrivateDisplay::PrivateDisplay(Options o) {
 }
 
 void PrivateDisplay::start(const Options& o) {
+  // Parallel test processes pick display numbers one at a time: servers that
+  // start at the same moment can otherwise end up on one number.
+  int lock = open("/tmp/bl-private-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) flock(fd, LOCK_UN), close(fd);
+    }
+  } unlock{lock};
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string screen = std::to_string(o.width) + "x" + std::to_string(o.height) + "x24";
@@ -55,7 +67,8 @@ void PrivateDisplay::start(const Options& o) {
   _xvfb = fork();
   if (_xvfb == 0) {
     close(fds[0]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           nullptr);
     _exit(127);
   }
   close(fds[1]);

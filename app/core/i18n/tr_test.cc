@@ -35,6 +35,8 @@ TEST(TextTable, KeysWrittenAsPiecesHoldTheirCharacters) {
   EXPECT_TRUE(keys.count("@username, t.me link, or your id"));
   EXPECT_TRUE(keys.count("To appeal, open brisalune.app/appeal on your phone or computer."));
   EXPECT_TRUE(keys.count("+ a free month to give"));
+  EXPECT_TRUE(keys.count("Share "));  // blanks at either end belong to the key
+  EXPECT_TRUE(keys.count(" plus {0} kept free for the device,"));
 }
 
 TEST(Tr, MainEditionAnswersEnglish) {

@@ -10,6 +10,7 @@
 #include "core/install_tags.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/prefs_repair.h"
+#include "core/storage/test_folders.h"
 #include "core/telemetry/error_box.h"
 #include "platform/folders/folders.h"
 #include "platform/prefs/prefs.h"
@@ -18,28 +19,6 @@ namespace bl {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TestFolders : public platform::Folders {
- public:
-  std::optional<fs::path> path(platform::Folder folder) const override {
-    switch (folder) {
-      case platform::Folder::support:
-        return root / "support";
-      case platform::Folder::temporary:
-        return root / "tmp";
-      case platform::Folder::documents:
-        return root / "Documents";
-      case platform::Folder::downloads:
-        if (refuseDownloads) throw platform::FolderError("portal said no");
-        if (!haveDownloads) return std::nullopt;
-        return root / "Downloads";
-    }
-    return std::nullopt;
-  }
-  fs::path root;
-  bool haveDownloads = true;
-  bool refuseDownloads = false;
-};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -57,11 +36,6 @@ void spit(const fs::path& p, std::string_view text) {
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("storage-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    folders.root = dir;
-    g_free(dir);
-    platform::Folders::install(&folders);
     ErrorBox::clearRecorded();
     AppStorage::resetForTest();
     PrefsRepair::resetForTest();
@@ -69,18 +43,13 @@ class StorageTest : public ::testing::Test {
   }
   void TearDown() override {
     base::setLogSink({});
-    platform::Prefs::closeAll();
     PrefsRepair::resetForTest();
-    platform::Folders::install(nullptr);
-    std::error_code ec;
-    fs::permissions(folders.root, fs::perms::owner_all, ec);
-    fs::remove_all(folders.root, ec);
   }
-  fs::path file() const { return folders.root / "support" / "preferences.json"; }
+  fs::path file() const { return folders.prefsFile(); }
   fs::path side(const char* suffix) const { return fs::path(file().string() + suffix); }
   std::vector<ErrorBox::Record> records() const { return ErrorBox::recorded(); }
 
-  TestFolders folders;
+  test::TestFolders folders;
   std::vector<std::string> logs;
 };
 

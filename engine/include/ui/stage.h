@@ -114,6 +114,9 @@ class Stage {
   void renderNeedsPaint(RenderBox* box);
   void forgetRenderBox(RenderBox* box);
   void addDamage(const Rect& deviceRect);
+  // Boxes that read what is painted behind them (backdrop blur): any damage under them
+  // grows to their whole area, or they would blur their own earlier output.
+  void noteBackdropReader(RenderBox* box, double reachDevicePixels);
   // Builds what is dirty now (also used by layout builders during layout).
   void buildDirty();
   void flushRelinks();
@@ -131,8 +134,10 @@ class Stage {
   std::vector<Element*> _dirty;
   std::vector<Element*> _relinks;
   std::unordered_set<RenderBox*> _paintDirty;
+  std::map<RenderBox*, double> _backdropReaders;
   bool _layoutDirty = true;
   bool _needsFrame = false;
+  bool _frameRequested = false;
   bool _inFrame = false;
   bool _fullDamage = true;
   cairo_surface_t* _surface = nullptr;

@@ -3,6 +3,8 @@
 // the widget's frame clock and turns GTK input into engine events.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@ struct ViewState {
   bool logicStarted = false;  // tried, whatever came of it
   bool firstFrameEmitted = false;
   bool firstFramePending = false;  // content was painted; emit after this paint
+  guint hiddenFrameSource = 0;
   guint startSource = 0;
   GdkFrameClock* frameClock = nullptr;
   gulong updateHandler = 0;
@@ -51,20 +54,61 @@ static void requestFrame(BlView* self) {
   if (self->state->frameClock) gdk_frame_clock_request_phase(self->state->frameClock, GDK_FRAME_CLOCK_PHASE_UPDATE);
 }
 
+static void emitFirstFrame(BlView* self) {
+  ViewState* st = self->state;
+  if (st->firstFrameEmitted) return;
+  st->firstFramePending = false;
+  st->firstFrameEmitted = true;
+  g_signal_emit(self, view_signals[SIGNAL_FIRST_FRAME], 0);
+}
+
+// The host keeps its window hidden until the first frame, and a hidden widget
+// is never drawn: the first frame is made off screen at the window's size, and
+// shown by the first draw once the window is mapped.
+static gboolean prepareHiddenFrame(gpointer data) {
+  BlView* self = BL_VIEW(data);
+  ViewState* st = self->state;
+  st->hiddenFrameSource = 0;
+  GtkWidget* widget = GTK_WIDGET(self);
+  if (st->firstFrameEmitted || gtk_widget_get_mapped(widget) || !st->logicRunning) return G_SOURCE_REMOVE;
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  int width = a.width, height = a.height;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if ((width <= 1 || height <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &width, &height);
+  if (width <= 1 || height <= 1) return G_SOURCE_REMOVE;
+  st->scene->resize(width, height, gtk_widget_get_scale_factor(widget));
+  st->scene->frame(base::clock().nowMs());
+  if (st->scene->hasContent()) emitFirstFrame(self);
+  return G_SOURCE_REMOVE;
+}
+
+static void scheduleHiddenFrame(BlView* self) {
+  ViewState* st = self->state;
+  if (st->firstFrameEmitted || st->hiddenFrameSource || gtk_widget_get_mapped(GTK_WIDGET(self))) return;
+  st->hiddenFrameSource = g_idle_add_full(G_PRIORITY_DEFAULT, prepareHiddenFrame, self, nullptr);
+}
+
 static void onUpdate(GdkFrameClock*, BlView* self) {
   ViewState* st = self->state;
   if (!st->scene->needsFrame()) return;
   st->scene->frame(base::clock().nowMs());
-  gtk_widget_queue_draw(GTK_WIDGET(self));
+  if (cairo_region_t* damage = st->scene->damageLogical()) {
+    // A frame that changed nothing still counts as painted for the first frame.
+    if (cairo_region_is_empty(damage) && !st->firstFrameEmitted) {
+      gtk_widget_queue_draw(GTK_WIDGET(self));
+    } else {
+      gtk_widget_queue_draw_region(GTK_WIDGET(self), damage);
+    }
+    cairo_region_destroy(damage);
+  } else {
+    gtk_widget_queue_draw(GTK_WIDGET(self));
+  }
 }
 
 static void onAfterPaint(GdkFrameClock*, BlView* self) {
   ViewState* st = self->state;
-  if (st->firstFramePending && !st->firstFrameEmitted) {
-    st->firstFramePending = false;
-    st->firstFrameEmitted = true;
-    g_signal_emit(self, view_signals[SIGNAL_FIRST_FRAME], 0);
-  }
+  if (st->firstFramePending && !st->firstFrameEmitted) emitFirstFrame(self);
 }
 
 static void reportLoadFailure(const std::string& what) {
@@ -94,8 +138,9 @@ static gboolean startLogic(gpointer data) {
 
   std::vector<std::string> args;
   for (char** a = bl_project_get_entrypoint_arguments(self->project); a && *a; ++a) args.emplace_back(*a);
-  st->context = std::make_unique<ui::LogicContext>(std::move(args), ui::Messenger::instance().logic(),
-                                                   ui::PluginRegistry::instance(), st->scene->stage());
+  st->context = std::make_unique<ui::LogicContext>(
+      std::move(args), ui::Messenger::instance().logic(), ui::PluginRegistry::instance(), st->scene->stage(),
+      [scene = st->scene.get()](ui::Ref v) { scene->showRoot(std::move(v)); });
   int status = 0;
   try {
     status = entry(st->context.get());
@@ -239,6 +284,10 @@ static void bl_view_dispose(GObject* object) {
     g_source_remove(self->state->startSource);
     self->state->startSource = 0;
   }
+  if (self->state && self->state->hiddenFrameSource) {
+    g_source_remove(self->state->hiddenFrameSource);
+    self->state->hiddenFrameSource = 0;
+  }
   g_clear_object(&self->messenger);
   g_clear_object(&self->project);
   G_OBJECT_CLASS(bl_view_parent_class)->dispose(object);
@@ -283,7 +332,10 @@ static void bl_view_init(BlView* self) {
   self->messenger = bl_messenger_new_for(ui::Messenger::instance().host());
   self->state = new ViewState;
   self->state->scene = ui::makeScene();
-  self->state->scene->onFrameWanted = [self] { requestFrame(self); };
+  self->state->scene->onFrameWanted = [self] {
+    requestFrame(self);
+    scheduleHiddenFrame(self);
+  };
 }
 
 BlView* bl_view_new(BlProject* project) {
@@ -301,6 +353,9 @@ BlProject* bl_view_get_project(BlView* view) {
 void bl_view_set_background_color(BlView* view, const GdkRGBA* color) {
   g_return_if_fail(BL_IS_VIEW(view) && color);
   view->background = *color;
+  auto channel = [](double c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+  view->state->scene->setBackground(channel(color->alpha) << 24 | channel(color->red) << 16 |
+                                    channel(color->green) << 8 | channel(color->blue));
   gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 

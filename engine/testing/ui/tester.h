@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -25,18 +26,27 @@
 
 namespace ui {
 
+// Readable values in test failures.
+void PrintTo(const Rect& r, std::ostream* os);
+void PrintTo(const Size& s, std::ostream* os);
+void PrintTo(const Offset& o, std::ostream* os);
+void PrintTo(const Color& c, std::ostream* os);
+
 class Finder {
  public:
+  using Search = std::function<std::vector<Element*>(Element& root)>;
   Finder(std::string description, std::function<bool(const Element&)> match)
       : description(std::move(description)), _match(std::move(match)) {}
+  // A finder that searches the tree its own way (descendant of, ...).
+  Finder(std::string description, Search search) : description(std::move(description)), _search(std::move(search)) {}
   std::string description;
   // Every matching element under root, in tree order.
-  virtual std::vector<Element*> evaluate(Element& root) const;
-  virtual ~Finder() = default;
+  std::vector<Element*> evaluate(Element& root) const;
   bool matches(const Element& e) const { return _match && _match(e); }
 
- protected:
+ private:
   std::function<bool(const Element&)> _match;
+  Search _search;
 };
 
 namespace find {
@@ -89,6 +99,8 @@ class Tester {
     if (!s) throw std::logic_error("ui::Tester::state: " + f.description + " has no state of that type");
     return *s;
   }
+  // The element tree, one line per element: view name, key, text and rectangle (for failing tests).
+  std::string dumpTree();
   // Writes the current frame (device pixels) as PNG.
   bool paintPng(const std::string& path);
   // A pixel of the current frame, at device coordinates, as 0xAARRGGBB (unpremultiplied).

@@ -1,0 +1,25 @@
+#pragma once
+// The logic's start-up: services up in a fixed order, the first stores loaded
+// within a 5 s bound, then the root view.
+
+#include <memory>
+
+#include "base/async/task.h"
+#include "ui/embed/logic_context.h"
+#include "ui/view.h"
+
+namespace bl {
+
+// The entry: completes when the root view has been handed to the window.
+base::Task<void> appMain(ui::LogicContext& context);
+
+// The root view: the one root navigator, its first screen the app shell.
+class BrisaluneApp : public ui::StatelessView {
+ public:
+  ui::Ref build(ui::Context& cx) const override;
+};
+
+// How long the first frame waits for the first stores at most.
+inline constexpr std::int64_t kStartupBoundMs = 5000;
+
+}  // namespace bl

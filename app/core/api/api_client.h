@@ -1,0 +1,149 @@
+#pragma once
+// ApiClient: the one client of the service's JSON API ("/svc" on the service
+// host). It sets the identity headers and cookies, bounds each step in time,
+// retries, decodes JSON (large bodies on a worker) and turns every failure
+// into an ApiException. GET answers go through three caches: memory (120 s),
+// requests in flight, and the catalogue disk cache.
+//
+//   base::Json home = co_await bl::api().getJson("/api/home");
+//   co_await bl::api().postJson("/api/watch-progress", {{"content_id", 42}});
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/event.h"
+#include "base/async/task.h"
+#include "base/json/json.h"
+#include "core/api/api_exception.h"
+#include "core/api/catalogue_cache.h"
+#include "platform/http/http_client.h"
+
+namespace bl {
+
+// One file of a multipart POST.
+struct UploadFile {
+  std::string field;
+  std::string filename;
+  std::string bytes;
+  std::string contentType;
+};
+
+struct GetOptions {
+  bool fresh = false;
+  std::optional<QueryMap> query;
+  bool retry = true;
+};
+
+// An open event stream: the response and the client that serves it alone
+// (dropping the client closes the stream).
+struct ApiStream {
+  std::shared_ptr<platform::HttpClient> client;
+  platform::Response response;
+};
+
+// A decoded answer: none for an empty body.
+using Decoded = std::optional<base::Json>;
+
+class ApiClient {
+ public:
+  static ApiClient& instance();
+  // Drops the client and its caches (tests; also re-reads BL_SERVICE_ORIGIN).
+  static void resetForTest();
+
+  static const char* userAgent;
+
+  base::Task<Decoded> getJson(std::string path, GetOptions options = {});
+  base::Task<std::optional<std::string>> getText(std::string path, std::optional<QueryMap> query = std::nullopt);
+  base::Task<Decoded> postJson(std::string path, std::optional<base::Json> body = std::nullopt, bool retry = true);
+  base::Task<Decoded> postJsonRead(std::string path, base::Json body, std::optional<QueryMap> query = std::nullopt,
+                                   bool retry = true);
+  base::Task<Decoded> postJsonQuiet(std::string path, base::Json body, platform::Headers headers = {});
+  base::Task<Decoded> putJson(std::string path, base::Json body);
+  base::Task<Decoded> patchJson(std::string path, base::Json body);
+  // DELETE ("delete" is a keyword).
+  base::Task<Decoded> del(std::string path);
+  base::Task<bool> ping();
+  base::Task<Decoded> postMultipart(std::string path, QueryMap fields, std::vector<UploadFile> files);
+  // A GET of server-sent events: the open response once its head arrived.
+  base::Task<ApiStream> openStream(std::string path, std::optional<QueryMap> query = std::nullopt);
+
+  void clearCache();
+  void forgetSession();
+  void forgetStreamAnswers();
+  bool servesStale(const std::string& path, const std::optional<QueryMap>& query);
+
+  static bool isOurApi(const std::string& url);
+  static std::optional<std::string> cookiesFor();
+
+  // The base address ("https://<host>/svc" or BL_SERVICE_ORIGIN + "/svc").
+  const std::string& base() const { return _base; }
+  std::string uri(const std::string& path, const std::optional<QueryMap>& query = std::nullopt) const;
+  // The route name of an address: its path without "/svc".
+  std::string apiPath(const std::string& url) const;
+
+  // Request slots read by every exchange.
+  static inline std::optional<std::string> partyCode;
+  static inline bool freeEpisodeClaim = false;
+
+  // Bodies this long or longer are parsed on a worker.
+  static constexpr std::size_t kWorkerDecodeBytes = 65'536;
+
+ private:
+  ApiClient();
+
+  struct Probe {
+    std::optional<int> status;
+  };
+  struct CacheEntry {
+    base::Json value;
+    std::int64_t at = 0;
+  };
+  struct InFlight {
+    base::Event done;
+    Decoded value;
+    std::exception_ptr error;
+  };
+  struct SendOptions {
+    std::optional<base::Json> body;
+    platform::Headers headers;
+    bool retry = true;
+    bool text = false;
+  };
+  // What an exchange answers: decoded JSON or text.
+  struct Answer {
+    Decoded json;
+    std::optional<std::string> text;
+  };
+
+  base::Task<Answer> send(std::string method, std::string url, SendOptions options);
+  base::Task<Answer> exchange(std::string method, std::string url, SendOptions options,
+                              std::optional<std::string> requestId, std::shared_ptr<Probe> probe);
+  base::Task<Decoded> decode(std::string body);
+  static base::Task<Decoded> decodeStored(std::string text);
+  ApiException errorAnswer(int status, const std::string& body, const platform::Response& response);
+  platform::Headers identityHeaders(bool withEdition) const;
+
+  void followSession();
+  bool sameSession(std::int64_t generation);
+  void dropMemory() { _memory.clear(); }
+  std::optional<base::Json> memoryAnswer(const std::string& key);
+  void remember(const std::string& key, base::Json value);
+  base::Task<Decoded> fetchShared(std::string path, std::string key, std::string url);
+  void revalidate(std::string path, std::string key, std::string url, bool again = false);
+  std::unique_ptr<platform::HttpClient> newClient() const;
+
+  std::unique_ptr<platform::HttpClient> _http;
+  std::vector<std::pair<std::string, CacheEntry>> _memory;  // insertion order
+  std::map<std::string, std::shared_ptr<InFlight>> _inFlight;
+  std::optional<std::string> _sessionSeen;
+  std::int64_t _sessionGeneration = 0;
+  std::string _base, _basePath, _origin, _appValue;
+};
+
+inline ApiClient& api() { return ApiClient::instance(); }
+
+}  // namespace bl

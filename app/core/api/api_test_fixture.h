@@ -1,0 +1,53 @@
+#pragma once
+// The service client's test fixture: folders of the test's own and the fake
+// service as BL_SERVICE_ORIGIN.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "core/api/api_client.h"
+#include "core/api/cookie_jar.h"
+#include "core/api/reachability.h"
+#include "testing/fake_service/fake_service.h"
+
+namespace bl {
+
+class ApiClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Each test process has folders of its own (GLib reads these once).
+    home = std::filesystem::temp_directory_path() / ("bl-api-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
+    g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
+    g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
+    ApiClient::resetForTest();
+    CookieJar::resetForTest();
+    CatalogueCache::resetForTest();
+    Reachability::instance().resetForTest();
+  }
+  void TearDown() override {
+    ApiClient::resetForTest();
+    std::filesystem::remove_all(home);
+  }
+
+  // Runs the loop until n requests of that route reached the service.
+  bool reached(const char* method, const char* path, std::size_t n) {
+    return base::runUntil([&] { return svc.requests(method, path).size() >= n; }, 5000);
+  }
+
+  // The real loop runs until the client has armed its back-off of that length.
+  static bool retryArmed(base::FakeClock& clock, std::int64_t ms) {
+    return base::runUntil([&] { return clock.nextDueIn() == ms; }, 5000);
+  }
+
+  std::filesystem::path home;
+  fake::FakeService svc;
+};
+
+}  // namespace bl

@@ -1,0 +1,126 @@
+#include "platform/video/video_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "base/async/run_until.h"
+#include "testing/media/media.h"
+
+namespace platform::video {
+namespace {
+
+using base::runUntil;
+
+class VideoOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    player = std::make_unique<Player>();
+    runUntil(player->setProperty("ao", "null"));
+  }
+  void TearDown() override {
+    output.reset();
+    player.reset();
+    EXPECT_TRUE(runUntil([] { return Player::liveCores() == 0; }, 10000)) << "libmpv was not released";
+  }
+
+  void start(VideoOutputConfiguration configuration, OpenOptions open = {.start = 1000, .play = false}) {
+    output = std::make_unique<VideoOutput>(*player, configuration);
+    runUntil(output->ready());
+    ASSERT_TRUE(output->isReady());
+    frameSub = output->frameReady.connect([this] { ++frames; });
+    runUntil(player->open(testing_media::barsClip(), open));
+    ASSERT_TRUE(runUntil([&] { return output->hasPicture(); })) << "no frame";
+  }
+
+  // The seven bars across the top of the picture, as the pattern made them.
+  void expectBars(const VideoFrame& f) {
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 240);
+    for (int i = 0; i < 7; ++i) {
+      const unsigned got = f.rgbAt(f.width * (2 * i + 1) / 14, f.height * 3 / 10);
+      const unsigned want = testing_media::kBarColours[i];
+      for (int shift : {16, 8, 0}) {
+        const int g = (got >> shift) & 0xff, w = (want >> shift) & 0xff;
+        EXPECT_NEAR(g, w, 24) << "bar " << i << ": got " << std::hex << got << " want " << want;
+      }
+    }
+  }
+
+  std::unique_ptr<Player> player;
+  std::unique_ptr<VideoOutput> output;
+  base::Subscription frameSub;
+  int frames = 0;
+};
+
+TEST_F(VideoOutputTest, SoftwareFrameShowsTheTestPattern) {
+  start({.enableHardwareAcceleration = false});
+  EXPECT_FALSE(output->hardwareAccelerated());
+  expectBars(*output->frame());
+}
+
+TEST_F(VideoOutputTest, FillsTheEnginesPixelBuffer) {
+  auto buffer = ui::PixelBuffer::make();
+  int heard = 0;
+  auto sub = buffer->listen([&] { ++heard; });
+  start({.enableHardwareAcceleration = false, .target = buffer});
+  ASSERT_TRUE(runUntil([&] { return heard > 0; }));
+  ASSERT_EQ(buffer->width(), 320);
+  buffer->read([&](cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    VideoFrame copy{.width = cairo_image_surface_get_width(s),
+                    .height = cairo_image_surface_get_height(s),
+                    .stride = cairo_image_surface_get_stride(s)};
+    const auto* data = cairo_image_surface_get_data(s);
+    copy.pixels.assign(data, data + static_cast<std::size_t>(copy.stride) * copy.height);
+    expectBars(copy);
+  });
+}
+
+TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
+  start({.enableHardwareAcceleration = true});
+  // Under Xvfb Mesa's software OpenGL serves the off-screen context.
+  std::cerr << "[video] OpenGL path in use: " << output->hardwareAccelerated() << "\n";
+  expectBars(*output->frame());
+}
+
+TEST_F(VideoOutputTest, FallsBackToSoftwareWhenOpenGlIsMissing) {
+  // No EGL vendor library at all: OpenGL cannot start in this process.
+  ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+  ::setenv("__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent", 1);
+  start({.enableHardwareAcceleration = true});
+  EXPECT_FALSE(output->hardwareAccelerated());
+  expectBars(*output->frame());
+}
+
+TEST_F(VideoOutputTest, DrawsOnlyTheFramesLibmpvHasAndFollowsTheSize) {
+  start({.enableHardwareAcceleration = false, .width = 160, .height = 120});
+  EXPECT_EQ(output->frame()->width, 160);
+  output->setSize(0, 0);
+  ASSERT_TRUE(runUntil([&] { return output->frame()->width == 320; }));
+
+  // 4 s at 25 fps hold 100 frames: playing from 1 s to the end draws about 75, not one per wake-up.
+  const int before = frames;
+  runUntil(player->play());
+  ASSERT_TRUE(runUntil([&] { return player->state().completed; }));
+  base::runUntil([] { return false; }, 200);
+  EXPECT_GE(frames - before, 40);
+  EXPECT_LE(frames - before, 80);
+}
+
+TEST_F(VideoOutputTest, DisposingDuringPlaybackIsSafeInEitherOrder) {
+  start({.enableHardwareAcceleration = false}, {.play = true});
+  ASSERT_TRUE(runUntil([&] { return frames > 3; }));
+  // The player first: the output still holds libmpv until its context is freed.
+  player->dispose();
+  const int seen = frames;
+  base::runUntil([] { return false; }, 200);
+  output->dispose();
+  EXPECT_LE(frames, seen + 2);
+  output.reset();
+  EXPECT_TRUE(runUntil([] { return Player::liveCores() == 0; }));
+}
+
+}  // namespace
+}  // namespace platform::video
