@@ -17,19 +17,20 @@ ui::Ref poster(int row, int col) {
   const int n = row * 7 + col;
   return ui::GestureDetector(
       {.onTap = [] {}},
-      ui::Box({.width = 160,
-               .margin = ui::Insets::all(6),
-               .decoration = {.color = ui::Color(0xff1c1b19),
-                              .radius = 12,
-                              .shadows = {{.color = ui::Color(0x40000000), .offset = {0, 4}, .blur = 10}}}},
-              ui::Column({
-                  ui::Expanded(ui::Box({.decoration = {.color = ui::Color(0xff000000u | unsigned(n * 2654435761u >> 8)),
-                                                       .radius = ui::Radius::top(12)}})),
-                  ui::Padding({.all = 8}, ui::Text("Title " + std::to_string(n),
-                                                   {.style = {.size = 13, .weight = 600, .color = ui::Color(0xfff5f2ea)},
-                                                    .maxLines = 1,
-                                                    .overflow = ui::TextOverflow::ellipsis})),
-              })));
+      ui::Box(
+          {.width = 160,
+           .margin = ui::Insets::all(6),
+           .decoration = {.color = ui::Color(0xff1c1b19),
+                          .radius = 12,
+                          .shadows = {{.color = ui::Color(0x40000000), .offset = {0, 4}, .blur = 10}}}},
+          ui::Column({
+              ui::Expanded(ui::Box({.decoration = {.color = ui::Color(0xff000000u | unsigned(n * 2654435761u >> 8)),
+                                                   .radius = ui::Radius::top(12)}})),
+              ui::Padding({.all = 8}, ui::Text("Title " + std::to_string(n),
+                                               {.style = {.size = 13, .weight = 600, .color = ui::Color(0xfff5f2ea)},
+                                                .maxLines = 1,
+                                                .overflow = ui::TextOverflow::ellipsis})),
+          })));
 }
 
 ui::Ref posterRow(int row) {
@@ -65,7 +66,6 @@ void BM_WheelScrollPosterRows(benchmark::State& state) {
       stage.frame(clock->nowMs());
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       worst = std::max(worst, ms);
-      if (getenv("BL_BENCH_TRACE")) fprintf(stderr, "%.2f built=%d laid=%d painted=%d\n", ms, stage.lastFrame().built, stage.lastFrame().laidOut, stage.lastFrame().painted);
       total += ms;
       ++frames;
     }

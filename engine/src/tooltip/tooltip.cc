@@ -76,8 +76,7 @@ class TooltipState final : public State<TooltipView> {
                            .behavior = HitBehavior::deferToChild},
                           view().child)};
     if (_shown && !o.message.empty()) {
-      kids.push_back(Box({.decoration = {.color = Color(0xe6303033), .radius = 6},
-                          .padding = Insets::symmetric(8, 5)},
+      kids.push_back(Box({.padding = Insets::symmetric(8, 5), .decoration = {.color = Color(0xe6303033), .radius = 6}},
                          Text(o.message, {.style = {.size = 12, .color = Color(0xfff5f2ea)}})));
     }
     return make<RenderView<RenderTooltipAnchor>>(RenderTooltipAnchor::Props{o.preferred, o.gap}, kids);
