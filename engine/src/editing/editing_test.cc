@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "ui/editing/text_field.h"
+#include "ui/input/input_hub.h"
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+class FakeClipboard : public ui::Clipboard {
+ public:
+  void setText(const std::string& t) override { text = t; }
+  void requestText(std::function<void(std::optional<std::string>)> done) override { done(text); }
+  std::optional<std::string> text;
+};
+
+struct Fixture {
+  ui::TextEditingController c;
+  std::vector<std::string> submitted;
+  int textChanges = 0, selectionChanges = 0;
+  base::Subscription a = c.textChanges().listen([this] { ++textChanges; });
+  base::Subscription b = c.selectionChanges().listen([this] { ++selectionChanges; });
+  ui::Tester t{{.size = {400, 300}}};
+  FakeClipboard clip;
+  Fixture() { ui::setClipboardForTesting(&clip); }
+  ~Fixture() { ui::setClipboardForTesting(nullptr); }
+  void mount(ui::TextFieldOptions o) {
+    o.controller = &c;
+    o.onSubmitted = [this](const std::string& s) { submitted.push_back(s); };
+    t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                      ui::Sized({.width = 300}, ui::Keyed("field", ui::TextField(std::move(o))))));
+  }
+  void type(const std::string& s) {
+    for (char ch : s) t.sendKey(ch == ' ' ? "space" : std::string(1, ch));
+  }
+};
+
+TEST(TextField, TypingSelectionClipboardAndUndo) {
+  Fixture f;
+  f.mount({.hint = "Search"});
+  f.t.tap(ui::find::byKey("field"));
+  EXPECT_TRUE(f.t.stage().input().focus().textFieldHasFocus());
+  f.type("hello world");
+  EXPECT_EQ(f.c.text(), "hello world");
+  // Shift+Ctrl+Left selects the last word; selection changes alone do not report text changes.
+  const int textBefore = f.textChanges;
+  f.t.sendKey("Left", {.shift = true, .control = true});
+  EXPECT_EQ(f.c.selectedText(), "world");
+  EXPECT_EQ(f.textChanges, textBefore);
+  f.t.sendKey("c", {.control = true});
+  EXPECT_EQ(f.clip.text, "world");
+  f.clip.text = "there";
+  f.t.sendKey("v", {.control = true});
+  EXPECT_EQ(f.c.text(), "hello there");
+  f.t.sendKey("BackSpace", {.control = true});
+  EXPECT_EQ(f.c.text(), "hello ");
+  f.t.sendKey("Home");
+  f.t.sendKey("Delete");
+  EXPECT_EQ(f.c.text(), "ello ");
+  f.t.sendKey("End", {.shift = true});
+  f.t.sendKey("x", {.control = true});
+  EXPECT_EQ(f.c.text(), "");
+  EXPECT_EQ(f.clip.text, "ello ");
+  // Undo walks back through the edits; a run of typing is one step.
+  f.t.sendKey("z", {.control = true});
+  EXPECT_EQ(f.c.text(), "ello ");
+  f.t.sendKey("z", {.control = true});
+  f.t.sendKey("z", {.control = true});
+  f.t.sendKey("z", {.control = true});
+  EXPECT_EQ(f.c.text(), "hello world");
+  f.t.sendKey("z", {.control = true});
+  EXPECT_EQ(f.c.text(), "");
+  f.t.sendKey("z", {.shift = true, .control = true});
+  EXPECT_EQ(f.c.text(), "hello world");
+  f.t.sendKey("a", {.control = true});
+  EXPECT_EQ(f.c.selectedText(), "hello world");
+  f.t.sendKey("Return");
+  EXPECT_EQ(f.submitted, std::vector<std::string>{"hello world"});
+}
+
+TEST(TextField, CompositionHoldsEnterUntilCommitted) {
+  Fixture f;
+  f.mount({.action = ui::TextInputAction::send});
+  f.t.enterText(ui::find::byKey("field"), "hi ");
+  EXPECT_EQ(f.c.text(), "hi ");
+  f.t.imPreedit("ni");
+  EXPECT_TRUE(f.c.composing());
+  EXPECT_EQ(f.c.text(), "hi ");  // the composition is not text yet
+  EXPECT_TRUE(f.t.sendKey("Return"));
+  EXPECT_TRUE(f.submitted.empty());
+  f.t.imCommit("\u4f60");
+  EXPECT_FALSE(f.c.composing());
+  EXPECT_EQ(f.c.text(), "hi \u4f60");
+  f.t.sendKey("Return");
+  EXPECT_EQ(f.submitted, std::vector<std::string>{"hi \u4f60"});
+  // A closed composition without a commit leaves the text as it was.
+  f.t.imPreedit("x");
+  f.t.imPreedit("");
+  EXPECT_FALSE(f.c.composing());
+  EXPECT_EQ(f.c.text(), "hi \u4f60");
+}
+
+TEST(TextField, MouseSelectionMaxLengthAndGrowingLines) {
+  Fixture f;
+  f.mount({.maxLength = 8, .minLines = 1, .maxLines = 3, .action = ui::TextInputAction::newline});
+  f.t.enterText(ui::find::byKey("field"), "one two three");
+  EXPECT_EQ(f.c.text(), "one two ");  // 8 characters at most
+  const ui::Rect r = f.t.rect(ui::find::byKey("field"));
+  // A double click selects the word under the pointer; a click puts the caret there.
+  f.t.tapAt({r.x + 2, r.y + r.height / 2});
+  f.t.pump(50);
+  f.t.tapAt({r.x + 2, r.y + r.height / 2});
+  f.t.pump(400);
+  EXPECT_EQ(f.c.selectedText(), "one");
+  f.t.tapAt({r.x + 1, r.y + r.height / 2});
+  f.t.pump(400);
+  EXPECT_EQ(f.c.selection(), ui::TextSelection::collapsed(0));
+  // Dragging selects.
+  f.t.dragFrom({r.x + 1, r.y + r.height / 2}, {280, 0}, ui::PointerDevice::mouse, 5, 16);
+  EXPECT_EQ(f.c.selectedText(), "one two ");
+  // Grows with its lines up to three.
+  const double oneLine = r.height;
+  f.c.setText("a");
+  f.t.sendKey("Return");
+  f.t.sendKey("b");
+  f.t.pump();
+  EXPECT_EQ(f.c.text(), "a\nb");
+  EXPECT_NEAR(f.t.rect(ui::find::byKey("field")).height, 2 * oneLine, 0.5);
+  f.c.setText("1\n2\n3\n4\n5");
+  f.t.pump();
+  EXPECT_NEAR(f.t.rect(ui::find::byKey("field")).height, 3 * oneLine, 0.5);
+}
+
+TEST(TextField, ObscuredTextIsNeverCopied) {
+  Fixture f;
+  f.mount({.obscure = true});
+  f.t.enterText(ui::find::byKey("field"), "secret");
+  f.t.sendKey("a", {.control = true});
+  f.t.sendKey("c", {.control = true});
+  EXPECT_FALSE(f.clip.text.has_value());
+  // A click past the bullets puts the caret at the end of the real text.
+  const ui::Rect r = f.t.rect(ui::find::byKey("field"));
+  f.t.pump(400);  // not a double click with the tap that focused it
+  f.t.tapAt({r.right() - 2, r.y + r.height / 2});
+  EXPECT_EQ(f.c.selection(), ui::TextSelection::collapsed(6));
+  f.t.sendKey("BackSpace");
+  EXPECT_EQ(f.c.text(), "secre");
+}
+
+TEST(SelectableText, SelectsAndCopiesButNeverEdits) {
+  Fixture f;
+  f.t.mount(ui::Keyed("text", ui::SelectableText("read only words")));
+  f.t.tap(ui::find::byKey("text"));
+  EXPECT_FALSE(f.t.stage().input().focus().textFieldHasFocus());
+  f.t.sendKey("a", {.control = true});
+  f.t.sendKey("c", {.control = true});
+  EXPECT_EQ(f.clip.text, "read only words");
+  EXPECT_FALSE(f.t.sendKey("x"));
+  EXPECT_FALSE(f.t.stage().input().textInputClient());
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "ui/gestures/gesture_detector.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Offset;
+using ui::PointerDevice;
+
+ui::Ref row(const std::string& label, int i, double h = 50) {
+  return ui::Sized({.height = h}, ui::Text(label + " " + std::to_string(i)));
+}
+
+ui::Ref list(ui::ScrollController* c, const std::string& label, std::string storageKey = {}) {
+  return ui::LazyList({.controller = c,
+                       .storageKey = std::move(storageKey),
+                       .itemCount = 100000,
+                       .itemExtent = 50,
+                       .builder = [label](ui::Context&, int i) { return row(label, i); }});
+}
+
+TEST(LazyList, BuildsOnlyWhatIsVisibleAndKeepsItsOffsetAcrossRebuilds) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(list(&c, "row"));
+  // 600 visible + 250 cache below: rows 0..16.
+  EXPECT_EQ(t.count(ui::find::textContaining("row ")), 17u);
+  EXPECT_TRUE(t.exists(ui::find::text("row 16")));
+  EXPECT_DOUBLE_EQ(c.maxExtent(), 100000 * 50 - 600);
+
+  c.jumpTo(50000 * 50);
+  t.pump();
+  EXPECT_FALSE(t.exists(ui::find::text("row 0")));
+  EXPECT_TRUE(t.exists(ui::find::text("row 50000")));
+  EXPECT_EQ(t.count(ui::find::textContaining("row ")), 22u);  // 5 above, 12 visible, 5 below
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("row 50001")).y, 50);
+
+  // A new description of the same tree keeps the position and rebuilds the rows.
+  t.mount(list(&c, "line"));
+  EXPECT_DOUBLE_EQ(c.offset(), 50000 * 50);
+  EXPECT_TRUE(t.exists(ui::find::text("line 50000")));
+  EXPECT_FALSE(t.exists(ui::find::textContaining("row ")));
+}
+
+TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
+  ui::Tester t({.size = {400, 600}});
+  t.mount(list(nullptr, "row", "catalogue"));
+  t.scroll({200, 300}, {0, 3});
+  t.mount(ui::Padding({.all = 1}, list(nullptr, "again", "catalogue")));  // a new element
+  EXPECT_TRUE(t.exists(ui::find::text("again 6")));
+  EXPECT_FALSE(t.exists(ui::find::text("again 0")));
+}
+
+TEST(LazyList, MeasuredRowsAndGridColumns) {
+  ui::Tester t({.size = {300, 400}});
+  t.mount(ui::LazyList({.itemCount = 1000,
+                        .builder = [](ui::Context&, int i) { return row("m", i, i % 2 ? 30 : 70); },
+                        .cacheExtent = 0}));
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("m 3")).y, 170);
+  EXPECT_FALSE(t.exists(ui::find::text("m 8")));
+
+  t.mount(ui::LazyGrid({.itemCount = 10,
+                        .builder = [](ui::Context&, int i) { return ui::Text("g " + std::to_string(i)); },
+                        .crossAxisCount = 3,
+                        .mainAxisSpacing = 10,
+                        .crossAxisSpacing = 15,
+                        .childAspectRatio = 2}));
+  // Cells 90 wide and 45 high.
+  ui::Rect g4 = t.rect(ui::find::text("g 4"));
+  EXPECT_DOUBLE_EQ(g4.x, 105);
+  EXPECT_DOUBLE_EQ(g4.y, 55);
+  EXPECT_TRUE(t.exists(ui::find::text("g 9")));
+}
+
+TEST(ScrollView, DragFlingAndEdges) {
+  for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
+    SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");
+    ui::ScrollController c;
+    std::vector<ui::ScrollNotification::Kind> kinds;
+    double lowest = 0;
+    ui::Tester t({.size = {400, 600}});
+    t.mount(ui::ScrollNotificationListener(
+        [&](const ui::ScrollNotification& n) {
+          if (kinds.empty() || kinds.back() != n.kind) kinds.push_back(n.kind);
+          lowest = std::min(lowest, n.offset);
+          return false;
+        },
+        ui::ScrollView({.controller = &c, .physics = physics}, ui::Sized({.height = 3000}, ui::Text("long")))));
+    // A slow drag moves exactly with the finger.
+    t.dragFrom({200, 500}, {0, -300}, PointerDevice::touch, 30, 100);
+    t.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(c.offset(), 300);
+    // A fast one keeps going after the finger lifts.
+    t.dragFrom({200, 500}, {0, -200}, PointerDevice::touch, 5, 10);
+    t.pump(16);
+    const double atLift = c.offset();
+    t.pumpAndSettle();
+    EXPECT_GT(c.offset(), atLift + 100);
+    // Pulling past the top: clamping stops at 0, bouncing goes past and springs back.
+    c.jumpTo(0);
+    kinds.clear();
+    t.dragFrom({200, 100}, {0, 200}, PointerDevice::touch, 10, 16);
+    t.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(c.offset(), 0);
+    if (physics.kind == ui::ScrollPhysics::Kind::bouncing) {
+      EXPECT_LT(lowest, -50);
+    } else {
+      EXPECT_EQ(lowest, 0);
+    }
+    EXPECT_EQ(kinds.front(), ui::ScrollNotification::Kind::start);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), ui::ScrollNotification::Kind::overscroll), kinds.end());
+    EXPECT_EQ(kinds.back(), ui::ScrollNotification::Kind::end);
+  }
+}
+
+TEST(ScrollView, WheelGoesToTheInnermostScrollableThatCanMove) {
+  ui::ScrollController outer, inner;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(ui::ScrollView(
+      {.controller = &outer},
+      ui::Column({ui::Sized({.height = 300},
+                            ui::ScrollView({.controller = &inner}, ui::Sized({.height = 500}, ui::Text("in")))),
+                  ui::Sized({.height = 1000}, ui::Text("out"))})));
+  t.scroll({200, 100}, {0, 1});
+  EXPECT_DOUBLE_EQ(inner.offset(), 100);
+  EXPECT_DOUBLE_EQ(outer.offset(), 0);
+  t.scroll({200, 100}, {0, 3});  // clamps at the inner end (200)
+  EXPECT_DOUBLE_EQ(inner.offset(), 200);
+  t.scroll({200, 100}, {0, 1});  // the inner is at its end: the outer moves
+  EXPECT_DOUBLE_EQ(outer.offset(), 100);
+  t.scroll({200, 250}, {0, 0.25}, PointerDevice::touchpad);  // fine touchpad steps
+  EXPECT_DOUBLE_EQ(outer.offset(), 125);
+}
+
+TEST(Pager, SnapsToTheNearestPageAfterAFling) {
+  ui::ScrollController c;
+  std::vector<int> changes;
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Pager({.controller = &c,
+                     .itemCount = 5,
+                     .builder = [](ui::Context&, int i) { return ui::Center(ui::Text("page " + std::to_string(i))); },
+                     .onPageChanged = [&](int p) { changes.push_back(p); }}));
+  // A short quick flick turns the page.
+  t.dragFrom({300, 150}, {-60, 0}, PointerDevice::touch, 3, 10);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(c.offset(), 400);
+  // A slow drag under half a page goes back; over half goes on.
+  t.dragFrom({300, 150}, {-150, 0}, PointerDevice::touch, 15, 100);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(c.offset(), 400);
+  t.dragFrom({300, 150}, {-250, 0}, PointerDevice::touch, 25, 100);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(c.offset(), 800);
+  EXPECT_EQ(ui::pageOf(c), 2);
+  EXPECT_EQ(changes.back(), 2);
+  EXPECT_TRUE(t.exists(ui::find::text("page 2")));
+}
+
+TEST(Pager, EndlessPagerStartsAtALargeIndexAndGoesBothWays) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 300}});
+  t.mount(
+      ui::Pager({.controller = &c, .itemCount = std::nullopt, .initialPage = 10000, .builder = [](ui::Context&, int i) {
+                   return ui::Center(ui::Text("p" + std::to_string(i % 3)));
+                 }}));
+  EXPECT_EQ(ui::pageOf(c), 10000);
+  EXPECT_EQ(t.count(ui::find::textContaining("p")), 1u);
+  t.dragFrom({100, 150}, {80, 0}, PointerDevice::touch, 3, 10);
+  t.pumpAndSettle();
+  EXPECT_EQ(ui::pageOf(c), 9999);
+  EXPECT_TRUE(t.exists(ui::find::text("p0")));
+}
+
+TEST(LazyList, PinnedHeaderStaysOverScrolledRowsAndTakesTaps) {
+  int headerTaps = 0, rowTaps = 0;
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(
+      ui::LazyList({.controller = &c,
+                    .itemCount = 200,
+                    .itemExtent = 50,
+                    .builder = [&](ui::Context&,
+                                   int i) { return ui::GestureDetector({.onTap = [&] { ++rowTaps; }}, row("row", i)); },
+                    .header = ui::Sized({.height = 100}, ui::Text("intro")),
+                    .pinnedHeader = ui::GestureDetector({.onTap = [&] { ++headerTaps; }},
+                                                        ui::Sized({.height = 60}, ui::Text("bar")))}));
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("intro")).y, 60);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("row 0")).y, 160);
+  c.jumpTo(1000);
+  t.pump();
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("bar")).y, 0);
+  EXPECT_FALSE(t.exists(ui::find::text("intro")) && t.rect(ui::find::text("intro")).bottom() > 0);
+  t.tapAt({200, 30});
+  EXPECT_EQ(headerTaps, 1);
+  EXPECT_EQ(rowTaps, 0);
+  t.tapAt({200, 300});
+  EXPECT_EQ(rowTaps, 1);
+}
+
+TEST(ScrollView, EnsureVisibleBringsAChildIntoView) {
+  ui::ScrollController c;
+  ui::GlobalKey target;
+  ui::Tester t({.size = {400, 600}});
+  ui::Refs kids;
+  for (int i = 0; i < 40; ++i) kids.push_back(i == 20 ? ui::Keyed(target, row("r", i)) : row("r", i));
+  t.mount(ui::ScrollView({.controller = &c}, ui::Column(kids)));
+  ui::ensureVisible(*target.currentElement());
+  t.pump();
+  EXPECT_DOUBLE_EQ(c.offset(), 21 * 50 - 600);  // its bottom at the viewport's bottom
+  ui::ensureVisible(*target.currentElement(), 200, 0.0);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(c.offset(), 20 * 50);
+}
+
+}  // namespace

@@ -1,0 +1,704 @@
+#include "ui/scroll/scrollable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "ui/decoration.h"
+#include "ui/element.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/input/input_hub.h"
+#include "ui/input/pointer.h"
+#include "ui/render_view.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+bool vertical(ScrollAxis a) { return a == ScrollAxis::vertical; }
+double mainOf(ScrollAxis a, Size s) { return vertical(a) ? s.height : s.width; }
+double crossOf(ScrollAxis a, Size s) { return vertical(a) ? s.width : s.height; }
+Offset at(ScrollAxis a, double main, double cross) { return vertical(a) ? Offset{cross, main} : Offset{main, cross}; }
+Constraints itemConstraints(ScrollAxis a, double cross, std::optional<double> main) {
+  if (vertical(a)) return {cross, cross, main.value_or(0), main.value_or(kInfinity)};
+  return {main.value_or(0), main.value_or(kInfinity), cross, cross};
+}
+
+void paintScrollbar(cairo_t* cr, Offset offset, Size size, ScrollAxis axis, const ScrollController& c) {
+  const double range = c.maxExtent() - c.minExtent();
+  const double vp = mainOf(axis, size);
+  if (range <= 0 || vp <= 0) return;
+  const double len = std::max(24.0, vp * vp / (vp + range));
+  const double pos = (std::clamp(c.offset(), c.minExtent(), c.maxExtent()) - c.minExtent()) / range * (vp - len);
+  const double thick = 6, inset = 2;
+  Rect r = vertical(axis) ? Rect{offset.x + size.width - thick - inset, offset.y + pos, thick, len}
+                          : Rect{offset.x + pos, offset.y + size.height - thick - inset, len, thick};
+  cairo_save(cr);
+  cairo_new_sub_path(cr);
+  const double rad = thick / 2;
+  cairo_arc(cr, r.x + r.width - rad, r.y + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr, r.x + r.width - rad, r.y + r.height - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr, r.x + rad, r.y + r.height - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr, r.x + rad, r.y + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// Shared by the viewports: follows the controller and clips.
+class ViewportBase : public RenderBox {
+ public:
+  void follow(ScrollController* c) {
+    if (c == _followed) return;
+    _followed = c;
+    _sub = c ? c->listen([this] { markNeedsLayout(); }) : base::Subscription();
+  }
+  bool clipsChildren() const override { return true; }
+
+ protected:
+  void paintClipped(PaintContext& cx, Offset offset, bool scrollbar, ScrollAxis axis,
+                    const std::function<void()>& children) {
+    cairo_t* cr = cx.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
+    cairo_clip(cr);
+    children();
+    if (scrollbar && _followed) paintScrollbar(cr, offset, size(), axis, *_followed);
+    cairo_restore(cr);
+  }
+  ScrollController* _followed = nullptr;
+  base::Subscription _sub;
+};
+
+// ---- a viewport around one child
+
+struct RenderScrollViewport final : ViewportBase {
+  struct Props {
+    ScrollController* controller = nullptr;
+    ScrollAxis axis = ScrollAxis::vertical;
+    Insets padding;
+    bool scrollbar = false;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderScrollViewport(const Props& p) : _p(p) { follow(p.controller); }
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsLayout();
+    follow(p.controller);
+  }
+  void performLayout() override {
+    const Size s = constraints().biggest();
+    setSize(s);
+    ScrollController* c = _p.controller;
+    RenderBox* ch = child();
+    const Insets& pad = _p.padding;
+    const double padMain = vertical(_p.axis) ? pad.vertical() : pad.horizontal();
+    double content = padMain;
+    if (ch) {
+      const double cross = std::max(0.0, crossOf(_p.axis, s) - (vertical(_p.axis) ? pad.horizontal() : pad.vertical()));
+      ch->layout(itemConstraints(_p.axis, cross, std::nullopt));
+      content += mainOf(_p.axis, ch->size());
+    }
+    const double vp = mainOf(_p.axis, s);
+    c->applyDimensions(vp, 0, std::max(0.0, content - vp));
+    if (ch) {
+      const double o = c->offset();
+      positionChild(*ch, vertical(_p.axis) ? Offset{pad.left, pad.top - o} : Offset{pad.left - o, pad.top});
+    }
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] { RenderBox::paint(cx, offset); });
+  }
+  Props _p;
+};
+
+// ---- the lazy list and grid
+
+class LazyElement;
+
+struct LazyProps {
+  ScrollController* controller = nullptr;
+  ScrollAxis axis = ScrollAxis::vertical;
+  std::optional<int> itemCount;
+  std::optional<double> itemExtent;
+  std::optional<double> viewportFraction;
+  double cacheExtent = 250;
+  Insets padding;
+  int crossAxisCount = 0;
+  double maxCrossAxisExtent = 0;
+  double mainAxisSpacing = 0, crossAxisSpacing = 0, childAspectRatio = 1;
+  bool grid = false;
+  bool hasHeader = false, hasPinned = false;
+  int initialItem = 0;
+  bool scrollbar = false;
+  bool repaintBoundaries = true;
+  bool operator==(const LazyProps&) const = default;
+};
+
+class LazyView final : public View {
+ public:
+  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned)
+      : props(p), builder(std::move(b)), header(std::move(header)), pinned(std::move(pinned)) {}
+  const LazyProps props;
+  const ItemBuilder builder;
+  const Ref header, pinned;
+  std::unique_ptr<Element> createElement() const override;
+};
+
+constexpr int kPinnedIndex = -2;
+constexpr int kHeaderIndex = -1;
+
+struct RenderLazy final : ViewportBase {
+  RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
+  void setProps(const LazyProps& p) {
+    if (!(p == _p)) {
+      if (p.itemCount != _p.itemCount || p.itemExtent != _p.itemExtent) _extents.clear();
+      _p = p;
+    }
+    markNeedsLayout();
+    follow(p.controller);
+  }
+  void performLayout() override;
+  void paint(PaintContext& cx, Offset offset) override;
+  bool hitTestChildren(HitTestResult& result, Offset position) override;
+
+  LazyProps _p;
+  LazyElement* _owner;
+  std::vector<double> _extents;  // measured items (NaN: not yet)
+  bool _initialDone = false;
+  RenderBox* _pinnedBox = nullptr;
+};
+
+class LazyElement final : public RenderElement {
+ public:
+  const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
+
+  // Builds exactly the items first..last (and the headers), reusing what is built.
+  void ensureRange(int first, int last) {
+    const LazyView& v = typed();
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
+    for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
+    std::vector<int> want;
+    if (v.props.hasPinned) want.push_back(kPinnedIndex);
+    if (v.props.hasHeader) want.push_back(kHeaderIndex);
+    for (int i = first; i <= last; ++i) want.push_back(i);
+    std::vector<std::unique_ptr<Element>> kids;
+    Refs views;
+    std::vector<int> indices;
+    for (int i : want) {
+      auto it = have.find(i);
+      std::unique_ptr<Element> e;
+      Ref view;
+      if (it != have.end()) {
+        e = std::move(it->second.first);
+        view = it->second.second;
+        have.erase(it);
+      }
+      if (!e || _rebuildAll) {
+        view = i == kPinnedIndex   ? v.pinned
+               : i == kHeaderIndex ? v.header
+                                   : (v.builder ? v.builder(*this, i) : nullptr);
+        if (!view) view = Nothing();
+        e = updateChild(std::move(e), view);
+        if (_stage) _stage->stats().built++;
+      }
+      kids.push_back(std::move(e));
+      views.push_back(view);
+      indices.push_back(i);
+    }
+    for (auto& [i, pair] : have) pair.first->unmount();
+    have.clear();
+    _rebuildAll = false;
+    _children = std::move(kids);
+    _views = std::move(views);
+    _indices = std::move(indices);
+    relink();
+    if (_stage) _stage->flushRelinks();
+  }
+  RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  const std::vector<int>& indices() const { return _indices; }
+
+ protected:
+  std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderLazy>(typed().props, this); }
+  void updateRenderBox(RenderBox& box) override {
+    _rebuildAll = true;
+    static_cast<RenderLazy&>(box).setProps(typed().props);
+  }
+  const Refs& childViews() const override { return _views; }
+  void performRebuild() override {
+    _rebuildAll = true;
+    if (_box) _box->markNeedsLayout();
+  }
+
+ private:
+  Refs _views;
+  std::vector<int> _indices;
+  bool _rebuildAll = false;
+};
+
+std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
+
+void RenderLazy::performLayout() {
+  const Size s = constraints().biggest();
+  setSize(s);
+  ScrollController* c = _p.controller;
+  const ScrollAxis ax = _p.axis;
+  const Insets& pad = _p.padding;
+  const double vp = mainOf(ax, s);
+  const double padStart = vertical(ax) ? pad.top : pad.left;
+  const double padEnd = vertical(ax) ? pad.bottom : pad.right;
+  const double crossStart = vertical(ax) ? pad.left : pad.top;
+  const double cross = std::max(0.0, crossOf(ax, s) - (vertical(ax) ? pad.horizontal() : pad.vertical()));
+
+  int cols = 1;
+  if (_p.grid) {
+    if (_p.crossAxisCount > 0) {
+      cols = _p.crossAxisCount;
+    } else if (_p.maxCrossAxisExtent > 0) {
+      cols = std::max(1, int(std::ceil((cross + _p.crossAxisSpacing) / (_p.maxCrossAxisExtent + _p.crossAxisSpacing))));
+    }
+  }
+  const double cellCross = std::max(0.0, (cross - _p.crossAxisSpacing * (cols - 1)) / cols);
+  std::optional<double> fixed = _p.itemExtent;
+  if (!fixed && _p.viewportFraction) fixed = vp * *_p.viewportFraction;
+  if (!fixed && _p.grid) fixed = cellCross / std::max(1e-6, _p.childAspectRatio);
+  const bool endless = !_p.itemCount;
+  const long count = endless ? 0 : std::max(0, *_p.itemCount);
+
+  // Headers first: they are always built, and the content starts after them.
+  _owner->ensureRange(0, -1);
+  double pinnedExtent = 0, headerExtent = 0;
+  auto headerBox = [&](int index) -> RenderBox* {
+    const auto& idx = _owner->indices();
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      if (idx[k] == index) return _owner->boxAt(k);
+    }
+    return nullptr;
+  };
+  if (RenderBox* b = headerBox(kPinnedIndex)) {
+    b->layout(itemConstraints(ax, crossOf(ax, s), std::nullopt));
+    pinnedExtent = mainOf(ax, b->size());
+  }
+  if (RenderBox* b = headerBox(kHeaderIndex)) {
+    b->layout(itemConstraints(ax, cross, std::nullopt));
+    headerExtent = mainOf(ax, b->size());
+  }
+  const double start = pinnedExtent + padStart + headerExtent;
+
+  if (!_initialDone) {
+    _initialDone = true;
+    if (_p.initialItem > 0 && c->offset() == 0 && fixed) {
+      const double rowExtent = *fixed + _p.mainAxisSpacing;
+      c->applyDimensions(vp, 0, endless ? 1e15 : std::max(0.0, start + count * rowExtent + padEnd - vp));
+      c->jumpTo(start - pinnedExtent + (_p.initialItem / cols) * rowExtent);
+    }
+  }
+
+  int first = 0, last = -1;
+  std::vector<double> positions;  // main position of each built item (content coordinates)
+  double total = 0;
+  if (fixed) {
+    const double rowExtent = *fixed + _p.mainAxisSpacing;
+    const long rows = endless ? 0 : (count + cols - 1) / cols;
+    total = endless ? 1e15 : start + std::max(0.0, rows * rowExtent - _p.mainAxisSpacing) + padEnd;
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+    const double o = c->offset();
+    const double lo = o - _p.cacheExtent - start + pinnedExtent, hi = o + vp + _p.cacheExtent - start;
+    long firstRow = std::max(0L, long(std::floor(lo / rowExtent)));
+    long lastRow = long(std::ceil(hi / rowExtent)) - 1;
+    if (!endless) lastRow = std::min(lastRow, rows - 1);
+    if (lastRow >= firstRow && rowExtent > 0) {
+      first = int(firstRow * cols);
+      last = int(std::min<long>(endless ? (lastRow + 1) * cols - 1 : count - 1, (lastRow + 1) * cols - 1));
+    }
+    _owner->ensureRange(first, last);
+    for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
+  } else {
+    // Measured items: known extents, and the mean of those for the rest. A second pass corrects
+    // the range once the newly built items are measured.
+    if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
+    for (int pass = 0; pass < 2; ++pass) {
+      double known = 0;
+      long nKnown = 0;
+      for (double e : _extents) {
+        if (!std::isnan(e)) {
+          known += e;
+          ++nKnown;
+        }
+      }
+      const double estimate = nKnown ? known / double(nKnown) : 48;
+      auto extentOf = [&](long k) {
+        return std::isnan(_extents[std::size_t(k)]) ? estimate : _extents[std::size_t(k)];
+      };
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+      const double o = std::max(0.0, c->offset());
+      const double lo = o - _p.cacheExtent + pinnedExtent, hi = o + vp + _p.cacheExtent;
+      double pos = start;
+      long i = 0;
+      for (; i < count; ++i) {
+        if (pos + extentOf(i) > lo) break;
+        pos += extentOf(i) + _p.mainAxisSpacing;
+      }
+      double p = pos;
+      long j = i;
+      for (; j < count && p < hi; ++j) p += extentOf(j) + _p.mainAxisSpacing;
+      const bool same = first == int(i) && last == int(j - 1);
+      if (pass > 0 && same) break;
+      first = int(i);
+      last = int(j - 1);
+      _owner->ensureRange(first, last);
+      const auto& idx = _owner->indices();
+      positions.clear();
+      double q = pos;
+      for (std::size_t k = 0; k < idx.size(); ++k) {
+        if (idx[k] < 0) continue;
+        RenderBox* b = _owner->boxAt(k);
+        if (!b) continue;
+        b->layout(itemConstraints(ax, cross, std::nullopt));
+        _extents[std::size_t(idx[k])] = mainOf(ax, b->size());
+        positions.push_back(q);
+        q += mainOf(ax, b->size()) + _p.mainAxisSpacing;
+      }
+    }
+    {
+      double known = 0;
+      long nKnown = 0;
+      for (double e : _extents) {
+        if (!std::isnan(e)) {
+          known += e;
+          ++nKnown;
+        }
+      }
+      const double estimate = nKnown ? known / double(nKnown) : 48;
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+    }
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+  }
+
+  const double o = c->offset();
+  const auto& idx = _owner->indices();
+  std::size_t n = 0;
+  _pinnedBox = nullptr;
+  // Items move without repainting: each sits in its own layer, and the viewport repaints.
+  bool moved = false;
+  auto place = [&](RenderBox& b, Offset to) {
+    if (b.parentData.offset == to) return;
+    b.parentData.offset = to;
+    moved = true;
+  };
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    RenderBox* b = _owner->boxAt(k);
+    if (!b) continue;
+    const int i = idx[k];
+    if (i == kPinnedIndex) {
+      _pinnedBox = b;
+      place(*b, {});
+      continue;
+    }
+    if (i == kHeaderIndex) {
+      place(*b, at(ax, pinnedExtent + padStart - o, crossStart));
+      continue;
+    }
+    if (fixed) b->layout(itemConstraints(ax, _p.grid ? cellCross : cross, *fixed));
+    const double mainPos = n < positions.size() ? positions[n] : 0;
+    ++n;
+    const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
+    place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
+  }
+  if (moved) markNeedsPaint();
+}
+
+void RenderLazy::paint(PaintContext& cx, Offset offset) {
+  paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
+    for (RenderBox* c : children()) {
+      if (c != _pinnedBox) cx.paintChild(*c, offset + c->parentData.offset);
+    }
+    if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
+  });
+}
+
+bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
+  auto test = [&](RenderBox* c) {
+    Offset local{position.x - c->parentData.offset.x, position.y - c->parentData.offset.y};
+    return c->hitTest(result, local);
+  };
+  if (_pinnedBox && test(_pinnedBox)) return true;
+  for (auto it = children().rbegin(); it != children().rend(); ++it) {
+    if (*it != _pinnedBox && test(*it)) return true;
+  }
+  return false;
+}
+
+// ---- the scrollable around a viewport
+
+using ViewportMaker = std::function<Ref(ScrollController*)>;
+
+struct ScrollableConfig {
+  ScrollController* controller = nullptr;
+  ScrollAxis axis = ScrollAxis::vertical;
+  ScrollPhysics physics;
+  std::string storageKey;
+  double initialOffset = 0;
+  bool pages = false;
+  std::function<void(int)> onPageChanged;
+};
+
+class ScrollableView final : public StatefulView {
+ public:
+  ScrollableView(ScrollableConfig c, ViewportMaker m) : config(std::move(c)), maker(std::move(m)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  const ScrollableConfig config;
+  const ViewportMaker maker;
+};
+
+class ScrollNotificationListenerView final : public View {
+ public:
+  ScrollNotificationListenerView(std::function<bool(const ScrollNotification&)> fn, Ref child)
+      : fn(std::move(fn)), child(std::move(child)) {}
+  const std::function<bool(const ScrollNotification&)> fn;
+  const Ref child;
+  std::unique_ptr<Element> createElement() const override {
+    return std::make_unique<ProxyElement>(
+        [](const View& v) { return static_cast<const ScrollNotificationListenerView&>(v).child; });
+  }
+};
+
+class ScrollableState final : public State<ScrollableView> {
+ public:
+  ScrollController& controller() { return *_c; }
+
+  void initState() override { take(); }
+  void didUpdateView(const ScrollableView& old) override {
+    if (old.config.controller != view().config.controller) {
+      _c->detach(_stage);
+      take();
+    }
+  }
+  void dispose() override {
+    if (_c) {
+      _c->onNotification = nullptr;
+      _c->snapTarget = nullptr;
+      _c->detach(_stage);
+    }
+    _sub = {};
+  }
+
+  Ref build(Context& cx) override {
+    const ScrollableConfig& cfg = view().config;
+    _stage = &cx.stage();
+    _c->attach(_stage, cfg.axis, cfg.physics);
+    const bool v = vertical(cfg.axis);
+    Ref viewport = view().maker(_c);
+    GestureOptions g;
+    if (!cfg.physics.neverScrollable) {
+      auto down = [this](const DragStartDetails&) { _c->hold(); };
+      auto start = [this](const DragStartDetails&) {
+        if (_c->canDrag()) _c->dragStart();
+      };
+      auto update = [this](const DragUpdateDetails& d) {
+        if (_c->canDrag()) _c->dragUpdate(-d.primaryDelta);
+      };
+      auto end = [this](const DragEndDetails& d) { _c->dragEnd(-d.primaryVelocity); };
+      auto cancel = [this] { _c->dragCancel(); };
+      if (v) {
+        g.onVerticalDragDown = down;
+        g.onVerticalDragStart = start;
+        g.onVerticalDragUpdate = update;
+        g.onVerticalDragEnd = end;
+        g.onVerticalDragCancel = cancel;
+      } else {
+        g.onHorizontalDragDown = down;
+        g.onHorizontalDragStart = start;
+        g.onHorizontalDragUpdate = update;
+        g.onHorizontalDragEnd = end;
+        g.onHorizontalDragCancel = cancel;
+      }
+    }
+    g.behavior = HitBehavior::opaque;
+    return Listener({.behavior = HitBehavior::opaque,
+                     .onScroll =
+                         [this, v](const PointerDetails& d) {
+                           if (view().config.physics.neverScrollable) return;
+                           double delta = v ? d.scrollDelta.y : d.scrollDelta.x;
+                           // A plain wheel over a horizontal list moves it too; Shift turns a vertical wheel.
+                           if (!v && delta == 0 && !d.precise) delta = d.scrollDelta.y;
+                           if (v && d.modifiers.shift && !d.precise) delta = 0;
+                           if (!v && d.modifiers.shift && !d.precise && d.scrollDelta.x == 0) delta = d.scrollDelta.y;
+                           if (delta == 0) return;
+                           const double target = std::clamp(_c->offset() + delta, _c->minExtent(), _c->maxExtent());
+                           if (target == _c->offset()) return;  // at its end: an outer scrollable may take it
+                           if (auto* r = RenderPointerListener::resolver()) {
+                             r->registerHandler([c = _c, delta, alive = _alive.guard()] {
+                               if (alive) c->pointerScroll(delta);
+                             });
+                           }
+                         }},
+                    GestureDetector(g, viewport));
+  }
+
+ private:
+  void take() {
+    const ScrollableConfig& cfg = view().config;
+    if (cfg.controller) {
+      _c = cfg.controller;
+      _own.reset();
+    } else {
+      if (!_own) _own = std::make_unique<ScrollController>(ScrollControllerOptions{cfg.initialOffset, cfg.storageKey});
+      _c = _own.get();
+    }
+    _c->onNotification = [this](const ScrollNotification& n) { bubble(n); };
+    if (cfg.pages) {
+      _c->snapTarget = [c = _c](double offset, double velocity) {
+        const double vp = c->viewportExtent();
+        if (vp <= 0) return offset;
+        double page = offset / vp;
+        if (velocity < -50)
+          page -= 0.5;
+        else if (velocity > 50)
+          page += 0.5;
+        return std::round(page) * vp;
+      };
+      _sub = _c->listen([this] {
+        const int p = pageOf(*_c);
+        if (p != _lastPage) {
+          _lastPage = p;
+          if (auto fn = view().config.onPageChanged; fn && _c->hasDimensions()) fn(p);
+        }
+      });
+    } else {
+      _sub = {};
+    }
+  }
+  void bubble(const ScrollNotification& n) {
+    if (!mounted()) return;
+    for (Element* e = dynamic_cast<Element*>(&context()); e; e = e->parent()) {
+      if (const auto* l = dynamic_cast<const ScrollNotificationListenerView*>(e->viewRef().get())) {
+        if (l->fn && l->fn(n)) return;
+      }
+    }
+  }
+
+  std::unique_ptr<ScrollController> _own;
+  ScrollController* _c = nullptr;
+  Stage* _stage = nullptr;
+  base::Subscription _sub;
+  int _lastPage = -1;
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<StateBase> ScrollableView::createState() const { return std::make_unique<ScrollableState>(); }
+
+Ref lazy(LazyListOptions o, bool grid) {
+  LazyProps p{.axis = o.axis,
+              .itemCount = o.itemCount,
+              .itemExtent = o.itemExtent,
+              .viewportFraction = o.viewportFraction,
+              .cacheExtent = o.cacheExtent,
+              .padding = o.padding,
+              .crossAxisCount = o.crossAxisCount,
+              .maxCrossAxisExtent = o.maxCrossAxisExtent,
+              .mainAxisSpacing = o.mainAxisSpacing,
+              .crossAxisSpacing = o.crossAxisSpacing,
+              .childAspectRatio = o.childAspectRatio,
+              .grid = grid,
+              .hasHeader = o.header != nullptr,
+              .hasPinned = o.pinnedHeader != nullptr,
+              .initialItem = o.initialItem,
+              .scrollbar = o.scrollbar,
+              .repaintBoundaries = o.repaintBoundaries};
+  ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
+  auto builder = o.builder;
+  auto header = o.header, pinned = o.pinnedHeader;
+  return make<ScrollableView>(cfg, [p, builder, header, pinned](ScrollController* c) mutable {
+    LazyProps q = p;
+    q.controller = c;
+    return make<LazyView>(q, builder, header, pinned);
+  });
+}
+
+}  // namespace
+
+Ref ScrollView(ScrollViewOptions o, Ref child) {
+  ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
+  RenderScrollViewport::Props p{nullptr, o.axis, o.padding, o.scrollbar};
+  return make<ScrollableView>(cfg, [p, child](ScrollController* c) {
+    RenderScrollViewport::Props q = p;
+    q.controller = c;
+    return make<RenderView<RenderScrollViewport>>(q, Refs{child});
+  });
+}
+
+Ref LazyList(LazyListOptions o) { return lazy(std::move(o), false); }
+Ref LazyGrid(LazyListOptions o) { return lazy(std::move(o), true); }
+
+Ref Pager(PagerOptions o) {
+  LazyProps p{.axis = o.axis,
+              .itemCount = o.itemCount,
+              .viewportFraction = 1.0,
+              .cacheExtent = 0,
+              .initialItem = o.initialPage};
+  ScrollableConfig cfg{o.controller, o.axis, ScrollPhysics::clamping(), o.storageKey, 0, true, o.onPageChanged};
+  auto builder = o.builder;
+  return make<ScrollableView>(cfg, [p, builder](ScrollController* c) {
+    LazyProps q = p;
+    q.controller = c;
+    return make<LazyView>(q, builder, nullptr, nullptr);
+  });
+}
+
+int pageOf(const ScrollController& c) {
+  const double vp = c.viewportExtent();
+  return vp > 0 ? int(std::lround(c.offset() / vp)) : 0;
+}
+
+void animateToPage(ScrollController& c, int page, std::int64_t durationMs) {
+  c.animateTo(page * c.viewportExtent(), durationMs);
+}
+
+Ref ScrollNotificationListener(std::function<bool(const ScrollNotification&)> fn, Ref child) {
+  return make<ScrollNotificationListenerView>(std::move(fn), std::move(child));
+}
+
+ScrollController* scrollControllerOf(Context& cx) {
+  if (auto* s = cx.findAncestorState<ScrollableState>()) return &s->controller();
+  return nullptr;
+}
+
+void ensureVisible(Context& cx, std::int64_t durationMs, std::optional<double> alignment) {
+  RenderBox* target = cx.renderBox();
+  if (!target) return;
+  for (Element* e = dynamic_cast<Element*>(&cx); e; e = e->parent()) {
+    auto* se = dynamic_cast<StatefulElement*>(e);
+    auto* st = se ? dynamic_cast<ScrollableState*>(se->state()) : nullptr;
+    if (!st) continue;
+    ScrollController& c = st->controller();
+    RenderBox* vpBox = firstRenderBox(*e);
+    if (!vpBox) continue;
+    const Rect vr = vpBox->globalRect();
+    const Rect tr = target->globalRect();
+    const bool v = vertical(c.axis());
+    const double tStart = v ? tr.y - vr.y : tr.x - vr.x;
+    const double tLen = v ? tr.height : tr.width;
+    const double vLen = v ? vr.height : vr.width;
+    double delta = 0;
+    if (alignment) {
+      delta = tStart - *alignment * (vLen - tLen);
+    } else if (tStart < 0) {
+      delta = tStart;
+    } else if (tStart + tLen > vLen) {
+      delta = std::min(tStart, tStart + tLen - vLen);
+    }
+    if (delta != 0) {
+      if (durationMs > 0)
+        c.animateTo(c.offset() + delta, durationMs);
+      else
+        c.jumpTo(c.offset() + delta);
+    }
+  }
+}
+
+}  // namespace ui
