@@ -125,6 +125,20 @@ base::Task<void> serveLoopback(std::shared_ptr<Wait> wait, std::string path,
   co_await ex->ended().wait();
 }
 
+// Closes the server on the next turn of the loop: the flow may resume from
+// inside the server's own "answer finished" signal, where closing is unsafe.
+void closeSoon(std::unique_ptr<platform::HttpServer> server) {
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<platform::HttpServer*>(data);
+        s->close();
+        delete s;
+        return G_SOURCE_REMOVE;
+      },
+      server.release(), nullptr);
+}
+
 // Serves, opens the browser, waits; answers the callback address.
 base::Task<std::string> systemBrowserFlow() {
   const std::string token = freshToken();
@@ -156,8 +170,11 @@ base::Task<std::string> systemBrowserFlow() {
     });
     co_await wait->done.wait();
     if (!wait->callback) throw CallbackTimeout("no callback within 300 s");
-    if (!wait->callback->gone())
+    if (!wait->callback->gone()) {
       wait->callback->respond(200, {{"content-type", "text/html; charset=utf-8"}}, GoogleSignIn::kAnswerPage);
+      // The page reaches the browser before the server closes.
+      co_await wait->callback->ended().wait();
+    }
     address = "http://127.0.0.1:" + std::to_string(port) + path;
     std::string query;
     for (const auto& [k, v] : wait->callback->request().params) {
@@ -167,7 +184,7 @@ base::Task<std::string> systemBrowserFlow() {
   } catch (...) {
     failure = std::current_exception();
   }
-  server->close();
+  closeSoon(std::move(server));
   if (failure) std::rethrow_exception(failure);
   co_return address;
 }
