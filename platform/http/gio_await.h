@@ -1,9 +1,9 @@
 #pragma once
 // Awaiting a GIO asynchronous call from a base::Task:
 //
-//   GAsyncResult* r = co_await platform::GioCall{[&](GAsyncReadyCallback cb, gpointer data) {
+//   GAsyncResult* r = co_await platform::GioCall([&](GAsyncReadyCallback cb, gpointer data) {
 //     g_input_stream_read_async(stream, buf, n, G_PRIORITY_DEFAULT, cancellable, cb, data);
-//   }};
+//   });
 //   ... g_input_stream_read_finish(stream, r, &error); g_object_unref(r);
 //
 // The callback runs on the main loop; the task resumes there with the result (a new reference).
@@ -15,7 +15,10 @@
 
 namespace platform {
 
+// Not an aggregate on purpose: GCC 12 destroys braced aggregate temporaries in a
+// co_await expression twice; a constructor call is handled right.
 struct GioCall {
+  explicit GioCall(std::function<void(GAsyncReadyCallback, gpointer)> s) : start(std::move(s)) {}
   std::function<void(GAsyncReadyCallback, gpointer)> start;
   GAsyncResult* result = nullptr;
   std::coroutine_handle<> handle;

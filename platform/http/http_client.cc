@@ -377,9 +377,9 @@ base::Task<std::optional<std::string>> Response::next() {
     s->stepTimer = base::Timer::once(s->limits.bodyIdleMs, [raw] { raw->force(HttpFailure::bodyIdleTimeout); });
   }
   std::string buf(s->chunkBytes, '\0');
-  GAsyncResult* res = co_await GioCall{[&](GAsyncReadyCallback cb, gpointer data) {
+  GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
     g_input_stream_read_async(s->stream, buf.data(), buf.size(), G_PRIORITY_DEFAULT, s->cancellable, cb, data);
-  }};
+  });
   GError* err = nullptr;
   gssize n = g_input_stream_read_finish(s->stream, res, &err);
   g_object_unref(res);
@@ -481,7 +481,7 @@ void HttpClient::abortAll() {
   soup_session_abort(_impl->session);
 }
 
-base::Task<Response> HttpClient::send(Request req) {
+base::Task<Response> HttpClient::send(const Request& req) {
   auto s = std::make_shared<Response::State>();
   s->session = SOUP_SESSION(g_object_ref(_impl->session));
   s->url = req.url;
@@ -561,9 +561,9 @@ base::Task<Response> HttpClient::send(Request req) {
   }
   _impl->track(s);
 
-  GAsyncResult* res = co_await GioCall{[&](GAsyncReadyCallback cb, gpointer data) {
+  GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
     soup_session_send_async(s->session, s->msg, G_PRIORITY_DEFAULT, s->cancellable, cb, data);
-  }};
+  });
   GError* err = nullptr;
   s->stream = soup_session_send_finish(s->session, res, &err);
   g_object_unref(res);
@@ -594,8 +594,8 @@ base::Task<Response> HttpClient::send(Request req) {
   co_return Response(std::move(s));
 }
 
-base::Task<FullResponse> HttpClient::fetch(Request request, std::int64_t bodyMs) {
-  Response r = co_await send(std::move(request));
+base::Task<FullResponse> HttpClient::fetch(const Request& request, std::int64_t bodyMs) {
+  Response r = co_await send(request);
   FullResponse out;
   out.body = co_await r.readAll(bodyMs);
   out.status = r.status();

@@ -2,9 +2,10 @@
 // HttpClient: HTTP on libsoup 3, on the GLib main loop, answering base::Tasks.
 //
 //   platform::HttpClient client({.userAgent = "...", .idleTimeoutMs = 5000});
-//   platform::Response r = co_await client.send({.url = "http://127.0.0.1:8080/svc/api/home",
-//                                                 .headers = {{"accept", "application/json"}},
-//                                                 .limits = {.connectMs = 20000, .headMs = 20000}});
+//   platform::Request req{.url = "http://127.0.0.1:8080/svc/api/home",
+//                         .headers = {{"accept", "application/json"}},
+//                         .limits = {.connectMs = 20000, .headMs = 20000}};
+//   platform::Response r = co_await client.send(req);     // (a local: see send())
 //   std::string body = co_await r.readAll(20000);          // whole body within 20 s
 //   while (auto chunk = co_await r.next()) { ... }         // or chunk by chunk
 //
@@ -229,9 +230,14 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Answers when the response head arrived. Throws HttpError.
-  base::Task<Response> send(Request request);
+  // The request is read whole before the first suspension; it need not outlive the call.
+  // Inside a coroutine, build it in a local first: GCC 12 destroys a braced
+  // aggregate temporary inside a co_await expression twice, so
+  //   co_await client.send({.url = u});           // double free with GCC 12
+  //   Request req{.url = u}; co_await client.send(req);   // fine
+  base::Task<Response> send(const Request& request);
   // send, then the whole body within bodyMs (0: only the idle limit).
-  base::Task<FullResponse> fetch(Request request, std::int64_t bodyMs = 0);
+  base::Task<FullResponse> fetch(const Request& request, std::int64_t bodyMs = 0);
 
   // Drops every connection at once; requests and bodies in progress fail with `cancelled`.
   // The client stays usable for new requests.

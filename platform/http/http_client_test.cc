@@ -12,6 +12,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "platform/server/http_server.h"
 #include "testing/fake_service/fake_service.h"
 
 namespace platform {
@@ -351,6 +352,39 @@ TEST(HttpClient, ServerErrorsAreAnswersUntilChecked) {
     EXPECT_EQ(e.status(), 503);
   }
   EXPECT_EQ(base::runUntil(r.readAll()), "later");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Requests built inside coroutines (in locals: see send()) and chunks passed as temporaries.
+TEST(HttpClient, RequestsBuiltInsideCoroutines) {
+  HttpServer server;
+  server.handle([](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    ex->begin(200, {{"content-type", "text/plain"}});
+    co_await ex->write(std::string("one ") + ex->request().body);
+    co_await ex->write(std::string(" two"));
+    ex->finish();
+  });
+  HttpClient client;
+  auto task = base::launch([&]() -> base::Task<std::string> {
+    Request req{.method = "POST",
+                .url = server.origin() + "/x",
+                .headers = {{"x-a", "1"}, {"x-b", std::string(100, 'b')}},
+                .body = Body::multipart({.fields = {{"f", "v"}}}),
+                .limits = {.headMs = 5000}};
+    Response r = co_await client.send(req);
+    Request second{.url = server.origin() + "/y", .body = Body::text("z")};
+    FullResponse again = co_await client.fetch(second);
+    co_return co_await r.readAll() + "|" + again.body;
+  });
+  std::string got = base::runUntil(task);
+  EXPECT_EQ(got.substr(0, 4), "one ");
+  EXPECT_NE(got.find("name=\"f\""), std::string::npos);
+  EXPECT_EQ(got.substr(got.size() - 14), " two|one z two");
 }
 
 }  // namespace

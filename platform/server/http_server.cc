@@ -379,9 +379,9 @@ base::Task<void> serveFile(std::shared_ptr<ServerExchange> ex, std::string path,
   std::int64_t left = length;
   while (left > 0 && !ex->gone()) {
     std::string buf(static_cast<std::size_t>(std::min(kChunk, left)), '\0');
-    GAsyncResult* res = co_await GioCall{[&](GAsyncReadyCallback cb, gpointer data) {
+    GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
       g_input_stream_read_async(G_INPUT_STREAM(in), buf.data(), buf.size(), G_PRIORITY_DEFAULT, nullptr, cb, data);
-    }};
+    });
     gssize n = g_input_stream_read_finish(G_INPUT_STREAM(in), res, &err);
     g_object_unref(res);
     if (n <= 0) {

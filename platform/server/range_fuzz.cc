@@ -1,5 +1,6 @@
 // libFuzzer target for the Range parser: cmake -DBL_FUZZ=ON with clang, then
-//   build/bin/range_fuzz platform/server/range_corpus -max_total_time=60
+//   build/bin/range_fuzz CORPUS_COPY -dict=platform/server/range.dict -max_total_time=120
+// (seed the copy from platform/server/range_corpus; keep crash inputs there as new cases)
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -10,6 +10,7 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "platform/http/http_client.h"
+#include "testing/fake_service/standalone.h"
 
 namespace bl::fake {
 namespace {
@@ -131,29 +132,12 @@ TEST(FakeService, ServesFixtures) {
 
 TEST(FakeService, RunsStandalone) {
   FixtureDir fx;
-  int port;
-  {
-    platform::HttpServer probe;  // a port that was free a moment ago
-    port = probe.port();
-  }
-  std::string portText = std::to_string(port);
-  std::string fixtures = fx.dir.string();
-  const char* argv[] = {BL_FAKE_SERVICE_BIN, "--port", portText.c_str(), "--fixtures", fixtures.c_str(), nullptr};
-  GPid pid = 0;
-  gint out = -1;
-  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                       &pid, nullptr, &out, nullptr, nullptr));
-  // Wait for its "listening" line.
-  std::string line;
-  char c;
-  while (line.find('\n') == std::string::npos && read(out, &c, 1) == 1) line += c;
-  EXPECT_EQ(line, "[fake-service] listening on http://127.0.0.1:" + portText + "\n");
+  StandaloneFakeService svc(BL_FAKE_SERVICE_BIN, fx.dir.string());
   HttpClient client;
-  FullResponse home = base::runUntil(client.fetch({.url = "http://127.0.0.1:" + portText + "/svc/api/home.json"}));
+  FullResponse home = base::runUntil(client.fetch({.url = svc.origin() + "/svc/api/home.json"}));
   EXPECT_EQ(home.body, R"({"rails":[1,2]})");
-  kill(pid, SIGTERM);
-  g_spawn_close_pid(pid);
-  close(out);
+  FullResponse login = base::runUntil(client.fetch({.method = "POST", .url = svc.origin() + "/svc/api/login"}));
+  EXPECT_EQ(login.status, 401);
 }
 
 }  // namespace

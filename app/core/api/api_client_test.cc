@@ -128,6 +128,20 @@ TEST_F(ApiClientTest, AWriteWhoseHeadArrivedIsNeverSentAgain) {
   auto u = api().putJson("/api/x", Json::object());
   ASSERT_TRUE(base::runUntil([&] { return u.done(); }, 5000));
   EXPECT_THROW(u.result(), ApiException);
+  // A body that stops coming: the 20 s body limit fires, and the write is not sent again.
+  svc.on("POST", "/svc/api/slow").paced(1, 60'000).json({{"ok", true}});
+  auto w = api().postJson("/api/slow", Json::object());
+  ASSERT_TRUE(reached("POST", "/svc/api/slow", 1));
+  ASSERT_TRUE(base::runUntil([&] { return clock->nextDueIn() == 20'000; }, 5000));
+  clock->advance(20'000);
+  ASSERT_TRUE(base::runUntil([&] { return w.done(); }, 5000));
+  try {
+    w.result();
+    ADD_FAILURE();
+  } catch (const ApiException& e) {
+    EXPECT_EQ(e.failure(), ApiFailure::timeout);
+  }
+  EXPECT_EQ(svc.requests("POST", "/svc/api/slow").size(), 1u);
   clock->advance(5'000);
   base::drainLoop();
   EXPECT_EQ(svc.requests("POST", "/svc/api/watch-progress").size(), 1u);

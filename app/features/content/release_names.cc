@@ -4,7 +4,7 @@
 #include <set>
 
 #include "features/player/data/pattern.h"
-#include "features/player/data/stream_option.h"
+#include "features/player/data/stream_names.h"
 
 namespace bl {
 

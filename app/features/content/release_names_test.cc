@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "features/content/release_name_checks.h"
 #include "features/player/data/stream_option.h"
 
 namespace bl {
@@ -83,6 +88,19 @@ TEST(CompareRankTerms, CommonLengthDecides) {
   EXPECT_GT(compareRankTerms({1}, {0, 9}), 0);
   EXPECT_EQ(compareRankTerms({3, 4}, {3, 4, 1}), 0);
   EXPECT_EQ(compareRankTerms({}, {1}), 0);
+}
+
+// The fuzz target's corpus, replayed with its checks.
+TEST(ReleaseNames, FuzzCorpusHolds) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BL_NAME_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(releaseNameBreaks(text.str()), "") << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

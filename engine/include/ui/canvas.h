@@ -98,6 +98,10 @@ class Canvas {
   // Text laid out for maxWidth, its top left at `at`.
   void drawText(const TextSpan& text, Offset at, const TextOptions& o = {}, double maxWidth = kInfinity);
   void drawParagraph(const Paragraph& paragraph, Offset at);
+  // The glyph outlines of paragraph filled or stroked with p (striped, outlined numerals).
+  void drawTextOutline(const Paragraph& paragraph, Offset at, const Paint& p);
+  // Adds the glyph outlines to the current path (to clip by them).
+  void addTextPath(const Paragraph& paragraph, Offset at);
   // An image surface drawn into dst (the whole image, or src of it).
   void drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Rect> src = std::nullopt, double opacity = 1);
   void drawColor(Color c);
@@ -123,6 +127,8 @@ struct CustomPaintOptions {
   std::shared_ptr<const Painter> foregroundPainter;  // over the child
   // The size when there is no child.
   Size size;
+  // How far the painters may paint outside the box (rings, glows), so repaints cover it.
+  double overflow = 4;
 };
 Ref CustomPaint(CustomPaintOptions o, Ref child = nullptr);
 

@@ -106,8 +106,8 @@ struct BoxOptions {
   std::optional<double> width, height;
   std::optional<Constraints> constraints;
   Insets margin;
-  Decoration decoration;
   Insets padding;
+  Decoration decoration;
   std::optional<Alignment> alignment;
   // Clips the child to the decoration's shape.
   bool clip = false;

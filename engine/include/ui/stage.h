@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/observe/signal.h"
+#include "ui/embed/input_events.h"
 #include "ui/media.h"
 #include "ui/render_box.h"
 #include "ui/view.h"
@@ -28,6 +29,7 @@
 namespace ui {
 
 class Element;
+class InputHub;
 
 using FrameCallbackId = std::uint64_t;
 
@@ -97,6 +99,13 @@ class Stage {
   // Hit test at a window position (logical pixels).
   HitTestResult hitTest(Offset position);
 
+  // ---- input (ui/input/input_hub.h): pointer and key events from the window
+  InputHub& input();
+  // `pointer` tells touch points apart (0 for the mouse).
+  void dispatchPointer(const PointerEvent& e, int pointer = 0);
+  // True when something in the tree took the key.
+  bool dispatchKey(const KeyEvent& e);
+
   // ---- for elements and render objects
   void scheduleBuild(Element* e);
   void forgetElement(Element* e);
@@ -105,6 +114,9 @@ class Stage {
   void renderNeedsPaint(RenderBox* box);
   void forgetRenderBox(RenderBox* box);
   void addDamage(const Rect& deviceRect);
+  // Boxes that read what is painted behind them (backdrop blur): any damage under them
+  // grows to their whole area, or they would blur their own earlier output.
+  void noteBackdropReader(RenderBox* box, double reachDevicePixels);
   // Builds what is dirty now (also used by layout builders during layout).
   void buildDirty();
   void flushRelinks();
@@ -122,8 +134,10 @@ class Stage {
   std::vector<Element*> _dirty;
   std::vector<Element*> _relinks;
   std::unordered_set<RenderBox*> _paintDirty;
+  std::map<RenderBox*, double> _backdropReaders;
   bool _layoutDirty = true;
   bool _needsFrame = false;
+  bool _frameRequested = false;
   bool _inFrame = false;
   bool _fullDamage = true;
   cairo_surface_t* _surface = nullptr;
@@ -132,6 +146,7 @@ class Stage {
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;
+  std::unique_ptr<InputHub> _input;
 };
 
 }  // namespace ui

@@ -44,6 +44,8 @@ struct TextStyle {
   std::optional<TextDecoration> decoration;
   std::optional<Color> decorationColor;
   std::optional<std::vector<TextShadow>> shadows;
+  // OpenType features such as "tnum" (tabular figures).
+  std::optional<std::vector<std::string>> fontFeatures;
 
   // This style with `over`'s set fields on top.
   TextStyle merge(const TextStyle& over) const;

@@ -160,6 +160,9 @@ class InheritedView : public View {
   std::unique_ptr<Element> createElement() const override;
 };
 
+// A view built by a function, for a context right here: `ui::Builder([](ui::Context& cx) {...})`.
+Ref Builder(std::function<Ref(Context&)> build);
+
 // Gives a view made by a factory function a key: `ui::Keyed(id, ui::Text(name))`.
 Ref Keyed(Key key, Ref child);
 

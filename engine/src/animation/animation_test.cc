@@ -5,6 +5,7 @@
 
 #include "base/async/clock.h"
 #include "ui/animation/animation_controller.h"
+#include "ui/animation/implicit_tween.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/simulation.h"
 #include "ui/animation/tween.h"
@@ -247,6 +248,25 @@ TEST_F(AnimationTest, ControllerMayBeDroppedFromItsOwnListener) {
   pump(50);
   EXPECT_EQ(c, nullptr);
   pump(50);
+}
+
+TEST_F(AnimationTest, ImplicitTweenRetargetsFromWhereItIs) {
+  ImplicitTween<double> scale(1.0);
+  scale.retarget(2.0, 100, Curves::linear);
+  pump(50);
+  EXPECT_NEAR(scale.value(), 1.5, 1e-9);
+  // A new target mid-way starts from 1.5, not from either end.
+  scale.retarget(1.0, 100, Curves::easeOutCubic);
+  EXPECT_NEAR(scale.value(), 1.5, 1e-9);
+  pump(50);
+  EXPECT_NEAR(scale.value(), 1.5 - 0.5 * Curves::easeOutCubic(0.5), 1e-9);
+  pump(50);
+  EXPECT_EQ(scale.value(), 1.0);
+  EXPECT_FALSE(scale.isAnimating());
+  // 0 ms (reduced motion) jumps without frames.
+  scale.retarget(3.0, 0);
+  EXPECT_EQ(scale.value(), 3.0);
+  EXPECT_FALSE(frames.hasPending());
 }
 
 TEST(ReducedMotion, SwitchNotifiesAndZeroesDurations) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "ui/tester.h"
@@ -223,6 +224,15 @@ TEST(Stage, FrameCallbacksRunWithTheFakeClockTime) {
   EXPECT_EQ(times, (std::vector<std::int64_t>{start, start + 16, start + 32}));
   EXPECT_FALSE(t.stage().needsFrame());
   EXPECT_EQ(wanted, 2);  // after each frame that left a callback behind
+
+  // A change made after a frame (post-frame callback) asks for the next one.
+  t.stage().scheduler().addPostFrameCallback([&] { t.stage().setBackground(ui::Color::white); });
+  t.stage().setBackground(ui::Color::black);
+  t.pump();
+  EXPECT_TRUE(t.stage().needsFrame());
+  t.pump();
+  EXPECT_FALSE(t.stage().needsFrame());
+  EXPECT_EQ(t.pixel(0, 0), ui::Color::white);
 }
 
 class Swatch : public ui::StatefulView {
@@ -262,6 +272,72 @@ TEST(Stage, OneChangedBoxRepaintsOnlyItsRegion) {
   // Its neighbour was left alone and still shows.
   const ui::Rect other = keys[4].rect().value();
   EXPECT_EQ(t.pixel(int(other.center().x * 2), int(other.center().y * 2)), ui::Color(0xFF3366CC));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tester, FindersAndHitTesting) {
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::start},
+      {ui::Keyed("first", ui::Row({ui::Text("1"), ui::Text("2")})),
+       ui::Keyed("second",
+                 ui::Row({ui::Text("2"), ui::Keyed("hit", ui::HitBox(ui::Sized({.width = 50, .height = 50})))})),
+       ui::Builder(
+           [](ui::Context& cx) { return ui::Text(ui::MediaQuery::of(cx).size.width > 200 ? "wide" : "narrow"); })}));
+  EXPECT_EQ(t.count(ui::find::text("2")), 2u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("second"), ui::find::text("2"))), 1u);
+  EXPECT_EQ(t.count(ui::find::descendant(ui::find::byKey("first"), ui::find::textContaining(""))), 2u);
+  EXPECT_TRUE(t.exists(ui::find::text("wide")));
+  EXPECT_NE(t.dumpTree().find("key='second'"), std::string::npos);
+  EXPECT_THROW(t.one(ui::find::text("2")), std::logic_error);
+  EXPECT_THROW(t.rect(ui::find::text("missing")), std::logic_error);
+
+  // Deepest first: the hit box, then its ancestors up to the root.
+  const ui::Rect box = t.rect(ui::find::byKey("hit"));
+  auto hit = t.stage().hitTest({box.x + 40, box.y + 25});
+  ASSERT_GE(hit.path.size(), 3u);
+  EXPECT_EQ(hit.path.back().target, t.stage().rootBox());
+  EXPECT_EQ(hit.path.front().target, t.one(ui::find::byKey("hit")).renderBox());
+  EXPECT_EQ(hit.path.front().local, (ui::Offset{40, 25}));
+  EXPECT_EQ(t.stage().hitTest({box.x + 60, box.y + 25}).path.size(), 1u);  // only the root
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
+  ui::Tester t({.size = {200, 100}, .devicePixelRatio = 1.5});
+  std::vector<ui::GlobalKey> keys(6);
+  ui::Refs cells;
+  for (auto& k : keys) cells.push_back(ui::make<Swatch>(k));
+  t.mount(ui::Wrap({.spacing = 4, .runSpacing = 4}, cells));
+  // The window keeps its own pixels and takes only what each frame damaged.
+  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 150);
+  cairo_t* cr = cairo_create(window);
+  t.stage().composite(cr, t.stage().damage());
+  for (int i : {2, 4, 2}) {
+    auto* s = keys[i].currentState<SwatchState>();
+    s->setState([&] { s->color = ui::Color(s->color.argb ^ 0x00FFFF00); });
+    t.pump();
+    cairo_region_t* copy = cairo_region_copy(t.stage().damage());
+    cairo_rectangle_int_t ext;
+    cairo_region_get_extents(copy, &ext);
+    EXPECT_LT(ext.width * ext.height, 300 * 150 / 4);
+    t.stage().composite(cr, copy);
+    cairo_region_destroy(copy);
+  }
+  cairo_surface_flush(window);
+  cairo_surface_t* stage = t.stage().surface();
+  cairo_surface_flush(stage);
+  const int stride = cairo_image_surface_get_stride(stage);
+  ASSERT_EQ(stride, cairo_image_surface_get_stride(window));
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(stage), cairo_image_surface_get_data(window), stride * 150), 0);
+  cairo_destroy(cr);
+  cairo_surface_destroy(window);
 }
 
 }  // namespace

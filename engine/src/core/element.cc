@@ -90,7 +90,18 @@ struct RenderEmpty final : RenderBox {
   void performLayout() override { setSize(constraints().smallest()); }
 };
 
+class BuilderView final : public StatelessView {
+ public:
+  explicit BuilderView(std::function<Ref(Context&)> fn) : _fn(std::move(fn)) {}
+  Ref build(Context& cx) const override { return _fn ? _fn(cx) : nullptr; }
+
+ private:
+  std::function<Ref(Context&)> _fn;
+};
+
 }  // namespace
+
+Ref Builder(std::function<Ref(Context&)> build) { return make<BuilderView>(std::move(build)); }
 
 Ref Keyed(Key key, Ref child) { return make<KeyedView>(std::move(key), std::move(child)); }
 

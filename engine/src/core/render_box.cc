@@ -10,7 +10,6 @@ namespace ui {
 namespace {
 
 Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
-  if (r.isEmpty()) return {};
   double xs[4] = {r.left(), r.right(), r.left(), r.right()};
   double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
   double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/element.h"
+#include "ui/input/input_hub.h"
 #include "ui/render_view.h"
 #include "ui/text.h"
 
@@ -96,6 +97,8 @@ void Stage::rebuildRoot() {
   } else {
     _root->update(root);
   }
+  // Link new render objects now: nothing may reach a removed one before the next frame.
+  flushRelinks();
   requestFrame();
 }
 
@@ -121,6 +124,7 @@ void Stage::setBackground(Color c) {
 }
 
 void Stage::requestFrame() {
+  _frameRequested = true;
   if (_needsFrame) return;
   _needsFrame = true;
   if (!_inFrame) _frameWanted.emit();
@@ -156,7 +160,12 @@ void Stage::renderNeedsPaint(RenderBox* box) {
   requestFrame();
 }
 
-void Stage::forgetRenderBox(RenderBox* box) { _paintDirty.erase(box); }
+void Stage::forgetRenderBox(RenderBox* box) {
+  _paintDirty.erase(box);
+  _backdropReaders.erase(box);
+}
+
+void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
 
 void Stage::addDamage(const Rect& r) {
   if (r.isEmpty()) return;
@@ -211,10 +220,14 @@ void Stage::frame(std::int64_t nowMs) {
   computeDamage();
   paintFrame();
   _inFrame = false;
+  // Requests made while building, laying out and painting were served by this frame.
+  _frameRequested = false;
+  _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
-  _needsFrame =
-      _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty || !_paintDirty.empty() || !_relinks.empty();
-  if (_needsFrame) _frameWanted.emit();
+  const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
+  _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
+                !_paintDirty.empty() || !_relinks.empty() || _fullDamage;
+  if (_needsFrame && !announced) _frameWanted.emit();
 }
 
 void Stage::computeDamage() {
@@ -239,6 +252,21 @@ void Stage::computeDamage() {
       if (top != root) continue;
       if (box->_everPainted) addDamage(box->_lastDeviceBounds);
       addDamage(box->deviceBoundsNow());
+    }
+  }
+  // Damage under a backdrop reader takes in the reader's whole area (and what it samples).
+  for (bool grew = true; grew && !_fullDamage;) {
+    grew = false;
+    for (auto& [box, reach] : _backdropReaders) {
+      if (!box->_everPainted) continue;
+      const Rect r = box->_lastDeviceBounds.inflate(reach);
+      cairo_rectangle_int_t ri{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
+      ri.width = int(std::ceil(r.right())) - ri.x;
+      ri.height = int(std::ceil(r.bottom())) - ri.y;
+      if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
+        cairo_region_union_rectangle(_pending, &ri);
+        grew = true;
+      }
     }
   }
   cairo_region_destroy(_damage);
@@ -310,6 +338,15 @@ HitTestResult Stage::hitTest(Offset position) {
   if (RenderBox* root = rootBox()) root->hitTest(r, position);
   return r;
 }
+
+InputHub& Stage::input() {
+  if (!_input) _input = std::make_unique<InputHub>(*this);
+  return *_input;
+}
+
+void Stage::dispatchPointer(const PointerEvent& e, int pointer) { input().handlePointer(e, pointer); }
+
+bool Stage::dispatchKey(const KeyEvent& e) { return input().handleKey(e); }
 
 // ---- MediaQuery
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/view.h"
+
 namespace ui {
 
 class Stage;
@@ -16,12 +18,19 @@ class Stage;
 class EmbedScene {
  public:
   virtual ~EmbedScene() = default;
+  // The logic's root view; until one is set the scene has no content.
+  virtual void showRoot(Ref view) = 0;
+  // What shows where the logic paints nothing (0xAARRGGBB).
+  virtual void setBackground(std::uint32_t argb) { (void)argb; }
   virtual void resize(double width, double height, double pixelRatio) = 0;
   virtual bool needsFrame() const = 0;
   virtual void frame(std::int64_t nowMs) = 0;
   // Paints the last frame into cr, in logical pixels; answers whether the
   // logic's content was drawn (false while there is no root view).
   virtual bool composite(cairo_t* cr) = 0;
+  // What the last frame changed, in logical pixels (the caller destroys
+  // it); nullptr for everything.
+  virtual cairo_region_t* damageLogical() const { return nullptr; }
   // The stage behind it, for the logic; nullptr when there is none.
   virtual Stage* stage() = 0;
 

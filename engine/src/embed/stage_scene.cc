@@ -1,28 +1,93 @@
 #include "embed_scene.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ui/animation/ticker.h"
+#include "ui/stage.h"
+
 namespace ui {
 namespace {
 
-// Until the root pipeline is wired in, the view shows its background only.
-class EmptyScene : public EmbedScene {
+// Tickers follow the stage's frames, which follow the widget's frame clock.
+class StageFrameSource : public FrameSource {
  public:
-  void resize(double, double, double) override {}
-  bool needsFrame() const override { return false; }
-  void frame(std::int64_t) override {}
-  bool composite(cairo_t*) override { return false; }
-  Stage* stage() override { return nullptr; }
+  explicit StageFrameSource(Stage& stage) : _stage(stage) {}
+  std::uint64_t requestFrame(FrameCallback fn) override {
+    return _stage.scheduler().scheduleFrameCallback(std::move(fn));
+  }
+  void cancelFrame(std::uint64_t id) override { _stage.scheduler().cancelFrameCallback(id); }
+
+ private:
+  Stage& _stage;
 };
 
-}  // namespace
+class StageScene : public EmbedScene {
+ public:
+  StageScene() : _frames(_stage) {
+    _wanted = _stage.frameWanted().connect([this] {
+      if (onFrameWanted) onFrameWanted();
+    });
+    FrameSource::install(&_frames);
+  }
+  ~StageScene() override { FrameSource::install(nullptr); }
 
-std::unique_ptr<EmbedScene> makeStageScene() { return std::make_unique<EmptyScene>(); }
+  void showRoot(Ref view) override {
+    _hasRoot = view != nullptr;
+    _stage.setRoot(std::move(view));
+  }
+  void setBackground(std::uint32_t argb) override { _stage.setBackground(Color(argb)); }
+  void resize(double width, double height, double pixelRatio) override {
+    _stage.setWindow({width, height}, pixelRatio);
+  }
+  bool needsFrame() const override { return _stage.needsFrame(); }
+  void frame(std::int64_t nowMs) override { _stage.frame(nowMs); }
 
-namespace {
+  bool composite(cairo_t* cr) override {
+    if (!_hasRoot || !_stage.surface()) return false;
+    // The stage paints in device pixels; GTK's cairo context is in logical ones.
+    const double ratio = _stage.devicePixelRatio();
+    cairo_save(cr);
+    cairo_scale(cr, 1 / ratio, 1 / ratio);
+    _stage.composite(cr, nullptr);
+    cairo_restore(cr);
+    return true;
+  }
+
+  cairo_region_t* damageLogical() const override {
+    const cairo_region_t* d = _stage.damage();
+    if (!d) return nullptr;
+    const double ratio = _stage.devicePixelRatio();
+    cairo_region_t* out = cairo_region_create();
+    for (int i = 0, n = cairo_region_num_rectangles(d); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(d, i, &r);
+      const int x0 = static_cast<int>(std::floor(r.x / ratio)), y0 = static_cast<int>(std::floor(r.y / ratio));
+      const int x1 = static_cast<int>(std::ceil((r.x + r.width) / ratio));
+      const int y1 = static_cast<int>(std::ceil((r.y + r.height) / ratio));
+      cairo_rectangle_int_t l{x0, y0, x1 - x0, y1 - y0};
+      cairo_region_union_rectangle(out, &l);
+    }
+    return out;
+  }
+
+  Stage* stage() override { return &_stage; }
+
+ private:
+  Stage _stage;
+  StageFrameSource _frames;
+  base::Subscription _wanted;
+  bool _hasRoot = false;
+};
+
 SceneFactory& factory() {
   static SceneFactory f;
   return f;
 }
+
 }  // namespace
+
+std::unique_ptr<EmbedScene> makeStageScene() { return std::make_unique<StageScene>(); }
 
 void setSceneFactoryForTesting(SceneFactory f) { factory() = std::move(f); }
 

@@ -3,6 +3,8 @@
 // the widget's frame clock and turns GTK input into engine events.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,7 +57,17 @@ static void onUpdate(GdkFrameClock*, BlView* self) {
   ViewState* st = self->state;
   if (!st->scene->needsFrame()) return;
   st->scene->frame(base::clock().nowMs());
-  gtk_widget_queue_draw(GTK_WIDGET(self));
+  if (cairo_region_t* damage = st->scene->damageLogical()) {
+    // A frame that changed nothing still counts as painted for the first frame.
+    if (cairo_region_is_empty(damage) && !st->firstFrameEmitted) {
+      gtk_widget_queue_draw(GTK_WIDGET(self));
+    } else {
+      gtk_widget_queue_draw_region(GTK_WIDGET(self), damage);
+    }
+    cairo_region_destroy(damage);
+  } else {
+    gtk_widget_queue_draw(GTK_WIDGET(self));
+  }
 }
 
 static void onAfterPaint(GdkFrameClock*, BlView* self) {
@@ -94,8 +106,9 @@ static gboolean startLogic(gpointer data) {
 
   std::vector<std::string> args;
   for (char** a = bl_project_get_entrypoint_arguments(self->project); a && *a; ++a) args.emplace_back(*a);
-  st->context = std::make_unique<ui::LogicContext>(std::move(args), ui::Messenger::instance().logic(),
-                                                   ui::PluginRegistry::instance(), st->scene->stage());
+  st->context = std::make_unique<ui::LogicContext>(
+      std::move(args), ui::Messenger::instance().logic(), ui::PluginRegistry::instance(), st->scene->stage(),
+      [scene = st->scene.get()](ui::Ref v) { scene->showRoot(std::move(v)); });
   int status = 0;
   try {
     status = entry(st->context.get());
@@ -301,6 +314,9 @@ BlProject* bl_view_get_project(BlView* view) {
 void bl_view_set_background_color(BlView* view, const GdkRGBA* color) {
   g_return_if_fail(BL_IS_VIEW(view) && color);
   view->background = *color;
+  auto channel = [](double c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+  view->state->scene->setBackground(channel(color->alpha) << 24 | channel(color->red) << 16 |
+                                    channel(color->green) << 8 | channel(color->blue));
   gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 

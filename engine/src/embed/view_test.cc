@@ -1,7 +1,13 @@
-// The view widget in a real GTK window on the X display of the test session.
+// The view widget in a real GTK window, each test on an X display of its own
+// so that parallel tests never cover each other's windows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 
 #include "base/async/run_until.h"
@@ -13,6 +19,46 @@
 
 namespace {
 
+// An X server of the test's own, on a display number taken from the process
+// id, so that parallel tests never cover each other's windows.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    for (int attempt = 0; attempt < 20 && _pid <= 0; ++attempt) {
+      const int number = 3000 + (getpid() * 7 + attempt * 131) % 5000;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS) || g_file_test(lock.c_str(), G_FILE_TEST_EXISTS)) continue;
+      _name = ":" + std::to_string(number);
+      _pid = fork();
+      if (_pid == 0) {
+        execlp("Xvfb", "Xvfb", _name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      // Polls a child's start-up; no test time passes here.
+      for (int i = 0; i < 400 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS); ++i) {
+        if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+          _pid = -1;
+          break;
+        }
+        g_usleep(10000);
+      }
+      if (_pid > 0 && !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) stop();
+    }
+    if (_pid > 0) g_setenv("DISPLAY", _name.c_str(), TRUE);
+  }
+  ~OwnDisplay() { stop(); }
+  bool ok() const { return _pid > 0; }
+
+ private:
+  void stop() {
+    if (_pid > 0) kill(_pid, SIGTERM), waitpid(_pid, nullptr, 0);
+    _pid = -1;
+  }
+  pid_t _pid = -1;
+  std::string _name;
+};
+
 std::string& printed() {
   static std::string text;
   return text;
@@ -21,6 +67,7 @@ std::string& printed() {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
     printed().clear();
     g_set_printerr_handler([](const gchar* s) {
@@ -56,6 +103,7 @@ class ViewTest : public ::testing::Test {
     return view;
   }
 
+  OwnDisplay display;
   GtkWidget* window = nullptr;
   int firstFrames = 0;
 };
@@ -141,6 +189,7 @@ class BlockScene : public ui::EmbedScene {
     return true;
   }
   ui::Stage* stage() override { return nullptr; }
+  void showRoot(ui::Ref) override {}
   void want() {
     _dirty = true;
     onFrameWanted();
@@ -193,6 +242,33 @@ TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
   base::runUntil([] { return false; }, 100);
   EXPECT_EQ(firstFrames, 1);
   ui::setSceneFactoryForTesting({});
+}
+
+TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindowSide) {
+  BlView* view = open(BL_TEST_LOGIC);
+  GdkRGBA bg;
+  gdk_rgba_parse(&bg, "#0E0E0D");
+  bl_view_set_background_color(view, &bg);
+  gtk_window_resize(GTK_WINDOW(window), 420, 220);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "ping")), ui::Encodable("ping"));
+
+  GdkPixbuf* shot = screenshot(view);
+  ASSERT_NE(shot, nullptr);
+  gdk_pixbuf_save(shot, "embed_view_first_frame.png", "png", nullptr, nullptr);
+  EXPECT_EQ(pixelAt(shot, 80, 60), 0x22aa44u);   // inside the box
+  EXPECT_EQ(pixelAt(shot, 300, 60), 0x0e0e0du);  // beside it: the view's background
+  // The text below the box: light pixels, and none above or beside its line.
+  int light = 0;
+  for (int y = 112; y < 160; ++y)
+    for (int x = 20; x < 400; ++x)
+      if ((pixelAt(shot, x, y) & 0xff) > 0xc0) ++light;
+  EXPECT_GT(light, 200);
+  g_object_unref(shot);
+  base::runUntil([] { return false; }, 100);
+  EXPECT_EQ(firstFrames, 1);
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(ImagePaint, PaintsTheFittedPartOnly) {
   ImageRef img = RasterImage::adopt(src);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 100);
   cairo_t* cr = cairo_create(out);
-  paintImage(cr, *img, 10, 0, 100, 100, {.fit = BoxFit::cover});  // the middle: red | blue
+  paintImage(cr, *img, {10, 0, 100, 100}, {.fit = BoxFit::cover});  // the middle: red | blue
   cairo_destroy(cr);
   ImageRef shot = RasterImage::adopt(out);
   EXPECT_EQ(shot->pixel(5, 50), 0u);  // outside the box nothing is drawn
@@ -205,7 +205,7 @@ TEST(ImagePaint, PaintsTheFittedPartOnly) {
 
   out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
   cr = cairo_create(out);
-  paintImage(cr, *img, 0, 0, 100, 100, {.fit = BoxFit::contain, .alignY = -1, .opacity = 0.5});
+  paintImage(cr, *img, {0, 0, 100, 100}, {.fit = BoxFit::contain, .alignment = Alignment::topCenter, .opacity = 0.5});
   cairo_destroy(cr);
   shot = RasterImage::adopt(out);
   EXPECT_TRUE(near(shot->pixel(10, 10), 0x80FF0000, 1));  // at the top, half see-through

@@ -71,9 +71,10 @@ FitRects fitRects(BoxFit fit, double iw, double ih, double bw, double bh, double
   return r;
 }
 
-void paintImage(cairo_t* cr, const RasterImage& image, double x, double y, double w, double h, const ImagePaint& p) {
+void paintImage(cairo_t* cr, const RasterImage& image, const Rect& box, const ImagePaint& p) {
+  const double x = box.x, y = box.y, w = box.width, h = box.height;
   if (p.opacity <= 0 || w <= 0 || h <= 0) return;
-  const FitRects r = fitRects(p.fit, image.width(), image.height(), w, h, p.alignX, p.alignY);
+  const FitRects r = fitRects(p.fit, image.width(), image.height(), w, h, p.alignment.x, p.alignment.y);
   if (r.srcW <= 0 || r.srcH <= 0 || r.dstW <= 0 || r.dstH <= 0) return;
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -96,6 +97,24 @@ void paintImage(cairo_t* cr, const RasterImage& image, double x, double y, doubl
     cairo_paint_with_alpha(cr, p.opacity);
   }
   cairo_restore(cr);
+}
+
+namespace {
+class PictureDecoration final : public DecorationImage {
+ public:
+  PictureDecoration(ImageRef image, ImagePaint paint) : _image(std::move(image)), _paint(paint) {}
+  void paint(cairo_t* cr, const Rect& rect) const override {
+    if (_image) paintImage(cr, *_image, rect, _paint);
+  }
+
+ private:
+  ImageRef _image;
+  ImagePaint _paint;
+};
+}  // namespace
+
+std::shared_ptr<const DecorationImage> imageDecoration(ImageRef image, ImagePaint paint) {
+  return std::make_shared<PictureDecoration>(std::move(image), paint);
 }
 
 }  // namespace ui

@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-using Builder = std::function<Ref(Context&, const Constraints&)>;
+using LayoutBuildFn = std::function<Ref(Context&, const Constraints&)>;
 
 class LayoutBuilderElement;
 
@@ -22,8 +22,8 @@ struct RenderLayoutBuilder final : RenderBox {
 
 class LayoutBuilderView final : public View {
  public:
-  explicit LayoutBuilderView(Builder b) : builder(std::move(b)) {}
-  const Builder builder;
+  explicit LayoutBuilderView(LayoutBuildFn b) : builder(std::move(b)) {}
+  const LayoutBuildFn builder;
   std::unique_ptr<Element> createElement() const override;
 };
 
@@ -72,6 +72,6 @@ void RenderLayoutBuilder::performLayout() {
 
 }  // namespace
 
-Ref LayoutBuilder(Builder builder) { return make<LayoutBuilderView>(std::move(builder)); }
+Ref LayoutBuilder(LayoutBuildFn builder) { return make<LayoutBuilderView>(std::move(builder)); }
 
 }  // namespace ui

@@ -1,1 +1,355 @@
 #include <gtest/gtest.h>
+
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Rect;
+
+ui::Ref box(const char* key, std::optional<double> w, std::optional<double> h) {
+  return ui::Keyed(key, ui::Sized({.width = w, .height = h}));
+}
+
+Rect rectOf(ui::Tester& t, const char* key) { return t.rect(ui::find::byKey(key)); }
+
+// ---- flex
+
+struct FlexCase {
+  const char* name;
+  std::function<ui::Ref()> make;
+  std::vector<std::pair<const char*, Rect>> expect;
+};
+
+TEST(Layout, FlexDistributesFreeSpace) {
+  const std::vector<FlexCase> cases = {
+      {"fixed children start",
+       [] {
+         return ui::Row({box("a", 100, 20), box("b", 50, 40)});
+       },
+       {{"a", {0, 10, 100, 20}}, {"b", {100, 0, 50, 40}}}},
+      {"expanded shares the rest by flex",
+       [] {
+         return ui::Row({box("a", 100, 10), ui::Expanded(box("b", std::nullopt, 10), 1),
+                         ui::Expanded(box("c", std::nullopt, 10), 3)});
+       },
+       {{"a", {0, 0, 100, 10}}, {"b", {100, 0, 75, 10}}, {"c", {175, 0, 225, 10}}}},
+      {"flexible may stay smaller than its share",
+       [] {
+         return ui::Row({ui::Flexible(box("a", 30, 10)), ui::Expanded(box("b", std::nullopt, 10))});
+       },
+       {{"a", {0, 0, 30, 10}}, {"b", {30, 0, 200, 10}}}},
+      {"spacer pushes to the end",
+       [] {
+         return ui::Row({box("a", 40, 10), ui::Spacer(), box("b", 60, 10)});
+       },
+       {{"a", {0, 0, 40, 10}}, {"b", {340, 0, 60, 10}}}},
+      {"gap and spacing add fixed space",
+       [] {
+         return ui::Row({.spacing = 5}, {box("a", 10, 10), ui::Gap(12), box("b", 10, 10)});
+       },
+       {{"a", {0, 0, 10, 10}}, {"b", {10 + 5 + 12 + 5, 0, 10, 10}}}},
+      {"space between",
+       [] {
+         return ui::Row({.mainAxis = ui::MainAxisAlignment::spaceBetween},
+                        {box("a", 100, 10), box("b", 100, 10), box("c", 100, 10)});
+       },
+       {{"a", {0, 0, 100, 10}}, {"b", {150, 0, 100, 10}}, {"c", {300, 0, 100, 10}}}},
+      {"space evenly",
+       [] {
+         return ui::Row({.mainAxis = ui::MainAxisAlignment::spaceEvenly}, {box("a", 100, 10), box("b", 100, 10)});
+       },
+       {{"a", {200.0 / 3, 0, 100, 10}}, {"b", {400.0 / 3 + 100, 0, 100, 10}}}},
+      {"centre on the main axis with the minimum size",
+       [] {
+         return ui::Center(
+             ui::Keyed("row", ui::Row({.mainAxisSize = ui::MainAxisSize::min}, {box("a", 50, 10), box("b", 30, 20)})));
+       },
+       {{"row", {160, 140, 80, 20}}, {"a", {160, 145, 50, 10}}}},
+      {"cross start and end",
+       [] {
+         return ui::Column({.crossAxis = ui::CrossAxisAlignment::end}, {box("a", 100, 10), box("b", 40, 10)});
+       },
+       {{"a", {0, 0, 100, 10}}, {"b", {60, 10, 40, 10}}}},
+      {"stretch fills the cross axis",
+       [] { return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {box("a", std::nullopt, 10)}); },
+       {{"a", {0, 0, 400, 10}}}},
+      {"column expanded fills height",
+       [] {
+         return ui::Column({box("a", 10, 100), ui::Expanded(box("b", 10, std::nullopt))});
+       },
+       {{"a", {0, 0, 10, 100}}, {"b", {0, 100, 10, 200}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Tester t({.size = {400, 300}});
+    t.mount(ui::Align({.alignment = ui::Alignment::topLeft}, c.make()));
+    for (const auto& [key, r] : c.expect) {
+      SCOPED_TRACE(key);
+      Rect got = rectOf(t, key);
+      EXPECT_NEAR(got.x, r.x, 1e-6);
+      EXPECT_NEAR(got.y, r.y, 1e-6);
+      EXPECT_NEAR(got.width, r.width, 1e-6);
+      EXPECT_NEAR(got.height, r.height, 1e-6);
+    }
+  }
+}
+
+TEST(Layout, RowAlignsChildrenByTheirBaselines) {
+  ui::Tester t({.size = {400, 200}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::Row({.crossAxis = ui::CrossAxisAlignment::baseline},
+                            {ui::Keyed("big", ui::Text("Big", {.style = {.size = 40}})),
+                             ui::Keyed("small", ui::Text("small", {.style = {.size = 12}}))})));
+  auto* big = t.one(ui::find::byKey("big")).renderBox();
+  auto* small = t.one(ui::find::byKey("small")).renderBox();
+  const double bigBase = rectOf(t, "big").y + *big->baseline();
+  const double smallBase = rectOf(t, "small").y + *small->baseline();
+  EXPECT_NEAR(bigBase, smallBase, 0.01);
+  EXPECT_GT(rectOf(t, "small").y, 5);
+}
+
+// ---- wrap
+
+TEST(Layout, WrapBreaksIntoRuns) {
+  struct Case {
+    double width;
+    ui::WrapOptions o;
+    std::vector<Rect> expect;  // children are 40x20, 40x30, 40x20
+  };
+  const std::vector<Case> cases = {
+      {200, {.spacing = 10, .runSpacing = 5}, {{0, 0, 40, 20}, {50, 0, 40, 30}, {100, 0, 40, 20}}},
+      {100, {.spacing = 10, .runSpacing = 5}, {{0, 0, 40, 20}, {50, 0, 40, 30}, {0, 35, 40, 20}}},
+      {89, {.spacing = 10, .runSpacing = 5}, {{0, 0, 40, 20}, {0, 25, 40, 30}, {0, 60, 40, 20}}},
+      {100,
+       {.spacing = 10, .alignment = ui::WrapAlignment::center, .crossAxis = ui::CrossAxisAlignment::center},
+       {{5, 5, 40, 20}, {55, 0, 40, 30}, {30, 30, 40, 20}}},
+      {100, {.alignment = ui::WrapAlignment::end}, {{20, 0, 40, 20}, {60, 0, 40, 30}, {60, 30, 40, 20}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    ui::Tester t({.size = {400, 300}});
+    t.mount(ui::Align(
+        {.alignment = ui::Alignment::topLeft},
+        ui::Sized({.width = c.width}, ui::Wrap(c.o, {box("0", 40, 20), box("1", 40, 30), box("2", 40, 20)}))));
+    for (int i = 0; i < 3; ++i) {
+      std::string k = std::to_string(i);
+      EXPECT_EQ(t.rect(ui::find::byKey(k)), c.expect[i]) << "child " << i;
+    }
+  }
+}
+
+// ---- stack
+
+TEST(Layout, StackPositionsChildren) {
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Stack(
+          {.alignment = ui::Alignment::center},
+          {box("base", 200, 100), ui::Positioned({.left = 6, .bottom = 6}, box("badge", 30, 10)),
+           ui::Positioned({.top = 10, .right = 20}, box("corner", 10, 10)),
+           ui::Positioned({.left = 10, .top = 20, .right = 30, .bottom = 40}, box("fill", std::nullopt, std::nullopt)),
+           ui::Positioned({.left = 50, .width = 20, .height = 20}, box("sized", std::nullopt, std::nullopt)),
+           box("middle", 20, 20)})));
+  EXPECT_EQ(rectOf(t, "base"), (Rect{0, 0, 200, 100}));
+  EXPECT_EQ(rectOf(t, "badge"), (Rect{6, 84, 30, 10}));
+  EXPECT_EQ(rectOf(t, "corner"), (Rect{170, 10, 10, 10}));
+  EXPECT_EQ(rectOf(t, "fill"), (Rect{10, 20, 160, 40}));
+  EXPECT_EQ(rectOf(t, "sized"), (Rect{50, 40, 20, 20}));  // vertical falls back to the alignment
+  EXPECT_EQ(rectOf(t, "middle"), (Rect{90, 40, 20, 20}));
+}
+
+TEST(Layout, StackFitExpandAndIndexedStack) {
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Stack({.fit = ui::StackFit::expand}, {box("a", 10, 10)}));
+  EXPECT_EQ(rectOf(t, "a"), (Rect{0, 0, 300, 200}));
+
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::IndexedStack(1, {box("first", 50, 80), box("second", 100, 20)}, ui::Alignment::center)));
+  // As big as the biggest child, both kept (and laid out); only the second shows and is hit.
+  EXPECT_EQ(rectOf(t, "first"), (Rect{25, 0, 50, 80}));
+  EXPECT_EQ(rectOf(t, "second"), (Rect{0, 30, 100, 20}));
+  auto hit = t.stage().hitTest({30, 10});
+  for (auto& e : hit.path) EXPECT_NE(e.target, t.one(ui::find::byKey("first")).renderBox());
+}
+
+// ---- aspect ratio and friends
+
+TEST(Layout, AspectRatioUnderTightAndLooseConstraints) {
+  struct Case {
+    const char* name;
+    ui::Constraints c;
+    double ratio;
+    ui::Size expect;
+  };
+  const std::vector<Case> cases = {
+      {"loose width decides", {0, 300, 0, 1000}, 15.0 / 22, {300, 440}},
+      {"height caps", {0, 300, 0, 200}, 2, {300, 150}},
+      {"height caps a tall ratio", {0, 300, 0, 100}, 0.5, {50, 100}},
+      {"tight wins", {120, 120, 80, 80}, 3, {120, 80}},
+      {"unbounded width uses height", {0, ui::kInfinity, 0, 100}, 2, {200, 100}},
+      {"minimum width grows it", {200, 400, 0, 50}, 1, {200, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Tester t({.size = {1000, 1000}});
+    t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                      ui::ConstrainedBox(c.c, ui::AspectRatio(c.ratio, box("k", std::nullopt, std::nullopt)))));
+    EXPECT_NEAR(rectOf(t, "k").width, c.expect.width, 1e-9);
+    EXPECT_NEAR(rectOf(t, "k").height, c.expect.height, 1e-9);
+  }
+}
+
+TEST(Layout, SizingBoxes) {
+  struct Case {
+    const char* name;
+    std::function<ui::Ref(ui::Ref)> wrap;
+    Rect expect;
+  };
+  const std::vector<Case> cases = {
+      {"padding", [](ui::Ref k) { return ui::Padding({.horizontal = 10, .top = 4}, k); }, {10, 4, 380, 296}},
+      {"fraction",
+       [](ui::Ref k) { return ui::FractionallySized({.widthFactor = 0.5, .heightFactor = 0.25}, k); },
+       {100, 112.5, 200, 75}},
+      {"align with factor",
+       [](ui::Ref k) {
+         return ui::Align({.alignment = ui::Alignment::bottomRight},
+                          ui::Align({.alignment = ui::Alignment::topLeft, .widthFactor = 2},
+                                    ui::Sized({.width = 30, .height = 10}, k)));
+       },
+       {340, 0, 30, 10}},
+      {"box with margin, padding and width",
+       [](ui::Ref k) {
+         return ui::Align({.alignment = ui::Alignment::topLeft},
+                          ui::Box({.width = 100, .margin = ui::Insets::all(5), .padding = ui::Insets::all(7)},
+                                  ui::Sized({.height = 20}, k)));
+       },
+       {12, 12, 86, 20}},
+      {"box border counts as padding",
+       [](ui::Ref k) {
+         return ui::Align({.alignment = ui::Alignment::topLeft},
+                          ui::Box({.width = 50,
+                                   .height = 50,
+                                   .padding = ui::Insets::all(3),
+                                   .decoration = {.border = ui::Border::all(ui::Color::black, 2)}},
+                                  k));
+       },
+       {5, 5, 40, 40}},
+      {"offstage takes no space",
+       [](ui::Ref k) {
+         return ui::Column(
+             {.mainAxisSize = ui::MainAxisSize::min},
+             {ui::Offstage(true, ui::Sized({.width = 10, .height = 50})), ui::Sized({.width = 10, .height = 10}, k)});
+       },
+       {195, 0, 10, 10}},
+      {"visibility keeps size when asked",
+       [](ui::Ref k) {
+         return ui::Column({ui::Visibility({.visible = false, .maintainSize = true}, ui::Sized({.height = 50})),
+                            ui::Sized({.width = 10, .height = 10}, k)});
+       },
+       {195, 50, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Tester t({.size = {400, 300}});
+    t.mount(c.wrap(ui::Keyed("k", ui::Expand())));
+    EXPECT_EQ(rectOf(t, "k"), c.expect);
+  }
+}
+
+TEST(Layout, IntrinsicHeightMakesRowChildrenEqual) {
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::IntrinsicHeight(ui::Row(
+                        {.crossAxis = ui::CrossAxisAlignment::stretch},
+                        {box("short", 50, 20), box("tall", 50, 70), ui::Keyed("free", ui::Sized({.width = 50}))}))));
+  EXPECT_EQ(rectOf(t, "short").height, 70);
+  EXPECT_EQ(rectOf(t, "free").height, 70);
+}
+
+TEST(Layout, TransformAndFittedBoxMapRectsAndHits) {
+  ui::Tester t({.size = {200, 200}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::Sized({.width = 100, .height = 100},
+                              ui::Transform({.scale = 0.5, .translate = {10, 0}}, ui::HitBox(box("k", 100, 100))))));
+  EXPECT_EQ(rectOf(t, "k"), (Rect{35, 25, 50, 50}));
+  auto* k = t.one(ui::find::byKey("k")).renderBox();
+  auto hitAt = [&](ui::Offset p) {
+    for (auto& e : t.stage().hitTest(p).path) {
+      if (e.target == k || e.target->parent() == k || k->parent() == e.target) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(hitAt({40, 30}));
+  EXPECT_FALSE(hitAt({30, 30}));
+
+  t.mount(ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Sized({.width = 100, .height = 50}, ui::FittedBox({.fit = ui::BoxFit::contain}, box("k", 40, 40)))));
+  EXPECT_EQ(rectOf(t, "k"), (Rect{25, 0, 50, 50}));
+}
+
+TEST(Layout, BoxFitSizes) {
+  struct Case {
+    ui::BoxFit fit;
+    ui::Size src, dst;
+  };
+  const ui::Size in{200, 100}, out{100, 100};
+  const std::vector<Case> cases = {
+      {ui::BoxFit::fill, {200, 100}, {100, 100}},      {ui::BoxFit::contain, {200, 100}, {100, 50}},
+      {ui::BoxFit::cover, {100, 100}, {100, 100}},     {ui::BoxFit::fitWidth, {200, 100}, {100, 50}},
+      {ui::BoxFit::fitHeight, {100, 100}, {100, 100}}, {ui::BoxFit::none, {100, 100}, {100, 100}},
+  };
+  for (const auto& c : cases) {
+    auto f = ui::applyBoxFit(c.fit, in, out);
+    EXPECT_EQ(f.source, c.src) << int(c.fit);
+    EXPECT_EQ(f.destination, c.dst) << int(c.fit);
+  }
+}
+
+TEST(Layout, LayoutBuilderBuildsFromConstraints) {
+  ui::Tester t({.size = {700, 300}});
+  int builds = 0;
+  auto view = ui::LayoutBuilder([&](ui::Context&, const ui::Constraints& c) {
+    ++builds;
+    return ui::Text(c.maxWidth >= 600 ? "wide" : "narrow");
+  });
+  t.mount(view);
+  EXPECT_TRUE(t.exists(ui::find::text("wide")));
+  t.setWindow({500, 300});
+  EXPECT_TRUE(t.exists(ui::find::text("narrow")));
+  EXPECT_FALSE(t.exists(ui::find::text("wide")));
+  const int before = builds;
+  t.pump(16);  // nothing changed: no rebuild
+  EXPECT_EQ(builds, before);
+}
+
+class GrowRow : public ui::StatefulView {
+ public:
+  explicit GrowRow(ui::Key k) : StatefulView(std::move(k)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class RowState : public ui::State<GrowRow> {
+ public:
+  double height = 20;
+  ui::Ref build(ui::Context&) override { return ui::Sized({.height = height}); }
+};
+std::unique_ptr<ui::StateBase> GrowRow::createState() const { return std::make_unique<RowState>(); }
+
+TEST(Layout, RelayoutOfOneRowLeavesSiblingsAlone) {
+  ui::Tester t({.size = {300, 12000}});
+  std::vector<ui::GlobalKey> keys(500);
+  ui::Refs rows;
+  for (auto& k : keys) rows.push_back(ui::make<GrowRow>(k));
+  t.mount(ui::Column(rows));
+  ASSERT_EQ(keys[11].rect(), (Rect{150, 220, 0, 20}));
+  auto* s = keys[10].currentState<RowState>();
+  s->setState([&] { s->height = 40; });
+  t.pump();
+  EXPECT_EQ(keys[11].rect()->y, 11 * 20 + 20);
+  // The column, the changed row and the parents above it: not the other 499 rows.
+  EXPECT_LT(t.stage().lastFrame().laidOut, 10);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include <pango/pangocairo.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -231,6 +233,17 @@ void Canvas::drawText(const TextSpan& text, Offset at, const TextOptions& o, dou
 
 void Canvas::drawParagraph(const Paragraph& paragraph, Offset at) { paragraph.paint(_cr, at); }
 
+void Canvas::addTextPath(const Paragraph& paragraph, Offset at) {
+  cairo_move_to(_cr, at.x, at.y);
+  pango_cairo_layout_path(_cr, paragraph.pangoLayout());
+}
+
+void Canvas::drawTextOutline(const Paragraph& paragraph, Offset at, const Paint& p) {
+  cairo_new_path(_cr);
+  addTextPath(paragraph, at);
+  finish(p, Rect::fromOffsetSize(at, paragraph.size()));
+}
+
 void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Rect> src, double opacity) {
   if (!image || dst.isEmpty()) return;
   const double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
@@ -242,7 +255,11 @@ void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Re
   cairo_translate(_cr, dst.x, dst.y);
   cairo_scale(_cr, dst.width / s.width, dst.height / s.height);
   cairo_set_source_surface(_cr, image, -s.x, -s.y);
-  cairo_pattern_set_filter(cairo_get_source(_cr), CAIRO_FILTER_GOOD);
+  // Near 1:1 (images decoded at the width shown) bilinear is exact enough and far cheaper.
+  double dx = dst.width, dy = 0;
+  cairo_user_to_device_distance(_cr, &dx, &dy);
+  const double k = std::hypot(dx, dy) / s.width;
+  cairo_pattern_set_filter(cairo_get_source(_cr), k > 0.5 && k < 2.5 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
   cairo_paint_with_alpha(_cr, opacity);
   cairo_restore(_cr);
 }
@@ -260,7 +277,8 @@ struct RenderCustomPaint final : RenderBox {
   struct Props {
     CustomPaintOptions o;
     bool operator==(const Props& x) const {
-      return o.painter == x.o.painter && o.foregroundPainter == x.o.foregroundPainter && o.size == x.o.size;
+      return o.painter == x.o.painter && o.foregroundPainter == x.o.foregroundPainter && o.size == x.o.size &&
+             o.overflow == x.o.overflow;
     }
   };
   explicit RenderCustomPaint(const Props& p) : _p(p) {}
@@ -272,7 +290,9 @@ struct RenderCustomPaint final : RenderBox {
   void setProps(const Props& p) {
     const bool repaint = changed(_p.o.painter, p.o.painter) || changed(_p.o.foregroundPainter, p.o.foregroundPainter);
     const bool relayout = !(p.o.size == _p.o.size);
+    const bool reach = p.o.overflow != _p.o.overflow;
     _p = p;
+    if (reach) markNeedsPaint();
     if (relayout) markNeedsLayout();
     if (repaint) markNeedsPaint();
   }
@@ -285,6 +305,7 @@ struct RenderCustomPaint final : RenderBox {
       setSize(constraints().constrain(_p.o.size));
     }
   }
+  Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(_p.o.overflow); }
   void paintWith(const Painter& painter, PaintContext& cx, Offset offset) {
     cairo_t* cr = cx.cr();
     cairo_save(cr);

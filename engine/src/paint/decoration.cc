@@ -9,6 +9,7 @@
 
 #include "ui/canvas.h"
 #include "ui/render_view.h"
+#include "ui/stage.h"
 
 namespace ui {
 
@@ -155,10 +156,20 @@ void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const B
   ShadowKey key{w, h, rr.topLeft * dpr, rr.topRight * dpr, rr.bottomRight * dpr, rr.bottomLeft * dpr, sigma};
   cairo_surface_t* mask = shadowCache().get(key, pad);
   cairo_save(cr);
-  cairo_translate(cr, r.x, r.y);
-  cairo_scale(cr, 1 / dpr, 1 / dpr);
   setSourceColor(cr, s.color);
-  cairo_mask_surface(cr, mask, -pad, -pad);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - dpr) < 1e-9 && std::abs(m.yy - dpr) < 1e-9) {
+    // Plain placement: paint the mask untransformed at whole device pixels (the fast path).
+    double x = r.x, y = r.y;
+    cairo_user_to_device(cr, &x, &y);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, std::round(x) - pad, std::round(y) - pad);
+  } else {
+    cairo_translate(cr, r.x, r.y);
+    cairo_scale(cr, 1 / dpr, 1 / dpr);
+    cairo_mask_surface(cr, mask, -pad, -pad);
+  }
   cairo_restore(cr);
 }
 
@@ -457,6 +468,7 @@ struct RenderBackdrop final : RenderBox {
   }
   void paint(PaintContext& cx, Offset offset) override {
     cairo_t* cr = cx.cr();
+    if (stage()) stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3));
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (_p.sigma > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
       // Copy the pixels behind the box, blur them, put them back inside the shape.

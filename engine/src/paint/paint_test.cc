@@ -1,1 +1,286 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::Color;
+
+const Color kRed(0xFFFF0000), kBlue(0xFF0000FF), kWhite(0xFFFFFFFF);
+
+// Channels within a tolerance (antialiasing and rounding).
+::testing::AssertionResult near(Color got, Color want, int tol = 3) {
+  auto d = [](int a, int b) { return std::abs(a - b); };
+  if (d(got.alpha(), want.alpha()) <= tol && d(got.red(), want.red()) <= tol && d(got.green(), want.green()) <= tol &&
+      d(got.blue(), want.blue()) <= tol) {
+    return ::testing::AssertionSuccess();
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "#%08X, wanted #%08X", got.argb, want.argb);
+  return ::testing::AssertionFailure() << buf;
+}
+
+ui::Ref at(ui::Ref child) { return ui::Align({.alignment = ui::Alignment::topLeft}, std::move(child)); }
+
+TEST(Paint, DecorationShapesBordersAndRadii) {
+  ui::Tester t({.size = {200, 100}});
+  t.stage().setBackground(kWhite);
+  t.mount(at(ui::Row({
+      ui::Box({.width = 40, .height = 40, .decoration = {.color = kRed, .radius = 12}}),
+      ui::Box({.width = 40, .height = 40, .decoration = {.color = kBlue, .shape = ui::Shape::circle}}),
+      ui::Box({.width = 40,
+               .height = 40,
+               .decoration = {.color = kWhite,
+                              .border = {.left = {kRed, 6}, .top = {kBlue, 2}, .right = {}, .bottom = {kBlue, 2}}}}),
+      ui::Box({.width = 40,
+               .height = 40,
+               .decoration = {.gradient = ui::Gradient::linear({kRed, kBlue}), .radius = ui::Radius(0, 20, 0, 0)}}),
+  })));
+  EXPECT_TRUE(near(t.pixel(20, 20), kRed));
+  EXPECT_TRUE(near(t.pixel(1, 1), kWhite));                    // rounded corner left out
+  EXPECT_TRUE(near(t.pixel(60, 20), kBlue));                   // circle centre
+  EXPECT_TRUE(near(t.pixel(41, 1), kWhite));                   // outside the circle
+  EXPECT_TRUE(near(t.pixel(83, 20), kRed));                    // wide left border
+  EXPECT_TRUE(near(t.pixel(100, 0), kBlue));                   // top border
+  EXPECT_TRUE(near(t.pixel(100, 20), kWhite));                 // inside
+  EXPECT_TRUE(near(t.pixel(121, 20), Color(0xFFF9000A), 12));  // gradient starts red
+  EXPECT_TRUE(near(t.pixel(158, 30), Color(0xFF0A00F9), 12));  // and ends blue
+  EXPECT_TRUE(near(t.pixel(159, 0), kWhite));                  // only the top right corner is round
+  EXPECT_TRUE(near(t.pixel(121, 39), Color(0xFFF9000A), 12));
+}
+
+TEST(Paint, ShadowsBlurOutsideTheBox) {
+  ui::Tester t({.size = {200, 200}, .devicePixelRatio = 2});
+  t.stage().setBackground(kWhite);
+  t.mount(ui::Center(ui::Box(
+      {.width = 80,
+       .height = 40,
+       .decoration = {
+           .color = kWhite, .radius = 16, .shadows = {{.color = Color(0x59000000), .offset = {0, 10}, .blur = 28}}}})));
+  // Below the card the shadow darkens the background, fading with distance.
+  const int cx = 200, below = (100 + 20 + 6) * 2;
+  Color nearShadow = t.pixel(cx, below), farShadow = t.pixel(cx, below + 40), gone = t.pixel(cx, 390);
+  EXPECT_LT(nearShadow.red(), farShadow.red());
+  EXPECT_LT(farShadow.red(), 255);
+  EXPECT_TRUE(near(gone, kWhite, 2));
+  EXPECT_TRUE(near(t.pixel(cx, 200), kWhite));  // the card itself covers its shadow
+}
+
+TEST(Paint, OpacityClipsAndColourFilter) {
+  ui::Tester t({.size = {200, 60}});
+  t.stage().setBackground(kWhite);
+  t.mount(at(ui::Row({
+      ui::Opacity(0.5, ui::Box({.width = 40, .height = 40, .decoration = {.color = kRed}})),
+      ui::ClipOval(ui::Box({.width = 40, .height = 40, .decoration = {.color = kBlue}})),
+      ui::ColorFiltered({.saturation = 0}, ui::Box({.width = 40, .height = 40, .decoration = {.color = kRed}})),
+      ui::ClipRRect(ui::Radius(20), ui::ColoredBox(kRed, ui::Sized({.width = 40, .height = 40}))),
+  })));
+  EXPECT_TRUE(near(t.pixel(20, 20), Color(0xFFFF8080)));
+  EXPECT_TRUE(near(t.pixel(60, 20), kBlue));
+  EXPECT_TRUE(near(t.pixel(41, 1), kWhite));
+  Color grey = t.pixel(100, 20);
+  EXPECT_EQ(grey.red(), grey.green());
+  EXPECT_EQ(grey.green(), grey.blue());
+  EXPECT_TRUE(near(grey, Color(0xFF363636), 4));  // red's luminance
+  EXPECT_TRUE(near(t.pixel(121, 1), kWhite));
+  EXPECT_TRUE(near(t.pixel(140, 20), kRed));
+}
+
+class Pie : public ui::Painter {
+ public:
+  void paint(ui::Canvas& c, ui::Size s) const override {
+    c.drawRect({0, 0, s.width, s.height}, {.color = kWhite});
+    c.drawArc({0, 0, s.width, s.height}, -std::numbers::pi / 2, std::numbers::pi / 2, true, {.color = kRed});
+    c.drawLine({0, 90}, {100, 90}, {.color = kBlue, .strokeWidth = 4, .cap = ui::StrokeCap::butt});
+    ui::Path tri;
+    tri.moveTo(10, 60).lineTo(30, 60).lineTo(10, 80).close();
+    c.drawPath(tri, {.color = kBlue});
+    c.drawCircle({70, 70}, 8, {.color = kRed, .style = ui::PaintStyle::stroke, .strokeWidth = 2});
+    c.drawLine({0, 98}, {100, 98}, {.color = kRed, .strokeWidth = 2, .dashes = {10, 10}});
+  }
+  bool shouldRepaint(const ui::Painter&) const override { return false; }
+};
+
+TEST(Paint, CanvasDrawsArcsPathsStrokesAndDashes) {
+  ui::Tester t({.size = {100, 100}});
+  auto pie = std::make_shared<Pie>();
+  t.mount(ui::CustomPaint({.painter = pie, .size = {100, 100}}));
+  EXPECT_TRUE(near(t.pixel(75, 25), kRed));  // the quarter from 12 to 3 o'clock
+  EXPECT_TRUE(near(t.pixel(25, 25), kWhite));
+  EXPECT_TRUE(near(t.pixel(50, 90), kBlue));     // the 4-wide line
+  EXPECT_TRUE(near(t.pixel(13, 63), kBlue));     // inside the triangle
+  EXPECT_TRUE(near(t.pixel(27, 77), kWhite));    // outside it
+  EXPECT_TRUE(near(t.pixel(78, 70), kRed, 40));  // on the ring
+  EXPECT_TRUE(near(t.pixel(70, 70), kWhite));    // inside the ring
+  EXPECT_TRUE(near(t.pixel(5, 98), kRed));       // dash on
+  EXPECT_TRUE(near(t.pixel(15, 98), kWhite));    // dash off
+
+  // A painter that says nothing changed keeps the old picture: no repaint.
+  t.mount(ui::CustomPaint({.painter = std::make_shared<Pie>(), .size = {100, 100}}));
+  EXPECT_EQ(t.stage().lastFrame().painted, 0);
+}
+
+// A boundary's cached layer is reused when a sibling changes, and redone when its own subtree does.
+class Flip : public ui::StatefulView {
+ public:
+  explicit Flip(ui::Key k) : StatefulView(std::move(k)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class FlipState : public ui::State<Flip> {
+ public:
+  bool on = false;
+  ui::Ref build(ui::Context&) override {
+    return ui::Box({.width = 50, .height = 50, .decoration = {.color = on ? kRed : kBlue}});
+  }
+};
+std::unique_ptr<ui::StateBase> Flip::createState() const { return std::make_unique<FlipState>(); }
+
+class Counting : public ui::Painter {
+ public:
+  explicit Counting(int* n) : _n(n) {}
+  void paint(ui::Canvas&, ui::Size) const override { ++*_n; }
+  bool shouldRepaint(const ui::Painter&) const override { return false; }
+
+ private:
+  int* _n;
+};
+
+TEST(Paint, RepaintBoundaryKeepsItsLayer) {
+  ui::GlobalKey inside, outside;
+  int paints = 0;
+  ui::Tester t({.size = {200, 100}, .devicePixelRatio = 2});
+  t.mount(at(ui::Row({ui::RepaintBoundary(ui::Padding(
+                          {.all = 5}, ui::Stack({ui::make<Flip>(inside),
+                                                 ui::CustomPaint({.painter = std::make_shared<Counting>(&paints),
+                                                                  .size = {10, 10}})}))),
+                      ui::make<Flip>(outside)})));
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(near(t.pixel(60, 60), kBlue));
+  auto* out = outside.currentState<FlipState>();
+  out->setState([&] { out->on = true; });
+  t.pump();
+  EXPECT_EQ(paints, 1);  // the layer was reused
+  EXPECT_TRUE(near(t.pixel(60, 60), kBlue));
+  EXPECT_TRUE(near(t.pixel(150, 50), kRed));
+  auto* in = inside.currentState<FlipState>();
+  in->setState([&] { in->on = true; });
+  t.pump();
+  EXPECT_EQ(paints, 2);
+  EXPECT_TRUE(near(t.pixel(60, 60), kRed));
+}
+
+TEST(Paint, BackdropBlurSoftensWhatIsBehind) {
+  ui::Tester t({.size = {100, 100}});
+  t.mount(ui::Stack(
+      {ui::Row({ui::Box({.width = 50, .height = 100, .decoration = {.color = kRed}}),
+                ui::Box({.width = 50, .height = 100, .decoration = {.color = kBlue}})}),
+       ui::Positioned({.left = 25, .top = 25, .width = 50, .height = 50}, ui::BackdropBlur(6, ui::Sized({})))}));
+  Color edge = t.pixel(50, 50);
+  EXPECT_GT(edge.red(), 40);
+  EXPECT_GT(edge.blue(), 40);
+  EXPECT_TRUE(near(t.pixel(50, 10), kBlue));  // outside the panel nothing changed
+}
+
+// The snack-bar card of the design system, to look at.
+class InfoIcon : public ui::Painter {
+ public:
+  explicit InfoIcon(Color c) : _c(c) {}
+  void paint(ui::Canvas& c, ui::Size s) const override {
+    c.scale(s.width / 24, s.height / 24);
+    ui::Paint p{.color = _c, .style = ui::PaintStyle::stroke, .strokeWidth = 2, .cap = ui::StrokeCap::round};
+    c.drawCircle({12, 12}, 9, p);
+    c.drawLine({12, 11}, {12, 16}, p);
+    c.drawLine({12, 8}, {12, 8.01}, p);
+  }
+
+ private:
+  Color _c;
+};
+
+ui::Ref snackCard(const std::string& title, const std::string& detail) {
+  const Color sheet(0xFF1A1815), text(0xFFF5F2EA), muted(0xFFB8AFA4), line(0xFF2E2A26), tint = text;
+  return ui::Box(
+      {.padding = ui::Insets::all(12),
+       .decoration = {.color = sheet,
+                      .radius = 16,
+                      .border = ui::Border::all(line.withOpacity(0.7), 1),
+                      .shadows = {{.color = Color(0x59000000), .offset = {0, 10}, .blur = 28}}}},
+      ui::Row({
+          ui::Box(
+              {.width = 34, .height = 34, .decoration = {.color = tint.withOpacity(0.15), .shape = ui::Shape::circle}},
+              ui::Center(ui::CustomPaint({.painter = std::make_shared<InfoIcon>(tint), .size = {16, 16}}))),
+          ui::Gap(12),
+          ui::Expanded(ui::Column(
+              {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+              {ui::Text(
+                   title,
+                   {.style = {.family = "Lufga", .size = 13.5, .weight = 600, .color = text, .letterSpacing = -0.2},
+                    .maxLines = 1,
+                    .overflow = ui::TextOverflow::ellipsis}),
+               ui::Gap(2),
+               ui::Text(detail, {.style = {.family = "Urbanist", .size = 11.5, .color = muted, .height = 1.35},
+                                 .maxLines = 2,
+                                 .overflow = ui::TextOverflow::ellipsis})})),
+      }));
+}
+
+TEST(Paint, SnackCardGallery) {
+  ui::Tester t({.size = {460, 260}, .devicePixelRatio = 2});
+  t.stage().setBackground(Color(0xFF0E0E0D));
+  t.mount(ui::Padding(
+      {.all = 30},
+      ui::Column({.spacing = 40}, {
+                                      snackCard("That didn't save", "Check your connection and try again."),
+                                      snackCard("A title far too long to fit on the one line it is given, so it is cut",
+                                                "A detail line that goes on and on about what happened, more "
+                                                "than two lines of it would ever hold in this card, so the rest goes"),
+                                  })));
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  const auto png = dir / "snack_card_gallery.png";
+  ASSERT_TRUE(t.paintPng(png.string()));
+  EXPECT_GT(std::filesystem::file_size(png), 2000u);
+  // The long title stays on one line, the detail on two.
+  const auto title = t.rect(ui::find::textContaining("A title far"));
+  const auto detail = t.rect(ui::find::textContaining("A detail line"));
+  EXPECT_LT(title.height, 20);
+  EXPECT_LT(detail.height, 2 * 11.5 * 1.35 + 1);
+  EXPECT_GT(detail.height, 11.5 * 1.35 + 1);
+  // Card fill and disc are where they belong (device pixels).
+  EXPECT_TRUE(near(t.pixel(2 * (30 + 6), 2 * (30 + 30)), Color(0xFF1A1815), 6));
+  if (const char* keep = std::getenv("BL_GALLERY_DIR")) {
+    std::filesystem::copy_file(png, std::filesystem::path(keep) / png.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Paint, ChangeBehindABackdropRepaintsTheWholePanel) {
+  ui::GlobalKey spot;
+  ui::Tester t({.size = {120, 120}});
+  t.stage().setBackground(kWhite);
+  t.mount(ui::Stack(
+      {ui::Positioned({.left = 50, .top = 50}, ui::make<Flip>(spot)),
+       ui::Positioned({.left = 20, .top = 20, .width = 50, .height = 50}, ui::BackdropBlur(4, ui::Sized({})))}));
+  auto* s = spot.currentState<FlipState>();
+  for (int round = 0; round < 3; ++round) {
+    s->setState([&] { s->on = !s->on; });
+    t.pump();
+  }
+  std::vector<Color> partial;
+  for (int x = 22; x < 70; x += 6) partial.push_back(t.pixel(x, 45));
+  t.stage().setBackground(kWhite);  // everything again, from scratch
+  t.pump();
+  std::vector<Color> full;
+  for (int x = 22; x < 70; x += 6) full.push_back(t.pixel(x, 45));
+  EXPECT_EQ(partial, full);
+}
+
+}  // namespace

@@ -39,6 +39,11 @@ void ensureFonts() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The app names the Ethiopic face by its file-style name; fontconfig knows it with spaces.
+  static const char* aliases = R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
+    <alias binding="same"><family>NotoSansEthiopic</family><prefer><family>Noto Sans Ethiopic</family></prefer></alias>
+    </fontconfig>)";
+  FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(aliases), FcFalse);
   std::vector<std::filesystem::path> candidates;
   if (const char* env = std::getenv("BL_ASSETS_DIR")) candidates.emplace_back(std::filesystem::path(env) / "fonts");
   char buf[PATH_MAX];
@@ -92,6 +97,7 @@ TextStyle TextStyle::merge(const TextStyle& o) const {
   if (o.decoration) r.decoration = o.decoration;
   if (o.decorationColor) r.decorationColor = o.decorationColor;
   if (o.shadows) r.shadows = o.shadows;
+  if (o.fontFeatures) r.fontFeatures = o.fontFeatures;
   return r;
 }
 
@@ -134,7 +140,16 @@ void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent
     if (st.letterSpacing && *st.letterSpacing != 0) {
       add(pango_attr_letter_spacing_new(int(std::lround(*st.letterSpacing * scale * PANGO_SCALE))));
     }
-    if (st.height) add(pango_attr_line_height_new(*st.height));
+    // A multiple of the font size (not of the face's own line height).
+    if (st.height) {
+      add(pango_attr_line_height_new_absolute(
+          int(std::lround(*st.height * st.size.value_or(14) * scale * PANGO_SCALE))));
+    }
+    if (st.fontFeatures && !st.fontFeatures->empty()) {
+      std::string features;
+      for (const auto& f : *st.fontFeatures) features += (features.empty() ? "" : ",") + f;
+      add(pango_attr_font_features_new(features.c_str()));
+    }
     if (st.decoration && *st.decoration != TextDecoration::none) {
       if (*st.decoration == TextDecoration::underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
       if (*st.decoration == TextDecoration::lineThrough) add(pango_attr_strikethrough_new(TRUE));
@@ -380,7 +395,14 @@ struct RenderParagraph final : RenderBox {
     p.paint(cr, offset);
     if (overflows) cairo_restore(cr);
   }
-  Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(2); }
+  Rect paintBounds() const override {
+    // Glyphs may reach a little past the line box; shadows further.
+    Rect r = Rect::fromOffsetSize({}, size()).inflate(2);
+    for (const TextShadow& s : _p.o.style.merge(_p.span.style).shadows.value_or(std::vector<TextShadow>{})) {
+      r = r.expandToInclude(Rect::fromOffsetSize({}, size()).translate(s.offset).inflate(s.blur + 2));
+    }
+    return r;
+  }
   std::optional<double> baseline() const override { return const_cast<RenderParagraph*>(this)->para().firstBaseline(); }
   double minIntrinsicWidth(double) const override {
     return const_cast<RenderParagraph*>(this)->para().minIntrinsicWidth();

@@ -1,1 +1,161 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+const ui::TextStyle kStyle{.family = "DejaVu Sans", .size = 16};
+
+double widthOf(const std::string& s, ui::TextStyle st = kStyle) {
+  return ui::measureText({.text = s}, {.style = st}).size.width;
+}
+
+TEST(Text, LineCountsAndEllipsisForWidths) {
+  const std::string four = "word word word word";
+  const double one = widthOf("word"), two = widthOf("word word"), all = widthOf(four);
+  struct Case {
+    const char* name;
+    ui::TextOptions o;
+    double width;
+    int lines;
+    bool exceeded;
+  };
+  const std::vector<Case> cases = {
+      {"fits on one line", {}, all + 1, 1, false},
+      {"two words a line", {}, two + 1, 2, false},
+      {"one word a line", {}, one + 1, 4, false},
+      {"unbounded", {}, ui::kInfinity, 1, false},
+      {"max lines clip", {.maxLines = 3}, one + 1, 3, true},
+      {"max lines exactly met", {.maxLines = 2}, two + 1, 2, false},
+      {"one line with ellipsis", {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}, two + 1, 1, true},
+      {"two lines with ellipsis", {.maxLines = 2, .overflow = ui::TextOverflow::ellipsis}, one + 1, 2, true},
+      {"no soft wrap", {.softWrap = false}, one + 1, 1, false},
+      {"newlines break", {}, ui::kInfinity, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::TextOptions o = c.o;
+    o.style = kStyle;
+    std::string text = std::string(c.name) == "newlines break" ? "word\nword" : four;
+    auto m = ui::measureText({.text = text}, o, c.width);
+    EXPECT_EQ(m.lineCount, c.lines);
+    EXPECT_EQ(m.didExceedMaxLines, c.exceeded);
+    if (std::isfinite(c.width) && o.softWrap) {
+      EXPECT_LE(m.size.width, c.width);
+    }
+  }
+}
+
+TEST(Text, EllipsisCutsInsideItsBox) {
+  ui::Tester t({.size = {400, 300}});
+  const std::string title = "A very long title that cannot possibly fit in the card";
+  t.mount(ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Sized({.width = 120},
+                ui::Column(
+                    {.crossAxis = ui::CrossAxisAlignment::start},
+                    {ui::Text(title, {.style = kStyle, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}),
+                     ui::Keyed("detail",
+                               ui::Text(title + " " + title,
+                                        {.style = kStyle, .maxLines = 2, .overflow = ui::TextOverflow::ellipsis}))}))));
+  const double lineHeight = ui::measureText({.text = "x"}, {.style = kStyle}).size.height;
+  ui::Rect r = t.rect(ui::find::text(title));
+  EXPECT_LE(r.width, 120);
+  EXPECT_NEAR(r.height, lineHeight, 0.5);
+  ui::Rect d = t.rect(ui::find::byKey("detail"));
+  EXPECT_NEAR(d.height, 2 * lineHeight, 1);
+  EXPECT_NEAR(d.y, r.bottom(), 1e-9);
+}
+
+TEST(Text, StyleFieldsChangeTheMeasure) {
+  const double plain = widthOf("spacing");
+  ui::TextStyle spaced = kStyle;
+  spaced.letterSpacing = 2;
+  EXPECT_NEAR(widthOf("spacing", spaced) - plain, 7 * 2, 2.5);
+
+  ui::TextStyle bold = kStyle;
+  bold.weight = 700;
+  EXPECT_GT(widthOf("weight", bold), widthOf("weight"));
+
+  const double h1 = ui::measureText({.text = "a\nb"}, {.style = kStyle}).size.height;
+  ui::TextStyle tall = kStyle;
+  tall.height = 2;
+  const double h2 = ui::measureText({.text = "a\nb"}, {.style = tall}).size.height;
+  EXPECT_NEAR(h2, 2 * 2 * 16, 1.5);
+  EXPECT_GT(h2, h1);
+
+  const auto big = ui::measureText({.text = "scale"}, {.style = kStyle, .textScale = 2});
+  EXPECT_NEAR(big.size.width, 2 * widthOf("scale"), 1.5);
+}
+
+TEST(Text, WindowTextScaleAndInheritedStyleReachText) {
+  ui::Tester t({.size = {400, 300}, .textScale = 1.5});
+  t.mount(ui::DefaultTextStyle({.family = "DejaVu Sans", .size = 20, .color = ui::Color(0xFF102030)},
+                               ui::Center(ui::DefaultTextStyle({.weight = 700}, ui::Text("Hello")))));
+  const double expected =
+      ui::measureText({.text = "Hello"},
+                      {.style = {.family = "DejaVu Sans", .size = 20, .weight = 700}, .textScale = 1.5})
+          .size.width;
+  EXPECT_NEAR(t.rect(ui::find::text("Hello")).width, expected, 0.01);
+}
+
+TEST(Text, RichSpansAreOneTextForFinders) {
+  ui::Tester t;
+  t.mount(ui::Center(
+      ui::RichText({.text = "Watch ",
+                    .style = kStyle,
+                    .children = {{.text = "now", .style = {.weight = 800, .color = ui::Color(0xFFE8A13A)}}}})));
+  EXPECT_TRUE(t.exists(ui::find::text("Watch now")));
+  EXPECT_TRUE(t.exists(ui::find::textContaining("now")));
+}
+
+TEST(Text, EthiopicShapesWithTheNotoFace) {
+  const std::string amharic = "ሰላም ዓለም፣ እንኳን ደህና መጡ";
+  ui::Paragraph p(
+      {.text = amharic},
+      {.style = {.family = "Urbanist", .fallback = std::vector<std::string>{"NotoSansEthiopic"}, .size = 18}});
+  p.layout(ui::kInfinity);
+  EXPECT_EQ(p.unknownGlyphs(), 0);
+  auto fams = p.usedFamilies();
+  EXPECT_NE(std::find(fams.begin(), fams.end(), "Noto Sans Ethiopic"), fams.end());
+  EXPECT_GT(p.size().width, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Outlined numerals: glyph outlines filled, then stroked, with tabular figures on.
+class Numeral : public ui::Painter {
+ public:
+  void paint(ui::Canvas& c, ui::Size) const override {
+    ui::Paragraph p(
+        {.text = "18"},
+        {.style = {
+             .family = "DejaVu Sans", .size = 60, .weight = 800, .fontFeatures = std::vector<std::string>{"tnum"}}});
+    p.layout(ui::kInfinity);
+    c.drawTextOutline(p, {0, 0}, {.color = ui::Color(0xFFFF0000)});
+    c.drawTextOutline(p, {0, 0}, {.color = ui::Color(0xFF0000FF), .style = ui::PaintStyle::stroke, .strokeWidth = 3});
+  }
+};
+
+TEST(Text, GlyphOutlinesFillAndStroke) {
+  ui::Tester t({.size = {100, 80}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(ui::CustomPaint({.painter = std::make_shared<Numeral>(), .size = {100, 80}}));
+  int red = 0, blue = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      ui::Color c = t.pixel(x, y);
+      if (c.red() > 200 && c.blue() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60) ++blue;
+    }
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+}
+
+}  // namespace

@@ -1,8 +1,21 @@
 #include "ui/tester.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace ui {
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "Rect{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
+void PrintTo(const Size& s, std::ostream* os) { *os << "Size{" << s.width << " x " << s.height << "}"; }
+void PrintTo(const Offset& o, std::ostream* os) { *os << "Offset{" << o.x << ", " << o.y << "}"; }
+void PrintTo(const Color& c, std::ostream* os) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%08X", c.argb);
+  *os << buf;
+}
 
 namespace {
 void walk(Element& e, const std::function<void(Element&)>& fn) {
@@ -12,6 +25,7 @@ void walk(Element& e, const std::function<void(Element&)>& fn) {
 }  // namespace
 
 std::vector<Element*> Finder::evaluate(Element& root) const {
+  if (_search) return _search(root);
   std::vector<Element*> out;
   walk(root, [&](Element& e) {
     if (matches(e)) out.push_back(&e);
@@ -48,31 +62,20 @@ Finder byPredicate(std::string description, std::function<bool(const Element&)> 
   return {std::move(description), std::move(match)};
 }
 
-namespace {
-class DescendantFinder final : public Finder {
- public:
-  DescendantFinder(Finder of, Finder matching)
-      : Finder(matching.description + " below " + of.description, nullptr),
-        _of(std::move(of)),
-        _m(std::move(matching)) {}
-  std::vector<Element*> evaluate(Element& root) const override {
-    std::vector<Element*> out;
-    for (Element* anc : _of.evaluate(root)) {
-      anc->visitChildren([&](Element& c) {
-        walk(c, [&](Element& e) {
-          if (_m.matches(e) && std::find(out.begin(), out.end(), &e) == out.end()) out.push_back(&e);
-        });
-      });
-    }
-    return out;
-  }
-
- private:
-  Finder _of, _m;
-};
-}  // namespace
-
-Finder descendant(Finder of, Finder matching) { return DescendantFinder(std::move(of), std::move(matching)); }
+Finder descendant(Finder of, Finder matching) {
+  std::string description = matching.description + " below " + of.description;
+  return {std::move(description), Finder::Search([of = std::move(of), m = std::move(matching)](Element& root) {
+            std::vector<Element*> out;
+            for (Element* anc : of.evaluate(root)) {
+              anc->visitChildren([&](Element& c) {
+                walk(c, [&](Element& e) {
+                  if (m.matches(e) && std::find(out.begin(), out.end(), &e) == out.end()) out.push_back(&e);
+                });
+              });
+            }
+            return out;
+          })};
+}
 
 }  // namespace find
 
@@ -142,6 +145,26 @@ Rect Tester::rect(const Finder& f) {
   auto r = one(f).rect();
   if (!r) throw std::logic_error("ui::Tester::rect: " + f.description + " is not laid out");
   return *r;
+}
+
+std::string Tester::dumpTree() {
+  std::string out;
+  std::function<void(Element&, int)> visit = [&](Element& e, int depth) {
+    out.append(std::size_t(depth) * 2, ' ');
+    out += e.viewRef()->debugName();
+    if (!e.viewRef()->key.empty()) out += " key=" + e.viewRef()->key.debugString();
+    if (const std::string* t = e.viewRef()->shownText()) out += " \"" + *t + "\"";
+    if (RenderBox* b = e.ownRenderBox(); b && !b->needsLayout()) {
+      Rect r = b->globalRect();
+      char buf[96];
+      std::snprintf(buf, sizeof buf, " [%g,%g %gx%g]", r.x, r.y, r.width, r.height);
+      out += buf;
+    }
+    out += "\n";
+    e.visitChildren([&](Element& c) { visit(c, depth + 1); });
+  };
+  if (Element* root = _stage.rootElement()) visit(*root, 0);
+  return out;
 }
 
 bool Tester::paintPng(const std::string& path) {

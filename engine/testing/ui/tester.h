@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -24,18 +26,27 @@
 
 namespace ui {
 
+// Readable values in test failures.
+void PrintTo(const Rect& r, std::ostream* os);
+void PrintTo(const Size& s, std::ostream* os);
+void PrintTo(const Offset& o, std::ostream* os);
+void PrintTo(const Color& c, std::ostream* os);
+
 class Finder {
  public:
+  using Search = std::function<std::vector<Element*>(Element& root)>;
   Finder(std::string description, std::function<bool(const Element&)> match)
       : description(std::move(description)), _match(std::move(match)) {}
+  // A finder that searches the tree its own way (descendant of, ...).
+  Finder(std::string description, Search search) : description(std::move(description)), _search(std::move(search)) {}
   std::string description;
   // Every matching element under root, in tree order.
-  virtual std::vector<Element*> evaluate(Element& root) const;
-  virtual ~Finder() = default;
+  std::vector<Element*> evaluate(Element& root) const;
   bool matches(const Element& e) const { return _match && _match(e); }
 
- protected:
+ private:
   std::function<bool(const Element&)> _match;
+  Search _search;
 };
 
 namespace find {
@@ -88,10 +99,44 @@ class Tester {
     if (!s) throw std::logic_error("ui::Tester::state: " + f.description + " has no state of that type");
     return *s;
   }
+  // The element tree, one line per element: view name, key, text and rectangle (for failing tests).
+  std::string dumpTree();
   // Writes the current frame (device pixels) as PNG.
   bool paintPng(const std::string& path);
   // A pixel of the current frame, at device coordinates, as 0xAARRGGBB (unpremultiplied).
   Color pixel(int x, int y);
+
+  // ---- input, at window positions in logical pixels; each call pumps a frame afterwards.
+  Offset center(const Finder& f);
+  void pointerDown(Offset at, int button = 1, PointerDevice device = PointerDevice::mouse, int pointer = 0);
+  void pointerMove(Offset to, int pointer = 0);
+  void pointerUp(int pointer = 0);
+  void pointerCancel(int pointer = 0);
+  // Down and up at the centre of what f finds (or at a point).
+  void tap(const Finder& f, int button = 1, PointerDevice device = PointerDevice::mouse);
+  void tapAt(Offset at, int button = 1, PointerDevice device = PointerDevice::mouse);
+  // Down, held for holdMs on the fake clock, then up.
+  void longPress(const Finder& f, std::int64_t holdMs = 600, PointerDevice device = PointerDevice::touch);
+  // Down at f's centre, moves by `by` in `steps` moves of stepMs each, then up.
+  void drag(const Finder& f, Offset by, PointerDevice device = PointerDevice::touch, int steps = 10,
+            std::int64_t stepMs = 16);
+  void dragFrom(Offset start, Offset by, PointerDevice device = PointerDevice::touch, int steps = 10,
+                std::int64_t stepMs = 16);
+  // The mouse moves to `at` without a button (hover).
+  void hover(Offset at);
+  // The mouse leaves the window.
+  void hoverOut();
+  // Wheel steps (a touchpad gives fractions) at a position; positive scrolls down and right.
+  void scroll(Offset at, Offset steps, PointerDevice device = PointerDevice::mouse);
+  // Presses (and releases) a key by its GDK name: "Tab", "Escape", "a", "F5", "Left", "comma".
+  bool sendKey(const std::string& key, Modifiers modifiers = {});
+  bool sendKeyDown(const std::string& key, Modifiers modifiers = {}, bool repeat = false);
+  bool sendKeyUp(const std::string& key, Modifiers modifiers = {});
+  // Taps the text field f, then replaces its text as an input method would commit it.
+  void enterText(const Finder& f, const std::string& text);
+  // Sends input-method text: a composition being typed, or a commit.
+  void imPreedit(const std::string& text, int cursor = -1);
+  void imCommit(const std::string& text);
 
   Stage& stage() { return _stage; }
   base::FakeClock& clock() { return *_clock; }
@@ -101,6 +146,9 @@ class Tester {
   std::optional<base::ScopedFakeClock> _ownClock;
   base::FakeClock* _clock = nullptr;
   Stage _stage;
+  std::map<int, Offset> _pointers;
+  std::map<int, unsigned> _buttons;
+  std::map<int, PointerDevice> _devices;
 };
 
 }  // namespace ui

@@ -78,7 +78,7 @@ TEST(AudioSummary, NamesThenFlags) {
 
 TEST(AudioLanguagePrefs, AmharicEditionDefaultsAndNone) {
   testing::ScopedEnv env;
-  playbackEnv().amharic = true;
+  AppEdition::amharic = true;
   EXPECT_EQ(base::runUntil(AudioLanguagePrefs::load()), "amh");
   base::runUntil(AudioLanguagePrefs::save(std::nullopt));
   EXPECT_EQ(env.prefs.getString("am.player.audio.preferred"), "none");

@@ -171,11 +171,10 @@ std::optional<std::string> realPath(const std::string& path) {
 }  // namespace
 
 base::Task<std::optional<std::string>> _readKeptCopy(std::string path) {
-  auto& env = playbackEnv();
-  if (!env.supportDir || !path.ends_with(".vtt")) co_return std::nullopt;
+  if (!path.ends_with(".vtt")) co_return std::nullopt;
   std::optional<std::string> folder;
   try {
-    folder = co_await env.supportDir("download-subtitles");
+    folder = co_await supportFolder("download-subtitles");
   } catch (...) {
     co_return std::nullopt;
   }
@@ -298,7 +297,7 @@ std::string CatalogueSubChoice::_keyFor(std::int64_t contentId) {
 }
 
 base::Task<std::optional<std::string>> CatalogueSubChoice::load(std::int64_t contentId) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return std::nullopt;
   if (store->containsKey("bl:player:catalogueSubLang:v1")) store->remove("bl:player:catalogueSubLang:v1");
   auto v = store->getString(_keyFor(contentId));
@@ -307,7 +306,7 @@ base::Task<std::optional<std::string>> CatalogueSubChoice::load(std::int64_t con
 }
 
 base::Task<> CatalogueSubChoice::save(std::int64_t contentId, std::optional<std::string> key) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return;
   if (key && !key->empty()) {
     store->setString(_keyFor(contentId), *key);

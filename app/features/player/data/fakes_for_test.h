@@ -8,45 +8,16 @@
 #include <variant>
 #include <vector>
 
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include "base/async/clock.h"
+#include "core/edition.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl::testing {
-
-class FakePrefs : public PrefsStore {
- public:
-  using V = std::variant<std::string, double, bool>;
-  std::map<std::string, V, std::less<>> values;
-
-  std::optional<std::string> getString(std::string_view key) const override { return get<std::string>(key); }
-  std::optional<double> getDouble(std::string_view key) const override { return get<double>(key); }
-  std::optional<bool> getBool(std::string_view key) const override { return get<bool>(key); }
-  bool containsKey(std::string_view key) const override { return values.find(key) != values.end(); }
-  bool setString(std::string_view key, std::string_view v) override { return put(key, std::string(v)); }
-  bool setDouble(std::string_view key, double v) override { return put(key, v); }
-  bool setBool(std::string_view key, bool v) override { return put(key, v); }
-  bool remove(std::string_view key) override {
-    auto it = values.find(key);
-    if (it == values.end()) return false;
-    values.erase(it);
-    return true;
-  }
-  int writes = 0;
-
- private:
-  template <typename T>
-  std::optional<T> get(std::string_view key) const {
-    auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    if (auto* v = std::get_if<T>(&it->second)) return *v;
-    return std::nullopt;
-  }
-  bool put(std::string_view key, V v) {
-    ++writes;
-    values[std::string(key)] = std::move(v);
-    return true;
-  }
-};
 
 // Records every call; answers come from a handler per call.
 class FakeService : public ServiceCalls {
@@ -96,18 +67,34 @@ class FakeService : public ServiceCalls {
 };
 
 // Installs the fakes in the playback environment for one test.
+// The preferences are a real store on a fresh file.
 struct ScopedEnv {
-  FakePrefs prefs;
+  std::string folder = makeFolder();
+  std::shared_ptr<PrefsStore> store = PrefsStore::open(folder + "/preferences.json");
+  PrefsStore& prefs = *store;
   FakeService service;
   bool storeAvailable = true;
   ScopedEnv() {
     resetPlaybackEnv();
+    AppEdition::amharic = false;
     auto& env = playbackEnv();
-    env.prefs = [this]() -> base::Task<PrefsStore*> { co_return storeAvailable ? &prefs : nullptr; };
+    env.prefs = [this]() -> base::Task<std::shared_ptr<PrefsStore>> { co_return storeAvailable ? store : nullptr; };
     env.service = &service;
     env.localeLanguage = [] { return std::string("en"); };
   }
-  ~ScopedEnv() { resetPlaybackEnv(); }
+  ~ScopedEnv() {
+    resetPlaybackEnv();
+    AppEdition::amharic = false;
+    PrefsStore::closeAll();
+    std::string cmd = "rm -rf '" + folder + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  static std::string makeFolder() {
+    char* dir = g_dir_make_tmp("playback-XXXXXX", nullptr);
+    std::string out(dir);
+    g_free(dir);
+    return out;
+  }
 };
 
 }  // namespace bl::testing

@@ -17,26 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/i18n/tr.h"
-
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "core/i18n/tr.h"
+#include "platform/prefs/prefs.h"
 
 namespace bl {
 
-// The preferences store: reads are immediate, writes answer whether they were stored.
-class PrefsStore {
- public:
-  virtual ~PrefsStore() = default;
-  virtual std::optional<std::string> getString(std::string_view key) const = 0;
-  virtual std::optional<double> getDouble(std::string_view key) const = 0;
-  virtual std::optional<bool> getBool(std::string_view key) const = 0;
-  virtual bool containsKey(std::string_view key) const = 0;
-  virtual bool setString(std::string_view key, std::string_view value) = 0;
-  virtual bool setDouble(std::string_view key, double value) = 0;
-  virtual bool setBool(std::string_view key, bool value) = 0;
-  virtual bool remove(std::string_view key) = 0;
-};
+// The preferences store (platform/prefs): reads are immediate, writes are coalesced.
+using PrefsStore = platform::Prefs;
 
 // Failure kinds of a service call, as the service client tells them apart.
 enum class ServiceFailure { none, offline, timeout, tls, malformed, server, unknown };
@@ -70,7 +59,7 @@ struct HttpReply {
 struct HttpLimits {
   std::int64_t connectMs = 0;  // 0: no limit
   std::int64_t headMs = 0;
-  std::int64_t idleMs = 0;
+  std::int64_t idleMs = 0;  // how long a kept-alive connection may stay unused (the client's)
 };
 
 // Plain HTTP for outside addresses (stream side files, the episode-title API).
@@ -82,18 +71,21 @@ class PlainHttp {
                                     HttpLimits limits) = 0;
 };
 
+// Every slot left empty takes the app's own part (AppStorage, platform/http);
+// tests fill them with stand-ins.
 struct PlaybackEnv {
   // Answers the preferences store, or nullptr when the platform refuses it.
-  std::function<base::Task<PrefsStore*>()> prefs;
+  std::function<base::Task<std::shared_ptr<PrefsStore>>()> prefs;
   ServiceCalls* service = nullptr;
   // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
   std::function<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor;
-  bool amharic = false;
   std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
   // The application-support subfolder (created), or none.
   std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
   // Swaps an older signature of a stream link for the newest one known.
   std::function<std::string(const std::string&)> freshLink;
+  // Whether the network is metered; none or an empty slot when unknown.
+  std::function<base::Task<std::optional<bool>>()> networkMetered;
   // Language code of the system locale, such as "fr".
   std::function<std::string()> localeLanguage;
 };
@@ -102,7 +94,10 @@ PlaybackEnv& playbackEnv();
 // Restores every slot to empty (tests).
 void resetPlaybackEnv();
 
-base::Task<PrefsStore*> openPrefs();
+base::Task<std::shared_ptr<PrefsStore>> openPrefs();
+base::Task<std::optional<std::string>> supportFolder(std::string name);
+bool amharicEdition();
+std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits);
 
 // The origin of the episode-title API ("https://api.tvmaze.com" unless BL_TVMAZE_ORIGIN says otherwise).
 std::string tvmazeOrigin();

@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "features/player/data/audio_language.h"
+#include "features/player/data/stream_names.h"
 
 namespace bl {
 
 struct ApiFile;
 
-std::optional<std::string> parseResolution(std::optional<std::string_view> text);
-std::optional<int> resolutionHeight(std::optional<std::string_view> resolution);
-std::optional<std::string> parseCodec(std::optional<std::string_view> text);
-std::optional<std::string> parseContainer(std::string_view fileName);
-std::optional<std::string> containerName(std::optional<std::string_view> container);
-std::optional<std::string> parseEncoder(std::string_view fileName);
-bool isEncoderStopWord(std::string_view word);  // lower-case release, codec, audio and language tags
 std::optional<std::string> formatBitrate(std::optional<std::int64_t> kbps);
 std::optional<std::string> formatSize(std::int64_t bytes);
 

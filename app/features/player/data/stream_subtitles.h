@@ -12,14 +12,9 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "features/player/data/webvtt.h"
 
 namespace bl {
-
-struct StreamCue {
-  std::int64_t startMs = 0;
-  std::int64_t endMs = 0;
-  std::string text;
-};
 
 struct StreamSubRow {
   std::string language;
@@ -49,12 +44,5 @@ std::vector<StreamSubRow> composeStreamSubRows(const std::vector<StreamSubRow>& 
 base::Task<std::optional<StreamSubRow>> defaultStreamSubRow(std::int64_t contentId, std::vector<StreamSubRow> rows);
 base::Task<std::optional<std::vector<StreamCue>>> loadStreamCues(std::int64_t contentId, HlsSubsSource playback,
                                                                  StreamSubRow row);
-
-std::vector<StreamCue> parseVttCues(std::string_view text);
-std::int64_t _vttMs(std::string_view time);
-std::string cuePlainText(std::string_view joined);
-std::vector<std::string> cuesAt(const std::vector<StreamCue>& cues, std::int64_t positionMs);
-std::vector<std::string> dialogueOnlyLines(const std::vector<std::string>& texts);
-std::string _dialogueOnly(std::string_view line);
 
 }  // namespace bl

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "base/async/run_until.h"
 #include "features/player/data/catalogue_subtitles.h"
 #include "features/player/data/fakes_for_test.h"
+#include "features/player/data/webvtt_checks.h"
 
 namespace bl {
 namespace {
@@ -28,6 +33,8 @@ TEST(WebVtt, ParsesTimingsTextAndLineEnds) {
   EXPECT_EQ(_vttMs("01:02.5"), 62500);
   EXPECT_EQ(_vttMs("1:00:00,001"), 3'600'001);
   EXPECT_TRUE(parseVttCues("").empty());
+  // Absurd hours saturate instead of overflowing.
+  EXPECT_EQ(parseVttCues("0:00.000 --> 99999999999999:59:59.999\nlong\n")[0].endMs, 9'000'000'000'000'000);
 }
 
 TEST(WebVtt, CuesAtBinarySearchWithBoundedLookBack) {
@@ -48,6 +55,19 @@ TEST(WebVtt, DialogueOnly) {
             (Lines{"Where were you?", "Fine."}));
   EXPECT_EQ(dialogueOnlyLines({"- DR. O'NEIL: Hi  there\n-", "ÉLODIE: Oui", "(Laughing loudly) ha", "(quietly) ok"}),
             (Lines{"Hi there", "Oui", "ha", "(quietly) ok"}));
+}
+
+// The fuzz target's corpus, replayed with its checks.
+TEST(WebVtt, FuzzCorpusHolds) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BL_VTT_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(webVttBreaks(text.str()), "") << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST(StreamSubRows, PackagingEntries) {

@@ -79,7 +79,7 @@ std::vector<std::string> seededSubtitleLanguages(std::string_view localeCode) {
 }
 
 base::Task<std::vector<std::string>> SubtitleLanguagePrefs::load() {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   std::vector<std::string> list;
   if (store) {
     if (auto v = store->getString(kLanguagesKey)) list = canonicalList(*v);
@@ -92,7 +92,7 @@ base::Task<std::vector<std::string>> SubtitleLanguagePrefs::load() {
 }
 
 base::Task<> SubtitleLanguagePrefs::save(std::vector<std::string> codes, bool push) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return;
   store->setString(kLanguagesKey, joinText(codes, ","));
   if (push) base::spawn(_push(std::move(codes)));
@@ -114,7 +114,7 @@ base::Task<> SubtitleLanguagePrefs::syncFromServer() {
   if (!service) co_return;
   base::Json answer;
   try {
-    answer = co_await service->getJson(std::string(kPrefsPath), {}, true);
+    answer = co_await service->getJson(std::string(kPrefsPath), QueryList(), true);
   } catch (...) {
     co_return;
   }
@@ -182,13 +182,13 @@ double clampDelay(double s) { return std::isfinite(s) ? std::min(10.0, std::max(
 }  // namespace
 
 base::Task<double> SubtitleDelayMemory::load(std::int64_t contentId) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return 0.0;
   co_return clampDelay(store->getDouble(delayKey(contentId)).value_or(0));
 }
 
 base::Task<> SubtitleDelayMemory::save(std::int64_t contentId, double seconds) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return;
   if (seconds == 0) {
     store->remove(delayKey(contentId));
@@ -198,12 +198,12 @@ base::Task<> SubtitleDelayMemory::save(std::int64_t contentId, double seconds) {
 }
 
 base::Task<bool> SubtitleDialoguePrefs::load() {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   co_return store ? store->getBool("player.subtitle.dialogueOnly").value_or(false) : false;
 }
 
 base::Task<> SubtitleDialoguePrefs::save(bool on) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (store) store->setBool("player.subtitle.dialogueOnly", on);
 }
 
@@ -216,14 +216,14 @@ std::string _knownCodepage(std::optional<std::string_view> text) {
 }
 
 base::Task<std::string> SubtitleCodepagePrefs::load() {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (!store) co_return std::string("auto");
   auto v = store->getString("player.subtitle.codepage");
   co_return _knownCodepage(v ? std::optional<std::string_view>(*v) : std::nullopt);
 }
 
 base::Task<> SubtitleCodepagePrefs::save(std::string code) {
-  PrefsStore* store = co_await openPrefs();
+  auto store = co_await openPrefs();
   if (store) store->setString("player.subtitle.codepage", _knownCodepage(code));
 }
 

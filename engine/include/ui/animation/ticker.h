@@ -53,7 +53,7 @@ class Ticker {
 
   // source: nullptr follows FrameSource::instance() at each frame request.
   explicit Ticker(TickFn fn, FrameSource* source = nullptr);
-  ~Ticker();
+  virtual ~Ticker();
   Ticker(const Ticker&) = delete;
   Ticker& operator=(const Ticker&) = delete;
 

@@ -7,12 +7,13 @@
 // another value to report that it could not start:
 //
 //   BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
-//     base::spawn(bl::start(context->arguments(), *context));
+//     base::spawn(bl::start(context->arguments(), *context));  // ends with context.setRootView(...)
 //     return 0;
 //   }
 //
 // The context lives as long as the view.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ui/channels/messenger.h"
 #include "ui/embed/input_events.h"
 #include "ui/embed/plugin_registry.h"
+#include "ui/view.h"
 
 #define BL_LOGIC_EXPORT extern "C" __attribute__((visibility("default")))
 #define BL_LOGIC_ENTRY_SYMBOL "bl_logic_main"
@@ -31,8 +33,12 @@ class Stage;
 class LogicContext {
  public:
   LogicContext(std::vector<std::string> arguments, BinaryMessenger& messenger, PluginRegistry& plugins,
-               Stage* stage = nullptr)
-      : _arguments(std::move(arguments)), _messenger(&messenger), _plugins(&plugins), _stage(stage) {}
+               Stage* stage = nullptr, std::function<void(Ref)> showRoot = {})
+      : _arguments(std::move(arguments)),
+        _messenger(&messenger),
+        _plugins(&plugins),
+        _stage(stage),
+        _showRoot(std::move(showRoot)) {}
   LogicContext(const LogicContext&) = delete;
   LogicContext& operator=(const LogicContext&) = delete;
 
@@ -41,7 +47,12 @@ class LogicContext {
   // The logic end of the messenger.
   BinaryMessenger& messenger() { return *_messenger; }
   PluginRegistry& plugins() { return *_plugins; }
-  // The root pipeline the logic shows its root view on; nullptr without a view.
+  // Shows the root view in the window; the first frame with it is the
+  // view widget's first frame.
+  void setRootView(Ref view) {
+    if (_showRoot) _showRoot(std::move(view));
+  }
+  // The root pipeline behind the window (frame callbacks, media); nullptr without a view.
   Stage* stage() { return _stage; }
 
   // Input as the view received it, before the stage's own handling.
@@ -53,6 +64,7 @@ class LogicContext {
   BinaryMessenger* _messenger;
   PluginRegistry* _plugins;
   Stage* _stage;
+  std::function<void(Ref)> _showRoot;
 };
 
 }  // namespace ui

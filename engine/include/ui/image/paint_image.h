@@ -1,22 +1,14 @@
 #pragma once
-// Painting a picture into a box: how it is fitted (cover, contain, ...) and
-// where it sits (alignment from -1 to 1 on each axis, 0 the centre).
+// Painting a picture into a box: how it is fitted (ui::BoxFit: cover,
+// contain, ...) and where it sits (alignment from -1 to 1 on each axis).
 
 #include <cairo.h>
 
+#include "ui/decoration.h"
 #include "ui/image/raster_image.h"
+#include "ui/layout.h"
 
 namespace ui {
-
-enum class BoxFit {
-  fill,       // stretched to the box, the aspect not kept
-  contain,    // as large as fits whole
-  cover,      // fills the box, the overflow cropped
-  fitWidth,   // the box's width, cropped or letterboxed vertically
-  fitHeight,  // the box's height, cropped or letterboxed horizontally
-  none,       // at its own size, cropped to the box
-  scaleDown,  // like contain, but never larger than its own size
-};
 
 struct FitRects {
   // The part of the picture that shows, in picture pixels.
@@ -31,15 +23,16 @@ FitRects fitRects(BoxFit fit, double imageW, double imageH, double boxW, double 
 
 struct ImagePaint {
   BoxFit fit = BoxFit::contain;
-  double alignX = 0;
-  double alignY = 0;
+  Alignment alignment = Alignment::center;
   double opacity = 1;
   // Smooth filtering when scaled; false keeps hard pixel edges.
   bool smooth = true;
 };
 
-// Paints the picture into the box at (x, y) of w x h on cr (clipped to the box).
-void paintImage(cairo_t* cr, const RasterImage& image, double x, double y, double w, double h,
-                const ImagePaint& paint = {});
+// Paints the picture into box on cr (clipped to the box).
+void paintImage(cairo_t* cr, const RasterImage& image, const Rect& box, const ImagePaint& paint = {});
+
+// A decorated box's picture: ui::Box({.decoration = {.image = ui::imageDecoration(img, {.fit = ui::BoxFit::cover})}})
+std::shared_ptr<const DecorationImage> imageDecoration(ImageRef image, ImagePaint paint = {});
 
 }  // namespace ui

@@ -1,4 +1,5 @@
-// A small logic library for the view widget's tests. Its channel
+// A small logic library for the view widget's tests. It shows a green box
+// (120 x 80 at 20, 20) above a white text, and its channel
 // "bl.test/logic" answers:
 //   "arguments"  the entry-point arguments, as a list of texts
 //   "plugin"     what the test plug-in's greeter says, or null when absent
@@ -7,7 +8,10 @@
 
 #include "test_service.h"
 #include "ui/channels/method_channel.h"
+#include "ui/decoration.h"
 #include "ui/embed/logic_context.h"
+#include "ui/layout.h"
+#include "ui/text.h"
 
 BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
   static std::unique_ptr<ui::MethodChannel> channel;
@@ -25,5 +29,10 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
     if (call.method == "echo") return result.success(call.arguments);
     result.notImplemented();
   });
+  context->setRootView(ui::Padding(
+      {.all = 20},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                 {ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFF22AA44)}}), ui::Gap(12),
+                  ui::Text("Brisalune ሰላም", {.style = {.size = 28, .weight = 700, .color = ui::Color(0xFFFFFFFF)}})})));
   return 0;
 }

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/animation/animated_state.h"
+#include "ui/animation/animation_controller.h"
+#include "ui/animation/implicit.h"
+#include "ui/animation/lerp.h"
+#include "ui/animation/reduced_motion.h"
+#include "ui/animation/ticker_mode.h"
+#include "ui/animation/transitions.h"
+#include "ui/decoration.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+Ref square(Color c, double side = 100) { return ColoredBox(c, Sized({.width = side, .height = side})); }
+Ref topLeft(Ref child) { return Align({.alignment = Alignment::topLeft}, std::move(child)); }
+
+int alphaAt(Tester& t, int x, int y) { return t.pixel(x, y).alpha(); }
+
+TEST(ImplicitAnimations, EaseOutCubicFadeHasTheCurveValueHalfWay) {
+  Tester t({.size = {200, 200}});
+  int ended = 0;
+  auto fade = [&](double opacity) {
+    return topLeft(AnimatedOpacity(
+        opacity, {.durationMs = 220, .curve = Curves::easeOutCubic, .onEnd = [&] { ++ended; }}, square(Color::white)));
+  };
+  t.mount(fade(0));
+  EXPECT_EQ(alphaAt(t, 50, 50), 0);
+  t.mount(fade(1));
+  t.pump(110);
+  EXPECT_NEAR(alphaAt(t, 50, 50), 255 * Curves::easeOutCubic(0.5), 1.0);  // 0.875 of the way
+  EXPECT_NEAR(Curves::easeOutCubic(0.5), 0.875, 1e-3);
+  t.pump(110);
+  EXPECT_EQ(alphaAt(t, 50, 50), 255);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(t.stage().needsFrame());
+
+  // Turned back half-way, it starts from where it stands.
+  t.mount(fade(0));
+  t.pump(110);
+  const int mid = alphaAt(t, 50, 50);
+  t.mount(fade(1));
+  t.pump(0);
+  EXPECT_NEAR(alphaAt(t, 50, 50), mid, 1);
+  EXPECT_GT(t.pumpAndSettle(), 5);
+  EXPECT_EQ(alphaAt(t, 50, 50), 255);
+}
+
+TEST(ImplicitAnimations, ReducedMotionJumps) {
+  Tester t({.size = {200, 200}});
+  auto fade = [](double o) { return topLeft(AnimatedOpacity(o, {.durationMs = 220}, square(Color::white))); };
+  t.mount(fade(0));
+  setReducedMotion(true);
+  t.mount(fade(1));
+  EXPECT_EQ(alphaAt(t, 50, 50), 255);
+  EXPECT_FALSE(t.stage().needsFrame());
+  setReducedMotion(false);
+}
+
+TEST(ImplicitAnimations, ScaleAndContainerGlide) {
+  Tester t({.size = {300, 300}});
+  auto view = [](bool on) {
+    return topLeft(Row({
+        AnimatedScale(on ? 2.0 : 1.0, {.durationMs = 100}, square(Color::white, 50), Alignment::topLeft),
+        AnimatedContainer({.width = on ? 100.0 : 50.0,
+                           .height = 50,
+                           .decoration = {.color = on ? Color(0xFF0000FF) : Color(0xFFFF0000)}},
+                          {.durationMs = 100}),
+    }));
+  };
+  t.mount(view(false));
+  EXPECT_EQ(t.pixel(60, 10), Color(0xFFFF0000));
+  t.mount(view(true));
+  t.pump(50);
+  // Half-way: the square is 1.5 times as big, the box 75 wide and half red, half blue.
+  EXPECT_EQ(t.pixel(70, 70).alpha(), 255);
+  EXPECT_EQ(t.pixel(80, 80).alpha(), 0);
+  const Color c = t.pixel(60, 10);
+  EXPECT_NEAR(c.red(), 128, 2);
+  EXPECT_NEAR(c.blue(), 128, 2);
+  EXPECT_EQ(t.pixel(120, 10).alpha(), 255);
+  EXPECT_EQ(t.pixel(130, 10).alpha(), 0);
+  t.pumpAndSettle();
+  EXPECT_EQ(t.pixel(99, 99).alpha(), 255);
+  EXPECT_EQ(t.pixel(140, 10), Color(0xFF0000FF));
+}
+
+TEST(ImplicitAnimations, SizeFollowsTheChild) {
+  Tester t({.size = {400, 400}});
+  auto view = [](double h) {
+    return topLeft(Keyed("size", AnimatedSize({.durationMs = 200, .alignment = Alignment::topLeft},
+                                              Sized({.width = 100, .height = h}))));
+  };
+  t.mount(view(100));
+  EXPECT_EQ(t.rect(find::byKey("size")).height, 100);
+  t.mount(view(200));
+  t.pump(100);
+  EXPECT_EQ(t.rect(find::byKey("size")).height, 150);
+  t.pumpAndSettle();
+  EXPECT_EQ(t.rect(find::byKey("size")).height, 200);
+}
+
+// Counts its builds, so a test can tell whether its state survived.
+class Counter : public StatefulView {
+ public:
+  explicit Counter(std::string label, Key key = {}) : StatefulView(std::move(key)), label(std::move(label)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  std::string label;
+};
+class CounterState : public State<Counter> {
+ public:
+  Ref build(Context&) override { return Text(view().label); }
+  int id = ++made;
+  static inline int made = 0;
+};
+std::unique_ptr<StateBase> Counter::createState() const { return std::make_unique<CounterState>(); }
+
+TEST(ImplicitAnimations, SwitcherFadesBetweenIdentities) {
+  Tester t({.size = {400, 400}});
+  auto view = [](const char* key, const char* label) {
+    return AnimatedSwitcher({.durationMs = 200}, make<Counter>(label, Key(key)));
+  };
+  t.mount(view("a", "first"));
+  EXPECT_FALSE(t.stage().needsFrame());  // the first child is there at once
+  const int firstId = t.state<CounterState>(find::byType<Counter>()).id;
+
+  // Same identity: the child updates in place and keeps its state.
+  t.mount(view("a", "first again"));
+  EXPECT_TRUE(t.exists(find::text("first again")));
+  EXPECT_EQ(t.state<CounterState>(find::byType<Counter>()).id, firstId);
+
+  t.mount(view("b", "second"));
+  t.pump(100);
+  EXPECT_TRUE(t.exists(find::text("first again")));
+  EXPECT_TRUE(t.exists(find::text("second")));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("first again")));
+  EXPECT_TRUE(t.exists(find::text("second")));
+
+  // A custom transition gets each child's animation.
+  std::vector<double> seen;
+  auto custom = [&](const char* key) {
+    return AnimatedSwitcher({.durationMs = 100,
+                             .transition =
+                                 [&](Ref child, AnimationRef<double> a) {
+                                   return AnimatedBuilder(
+                                       a,
+                                       [&seen, a](Context&, const Ref& c) {
+                                         seen.push_back(a->value());
+                                         return c;
+                                       },
+                                       child);
+                                 }},
+                            make<Counter>(key, Key(key)));
+  };
+  Tester t2({.size = {200, 200}});
+  t2.mount(custom("x"));
+  t2.mount(custom("y"));
+  t2.pump(50);
+  EXPECT_NE(std::find_if(seen.begin(), seen.end(), [](double v) { return std::fabs(v - 0.5) < 1e-9; }), seen.end());
+  t2.pumpAndSettle();
+  EXPECT_FALSE(t2.exists(find::text("x")));
+
+  // Reduced motion swaps at once.
+  setReducedMotion(true);
+  t.mount(view("c", "third"));
+  t.pump(0);
+  EXPECT_FALSE(t.exists(find::text("second")));
+  EXPECT_TRUE(t.exists(find::text("third")));
+  setReducedMotion(false);
+}
+
+TEST(ImplicitAnimations, CrossFadeKeepsBothChildrenAlive) {
+  Tester t({.size = {400, 400}});
+  auto view = [](CrossFadeState s) {
+    return topLeft(
+        Keyed("fade", AnimatedCrossFade(make<Counter>("one"), make<Counter>("two"), s, {.durationMs = 200})));
+  };
+  t.mount(view(CrossFadeState::showFirst));
+  EXPECT_TRUE(t.exists(find::text("one")));
+  EXPECT_FALSE(t.exists(find::text("two")));
+  t.mount(view(CrossFadeState::showSecond));
+  t.pump(100);
+  EXPECT_TRUE(t.exists(find::text("one")));
+  EXPECT_TRUE(t.exists(find::text("two")));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("one")));
+  EXPECT_TRUE(t.exists(find::text("two")));
+}
+
+class Spinner : public StatefulView {
+ public:
+  std::unique_ptr<StateBase> createState() const override;
+};
+class SpinnerState : public AnimatedState<Spinner> {
+ public:
+  void initState() override {
+    c = AnimationController::make({.durationMs = 1000, .vsync = vsync()});
+    c->repeat();
+  }
+  Ref build(Context&) override { return FadeTransition(c, square(Color::white)); }
+  AnimationControllerRef c;
+};
+std::unique_ptr<StateBase> Spinner::createState() const { return std::make_unique<SpinnerState>(); }
+
+TEST(Tickers, StageFramesDriveThemAndTickerModeMutesThem) {
+  Tester t({.size = {200, 200}});
+  auto view = [](bool on) { return topLeft(TickerMode(on, make<Spinner>())); };
+  t.mount(view(true));
+  t.pump(250);
+  auto& s = t.state<SpinnerState>(find::byType<Spinner>());
+  EXPECT_NEAR(s.c->value(), 0.25, 1e-9);
+  EXPECT_NEAR(alphaAt(t, 10, 10), 64, 1);
+  EXPECT_TRUE(t.stage().needsFrame());
+
+  t.mount(view(false));
+  t.pump(100);
+  EXPECT_FALSE(t.stage().needsFrame());  // a muted subtree asks for no frames
+  const double held = s.c->value();
+  t.pump(100);
+  EXPECT_EQ(s.c->value(), held);
+  t.mount(view(true));
+  t.pump(16);
+  EXPECT_NEAR(s.c->value(), 0.466, 1e-9);  // its time ran on while muted
+}
+
+TEST(Transitions, SlideScaleAndSize) {
+  Tester t({.size = {300, 300}});
+  auto c = AnimationController::make({.durationMs = 100});
+  auto slide = Tween<Offset>{{0, 0}, {1, 0}}.animate(c);
+  t.mount(topLeft(Column({.crossAxis = CrossAxisAlignment::start},
+                         {SlideTransition(slide, square(Color::white, 50)),
+                          Keyed("reveal", SizeTransition(c, square(Color::white, 40)))})));
+  EXPECT_EQ(t.pixel(10, 10).alpha(), 255);
+  EXPECT_EQ(t.rect(find::byKey("reveal")).height, 0);
+  c->setValue(0.5);
+  t.pump(0);
+  EXPECT_EQ(t.pixel(10, 10).alpha(), 0);  // moved right by half its width
+  EXPECT_EQ(t.pixel(30, 10).alpha(), 255);
+  EXPECT_EQ(t.rect(find::byKey("reveal")).height, 20);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,430 @@
+#include "ui/animation/implicit.h"
+
+#include <optional>
+
+#include "ui/animation/animated_state.h"
+#include "ui/animation/animation_controller.h"
+#include "ui/animation/implicit_tween.h"
+#include "ui/animation/lerp.h"
+#include "ui/animation/reduced_motion.h"
+#include "ui/animation/ticker_mode.h"
+#include "ui/render_view.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+// Box options blend field by field; what cannot blend switches at the end.
+template <>
+struct Lerp<BoxOptions> {
+  static std::optional<double> dim(const std::optional<double>& a, const std::optional<double>& b, double t) {
+    if (a && b) return lerpDouble(*a, *b, t);
+    return t < 1 ? a : b;
+  }
+  static BoxOptions lerp(const BoxOptions& a, const BoxOptions& b, double t) {
+    BoxOptions o = b;
+    o.width = dim(a.width, b.width, t);
+    o.height = dim(a.height, b.height, t);
+    o.margin = Lerp<Insets>::lerp(a.margin, b.margin, t);
+    o.padding = Lerp<Insets>::lerp(a.padding, b.padding, t);
+    o.decoration = lerpDecoration(a.decoration, b.decoration, t);
+    if (a.alignment && b.alignment) o.alignment = Lerp<Alignment>::lerp(*a.alignment, *b.alignment, t);
+    return o;
+  }
+};
+
+namespace {
+
+std::int64_t effectiveMs(std::int64_t ms, bool honour) { return honour && reducedMotion() ? 0 : ms; }
+
+bool sameBox(const BoxOptions& a, const BoxOptions& b) {
+  return a.width == b.width && a.height == b.height && a.constraints == b.constraints && a.margin == b.margin &&
+         a.decoration == b.decoration && a.padding == b.padding && a.alignment == b.alignment && a.clip == b.clip;
+}
+
+template <typename T>
+struct Same {
+  static bool of(const T& a, const T& b) { return a == b; }
+};
+template <>
+struct Same<BoxOptions> {
+  static bool of(const BoxOptions& a, const BoxOptions& b) { return sameBox(a, b); }
+};
+
+// One view for every "glide a value, build from it" animation.
+template <typename T>
+class ImplicitView final : public StatefulView {
+ public:
+  using Build = Ref (*)(const T& value, const Ref& child);
+  ImplicitView(T target, AnimatedOptions o, Build build, Ref child)
+      : target(std::move(target)), options(std::move(o)), build(build), child(std::move(child)) {}
+  std::unique_ptr<StateBase> createState() const override;
+
+  T target;
+  AnimatedOptions options;
+  Build build;
+  Ref child;
+};
+
+template <typename T>
+class ImplicitState final : public AnimatedState<ImplicitView<T>> {
+ public:
+  void initState() override {
+    _tween.emplace(this->view().target, this->vsync());
+    _ticks = _tween->listen([this] { this->setState(); });
+    _ends = _tween->controller()->listenStatus([this](AnimationStatus s) {
+      if (s == AnimationStatus::completed && this->view().options.onEnd) this->view().options.onEnd();
+    });
+  }
+  void didUpdateView(const ImplicitView<T>& old) override {
+    const auto& v = this->view();
+    if (Same<T>::of(v.target, _tween->target())) return;
+    _tween->retarget(v.target, effectiveMs(v.options.durationMs, v.options.honourReducedMotion), v.options.curve);
+    if (!_tween->isAnimating() && v.options.onEnd) v.options.onEnd();
+  }
+  void dispose() override {
+    _ticks.reset();
+    _ends.reset();
+    _tween.reset();
+  }
+  Ref build(Context&) override { return this->view().build(_tween->value(), this->view().child); }
+
+ private:
+  std::optional<ImplicitTween<T>> _tween;
+  base::Subscription _ticks, _ends;
+};
+
+template <typename T>
+std::unique_ptr<StateBase> ImplicitView<T>::createState() const {
+  return std::make_unique<ImplicitState<T>>();
+}
+
+template <typename T>
+Ref implicit(T target, AnimatedOptions o, typename ImplicitView<T>::Build build, Ref child) {
+  return make<ImplicitView<T>>(std::move(target), std::move(o), build, std::move(child));
+}
+
+struct ScaleTarget {
+  double scale;
+  Alignment alignment;
+  bool operator==(const ScaleTarget&) const = default;
+};
+
+}  // namespace
+
+template <>
+struct Lerp<ScaleTarget> {
+  static ScaleTarget lerp(const ScaleTarget& a, const ScaleTarget& b, double t) {
+    return {lerpDouble(a.scale, b.scale, t), b.alignment};
+  }
+};
+
+Ref AnimatedOpacity(double opacity, AnimatedOptions o, Ref child) {
+  return implicit<double>(
+      opacity, std::move(o), [](const double& v, const Ref& c) { return Opacity(v, c); }, std::move(child));
+}
+
+Ref AnimatedScale(double scale, AnimatedOptions o, Ref child, Alignment alignment) {
+  return implicit<ScaleTarget>(
+      {scale, alignment}, std::move(o),
+      [](const ScaleTarget& v, const Ref& c) {
+        return v.scale == 1 ? c : Transform({.scale = v.scale, .alignment = v.alignment}, c);
+      },
+      std::move(child));
+}
+
+Ref AnimatedAlign(Alignment alignment, AnimatedOptions o, Ref child) {
+  return implicit<Alignment>(
+      alignment, std::move(o), [](const Alignment& v, const Ref& c) { return Align({.alignment = v}, c); },
+      std::move(child));
+}
+
+Ref AnimatedPadding(Insets padding, AnimatedOptions o, Ref child) {
+  return implicit<Insets>(
+      padding, std::move(o), [](const Insets& v, const Ref& c) { return Padding(Edges::from(v), c); },
+      std::move(child));
+}
+
+Ref AnimatedContainer(BoxOptions box, AnimatedOptions o, Ref child) {
+  return implicit<BoxOptions>(
+      std::move(box), std::move(o), [](const BoxOptions& v, const Ref& c) { return Box(v, c); }, std::move(child));
+}
+
+// ---- size
+
+namespace {
+
+// Tickers for a render object: frames from its stage while it is attached.
+class RenderTickers final : public TickerProvider, public FrameSource {
+ public:
+  explicit RenderTickers(RenderBox& box) : _box(box) {}
+  std::unique_ptr<Ticker> createTicker(Ticker::TickFn fn) override { return std::make_unique<Ticker>(fn, this); }
+  std::uint64_t requestFrame(FrameCallback fn) override {
+    if (!_box.stage()) return 0;
+    return _box.stage()->scheduler().scheduleFrameCallback(std::move(fn));
+  }
+  void cancelFrame(std::uint64_t id) override {
+    if (id && _box.stage()) _box.stage()->scheduler().cancelFrameCallback(id);
+  }
+
+ private:
+  RenderBox& _box;
+};
+
+struct RenderAnimatedSize final : RenderBox {
+  struct Props {
+    std::int64_t durationMs;
+    Curve curve;
+    Alignment alignment;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderAnimatedSize(const Props& p) : _p(p), _tickers(*this), _size(Size{}, &_tickers) {
+    _sub = _size.listen([this] { markNeedsLayout(); });
+  }
+  ~RenderAnimatedSize() override { _sub.reset(); }
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsLayout();
+  }
+  void performLayout() override {
+    if (!child()) {
+      setSize(constraints().smallest());
+      return;
+    }
+    child()->layout(constraints());
+    const Size target = child()->size();
+    if (!_started) {
+      _started = true;
+      _size.jump(target);
+    } else if (!(target == _size.target())) {
+      _size.retarget(target, _p.durationMs, _p.curve);
+    }
+    setSize(constraints().constrain(_size.value()));
+    positionChild(*child(), _p.alignment.inscribe(size(), target));
+  }
+  bool clipsChildren() const override { return true; }
+  void paint(PaintContext& cx, Offset offset) override {
+    if (!child()) return;
+    cairo_t* cr = cx.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
+    cairo_clip(cr);
+    cx.paintChild(*child(), offset + child()->parentData.offset);
+    cairo_restore(cr);
+  }
+  double minIntrinsicHeight(double w) const override { return _size.value().height; }
+  double maxIntrinsicHeight(double w) const override { return _size.value().height; }
+
+  Props _p;
+  RenderTickers _tickers;
+  ImplicitTween<Size> _size;
+  base::Subscription _sub;
+  bool _started = false;
+};
+
+}  // namespace
+
+Ref AnimatedSize(AnimatedSizeOptions o, Ref child) {
+  return make<RenderView<RenderAnimatedSize>>(
+      RenderAnimatedSize::Props{effectiveMs(o.durationMs, o.honourReducedMotion), o.curve, o.alignment},
+      Refs{std::move(child)});
+}
+
+// ---- cross-fade
+
+namespace {
+
+class CrossFadeView final : public StatefulView {
+ public:
+  CrossFadeView(Ref first, Ref second, CrossFadeState state, CrossFadeOptions o)
+      : first(std::move(first)), second(std::move(second)), state(state), options(std::move(o)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  Ref first, second;
+  CrossFadeState state;
+  CrossFadeOptions options;
+};
+
+class CrossFadeViewState final : public AnimatedState<CrossFadeView> {
+ public:
+  void initState() override {
+    const auto& o = view().options;
+    _c = AnimationController::make({.durationMs = o.durationMs,
+                                    .reverseDurationMs = o.reverseDurationMs,
+                                    .value = view().state == CrossFadeState::showSecond ? 1.0 : 0.0,
+                                    .vsync = vsync()});
+    makeAnimations();
+    _status = _c->listenStatus([this](AnimationStatus) { setState(); });
+  }
+  void didUpdateView(const CrossFadeView& old) override {
+    const auto& o = view().options;
+    const bool honour = o.honourReducedMotion;
+    _c->setDurationMs(effectiveMs(o.durationMs, honour));
+    _c->setReverseDurationMs(o.reverseDurationMs ? std::optional(effectiveMs(*o.reverseDurationMs, honour))
+                                                 : std::nullopt);
+    if (!(o.firstCurve == old.options.firstCurve) || !(o.secondCurve == old.options.secondCurve)) makeAnimations();
+    if (view().state != old.state) {
+      if (view().state == CrossFadeState::showSecond) {
+        _c->forward();
+      } else {
+        _c->reverse();
+      }
+    }
+  }
+  void dispose() override { _status.reset(); }
+  Ref build(Context&) override {
+    const auto& v = view();
+    const bool secondOnTop = v.state == CrossFadeState::showSecond;
+    Ref top = secondOnTop ? v.second : v.first;
+    Ref bottom = secondOnTop ? v.first : v.second;
+    AnimationRef<double> topAnim = secondOnTop ? _second : _first;
+    AnimationRef<double> bottomAnim = secondOnTop ? _first : _second;
+    const Key topKey = secondOnTop ? Key("second") : Key("first");
+    const Key bottomKey = secondOnTop ? Key("first") : Key("second");
+    // The shown child sets the size; the other one lies over it until faded out.
+    Refs children;
+    if (_c->isAnimating()) {
+      children.push_back(Keyed(bottomKey, Positioned({.left = 0, .top = 0, .right = 0},
+                                                     TickerMode(false, FadeTransition(bottomAnim, bottom)))));
+    }
+    children.push_back(Keyed(topKey, Positioned({}, FadeTransition(topAnim, top))));
+    return AnimatedSize({.durationMs = effectiveMs(v.options.durationMs, v.options.honourReducedMotion),
+                         .curve = v.options.sizeCurve,
+                         .alignment = v.options.alignment,
+                         .honourReducedMotion = false},
+                        Stack({.alignment = v.options.alignment, .clip = true}, std::move(children)));
+  }
+
+ private:
+  void makeAnimations() {
+    _first = Tween<double>{1.0, 0.0}.animate(curved(_c, view().options.firstCurve));
+    _second = curved(_c, view().options.secondCurve);
+  }
+  AnimationControllerRef _c;
+  AnimationRef<double> _first, _second;
+  base::Subscription _status;
+};
+
+std::unique_ptr<StateBase> CrossFadeView::createState() const { return std::make_unique<CrossFadeViewState>(); }
+
+}  // namespace
+
+Ref AnimatedCrossFade(Ref first, Ref second, CrossFadeState state, CrossFadeOptions o) {
+  return make<CrossFadeView>(std::move(first), std::move(second), state, std::move(o));
+}
+
+// ---- switcher
+
+namespace {
+
+class SwitcherView final : public StatefulView {
+ public:
+  SwitcherView(SwitcherOptions o, Ref child) : options(std::move(o)), child(std::move(child)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  SwitcherOptions options;
+  Ref child;
+};
+
+bool sameIdentity(const Ref& a, const Ref& b) {
+  if (!a || !b) return !a && !b;
+  return typeid(*a) == typeid(*b) && a->key == b->key;
+}
+
+class SwitcherState final : public AnimatedState<SwitcherView> {
+ public:
+  void initState() override {
+    // The first child is shown at once, as a page that was already there.
+    if (view().child) add(view().child, /*animate=*/false);
+  }
+  void didUpdateView(const SwitcherView&) override {
+    const Ref& next = view().child;
+    Entry* current = _entries.empty() ? nullptr : &_entries.back();
+    if (current && !current->leaving && sameIdentity(current->child, next)) {
+      current->child = next;
+      current->view = makeTransition(*current);
+      return;
+    }
+    // Reversing may finish at once (0 ms) and drop the entry: collect first.
+    std::vector<AnimationControllerRef> out;
+    for (Entry& e : _entries) {
+      if (!e.leaving) {
+        e.leaving = true;
+        e.controller->setDurationMs(duration(true));
+        out.push_back(e.controller);
+      }
+    }
+    for (auto& c : out) c->reverse();
+    if (next) add(next, true);
+  }
+  void dispose() override { _entries.clear(); }
+  Ref build(Context&) override {
+    Ref current;
+    Refs previous;
+    for (const Entry& e : _entries) {
+      Ref v = Keyed(Key(e.serial), e.view);
+      if (!e.leaving && &e == &_entries.back()) {
+        current = v;
+      } else {
+        previous.push_back(v);
+      }
+    }
+    if (view().options.layout) return view().options.layout(current, previous);
+    Refs all = previous;
+    if (current) all.push_back(current);
+    return Stack({.alignment = Alignment::center, .clip = false}, std::move(all));
+  }
+
+ private:
+  struct Entry {
+    std::int64_t serial;
+    Ref child;
+    AnimationControllerRef controller;
+    AnimationRef<double> animation;
+    Ref view;
+    bool leaving = false;
+    base::Subscription status;
+  };
+
+  std::int64_t duration(bool out) const {
+    const auto& o = view().options;
+    const std::int64_t ms = out && o.reverseDurationMs ? *o.reverseDurationMs : o.durationMs;
+    return effectiveMs(ms, o.honourReducedMotion);
+  }
+
+  Ref makeTransition(const Entry& e) const {
+    if (view().options.transition) return view().options.transition(e.child, e.animation);
+    return FadeTransition(e.animation, e.child);
+  }
+
+  void add(Ref child, bool animate) {
+    Entry e;
+    e.serial = _next++;
+    e.child = std::move(child);
+    e.controller = AnimationController::make({.durationMs = duration(false), .vsync = vsync()});
+    e.animation = curved(e.controller, view().options.switchInCurve, view().options.switchOutCurve);
+    const std::int64_t serial = e.serial;
+    e.status = e.controller->listenStatus([this, serial](AnimationStatus s) {
+      if (s == AnimationStatus::dismissed) {
+        // Gone: dropped at the next build.
+        std::erase_if(_entries, [serial](const Entry& x) { return x.serial == serial && x.leaving; });
+        if (mounted()) setState();
+      }
+    });
+    e.view = makeTransition(e);
+    _entries.push_back(std::move(e));
+    if (animate) {
+      _entries.back().controller->forward();
+    } else {
+      _entries.back().controller->setValue(1.0);
+    }
+    if (mounted()) setState();
+  }
+
+  std::vector<Entry> _entries;
+  std::int64_t _next = 1;
+};
+
+std::unique_ptr<StateBase> SwitcherView::createState() const { return std::make_unique<SwitcherState>(); }
+
+}  // namespace
+
+Ref AnimatedSwitcher(SwitcherOptions o, Ref child) { return make<SwitcherView>(std::move(o), std::move(child)); }
+
+}  // namespace ui

@@ -1,0 +1,207 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "base/async/run_until.h"
+#include "ui/decoration.h"
+#include "ui/image/image_view.h"
+#include "ui/image/png.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+constexpr Color kRed{0xFFFF0000}, kBlue{0xFF0000FF};
+
+// 200 x 100: left half red, right half blue.
+Bytes halvesPng() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_rectangle(cr, 0, 0, 100, 100);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_rectangle(cr, 100, 0, 100, 100);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  Bytes b = encodePng(s);
+  cairo_surface_destroy(s);
+  return b;
+}
+
+Ref topLeft(Ref child) { return Align({.alignment = Alignment::topLeft}, std::move(child)); }
+
+// Pumps frames while worker results come back, until cond holds.
+bool settleLoads(Tester& t, const std::function<bool()>& cond) {
+  return base::runUntil([&] {
+    t.pump();
+    return cond();
+  });
+}
+
+TEST(ImageView, LoadsShowsPlaceholderThenFadesIn) {
+  ImageCache cache;
+  Tester t({.size = {200, 200}, .devicePixelRatio = 2});
+  int decodedWidth = 0;
+  auto view = [&] {
+    return topLeft(Image(memoryImage(halvesPng()), {.width = 50,
+                                                    .height = 50,
+                                                    .fit = BoxFit::cover,
+                                                    .fadeInMs = 200,
+                                                    .fadeInCurve = Curves::linear,
+                                                    .placeholder = [](Context&) { return Text("loading"); },
+                                                    .cache = &cache}));
+  };
+  t.mount(view());
+  EXPECT_TRUE(t.exists(find::text("loading")));
+  ASSERT_TRUE(settleLoads(t, [&] { return !t.exists(find::text("loading")); }));
+  // Decoded for 50 logical pixels at pixel ratio 2: 100 wide, not its full 200.
+  ASSERT_EQ(cache.count(), 1u);
+  decodedWidth = cachedImage(memoryImage(halvesPng()), {.width = 100}, cache)->width();
+  EXPECT_EQ(decodedWidth, 100);
+
+  t.pump(100);
+  EXPECT_NEAR(t.pixel(20, 50).alpha(), 128, 3);  // half-way through the fade
+  t.pumpAndSettle();
+  // Cover: the middle of the picture, red on the left and blue on the right (device pixels).
+  EXPECT_EQ(t.pixel(20, 50), kRed);
+  EXPECT_EQ(t.pixel(80, 50), kBlue);
+  EXPECT_EQ(t.pixel(120, 50).alpha(), 0);
+
+  // Once cached, a new view shows the picture in its first frame, without a fade.
+  Tester t2({.size = {200, 200}, .devicePixelRatio = 2});
+  t2.mount(view());
+  EXPECT_EQ(t2.pixel(20, 50), kRed);
+  EXPECT_FALSE(t2.stage().needsFrame());
+}
+
+TEST(ImageView, FailureShowsTheErrorBuilderAndLateRepliesAreDropped) {
+  ImageCache cache;
+  Tester t({.size = {200, 200}});
+  std::string heard;
+  auto broken = [&](const std::string& path) {
+    return topLeft(Image(fileImage(path), {.width = 40,
+                                           .height = 40,
+                                           .placeholder = [](Context&) { return Text("loading"); },
+                                           .error =
+                                               [&](Context&, const std::string& e) {
+                                                 heard = e;
+                                                 return Text("broken");
+                                               },
+                                           .cache = &cache}));
+  };
+  t.mount(broken("/nonexistent/poster.png"));
+  ASSERT_TRUE(settleLoads(t, [&] { return t.exists(find::text("broken")); }));
+  EXPECT_NE(heard.find("/nonexistent/poster.png"), std::string::npos);
+
+  // A second failing source replaced at once by a cached picture: the failure never shows.
+  cache.put(imageCacheKey(*memoryImage(halvesPng()), {.width = 40}), decodeImage(halvesPng(), {.width = 40}));
+  t.mount(broken("/nonexistent/other.png"));
+  t.mount(topLeft(Image(memoryImage(halvesPng()), {.width = 40, .height = 40, .cache = &cache})));
+  base::runUntil([] { return false; }, 100);
+  t.pump();
+  EXPECT_FALSE(t.exists(find::text("broken")));
+  EXPECT_EQ(t.pixel(5, 20), kRed);  // contain: 40 x 20 centred vertically
+  EXPECT_EQ(t.pixel(5, 5).alpha(), 0);
+}
+
+TEST(ImageView, RawImageSizesFromThePicture) {
+  Tester t({.size = {400, 400}});
+  ImageRef img = decodeImage(halvesPng());
+  t.mount(topLeft(Keyed("raw", RawImage(img))));
+  EXPECT_EQ(t.rect(find::byKey("raw")), (Rect{0, 0, 200, 100}));
+  t.mount(topLeft(Keyed("raw", RawImage(img, {.width = 100}))));
+  EXPECT_EQ(t.rect(find::byKey("raw")), (Rect{0, 0, 100, 50}));
+  t.mount(topLeft(Keyed("raw", RawImage(img, {.width = 60, .height = 60, .fit = BoxFit::fill}))));
+  EXPECT_EQ(t.pixel(10, 50), kRed);
+  EXPECT_EQ(t.pixel(50, 50), kBlue);
+  // A decorated box can show a picture too.
+  t.mount(
+      topLeft(Box({.width = 40, .height = 40, .decoration = {.image = imageDecoration(img, {.fit = BoxFit::cover})}})));
+  EXPECT_EQ(t.pixel(10, 20), kRed);
+  EXPECT_EQ(t.pixel(30, 20), kBlue);
+}
+
+}  // namespace
+}  // namespace ui
+
+#include "ui/image/texture_view.h"
+
+namespace ui {
+namespace {
+
+void fill(const PixelBufferRef& b, int w, int h, std::uint32_t rgb) {
+  b->write(w, h, [&](PixelBuffer::Frame& f) {
+    for (int y = 0; y < f.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
+      for (int x = 0; x < f.width; ++x) row[x] = rgb;
+    }
+  });
+  b->frameReady();
+}
+
+TEST(TextureView, RepaintsWhenTheOwnerSaysAFrameIsReady) {
+  Tester t({.size = {320, 240}});
+  auto frames = PixelBuffer::make();
+  t.mount(Keyed("video", TextureView(frames, {.fit = BoxFit::contain})));
+  EXPECT_EQ(t.pixel(160, 120).alpha(), 0);  // nothing drawn yet
+
+  std::thread([&] { fill(frames, 160, 90, 0x00FF0000); }).join();  // the producer's thread
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 120) == kRed; }));
+  // 16:9 in 4:3: letterboxed, 320 x 180 in the middle.
+  EXPECT_EQ(t.pixel(160, 20).alpha(), 0);
+  EXPECT_EQ(t.pixel(160, 40), kRed);
+
+  std::thread([&] { fill(frames, 160, 90, 0x000000FF); }).join();
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 120) == kBlue; }));
+
+  // A frame of another shape relays out: 1:1 now, 240 x 240 in the middle.
+  std::thread([&] { fill(frames, 50, 50, 0x00FF0000); }).join();
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 20) == kRed; }));
+  EXPECT_EQ(t.pixel(30, 120).alpha(), 0);
+  EXPECT_EQ(t.pixel(50, 120), kRed);
+}
+
+}  // namespace
+}  // namespace ui
+
+#include "ui/image/capture.h"
+
+namespace ui {
+namespace {
+
+TEST(Capture, ABoundaryReadsBackAsPixelsAndPng) {
+  Tester t({.size = {200, 200}, .devicePixelRatio = 2});
+  GlobalKey card;
+  auto view = [&](Color right) {
+    return Padding({.left = 10, .top = 10},
+                   topLeft(CaptureBoundary(card, Row({.mainAxisSize = MainAxisSize::min},
+                                                     {ColoredBox(kRed, Sized({.width = 20, .height = 20})),
+                                                      ColoredBox(right, Sized({.width = 20, .height = 20}))}))));
+  };
+  t.mount(view(kBlue));
+  ImageRef img = captureImage(card);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 80);  // 40 x 20 logical pixels at ratio 2
+  EXPECT_EQ(img->height(), 40);
+  EXPECT_EQ(img->pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(img->pixel(78, 38), 0xFF0000FFu);
+  ImageRef again = decodeImage(encodePng(*img));
+  EXPECT_EQ(again->toRgba(), img->toRgba());
+
+  // After a change, the capture waits for the frame that shows it.
+  t.mount(view(Color(0xFF00FF00)));
+  auto next = captureAfterFrame(card);
+  EXPECT_FALSE(next.done());
+  t.pump();
+  ASSERT_TRUE(next.done());
+  EXPECT_EQ(next.result()->pixel(78, 38), 0xFF00FF00u);
+
+  EXPECT_FALSE(captureImage(GlobalKey()));  // not mounted
+}
+
+}  // namespace
+}  // namespace ui

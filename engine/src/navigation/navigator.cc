@@ -1,0 +1,219 @@
+#include "ui/navigation/navigator.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ui/layout.h"
+
+namespace ui {
+namespace {
+
+// Marks the subtree of a navigator.
+class NavigatorScope : public InheritedView {
+ public:
+  NavigatorScope(NavigatorState* state, Ref child) : InheritedView(std::move(child)), state(state) {}
+  NavigatorState* const state;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const NavigatorScope&>(old).state != state;
+  }
+};
+
+// Marks the page of a route.
+class RouteScope : public InheritedView {
+ public:
+  RouteScope(ViewRoute* route, Ref child, Key key) : InheritedView(std::move(child), std::move(key)), route(route) {}
+  ViewRoute* const route;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const RouteScope&>(old).route != route;
+  }
+};
+
+// Rebuilds its child from two animations on every change of either.
+class AnimatedRebuild : public StatefulView {
+ public:
+  using Builder = std::function<Ref(Context&)>;
+  AnimatedRebuild(std::shared_ptr<const Animation<double>> a, std::shared_ptr<const Animation<double>> b,
+                  Builder builder)
+      : a(std::move(a)), b(std::move(b)), builder(std::move(builder)) {}
+  std::shared_ptr<const Animation<double>> a, b;
+  Builder builder;
+  std::unique_ptr<StateBase> createState() const override;
+};
+
+class AnimatedRebuildState : public State<AnimatedRebuild> {
+ public:
+  void initState() override { listen(); }
+  void didUpdateView(const AnimatedRebuild& old) override {
+    if (old.a != view().a || old.b != view().b) listen();
+  }
+  void dispose() override {
+    _a.reset();
+    _b.reset();
+  }
+  Ref build(Context& cx) override { return view().builder(cx); }
+
+ private:
+  void listen() {
+    _a = view().a ? view().a->listen([this] { setState(); }) : base::Subscription();
+    _b = view().b ? view().b->listen([this] { setState(); }) : base::Subscription();
+  }
+  base::Subscription _a, _b;
+};
+
+std::unique_ptr<StateBase> AnimatedRebuild::createState() const { return std::make_unique<AnimatedRebuildState>(); }
+
+class NavigatorPopGuard : public StatefulView {
+ public:
+  NavigatorPopGuard(PopGuardOptions o, Ref child) : options(std::move(o)), child(std::move(child)) {}
+  PopGuardOptions options;
+  Ref child;
+  std::unique_ptr<StateBase> createState() const override;
+};
+
+class NavigatorPopGuardState : public State<NavigatorPopGuard>, public PopGuard {
+ public:
+  void didChangeDependencies() override {
+    const RouteScope* scope = context().dependOn<RouteScope>();
+    ViewRoute* route = scope ? scope->route : nullptr;
+    if (route == _route) return;
+    if (_route) _route->removePopGuard(this);
+    _route = route;
+    if (_route) _route->addPopGuard(this);
+  }
+  void dispose() override {
+    if (_route) _route->removePopGuard(this);
+    _route = nullptr;
+  }
+  Ref build(Context&) override { return view().child; }
+
+  bool canPop() const override { return view().options.canPop; }
+  void onPopInvoked(bool didPop, const std::any& result) override {
+    if (view().options.onPopInvoked) view().options.onPopInvoked(didPop, result);
+  }
+
+ private:
+  ViewRoute* _route = nullptr;
+};
+
+std::unique_ptr<StateBase> NavigatorPopGuard::createState() const { return std::make_unique<NavigatorPopGuardState>(); }
+
+Key routeKey(const Route* r) { return Key(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(r))); }
+
+}  // namespace
+
+// ---- routes
+
+ViewRoute* ViewRoute::of(Context& cx) {
+  const RouteScope* s = cx.find<RouteScope>();
+  return s ? s->route : nullptr;
+}
+
+PageRoute::PageRoute(PageRouteOptions o)
+    : ViewRoute(std::move(o.settings), o.durations),
+      _builder(std::move(o.builder)),
+      _transition(o.transition),
+      _opaque(o.opaque) {}
+
+Ref PageRoute::buildTransition(Context&, const Animation<double>& animation, const Animation<double>&, Ref page) {
+  const double t = animation.value();
+  switch (_transition) {
+    case PageTransition::none:
+      return page;
+    case PageTransition::fade:
+      return Opacity(t, std::move(page));
+    case PageTransition::fadeUp: {
+      // Eased: quick at first, settling gently, the same way back.
+      const double eased = 1 - std::pow(1 - t, 3);
+      return Opacity(eased, Transform({.translate = {0, 24 * (1 - eased)}}, std::move(page)));
+    }
+  }
+  return page;
+}
+
+std::shared_ptr<PageRoute> pageRoute(PageRouteOptions o) { return std::make_shared<PageRoute>(std::move(o)); }
+
+// ---- navigator
+
+std::unique_ptr<StateBase> Navigator::createState() const { return std::make_unique<NavigatorState>(); }
+
+NavigatorState* Navigator::maybeOf(Context& cx) {
+  const NavigatorScope* s = cx.find<NavigatorScope>();
+  return s ? s->state : nullptr;
+}
+
+NavigatorState& Navigator::of(Context& cx) {
+  NavigatorState* s = maybeOf(cx);
+  if (!s) throw std::logic_error("Navigator::of: no navigator above this view");
+  return *s;
+}
+
+NavigatorState& Navigator::rootOf(Context& cx) {
+  NavigatorState* s = &of(cx);
+  while (s->parent()) s = s->parent();
+  return *s;
+}
+
+void NavigatorState::initState() {
+  const NavigatorOptions& o = view().options;
+  _stack.setRouteFactory(o.onGenerateRoute);
+  for (auto* obs : o.observers) _stack.addObserver(obs);
+  if (!o.initialRoutes.empty()) {
+    for (const auto& r : o.initialRoutes) _stack.addInitialRoute(r);
+  } else if (o.onGenerateRoute) {
+    _stack.addInitialRouteNamed(o.initialRoute);
+  }
+  _changes = _stack.changed.connect([this] {
+    if (mounted()) setState();
+  });
+}
+
+void NavigatorState::didChangeDependencies() {
+  const NavigatorScope* outer = context().find<NavigatorScope>();
+  _parent = outer ? outer->state : nullptr;
+}
+
+void NavigatorState::didUpdateView(const Navigator& old) {
+  for (auto* obs : old.options.observers) _stack.removeObserver(obs);
+  for (auto* obs : view().options.observers) _stack.addObserver(obs);
+  _stack.setRouteFactory(view().options.onGenerateRoute);
+}
+
+void NavigatorState::dispose() {
+  _changes.reset();
+  for (auto* obs : view().options.observers) _stack.removeObserver(obs);
+}
+
+Ref NavigatorState::build(Context&) {
+  std::vector<ViewRoute*> shown;
+  for (const auto& r : _stack.routes())
+    if (auto* v = dynamic_cast<ViewRoute*>(r.get())) shown.push_back(v);
+  const std::size_t active = shown.size();
+  for (const auto& r : _stack.exiting())
+    if (auto* v = dynamic_cast<ViewRoute*>(r.get())) shown.push_back(v);
+
+  // Below the highest active opaque route that has fully come in, pages stay
+  // mounted but are neither laid out nor painted.
+  std::size_t covered = 0;
+  for (std::size_t i = active; i-- > 0;) {
+    if (shown[i]->opaque() && shown[i]->animation() && shown[i]->animation()->isCompleted()) {
+      covered = i;
+      break;
+    }
+  }
+
+  Refs children;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    ViewRoute* route = shown[i];
+    auto self = std::static_pointer_cast<ViewRoute>(route->shared_from_this());
+    Ref page = make<AnimatedRebuild>(route->animation(), route->secondaryAnimation(), [self](Context& cx) {
+      return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), self->buildPage(cx));
+    });
+    Ref entry = make<RouteScope>(route, Offstage(i < covered, std::move(page)), routeKey(route));
+    children.push_back(std::move(entry));
+  }
+  return make<NavigatorScope>(this, Stack({.fit = StackFit::expand}, std::move(children)));
+}
+
+Ref PopGuardView(PopGuardOptions o, Ref child) { return make<NavigatorPopGuard>(std::move(o), std::move(child)); }
+
+}  // namespace ui

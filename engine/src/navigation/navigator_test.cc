@@ -1,0 +1,144 @@
+#include "ui/navigation/navigator.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/tester_frames.h"
+#include "ui/layout.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+// A page that counts its own builds, so kept state can be seen.
+class Counter : public StatefulView {
+ public:
+  explicit Counter(std::string label) : label(std::move(label)) {}
+  std::string label;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class CounterState : public State<Counter> {
+ public:
+  int taps = 0;
+  Ref build(Context&) override { return Text(view().label + " " + std::to_string(taps)); }
+};
+std::unique_ptr<StateBase> Counter::createState() const { return std::make_unique<CounterState>(); }
+
+std::shared_ptr<PageRoute> page(std::string name, Ref content, std::int64_t ms = 300) {
+  return pageRoute({.settings = {name}, .builder = [content](Context&) { return content; }, .durations = {ms}});
+}
+
+struct Recorder : NavigatorObserver {
+  std::vector<std::string> log;
+  void didPush(Route& r, Route*) override { log.push_back("push " + r.settings().name); }
+  void didPop(Route& r, Route*) override { log.push_back("pop " + r.settings().name); }
+  void didRemove(Route& r, Route*) override { log.push_back("remove " + r.settings().name); }
+  void didReplace(Route* a, Route* b) override {
+    log.push_back("replace " + b->settings().name + " " + a->settings().name);
+  }
+};
+
+TEST(Navigator, PushedPagesComeInAndPopWithAResultWhileTheOneBelowKeepsItsState) {
+  Tester t({.size = {400, 300}});
+  TesterFrames frames(t);
+  GlobalKey key;
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", make<Counter>("home"), 0)}}, key));
+  EXPECT_TRUE(t.exists(find::text("home 0")));
+  t.state<CounterState>(find::byType<Counter>()).taps = 5;
+
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  auto answer = nav.stack().pushFor<int>(page("detail", Text("detail")));
+  t.pump(150);
+  EXPECT_TRUE(t.exists(find::text("detail")));
+  EXPECT_TRUE(nav.stack().current()->isCurrent());
+  t.pumpAndSettle();
+  EXPECT_TRUE(nav.pop(42));
+  EXPECT_EQ(answer.result(), 42);
+  t.pump(100);
+  EXPECT_TRUE(t.exists(find::text("detail")));  // still going out
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("detail")));
+  EXPECT_EQ(t.state<CounterState>(find::byType<Counter>()).taps, 5);
+}
+
+TEST(Navigator, APopGuardViewRefusesAndHearsTheAttempt) {
+  Tester t({.size = {400, 300}});
+  TesterFrames frames(t);
+  GlobalKey key;
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  std::vector<bool> heard;
+  bool allow = false;
+  auto form =
+      pageRoute({.settings = {"form"}, .builder = [&](Context&) {
+                   return PopGuardView({.canPop = allow,
+                                        .onPopInvoked = [&](bool didPop, const std::any&) { heard.push_back(didPop); }},
+                                       Text("form"));
+                 }});
+  auto closed = nav.push(form);
+  t.pumpAndSettle();
+  EXPECT_TRUE(nav.maybePop());
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("form")));
+  EXPECT_EQ(heard, std::vector<bool>{false});
+
+  allow = true;
+  nav.stack().changed.emit();  // rebuild the page with its new guard
+  t.pump();
+  EXPECT_TRUE(nav.maybePop());
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("form")));
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(closed.done());
+}
+
+TEST(Navigator, NestedNavigatorsFindEachOtherAndObserversSeeEveryChange) {
+  Tester t({.size = {400, 300}});
+  TesterFrames frames(t);
+  GlobalKey rootKey, shellKey;
+  Recorder shellLog;
+  NavigatorState* nearest = nullptr;
+  NavigatorState* root = nullptr;
+  auto probe = pageRoute({.settings = {"probe"},
+                          .builder =
+                              [&](Context& cx) {
+                                nearest = &Navigator::of(cx);
+                                root = &Navigator::rootOf(cx);
+                                return Text("probe");
+                              },
+                          .durations = {0}});
+  Ref shell = make<Navigator>(
+      NavigatorOptions{.initialRoute = "AppShell",
+                       .onGenerateRoute = [](const RouteSettings& s) -> std::shared_ptr<Route> {
+                         return pageRoute(
+                             {.settings = s, .builder = [](Context&) { return Text("tabs"); }, .durations = {0}});
+                       },
+                       .observers = {&shellLog}},
+      shellKey);
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("shell", shell, 0)}}, rootKey));
+  auto& inner = *shellKey.currentState<NavigatorState>();
+  auto& outer = *rootKey.currentState<NavigatorState>();
+  EXPECT_EQ(inner.parent(), &outer);
+
+  auto p = inner.push(probe);
+  t.pumpAndSettle();
+  EXPECT_EQ(nearest, &inner);
+  EXPECT_EQ(root, &outer);
+
+  auto a = inner.push(page("a", Text("a")));
+  auto b = inner.push(page("b", Text("b")));
+  inner.stack().removeRoute(*inner.stack().routes()[1]);  // probe
+  inner.stack().replace(*inner.stack().current(), page("b2", Text("b2")));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("b2")));
+  inner.popUntil(RouteStack::isFirstRoute);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("tabs")));
+  EXPECT_FALSE(t.exists(find::text("b2")));
+  EXPECT_FALSE(outer.canPop());
+  EXPECT_EQ(shellLog.log, (std::vector<std::string>{"push AppShell", "push probe", "push a", "push b", "remove probe",
+                                                    "replace b b2", "pop b2", "pop a"}));
+}
+
+}  // namespace
+}  // namespace ui

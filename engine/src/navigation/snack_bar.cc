@@ -1,0 +1,183 @@
+#include "ui/navigation/snack_bar.h"
+
+#include <stdexcept>
+
+#include "ui/layout.h"
+
+namespace ui {
+namespace {
+
+class SnackBarScope : public InheritedView {
+ public:
+  SnackBarScope(SnackBarMessengerState* state, Ref child) : InheritedView(std::move(child)), state(state) {}
+  SnackBarMessengerState* const state;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const SnackBarScope&>(old).state != state;
+  }
+};
+
+}  // namespace
+
+base::Task<SnackBarClosedReason> SnackBar::closed() {
+  co_await _done.wait();
+  co_return _reason;
+}
+
+void SnackBar::close(SnackBarClosedReason reason) {
+  if (_host) _host->close(*this, reason);
+}
+
+std::unique_ptr<StateBase> SnackBarMessenger::createState() const { return std::make_unique<SnackBarMessengerState>(); }
+
+SnackBarMessengerState* SnackBarMessenger::maybeOf(Context& cx) {
+  const SnackBarScope* s = cx.find<SnackBarScope>();
+  return s ? s->state : nullptr;
+}
+
+SnackBarMessengerState& SnackBarMessenger::of(Context& cx) {
+  SnackBarMessengerState* s = maybeOf(cx);
+  if (!s) throw std::logic_error("SnackBarMessenger::of: no snack-bar messenger above this view");
+  return *s;
+}
+
+std::shared_ptr<SnackBar> SnackBarMessengerState::show(SnackBarOptions o) {
+  auto bar = std::shared_ptr<SnackBar>(new SnackBar(std::move(o)));
+  bar->_host = this;
+  // Only the newest waits: a bar shown while others wait replaces them too.
+  for (auto& waiting : _queue) {
+    waiting->_reason = SnackBarClosedReason::replaced;
+    waiting->_host = nullptr;
+    waiting->_done.set();
+  }
+  _queue.clear();
+  if (!_current) {
+    present(bar);
+  } else {
+    _queue.push_back(bar);
+    close(*_current, SnackBarClosedReason::replaced);
+  }
+  return bar;
+}
+
+void SnackBarMessengerState::present(std::shared_ptr<SnackBar> bar) {
+  _current = bar;
+  SnackBar* b = bar.get();
+  b->_animation = AnimationController::make({.durationMs = b->_options.animationMs});
+  b->_status = b->_animation->listenStatus([this, b](AnimationStatus s) {
+    if (s == AnimationStatus::completed && !b->_leaving) {
+      b->_timer = base::Timer::once(b->_options.durationMs, [this, b] { close(*b, SnackBarClosedReason::timeout); });
+    } else if (s == AnimationStatus::dismissed && b->_leaving) {
+      finish(*b);
+    }
+  });
+  b->_animation->forward();
+  if (mounted()) setState();
+}
+
+void SnackBarMessengerState::close(SnackBar& bar, SnackBarClosedReason reason) {
+  if (bar._leaving || bar.isClosed()) return;
+  if (&bar != _current.get()) {  // waiting in the queue
+    std::erase_if(_queue, [&](const auto& b) { return b.get() == &bar; });
+    bar._reason = reason;
+    bar._host = nullptr;
+    bar._done.set();
+    return;
+  }
+  std::shared_ptr<SnackBar> keep = _current;  // finish() lets go of it
+  bar._leaving = true;
+  bar._reason = reason;
+  bar._timer.cancel();
+  bar._animation->reverse();
+  if (bar._animation->isDismissed()) finish(bar);
+}
+
+void SnackBarMessengerState::finish(SnackBar& bar) {
+  std::shared_ptr<SnackBar> gone = _current;  // keeps it alive while its listeners unwind
+  if (gone.get() != &bar) return;
+  _current = nullptr;
+  bar._host = nullptr;
+  bar._status.reset();
+  bar._done.set();
+  if (!_queue.empty()) {
+    auto next = _queue.front();
+    _queue.pop_front();
+    present(next);
+  } else if (mounted()) {
+    setState();
+  }
+}
+
+void SnackBarMessengerState::hideCurrent(SnackBarClosedReason reason) {
+  if (_current) close(*_current, reason);
+}
+
+void SnackBarMessengerState::removeCurrent() {
+  if (!_current) return;
+  std::shared_ptr<SnackBar> keep = _current;
+  SnackBar& bar = *keep;
+  bar._leaving = true;
+  if (!bar.isClosed()) bar._reason = SnackBarClosedReason::removed;
+  bar._timer.cancel();
+  bar._animation->stop();
+  finish(bar);
+}
+
+void SnackBarMessengerState::dispose() {
+  for (auto& waiting : _queue) {
+    waiting->_host = nullptr;
+    waiting->_reason = SnackBarClosedReason::removed;
+    waiting->_done.set();
+  }
+  _queue.clear();
+  if (_current) removeCurrent();
+}
+
+namespace {
+
+// The shown bar, rebuilt as its animation moves: it fades in while rising.
+class SnackBarSlot : public StatefulView {
+ public:
+  explicit SnackBarSlot(std::shared_ptr<SnackBar> bar) : bar(std::move(bar)) {}
+  std::shared_ptr<SnackBar> bar;
+  std::unique_ptr<StateBase> createState() const override;
+};
+
+class SnackBarSlotState : public State<SnackBarSlot> {
+ public:
+  void initState() override { listen(); }
+  void didUpdateView(const SnackBarSlot& old) override {
+    if (old.bar != view().bar) listen();
+  }
+  void dispose() override { _sub.reset(); }
+  Ref build(Context&) override {
+    const SnackBar& bar = *view().bar;
+    const double t = bar.options().animationMs > 0 ? animationValue() : 1.0;
+    return Opacity(t, Transform({.translate = {0, 16 * (1 - t)}}, bar.options().content));
+  }
+
+ private:
+  double animationValue() const;
+  void listen();
+  base::Subscription _sub;
+};
+
+}  // namespace
+
+Ref SnackBarMessengerState::build(Context&) {
+  Refs layers{view().child};
+  if (_current) {
+    const Insets& m = _current->_options.margin;
+    layers.push_back(Positioned({.left = m.left, .right = m.right, .bottom = m.bottom}, make<SnackBarSlot>(_current)));
+  }
+  return make<SnackBarScope>(this, Stack({.fit = StackFit::expand}, std::move(layers)));
+}
+
+double SnackBarSlotState::animationValue() const { return view().bar->animation()->value(); }
+
+void SnackBarSlotState::listen() {
+  _sub = view().bar->animation()->listen([this] { setState(); });
+}
+
+std::unique_ptr<StateBase> SnackBarSlot::createState() const { return std::make_unique<SnackBarSlotState>(); }
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+#include "ui/navigation/snack_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/tester_frames.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+class SnackBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { t.mount(make<SnackBarMessenger>(Center(Text("page")), key)); }
+  SnackBarMessengerState& messenger() { return *key.currentState<SnackBarMessengerState>(); }
+  static SnackBarOptions bar(const std::string& title, std::int64_t ms) {
+    return {.content = Box({.height = 40}, Text(title)), .durationMs = ms, .margin = {16, 0, 16, 24}};
+  }
+
+  Tester t{{.size = {600, 400}}};
+  TesterFrames frames{t};
+  GlobalKey key;
+};
+
+TEST_F(SnackBarTest, EachClosesAfterItsDurationOnceItHasComeIn) {
+  auto first = messenger().show(bar("Saved", 3000));
+  auto closed = first->closed();
+  t.pump(250);  // coming in
+  t.pump();
+  EXPECT_TRUE(t.exists(find::text("Saved")));
+  Rect r = t.rect(find::text("Saved"));
+  EXPECT_NEAR(r.bottom(), 400 - 24, 1);  // floating, at the bottom margin
+  t.pump(2990);
+  EXPECT_FALSE(closed.done());
+  t.pump(20);
+  t.pumpAndSettle();
+  ASSERT_TRUE(closed.done());
+  EXPECT_EQ(closed.result(), SnackBarClosedReason::timeout);
+  EXPECT_FALSE(t.exists(find::text("Saved")));
+
+  auto error = messenger().show(bar("That didn't save", 5000));
+  t.pumpAndSettle();
+  t.pump(4900);
+  EXPECT_TRUE(t.exists(find::text("That didn't save")));
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(find::text("That didn't save")));
+  EXPECT_TRUE(error->isClosed());
+}
+
+TEST_F(SnackBarTest, ASecondReplacesTheFirstWhichGoesOutFirst) {
+  auto a = messenger().show(bar("first", 3000));
+  t.pumpAndSettle();
+  auto b = messenger().show(bar("second", 3000));
+  auto c = messenger().show(bar("third", 3000));  // replaces the waiting second too
+  auto aClosed = a->closed();
+  auto bClosed = b->closed();
+  EXPECT_TRUE(bClosed.done());
+  EXPECT_EQ(bClosed.result(), SnackBarClosedReason::replaced);
+  t.pump(100);
+  EXPECT_TRUE(t.exists(find::text("first")));  // going out
+  EXPECT_FALSE(t.exists(find::text("third")));
+  t.pumpAndSettle();
+  EXPECT_EQ(aClosed.result(), SnackBarClosedReason::replaced);
+  EXPECT_FALSE(t.exists(find::text("first")));
+  EXPECT_TRUE(t.exists(find::text("third")));
+  EXPECT_EQ(messenger().current(), c.get());
+
+  messenger().removeCurrent();
+  t.pump();
+  EXPECT_FALSE(t.exists(find::text("third")));
+  EXPECT_EQ(c->closed().result(), SnackBarClosedReason::removed);
+}
+
+TEST_F(SnackBarTest, TheNearestMessengerShowsIt) {
+  GlobalKey inner;
+  SnackBarMessengerState* found = nullptr;
+  class Probe : public StatelessView {
+   public:
+    explicit Probe(SnackBarMessengerState** out) : out(out) {}
+    SnackBarMessengerState** out;
+    Ref build(Context& cx) const override {
+      *out = &SnackBarMessenger::of(cx);
+      return Text("sheet");
+    }
+  };
+  t.mount(make<SnackBarMessenger>(make<SnackBarMessenger>(make<Probe>(&found), inner), key));
+  EXPECT_EQ(found, inner.currentState<SnackBarMessengerState>());
+  EXPECT_NE(found, &messenger());
+}
+
+}  // namespace
+}  // namespace ui
