@@ -61,7 +61,8 @@ base::Task<void> PremiumStatus::fetch(std::int64_t generation, std::shared_ptr<F
   } catch (const ApiException& e) {
     // Only a refusal says "not Premium"; "try later" (408, 429) keeps what was known.
     const auto status = e.status();
-    const bool refusal = status && *status >= 400 && *status < 500 && *status != 408 && *status != 429;
+    const bool refusal =
+        status && *status >= 400 && *status < 500 && *status != 408 && *status != 429 && !e.retryAfter();
     if (generation == _generation && refusal) {
       _lastAnswerMs = base::clock().nowMs();
       set(State{.known = true, .linked = false});

@@ -6,9 +6,9 @@
 
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
-#include "core/api/auth_service.h"
 #include "core/api/cookie_jar.h"
 #include "core/storage/app_storage.h"
+#include "features/auth/auth_service.h"
 #include "platform/keyring/keyring.h"
 #include "platform/plugins/keyring/keyring_plugin.h"
 #include "platform/prefs/prefs.h"

@@ -1,4 +1,4 @@
-#include "core/api/auth_service.h"
+#include "features/auth/auth_service.h"
 
 #include <utility>
 

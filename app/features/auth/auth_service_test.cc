@@ -1,10 +1,10 @@
 // The sign-in state against the fake service and the real keyring.
-#include "core/api/auth_service.h"
+#include "features/auth/auth_service.h"
 
-#include "core/api/auth_test_fixture.h"
 #include "core/api/catalogue_cache.h"
 #include "core/api/reachability.h"
 #include "core/app_lifecycle.h"
+#include "features/auth/auth_test_fixture.h"
 
 namespace bl {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/api/google_sign_in.h"
+#include "features/auth/google_sign_in.h"
 
 #include <glib.h>
 #include <sys/random.h>
@@ -11,10 +11,10 @@
 #include "base/async/event.h"
 #include "base/log/log.h"
 #include "core/api/api_client.h"
-#include "core/api/auth_service.h"
 #include "core/api/cookie_jar.h"
 #include "core/edition.h"
 #include "core/service_host.h"
+#include "features/auth/auth_service.h"
 #include "platform/http/http_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/server/http_server.h"

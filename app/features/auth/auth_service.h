@@ -15,7 +15,7 @@
 #include "base/json/json.h"
 #include "base/observe/notifier.h"
 #include "base/observe/subscription.h"
-#include "core/api/auth_user.h"
+#include "features/auth/auth_user.h"
 
 namespace bl {
 

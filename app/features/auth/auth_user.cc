@@ -1,4 +1,4 @@
-#include "core/api/auth_user.h"
+#include "features/auth/auth_user.h"
 
 #include <glib.h>
 

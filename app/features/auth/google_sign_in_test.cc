@@ -1,9 +1,9 @@
 // Google sign-in's loopback flow with real sockets on the three fixed ports.
-#include "core/api/google_sign_in.h"
+#include "features/auth/google_sign_in.h"
 
 #include <glib.h>
 
-#include "core/api/auth_test_fixture.h"
+#include "features/auth/auth_test_fixture.h"
 #include "platform/http/http_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/server/http_server.h"
