@@ -73,6 +73,8 @@ class ApiClient {
 
   void clearCache();
   void forgetSession();
+  // Drops the answers of the old session when the jar's session token changed.
+  void followSession();
   void forgetStreamAnswers();
   bool servesStale(const std::string& path, const std::optional<QueryMap>& query);
 
@@ -127,7 +129,6 @@ class ApiClient {
   ApiException errorAnswer(int status, const std::string& body, const platform::Response& response);
   platform::Headers identityHeaders(bool withEdition) const;
 
-  void followSession();
   bool sameSession(std::int64_t generation);
   void dropMemory() { _memory.clear(); }
   std::optional<base::Json> memoryAnswer(const std::string& key);

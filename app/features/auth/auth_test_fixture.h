@@ -1,0 +1,53 @@
+#pragma once
+// Sign-in tests: the fake service, the real keyring of the test session and a
+// fresh sign-in state.
+
+#include <gtest/gtest.h>
+
+#include "base/async/run_until.h"
+#include "core/api/api_test_fixture.h"
+#include "core/api/cookie_jar.h"
+#include "core/storage/app_storage.h"
+#include "features/auth/auth_service.h"
+#include "platform/keyring/keyring.h"
+#include "platform/plugins/keyring/keyring_plugin.h"
+#include "platform/prefs/prefs.h"
+
+namespace bl {
+
+class AuthTest : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    ui::PluginRegistry::instance().clear();
+    BlPluginRegistrar* registrar = bl_plugin_registrar_new("keyring");
+    bl_keyring_plugin_register_with_registrar(registrar);
+    g_object_unref(registrar);
+    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
+    AuthService::resetForTest();
+  }
+  void TearDown() override {
+    AuthService::resetForTest();
+    base::runUntil(CookieJar::instance().idle());
+    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
+    ui::PluginRegistry::instance().clear();
+    platform::Prefs::closeAll();
+    ApiClientTest::TearDown();
+  }
+
+  std::optional<std::string> keyringEntry() { return base::runUntil(platform::findKeyring()->read(CookieJar::kEntry)); }
+
+  // The service signs "id" in with a session cookie.
+  void serveSignIn(const std::string& id, const std::string& token = "t1") {
+    svc.on("POST", "/svc/api/auth/sign-in/email")
+        .header("Set-Cookie", "bl.session_token=" + token + "; Path=/")
+        .json({{"user", {{"id", id}, {"name", "viewer " + id}, {"email", id + "@example.com"}}}});
+  }
+  void serveSession(const std::string& id) {
+    svc.on("GET", "/svc/api/auth/get-session").json({{"session", {{"id", "s"}}}, {"user", {{"id", id}}}});
+  }
+
+  static AuthService& auth() { return AuthService::instance(); }
+};
+
+}  // namespace bl
