@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/api/premium_status.h"
 #include "core/deep_links.h"
 #include "core/mac_window.h"
 #include "core/storage/prefs_repair.h"
@@ -10,6 +11,8 @@
 #include "core/telemetry/hang_watchdog.h"
 #include "core/telemetry/startup_watchdog.h"
 #include "core/telemetry/telemetry_flags.h"
+#include "core/update/update_check.h"
+#include "features/auth/auth_service.h"
 #include "features/shell/app_shell.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
@@ -30,10 +33,22 @@ base::Task<void> appMain(ui::LogicContext& context) {
   PrefsRepair::keepBackup();
 
   // The stores the first screen shows; each joins this list as it lands.
+  AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
   std::vector<base::Task<void>> firstStores;
+  firstStores.push_back(AuthService::instance().restore());
   auto waiting = StartupWatchdog::bound(std::move(firstStores));
   co_await waiting;
   StartupWatchdog::setStage("runapp");
+
+  // Membership follows the sign-in state for the rest of the process.
+  if (AuthService::instance().user()) base::spawn(PremiumStatus::instance().refresh());
+  static base::Subscription signIn = AuthService::instance().listen([] {
+    if (AuthService::instance().user()) {
+      base::spawn(PremiumStatus::instance().refresh());
+    } else {
+      PremiumStatus::instance().clear();
+    }
+  });
 
   AppClosing::start();
   context.setRootView(ui::make<BrisaluneApp>());
