@@ -530,15 +530,7 @@ void captureAnywhere(std::string error, std::string context, ErrorRecordOptions 
 
 std::string ErrorBox::errorText(std::exception_ptr error) {
   if (!error) return "null";
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toString();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
+  return bl::errorText(error);
 }
 
 std::string ErrorBox::clip(std::string_view text, std::size_t limit) {

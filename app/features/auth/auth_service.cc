@@ -35,17 +35,7 @@ std::string keysOf(const std::optional<base::Json>& answer) {
   return out + "]";
 }
 
-std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toString();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
+std::string describe(std::exception_ptr error) { return errorText(error); }
 
 }  // namespace
 
