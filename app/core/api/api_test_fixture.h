@@ -13,6 +13,8 @@
 #include "core/api/api_client.h"
 #include "core/api/cookie_jar.h"
 #include "core/api/reachability.h"
+#include "platform/keyring/keyring.h"
+#include "platform/plugins/keyring/keyring_plugin.h"
 #include "testing/fake_service/fake_service.h"
 
 namespace bl {
@@ -48,6 +50,27 @@ class ApiClientTest : public ::testing::Test {
 
   std::filesystem::path home;
   fake::FakeService svc;
+};
+
+// The fixture plus the real keyring through its plug-in, with the session
+// cookies' entry empty before and after (tests using it take the "keyring" lock).
+class KeyringApiTest : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    ui::PluginRegistry::instance().clear();
+    BlPluginRegistrar* registrar = bl_plugin_registrar_new("keyring");
+    bl_keyring_plugin_register_with_registrar(registrar);
+    g_object_unref(registrar);
+    removeCookieEntry();
+  }
+  void TearDown() override {
+    base::runUntil(CookieJar::instance().idle());
+    removeCookieEntry();
+    ui::PluginRegistry::instance().clear();
+    ApiClientTest::TearDown();
+  }
+  static void removeCookieEntry() { base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry)); }
 };
 
 }  // namespace bl

@@ -12,21 +12,8 @@ namespace {
 
 using base::Json;
 
-class CookieJarTest : public ApiClientTest {
+class CookieJarTest : public KeyringApiTest {
  protected:
-  void SetUp() override {
-    ApiClientTest::SetUp();
-    ui::PluginRegistry::instance().clear();
-    BlPluginRegistrar* registrar = bl_plugin_registrar_new("keyring");
-    bl_keyring_plugin_register_with_registrar(registrar);
-    g_object_unref(registrar);
-    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
-  }
-  void TearDown() override {
-    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
-    ui::PluginRegistry::instance().clear();
-    ApiClientTest::TearDown();
-  }
   std::optional<Json> stored() {
     auto text = base::runUntil(platform::findKeyring()->read(CookieJar::kEntry));
     if (!text) return std::nullopt;

@@ -15,24 +15,17 @@
 
 namespace bl {
 
-class AuthTest : public ApiClientTest {
+class AuthTest : public KeyringApiTest {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
-    ui::PluginRegistry::instance().clear();
-    BlPluginRegistrar* registrar = bl_plugin_registrar_new("keyring");
-    bl_keyring_plugin_register_with_registrar(registrar);
-    g_object_unref(registrar);
-    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
+    KeyringApiTest::SetUp();
     AuthService::resetForTest();
   }
   void TearDown() override {
     AuthService::resetForTest();
     base::runUntil(CookieJar::instance().idle());
-    base::runUntil(platform::findKeyring()->remove(CookieJar::kEntry));
-    ui::PluginRegistry::instance().clear();
     platform::Prefs::closeAll();
-    ApiClientTest::TearDown();
+    KeyringApiTest::TearDown();
   }
 
   std::optional<std::string> keyringEntry() { return base::runUntil(platform::findKeyring()->read(CookieJar::kEntry)); }
