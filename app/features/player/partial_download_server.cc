@@ -138,7 +138,8 @@ std::shared_ptr<PartialDownloadServer> PartialDownloadServer::bind(PartialBind o
 }
 
 PartialDownloadServer::PartialDownloadServer(PartialBind options, std::int64_t existing)
-    : _server(std::make_unique<platform::HttpServer>(platform::ServerOptions{.port = 0, .foreignHostStatus = 404})),
+    : _server(std::make_unique<platform::HttpServer>(
+          platform::ServerOptions{.port = 0, .highWaterBytes = kLocalMax, .foreignHostStatus = 404})),
       _pathToken(relayToken()),
       _partPath(std::move(options.path)),
       _finishedPath(std::move(options.finishedPath)),
