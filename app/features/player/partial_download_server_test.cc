@@ -207,6 +207,73 @@ TEST_F(RelayTest, MissingBytesComeThroughTheUpstream) {
   EXPECT_EQ(r.body, whole.substr(2 << 20));
 }
 
+TEST_F(RelayTest, UpstreamRequestsAreBoundedAndGrowingEdgesGoUpstream) {
+  const fs::path full = dir / "upstream.bin";
+  std::ofstream(full).close();
+  fs::resize_file(full, 100'000'000);
+  svc.on("GET", "/store/film").file(full.string());
+  struct Case {
+    bool transferring;
+    std::string range;
+    std::string upstreamRange;  // empty: answered from disk
+    std::string contentRange;
+  };
+  for (const Case& c : std::vector<Case>{
+           {false, "bytes=40000000-", "bytes=40000000-48388607", "bytes 40000000-48388607/100000000"},
+           // A download that grows: the last 1 MiB before the edge comes from the upstream.
+           {true, "bytes=38951424-", "bytes=38951424-47340031", "bytes 38951424-47340031/100000000"},
+           {true, "bytes=30000000-", "", "bytes 30000000-39999999/100000000"},
+       }) {
+    svc.clearRequests();
+    bindRelay(partFile(40'000'000), 100'000'000, fixedUpstream(svc.origin() + "/store/film", 100'000'000),
+              c.transferring);
+    platform::FullResponse r = get(c.range);
+    EXPECT_EQ(r.status, 206) << c.range;
+    EXPECT_EQ(r.header("content-range"), c.contentRange) << c.range;
+    EXPECT_EQ(static_cast<std::int64_t>(r.body.size()), parseContentRange(c.contentRange)->length());
+    auto asked = svc.requests("GET", "/store/film");
+    if (c.upstreamRange.empty()) {
+      EXPECT_TRUE(asked.empty()) << c.range;
+    } else {
+      ASSERT_EQ(asked.size(), 1u) << c.range;
+      EXPECT_EQ(asked[0].header("range"), c.upstreamRange);
+    }
+    relay->close();
+  }
+}
+
+TEST_F(RelayTest, ConcurrentMissesShareOneClaim) {
+  const std::string whole = pattern(300'000);
+  const fs::path full = dir / "cdn.bin";
+  std::ofstream(full, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  auto& claim = svc.on("POST", "/svc/api/premium/stream/claim")
+                    .json({{"url", svc.origin() + "/cdn/film"}, {"sessionToken", "s1"}})
+                    .hold();
+  svc.on("GET", "/cdn/film").file(full.string());
+  auto upstream = sessionUpstream(300'000);
+  bindRelay(partFile(1000, &whole), 300'000, upstream);
+  platform::Request a{.url = relay->url(), .headers = {{"range", "bytes=100000-199999"}}};
+  platform::Request b{.url = relay->url(), .headers = {{"range", "bytes=200000-"}}};
+  auto first = client.fetch(a);
+  auto second = client.fetch(b);
+  ASSERT_TRUE(runUntil([&] { return claim.held() == 1 && relay->remoteRequests() == 2; }));
+  claim.release();
+  EXPECT_EQ(runUntil(first).body, whole.substr(100000, 100000));
+  EXPECT_EQ(runUntil(second).body, whole.substr(200000));
+  auto claims = svc.requests("POST", "/svc/api/premium/stream/claim");
+  ASSERT_EQ(claims.size(), 1u);
+  EXPECT_EQ(claims[0].json()["contentId"], 77);
+  EXPECT_EQ(claims[0].json()["sizeBytes"], 300000);
+
+  // Closing the upstream releases its session as the relay's.
+  svc.on("POST", "/svc/api/premium/stream/close").json(nlohmann::json::object());
+  upstream->close();
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
+  auto closed = svc.requests("POST", "/svc/api/premium/stream/close")[0].json();
+  EXPECT_EQ(closed["sessionToken"], "s1");
+  EXPECT_EQ(closed["reason"], "partial-download");
+}
+
 TEST_F(RelayTest, UpstreamAnswersThatAreNotARangeNeverReadAsSuccess) {
   // Claimed sessions: a status other than 206 renews once, then goes to the player;
   // a 2xx without the range is 502, not an empty success.
