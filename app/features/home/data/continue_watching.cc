@@ -142,19 +142,22 @@ namespace {
 void appendText(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   out += '"';
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
+  std::size_t run = 0;  // start of the stretch that needs no escaping
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto u = static_cast<unsigned char>(s[i]);
+    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    if (u < 0x20) {
       out += "\\u00";
       out += hex[u >> 4];
       out += hex[u & 15];
     } else {
-      out += c;
+      out += '\\';
+      out += static_cast<char>(u);
     }
   }
+  out.append(s.data() + run, s.size() - run);
   out += '"';
 }
 
@@ -329,13 +332,16 @@ void ContinueWatching::_write() {
       _dirty = true;
       return;
     }
-    std::string text = "[";
+    std::string text;
+    text.reserve(_writtenBytes + 1024);
+    text += '[';
     const std::size_t n = std::min(_entries->size(), kMaxEntries);
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) text += ',';
       (*_entries)[i].appendJson(text);
     }
     text += ']';
+    _writtenBytes = text.size();
     prefs->setString(kKey, text);
     _dirty = false;
   } catch (const std::exception& e) {

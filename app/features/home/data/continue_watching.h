@@ -188,6 +188,7 @@ class ContinueWatching : public base::Notifier {
   std::int64_t _generation = 0;
   std::optional<HandOver> _pendingHandOver;
   bool _touchedWhileLoading = false;
+  std::size_t _writtenBytes = 0;
   base::AliveFlag _alive;
 };
 
