@@ -267,5 +267,18 @@ TEST_F(ProgressSyncTest, ARefusedWatchedMarkIsUndone) {
   EXPECT_EQ(watched().rows(4), (WatchedRows{{"s1", 0, std::nullopt, std::nullopt}}));
 }
 
+TEST_F(ProgressSyncTest, AWatchedReadOverlappingAMarkOfTheTitleIsNotApplied) {
+  startAs();
+  auto& held = svc.on("GET", "/svc/api/watch-progress/episodes/4")
+                   .json({{"items", {{{"seasonKey", "s1"}, {"episodeIndex", 0}}}}})
+                   .hold();
+  auto reading = sync().refreshWatched(4);
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }, 5000));
+  EXPECT_TRUE(base::runUntil(sync().setWatched(4, 1, "S01E02", "s1", true)));
+  held.release();
+  base::runUntil(reading);
+  EXPECT_EQ(watched().rows(4), (WatchedRows{WatchedEpisode::finished("s1", 1, "S01E02")}));
+}
+
 }  // namespace
 }  // namespace bl
