@@ -18,6 +18,8 @@
 #include "core/theme/appearance_prefs.h"
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/resume_cache_store.h"
 #include "features/shell/app_shell.h"
 #include "ui/navigation/navigator.h"
@@ -45,10 +47,13 @@ base::Task<void> appMain(ui::LogicContext& context) {
   AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
   std::vector<base::Task<void>> firstStores;
   firstStores.push_back(AuthService::instance().restore());
+  firstStores.push_back(ContinueWatching::instance().load());
   firstStores.push_back(AppearancePrefs::instance().load());
   auto waiting = StartupWatchdog::bound(std::move(firstStores));
   co_await waiting;
   StartupWatchdog::setStage("runapp");
+
+  PlaybackProgressSync::instance().start();
 
   // Membership follows the sign-in state for the rest of the process.
   if (AuthService::instance().user()) base::spawn(PremiumStatus::instance().refresh());
