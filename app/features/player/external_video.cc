@@ -251,7 +251,8 @@ base::Task<> openExternalVideo(LaunchView view, std::string path, std::optional<
 base::Task<> pickAndOpenExternalVideo(LaunchView view) {
   auto picking = FilePick::once([]() {
     return platform::filePicker().pickFile(
-        {.title = "Choose a video", .filterName = "Videos",
+        {.title = "Choose a video",
+         .filterName = "Videos",
          .extensions = {"mkv", "mp4", "m4v", "avi", "mov", "webm", "ts", "m2ts", "wmv", "flv"},
          .mimeTypes = {"video/*"}});
   });

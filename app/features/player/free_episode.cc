@@ -215,11 +215,9 @@ base::Task<> startFreeEpisode(LaunchView view, std::function<void()> onSettled, 
       pair = co_await finding;
     }
     if (view.mounted() && pair) {
-      auto launching = startStream(view, place.contentId, imageUrl, title,
-                                   {.seasonKey = pair->first,
-                                    .episodeIndex = pair->second,
-                                    .unlockPosterUrl = poster,
-                                    .onSettled = onSettled});
+      auto launching = startStream(
+          view, place.contentId, imageUrl, title,
+          {.seasonKey = pair->first, .episodeIndex = pair->second, .unlockPosterUrl = poster, .onSettled = onSettled});
       co_await launching;
       co_return;
     }

@@ -63,7 +63,8 @@ EpisodePlace episodePlace(const SeriesCatalogue& catalogue, const std::string& s
 }
 
 std::int64_t streamStartMs(std::int64_t positionSeconds, double offsetSeconds) {
-  const auto ms = static_cast<std::int64_t>(std::llround((static_cast<double>(positionSeconds) - offsetSeconds) * 1000));
+  const auto ms =
+      static_cast<std::int64_t>(std::llround((static_cast<double>(positionSeconds) - offsetSeconds) * 1000));
   return ms < 0 ? 0 : ms;
 }
 

@@ -98,8 +98,7 @@ std::vector<T> budgeted(const std::vector<T>& items, std::optional<std::int64_t>
 }
 
 std::optional<int> fileHeight(const ApiFile& f) {
-  return heightOf(f.resolutionLabel.empty() ? std::nullopt : std::optional<std::string>(f.resolutionLabel),
-                  f.fileName);
+  return heightOf(f.resolutionLabel.empty() ? std::nullopt : std::optional<std::string>(f.resolutionLabel), f.fileName);
 }
 
 }  // namespace
@@ -110,7 +109,8 @@ std::string episodeFileKey(const StreamEpisode& e) {
 
 // ---- Series
 
-std::optional<SeasonChoice> seriesLaunchSeason(const SeriesCatalogue& catalogue, const std::optional<std::string>& asked,
+std::optional<SeasonChoice> seriesLaunchSeason(const SeriesCatalogue& catalogue,
+                                               const std::optional<std::string>& asked,
                                                const std::optional<std::string>& saved,
                                                const std::optional<std::string>& savedLabel) {
   if (asked && catalogue.variant(*asked)) return SeasonChoice{*asked, false};
@@ -296,7 +296,10 @@ std::vector<std::int64_t> streamRankTerms(const RankInput& in) {
   } else if (in.sizeBytes <= 0) {
     t.push_back(1);
   } else {
-    t.push_back(in.sizeBytes <= 6'979'321'856 ? 0 : in.sizeBytes <= 13'421'772'800 ? 1 : in.sizeBytes <= 26'843'545'600 ? 2 : 3);
+    t.push_back(in.sizeBytes <= 6'979'321'856    ? 0
+                : in.sizeBytes <= 13'421'772'800 ? 1
+                : in.sizeBytes <= 26'843'545'600 ? 2
+                                                 : 3);
   }
   t.push_back(heightClass(height));
   t.push_back(codecClass(parseCodec(in.name)));
@@ -353,8 +356,8 @@ std::vector<StreamCandidate> rankedCandidates(const std::vector<StreamCandidate>
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return compareRankTerms(a.second, b.second) < 0; });
-  return sevenTwentyFirst<StreamCandidate>(
-      std::move(ranked), [](const StreamCandidate& c) { return heightOf(c.resolution, c.name); });
+  return sevenTwentyFirst<StreamCandidate>(std::move(ranked),
+                                           [](const StreamCandidate& c) { return heightOf(c.resolution, c.name); });
 }
 
 std::vector<StreamCandidate> budgetedCandidates(const std::vector<StreamCandidate>& ranked,
@@ -364,8 +367,8 @@ std::vector<StreamCandidate> budgetedCandidates(const std::vector<StreamCandidat
 
 std::vector<ApiFile> budgetedFiles(const std::vector<ApiFile>& ranked, std::optional<std::int64_t> linkKbps,
                                    std::optional<std::int64_t> runtimeMinutes) {
-  return budgeted<ApiFile>(ranked, linkKbps,
-                           [runtimeMinutes](const ApiFile& f) { return fileDemandKbps(f.fileSizeBytes, runtimeMinutes); });
+  return budgeted<ApiFile>(
+      ranked, linkKbps, [runtimeMinutes](const ApiFile& f) { return fileDemandKbps(f.fileSizeBytes, runtimeMinutes); });
 }
 
 std::optional<std::int64_t> candidateDemandKbps(const StreamCandidate& c) {

@@ -24,7 +24,8 @@ struct SeasonChoice {
   bool rekeyed = false;  // found again from a saved episode label
 };
 
-std::optional<SeasonChoice> seriesLaunchSeason(const SeriesCatalogue& catalogue, const std::optional<std::string>& asked,
+std::optional<SeasonChoice> seriesLaunchSeason(const SeriesCatalogue& catalogue,
+                                               const std::optional<std::string>& asked,
                                                const std::optional<std::string>& saved,
                                                const std::optional<std::string>& savedLabel);
 std::optional<std::string> seriesRekeyedSeasonKey(const SeriesCatalogue& catalogue,

@@ -130,9 +130,7 @@ NativeVideo::~NativeVideo() = default;
 base::Task<std::shared_ptr<NativeVideo>> NativeVideo::open(std::string address, bool hls, std::int64_t startMs,
                                                            std::vector<std::string> audioLangs) {
   ensureListening();
-  HlsLinks::onNote = [](const std::string& url) {
-    commands().notify("link", ui::EncodableMap{{"url", url}});
-  };
+  HlsLinks::onNote = [](const std::string& url) { commands().notify("link", ui::EncodableMap{{"url", url}}); };
   ui::EncodableList langs;
   for (auto& l : audioLangs) langs.emplace_back(l);
   ui::MethodChannel channel = commands();
@@ -152,8 +150,7 @@ base::Task<> NativeVideo::send(std::string method, ui::EncodableMap args) {
   co_await call;
 }
 
-void NativeVideo::set(std::int64_t position, std::int64_t duration, std::int64_t buffer, bool playing,
-                      bool buffering) {
+void NativeVideo::set(std::int64_t position, std::int64_t duration, std::int64_t buffer, bool playing, bool buffering) {
   if (position != _position) positionEvents.emit(_position = position);
   if (duration != _duration) durationEvents.emit(_duration = duration);
   if (buffer != _buffer) bufferEvents.emit(_buffer = buffer);
@@ -333,8 +330,8 @@ base::Task<std::optional<StreamPlayerExit>> standInScreen(StreamPlayerArgs args)
 
 }  // namespace
 
-base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath,
-                                                              std::string title, OtherEngineRelaunch relaunch) {
+base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath, std::string title,
+                                                              OtherEngineRelaunch relaunch) {
   std::optional<std::string> preferred, remembered;
   {
     auto loading = AudioLanguagePrefs::load();

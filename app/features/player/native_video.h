@@ -173,7 +173,7 @@ class StreamPlayerHooks {
 };
 
 // Plays a local file on the native-video engine.
-base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath,
-                                                              std::string title, OtherEngineRelaunch relaunch);
+base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath, std::string title,
+                                                              OtherEngineRelaunch relaunch);
 
 }  // namespace bl

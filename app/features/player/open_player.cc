@@ -144,10 +144,12 @@ class BarePlayerState : public ui::State<BarePlayer> {
   ui::Ref build(ui::Context&) override {
     const PlayerPage& p = view().page;
     if (p.error) {
-      return ui::Keyed(ui::Key("player-error"), ui::Center(ui::Text(*p.error, {.style = {.color = ui::Color(0xffffffff)}})));
+      return ui::Keyed(ui::Key("player-error"),
+                       ui::Center(ui::Text(*p.error, {.style = {.color = ui::Color(0xffffffff)}})));
     }
     ui::Refs layers{ui::PositionedFill(ui::TextureView(_frames))};
-    if (!_started) layers.push_back(ui::Center(ui::Text(tr("Opening video"), {.style = {.color = ui::Color(0xffffffff)}})));
+    if (!_started)
+      layers.push_back(ui::Center(ui::Text(tr("Opening video"), {.style = {.color = ui::Color(0xffffffff)}})));
     return ui::Keyed(ui::Key("player-page"), ui::Stack(std::move(layers)));
   }
 
@@ -197,8 +199,8 @@ base::Task<> PlayerPageHooks::show(LaunchView view, PlayerPage page) {
   ui::Context* cx = view.context();
   ui::NavigatorState* nav = cx ? ui::Navigator::maybeOf(*cx) : nullptr;
   if (!nav) co_return;
-  auto route = ui::pageRoute({.builder = [page](ui::Context&) { return BarePlayerPage(page); },
-                              .transition = ui::PageTransition::fade});
+  auto route = ui::pageRoute(
+      {.builder = [page](ui::Context&) { return BarePlayerPage(page); }, .transition = ui::PageTransition::fade});
   auto pushing = nav->push(std::move(route));
   co_await pushing;
 }

@@ -158,9 +158,11 @@ base::Task<> play(LaunchRef L, FirstChoice first, std::vector<StreamOption> opti
     co_return;
   }
   if (first.channelId != 0 && first.messageId != 0) {
-    StreamApi::prewarm(
-        {.channelId = first.channelId, .contentId = id, .messageId = first.messageId, .sizeBytes = first.sizeBytes,
-         .title = L->title});
+    StreamApi::prewarm({.channelId = first.channelId,
+                        .contentId = id,
+                        .messageId = first.messageId,
+                        .sizeBytes = first.sizeBytes,
+                        .title = L->title});
     LaunchHooks::warmCache();
   }
   std::exception_ptr failure;
@@ -202,8 +204,8 @@ base::Task<> seriesRoad(LaunchRef L, std::shared_ptr<const SeriesCatalogue> cat)
   const std::int64_t id = L->contentId;
   const StreamLaunchOptions& n = L->named;
   std::optional<SavedEntry> entry = LaunchProgress::entry(id);
-  if (entry && ((entry->seasonKey && startsWith(*entry->seasonKey, "local:")) ||
-                resumeIsInExtras(*cat, entry->seasonKey))) {
+  if (entry &&
+      ((entry->seasonKey && startsWith(*entry->seasonKey, "local:")) || resumeIsInExtras(*cat, entry->seasonKey))) {
     entry.reset();
   }
   const std::optional<std::string> entryKey = entry ? entry->seasonKey : std::nullopt;
@@ -524,7 +526,8 @@ base::Task<> prefetchStreamCatalogue(std::int64_t contentId, bool series) {
 std::optional<std::vector<StreamOption>> savedCopyFirst(const std::vector<StreamOption>& options,
                                                         const std::optional<std::string>& fileKey) {
   if (!fileKey) return std::nullopt;
-  auto it = std::find_if(options.begin(), options.end(), [&](const StreamOption& o) { return o.fileKey() == *fileKey; });
+  auto it =
+      std::find_if(options.begin(), options.end(), [&](const StreamOption& o) { return o.fileKey() == *fileKey; });
   if (it == options.end()) return std::nullopt;
   std::vector<StreamOption> out{*it};
   for (const StreamOption& o : options) {
@@ -544,8 +547,8 @@ std::optional<StartOverQuestion> startOverQuestion(std::int64_t position, std::i
     q.text = trf("About {0} minute{1} of {2} is left. Carry on from there, or start it again from the beginning?",
                  {minutes, minutes == 1 ? "" : "s", title});
   } else {
-    q.text = trf("Less than a minute of {0} is left. Carry on from there, or start it again from the beginning?",
-                 {title});
+    q.text =
+        trf("Less than a minute of {0} is left. Carry on from there, or start it again from the beginning?", {title});
   }
   return q;
 }
