@@ -1,6 +1,7 @@
 #include "features/player/stream_launch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "base/async/clock.h"
@@ -541,7 +542,8 @@ std::optional<StartOverQuestion> startOverQuestion(std::int64_t position, std::i
   if (duration <= 0 || position <= 0) return std::nullopt;
   // Exact: 95 % asks, 94.9 % does not.
   if (position * 100 < duration * 95) return std::nullopt;
-  const auto minutes = static_cast<std::int64_t>(std::llround(static_cast<double>(duration - position) / 60.0));
+  // Halves go to the even minute: 30 s left is under a minute, 90 s is 2 minutes.
+  const auto minutes = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(duration - position) / 60.0));
   StartOverQuestion q{.title = tr("You're near the end"), .startOver = tr("Start over"), .resume = tr("Resume")};
   if (minutes > 0) {
     q.text = trf("About {0} minute{1} of {2} is left. Carry on from there, or start it again from the beginning?",
