@@ -32,9 +32,12 @@ void ensureListening() {
   if (e.listening) return;
   e.listening = true;
   e.keepAlive = ui::EventChannel(ui::Messenger::instance().logic(), NativeVideo::kEvents)
-                    .listen({.onEvent = [](const ui::Encodable& event) {
-                      if (event.isMap()) events().stream.emit(event);
-                    }});
+                    .listen({.onEvent =
+                                 [](const ui::Encodable& event) {
+                                   if (event.isMap()) events().stream.emit(event);
+                                 },
+                             // Nobody serves the events (this desktop): the next open asks again.
+                             .onError = [](const ui::ChannelError&) { events().listening = false; }});
 }
 
 std::int64_t number(const ui::Encodable& map, std::string_view key, std::int64_t fallback = 0) {
@@ -271,6 +274,8 @@ base::Task<> NativeVideo::setMaxHeight(std::int64_t h, std::optional<std::int64_
     co_await call;
   } catch (const ui::MissingHandlerError&) {
     unhandled = true;
+  } catch (const ui::NotImplementedError&) {
+    unhandled = true;
   }
   if (unhandled && fallback) {
     auto call = setQuality(*fallback);
@@ -296,6 +301,8 @@ base::Task<std::optional<ui::Bytes>> NativeVideo::grabFrame(std::int64_t maxWidt
   } catch (const ui::MethodError&) {
     co_return std::nullopt;
   } catch (const ui::MissingHandlerError&) {
+    co_return std::nullopt;
+  } catch (const ui::NotImplementedError&) {
     co_return std::nullopt;
   }
 }
