@@ -13,6 +13,7 @@
 #include "core/telemetry/telemetry_flags.h"
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
+#include "features/player/external_video.h"
 #include "features/shell/app_shell.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
@@ -23,6 +24,7 @@ namespace bl {
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
   DeepLinks::noteLaunchArguments(args);
+  LaunchFile::noteArguments(args);
   ErrorBox::init();
   base::spawn(TelemetryFlags::load());
   StartupWatchdog::arm();

@@ -238,5 +238,36 @@ TEST_F(StreamLaunch, ASeriesPlaysTheAskedEpisodeAndASecondPressIsRefused) {
   EXPECT_EQ(pages.size(), 1u);
 }
 
+TEST_F(StreamLaunch, ASavedSeasonThatVanishedIsFoundAgainAndTheSavedEntryFollowsItsFile) {
+  svc.on("GET", "/svc/api/premium/stream/77")
+      .json({{"kind", "episodic"},
+             {"seasons",
+              {{{"key", "s1a"}, {"label", "Season 1 720p"}, {"season", 1}},
+               {{"key", "s1b"}, {"label", "Season 1 1080p"}, {"season", 1}}}},
+             {"defaultSeasonKey", "s1a"}});
+  svc.on("GET", "/svc/api/premium/stream/77/season/s1a")
+      .json({{"episodes", {{{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}}}}});
+  svc.on("GET", "/svc/api/premium/stream/77/season/s1b")
+      .json({{"episodes",
+              {{{"channelId", 5}, {"messageId", 80}, {"label", "S01E01"}},
+               {{"channelId", 5}, {"messageId", 81}, {"label", "S01E02"}}}}});
+  LaunchProgress::standIn().push_back({.contentId = 77,
+                                       .seasonKey = "gone",
+                                       .episodeIndex = 3,
+                                       .episodeLabel = "S01E02",
+                                       .fileKey = "5:81",
+                                       .position = 600,
+                                       .duration = 2400});
+  launch();
+  ASSERT_EQ(claims().size(), 1u);
+  EXPECT_EQ(claims()[0]["messageId"], 81);
+  const SavedEntry& entry = LaunchProgress::standIn()[0];
+  EXPECT_EQ(entry.seasonKey, "s1b");
+  EXPECT_EQ(entry.episodeIndex, 1);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].startMs, 600'000);
+  EXPECT_TRUE(fired.empty());
+}
+
 }  // namespace
 }  // namespace bl
