@@ -7,8 +7,10 @@
 #include "core/api/api_test_fixture.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
+#include "features/auth/auth_service.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/free_episode.h"
+#include "features/player/hls_handoff.h"
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/stream_launch.h"
@@ -267,6 +269,75 @@ TEST_F(StreamLaunch, ASavedSeasonThatVanishedIsFoundAgainAndTheSavedEntryFollows
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].startMs, 600'000);
   EXPECT_TRUE(fired.empty());
+}
+
+// ---- free episodes
+
+TEST_F(StreamLaunch, AFreeEpisodeRunTagsItsStreamRequestsAndEndsNotReadyHere) {
+  svc.on("GET", "/svc/api/free-episode/77").json({{"free", {{"season", 1}, {"episode", 2}}}});
+  auto first = FreeEpisode::of(77);
+  auto second = FreeEpisode::of(77);
+  auto place = base::runUntil(first);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(base::runUntil(second), place);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/free-episode/77").size(), 1u);
+
+  svc.on("GET", "/svc/api/premium/stream/77")
+      .json({{"kind", "episodic"},
+             {"seasons",
+              {{{"key", "x"}, {"label", "Extras"}, {"season", 1}, {"extras", true}},
+               {{"key", "s1"}, {"label", "Season 1"}, {"season", 1}}}},
+             {"defaultSeasonKey", "s1"}});
+  svc.on("GET", "/svc/api/premium/stream/77/season/*")
+      .json({{"episodes",
+              {{{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}},
+               {{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}}}}});
+  AuthService::instance().setUser(std::make_shared<AuthUser>(AuthUser{.id = "u1"}));
+  auto t = startFreeEpisode(
+      LaunchView(nullptr, alive.guard()), [this] { ++settled; }, *place, "img", "Show", "poster");
+  base::runUntil(t);
+  AuthService::resetForTest();
+  EXPECT_EQ(fired, std::vector<std::string>{"snack:Free first episode"});
+  EXPECT_EQ(settled, 1);
+  EXPECT_TRUE(claims().empty());
+  std::vector<std::string> streamPaths;
+  for (const auto& r : svc.requests()) {
+    if (r.path.rfind("/svc/api/premium/stream", 0) != 0) continue;
+    streamPaths.push_back(r.path);
+    EXPECT_EQ(r.header("X-BL-Free-Episode"), "1") << r.path;
+  }
+  // The extras variant of season 1 is never looked into.
+  // (The launch inside the run reuses the answers the search for the episode got.)
+  EXPECT_EQ(streamPaths,
+            (std::vector<std::string>{"/svc/api/premium/stream/77", "/svc/api/premium/stream/77/season/s1"}));
+  EXPECT_FALSE(FreeEpisode::current);
+
+  // A viewer who is not signed in and closes the sign-in screen gets no launch.
+  svc.clearRequests();
+  fired.clear();
+  settled = 0;
+  auto signedOut = startFreeEpisode(
+      LaunchView(nullptr, alive.guard()), [this] { ++settled; }, *place, "img", "Show", "poster", SeasonAt{"s1", 1});
+  base::runUntil(signedOut);
+  EXPECT_EQ(settled, 1);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_TRUE(svc.requests().empty());
+}
+
+TEST_F(StreamLaunch, OneHeartbeatIsInFlightAtATimeAndNoneAfterStop) {
+  auto& held = svc.on("POST", "/svc/api/premium/stream/beat").json(Json::object()).hold();
+  HlsBeat beat(77, "https://cdn/hls/77/base", 1, 2);
+  auto a = beat.beat();
+  auto b = beat.beat();
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }, 5000));
+  held.release();
+  base::runUntil(a);
+  base::runUntil(b);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/beat").size(), 1u);
+  beat.stop();
+  base::runUntil(beat.beat());
+  base::drainLoop();
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/beat").size(), 1u);
 }
 
 }  // namespace
