@@ -6,6 +6,7 @@
 #include "base/async/event.h"
 #include "core/api/hls_links.h"
 #include "core/api/premium_stream_api.h"
+#include "features/player/data/episode_numbering.h"
 
 namespace bl {
 
@@ -70,6 +71,56 @@ std::int64_t streamStartMs(std::int64_t positionSeconds, double offsetSeconds) {
 
 std::int64_t fileSeconds(std::int64_t ms, double offsetSeconds) {
   return static_cast<std::int64_t>(std::llround(static_cast<double>(ms) / 1000.0 + offsetSeconds));
+}
+
+namespace {
+
+std::vector<SeasonVariantView> views(const std::vector<SeasonVariant>& variants) {
+  std::vector<SeasonVariantView> out;
+  for (const SeasonVariant& v : variants) {
+    out.push_back({v.key, v.label, v.season ? std::optional<int>(static_cast<int>(*v.season)) : std::nullopt});
+  }
+  return out;
+}
+
+}  // namespace
+
+base::Task<std::optional<SeriesPlayback>> stepSeries(SeriesPlayback series, StreamPlayerExit exit,
+                                                     EpisodeLoader loader) {
+  const std::string& reason = exit.reason;
+  int step = 0;
+  if (reason == "next" || reason == "ended") {
+    if (series.index + 1 < series.episodes.size()) {
+      series.index += 1;
+      co_return series;
+    }
+    step = 1;
+  } else if (reason == "prev") {
+    if (series.index >= 1 && series.index - 1 < series.episodes.size()) {
+      series.index -= 1;
+      co_return series;
+    }
+    step = -1;
+  } else if (reason == "episode") {
+    if (!exit.seasonKey || exit.episodes.empty() || !exit.index) co_return std::nullopt;
+    co_return SeriesPlayback{series.catalogue, *exit.seasonKey, std::move(exit.episodes), *exit.index};
+  } else {
+    co_return std::nullopt;
+  }
+  if (!series.catalogue || !loader) co_return std::nullopt;
+  auto neighbour = seasonNeighbour(views(series.catalogue->variants), views(series.catalogue->distinctSeasons()),
+                                   series.seasonKey, step);
+  if (!neighbour) co_return std::nullopt;
+  std::vector<StreamEpisode> episodes;
+  try {
+    auto loading = loader(neighbour->key);
+    episodes = co_await loading;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (episodes.empty()) co_return std::nullopt;
+  const std::size_t index = step > 0 ? 0 : episodes.size() - 1;
+  co_return SeriesPlayback{series.catalogue, neighbour->key, std::move(episodes), index};
 }
 
 struct HlsBeat::Flight {

@@ -15,6 +15,7 @@
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "features/player/launch_services.h"
+#include "features/player/native_video.h"
 #include "features/player/open_player.h"
 
 namespace bl {
@@ -52,6 +53,12 @@ EpisodePlace episodePlace(const SeriesCatalogue& catalogue, const std::string& s
 std::int64_t streamStartMs(std::int64_t positionSeconds, double offsetSeconds);
 // ms ÷ 1000 + offset, rounded.
 std::int64_t fileSeconds(std::int64_t ms, double offsetSeconds);
+
+using EpisodeLoader = std::function<base::Task<std::vector<StreamEpisode>>(std::string seasonKey)>;
+// Where a stream player's exit leads in the series: the next or previous
+// episode (across seasons), a picked one, or none.
+base::Task<std::optional<SeriesPlayback>> stepSeries(SeriesPlayback series, StreamPlayerExit exit,
+                                                     EpisodeLoader loader);
 
 // The heartbeat of a stream player screen on a short-lived HLS link: every
 // 120 s one beat, at most one in flight; newer links it answers are noted.

@@ -346,6 +346,37 @@ TEST(HlsHandoffRules, PlacesAndTimelines) {
   EXPECT_FALSE(HlsHandoff::start(film).result());
 }
 
+TEST(HlsHandoffRules, StepSeriesMovesWithinAndAcrossSeasons) {
+  auto cat = std::make_shared<SeriesCatalogue>(catalogue({variant("s1", "Season 1", 1), variant("s2", "Season 2", 2)}));
+  StreamEpisode e1, e2;
+  e1.messageId = 1;
+  e2.messageId = 2;
+  std::vector<std::string> loaded;
+  EpisodeLoader loader = [&](std::string key) -> base::Task<std::vector<StreamEpisode>> {
+    loaded.push_back(key);
+    StreamEpisode a, b, c;
+    a.messageId = 10, b.messageId = 11, c.messageId = 12;
+    co_return std::vector<StreamEpisode>{a, b, c};
+  };
+  SeriesPlayback s1{cat, "s1", {e1, e2}, 0};
+  auto next = stepSeries(s1, {.reason = "next"}, loader).result();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->index, 1u);
+  EXPECT_TRUE(loaded.empty());
+  s1.index = 1;
+  auto across = stepSeries(s1, {.reason = "ended"}, loader).result();
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->seasonKey, "s2");
+  EXPECT_EQ(across->index, 0u);
+  SeriesPlayback s2{cat, "s2", {e1}, 0};
+  auto back = stepSeries(s2, {.reason = "prev"}, loader).result();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->seasonKey, "s1");
+  EXPECT_EQ(back->index, 2u);                                         // the last episode of the season before
+  EXPECT_FALSE(stepSeries(s2, {.reason = "next"}, loader).result());  // no season after
+  EXPECT_FALSE(stepSeries(s2, {.reason = "back"}, loader).result());
+}
+
 TEST(FreePlaceAnswer, ReadsOnlyWholeSeasonAndEpisode) {
   EXPECT_EQ(FreePlace::fromJson(7, base::Json::parse(R"({"free":{"season":1,"episode":1}})"))->maxHeight, 540);
   EXPECT_EQ(FreePlace::fromJson(7, base::Json::parse(R"({"free":{"season":1,"episode":1,"maxHeight":0}})"))->maxHeight,

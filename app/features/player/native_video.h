@@ -16,6 +16,7 @@
 #include "base/async/task.h"
 #include "base/observe/signal.h"
 #include "base/observe/subscription.h"
+#include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
 #include "features/player/launch_services.h"
 #include "ui/channels/encodable.h"
@@ -140,6 +141,10 @@ struct StreamPlayerExit {
   std::int64_t durationMs = 0;
   std::optional<std::string> error;
   bool firstFrame = false;
+  // The episode the viewer picked ("episode").
+  std::optional<std::string> seasonKey;
+  std::vector<StreamEpisode> episodes;
+  std::optional<std::size_t> index;
 };
 
 // What the stream player screen is opened with.
