@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log/log.h"
+#include "features/player/data/resume_cache_store.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -95,10 +96,9 @@ base::Task<std::optional<std::string>> LaunchHooks::promoPrice() {
 }
 
 void LaunchHooks::warmCache() {
-  if (!warmResumeCache) return;
   base::spawn(base::launch([]() -> base::Task<> {
     try {
-      auto warming = warmResumeCache();
+      auto warming = warmResumeCache ? warmResumeCache() : ResumeCacheStore::instance().warm();
       co_await warming;
     } catch (...) {
     }

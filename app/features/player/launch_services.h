@@ -105,7 +105,8 @@ class LaunchHooks {
   static inline bool supportOfferedHere = true;
   // "Click" in the desktop layout, "Tap" otherwise.
   static inline std::function<std::string(LaunchView)> tapVerb;
-  // Loads the resume cache's manifest before a player opens (never fails).
+  // Loads the resume cache's manifest before a player opens (never fails);
+  // empty: the resume cache store's own.
   static inline std::function<base::Task<>()> warmResumeCache;
 
   // Calls of the stand-ins, so tests and logs see which one fired.
