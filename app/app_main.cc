@@ -21,6 +21,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/resume_cache_store.h"
+#include "features/player/external_video.h"
 #include "features/shell/app_shell.h"
 #include "ui/navigation/navigator.h"
 #include "ui/stage.h"
@@ -31,6 +32,7 @@ namespace bl {
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
   DeepLinks::noteLaunchArguments(args);
+  LaunchFile::noteArguments(args);
   ErrorBox::init();
   base::spawn(TelemetryFlags::load());
   StartupWatchdog::arm();

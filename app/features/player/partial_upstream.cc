@@ -1,6 +1,7 @@
 #include "features/player/partial_upstream.h"
 
 #include "core/api/api_exception.h"
+#include "features/player/stream_refusal.h"
 
 namespace bl {
 
@@ -12,10 +13,8 @@ bool PartialUpstream::answeredNo(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const ApiException& e) {
-    if (e.failure() != ApiFailure::none || !e.status()) return false;
-    const int status = *e.status();
-    if (status == 401 || status == 408 || status == 429) return false;
-    return status < 500;
+    // One rule for every stream claim: only a definite refusal is kept for the file.
+    return isDefiniteStreamRefusal(e);
   } catch (...) {
   }
   return false;
