@@ -559,7 +559,7 @@ base::Task<bool> PlaybackProgressSync::setWatched(std::int64_t contentId, std::i
   co_return ok;
 }
 
-base::Task<bool> PlaybackProgressSync::setSeasonWatched(std::int64_t contentId, std::vector<SeasonEpisode> episodes,
+base::Task<bool> PlaybackProgressSync::setSeasonWatched(std::int64_t contentId, std::vector<GuideEpisode> episodes,
                                                         std::string seasonKey, bool watched) {
   if (!_account || contentId <= 0 || seasonKey.empty() || episodes.empty()) co_return false;
   base::AliveGuard alive = _alive.guard();

@@ -67,7 +67,7 @@ class PlaybackProgressSync {
   // Marks locally at once, then tells the service; a refusal undoes the mark.
   base::Task<bool> setWatched(std::int64_t contentId, std::int64_t episodeIndex,
                               std::optional<std::string> episodeLabel, std::string seasonKey, bool watched);
-  base::Task<bool> setSeasonWatched(std::int64_t contentId, std::vector<SeasonEpisode> episodes, std::string seasonKey,
+  base::Task<bool> setSeasonWatched(std::int64_t contentId, std::vector<GuideEpisode> episodes, std::string seasonKey,
                                     bool watched);
   // The app came back to the front.
   void didResume();

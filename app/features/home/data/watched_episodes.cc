@@ -256,11 +256,11 @@ bool WatchedEpisodes::isWatched(std::int64_t contentId, const std::string& seaso
 }
 
 bool WatchedEpisodes::isSeasonWatched(std::int64_t contentId, const std::string& seasonKey,
-                                      const std::vector<SeasonEpisode>& episodes) const {
+                                      const std::vector<GuideEpisode>& episodes) const {
   if (episodes.empty()) return false;
   const WatchedRows& r = rows(contentId);
   return std::all_of(episodes.begin(), episodes.end(),
-                     [&](const SeasonEpisode& e) { return episodeIsWatched(r, e.index, e.label, seasonKey); });
+                     [&](const GuideEpisode& e) { return episodeIsWatched(r, e.index, e.label, seasonKey); });
 }
 
 std::optional<double> WatchedEpisodes::progressOrWatched(std::optional<double> progress, std::int64_t contentId,
@@ -272,7 +272,7 @@ std::optional<double> WatchedEpisodes::progressOrWatched(std::optional<double> p
 }
 
 base::Task<std::optional<SeasonChange>> WatchedEpisodes::setSeason(std::int64_t contentId,
-                                                                   std::vector<SeasonEpisode> episodes,
+                                                                   std::vector<GuideEpisode> episodes,
                                                                    std::string seasonKey, bool watched) {
   auto reading = load();
   co_await reading;

@@ -51,7 +51,7 @@ bool episodeIsWatched(const WatchedRows& rows, std::int64_t episodeIndex, const 
 WatchedRows mergeWatchedEpisodes(const WatchedRows& base, const WatchedRows& extra);
 
 // One episode of a season as the guides list it.
-struct SeasonEpisode {
+struct GuideEpisode {
   std::int64_t index = 0;
   std::optional<std::string> label;
 };
@@ -82,12 +82,12 @@ class WatchedEpisodes : public base::Notifier {
   bool isWatched(std::int64_t contentId, const std::string& seasonKey, std::int64_t episodeIndex,
                  const std::optional<std::string>& label) const;
   bool isSeasonWatched(std::int64_t contentId, const std::string& seasonKey,
-                       const std::vector<SeasonEpisode>& episodes) const;
+                       const std::vector<GuideEpisode>& episodes) const;
   std::optional<double> progressOrWatched(std::optional<double> progress, std::int64_t contentId,
                                           const std::string& seasonKey, std::int64_t episodeIndex,
                                           const std::optional<std::string>& label) const;
   // None when nothing changed.
-  base::Task<std::optional<SeasonChange>> setSeason(std::int64_t contentId, std::vector<SeasonEpisode> episodes,
+  base::Task<std::optional<SeasonChange>> setSeason(std::int64_t contentId, std::vector<GuideEpisode> episodes,
                                                     std::string seasonKey, bool watched);
   base::Task<void> undoSeason(std::int64_t contentId, SeasonChange change);
   base::Task<void> replaceRemote(std::int64_t contentId, WatchedRows rows);

@@ -48,7 +48,7 @@ TEST_F(WatchedEpisodesTest, AMarkShowsOnAnotherVariantAndUnmarkClearsEveryVarian
 }
 
 TEST_F(WatchedEpisodesTest, SeasonsChangeTogetherAndUndo) {
-  const std::vector<SeasonEpisode> season = {{0, "S01E01"}, {1, "S01E02"}, {2, "S01E03"}};
+  const std::vector<GuideEpisode> season = {{0, "S01E01"}, {1, "S01E02"}, {2, "S01E03"}};
   base::runUntil(watched().mark(1, 1, "S01E02", "s1"));
   auto change = base::runUntil(watched().setSeason(1, season, "s1", true));
   ASSERT_TRUE(change);
