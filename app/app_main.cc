@@ -14,11 +14,14 @@
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/desktop_commands.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_snack.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/text.h"
 
 namespace bl {
-
 
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
@@ -59,7 +62,9 @@ ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
   std::shared_ptr<ui::Route> shell = ui::pageRoute(
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
-  return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}});
+  // Above every route: the desktop marker, the desktop keys and the root snack-bar host.
+  return DesktopShellScope(DesktopKeys(ui::make<ui::SnackBarMessenger>(
+      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}}), rootMessengerKey())));
 }
 
 }  // namespace bl
