@@ -8,8 +8,10 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
+#include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/popup.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -309,6 +311,172 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   t.pumpAndSettle();
   EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
   EXPECT_TRUE(t.paintPng("shell_desktop_open.png"));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+double railWidth(ui::Tester& t) { return t.rect(ui::find::byKey("hover-rail-panel")).width; }
+
+TEST_F(ShellTest, TheRailOpensOnlyWhenTheMouseRests) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  // Crossing within 60 ms and leaving before 140 ms: no opening.
+  t.hover({30, 300});
+  t.pump(30);
+  t.hover({600, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+
+  // Moving on the rail keeps it shut until 140 ms after entering.
+  t.hover({30, 300});
+  t.pump(40);
+  t.hover({30, 320});
+  t.pump(40);
+  t.hover({30, 340});
+  t.pump(40);
+  EXPECT_EQ(railWidth(t), 62);
+  t.pump(25);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+
+  // Leaving and coming back within 160 ms keeps it open.
+  t.hover({600, 300});
+  t.pump(100);
+  t.hover({30, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+
+  // Escape closes it; it stays shut while the mouse is still on it.
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  t.hover({30, 360});
+  t.pump(300);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  // Out and in again: it opens.
+  t.hover({600, 300});
+  t.pump(300);
+  t.hover({30, 300});
+  t.pump(100);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+}
+
+TEST_F(ShellTest, TheRailStaysShutWhileAPlayerIsAttached) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  int player = 0;
+  MacWindow::attachPlayer([](const std::string&) {}, &player);
+  t.hover({30, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  // Shortcuts other than search do nothing either.
+  t.sendKey("2", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::home);
+  MacWindow::detachPlayer(&player);
+}
+
+TEST_F(ShellTest, LinkedTitlesOpenPastWhatCoversTheShell) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  // A dialog over Home closes and the detail opens at once.
+  base::spawn(
+      rootNav(t).push(ui::dialogRoute({.builder = [](ui::Context&) { return StandInScreen("Dialog", "dialog"); }})));
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::byKey("dialog")));
+  DeepLinks::onTitle(42, std::nullopt);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("dialog")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-42")));
+  EXPECT_EQ(shell(t).depth(), 2);  // on the shell's navigator
+
+  // A page covering the shell (the player) closes; the wide window waits 600 ms.
+  pushPage(rootNav(t), "player");
+  t.pumpAndSettle();
+  DeepLinks::onTitle(7, std::nullopt);
+  t.pump(500);
+  EXPECT_FALSE(t.exists(ui::find::byKey("title-7")));
+  t.pump(150);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("player")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-7")));
+}
+
+TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
+  {
+    ui::Tester t({.size = {1200, 800}});
+    mount(t);
+    AppShell::downloadsTabHook();
+    t.pumpAndSettle();
+    EXPECT_EQ(shell(t).library(), std::optional<std::string>("downloads"));
+    base::spawn(
+        rootNav(t).push(ui::dialogRoute({.builder = [](ui::Context&) { return StandInScreen("Dialog", "dialog"); }})));
+    t.pumpAndSettle();
+    AppShell::downloadsTabHook();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(ui::find::byKey("dialog")));
+    EXPECT_EQ(shell(t).depth(), 2);
+  }
+
+  // The narrow layout has no shell navigator: Downloads goes on the root.
+  ui::Tester narrow({.size = {899, 800}});
+  mount(narrow);
+  AppShell::downloadsTabHook();
+  narrow.pumpAndSettle();
+  EXPECT_TRUE(narrow.exists(ui::find::byKey("screen-downloads")));
+  EXPECT_TRUE(rootNav(narrow).canPop());
+}
+
+TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ASSERT_TRUE(EpisodeAlerts::presenter);
+  EpisodeAlert alert;
+  alert.heading = "New episode of Dune";
+  EpisodeAlerts::presenter(alert);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune")));
+  alert.body = "S2 E3 is out";
+  EpisodeAlerts::presenter(alert);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+}
+
+TEST_F(ShellTest, TheUpdateWaitIsKeptPerVersion) {
+  base::ScopedFakeClock clock;
+  auto prefs = AppStorage::prefs();
+  ASSERT_TRUE(prefs);
+  const std::int64_t now = base::clock().wallMs();
+  const std::int64_t day = UpdateNudge::kDayMs;
+  struct Case {
+    const char* stored;
+    std::int64_t waited;
+  };
+  for (const Case& c : {Case{"7:x:y", 0}, Case{"6:1000", 0}, Case{"garbage", 0}}) {
+    prefs->setString(UpdateNudge::kWaitingKey, c.stored);
+    EXPECT_EQ(UpdateNudge::waited(7), c.waited) << c.stored;
+    EXPECT_EQ(prefs->getString(UpdateNudge::kWaitingKey), "7:" + std::to_string(now)) << c.stored;
+  }
+  prefs->setString(UpdateNudge::kWaitingKey, "7:" + std::to_string(now - 2 * day));
+  EXPECT_EQ(UpdateNudge::waited(7), 2 * day);
+  EXPECT_FALSE(UpdateNudge::shouldOpen(7));
+
+  prefs->setString(UpdateNudge::kWaitingKey, "7:" + std::to_string(now - 7 * day));
+  EXPECT_TRUE(UpdateNudge::shouldOpen(7));
+  UpdateNudge::markOpened();
+  EXPECT_FALSE(UpdateNudge::shouldOpen(7));
+  // A self-opening time in the future counts as long ago.
+  prefs->setInt(UpdateNudge::kOpenedKey, now + day);
+  EXPECT_TRUE(UpdateNudge::shouldOpen(7));
 }
 
 }  // namespace
