@@ -17,6 +17,7 @@
 #include "features/shell/shell_look.h"
 #include "features/shell/shell_navigator.h"
 #include "features/shell/shell_snack.h"
+#include "features/shell/title_bar.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
 #include "ui/animation/implicit.h"
@@ -521,10 +522,12 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
 ui::Ref AppShellState::desktop(ui::Context& cx) {
   const ShellColors& c = shellColors(cx);
   ui::Ref navigator = shellNavigatorView();
-  ui::Ref page = ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
-    ui::MediaData media = ui::MediaQuery::of(cx);
-    media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
-    return std::make_shared<const ui::MediaQuery>(media, navigator);
+  ui::Ref page = ui::Builder([navigator](ui::Context& cx) {
+    return belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
+                           ui::MediaData media = ui::MediaQuery::of(cx);
+                           media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
+                           return std::make_shared<const ui::MediaQuery>(media, navigator);
+                         }));
   });
   return ui::Box(
       {.decoration = {.color = c.background}},

@@ -8,6 +8,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
+#include "features/shell/title_bar.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
 #include "ui/navigation/navigator.h"
@@ -477,6 +478,30 @@ TEST_F(ShellTest, TheUpdateWaitIsKeptPerVersion) {
   // A self-opening time in the future counts as long ago.
   prefs->setInt(UpdateNudge::kOpenedKey, now + day);
   EXPECT_TRUE(UpdateNudge::shouldOpen(7));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, TitleLinksOpenAfterThePlayerWasLeft) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ui::Context& cx = t.one(ui::find::byKey("screen-home"));
+  auto leaves = [](bool answer) { return [answer]() -> base::Task<bool> { co_return answer; }; };
+  // A record with a studio id opens the studio page, even when it names a person too.
+  base::spawn(openTitleLink(cx, {.name = "A24", .personId = 3, .studioId = 41}, leaves(true)));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("studio-41")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("person-3")));
+  EXPECT_EQ(shell(t).depth(), 2);
+  // When the player stays, nothing opens.
+  base::spawn(openTitleLink(cx, {.name = "Ada", .personId = 5}, leaves(false)));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("person-5")));
+  EXPECT_EQ(shell(t).depth(), 2);
 }
 
 }  // namespace
