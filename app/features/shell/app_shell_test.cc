@@ -5,6 +5,7 @@
 #include "app_main.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
+#include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
@@ -502,6 +503,42 @@ TEST_F(ShellTest, TitleLinksOpenAfterThePlayerWasLeft) {
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(ui::find::byKey("person-5")));
   EXPECT_EQ(shell(t).depth(), 2);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, RefreshGoesToThePageOnScreen) {
+  std::vector<std::string> refreshed;
+  auto refreshing = [&](std::string name) {
+    return [&refreshed, name] {
+      return ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [&refreshed, name]() -> base::Task<> {
+                                                      refreshed.push_back(name);
+                                                      co_return;
+                                                    },
+                                                    .child = StandInScreen(name, "screen-" + name)});
+    };
+  };
+  ShellLinks::homeScreen = refreshing("home");
+  ShellLinks::browseScreen = refreshing("browse");
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(t.sendKey("F5"));
+  t.pumpAndSettle();
+  t.tap(ui::find::byKey("sidebar-Browse"));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.sendKey("r", {.control = true}));
+  t.pumpAndSettle();
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"home", "browse"}));
+
+  // A title page above the tab has no refresh target: the key is left alone.
+  pushPage(shellNav(t), "title-page");
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.sendKey("F5"));
+  EXPECT_EQ(refreshed.size(), 2u);
 }
 
 }  // namespace
