@@ -12,6 +12,8 @@
 #include "features/shell/title_bar.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
+#include "ui/editing/text_field.h"
+#include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
 #include "ui/tester.h"
@@ -539,6 +541,49 @@ TEST_F(ShellTest, RefreshGoesToThePageOnScreen) {
   t.pumpAndSettle();
   EXPECT_FALSE(t.sendKey("F5"));
   EXPECT_EQ(refreshed.size(), 2u);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, EscapeInAFieldFirstLeavesTheField) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ui::FocusNode pageField, dialogField;
+  auto fieldPage = [](ui::FocusNode* node, const char* key) {
+    return [node, key](ui::Context&) -> ui::Ref {
+      return ui::Keyed(key, ui::Sized({.width = 300, .height = 48}, ui::TextField({.focusNode = node})));
+    };
+  };
+  // On a page of the shell: the first press only takes the focus away, the second closes the page.
+  base::spawn(shellNav(t).push(ui::pageRoute({.builder = fieldPage(&pageField, "field-page")})));
+  t.pumpAndSettle();
+  pageField.requestFocus();
+  t.pump();
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_FALSE(pageField.hasFocus());
+  EXPECT_TRUE(t.exists(ui::find::byKey("field-page")));
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).depth(), 1);
+  t.pump(500);  // the page's exit
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("field-page")));
+
+  // In a dialog on the root navigator: the dialog closes with its field.
+  base::spawn(rootNav(t).push(ui::dialogRoute({.builder = fieldPage(&dialogField, "field-dialog")})));
+  t.pumpAndSettle();
+  dialogField.requestFocus();
+  t.pump();
+  EXPECT_TRUE(t.sendKey("Escape"));
+  EXPECT_FALSE(rootNav(t).canPop());
+  t.pump(500);  // the dialog's exit
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("field-dialog")));
 }
 
 }  // namespace
