@@ -23,7 +23,11 @@
 #include "features/player/data/resume_cache_store.h"
 #include "features/player/external_video.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/desktop_commands.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_snack.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
@@ -99,8 +103,10 @@ ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
   std::shared_ptr<ui::Route> shell = ui::pageRoute(
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
-  return ui::make<AppThemeRoot>(
-      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}));
+  // Above every route: the theme, the desktop marker, the desktop keys and the root snack-bar host.
+  return ui::make<AppThemeRoot>(DesktopShellScope(DesktopKeys(ui::make<ui::SnackBarMessenger>(
+      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}),
+      rootMessengerKey()))));
 }
 
 }  // namespace bl
