@@ -43,6 +43,9 @@ class Startup : public KeyringApiTest {
     ui::Messenger::resetInstance();
   }
   void TearDown() override {
+    // Held answers finish against live stores first.
+    svc.releaseAll();
+    base::drainLoop();
     // Every timer of the start goes before the fake clock it runs on.
     HangWatchdog::resetForTest();
     AuthService::resetForTest();
@@ -54,8 +57,6 @@ class Startup : public KeyringApiTest {
     AppClosing::resetForTest();
     UpdateCheck::resetForTest();
     Trail::resetForTest();
-    svc.releaseAll();
-    base::drainLoop();
     KeyringApiTest::TearDown();
   }
 

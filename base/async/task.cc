@@ -1,6 +1,7 @@
 #include "base/async/task.h"
 
 #include <mutex>
+#include <utility>
 
 #include "base/log/log.h"
 
@@ -17,9 +18,9 @@ thread_local LocalsScope* t_current = nullptr;
 thread_local std::shared_ptr<const LocalMap> t_root;
 }  // namespace
 
-void setUncaughtHandler(UncaughtHandler h) {
+UncaughtHandler setUncaughtHandler(UncaughtHandler h) {
   std::lock_guard lock(g_handlerMutex);
-  handler() = std::move(h);
+  return std::exchange(handler(), std::move(h));
 }
 
 void reportUncaught(std::exception_ptr error) {

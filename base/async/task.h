@@ -26,8 +26,9 @@
 namespace base {
 
 // Where failures of tasks nobody awaits go. The default logs them.
+// Answers the handler it replaces, so a temporary one can be undone.
 using UncaughtHandler = std::function<void(std::exception_ptr)>;
-void setUncaughtHandler(UncaughtHandler handler);
+UncaughtHandler setUncaughtHandler(UncaughtHandler handler);
 void reportUncaught(std::exception_ptr error);
 
 template <typename T>

@@ -66,6 +66,7 @@ ReportRef makeReport(base::Json envelope) {
 
 struct State {
   bool initialised = false;
+  base::UncaughtHandler previousHandler;
   std::optional<std::string> installId;
   std::shared_ptr<base::Event> idLookup;
   std::deque<ReportRef> pending;
@@ -545,7 +546,7 @@ std::string ErrorBox::clip(std::string_view text, std::size_t limit) {
 void ErrorBox::init() {
   if (s().initialised) return;
   s().initialised = true;
-  base::setUncaughtHandler([](std::exception_ptr error) { ErrorBox::onUncaught(error); });
+  s().previousHandler = base::setUncaughtHandler([](std::exception_ptr error) { ErrorBox::onUncaught(error); });
   auto id = installId();
   base::spawn(std::move(id));
   base::spawn(loadSpool(s().generation));
@@ -659,7 +660,8 @@ bool ErrorBox::uploading() { return s().uploading; }
 void ErrorBox::resetForTest() {
   const std::uint64_t generation = s().generation + 1;
   s().flushTimer.cancel();
-  if (s().initialised) base::setUncaughtHandler(nullptr);
+  // The handler from before init (a test program's strict one) comes back.
+  if (s().initialised) base::setUncaughtHandler(std::move(s().previousHandler));
   // Old spool jobs may still wait on the previous chain; it is left to them.
   static std::vector<std::unique_ptr<base::Chain>> retired;
   retired.push_back(std::move(s().spoolWork));
