@@ -575,10 +575,14 @@ class ScrollableState final : public State<ScrollableView> {
   }
   void bubble(const ScrollNotification& n) {
     if (!mounted()) return;
-    for (Element* e = dynamic_cast<Element*>(&context()); e; e = e->parent()) {
+    ScrollNotification heard = n;
+    heard.depth = 0;
+    Element* self = dynamic_cast<Element*>(&context());
+    for (Element* e = self; e; e = e->parent()) {
       if (const auto* l = dynamic_cast<const ScrollNotificationListenerView*>(e->viewRef().get())) {
-        if (l->fn && l->fn(n)) return;
+        if (l->fn && l->fn(heard)) return;
       }
+      if (e != self && dynamic_cast<const ScrollableView*>(e->viewRef().get())) ++heard.depth;
     }
   }
 

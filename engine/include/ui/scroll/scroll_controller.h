@@ -41,6 +41,8 @@ struct ScrollNotification {
   double overscroll = 0;  // overscroll: how far past an edge the move wanted to go
   bool byUser = false;    // a drag is moving it
   ScrollAxis axis = ScrollAxis::vertical;
+  // Scrollables between the sender and the listener hearing it (0: the nearest one sent it).
+  int depth = 0;
 };
 
 struct ScrollControllerOptions {
