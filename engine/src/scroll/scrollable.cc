@@ -672,6 +672,22 @@ ScrollController* scrollControllerOf(Context& cx) {
   return nullptr;
 }
 
+ScrollController* scrollControllerBelow(Context& cx) {
+  ScrollController* found = nullptr;
+  std::function<void(Element&)> visit = [&](Element& e) {
+    if (found) return;
+    if (auto* se = dynamic_cast<StatefulElement*>(&e)) {
+      if (auto* st = dynamic_cast<ScrollableState*>(se->state())) {
+        found = &st->controller();
+        return;
+      }
+    }
+    e.visitChildren(visit);
+  };
+  if (auto* root = dynamic_cast<Element*>(&cx)) root->visitChildren(visit);
+  return found;
+}
+
 void ensureVisible(Context& cx, std::int64_t durationMs, std::optional<double> alignment) {
   RenderBox* target = cx.renderBox();
   if (!target) return;
