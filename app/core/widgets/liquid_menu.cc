@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "core/i18n/tr.h"
 #include "ui/animation/implicit.h"
@@ -144,8 +145,19 @@ ui::Ref LiquidMenuRoute::buildPage(ui::Context& cx) {
                                                                },
                                                                icon, !icon)));
   }
-  ui::Ref column = ui::IntrinsicWidth(ui::Column(
-      {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, std::move(rows)));
+  // As wide as the widest row, within the width bounds.
+  double widest = 0;
+  for (const auto& [value, label] : items) {
+    const double lead = icons.contains(value) ? 15 + 12 : 18 + 6;
+    const ui::TextMetrics m = ui::measureText({.text = label, .style = {.size = 15, .height = 1.2}}, {.maxLines = 1});
+    widest = std::max(widest, 6 + lead + std::ceil(m.size.width) + 12);
+  }
+  const double rowsWidth =
+      std::clamp(widest, std::max(0.0, p.minWidth - 2 * kPanelPadding), std::max(0.0, p.maxWidth - 2 * kPanelPadding));
+  ui::Ref column =
+      ui::Sized({.width = rowsWidth},
+                ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                           std::move(rows)));
   const double contentHeight = static_cast<double>(items.size()) * kRowHeight + 2 * kPanelPadding;
   if (contentHeight > p.maxHeight) {
     column = ui::Sized({.height = p.maxHeight - 2 * kPanelPadding}, ui::ScrollView({}, column));
