@@ -688,6 +688,15 @@ ScrollController* scrollControllerBelow(Context& cx) {
   return found;
 }
 
+ScrollController* scrollControllerOfWheelListener(const RenderBox& box) {
+  if (!dynamic_cast<const RenderPointerListener*>(&box)) return nullptr;
+  Element* e = box.element();
+  Element* owner = e ? e->parent() : nullptr;
+  auto* se = dynamic_cast<StatefulElement*>(owner);
+  auto* st = se ? dynamic_cast<ScrollableState*>(se->state()) : nullptr;
+  return st ? &st->controller() : nullptr;
+}
+
 void ensureVisible(Context& cx, std::int64_t durationMs, std::optional<double> alignment) {
   RenderBox* target = cx.renderBox();
   if (!target) return;
