@@ -1,17 +1,21 @@
 #pragma once
-// Whether a window is wide enough for the desktop layout. The shell's
-// desktop flag and every control that switches form (sheet or dialog, hover
-// veils, rail arrows) agree on this one breakpoint.
+// Whether a place is inside the desktop layout (a window at least 900 wide):
+// where tooltips, focus rings, selectable texts and Enter-to-send are on, and
+// where sheets show as dialogs.
 
+#include "ui/media.h"
 #include "ui/view.h"
 
 namespace bl {
 
 inline constexpr double kDesktopBreakpoint = 900;
 
-inline bool isDesktopWidth(double windowWidth) { return windowWidth >= kDesktopBreakpoint; }
+inline bool isDesktopWidth(double width) { return width >= kDesktopBreakpoint; }
 
-// The window width from the media query against the breakpoint; false without one.
+// Rebuilds the caller when the window's size changes.
+inline bool desktopLayout(ui::Context& cx) { return isDesktopWidth(ui::MediaQuery::of(cx).size.width); }
+
+// The same, false where there is no media query above the place.
 bool desktopLayoutOf(ui::Context& cx);
 
 }  // namespace bl
