@@ -1,5 +1,8 @@
 #include "core/widgets/widget_kit.h"
 
+#include "core/theme/app_theme.h"
+#include "core/theme/app_typography.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -12,31 +15,23 @@
 
 namespace bl::kit {
 
-const Palette& colors(ui::Context&) {
-  static const Palette dark;
-  return dark;
+const Palette& colors(ui::Context& cx) {
+  if (const AppTheme* theme = AppTheme::maybeOf(cx)) return theme->colors;
+  return AppTheme::dark()->colors;
 }
 
 ui::TextStyle head(double size, int weight, ui::Color color, double letterSpacing, std::optional<double> height) {
-  return {.family = "Lufga",
-          .size = size,
-          .weight = weight,
-          .color = color,
-          .letterSpacing = letterSpacing,
-          .height = height};
+  return AppTypography::head(size,
+                             {.color = color, .height = height, .letterSpacing = letterSpacing, .weight = weight});
 }
 
 ui::TextStyle body(double size, int weight, ui::Color color, double letterSpacing, std::optional<double> height) {
-  return {.family = "GeistMono",
-          .size = size,
-          .weight = weight,
-          .color = color,
-          .letterSpacing = letterSpacing,
-          .height = height};
+  return AppTypography::body(size,
+                             {.color = color, .height = height, .letterSpacing = letterSpacing, .weight = weight});
 }
 
 ui::TextStyle prose(double size, int weight, ui::Color color, double height) {
-  return {.family = "Urbanist", .size = size, .weight = weight, .color = color, .height = height};
+  return AppTypography::prose(color, size, {.height = height, .weight = weight});
 }
 
 namespace {

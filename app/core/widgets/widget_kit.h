@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_colors.h"
 #include "ui/canvas.h"
 #include "ui/geometry.h"
 #include "ui/text.h"
@@ -13,20 +14,8 @@
 
 namespace bl::kit {
 
-// The palette roles the controls use (the dark look's values).
-struct Palette {
-  ui::Color background{0xFF0E0E0D};
-  ui::Color text{0xFFF5F2EA};
-  ui::Color card{0xFF161513};
-  ui::Color sheet{0xFF1A1815};
-  ui::Color muted{0xFF201E1B};
-  ui::Color mutedText{0xFFB8AFA4};
-  ui::Color highlight{0xFF2A2723};
-  ui::Color danger{0xFFC4503A};
-  ui::Color line{0xFF2E2A26};
-  ui::Color brand{0xFFE8A13A};
-  ui::Color ring{0xFFE8A13A};
-};
+// The palette of the nearest theme (the dark look's where there is none).
+using Palette = AppColors;
 const Palette& colors(ui::Context& cx);
 
 // Amber of ratings and update notes.
