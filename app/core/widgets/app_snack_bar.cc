@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/widgets/app_icons.h"
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/widget_kit.h"
 #include "ui/decoration.h"
@@ -14,16 +15,16 @@ namespace bl {
 
 namespace {
 
-kit::Glyph kindGlyph(AppSnackKind k) {
+const IconData& kindIcon(AppSnackKind k) {
   switch (k) {
     case AppSnackKind::success:
-      return kit::Glyph::trayDown;
+      return AppIcons::downloadTray;
     case AppSnackKind::error:
-      return kit::Glyph::warning;
+      return AppIcons::warning;
     case AppSnackKind::info:
       break;
   }
-  return kit::Glyph::info;
+  return AppIcons::info;
 }
 
 ui::Color kindColor(const kit::Palette& c, AppSnackKind k) {
@@ -65,14 +66,14 @@ class SnackCard : public ui::StatelessView {
                  .height = 34,
                  .decoration = {.color = tint.withOpacity(0.15), .shape = ui::Shape::circle},
                  .alignment = ui::Alignment::center},
-                kit::icon(kindGlyph(_kind), 16, tint, 2)),
+                AppIcon(kindIcon(_kind), {.size = 16, .stroke = 2, .color = tint})),
         ui::Gap(12),
         ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
                                 std::move(lines))),
     };
     if (_tappable) {
       row.push_back(ui::Gap(8));
-      row.push_back(kit::icon(kit::Glyph::chevronRight, 16, c.mutedText, 2));
+      row.push_back(AppIcon(AppIcons::chevronRight, {.size = 16, .color = c.mutedText}));
     }
     return ui::Box({.padding = ui::Insets::all(12),
                     .decoration = {.color = c.sheet,

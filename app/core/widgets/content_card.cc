@@ -6,6 +6,7 @@
 #include "base/async/alive.h"
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/liquid_menu.h"
@@ -304,14 +305,14 @@ class CardBodyState : public ui::State<CardBody> {
   void openMenu(ui::Offset at) {
     const ContentCard::Fields& f = view().f;
     std::vector<MenuAction> actions;
-    if (f.onTap) actions.push_back({tr("Open"), kit::Glyph::info, f.onTap});
+    if (f.onTap) actions.push_back({tr("Open"), AppIcons::info, f.onTap});
     if (f.contentId) {
       const std::int64_t id = *f.contentId;
       const bool inList = hasMark(PosterMark::watchlist, id);
       const bool watched = hasMark(PosterMark::watched, id);
       ui::Context* cx = &context();
       auto alive = _alive.guard();
-      actions.push_back({tr("Stream"), kit::Glyph::playCircle, [cx, alive, f] {
+      actions.push_back({tr("Stream"), AppIcons::playCircle, [cx, alive, f] {
                            PosterHooks& h = PosterHooks::instance();
                            if (!alive || !h.startStream) return;
                            base::spawn(h.startStream(*cx,
@@ -322,13 +323,13 @@ class CardBodyState : public ui::State<CardBody> {
                                                      [] {}));
                          }});
       actions.push_back({inList ? tr("Remove from watchlist") : tr("Add to watchlist"),
-                         inList ? kit::Glyph::bookmarkCheck : kit::Glyph::bookmarkPlus, [cx, alive, id] {
+                         inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus, [cx, alive, id] {
                            if (alive) base::spawn(toggleMark(*cx, PosterMark::watchlist, id, alive));
                          }});
-      actions.push_back({watched ? tr("Mark as not watched") : tr("Mark as watched"), kit::Glyph::eye, [cx, alive, id] {
+      actions.push_back({watched ? tr("Mark as not watched") : tr("Mark as watched"), AppIcons::eye, [cx, alive, id] {
                            if (alive) base::spawn(toggleMark(*cx, PosterMark::watched, id, alive));
                          }});
-      actions.push_back({tr("Download…"), kit::Glyph::download, [cx, alive, f] {
+      actions.push_back({tr("Download…"), AppIcons::downloadTray, [cx, alive, f] {
                            if (!alive) return;
                            openDownloadSheet(*cx, {.contentId = *f.contentId,
                                                    .isSeries = isSeriesType(f.contentType),
@@ -362,8 +363,8 @@ ui::Ref PosterImage::build(ui::Context& cx) const {
                     .placeholder = [muted = c.muted](ui::Context&) { return ui::ColoredBox(muted); },
                     .error =
                         [c](ui::Context&, const std::string&) {
-                          return ui::ColoredBox(c.muted,
-                                                ui::Center(kit::icon(kit::Glyph::brokenImage, 22, c.mutedText)));
+                          return ui::ColoredBox(
+                              c.muted, ui::Center(AppIcon(AppIcons::brokenImage, {.size = 22, .color = c.mutedText})));
                         }});
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/i18n/tr.h"
+#include "core/widgets/app_icons.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
@@ -47,10 +48,11 @@ class MenuRowState : public ui::State<MenuRow> {
     const ui::Color ink = _hot ? ui::Color::white : kRowInk;
     ui::Refs row;
     if (v.icon) {
-      row.push_back(kit::icon(*v.icon, 15, ink, 1.9));
+      row.push_back(AppIcon(*v.icon, {.size = 15, .stroke = 1.9, .color = ink}));
       row.push_back(ui::Gap(12));
     } else {
-      row.push_back(ui::Sized({.width = 18}, v.selected ? kit::icon(kit::Glyph::check, 15, ink, 2.6) : nullptr));
+      row.push_back(ui::Sized(
+          {.width = 18}, v.selected ? AppIcon(AppIcons::check, {.size = 15, .stroke = 2.6, .color = ink}) : nullptr));
       row.push_back(ui::Gap(6));
     }
     row.push_back(ui::Flexible(ui::Text(v.label, {.style = {.size = 15, .color = ink, .height = 1.2},

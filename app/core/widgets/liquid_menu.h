@@ -4,7 +4,7 @@
 // panel beside an anchor rectangle, flipped above or below and left or right
 // to fit the window, answering the chosen value.
 //
-//   showContextMenu(cx, {{tr("Open"), kit::Glyph::info, [&] { open(); }}}, details.global);
+//   showContextMenu(cx, {{tr("Open"), AppIcons::info, [&] { open(); }}}, details.global);
 //   auto picked = co_await showLiquidMenu(cx, *pillRect, {{"new", tr("Newest")}, {"top", tr("Top rated")}}, "new");
 
 #include <functional>
@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "base/async/task.h"
-#include "core/widgets/widget_kit.h"
+#include "core/widgets/app_icon.h"
 #include "ui/geometry.h"
 #include "ui/navigation/popup.h"
 #include "ui/view.h"
 
 namespace bl {
 
-using MenuIcon = kit::Glyph;
+// The path records of an AppIcon.
+using MenuIcon = IconData;
 
 struct MenuAction {
   std::string label;  // already looked up

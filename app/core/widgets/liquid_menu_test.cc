@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/widgets/app_icons.h"
 #include "core/widgets/frames_for_test.h"
 
 #include "ui/layout.h"
@@ -57,7 +58,7 @@ TEST(ContextMenu, RunsExactlyTheChosenActionAfterClosing) {
   bool openWhenRun = true;
   std::vector<MenuAction> actions;
   for (int i = 0; i < 3; ++i) {
-    actions.push_back({"Entry " + std::to_string(i), kit::Glyph::info, [&, i] {
+    actions.push_back({"Entry " + std::to_string(i), AppIcons::info, [&, i] {
                          ran.push_back(i);
                          openWhenRun = dynamic_cast<LiquidMenuRoute*>(
                                            ui::Navigator::rootOf(*host.cx).stack().current()) != nullptr;
