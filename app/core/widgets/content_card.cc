@@ -10,12 +10,15 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/liquid_menu.h"
+#include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/tactile.h"
 #include "core/widgets/widget_kit.h"
 #include "features/auth/auth_service.h"
 #include "platform/images/network_image.h"
 #include "ui/animation/curves.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
+#include "ui/focus/focus.h"
 #include "ui/image/image_view.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
@@ -89,49 +92,54 @@ class PosterActionsState : public ui::State<PosterActions> {
   ui::Ref build(ui::Context& cx) override {
     const PosterActions::Fields& f = view().f;
     const kit::Palette& c = kit::colors(cx);
-    const bool desktop = desktopLayoutOf(cx);
     const bool inList = hasMark(PosterMark::watchlist, f.contentId);
     const bool watched = hasMark(PosterMark::watched, f.contentId);
     ui::Refs layers;
     if (f.showStream) {
-      ui::Ref streamButton = kit::circleButton({.size = f.streamSize,
-                                                .onTap = [this] { stream(); },
-                                                .busy = _starting,
-                                                .tooltip = desktop ? tr("Stream") : ""},
-                                               kit::icon(kit::Glyph::playCircle, f.streamIconSize, c.brand));
+      ui::Ref streamButton = OverlayCircleButton({.icon = AppIcons::playCircle,
+                                                  .diameter = f.streamSize,
+                                                  .iconSize = f.streamIconSize,
+                                                  .color = c.brand,
+                                                  .onTap = [this] { stream(); },
+                                                  .tooltip = tr("Stream"),
+                                                  .busy = _starting});
       layers.push_back(
           ui::Positioned({.left = f.inset, .top = f.inset},
                          ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, streamButton))));
     }
     const std::int64_t id = f.contentId;
-    ui::Ref list =
-        kit::circleButton({.size = f.buttonSize,
-                           .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
-                           .tooltip = desktop ? (inList ? tr("Remove from watchlist") : tr("Add to watchlist")) : ""},
-                          kit::icon(inList ? kit::Glyph::bookmarkCheck : kit::Glyph::bookmarkPlus, f.iconSize,
-                                    inList ? c.brand : ui::Color::white));
+    ui::Ref list = OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
+                                        .diameter = f.buttonSize,
+                                        .iconSize = f.iconSize,
+                                        .color = inList ? c.brand : ui::Color::white,
+                                        .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
+                                        .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
     ui::Ref eye;
     if (!watched) {
-      eye = kit::circleButton({.size = f.buttonSize,
-                               .onTap = [this, id] { toggle(PosterMark::watched, id); },
-                               .tooltip = desktop ? tr("Mark as watched") : ""},
-                              kit::icon(kit::Glyph::eye, f.iconSize, ui::Color::white));
+      eye = OverlayCircleButton({.icon = AppIcons::eye,
+                                 .diameter = f.buttonSize,
+                                 .iconSize = f.iconSize,
+                                 .color = ui::Color::white,
+                                 .onTap = [this, id] { toggle(PosterMark::watched, id); },
+                                 .tooltip = tr("Mark as watched")});
     } else {
-      eye = kit::press(
-          {.onTap = [this, id] { toggle(PosterMark::watched, id); }, .pressScale = 0.9},
-          ui::Box({.width = f.buttonSize,
-                   .height = f.buttonSize,
-                   .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),
-                                  .shape = ui::Shape::circle,
-                                  .border = ui::Border::all(ui::Color(0xFF2DD4BF).withOpacity(0.4), 1),
-                                  .shadows = {{.color = ui::Color(0x57000000), .offset = {0, 8}, .blur = 20}}},
-                   .alignment = ui::Alignment::center},
-                  kit::icon(kit::Glyph::eye, f.iconSize, ui::Color(0xFF5EEAD4), 1.8)));
-      if (desktop) eye = ui::Tooltip({.message = tr("Mark as not watched")}, eye);
+      eye =
+          Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); }, .scale = 0.9},
+                  ui::Box({.width = f.buttonSize,
+                           .height = f.buttonSize,
+                           .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),
+                                          .shape = ui::Shape::circle,
+                                          .border = ui::Border::all(ui::Color(0xFF2DD4BF).withOpacity(0.4), 1),
+                                          .shadows = {{.color = ui::Color(0x57000000), .offset = {0, 8}, .blur = 20}}},
+                           .alignment = ui::Alignment::center},
+                          AppIcon(AppIcons::eye, {.size = f.iconSize, .stroke = 1.8, .color = ui::Color(0xFF5EEAD4)})));
+      eye = withDesktopTooltip(cx, tr("Mark as not watched"), eye);
     }
-    ui::Ref downloadButton = kit::circleButton(
-        {.size = f.buttonSize, .onTap = [this, &cx] { download(cx); }, .tooltip = desktop ? tr("Download") : ""},
-        kit::icon(kit::Glyph::download, f.iconSize, ui::Color::white));
+    ui::Ref downloadButton = OverlayCircleButton({.icon = AppIcons::downloadTray,
+                                                  .diameter = f.buttonSize,
+                                                  .iconSize = f.iconSize,
+                                                  .onTap = [this, &cx] { download(cx); },
+                                                  .tooltip = tr("Download")});
     layers.push_back(ui::Positioned(
         {.top = f.inset, .right = f.inset},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
@@ -204,10 +212,18 @@ class PosterHoverState : public ui::State<PosterHover> {
   void dispose() override { _seen = {}; }
   ui::Ref build(ui::Context&) override {
     const bool showActions = _hovered || _focused || !ui::mouseSeen().get();
+    // Hears the focus entering the card's controls; takes none itself.
+    ui::Ref focus = ui::Focus({.canRequestFocus = false,
+                               .skipTraversal = true,
+                               .onFocusChange =
+                                   [this](bool focused) {
+                                     if (focused != _focused && mounted()) setState([&] { _focused = focused; });
+                                   }},
+                              ui::make<PosterHoverScope>(_hovered, showActions, view().child));
     return ui::MouseRegion({.onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
                             .onExit = [this](const ui::PointerDetails&) { setHovered(false); },
                             .opaque = false},
-                           ui::make<PosterHoverScope>(_hovered, showActions, view().child));
+                           focus);
   }
 
  private:
@@ -256,9 +272,9 @@ class CardBodyState : public ui::State<CardBody> {
         ui::Sized({.width = f.width},
                   ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
                              std::move(col)));
-    kit::PressOptions press{.onTap = f.onTap, .pressScale = 0.955};
-    if (view().withMenu) press.onSecondary = [this](ui::Offset at) { openMenu(at); };
-    return kit::press(std::move(press), column);
+    TactileOptions press{.onTap = f.onTap, .scale = 0.955};
+    if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
+    return Tactile(std::move(press), column);
   }
 
  private:

@@ -11,6 +11,7 @@
 
 #include "base/async/event.h"
 #include "core/cdn_image.h"
+#include "core/theme/app_theme.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -52,10 +53,10 @@ class ContentCardTest : public ::testing::Test {
   }
 
   ui::Ref host(ui::Ref card) {
-    return ui::make<ui::SnackBarMessenger>(
-        ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {ui::pageRoute({.builder = [card](ui::Context&) {
-                                                       return ui::Align({.alignment = ui::Alignment::topLeft}, card);
-                                                     }})}}));
+    return Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                        .initialRoutes = {ui::pageRoute({.builder = [card](ui::Context&) {
+                                          return ui::Align({.alignment = ui::Alignment::topLeft}, card);
+                                        }})}})));
   }
   static ui::Ref card(ContentCard::Fields f) { return ui::make<ContentCard>(std::move(f), ui::Key("card")); }
 
@@ -164,9 +165,7 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   ui::Tester t({.size = {1200, 900}});
   FramesForTest frames(t);
   marks.insert({PosterMark::watchlist, 7});
-  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
-  auto& actions = t.state<ui::StateBase>(ui::find::byType<PosterActions>());
-  (void)actions;
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
   auto visible = [&] {
     return static_cast<const PosterActions&>(t.one(ui::find::byType<PosterActions>()).view()).f.visible;
   };
@@ -176,6 +175,13 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   EXPECT_EQ(visible(), std::optional<bool>(false));
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).width, 34);
   t.hover(t.center(ui::find::text("Dune")));
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(true));
+  // Keyboard focus inside the card shows them too.
+  t.hover({1000, 800});
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(false));
+  t.sendKey("Tab");
   t.pumpAndSettle();
   EXPECT_EQ(visible(), std::optional<bool>(true));
 }
