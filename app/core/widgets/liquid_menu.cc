@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/i18n/tr.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -28,6 +29,11 @@ constexpr double kPanelPadding = 5;
 
 const ui::Color kHotBlue{0xFF0A84FF};
 const ui::Color kRowInk{0xFFF5F2EA};
+
+// Measured and drawn alike, so the widest row is never cut.
+ui::TextStyle labelStyle() {
+  return {.family = std::string(AppTypography::kProseFamily), .size = 15, .weight = 500, .height = 1.2};
+}
 
 class MenuRow : public ui::StatefulView {
  public:
@@ -55,7 +61,7 @@ class MenuRowState : public ui::State<MenuRow> {
           {.width = 18}, v.selected ? AppIcon(AppIcons::check, {.size = 15, .stroke = 2.6, .color = ink}) : nullptr));
       row.push_back(ui::Gap(6));
     }
-    row.push_back(ui::Flexible(ui::Text(v.label, {.style = {.size = 15, .color = ink, .height = 1.2},
+    row.push_back(ui::Flexible(ui::Text(v.label, {.style = labelStyle().merge({.color = ink}),
                                                   .maxLines = 1,
                                                   .softWrap = false,
                                                   .overflow = ui::TextOverflow::ellipsis})));
@@ -151,7 +157,7 @@ ui::Ref LiquidMenuRoute::buildPage(ui::Context& cx) {
   double widest = 0;
   for (const auto& [value, label] : items) {
     const double lead = icons.contains(value) ? 15 + 12 : 18 + 6;
-    const ui::TextMetrics m = ui::measureText({.text = label, .style = {.size = 15, .height = 1.2}}, {.maxLines = 1});
+    const ui::TextMetrics m = ui::measureText({.text = label, .style = labelStyle()}, {.maxLines = 1});
     widest = std::max(widest, 6 + lead + std::ceil(m.size.width) + 12);
   }
   const double rowsWidth =
