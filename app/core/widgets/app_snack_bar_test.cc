@@ -114,6 +114,22 @@ TEST(AppSnackBar, ATapClosesItBeforeTheActionRuns) {
   EXPECT_TRUE(t.exists(ui::find::text("Opened")));
 }
 
+TEST(AppSnackBar, ASwipeDownClosesItEarly) {
+  ui::Tester t({.size = {800, 600}});
+  FramesForTest frames(t);
+  Page page;
+  t.mount(page.view());
+  showAppSnackBar(*page.cx, "Saved");
+  t.pumpAndSettle();
+  t.drag(card(), {0, 10});  // too little: it stays
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("Saved")));
+  t.drag(card(), {0, 60});
+  t.pump(300);
+  t.pump(300);
+  EXPECT_FALSE(t.exists(ui::find::text("Saved")));
+}
+
 TEST(AppSnackBar, LongTextsAreCut) {
   ui::Tester t({.size = {800, 600}});
   FramesForTest frames(t);
