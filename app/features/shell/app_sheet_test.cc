@@ -8,6 +8,7 @@
 
 #include "core/widgets/app_snack_bar.h"
 #include "ui/decoration.h"
+#include "ui/focus/focus.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
@@ -173,6 +174,36 @@ TEST(SheetMessenger, IsAsTallAsItsContentAndShowsSnackBarsOverIt) {
   const ui::Rect bar = t.rect(ui::find::byKey(ui::Key("app-snack-card")));
   EXPECT_GE(bar.y, sheet.y);
   EXPECT_LE(bar.y + bar.height, sheet.y + sheet.height);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST(AppSheet, EscapeInsideTheContentClosesADismissibleSheet) {
+  for (bool dismissible : {true, false}) {
+    bool closed = false;  // outlives the tester, whose end closes the sheet
+    ui::Tester t({.size = {1200, 800}});
+    FramesForTest frames(t);
+    Host host;
+    t.mount(host.view());
+    base::spawn(base::launch([&]() -> base::Task<> {
+      auto shown = showAppSheetAny(
+          [](ui::Context&) {
+            return ui::make<SheetMessenger>(ui::GlobalKey(),
+                                            ui::Focus({.autofocus = true}, ui::Sized({.width = 200, .height = 100})));
+          },
+          *host.cx, {.isDismissible = dismissible});
+      co_await shown;
+      closed = true;
+    }));
+    t.pumpAndSettle();
+    t.sendKey("Escape");
+    t.pumpAndSettle();
+    EXPECT_EQ(closed, dismissible);
+  }
 }
 
 }  // namespace
