@@ -192,6 +192,4 @@ class SmoothWheelState : public ui::State<SmoothWheel> {
 
 std::unique_ptr<ui::StateBase> SmoothWheel::createState() const { return std::make_unique<SmoothWheelState>(); }
 
-ui::ScrollPhysics AppScrollPhysics::bouncing() { return ui::ScrollPhysics::clamping(); }
-
 }  // namespace bl

@@ -6,7 +6,6 @@
 // Small deltas that start nothing, touchpads and everything that is not a
 // wheel are left to the scrollables' own handling.
 
-#include "ui/scroll/scroll_controller.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -17,11 +16,6 @@ class SmoothWheel : public ui::StatefulView {
   const bool enabled;
   const ui::Ref child;
   std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-// The app's scroll physics: edges stop the content without a bounce.
-struct AppScrollPhysics {
-  static ui::ScrollPhysics bouncing();
 };
 
 }  // namespace bl
