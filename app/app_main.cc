@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/api/premium_status.h"
+#include "core/app_image_cache.h"
 #include "core/deep_links.h"
 #include "core/mac_window.h"
 #include "core/storage/prefs_repair.h"
@@ -11,34 +12,54 @@
 #include "core/telemetry/hang_watchdog.h"
 #include "core/telemetry/startup_watchdog.h"
 #include "core/telemetry/telemetry_flags.h"
+#include "core/telemetry/trail.h"
+#include "core/telemetry/trail_navigator_observer.h"
+#include "core/theme/app_theme_root.h"
+#include "core/theme/appearance_prefs.h"
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/data/playback_progress_sync.h"
+#include "features/player/data/resume_cache_store.h"
+#include "features/player/external_video.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/desktop_commands.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_snack.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/stage.h"
 #include "ui/text.h"
 
 namespace bl {
 
-
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
   DeepLinks::noteLaunchArguments(args);
+  LaunchFile::noteArguments(args);
   ErrorBox::init();
   base::spawn(TelemetryFlags::load());
   StartupWatchdog::arm();
   MacWindow::addWillCloseListener(MacWindow::listener([] { ErrorBox::flushToDiskNow(); }));
+  AppImageCache::installAsDefault();
 
   auto repair = PrefsRepair::run();
   co_await repair;
   PrefsRepair::keepBackup();
 
-  // The stores the first screen shows; each joins this list as it lands.
+  // The stores the first screen shows; each joins this list, in this order, as it lands:
+  // the download manager's ensureReady, session restore, the continue-watching load
+  // with the profiles' reload, the kids-mode rules and screen time, the appearance.
   AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
   std::vector<base::Task<void>> firstStores;
   firstStores.push_back(AuthService::instance().restore());
+  firstStores.push_back(ContinueWatching::instance().load());
+  firstStores.push_back(AppearancePrefs::instance().load());
   auto waiting = StartupWatchdog::bound(std::move(firstStores));
   co_await waiting;
   StartupWatchdog::setStage("runapp");
+
+  PlaybackProgressSync::instance().start();
 
   // Membership follows the sign-in state for the rest of the process.
   if (AuthService::instance().user()) base::spawn(PremiumStatus::instance().refresh());
@@ -51,15 +72,41 @@ base::Task<void> appMain(ui::LogicContext& context) {
   });
 
   AppClosing::start();
+  Trail::watchLifecycle();
+  TrailNavigatorObserver::stage = context.stage();
   context.setRootView(ui::make<BrisaluneApp>());
+  if (ui::Stage* stage = context.stage()) {
+    // The frame that shows the root view: our frames are built and painted in one pass.
+    stage->scheduler().addPostFrameCallback([] {
+      StartupWatchdog::noteFrameRasterised();
+      afterFirstFrame();
+    });
+  } else {
+    afterFirstFrame();
+  }
+}
+
+void afterFirstFrame() {
+  // Still to join here as they land: the video library's start and the download
+  // badge's count.
   HangWatchdog::start();
+  base::spawn(AppImageCache::sweepLegacyCache());
+  base::spawn(ResumeCacheStore::instance().sweep());
+}
+
+TrailNavigatorObserver& rootTrailObserver() {
+  static TrailNavigatorObserver* observer = new TrailNavigatorObserver();
+  return *observer;
 }
 
 ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
   std::shared_ptr<ui::Route> shell = ui::pageRoute(
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
-  return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}});
+  // Above every route: the theme, the desktop marker, the desktop keys and the root snack-bar host.
+  return ui::make<AppThemeRoot>(DesktopShellScope(DesktopKeys(ui::make<ui::SnackBarMessenger>(
+      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}),
+      rootMessengerKey()))));
 }
 
 }  // namespace bl

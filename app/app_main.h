@@ -13,6 +13,13 @@ namespace bl {
 // The entry: completes when the root view has been handed to the window.
 base::Task<void> appMain(ui::LogicContext& context);
 
+// What waits until the first frame is on screen; appMain schedules it.
+void afterFirstFrame();
+
+class TrailNavigatorObserver;
+// The one observer of the root navigator.
+TrailNavigatorObserver& rootTrailObserver();
+
 // The root view: the one root navigator, its first screen the app shell.
 class BrisaluneApp : public ui::StatelessView {
  public:

@@ -60,6 +60,9 @@ double timeToWindow(const std::string& program, const char* arg, const char* tit
   const gint64 start = g_get_monotonic_time();
   pid_t pid = fork();
   if (pid == 0) {
+    // The program's service calls stay on this machine (nothing answers there).
+    setenv("BL_SERVICE_ORIGIN", "http://127.0.0.1:9", 1);
+    setenv("BL_CDN_ORIGIN", "http://127.0.0.1:9", 1);
     execl(program.c_str(), program.c_str(), arg, nullptr);
     _exit(127);
   }

@@ -10,21 +10,24 @@
 #include "platform/plugins/volume/volume_plugin.h"
 #include "platform/plugins/window_to_front/window_to_front.h"
 
-namespace {
-void registerOne(BlView* view, const char* name, BlPluginRegisterFunction fn) {
-  BlPluginRegistrar* registrar = bl_view_get_registrar_for_plugin(view, name);
-  fn(registrar);
-  g_object_unref(registrar);
+const std::vector<PluginEntry>& platformPlugins() {
+  static const std::vector<PluginEntry> plugins = {
+      {"keyring", bl_keyring_plugin_register_with_registrar},
+      // WebRTC client: not in this build.
+      // Voice-room client: not in this build.
+      {"video_engine", bl_video_engine_plugin_register_with_registrar},
+      {"video_output", bl_video_output_plugin_register_with_registrar},
+      {"url_launcher", bl_url_launcher_plugin_register_with_registrar},
+      {"volume", bl_volume_plugin_register_with_registrar},
+      {"window_to_front", bl_window_to_front_plugin_register_with_registrar},
+  };
+  return plugins;
 }
-}  // namespace
 
-void registerPlugins(BlView* view) {
-  registerOne(view, "keyring", bl_keyring_plugin_register_with_registrar);
-  // WebRTC client: not in this build.
-  // Voice-room client: not in this build.
-  registerOne(view, "video_engine", bl_video_engine_plugin_register_with_registrar);
-  registerOne(view, "video_output", bl_video_output_plugin_register_with_registrar);
-  registerOne(view, "url_launcher", bl_url_launcher_plugin_register_with_registrar);
-  registerOne(view, "volume", bl_volume_plugin_register_with_registrar);
-  registerOne(view, "window_to_front", bl_window_to_front_plugin_register_with_registrar);
+void registerPlugins(BlView* view, const std::vector<PluginEntry>& plugins) {
+  for (const PluginEntry& plugin : plugins) {
+    BlPluginRegistrar* registrar = bl_view_get_registrar_for_plugin(view, plugin.name);
+    plugin.registerWith(registrar);
+    g_object_unref(registrar);
+  }
 }

@@ -11,17 +11,16 @@ std::atomic<int> g_mainLoopReached{0};
 constexpr const char* kTitle = "brisaluneapp";
 constexpr const char* kStalledTitle = "brisaluneapp — no picture: relaunch with BL_SOFTWARE_RENDER=1";
 
-struct StallArgs {
-  unsigned sleepMs;
-  unsigned sleeps;
+class RealStallClock final : public StallClock {
+ public:
+  void sleepMs(unsigned ms) override { g_usleep(gulong(ms) * 1000); }
 };
 
 gpointer stallThread(gpointer data) {
-  StallArgs args = *static_cast<StallArgs*>(data);
-  delete static_cast<StallArgs*>(data);
+  StallClock& clock = *static_cast<StallClock*>(data);
   if (mainLoopReached()) return nullptr;
-  for (unsigned i = 0; i < args.sleeps; ++i) {
-    g_usleep(gulong(args.sleepMs) * 1000);
+  for (unsigned i = 0; i < kStallSleeps; ++i) {
+    clock.sleepMs(kStallSleepMs);
     if (mainLoopReached()) return nullptr;
   }
   g_warning(
@@ -31,7 +30,7 @@ gpointer stallThread(gpointer data) {
       "  This is a plugin blocking during registration, not a rendering fault, so BL_SOFTWARE_RENDER=1 will NOT "
       "help.\n"
       "  Please report this line. See docs/BUILD-LINUX.md §0.6.",
-      startupPhase(), 12000u);
+      startupPhase(), kStallSleeps * kStallSleepMs);
   return nullptr;
 }
 
@@ -55,9 +54,14 @@ void addMainLoopReachedIdle() {
 }
 bool mainLoopReached() { return g_mainLoopReached.load() != 0; }
 
-void startStallThread(unsigned sleepMs, unsigned sleeps) {
+StallClock& StallClock::real() {
+  static RealStallClock* clock = new RealStallClock();
+  return *clock;
+}
+
+void startStallThread(StallClock& clock) {
   GError* err = nullptr;
-  GThread* t = g_thread_try_new("bl-startup-stall", stallThread, new StallArgs{sleepMs, sleeps}, &err);
+  GThread* t = g_thread_try_new("bl-startup-stall", stallThread, &clock, &err);
   if (t) {
     g_thread_unref(t);
   } else {

@@ -15,8 +15,21 @@ const char* startupPhase();
 void addMainLoopReachedIdle();
 bool mainLoopReached();
 
-// Starts the detached stall thread "bl-startup-stall". sleepMs is 250 except in tests.
-void startStallThread(unsigned sleepMs = 250, unsigned sleeps = 48);
+// What the stall thread sleeps on. It must outlive the thread (the real one
+// lives as long as the process); tests give one whose time they move.
+class StallClock {
+ public:
+  virtual ~StallClock() = default;
+  // Blocks the calling thread for ms milliseconds of this clock's time.
+  virtual void sleepMs(unsigned ms) = 0;
+  static StallClock& real();
+};
+
+constexpr unsigned kStallSleepMs = 250;
+constexpr unsigned kStallSleeps = 48;
+
+// Starts the detached stall thread "bl-startup-stall": 48 sleeps of 250 ms.
+void startStallThread(StallClock& clock = StallClock::real());
 
 // What the window of the start-up record needs of the watchdogs.
 struct Startup {

@@ -1,14 +1,22 @@
-// The start-up watchdogs: their exact texts and when they fire. The waits are
-// shortened through the functions' parameters; the texts keep their constants.
+// The start-up watchdogs: their exact texts and when they fire, on a clock the
+// tests move (the stall thread) or with shortened timeouts (the first frame).
 #include "host/startup_watchdogs.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "host/generated_plugin_registrant.h"
 #include "testing/x11/private_display.h"
 
 namespace {
@@ -33,13 +41,87 @@ std::vector<std::string> warnings() {
   return g_warnings;
 }
 
-TEST(StartupWatchdogs, StallWarningNamesThePhaseWhenTheLoopNeverRan) {
-  g_log_set_writer_func(capture, nullptr, nullptr);
+// Time for the stall thread and the blocking plug-in, moved by the test;
+// sleepers() tells the test when both wait on it.
+class ManualClock final : public host::StallClock {
+ public:
+  void sleepMs(unsigned ms) override {
+    std::unique_lock lock(_mutex);
+    auto waiting = _wakeAt.insert(_now + ms);
+    _changed.wait(lock, [&] { return _now >= *waiting; });
+    _wakeAt.erase(waiting);
+  }
+  void advance(unsigned ms) {
+    std::lock_guard lock(_mutex);
+    _now += ms;
+    _changed.notify_all();
+  }
+  // Threads asleep and not yet due (a woken one counts again once it sleeps again).
+  int sleepers() {
+    std::lock_guard lock(_mutex);
+    return int(std::distance(_wakeAt.upper_bound(_now), _wakeAt.end()));
+  }
+  std::uint64_t now() {
+    std::lock_guard lock(_mutex);
+    return _now;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::uint64_t _now = 0;
+  std::multiset<std::uint64_t> _wakeAt;
+};
+
+// The stall thread is detached, so its clock lives as long as the process.
+ManualClock& manualClock() {
+  static ManualClock* clock = new ManualClock();
+  return *clock;
+}
+
+std::atomic<std::uint64_t> g_warnedAt{0};
+
+// A plug-in whose registration blocks the main thread for 13 s.
+void registerBlockingPlugin(BlPluginRegistrar*) { manualClock().sleepMs(13'000); }
+
+TEST(StartupWatchdogs, APluginBlockingRegistration13sGivesTheStallWarningNamingThePhase) {
+  testing_support::PrivateDisplay display({.windowManager = false});
+  ASSERT_TRUE(display.ok());
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  g_log_set_writer_func(
+      [](GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
+        if (level & G_LOG_LEVEL_WARNING) g_warnedAt = manualClock().now();
+        return capture(level, fields, n, data);
+      },
+      nullptr, nullptr);
+  BlProject* project = bl_project_new();
+  BlView* view = bl_view_new(project);
+  g_object_ref_sink(view);
+
+  // What activation does: the phase, the stall thread, then the plug-ins on this thread.
   host::setStartupPhase("registering plugins");
-  host::startStallThread(5, 4);
-  // The main loop is not run here: the thread must speak by itself.
-  for (int i = 0; i < 400 && warnings().empty(); ++i) g_usleep(5000);
+  host::startStallThread(manualClock());
+  std::atomic<bool> registered{false};
+  std::thread time([&] {
+    // Time moves only while both the stall thread and the plug-in sleep (the
+    // plug-in alone once the stall thread has spoken), so each sees every step.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!registered && std::chrono::steady_clock::now() < giveUp) {
+      if (manualClock().sleepers() >= (warnings().empty() ? 2 : 1)) {
+        manualClock().advance(250);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    if (!registered) manualClock().advance(60'000);  // a stuck test ends instead of hanging
+  });
+  registerPlugins(view, {{"blocking_test", registerBlockingPlugin}});
+  registered = true;
+  time.join();
+
+  EXPECT_EQ(manualClock().now(), 13'000u);
   ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(g_warnedAt.load(), 12'000u);
   EXPECT_EQ(warnings()[0],
             "startup has been stuck in \"registering plugins\" for 12000 ms and the main loop has never run.\n"
             "  No window will appear and the frame watchdog cannot fire — it is a main-loop timeout, and the main "
@@ -47,6 +129,8 @@ TEST(StartupWatchdogs, StallWarningNamesThePhaseWhenTheLoopNeverRan) {
             "  This is a plugin blocking during registration, not a rendering fault, so BL_SOFTWARE_RENDER=1 will "
             "NOT help.\n"
             "  Please report this line. See docs/BUILD-LINUX.md §0.6.");
+  g_object_unref(view);
+  g_object_unref(project);
 }
 
 TEST(StartupWatchdogs, FirstFrameTimeoutShowsTheWindowWithTheStalledTitleThenALateFrameRestoresIt) {

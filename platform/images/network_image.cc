@@ -98,10 +98,17 @@ NetworkImageLoader::NetworkImageLoader(NetworkImageOptions options)
 
 NetworkImageLoader::~NetworkImageLoader() { *_alive = false; }
 
+namespace {
+NetworkImageLoader* g_default = nullptr;
+}  // namespace
+
 NetworkImageLoader& NetworkImageLoader::instance() {
+  if (g_default) return *g_default;
   static NetworkImageLoader* loader = new NetworkImageLoader();
   return *loader;
 }
+
+void NetworkImageLoader::setDefault(NetworkImageLoader* loader) { g_default = loader; }
 
 fs::path NetworkImageLoader::fileFor(const std::string& url) const {
   gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), static_cast<gssize>(url.size()));
@@ -140,9 +147,12 @@ std::vector<std::string> NetworkImageLoader::victims(const std::string& keep) co
   std::sort(byUse.begin(), byUse.end());
   std::vector<std::string> out;
   std::int64_t total = _bytes;
+  std::size_t files = _index.size();
+  const auto over = [&] { return total > _options.maxDiskBytes || (_options.maxFiles && files > _options.maxFiles); };
   for (const auto& [used, name] : byUse) {
-    if (total <= _options.maxDiskBytes) break;
+    if (!over()) break;
     total -= _index.at(name).size;
+    --files;
     out.push_back(name);
   }
   return out;
@@ -199,7 +209,7 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
   }
 
   ++_fetches;
-  Request req{.url = url, .headers = {{"accept", "image/webp,image/*,*/*;q=0.8"}}};
+  Request req{.url = url, .headers = {{"accept", _options.accept}}};
   Response r = co_await _client.send(req);
   if (r.status() != 200) {
     r.close();

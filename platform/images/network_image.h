@@ -28,6 +28,8 @@ struct NetworkImageOptions {
   std::filesystem::path folder;  // empty: "image_cache" in the application-support folder
   std::int64_t maxDiskBytes = 256LL << 20;
   std::int64_t maxImageBytes = 32LL << 20;  // larger answers are refused
+  std::size_t maxFiles = 0;                 // 0: no bound on the number of files
+  std::string accept = "image/webp,image/*,*/*;q=0.8";
   std::string userAgent;
   Limits limits = {.connectMs = 20'000, .headMs = 20'000, .bodyIdleMs = 20'000};
 };
@@ -39,15 +41,17 @@ class NetworkImageLoader {
   NetworkImageLoader(const NetworkImageLoader&) = delete;
   NetworkImageLoader& operator=(const NetworkImageLoader&) = delete;
 
-  // The process-wide loader, made on first use.
+  // The process-wide loader: the one set with setDefault, else one made on first use.
   static NetworkImageLoader& instance();
+  // Makes loader (owned by the caller, living until the process ends) the default; nullptr undoes it.
+  static void setDefault(NetworkImageLoader* loader);
 
   // The encoded picture at url: from the disk cache, or fetched and then kept.
   // Throws ui::ImageError for an answer that is not 200 or too large, HttpError
   // for a failed exchange.
   base::Task<ui::Bytes> fetch(const std::string& url);
 
-  // Removes the least recently used files until the folder is within its bound.
+  // Removes the least recently used files until the folder is within its bounds.
   base::Task<void> trim();
   // Removes every cached file.
   base::Task<void> clear();

@@ -83,6 +83,19 @@ TEST(NetworkImages, DiskCacheStaysUnderItsBoundDroppingTheLeastRecentlyUsed) {
   EXPECT_TRUE(fs::exists(small.fileFor(url(2))));
 }
 
+TEST(NetworkImages, AFileCountBoundAndTheAcceptValueOfTheOptionsHold) {
+  FakeService svc;
+  svc.on("GET", "/img/*").body("x", "image/webp");
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path, .maxFiles = 2, .accept = "image/webp,image/jpeg;q=0.9,*/*;q=0.5"});
+  auto url = [&](int i) { return svc.origin() + "/img/" + std::to_string(i) + ".webp"; };
+  for (int i = 0; i < 4; ++i) base::runUntil(loader.fetch(url(i)));
+  EXPECT_FALSE(fs::exists(loader.fileFor(url(1))));
+  EXPECT_TRUE(fs::exists(loader.fileFor(url(2))));
+  EXPECT_TRUE(fs::exists(loader.fileFor(url(3))));
+  EXPECT_EQ(svc.last()->header("accept"), "image/webp,image/jpeg;q=0.9,*/*;q=0.5");
+}
+
 TEST(NetworkImages, FailedAnswersAreNotKept) {
   FakeService svc;
   svc.on("GET", "/missing.png").status(404).body("no");

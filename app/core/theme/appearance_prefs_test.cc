@@ -6,7 +6,10 @@
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/app_theme_root.h"
 #include "platform/prefs/prefs.h"
+#include "ui/tester.h"
 
 namespace bl {
 namespace {
@@ -142,6 +145,25 @@ TEST_F(AppearancePrefsTest, LoadTakesOnlyKnownIds) {
   store()->setString("appearance.look", "midnight");
   base::runUntil(prefs().load());
   EXPECT_EQ(prefs().look(), "midnight");
+}
+
+TEST_F(AppearancePrefsTest, TheAppsThemeFollowsThePick) {
+  svc.on("PUT", "/svc/api/me/appearance").json({{"ok", true}});
+  AppColors seen;
+  ui::Tester t;
+  t.mount(ui::make<AppThemeRoot>(ui::Builder([&](ui::Context& cx) {
+    seen = c(cx);
+    return ui::Nothing();
+  })));
+  EXPECT_EQ(seen, AppLook::dark.colors);
+  base::runUntil(prefs().pickAccent("teal"));
+  t.pumpAndSettle();
+  EXPECT_EQ(seen.brand, ui::Color(0xFF3FD0C0));
+  base::runUntil(prefs().pickLook("sepia"));
+  t.pumpAndSettle();
+  EXPECT_EQ(seen.background, AppLook::sepia.colors.background);
+  EXPECT_EQ(seen.brand, ui::Color(0xFF0B7166));
+  ASSERT_TRUE(reached("PUT", "/svc/api/me/appearance", 2));
 }
 
 }  // namespace

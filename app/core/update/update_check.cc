@@ -13,6 +13,8 @@
 #include "core/edition.h"
 #include "core/service_host.h"
 #include "core/storage/app_storage.h"
+#include "core/update/silent_update.h"
+#include "core/update/update_download.h"
 #include "core/version.h"
 #include "platform/http/http_client.h"
 #include "platform/prefs/prefs.h"
@@ -217,6 +219,7 @@ base::Task<UpdateFetch> UpdateCheck::fetch() {
 base::Task<void> UpdateCheck::checkOnLaunch() {
   if (s().launchChecked) co_return;
   s().launchChecked = true;
+  base::spawn(UpdateDownload::reportInstallFault());
   try {
     auto claiming = claimDailySlot();
     bool claimed = co_await claiming;
@@ -247,9 +250,10 @@ base::Task<void> UpdateCheck::offer(UpdateInfo info) {
   if (!info.isNewer()) co_return;
   auto asking = isSkipped(info.latestVersionCode);
   const bool skipped = co_await asking;
-  // A version the viewer chose to skip is not offered.
+  // A version the viewer chose to skip is not offered, nor staged for a silent install.
   if (skipped) co_return;
-  available().set(std::move(info));
+  available().set(info);
+  if (SilentUpdate::supported()) base::spawn(SilentUpdate::stage(std::move(info)));
 }
 
 base::Task<void> UpdateCheck::reveal(UpdateInfo info) {

@@ -212,6 +212,7 @@ base::Task<void> UpdateDownload::restore(UpdateInfo release) {
 }
 
 void UpdateDownload::resetForTest() {
+  resetInstallForTest();
   s().cancelled = false;
   s().client.reset();
   state().set({});

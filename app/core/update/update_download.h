@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/async/task.h"
 #include "base/observe/value.h"
@@ -18,6 +21,7 @@
 namespace bl {
 
 enum class UpdateStage { idle, running, ready, failed };
+enum class UpdateInstall { started, failed };
 
 struct UpdateDownloadState {
   UpdateStage stage = UpdateStage::idle;
@@ -56,7 +60,39 @@ class UpdateDownload {
   // The file's SHA-256 equals the digest; an empty digest never matches.
   static base::Task<bool> matches(std::filesystem::path file, std::string digest);
 
+  // Installs the staged artefact the way this build was installed: a package
+  // through pkexec and the system's package tool, an AppImage by a swap after
+  // the program has exited (the new file renamed over the old one within its
+  // folder). The staged file must still match the offered release's digest.
+  static base::Task<UpdateInstall> install(bool relaunch = true);
+  // What tells the viewer why the last install failed, when they can act on it.
+  static const std::optional<std::string>& installFailure();
+  // An installer was started in this process.
+  static bool installLaunched();
+
+  // The package tool's command line for a staged package: the first candidate
+  // whose program exists, or none.
+  static std::optional<std::vector<std::string>> linuxPackageCommand(
+      const std::string& kind, const std::string& path, const std::function<bool(const std::string&)>& exists);
+  // The AppImage to replace: $APPIMAGE, else the executable when it ends in ".AppImage".
+  static std::optional<std::filesystem::path> appImageTargetOf(const std::map<std::string, std::string>& env,
+                                                               const std::filesystem::path& executable);
+  // Whether the target's folder refuses the new file beside it (the swap renames within the folder).
+  static bool appImageCannotSwapAt(const std::filesystem::path& target);
+  // A note left by a failed swap is reported (severity 13) and removed.
+  static base::Task<void> reportInstallFault();
+  // The swap script: $1 the process to wait for, $2 the new file, $3 the file to replace, $4 "1" to relaunch.
+  static const char* swapScript();
+
+  // Settings: the administrator prompt, the folder of the package tools, how the
+  // process ends once an installer runs, and the process the swap waits for.
+  static inline std::string pkexec = "/usr/bin/pkexec";
+  static inline std::string toolFolder = "/usr/bin";
+  static inline std::function<void(int code)> endProcess;
+  static inline int waitForPid = 0;  // 0: this process
+
   static void resetForTest();
+  static void resetInstallForTest();
 };
 
 }  // namespace bl

@@ -93,7 +93,9 @@ void TactileState::setPressed(bool pressed, bool byMouse) {
 void TactileState::updateRing() {
   const bool ring = _focusable && _node->hasPrimaryFocus() && _manager &&
                     _manager->highlightMode() == ui::FocusHighlightMode::keyboard;
-  if (ring != _ring) setState([&] { _ring = ring; });
+  if (ring == _ring) return;
+  setState([&] { _ring = ring; });
+  if (view().options.onRingChange) view().options.onRingChange(ring);
 }
 
 void TactileState::watchFocus(bool focusable) {
@@ -127,7 +129,7 @@ ui::Ref TactileState::build(ui::Context& cx) {
 
   ui::Ref content = ui::AnimatedScale(targetScale(), {.durationMs = 130, .curve = pressCurve()}, view().child);
   content = ui::Opacity(opacity(), std::move(content));
-  if (_ring) {
+  if (_ring && o.paintRing) {
     content = ui::CustomPaint({.foregroundPainter = std::make_shared<FocusRingPainter>(c(cx).ring)}, content);
   }
 
@@ -152,7 +154,7 @@ ui::Ref TactileState::build(ui::Context& cx) {
   content = ui::MouseRegion(
       {.cursor = interactive() ? ui::MouseCursor::click : ui::MouseCursor::defer, .opaque = false}, std::move(content));
 
-  content = ui::Focus({.node = _node.get()}, std::move(content));
+  content = ui::Focus({.node = _node.get(), .autofocus = o.autofocus && _node->canRequestFocus}, std::move(content));
   return ui::Shortcuts(ui::defaultShortcuts(),
                        ui::Actions({ui::action<ui::ActivateIntent>(
                                        [this](const ui::ActivateIntent&) {

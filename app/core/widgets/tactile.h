@@ -30,6 +30,11 @@ struct TactileOptions {
   double scale = 0.955;
   // True: always focusable; false: never; absent: only in the desktop layout, not under NoTactileFocus.
   std::optional<bool> focusable;
+  // Takes the keyboard focus when first shown (when focusable).
+  bool autofocus = false;
+  // False: the control shows keyboard focus its own way (told through onRingChange).
+  bool paintRing = true;
+  std::function<void(bool)> onRingChange;
 };
 
 class TactileView : public ui::StatefulView {

@@ -1,15 +1,589 @@
 #include "features/shell/app_shell.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "base/async/clock.h"
+#include "core/edition.h"
+#include "core/i18n/tr.h"
+#include "core/storage/app_storage.h"
+#include "core/telemetry/trail.h"
+#include "features/auth/auth_service.h"
+#include "features/shell/app_refresh.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/hover_rail.h"
+#include "features/shell/shell_controls.h"
+#include "features/shell/shell_links.h"
+#include "features/shell/shell_look.h"
+#include "features/shell/shell_navigator.h"
+#include "features/shell/shell_snack.h"
+#include "features/shell/title_bar.h"
+#include "features/shell/update_rail_button.h"
+#include "platform/prefs/prefs.h"
+#include "ui/animation/implicit.h"
+#include "ui/animation/ticker_mode.h"
 #include "ui/decoration.h"
+#include "ui/element.h"
+#include "ui/focus/focus.h"
 #include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/stage.h"
 #include "ui/text.h"
 
 namespace bl {
 
-ui::Ref AppShell::build(ui::Context&) const {
-  return ui::Box({.decoration = {.color = ui::Color(0xFF0E0E0D)}},
-                 ui::Center(ui::Text("Brisalune", {.style = {.size = 44, .weight = 600, .color = ui::Color(0xFFF2EFE8),
-                                                            .letterSpacing = -0.2}})));
+// Counts the routes on the shell navigator, published once per frame.
+class ShellDepthObserver final : public ui::NavigatorObserver {
+ public:
+  explicit ShellDepthObserver(AppShellState& shell) : _shell(shell) {}
+  void didPush(ui::Route&, ui::Route*) override { bump(1); }
+  void didPop(ui::Route&, ui::Route*) override { bump(-1); }
+  void didRemove(ui::Route&, ui::Route*) override { bump(-1); }
+
+ private:
+  void bump(int change) {
+    _pending += change;
+    if (_scheduled || !_shell.mounted()) return;
+    _scheduled = true;
+    ui::Stage& stage = _shell.context().stage();
+    stage.scheduler().addPostFrameCallback([this, alive = _shell._alive.guard()] {
+      if (!alive) return;
+      _scheduled = false;
+      const int sum = std::exchange(_pending, 0);
+      _shell._depth.set(_shell._depth.get() + sum);
+    });
+    stage.requestFrame();
+  }
+
+  AppShellState& _shell;
+  int _pending = 0;
+  bool _scheduled = false;
+};
+
+namespace {
+
+// Hooks belong to the newest shell; an older one leaves them alone when it goes.
+AppShellState* gHookOwner = nullptr;
+
+const std::vector<std::pair<DockTab, int>> kTabIndex{
+    {DockTab::home, 0}, {DockTab::browse, 1}, {DockTab::collection, 2}, {DockTab::me, 3}};
+
+ui::Ref tabScreen(DockTab tab) {
+  ShellLinks::ensureStandIns();
+  switch (tab) {
+    case DockTab::home:
+      return ShellLinks::homeScreen();
+    case DockTab::browse:
+      return ShellLinks::browseScreen();
+    case DockTab::collection:
+      return ShellLinks::listsScreen();
+    case DockTab::me:
+      return ShellLinks::meScreen();
+  }
+  return ui::Nothing();
+}
+
+// The shell navigator's own page: the tab stack, rebuilt when the tab changes.
+class TabsPage final : public ui::StatefulView {
+ public:
+  TabsPage(base::Notifier* tabs, std::function<ui::Ref()> build) : tabs(tabs), make(std::move(build)) {}
+  base::Notifier* const tabs;
+  const std::function<ui::Ref()> make;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class TabsPageState final : public ui::State<TabsPage> {
+ public:
+  void initState() override {
+    _tabs = view().tabs->listen([this] { setState(); });
+  }
+  void dispose() override { _tabs.reset(); }
+  ui::Ref build(ui::Context&) override {
+    return ui::FocusScope({.debugLabel = "AppShell", .edge = ui::TraversalEdge::stop}, view().make());
+  }
+
+ private:
+  base::Subscription _tabs;
+};
+
+std::unique_ptr<ui::StateBase> TabsPage::createState() const { return std::make_unique<TabsPageState>(); }
+
+// Back: with a page above the tab's root on the shell navigator, the page
+// closes; with only the root, the back goes on to the root navigator.
+ui::Ref backBridge(int depth, ui::GlobalKey shellKey, ui::Ref child) {
+  return ui::PopGuardView({.canPop = depth < 2,
+                           .onPopInvoked =
+                               [shellKey](bool didPop, const std::any&) {
+                                 if (didPop) return;
+                                 auto* nav = shellKey.currentState<ui::NavigatorState>();
+                                 if (nav && nav->canPop()) nav->pop();
+                               }},
+                          std::move(child));
+}
+
+struct DockItemView {
+  static ui::Ref make(const NavEntry& e, double width) {
+    return ui::Builder([e, width](ui::Context& cx) -> ui::Ref {
+      const ShellColors& c = shellColors(cx);
+      const ui::Color ink = e.selected ? c.ring : c.mutedText;
+      const ui::AnimatedOptions anim{.durationMs = 220, .curve = ui::Curves::easeOutCubic};
+      return Pressable(
+          {.onTap = e.onTap, .pressScale = 0.9, .semanticLabel = e.label},
+          ui::Sized(
+              {.width = width},
+              ui::Column({.mainAxis = ui::MainAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
+                         {ui::AnimatedContainer(
+                              {.width = 34,
+                               .height = 34,
+                               .decoration = {.color = e.selected ? c.ring.withOpacity(0.14) : ui::Color::transparent,
+                                              .shape = ui::Shape::circle},
+                               .alignment = ui::Alignment::center},
+                              anim,
+                              ui::AnimatedScale(
+                                  e.selected ? 1.06 : 1.0, anim,
+                                  ShellIcon(e.mark, {.size = 20, .stroke = e.selected ? 2.0 : 1.7, .color = ink}))),
+                          ui::Gap(2),
+                          ui::FittedBox({.fit = ui::BoxFit::scaleDown},
+                                        ui::Text(e.label, {.style = bodyStyle(10.5, ink, e.selected ? 600 : 500, -0.1),
+                                                           .maxLines = 1,
+                                                           .softWrap = false}))})));
+    });
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> AppShell::createState() const { return std::make_unique<AppShellState>(); }
+
+AppShellState::~AppShellState() = default;
+
+ui::NavigatorState* AppShellState::shellNavigator() const {
+  auto* nav = _shellKey.currentState<ui::NavigatorState>();
+  return nav && nav->mounted() ? nav : nullptr;
+}
+
+ui::NavigatorState& AppShellState::root() { return ui::Navigator::rootOf(context()); }
+
+void AppShellState::releaseRailFocus() {
+  if (auto* rail = _railKey.currentState<HoverRailState>()) rail->releaseFocus();
+}
+
+// Pops to the first route. Pages hidden under the top one leave at once; only
+// the top one runs its exit (a hidden page's exit would never be seen).
+static void popToFirst(ui::NavigatorState& nav) {
+  ui::RouteStack& stack = nav.stack();
+  while (stack.routes().size() > 2) stack.removeRoute(*stack.routes()[stack.routes().size() - 2]);
+  nav.popUntil(ui::RouteStack::isFirstRoute);
+}
+
+void AppShellState::go(DockTab tab) {
+  if (auto* nav = shellNavigator()) popToFirst(*nav);
+  releaseRailFocus();
+  setState([&] {
+    _visited.insert(tab);
+    _library.reset();
+  });
+  _tab.set(tab);
+  Trail::tab(tabName(tab));
+}
+
+base::Task<> AppShellState::openLibrary(std::string name, std::function<ui::Ref()> screen) {
+  releaseRailFocus();
+  setState([&] { _library = name; });
+  ui::NavigatorState* nav = shellNavigator();
+  if (!nav) {
+    setState([&] { _library.reset(); });
+    co_return;
+  }
+  auto alive = _alive.guard();
+  ui::Ref page = CappedColumn(kPageCap, std::make_shared<const ShellDestination>(screen()));
+  auto shown = nav->push(ui::pageRoute({.settings = {.name = name}, .builder = [page](ui::Context&) { return page; }}));
+  co_await shown;
+  if (alive && mounted()) setState([&] { _library.reset(); });
+}
+
+void AppShellState::toggleRail() {
+  setState([&] { _railPinned = !_railPinned; });
+  if (auto prefs = AppStorage::prefs()) prefs->setBool(AppShell::kRailCollapsedKey, !_railPinned);
+}
+
+void AppShellState::restoreRailPinned() {
+  auto prefs = AppStorage::prefs();
+  if (!prefs) return;
+  const auto stored = prefs->getBool(AppShell::kRailCollapsedKey);
+  if (mounted() && stored && *stored == _railPinned) setState([&] { _railPinned = !*stored; });
+}
+
+void AppShellState::runCommand(DesktopCommand command) {
+  if (command == DesktopCommand::search) {
+    desktopSearch();
+    return;
+  }
+  if (MacWindow::playerAttached() || !mounted()) return;
+  ui::NavigatorState& rootNav = root();
+  if (command == DesktopCommand::back) {
+    if (rootNav.canPop()) {
+      rootNav.maybePop();
+    } else if (auto* nav = shellNavigator(); nav && nav->canPop()) {
+      nav->maybePop();
+    }
+    return;
+  }
+  if (rootNav.canPop()) return;
+  ShellLinks::ensureStandIns();
+  switch (command) {
+    case DesktopCommand::home:
+      go(DockTab::home);
+      break;
+    case DesktopCommand::browse:
+      go(DockTab::browse);
+      break;
+    case DesktopCommand::collections:
+      go(DockTab::collection);
+      break;
+    case DesktopCommand::circles:
+      if (_library != "circles") base::spawn(openLibrary("circles", ShellLinks::circlesScreen));
+      break;
+    case DesktopCommand::downloads:
+      if (_library != "downloads") base::spawn(openLibrary("downloads", ShellLinks::downloadsScreen));
+      break;
+    case DesktopCommand::settings:
+      if (!AuthService::instance().user()) {
+        base::spawn(openLibrary("signin", ShellLinks::signInScreen));
+      } else {
+        ShellLinks::requestMeSettings();
+        go(DockTab::me);
+      }
+      break;
+    case DesktopCommand::checkForUpdates:
+      if (const auto& offered = UpdateCheck::available().get()) base::spawn(showUpdateSheet(context(), *offered));
+      break;
+    default:
+      break;
+  }
+}
+
+void AppShellState::desktopSearch() {
+  if (_searchOpen || !mounted()) return;
+  _searchOpen = true;
+  ShellLinks::ensureStandIns();
+  base::spawn(base::launch([this, alive = _alive.guard()]() -> base::Task<> {
+    struct Clear {
+      AppShellState* s;
+      base::AliveGuard alive;
+      ~Clear() {
+        if (alive) s->_searchOpen = false;
+      }
+    } clear{this, alive};
+    auto shown = ShellLinks::showSearchOverlay(context());
+    co_await shown;
+  }));
+}
+
+void AppShellState::desktopEscape() {
+  if (!mounted()) return;
+  if (auto* rail = _railKey.currentState<HoverRailState>(); rail && rail->dismiss()) return;
+  ui::NavigatorState& rootNav = root();
+  ui::FocusManager& focus = ui::focusManagerOf(context());
+  ui::FocusNode* field = focus.textFieldHasFocus() ? focus.primaryFocus() : nullptr;
+  if (!field) {
+    if (rootNav.canPop()) {
+      rootNav.maybePop();
+    } else if (auto* nav = shellNavigator(); nav && nav->canPop()) {
+      nav->maybePop();
+    }
+    return;
+  }
+  ui::ViewRoute* route = field->element() ? ui::ViewRoute::of(*field->element()) : nullptr;
+  if (route && route->navigator() == &rootNav.stack() && route->isCurrent() && !route->isFirst()) {
+    rootNav.maybePop();
+    return;
+  }
+  field->unfocus();
+}
+
+void AppShellState::registerKeys(bool wide) {
+  if (!wide) {
+    clearKeys();
+    return;
+  }
+  DesktopEscapeAction::handler = _escape;
+  DesktopSearchAction::handler = _search;
+  DesktopCommands::handler = _command;
+}
+
+void AppShellState::clearKeys() {
+  if (DesktopEscapeAction::handler == _escape) DesktopEscapeAction::handler = nullptr;
+  if (DesktopSearchAction::handler == _search) DesktopSearchAction::handler = nullptr;
+  if (DesktopCommands::handler == _command) DesktopCommands::handler = nullptr;
+}
+
+void AppShellState::openDetail(std::int64_t id, std::optional<WatchPlace> place) {
+  ShellLinks::ensureStandIns();
+  ShellLinks::openContentDetail(context(), id, place);
+}
+
+void AppShellState::openLinkedTitle(std::int64_t id, std::optional<WatchPlace> place) {
+  if (!mounted()) return;
+  ui::NavigatorState& rootNav = root();
+  // Dialogs, sheets and menus close; pages stay.
+  rootNav.popUntil([](const ui::Route& r) {
+    auto* v = dynamic_cast<const ui::ViewRoute*>(&r);
+    return !v || v->opaque();
+  });
+  const ui::Size size = ui::MediaQuery::of(context()).size;
+  if (rootNav.canPop() && size.width > size.height) {
+    // Past the player: close it, then give the window a moment to turn back.
+    popToFirst(rootNav);
+    base::spawn(base::launch([this, id, place, alive = _alive.guard()]() -> base::Task<> {
+      for (int waited = 0; waited < 600; waited += 50) {
+        if (!alive || !mounted()) co_return;
+        const auto* media = ui::MediaQuery::maybeOf(context());
+        if (!media || media->size.width <= media->size.height) break;
+        co_await base::delay(50);
+      }
+      if (alive && mounted()) openDetail(id, place);
+    }));
+    return;
+  }
+  openDetail(id, place);
+}
+
+void AppShellState::openExternalFile(std::string path, std::optional<std::string> title) {
+  if (!mounted()) return;
+  popToFirst(root());
+  ShellLinks::ensureStandIns();
+  auto alive = _alive.guard();
+  base::spawn(
+      ShellLinks::runLaunch([this, path, title]() { return ShellLinks::openExternalVideo(context(), path, title); },
+                            true, [this, alive] { return bool(alive) && mounted(); }));
+}
+
+void AppShellState::openDownloadsTab() {
+  if (!mounted()) return;
+  ShellLinks::ensureStandIns();
+  ui::NavigatorState& rootNav = root();
+  rootNav.popUntil([](const ui::Route& r) {
+    auto* v = dynamic_cast<const ui::ViewRoute*>(&r);
+    return !v || v->opaque();
+  });
+  if (!shellNavigator()) {
+    ShellLinks::openDownloadsOnRoot(rootNav);
+    return;
+  }
+  if (rootNav.canPop()) popToFirst(rootNav);
+  if (_library != "downloads") base::spawn(openLibrary("downloads", ShellLinks::downloadsScreen));
+}
+
+void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
+  if (!mounted()) return;
+  std::string text = alert.heading;
+  if (!alert.body.empty()) text += "\n" + alert.body;
+  EpisodeAlert copy = alert;
+  showShellSnack(context(), {.kind = ShellSnackKind::info,
+                             .title = text,
+                             .onTap = [copy] { EpisodeAlerts::open(copy); },
+                             .durationMs = 10000,
+                             .actionLabel = alert.button,
+                             .persistent = true});
+}
+
+void AppShellState::initState() {
+  _shellObserver = std::make_unique<ShellDepthObserver>(*this);
+  _escape = std::make_shared<const std::function<void()>>([this] { desktopEscape(); });
+  _search = std::make_shared<const std::function<void()>>([this] { desktopSearch(); });
+  _command = std::make_shared<const std::function<void(DesktopCommand)>>([this](DesktopCommand c) { runCommand(c); });
+  _tabChanges = _tab.listen([this] { setState(); });
+  _depthChanges = _depth.listen([this] { setState(); });
+
+  gHookOwner = this;
+  AppShell::downloadsTabHook = [this] { openDownloadsTab(); };
+  AppShell::browseTabHook = [this] {
+    if (mounted()) go(DockTab::browse);
+  };
+  AppShell::homeTabHook = [this] {
+    if (mounted()) go(DockTab::home);
+  };
+  _menu = MacWindow::navigation([this](const std::string& name) {
+    if (auto command = DesktopCommands::named(name)) DesktopCommands::run(*command);
+  });
+  MacWindow::attachNavigation(_menu);
+  ShellNavigator::key = _shellKey;
+  DeepLinks::onTitle = [this](std::int64_t id, std::optional<WatchPlace> place) { openLinkedTitle(id, place); };
+  DeepLinks::onWatch = [this](std::int64_t id, WatchPlace place) { openLinkedTitle(id, place); };
+  ShellLinks::ensureStandIns();
+  DeepLinks::onParty = [](const std::string& code) { ShellLinks::openWatchParty(code); };
+  DeepLinks::onPair = [](const std::string& code) { ShellLinks::openConnectTv(code); };
+  DeepLinks::onCast = [](const std::string& code) { ShellLinks::openCastLink(code); };
+  DeepLinks::onFamilyInvite = [](const std::string& code) { ShellLinks::openFamilyInvite(code); };
+  DeepLinks::onFile = [this](const std::string& path, std::optional<std::string> name) {
+    openExternalFile(path, name);
+  };
+  base::spawn(DeepLinks::start());
+  if (!AppEdition::amharic) {
+    EpisodeAlerts::presenter = [this](const EpisodeAlert& a) { showEpisodeAlert(a); };
+    base::spawn(EpisodeAlerts::start());
+  }
+  context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+    if (!alive) return;
+    if (auto file = std::exchange(AppShell::launchVideo, std::nullopt)) openExternalFile(*file, std::nullopt);
+  });
+  restoreRailPinned();
+  ShellLinks::syncAccountPreferences();
+}
+
+void AppShellState::dispose() {
+  if (gHookOwner == this) {
+    gHookOwner = nullptr;
+    AppShell::downloadsTabHook = nullptr;
+    AppShell::browseTabHook = nullptr;
+    AppShell::homeTabHook = nullptr;
+    DeepLinks::stop();
+    if (EpisodeAlerts::presenter) {
+      EpisodeAlerts::presenter = nullptr;
+      EpisodeAlerts::stop();
+    }
+  }
+  if (ShellNavigator::key == _shellKey) ShellNavigator::key.reset();
+  clearKeys();
+  MacWindow::detachNavigation(_menu);
+  _tabChanges.reset();
+  _depthChanges.reset();
+}
+
+ui::Ref AppShellState::stackWith(bool capped, DockTab current) {
+  ui::Refs children;
+  for (const auto& [tab, index] : kTabIndex) {
+    ui::Ref screen = _visited.count(tab) ? tabScreen(tab) : ui::Nothing();
+    if (capped && _visited.count(tab)) screen = CappedColumn(tab == DockTab::home ? kUncapped : kPageCap, screen);
+    children.push_back(ui::Keyed(ui::Key(std::string("tab-") + tabName(tab)), ui::TickerMode(tab == current, screen)));
+  }
+  int index = 0;
+  for (const auto& [tab, i] : kTabIndex)
+    if (tab == current) index = i;
+  return ui::IndexedStack(index, std::move(children));
+}
+
+ui::Ref AppShellState::shellNavigatorView() {
+  auto route = ui::pageRoute(
+      {.settings = {.name = "AppShell"},
+       .builder =
+           [this](ui::Context&) { return ui::make<TabsPage>(&_tab, [this] { return stackWith(true, _tab.get()); }); },
+       .durations = {.forwardMs = 0, .reverseMs = 0},
+       .transition = ui::PageTransition::none});
+  return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {route}, .observers = {_shellObserver.get()}},
+                                 _shellKey);
+}
+
+ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
+  ShellLinks::ensureStandIns();
+  const DockTab current = _tab.get();
+  auto entry = [&](const char* label, ShellMark mark, std::optional<DockTab> tab) {
+    NavEntry e{.label = tr(label), .mark = mark, .tab = tab};
+    if (tab) {
+      e.selected = current == *tab && !_library;
+      e.onTap = [this, t = *tab] { go(t); };
+    } else {
+      e.onTap = [this] { desktopSearch(); };
+    }
+    return e;
+  };
+  auto libraryEntry = [&](const char* label, ShellMark mark, std::string name, std::function<ui::Ref()> screen) {
+    NavEntry e{.label = tr(label), .mark = mark};
+    e.selected = _library == name;
+    e.onTap = [this, name, screen] { base::spawn(openLibrary(name, screen)); };
+    return e;
+  };
+  std::vector<NavEntry> library{
+      libraryEntry("Circles", ShellMark::circles, "circles", ShellLinks::circlesScreen),
+      libraryEntry("Downloads", ShellMark::download, "downloads", ShellLinks::downloadsScreen)};
+  if (!AppEdition::amharic)
+    library.push_back(libraryEntry("Games", ShellMark::games, "games", ShellLinks::gamesScreen));
+  return ui::make<DesktopSidebar>(DesktopSidebarOptions{
+      .items = {entry("Search", ShellMark::search, std::nullopt), entry("Home", ShellMark::home, DockTab::home),
+                entry("Browse", ShellMark::browse, DockTab::browse),
+                entry("Collections", ShellMark::collection, DockTab::collection)},
+      .library = std::move(library),
+      .onAccount =
+          [this] {
+            if (!AuthService::instance().user()) {
+              base::spawn(openLibrary("signin", ShellLinks::signInScreen));
+            } else {
+              go(DockTab::me);
+            }
+          },
+      .accountSelected = _tab.get() == DockTab::me && !_library,
+      .collapsed = collapsed,
+      .pinned = _railPinned,
+      .onToggle = [this] { toggleRail(); },
+  });
+}
+
+ui::Ref AppShellState::desktop(ui::Context& cx) {
+  const ShellColors& c = shellColors(cx);
+  ui::Ref navigator = shellNavigatorView();
+  ui::Ref page = ui::Builder([navigator](ui::Context& cx) {
+    return belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
+                           ui::MediaData media = ui::MediaQuery::of(cx);
+                           media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
+                           return std::make_shared<const ui::MediaQuery>(media, navigator);
+                         }));
+  });
+  return ui::Box(
+      {.decoration = {.color = c.background}},
+      backBridge(_depth.get(), _shellKey,
+                 ui::make<HoverRail>(
+                     HoverRailOptions{
+                         .pinned = _railPinned,
+                         .collapsedWidth = DesktopSidebar::kCollapsedWidth,
+                         .expandedWidth = DesktopSidebar::kExpandedWidth,
+                         .sidebarBuilder = [this](ui::Context& cx, bool collapsed) { return sidebar(cx, collapsed); },
+                         .page = page},
+                     _railKey)));
+}
+
+ui::Ref AppShellState::mobile(ui::Context& cx) {
+  const ShellColors& c = shellColors(cx);
+  const ui::MediaData& media = ui::MediaQuery::of(cx);
+  const DockTab current = _tab.get();
+  const double itemWidth = std::min(72.0, (media.size.width - 32 - 18) / 5);
+  struct Row {
+    const char* label;
+    ShellMark mark;
+    std::optional<DockTab> tab;
+  };
+  const Row rows[] = {{"Home", ShellMark::home, DockTab::home},
+                      {"Browse", ShellMark::browse, DockTab::browse},
+                      {"Search", ShellMark::search, std::nullopt},
+                      {"Collections", ShellMark::collection, DockTab::collection},
+                      {"Me", ShellMark::account, DockTab::me}};
+  ui::Refs items;
+  for (const Row& r : rows) {
+    NavEntry e{.label = tr(r.label), .mark = r.mark, .tab = r.tab, .selected = r.tab && *r.tab == current};
+    if (r.tab) {
+      e.onTap = [this, t = *r.tab] { go(t); };
+    } else {
+      e.onTap = [this] {
+        ShellLinks::ensureStandIns();
+        base::spawn(ShellLinks::showSearchOverlay(context()));
+      };
+    }
+    items.push_back(DockItemView::make(e, itemWidth));
+  }
+  ui::Ref dock = ui::Keyed(
+      "app-dock", ui::Box({.height = 68, .padding = {9, 0, 9, 0}, .decoration = {.color = c.sheet, .radius = 34}},
+                          ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(items))));
+  return ui::Box(
+      {.decoration = {.color = c.background}},
+      ui::Stack({.fit = ui::StackFit::expand},
+                {stackWith(false, current),
+                 ui::Positioned({.left = 16, .right = 16, .bottom = media.padding.bottom + 12}, ui::Center(dock))}));
+}
+
+ui::Ref AppShellState::build(ui::Context& cx) {
+  const bool wide = DesktopShell::of(cx);
+  registerKeys(wide);
+  return wide ? desktop(cx) : mobile(cx);
 }
 
 }  // namespace bl

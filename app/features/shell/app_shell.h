@@ -1,14 +1,102 @@
 #pragma once
-// The app shell: the frame every tab screen lives in. Until the shell's tabs
-// and sidebar land it shows the wordmark on the app's background.
+// The navigation frame the root view shows: the four main tabs in a mobile
+// dock (narrower than 900) or beside the desktop sidebar in its hover rail,
+// with a nested navigator for the pages opened inside the frame, the library
+// destinations (Circles, Downloads, Games, sign-in), the desktop commands and
+// the hooks through which links and other parts of the app open things in it.
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/async/alive.h"
+#include "base/async/task.h"
+#include "base/observe/subscription.h"
+#include "base/observe/value.h"
+#include "core/deep_links.h"
+#include "core/episode_alerts.h"
+#include "core/mac_window.h"
+#include "features/shell/desktop_commands.h"
+#include "features/shell/desktop_sidebar.h"
+#include "ui/key.h"
+#include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
 namespace bl {
 
-class AppShell : public ui::StatelessView {
+class AppShell : public ui::StatefulView {
  public:
-  ui::Ref build(ui::Context& cx) const override;
+  static constexpr const char* kRailCollapsedKey = "bl:shell:railCollapsed:v1";
+
+  // Hooks the shell fills while it lives.
+  static inline std::function<void()> downloadsTabHook;
+  static inline std::function<void()> browseTabHook;
+  static inline std::function<void()> homeTabHook;
+  // The video file named on the command line, opened once after the first frame.
+  static inline std::optional<std::string> launchVideo;
+
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class ShellDepthObserver;
+
+class AppShellState : public ui::State<AppShell> {
+ public:
+  ~AppShellState() override;
+
+  DockTab tab() const { return _tab.get(); }
+  int depth() const { return _depth.get(); }
+  bool railPinned() const { return _railPinned; }
+  const std::optional<std::string>& library() const { return _library; }
+  ui::NavigatorState* shellNavigator() const;
+
+  void go(DockTab tab);
+  // Completes when the destination's page closes.
+  base::Task<> openLibrary(std::string name, std::function<ui::Ref()> screen);
+  void toggleRail();
+  void runCommand(DesktopCommand command);
+
+  void initState() override;
+  void dispose() override;
+  ui::Ref build(ui::Context& cx) override;
+
+ private:
+  friend class ShellDepthObserver;
+  ui::Ref stackWith(bool capped, DockTab tab);
+  ui::Ref shellNavigatorView();
+  ui::Ref desktop(ui::Context& cx);
+  ui::Ref mobile(ui::Context& cx);
+  ui::Ref sidebar(ui::Context& cx, bool collapsed);
+  void registerKeys(bool wide);
+  void clearKeys();
+  void restoreRailPinned();
+  void desktopEscape();
+  void desktopSearch();
+  void openLinkedTitle(std::int64_t id, std::optional<WatchPlace> place);
+  void openExternalFile(std::string path, std::optional<std::string> title);
+  void openDownloadsTab();
+  void showEpisodeAlert(const EpisodeAlert& alert);
+  void openDetail(std::int64_t id, std::optional<WatchPlace> place);
+  ui::NavigatorState& root();
+  void releaseRailFocus();
+
+  bool _railPinned = false;
+  ui::GlobalKey _railKey;
+  base::Value<DockTab> _tab{DockTab::home};
+  ui::GlobalKey _shellKey;
+  base::Value<int> _depth{0};
+  std::unique_ptr<ShellDepthObserver> _shellObserver;
+  std::set<DockTab> _visited{DockTab::home};
+  std::optional<std::string> _library;
+  bool _searchOpen = false;
+
+  DesktopHandler _escape, _search;
+  DesktopCommandHandler _command;
+  MacWindow::NavigationHandler _menu;
+  base::Subscription _tabChanges, _depthChanges;
+  base::AliveFlag _alive;
 };
 
 }  // namespace bl

@@ -137,5 +137,7 @@ Ref Opacity(double opacity, Ref child);
 
 // Absorbs pointer hits for its box (tests and input use it); the child paints as usual.
 Ref HitBox(Ref child);
+// Paints the child but lets pointer hits pass through to what lies behind.
+Ref IgnorePointer(Ref child, bool ignoring = true);
 
 }  // namespace ui

@@ -397,6 +397,19 @@ struct RenderHitBox final : RenderBox {
   bool hitTestSelf(Offset) override { return true; }
 };
 
+struct RenderIgnorePointer final : RenderBox {
+  struct Props {
+    bool ignoring = true;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderIgnorePointer(const Props& p) : _p(p) {}
+  void setProps(const Props& p) { _p = p; }
+  bool hitTest(HitTestResult& result, Offset position) override {
+    return !_p.ignoring && RenderBox::hitTest(result, position);
+  }
+  Props _p;
+};
+
 template <typename RO>
 Ref single(typename RO::Props p, Ref child) {
   return make<RenderView<RO>>(std::move(p), child ? Refs{std::move(child)} : Refs{});
@@ -477,5 +490,6 @@ Ref Opacity(double opacity, Ref child) {
   return single<RenderOpacity>({std::clamp(opacity, 0.0, 1.0)}, std::move(child));
 }
 Ref HitBox(Ref child) { return single<RenderHitBox>({}, std::move(child)); }
+Ref IgnorePointer(Ref child, bool ignoring) { return single<RenderIgnorePointer>({ignoring}, std::move(child)); }
 
 }  // namespace ui

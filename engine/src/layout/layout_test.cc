@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/tester.h"
+#include "ui/input/pointer.h"
 #include "ui/ui.h"
 
 namespace {
@@ -353,3 +354,21 @@ TEST(Layout, RelayoutOfOneRowLeavesSiblingsAlone) {
 }
 
 }  // namespace
+
+TEST(Layout, IgnorePointerLetsHitsThroughToWhatLiesBehind) {
+  ui::Tester t({.size = {100, 100}});
+  int taps = 0;
+  auto scene = [&](bool ignoring) {
+    return ui::Stack(
+        {.fit = ui::StackFit::expand},
+        {ui::Listener({.behavior = ui::HitBehavior::opaque, .onDown = [&](const ui::PointerDetails&) { ++taps; }},
+                      ui::Expand()),
+         ui::IgnorePointer(ui::ColoredBox(ui::Color(0x80000000)), ignoring)});
+  };
+  t.mount(scene(true));
+  t.tapAt({50, 50});
+  EXPECT_EQ(taps, 1);
+  t.mount(scene(false));
+  t.tapAt({50, 50});
+  EXPECT_EQ(taps, 1);  // the painted box takes the hit
+}

@@ -14,11 +14,15 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/blurhash_box.h"
 #include "core/widgets/content_card.h"
+#include "core/widgets/create_button.h"
+#include "core/widgets/hover_highlight.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/retry_button.h"
 #include "core/widgets/season_watched_button.h"
 #include "core/widgets/skeleton.h"
+#include "core/widgets/support_link.h"
 #include "core/widgets/tactile.h"
 #include "core/widgets/watched_toggle.h"
 #include "ui/animation/reduced_motion.h"
@@ -256,6 +260,26 @@ void showSnack(ui::Tester& t, AppSnackKind kind) {
   t.pump(300);
 }
 
+ui::Ref smallControls() {
+  return ui::Builder([](ui::Context& cx) {
+    const AppColors& p = c(cx);
+    return ui::Row(
+        {.mainAxisSize = ui::MainAxisSize::min},
+        {cell("retry", RetryButton({.onPressed = [] {}, .label = "Retry"})),
+         cell("retry primary", RetryButton({.onPressed = [] {}, .label = "Try again", .primary = true})),
+         cell("create", CreateButton({.label = "New list", .onTap = [] {}, .size = 36})),
+         cell("create round", CreateButton({.label = "New list", .onTap = [] {}, .size = 36, .roundOnly = true})),
+         cell("hover veil",
+              ui::make<HoverHighlight>(
+                  14.0, ui::Box({.width = 90, .height = 60, .decoration = {.color = p.card, .radius = 14}})))});
+  });
+}
+
+ui::Ref support() {
+  return ui::Row({.crossAxis = ui::CrossAxisAlignment::start},
+                 {cell("text link", SupportTextLink()), ui::Sized({.width = 360}, cell("card", SupportCard()))});
+}
+
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> kEntries = {
       {"palette", {760, 330}, swatches},
@@ -289,6 +313,14 @@ const std::vector<Entry>& entries() {
          t.hover({80, 52});
          t.pump(100);
        }},
+      {"small-controls",
+       {900, 120},
+       smallControls,
+       [](ui::Tester& t) {
+         t.hover({640, 45});
+         t.pump(200);
+       }},
+      {"support", {900, 220}, support},
   };
   return kEntries;
 }

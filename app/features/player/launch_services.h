@@ -1,0 +1,194 @@
+#pragma once
+// What a playback launch needs from screens and stores that live elsewhere:
+// the pressing view, the sheets and screens of later features (Premium, the
+// watch party's sheets, the start-over question, snack bars, sign-in), the
+// watch party's slots and the continue-watching list. Each slot has a stand-in
+// that answers "nothing happened" until its feature fills it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/task.h"
+
+namespace ui {
+class Context;
+}
+
+namespace bl {
+
+// The view a launch started from: whether it is still mounted, and its
+// context while it is. The guard belongs to the view's state, so a context
+// is never touched after its element went away.
+class LaunchView {
+ public:
+  LaunchView() = default;
+  LaunchView(ui::Context* context, base::AliveGuard alive) : _context(context), _alive(std::move(alive)) {}
+
+  bool mounted() const;
+  // Null once the view is gone (and for views without a context, in tests).
+  ui::Context* context() const { return mounted() ? _context : nullptr; }
+  std::function<bool()> aliveCheck() const {
+    return [v = *this] { return v.mounted(); };
+  }
+
+ private:
+  ui::Context* _context = nullptr;
+  base::AliveGuard _alive;
+};
+
+enum class AppSnackKind { info, success, error };
+
+struct SnackMessage {
+  std::string title;
+  AppSnackKind kind = AppSnackKind::info;
+  std::optional<std::string> detail;
+  std::function<void()> onTap;
+};
+
+// What a Premium offer would unlock.
+struct PremiumUnlock {
+  std::string title;
+  std::optional<std::string> posterUrl;
+  bool download = false;
+};
+
+struct StartOverQuestion {
+  std::string title;  // "You're near the end"
+  std::string text;
+  std::string startOver;  // answers true
+  std::string resume;     // answers false
+};
+
+struct CastRequest {
+  std::int64_t contentId = 0;
+  std::string posterUrl;
+  std::string title;
+  std::optional<std::string> seasonKey;
+  std::optional<std::int64_t> episodeIndex;
+};
+
+struct OfferSheet {
+  std::string title;
+  std::string text;
+  std::string action;
+  std::string dismiss;
+};
+
+class LaunchHooks {
+ public:
+  // A connected TV takes the title (and its remote opens): true.
+  static inline std::function<base::Task<bool>(LaunchView, CastRequest)> castStream;
+  static inline std::function<base::Task<>(LaunchView, PremiumUnlock)> openPremium;
+  static inline std::function<base::Task<>(LaunchView)> showPartyNoStream;
+  static inline std::function<void(LaunchView)> showPartyStreamFailed;
+  static inline std::function<base::Task<>(LaunchView)> showPartyNotHereSheet;
+  // Registered by the live watch-party screen while its party is live.
+  static inline std::function<void()> partyWaiting;
+  // The start-over dialog: true for "Start over"; a dismissal answers false.
+  static inline std::function<base::Task<bool>(LaunchView, StartOverQuestion)> askStartOver;
+  static inline std::function<void(LaunchView, SnackMessage)> snackBar;
+  static inline std::function<void(LaunchView)> openSupport;
+  // The sign-in screen: true when somebody signed in.
+  static inline std::function<base::Task<bool>(LaunchView)> signIn;
+  static inline std::function<base::Task<bool>(LaunchView, OfferSheet)> showOfferSheet;
+  // The free-episode end sheet: true when the viewer took the Premium offer.
+  static inline std::function<base::Task<bool>(LaunchView, std::int64_t next, std::optional<std::string> price,
+                                               std::optional<std::string> still)>
+      showFreeEpisodeEnd;
+  // The viewer's country promotion's price text, or none.
+  static inline std::function<base::Task<std::optional<std::string>>()> countryPromoPrice;
+  // False only on the TV surface.
+  static inline bool supportOfferedHere = true;
+  // "Click" in the desktop layout, "Tap" otherwise.
+  static inline std::function<std::string(LaunchView)> tapVerb;
+  // Loads the resume cache's manifest before a player opens (never fails);
+  // empty: the resume cache store's own.
+  static inline std::function<base::Task<>()> warmResumeCache;
+
+  // Calls of the stand-ins, so tests and logs see which one fired.
+  static base::Task<bool> cast(LaunchView view, CastRequest request);
+  static base::Task<> premium(LaunchView view, PremiumUnlock unlock);
+  static base::Task<> partyNoStream(LaunchView view);
+  static void partyStreamFailed(LaunchView view);
+  static base::Task<> partyNotHere(LaunchView view);
+  static base::Task<bool> startOver(LaunchView view, StartOverQuestion question);
+  static void snack(LaunchView view, SnackMessage message);
+  static void support(LaunchView view);
+  static base::Task<bool> login(LaunchView view);
+  static base::Task<bool> offer(LaunchView view, OfferSheet sheet);
+  static base::Task<bool> freeEpisodeEnd(LaunchView view, std::int64_t next, std::optional<std::string> price,
+                                         std::optional<std::string> still);
+  static base::Task<std::optional<std::string>> promoPrice();
+  static std::string tap(LaunchView view);
+  static void warmCache();
+
+  static void resetForTest();
+};
+
+// The watch party's slots the launcher reads (set by the party session).
+struct PartySlots {
+  bool playing = false;  // a party is being played
+  std::optional<std::int64_t> currentContentId;
+  bool currentEpisodic = false;
+  // The title the party is launching right now.
+  std::optional<std::int64_t> launchingContentId;
+  // This member may stream only (the party's rules, not Premium here).
+  bool streamOnly = false;
+
+  static PartySlots& instance();
+};
+
+// --- Continue watching, as the launcher reads and moves it.
+// Until the watch-progress store lands, an in-memory stand-in answers these
+// (LaunchProgress::standIn); the store's wiring replaces the slots.
+
+struct SavedEntry {
+  std::int64_t contentId = 0;
+  std::optional<std::string> seasonKey;
+  std::optional<std::int64_t> episodeIndex;
+  std::optional<std::string> episodeLabel;
+  std::optional<std::string> fileKey;
+  std::int64_t position = 0;  // seconds
+  std::int64_t duration = 0;
+};
+
+struct SavedMark {
+  std::int64_t position = 0;
+  std::int64_t duration = 0;
+  std::optional<std::string> fileKey;
+};
+
+class LaunchProgress {
+ public:
+  static inline std::function<std::optional<SavedEntry>(std::int64_t)> entryFor;
+  static inline std::function<std::optional<SavedMark>(std::int64_t, std::optional<std::int64_t>,
+                                                       std::optional<std::string>)>
+      markFor;
+  static inline std::function<base::Task<>(std::int64_t, std::optional<std::int64_t>, std::optional<std::string>,
+                                           std::optional<std::int64_t>, std::optional<std::string>)>
+      rekey;
+  static inline std::function<base::Task<>(std::int64_t, std::string, std::string)> repointFile;
+  // The progress refresh with the service.
+  static inline std::function<base::Task<>()> refresh;
+
+  // STAND-IN until the watch-progress store lands: entries kept in memory.
+  static std::vector<SavedEntry>& standIn();
+  // Fills every slot with the stand-in.
+  static void useStandIn();
+
+  // The calls the launch makes; an empty slot answers nothing and does nothing.
+  static std::optional<SavedEntry> entry(std::int64_t contentId);
+  static std::optional<SavedMark> mark(std::int64_t contentId, std::optional<std::int64_t> index,
+                                       std::optional<std::string> seasonKey);
+  static base::Task<> moveEpisode(std::int64_t contentId, std::optional<std::int64_t> fromIndex,
+                                  std::optional<std::string> fromKey, std::optional<std::int64_t> toIndex,
+                                  std::optional<std::string> toKey);
+  static base::Task<> moveFile(std::int64_t contentId, std::string from, std::string to);
+  static base::Task<> refreshNow();
+};
+
+}  // namespace bl

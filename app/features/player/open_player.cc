@@ -1,0 +1,214 @@
+#include "features/player/open_player.h"
+
+#include <memory>
+
+#include "base/log/log.h"
+#include "core/api/api_exception.h"
+#include "core/api/stream_api.h"
+#include "core/i18n/tr.h"
+#include "core/telemetry/qoe_fault.h"
+#include "features/player/launch_file_choice.h"
+#include "features/player/native_video.h"
+#include "features/player/player_launch_gate.h"
+#include "features/player/stream_refusal.h"
+#include "platform/video/video_engine.h"
+#include "platform/video/video_output.h"
+#include "ui/embed/plugin_registry.h"
+#include "ui/image/texture_view.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/text.h"
+
+namespace bl {
+
+namespace {
+
+constexpr const char* kOffline = "Could not reach the server. Check the connection and try again.";
+
+struct Opening {
+  OpenPlayerArgs args;
+  LaunchView view;
+};
+
+// Where a stream starts: the saved place unless starting over (or finished).
+std::optional<std::int64_t> resumeMs(const OpenPlayerArgs& a) {
+  if (a.startOver || !a.contentId) return std::nullopt;
+  std::optional<std::int64_t> index;
+  std::optional<std::string> key;
+  if (a.series) {
+    index = static_cast<std::int64_t>(a.series->index);
+    key = a.series->seasonKey;
+  }
+  auto mark = LaunchProgress::mark(*a.contentId, index, key);
+  if (!mark || mark->position <= 0 || mark->duration <= 0 || mark->position >= mark->duration) return std::nullopt;
+  return mark->position * 1000;
+}
+
+base::Task<> openGated(std::shared_ptr<Opening> o) {
+  OpenPlayerArgs& a = o->args;
+  PlayerPage page{.title = a.title, .softwareDecode = a.softwareDecode};
+  std::optional<StreamSession> session;
+  if (a.localPath) {
+    if (a.otherEngine) {
+      OtherEngineRelaunch relaunch{.contentId = a.contentId};
+      auto playing = playOnOtherEngine(o->view, *a.localPath, a.title, relaunch);
+      std::optional<StreamPlayerExit> exit = co_await playing;
+      if (!exit || exit->reason != "failed") co_return;
+      // The other engine could not play it: libmpv with software decoding.
+      page.softwareDecode = true;
+      page.startMs = exit->positionMs;
+    }
+    page.address = *a.localPath;
+  } else {
+    StreamFile file;
+    file.contentId = a.contentId;
+    file.title = a.title;
+    if (a.series && a.series->index < a.series->episodes.size()) {
+      const StreamEpisode& e = a.series->episode();
+      file.channelId = e.channelId;
+      file.messageId = e.messageId;
+      file.sizeBytes = e.sizeBytes;
+    } else if (!a.options.empty()) {
+      file.channelId = a.options.front().channelId;
+      file.messageId = a.options.front().messageId;
+      file.sizeBytes = a.options.front().sizeBytes;
+    }
+    std::optional<ClaimRefusalText> refused;
+    try {
+      auto claiming = StreamApi::claim(file);
+      session = co_await claiming;
+    } catch (const ApiException& e) {
+      QoeFault::record("stream_claim_refused", "player", e.faultClass());
+      refused = claimRefusalText(e);
+    } catch (...) {
+      refused = ClaimRefusalText{kOffline, true};
+    }
+    if (refused) {
+      page.error = refused->text;
+      page.errorOffline = refused->offline;
+    } else {
+      page.address = session->url;
+      page.startMs = resumeMs(a);
+    }
+  }
+  if (o->view.mounted() && PlayerLaunchGate::opened()) {
+    auto showing = PlayerPageHooks::show(o->view, page);
+    co_await showing;
+    if (a.handingOver) a.handingOver();
+  }
+  if (session && !session->sessionToken.empty()) {
+    auto closing = StreamApi::close(session->sessionToken, "closed");
+    co_await closing;
+  }
+}
+
+// ---- the bare page
+
+class BarePlayer : public ui::StatefulView {
+ public:
+  explicit BarePlayer(PlayerPage p) : page(std::move(p)) {}
+  PlayerPage page;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class BarePlayerState : public ui::State<BarePlayer> {
+ public:
+  void initState() override {
+    if (!view().page.address) return;
+    platform::video::PlayerConfiguration config{.title = "Brisalune", .logLevel = "error", .bufferSize = 64 << 20};
+    if (auto engine = ui::PluginRegistry::instance().find<platform::video::VideoEngine>()) {
+      _player = engine->createPlayer(config);
+    } else {
+      _player = std::make_unique<platform::video::Player>(config);
+    }
+    _frames = ui::PixelBuffer::make();
+    platform::video::VideoOutputConfiguration out{.enableHardwareAcceleration = false, .target = _frames};
+    if (auto outputs = ui::PluginRegistry::instance().find<platform::video::VideoOutputs>()) {
+      _output = outputs->createOutput(*_player, out);
+    } else {
+      _output = std::make_unique<platform::video::VideoOutput>(*_player, out);
+    }
+    auto alive = _alive.guard();
+    _playing = _player->stream.playing.connect([this, alive](bool p) {
+      if (alive && p && !_started) setState([this] { _started = true; });
+    });
+    base::spawn(start(alive));
+  }
+
+  void dispose() override {
+    _playing = {};
+    if (_output) _output->dispose();
+    if (_player) _player->dispose();
+  }
+
+  ui::Ref build(ui::Context&) override {
+    const PlayerPage& p = view().page;
+    if (p.error) {
+      return ui::Keyed(ui::Key("player-error"),
+                       ui::Center(ui::Text(*p.error, {.style = {.color = ui::Color(0xffffffff)}})));
+    }
+    ui::Refs layers{ui::PositionedFill(ui::TextureView(_frames))};
+    if (!_started)
+      layers.push_back(ui::Center(ui::Text(tr("Opening video"), {.style = {.color = ui::Color(0xffffffff)}})));
+    return ui::Keyed(ui::Key("player-page"), ui::Stack(std::move(layers)));
+  }
+
+  platform::video::Player* player() const { return _player.get(); }
+
+ private:
+  base::Task<> start(base::AliveGuard alive) {
+    const PlayerPage p = view().page;
+    platform::video::Player* player = _player.get();
+    try {
+      if (p.softwareDecode) {
+        auto hw = player->setProperty("hwdec", "no");
+        co_await hw;
+      }
+      if (!alive) co_return;
+      auto ready = _output->ready();
+      co_await ready;
+      if (!alive) co_return;
+      platform::video::OpenOptions options{.start = p.startMs, .play = true};
+      auto opening = player->open(*p.address, options);
+      co_await opening;
+    } catch (const std::exception& e) {
+      if (!isDisposedPlayerError(std::current_exception())) base::debugLog("player", e.what());
+    }
+  }
+
+  std::unique_ptr<platform::video::Player> _player;
+  std::unique_ptr<platform::video::VideoOutput> _output;
+  ui::PixelBufferRef _frames;
+  base::Subscription _playing;
+  bool _started = false;
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> BarePlayer::createState() const { return std::make_unique<BarePlayerState>(); }
+
+}  // namespace
+
+ui::Ref BarePlayerPage(PlayerPage page) { return ui::make<BarePlayer>(std::move(page)); }
+
+base::Task<> PlayerPageHooks::show(LaunchView view, PlayerPage page) {
+  if (present) {
+    auto showing = present(std::move(view), std::move(page));
+    co_await showing;
+    co_return;
+  }
+  ui::Context* cx = view.context();
+  ui::NavigatorState* nav = cx ? ui::Navigator::maybeOf(*cx) : nullptr;
+  if (!nav) co_return;
+  auto route = ui::pageRoute(
+      {.builder = [page](ui::Context&) { return BarePlayerPage(page); }, .transition = ui::PageTransition::fade});
+  auto pushing = nav->push(std::move(route));
+  co_await pushing;
+}
+
+base::Task<> openPlayer(LaunchView view, OpenPlayerArgs args) {
+  auto o = std::make_shared<Opening>(Opening{std::move(args), view});
+  auto gated = PlayerLaunchGate::run([o]() { return openGated(o); }, view.aliveCheck());
+  co_await gated;
+}
+
+}  // namespace bl

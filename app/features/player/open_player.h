@@ -1,0 +1,78 @@
+#pragma once
+// Opening a player for a chosen title, file or stream. The full player screen
+// is not here yet: this opener plays the chosen address in a bare libmpv page
+// (claiming the stream session for a premium file), so a launch can be tried
+// end to end. It takes the arguments the full screen will take.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/task.h"
+#include "core/api/premium_stream_api.h"
+#include "features/player/data/episode_numbering.h"
+#include "features/player/data/stream_option.h"
+#include "features/player/launch_services.h"
+#include "ui/view.h"
+
+namespace bl {
+
+// The series context a launch hands the player.
+struct SeriesPlayback {
+  std::shared_ptr<const SeriesCatalogue> catalogue;
+  std::string seasonKey;
+  std::vector<StreamEpisode> episodes;
+  std::size_t index = 0;
+
+  const StreamEpisode& episode() const { return episodes.at(index); }
+};
+
+struct OpenPlayerArgs {
+  std::optional<std::int64_t> contentId;
+  std::optional<std::string> posterUrl;
+  std::string title;
+  std::vector<StreamOption> options;
+  std::optional<SeriesPlayback> series;
+  bool startOver = false;
+  std::optional<std::string> localPath;
+  std::optional<LocalEpisodeRun> localRun;
+  bool localIsSeries = false;
+  std::optional<std::int64_t> localExpectedBytes;
+  bool recordProgress = true;
+  // Called with nothing when the screen closed without a relaunch.
+  std::function<bool()> handingOver;
+  // The local file plays on the native-video engine first (a relaunch asks for it).
+  bool otherEngine = false;
+  bool softwareDecode = false;
+};
+
+// What the bare page plays: an address, or the error shown instead.
+struct PlayerPage {
+  std::string title;
+  std::optional<std::string> address;
+  std::optional<std::string> error;
+  bool errorOffline = false;
+  bool softwareDecode = false;
+  std::optional<std::int64_t> startMs;
+};
+
+// Runs as a nested launch, asks the gate before showing the page and
+// completes when the page has closed.
+base::Task<> openPlayer(LaunchView view, OpenPlayerArgs args);
+
+class PlayerPageHooks {
+ public:
+  // Shows the page and completes when it has closed. Empty: pushes the bare
+  // libmpv page on the view's navigator.
+  static inline std::function<base::Task<>(LaunchView, PlayerPage)> present;
+  static base::Task<> show(LaunchView view, PlayerPage page);
+};
+
+// The bare page: the picture of a libmpv player, the "Opening video" text
+// until it plays, or the error text.
+ui::Ref BarePlayerPage(PlayerPage page);
+
+}  // namespace bl

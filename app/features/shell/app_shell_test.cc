@@ -1,0 +1,590 @@
+#include "features/shell/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include "app_main.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "features/shell/app_refresh.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_links.h"
+#include "features/shell/shell_navigator.h"
+#include "features/shell/title_bar.h"
+#include "features/shell/update_rail_button.h"
+#include "platform/prefs/prefs.h"
+#include "ui/editing/text_field.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/popup.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AppStorage::resetForTest(); }
+  void TearDown() override {
+    DesktopShell::pipMode = nullptr;
+    ShellLinks::resetForTest();
+    AppStorage::resetForTest();
+  }
+
+  void mount(ui::Tester& t) {
+    t.mount(ui::make<BrisaluneApp>());
+    t.pumpAndSettle();
+  }
+  AppShellState& shell(ui::Tester& t) { return t.state<AppShellState>(ui::find::byType<AppShell>()); }
+  ui::NavigatorState& shellNav(ui::Tester& t) { return *shell(t).shellNavigator(); }
+  ui::NavigatorState& rootNav(ui::Tester& t) { return ui::Navigator::rootOf(t.one(ui::find::byType<AppShell>())); }
+  void pushPage(ui::NavigatorState& nav, const char* key) {
+    base::spawn(nav.push(ui::pageRoute({.builder = [key](ui::Context&) { return StandInScreen(key, key); }})));
+  }
+
+  test::TestFolders folders;
+};
+
+TEST_F(ShellTest, TheBreakpointIs900Wide) {
+  for (auto [width, desktop] : {std::pair{900.0, true}, {899.0, false}, {1400.0, true}}) {
+    ui::Tester t({.size = {width, 700}});
+    mount(t);
+    EXPECT_EQ(t.exists(ui::find::byKey("hover-rail-panel")), desktop) << width;
+    EXPECT_EQ(t.exists(ui::find::byKey("app-dock")), !desktop) << width;
+  }
+}
+
+TEST_F(ShellTest, TabsAreBuiltOnFirstVisitAndKept) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(t.exists(ui::find::byKey("screen-home")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-browse")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-me")));
+
+  t.tap(ui::find::byKey("sidebar-Browse"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::browse);
+  EXPECT_TRUE(t.exists(ui::find::byKey("screen-browse")));
+  auto* browse = &t.one(ui::find::byKey("screen-browse"));
+
+  t.tap(ui::find::byKey("sidebar-Home"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::home);
+  ASSERT_TRUE(t.exists(ui::find::byKey("screen-browse")));
+  EXPECT_EQ(&t.one(ui::find::byKey("screen-browse")), browse);  // kept, not built again
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-collections")));
+}
+
+TEST_F(ShellTest, ChoosingTheCurrentTabPopsToItsRoot) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_EQ(shell(t).depth(), 1);
+  pushPage(shellNav(t), "page-a");
+  t.pumpAndSettle();
+  pushPage(shellNav(t), "page-b");
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).depth(), 3);
+
+  shell(t).go(DockTab::home);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("page-a")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("page-b")));
+  EXPECT_EQ(shell(t).depth(), 1);
+}
+
+TEST_F(ShellTest, ALibraryPageClosedByATabChangeClearsItsHighlight) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  t.tap(ui::find::byKey("sidebar-Downloads"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).library(), std::optional<std::string>("downloads"));
+  EXPECT_TRUE(t.exists(ui::find::byKey("screen-downloads")));
+
+  // A second destination stacks over the first; closing both leaves no highlight.
+  t.tap(ui::find::byKey("sidebar-Circles"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).library(), std::optional<std::string>("circles"));
+  EXPECT_EQ(shell(t).depth(), 3);
+
+  t.tap(ui::find::byKey("sidebar-Browse"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).library(), std::nullopt);
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-downloads")));
+  EXPECT_EQ(shell(t).depth(), 1);
+  EXPECT_EQ(shell(t).tab(), DockTab::browse);
+}
+
+TEST_F(ShellTest, BackGoesToTheShellPageFirstThenToTheRoot) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  // Only the tab's root: the back passes on to the root navigator.
+  EXPECT_FALSE(rootNav(t).maybePop());
+  EXPECT_EQ(shell(t).depth(), 1);
+
+  pushPage(shellNav(t), "page-a");
+  t.pumpAndSettle();
+  EXPECT_TRUE(rootNav(t).maybePop());
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("page-a")));
+  EXPECT_EQ(shell(t).depth(), 1);
+  EXPECT_TRUE(t.exists(ui::find::byType<AppShell>()));
+}
+
+TEST_F(ShellTest, TheStoredRailPreferenceDecidesThePinnedSidebar) {
+  struct Case {
+    std::optional<bool> stored;
+    bool pinned;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}, Case{std::nullopt, false}}) {
+    auto prefs = AppStorage::prefs();
+    ASSERT_TRUE(prefs);
+    if (c.stored) {
+      prefs->setBool(AppShell::kRailCollapsedKey, *c.stored);
+    } else {
+      prefs->remove(AppShell::kRailCollapsedKey);
+    }
+    ui::Tester t({.size = {1200, 800}});
+    mount(t);
+    EXPECT_EQ(shell(t).railPinned(), c.pinned);
+    EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, c.pinned ? 240 : 62);
+  }
+  // Toggling stores the negation.
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  const bool before = shell(t).railPinned();
+  shell(t).toggleRail();
+  t.pumpAndSettle();
+  EXPECT_EQ(AppStorage::prefs()->getBool(AppShell::kRailCollapsedKey), before);
+}
+
+TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  std::vector<DesktopCommand> heard;
+  DesktopCommandHandler spy =
+      std::make_shared<const std::function<void(DesktopCommand)>>([&](DesktopCommand c) { heard.push_back(c); });
+  DesktopCommands::handler = spy;
+  int escapes = 0, searches = 0;
+  DesktopEscapeAction::handler = std::make_shared<const std::function<void()>>([&] { ++escapes; });
+  DesktopSearchAction::handler = std::make_shared<const std::function<void()>>([&] { ++searches; });
+
+  struct Key {
+    const char* key;
+    ui::Modifiers mods;
+    DesktopCommand command;
+  };
+  const Key keys[] = {
+      {"Left", {.alt = true}, DesktopCommand::back},         {"comma", {.control = true}, DesktopCommand::settings},
+      {"1", {.control = true}, DesktopCommand::home},        {"2", {.control = true}, DesktopCommand::browse},
+      {"3", {.control = true}, DesktopCommand::collections}, {"4", {.control = true}, DesktopCommand::circles},
+      {"5", {.control = true}, DesktopCommand::downloads},
+  };
+  for (const Key& k : keys) {
+    heard.clear();
+    EXPECT_TRUE(t.sendKey(k.key, k.mods)) << k.key;
+    ASSERT_EQ(heard.size(), 1u) << k.key;
+    EXPECT_EQ(heard[0], k.command) << k.key;
+  }
+  EXPECT_TRUE(t.sendKey("Escape"));
+  EXPECT_TRUE(t.sendKey("f", {.control = true}));
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(searches, 1);
+  // Home is on screen and registers as the refresh target.
+  EXPECT_TRUE(t.sendKey("F5"));
+  EXPECT_TRUE(t.sendKey("r", {.control = true}));
+
+  // The mouse back button runs back.
+  heard.clear();
+  t.pointerDown({600, 400}, 8);
+  t.pointerUp();
+  EXPECT_EQ(heard, std::vector<DesktopCommand>{DesktopCommand::back});
+
+  // With no handler the keys are not taken.
+  DesktopCommands::handler = nullptr;
+  DesktopEscapeAction::handler = nullptr;
+  DesktopSearchAction::handler = nullptr;
+  EXPECT_FALSE(t.sendKey("1", {.control = true}));
+  EXPECT_FALSE(t.sendKey("Escape"));
+  EXPECT_FALSE(t.sendKey("f", {.control = true}));
+}
+
+TEST_F(ShellTest, TheNarrowLayoutLeavesEveryKeyToOthers) {
+  ui::Tester t({.size = {899, 700}});
+  mount(t);
+  EXPECT_FALSE(DesktopCommands::handler);
+  for (auto [key, mods] : {std::pair<const char*, ui::Modifiers>{"Escape", {}},
+                           {"f", {.control = true}},
+                           {"F5", {}},
+                           {"r", {.control = true}},
+                           {"Left", {.alt = true}},
+                           {"2", {.control = true}}}) {
+    EXPECT_FALSE(t.sendKey(key, mods)) << key;
+  }
+  EXPECT_FALSE(DesktopCommands::run(DesktopCommand::home));
+}
+
+TEST_F(ShellTest, ShortcutsDriveTheShell) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  t.sendKey("2", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::browse);
+
+  // Ctrl+4 twice opens Circles once.
+  t.sendKey("4", {.control = true});
+  t.pumpAndSettle();
+  t.sendKey("4", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).library(), std::optional<std::string>("circles"));
+  EXPECT_EQ(shell(t).depth(), 2);
+
+  // Alt+Left closes it; a second Ctrl+F opens no second search panel.
+  t.sendKey("Left", {.alt = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).depth(), 1);
+  t.sendKey("f", {.control = true});
+  t.pumpAndSettle();
+  t.sendKey("f", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(t.count(ui::find::byKey("search-panel")), 1u);
+
+  // With the panel open Ctrl+2 does nothing; Escape closes the panel.
+  t.sendKey("1", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::browse);
+  t.sendKey("Escape");
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("search-panel")));
+
+  // Ctrl+comma signed out opens the sign-in page inside the shell.
+  t.sendKey("comma", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).library(), std::optional<std::string>("signin"));
+}
+
+TEST_F(ShellTest, PictureInPictureKeepsTheLayoutAndThePages) {
+  base::Value<bool> pip{false};
+  DesktopShell::pipMode = &pip;
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  t.tap(ui::find::byKey("sidebar-Browse"));
+  t.pumpAndSettle();
+  pushPage(shellNav(t), "title-page");
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::byKey("title-page")));
+
+  pip.set(true);
+  t.setWindow({480, 270});
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("hover-rail-panel")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("app-dock")));
+
+  // The mode ends before the window has its size back: still held.
+  pip.set(false);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("hover-rail-panel")));
+  t.setWindow({1200, 800});
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-page")));
+  EXPECT_EQ(shell(t).tab(), DockTab::browse);
+
+  // Outside picture-in-picture a narrow window still turns to the dock.
+  t.pump(DesktopShell::kPipSettleMs);
+  t.setWindow({899, 800});
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("app-dock")));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// Pictures of both layouts for a person to look at (written beside the test program).
+TEST_F(ShellTest, PaintsBothLayouts) {
+  for (auto [size, name] :
+       {std::pair{ui::Size{1280, 800}, "shell_desktop.png"}, {ui::Size{899, 800}, "shell_dock.png"}}) {
+    ui::Tester t({.size = size});
+    mount(t);
+    EXPECT_TRUE(t.paintPng(name));
+  }
+  ui::Tester t({.size = {1280, 800}});
+  mount(t);
+  t.hover({30, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
+  EXPECT_TRUE(t.paintPng("shell_desktop_open.png"));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+double railWidth(ui::Tester& t) { return t.rect(ui::find::byKey("hover-rail-panel")).width; }
+
+TEST_F(ShellTest, TheRailOpensOnlyWhenTheMouseRests) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  // Crossing within 60 ms and leaving before 140 ms: no opening.
+  t.hover({30, 300});
+  t.pump(30);
+  t.hover({600, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+
+  // Moving on the rail keeps it shut until 140 ms after entering.
+  t.hover({30, 300});
+  t.pump(40);
+  t.hover({30, 320});
+  t.pump(40);
+  t.hover({30, 340});
+  t.pump(40);
+  EXPECT_EQ(railWidth(t), 62);
+  t.pump(25);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+
+  // Leaving and coming back within 160 ms keeps it open.
+  t.hover({600, 300});
+  t.pump(100);
+  t.hover({30, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+
+  // Escape closes it; it stays shut while the mouse is still on it.
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  t.hover({30, 360});
+  t.pump(300);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  // Out and in again: it opens.
+  t.hover({600, 300});
+  t.pump(300);
+  t.hover({30, 300});
+  t.pump(100);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
+}
+
+TEST_F(ShellTest, TheRailStaysShutWhileAPlayerIsAttached) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  int player = 0;
+  MacWindow::attachPlayer([](const std::string&) {}, &player);
+  t.hover({30, 300});
+  t.pump(200);
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 62);
+  // Shortcuts other than search do nothing either.
+  t.sendKey("2", {.control = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).tab(), DockTab::home);
+  MacWindow::detachPlayer(&player);
+}
+
+TEST_F(ShellTest, LinkedTitlesOpenPastWhatCoversTheShell) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  // A dialog over Home closes and the detail opens at once.
+  base::spawn(
+      rootNav(t).push(ui::dialogRoute({.builder = [](ui::Context&) { return StandInScreen("Dialog", "dialog"); }})));
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::byKey("dialog")));
+  DeepLinks::onTitle(42, std::nullopt);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("dialog")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-42")));
+  EXPECT_EQ(shell(t).depth(), 2);  // on the shell's navigator
+
+  // A page covering the shell (the player) closes; the wide window waits 600 ms.
+  pushPage(rootNav(t), "player");
+  t.pumpAndSettle();
+  DeepLinks::onTitle(7, std::nullopt);
+  t.pump(500);
+  EXPECT_FALSE(t.exists(ui::find::byKey("title-7")));
+  t.pump(150);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("player")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-7")));
+}
+
+TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
+  {
+    ui::Tester t({.size = {1200, 800}});
+    mount(t);
+    AppShell::downloadsTabHook();
+    t.pumpAndSettle();
+    EXPECT_EQ(shell(t).library(), std::optional<std::string>("downloads"));
+    base::spawn(
+        rootNav(t).push(ui::dialogRoute({.builder = [](ui::Context&) { return StandInScreen("Dialog", "dialog"); }})));
+    t.pumpAndSettle();
+    AppShell::downloadsTabHook();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(ui::find::byKey("dialog")));
+    EXPECT_EQ(shell(t).depth(), 2);
+  }
+
+  // The narrow layout has no shell navigator: Downloads goes on the root.
+  ui::Tester narrow({.size = {899, 800}});
+  mount(narrow);
+  AppShell::downloadsTabHook();
+  narrow.pumpAndSettle();
+  EXPECT_TRUE(narrow.exists(ui::find::byKey("screen-downloads")));
+  EXPECT_TRUE(rootNav(narrow).canPop());
+}
+
+TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ASSERT_TRUE(EpisodeAlerts::presenter);
+  EpisodeAlert alert;
+  alert.heading = "New episode of Dune";
+  EpisodeAlerts::presenter(alert);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune")));
+  alert.body = "S2 E3 is out";
+  EpisodeAlerts::presenter(alert);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+}
+
+TEST_F(ShellTest, TheUpdateWaitIsKeptPerVersion) {
+  base::ScopedFakeClock clock;
+  auto prefs = AppStorage::prefs();
+  ASSERT_TRUE(prefs);
+  const std::int64_t now = base::clock().wallMs();
+  const std::int64_t day = UpdateNudge::kDayMs;
+  struct Case {
+    const char* stored;
+    std::int64_t waited;
+  };
+  for (const Case& c : {Case{"7:x:y", 0}, Case{"6:1000", 0}, Case{"garbage", 0}}) {
+    prefs->setString(UpdateNudge::kWaitingKey, c.stored);
+    EXPECT_EQ(UpdateNudge::waited(7), c.waited) << c.stored;
+    EXPECT_EQ(prefs->getString(UpdateNudge::kWaitingKey), "7:" + std::to_string(now)) << c.stored;
+  }
+  prefs->setString(UpdateNudge::kWaitingKey, "7:" + std::to_string(now - 2 * day));
+  EXPECT_EQ(UpdateNudge::waited(7), 2 * day);
+  EXPECT_FALSE(UpdateNudge::shouldOpen(7));
+
+  prefs->setString(UpdateNudge::kWaitingKey, "7:" + std::to_string(now - 7 * day));
+  EXPECT_TRUE(UpdateNudge::shouldOpen(7));
+  UpdateNudge::markOpened();
+  EXPECT_FALSE(UpdateNudge::shouldOpen(7));
+  // A self-opening time in the future counts as long ago.
+  prefs->setInt(UpdateNudge::kOpenedKey, now + day);
+  EXPECT_TRUE(UpdateNudge::shouldOpen(7));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, TitleLinksOpenAfterThePlayerWasLeft) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ui::Context& cx = t.one(ui::find::byKey("screen-home"));
+  auto leaves = [](bool answer) { return [answer]() -> base::Task<bool> { co_return answer; }; };
+  // A record with a studio id opens the studio page, even when it names a person too.
+  base::spawn(openTitleLink(cx, {.name = "A24", .personId = 3, .studioId = 41}, leaves(true)));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("studio-41")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("person-3")));
+  EXPECT_EQ(shell(t).depth(), 2);
+  // When the player stays, nothing opens.
+  base::spawn(openTitleLink(cx, {.name = "Ada", .personId = 5}, leaves(false)));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("person-5")));
+  EXPECT_EQ(shell(t).depth(), 2);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, RefreshGoesToThePageOnScreen) {
+  std::vector<std::string> refreshed;
+  auto refreshing = [&](std::string name) {
+    return [&refreshed, name] {
+      return ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [&refreshed, name]() -> base::Task<> {
+                                                      refreshed.push_back(name);
+                                                      co_return;
+                                                    },
+                                                    .child = StandInScreen(name, "screen-" + name)});
+    };
+  };
+  ShellLinks::homeScreen = refreshing("home");
+  ShellLinks::browseScreen = refreshing("browse");
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(t.sendKey("F5"));
+  t.pumpAndSettle();
+  t.tap(ui::find::byKey("sidebar-Browse"));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.sendKey("r", {.control = true}));
+  t.pumpAndSettle();
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"home", "browse"}));
+
+  // A title page above the tab has no refresh target: the key is left alone.
+  pushPage(shellNav(t), "title-page");
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.sendKey("F5"));
+  EXPECT_EQ(refreshed.size(), 2u);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST_F(ShellTest, EscapeInAFieldFirstLeavesTheField) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ui::FocusNode pageField, dialogField;
+  auto fieldPage = [](ui::FocusNode* node, const char* key) {
+    return [node, key](ui::Context&) -> ui::Ref {
+      return ui::Keyed(key, ui::Sized({.width = 300, .height = 48}, ui::TextField({.focusNode = node})));
+    };
+  };
+  // On a page of the shell: the first press only takes the focus away, the second closes the page.
+  base::spawn(shellNav(t).push(ui::pageRoute({.builder = fieldPage(&pageField, "field-page")})));
+  t.pumpAndSettle();
+  pageField.requestFocus();
+  t.pump();
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_FALSE(pageField.hasFocus());
+  EXPECT_TRUE(t.exists(ui::find::byKey("field-page")));
+  EXPECT_TRUE(t.sendKey("Escape"));
+  t.pumpAndSettle();
+  EXPECT_EQ(shell(t).depth(), 1);
+  t.pump(500);  // the page's exit
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("field-page")));
+
+  // In a dialog on the root navigator: the dialog closes with its field.
+  base::spawn(rootNav(t).push(ui::dialogRoute({.builder = fieldPage(&dialogField, "field-dialog")})));
+  t.pumpAndSettle();
+  dialogField.requestFocus();
+  t.pump();
+  EXPECT_TRUE(t.sendKey("Escape"));
+  EXPECT_FALSE(rootNav(t).canPop());
+  t.pump(500);  // the dialog's exit
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("field-dialog")));
+}
+
+}  // namespace
+}  // namespace bl

@@ -1,0 +1,270 @@
+#include "features/shell/update_rail_button.h"
+
+#include <string>
+
+#include "base/async/alive.h"
+#include "base/async/clock.h"
+#include "core/i18n/tr.h"
+#include "core/mac_window.h"
+#include "core/storage/app_storage.h"
+#include "core/update/update_download.h"
+#include "core/version.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/hover_rail.h"
+#include "features/shell/shell_controls.h"
+#include "features/shell/shell_look.h"
+#include "platform/prefs/prefs.h"
+#include "ui/animation/implicit.h"
+#include "ui/decoration.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/navigation/bottom_sheet.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/popup.h"
+#include "ui/stage.h"
+#include "ui/text.h"
+#include "ui/tooltip/tooltip.h"
+
+namespace bl {
+
+namespace {
+
+std::optional<std::int64_t> parseInt(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  std::size_t i = (s[0] == '-') ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  for (std::size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+  try {
+    return std::stoll(s);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+ui::Ref pill(const std::string& text, bool filled, const ShellColors& c, std::function<void()> onTap) {
+  return Pressable(
+      {.onTap = std::move(onTap), .semanticLabel = text},
+      ui::Box({.height = 44,
+               .padding = {20, 0, 20, 0},
+               .decoration = {.color = filled ? c.ring : ui::Color::transparent,
+                              .radius = 22,
+                              .border = filled ? ui::Border{} : ui::Border::all(c.line, 1)},
+               .alignment = ui::Alignment::center},
+              ui::Text(text, {.style = headStyle(14, filled ? c.background : c.mutedText, 600), .maxLines = 1})));
+}
+
+// The offer, the running download, the staged file or the failure, with its two actions.
+class UpdateSheetView final : public ui::StatefulView {
+ public:
+  explicit UpdateSheetView(UpdateInfo r) : release(std::move(r)) {}
+  const UpdateInfo release;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class UpdateSheetState final : public ui::State<UpdateSheetView> {
+ public:
+  void initState() override {
+    _state = UpdateDownload::state().listen([this] { setState(); });
+    base::spawn(UpdateDownload::restore(view().release));
+  }
+  void dispose() override { _state.reset(); }
+  ui::Ref build(ui::Context& cx) override {
+    const ShellColors& c = shellColors(cx);
+    const UpdateInfo& r = view().release;
+    UpdateStage stage = UpdateDownload::state().get().stage;
+    if (stage == UpdateStage::ready && !UpdateDownload::holdsApkFor(r)) stage = UpdateStage::idle;
+    std::string title = tr("Update available");
+    if (stage == UpdateStage::running) title = tr("Downloading update");
+    if (stage == UpdateStage::ready) title = tr("Ready to install");
+    if (stage == UpdateStage::failed) title = tr("Download failed");
+    const std::string line = r.latestVersionName.empty() ? trf("{0}  →  build {1}", {kAppVersion, r.latestVersionCode})
+                                                         : std::string(kAppVersion) + "  →  " + r.latestVersionName +
+                                                               "+" + std::to_string(r.latestVersionCode);
+    auto close = [this] {
+      if (mounted()) ui::Navigator::of(context()).pop();
+    };
+    ui::Refs actions;
+    if (stage == UpdateStage::running) {
+      actions = {pill(tr("Download in background"), true, c,
+                      [close] {
+                        UpdateDownload::state().update([](UpdateDownloadState& s) { s.minimised = true; });
+                        close();
+                      }),
+                 ui::Gap(10), pill(tr("Cancel"), false, c, [] { UpdateDownload::cancel(); })};
+    } else {
+      actions = {pill(stage == UpdateStage::failed ? tr("Try again") : tr("Download"), true, c,
+                      [r] { base::spawn(UpdateDownload::start(r)); }),
+                 ui::Gap(10), pill(tr("Skip this version"), false, c, [r, close] {
+                   close();
+                   base::spawn(UpdateCheck::skip(r.latestVersionCode));
+                 })};
+    }
+    return ui::Box(
+        {.padding = ui::Insets::all(24),
+         .decoration = {.color = c.sheet, .radius = 24, .border = ui::Border::all(c.line, 1)}},
+        ui::Column(
+            {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+            {ui::Text(title, {.style = headStyle(18, c.text, 600)}), ui::Gap(4),
+             ui::Text(line,
+                      {.style = bodyStyle(12, c.mutedText), .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}),
+             ui::Gap(20), ui::Row(std::move(actions))}));
+  }
+
+ private:
+  base::Subscription _state;
+};
+
+std::unique_ptr<ui::StateBase> UpdateSheetView::createState() const { return std::make_unique<UpdateSheetState>(); }
+
+}  // namespace
+
+std::int64_t UpdateNudge::waited(std::int64_t code) {
+  auto prefs = AppStorage::prefs();
+  if (!prefs) return 0;
+  const std::int64_t now = base::clock().wallMs();
+  if (auto stored = prefs->getString(kWaitingKey)) {
+    const auto colon = stored->find(':');
+    if (colon != std::string::npos && stored->find(':', colon + 1) == std::string::npos) {
+      if (parseInt(stored->substr(0, colon)) == code) {
+        const std::int64_t start = parseInt(stored->substr(colon + 1)).value_or(now);
+        return std::max<std::int64_t>(0, now - start);
+      }
+    }
+  }
+  prefs->setString(kWaitingKey, std::to_string(code) + ":" + std::to_string(now));
+  return 0;
+}
+
+bool UpdateNudge::shouldOpen(std::int64_t code) {
+  if (waited(code) < 7 * kDayMs) return false;
+  auto prefs = AppStorage::prefs();
+  if (!prefs) return false;
+  const auto last = prefs->getInt(kOpenedKey);
+  const std::int64_t now = base::clock().wallMs();
+  return !last || *last > now || now - *last >= 7 * kDayMs;
+}
+
+void UpdateNudge::markOpened() {
+  if (auto prefs = AppStorage::prefs()) prefs->setInt(kOpenedKey, base::clock().wallMs());
+}
+
+base::Task<> showUpdateSheet(ui::Context& cx, UpdateInfo release) {
+  UpdateDownload::state().update([](UpdateDownloadState& s) { s.minimised = false; });
+  ui::NavigatorState& root = ui::Navigator::rootOf(cx);
+  auto builder = [release](ui::Context&) -> ui::Ref { return ui::make<UpdateSheetView>(release); };
+  if (DesktopShell::of(cx)) {
+    auto shown = root.push(ui::dialogRoute({.builder = [builder](ui::Context& cx) {
+      return ui::Center(ui::Box({.constraints = ui::Constraints{0, 640, 0, ui::kInfinity}}, builder(cx)));
+    }}));
+    co_await shown;
+  } else {
+    auto shown = root.push(ui::bottomSheetRoute({.builder = builder}));
+    co_await shown;
+  }
+}
+
+namespace {
+
+class UpdateRailButtonState final : public ui::State<UpdateRailButton> {
+ public:
+  void initState() override {
+    _offer = UpdateCheck::available().listen([this] { offerStep(); });
+    _download = UpdateDownload::state().listen([this] { setState(); });
+    offerStep();
+  }
+  void dispose() override {
+    _offer.reset();
+    _download.reset();
+  }
+
+  ui::Ref build(ui::Context& cx) override {
+    const auto& offered = UpdateCheck::available().get();
+    if (!offered) return ui::Nothing();
+    const ShellColors& c = shellColors(cx);
+    const bool ready = UpdateDownload::state().get().stage == UpdateStage::ready;
+    const std::string label = ready ? tr("Restart to update") : tr("Update available");
+    const std::string hint = trf("Brisalune {0} is ready", {offered->latestVersionName});
+    const bool emphasised = _waited >= 3 * UpdateNudge::kDayMs;
+    const ui::Color fill = emphasised ? c.primary.withOpacity(_hovered ? 0.22 : 0.14)
+                                      : (_hovered ? c.text.withOpacity(0.06) : ui::Color::transparent);
+    const ui::Color ink = emphasised ? c.primary : c.text;
+    ui::Ref icon =
+        ui::Sized({.width = 24, .height = 24},
+                  ui::Stack({.clip = false},
+                            {ShellIcon(ShellMark::update, {.size = 24, .stroke = 2, .color = ink}),
+                             ui::Positioned({.top = -2, .right = -2},
+                                            ui::Box({.width = 8,
+                                                     .height = 8,
+                                                     .decoration = {.color = c.primary,
+                                                                    .shape = ui::Shape::circle,
+                                                                    .border = ui::Border::all(c.card, 1.5)}}))}));
+    ui::Ref content =
+        view().collapsed
+            ? icon
+            : ui::Row({icon, ui::Gap(14),
+                       ui::Expanded(RailLabel(ui::Text(label, {.style = bodyStyle(15, ink, 700),
+                                                               .maxLines = 1,
+                                                               .softWrap = false,
+                                                               .overflow = ui::TextOverflow::ellipsis})))});
+    UpdateInfo release = *offered;
+    return ui::Padding(
+        {.horizontal = 8},
+        ui::Tooltip(
+            {.message = hint},
+            ui::MouseRegion({.cursor = ui::MouseCursor::click,
+                             .onEnter = [this](const ui::PointerDetails&) { setState([this] { _hovered = true; }); },
+                             .onExit = [this](const ui::PointerDetails&) { setState([this] { _hovered = false; }); }},
+                            Pressable({.onTap = [this, release] { base::spawn(showUpdateSheet(context(), release)); },
+                                       .pressScale = 0.985,
+                                       .semanticLabel = label + ". " + hint},
+                                      ui::AnimatedContainer({.height = 42,
+                                                             .padding = {11, 0, 10, 0},
+                                                             .decoration = {.color = fill, .radius = 8},
+                                                             .alignment = ui::Alignment::centerLeft},
+                                                            {.durationMs = 120}, content)))));
+  }
+
+ private:
+  void offerStep() {
+    const auto& offered = UpdateCheck::available().get();
+    if (!offered) {
+      _handled.reset();
+      setState();
+      return;
+    }
+    base::spawn(UpdateDownload::restore(*offered));
+    if (_handled == offered->latestVersionCode) return;
+    _handled = offered->latestVersionCode;
+    readWait(*offered);
+    setState();
+  }
+
+  void readWait(UpdateInfo release) {
+    _waited = UpdateNudge::waited(release.latestVersionCode);
+    if (!UpdateNudge::shouldOpen(release.latestVersionCode)) return;
+    context().stage().scheduler().addPostFrameCallback([this, release, alive = _alive.guard()] {
+      if (!alive || !mounted() || MacWindow::playerAttached()) return;
+      if (ui::Navigator::rootOf(context()).canPop()) return;
+      const auto& now = UpdateCheck::available().get();
+      if (!now || now->latestVersionCode != release.latestVersionCode) return;
+      UpdateNudge::markOpened();
+      base::spawn(showUpdateSheet(context(), release));
+    });
+    context().stage().requestFrame();
+  }
+
+  base::Subscription _offer, _download;
+  std::optional<std::int64_t> _handled;
+  std::int64_t _waited = 0;
+  bool _hovered = false;
+  base::AliveFlag _alive;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> UpdateRailButton::createState() const {
+  return std::make_unique<UpdateRailButtonState>();
+}
+
+}  // namespace bl

@@ -1,0 +1,143 @@
+// The start-up sequence against the fake service: the first frame never waits
+// for the network longer than the 5 s bound after the preferences repair.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "app_main.h"
+#include "base/async/run_until.h"
+#include "core/api/api_test_fixture.h"
+#include "core/app_image_cache.h"
+#include "core/mac_window.h"
+#include "core/storage/prefs_repair.h"
+#include "core/storage/test_folders.h"
+#include "core/telemetry/error_box.h"
+#include "core/telemetry/hang_watchdog.h"
+#include "core/telemetry/startup_watchdog.h"
+#include "core/telemetry/telemetry_flags.h"
+#include "core/telemetry/trail.h"
+#include "core/update/update_check.h"
+#include "features/auth/auth_service.h"
+#include "ui/channels/messenger.h"
+#include "ui/embed/logic_context.h"
+#include "ui/image/image_cache.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Startup : public KeyringApiTest {
+ protected:
+  void SetUp() override {
+    KeyringApiTest::SetUp();
+    AuthService::resetForTest();
+    StartupWatchdog::resetForTest();
+    PrefsRepair::resetForTest();
+    // A signed-in viewer from an earlier run: restore reads the session from the service.
+    CookieJar::instance().store({"bl.session_token=t1; Path=/"});
+    base::runUntil(CookieJar::instance().idle());
+    CookieJar::resetForTest();
+    ui::Messenger::resetInstance();
+  }
+  void TearDown() override {
+    // Every timer of the start goes before the fake clock it runs on.
+    HangWatchdog::resetForTest();
+    AuthService::resetForTest();
+    StartupWatchdog::resetForTest();
+    PrefsRepair::resetForTest();
+    ErrorBox::resetForTest();
+    TelemetryFlags::resetForTest();
+    MacWindow::resetForTest();
+    AppClosing::resetForTest();
+    UpdateCheck::resetForTest();
+    Trail::resetForTest();
+    svc.releaseAll();
+    base::drainLoop();
+    KeyringApiTest::TearDown();
+  }
+
+  // Runs the entry until the repair step is over (its copy runs on a worker).
+  void startApp() {
+    context.emplace(std::vector<std::string>{}, ui::Messenger::instance().logic(), ui::PluginRegistry::instance(),
+                    &tester.stage(), [this](ui::Ref view) {
+                      root = std::move(view);
+                      shownAt = clock->nowMs();
+                    });
+    entry.emplace(appMain(*context));
+    ASSERT_TRUE(base::runUntil([] { return StartupWatchdog::stage().has_value(); }, 5000));
+    repairedAt = clock->nowMs();
+  }
+
+  // Moves the fake clock in steps of 100 ms until the root view came, giving
+  // the real loop (keyring, sockets) a moment of real time at each step.
+  void advanceUntilShown(std::int64_t limitMs) {
+    for (;;) {
+      base::runUntil([this] { return root != nullptr; }, 20);
+      if (root || clock->nowMs() - repairedAt + 100 > limitMs) break;
+      clock->advance(100);
+    }
+  }
+
+  test::TestFolders folders;
+  base::ScopedFakeClock clock;
+  ui::Tester tester{{.size = {1280, 720}}};
+  std::optional<ui::LogicContext> context;
+  std::optional<base::Task<void>> entry;
+  ui::Ref root;
+  std::int64_t repairedAt = 0;
+  std::int64_t shownAt = -1;
+};
+
+TEST_F(Startup, AnUnreachableServiceHoldsTheFirstFrameBackAtMost5sAfterTheRepair) {
+  auto& everything = svc.on("*", "/*").hold();
+  startApp();
+  advanceUntilShown(6000);
+  ASSERT_TRUE(root) << "no root view 6 s after the repair";
+  EXPECT_LE(shownAt - repairedAt, StartupWatchdog::kBoundMs);
+  EXPECT_EQ(StartupWatchdog::stage(), "runapp");
+  // The session read is still waiting on the service while the frame is painted.
+  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/auth/get-session").empty(); }, 5000));
+  EXPECT_GE(everything.held(), 1);
+  EXPECT_TRUE(AuthService::instance().restoring());
+
+  tester.mount(root);
+  // The painted frame settles the start-up watchdog: nothing is filed at 10 s.
+  clock->advance(StartupWatchdog::kFireMs);
+  EXPECT_FALSE(StartupWatchdog::fired());
+  EXPECT_EQ(ui::ImageCache::instance().maxBytes(), AppImageCache::kMemoryBytes);
+  EXPECT_EQ(&platform::NetworkImageLoader::instance(), &AppImageCache::manager());
+}
+
+TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirstFrame) {
+  svc.on("*", "/*").status(404);
+  svc.on("GET", "/svc/api/auth/get-session").json({{"user", {{"id", "A"}}}}).delay(3000);
+  // Pictures of an earlier version's cache folder.
+  const fs::path legacy = *AppImageCache::legacyFolder();
+  fs::create_directories(legacy);
+  std::ofstream(legacy / "old-picture") << "x";
+
+  startApp();
+  // The fake clock stands still: only real I/O moves the start on.
+  ASSERT_TRUE(base::runUntil([this] { return root != nullptr; }, 5000));
+  ASSERT_TRUE(root) << "the first frame waited for the service";
+  EXPECT_EQ(shownAt, repairedAt);
+  EXPECT_EQ(StartupWatchdog::stage(), "runapp");
+  EXPECT_FALSE(AuthService::instance().user());
+
+  tester.mount(root);
+  // After the first frame: the old cache folder is swept, and the root navigator names its screen.
+  ASSERT_TRUE(base::runUntil([&] { return !fs::exists(legacy); }, 5000));
+  tester.pump();
+  EXPECT_EQ(Trail::currentScreen(), "AppShell");
+
+  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/auth/get-session").empty(); }, 5000));
+  clock->advance(3000);
+  ASSERT_TRUE(base::runUntil([] { return AuthService::instance().user() != nullptr; }, 5000));
+  EXPECT_EQ(AuthService::instance().user()->id, "A");
+}
+
+}  // namespace
+}  // namespace bl
