@@ -1,6 +1,7 @@
 #pragma once
 // Whether a place is inside the desktop layout (a window at least 900 wide):
-// where tooltips, focus rings, selectable texts and Enter-to-send are on.
+// where tooltips, focus rings, selectable texts and Enter-to-send are on, and
+// where sheets show as dialogs.
 
 #include "ui/media.h"
 #include "ui/view.h"
@@ -13,5 +14,8 @@ inline bool isDesktopWidth(double width) { return width >= kDesktopBreakpoint; }
 
 // Rebuilds the caller when the window's size changes.
 inline bool desktopLayout(ui::Context& cx) { return isDesktopWidth(ui::MediaQuery::of(cx).size.width); }
+
+// The same, false where there is no media query above the place.
+bool desktopLayoutOf(ui::Context& cx);
 
 }  // namespace bl

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ui/layout.h"
+#include "ui/navigation/popup.h"
 
 namespace ui {
 namespace {
@@ -217,7 +218,9 @@ Ref NavigatorState::build(Context&) {
     ViewRoute* route = shown[i];
     auto self = std::static_pointer_cast<ViewRoute>(route->shared_from_this());
     Ref page = make<AnimatedRebuild>(route->animation(), route->secondaryAnimation(), [self](Context& cx) {
-      return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), self->buildPage(cx));
+      Ref built = self->buildPage(cx);
+      if (auto* modal = dynamic_cast<ModalRoute*>(self.get())) built = modal->withDismiss(std::move(built));
+      return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), std::move(built));
     });
     Ref entry = make<RouteScope>(route, Offstage(i < covered, std::move(page)), identityKey(route));
     children.push_back(std::move(entry));

@@ -1,5 +1,7 @@
 #include "ui/navigation/popup.h"
 
+#include "ui/focus/shortcuts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +99,20 @@ Ref ModalRoute::barrier(double t) {
                               },
                           .behavior = HitBehavior::opaque},
                          ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t)));
+}
+
+Ref ModalRoute::withDismiss(Ref page) {
+  std::weak_ptr<Route> weak = weak_from_this();
+  auto dismiss = action<DismissIntent>(
+      [weak](const DismissIntent&) {
+        if (auto r = weak.lock()) static_cast<ModalRoute&>(*r).dismissByBarrier();
+      },
+      [weak](const DismissIntent&) {
+        auto r = weak.lock();
+        return r && r->isCurrent() && static_cast<ModalRoute&>(*r)._o.barrierDismissible;
+      });
+  return Shortcuts({{Activator::of("Escape"), intent<DismissIntent>()}}, Actions({dismiss}, std::move(page)),
+                   "ModalRoute");
 }
 
 bool ModalRoute::dismissByBarrier() {

@@ -4,6 +4,7 @@
 
 #include "testing/tester_frames.h"
 #include "ui/decoration.h"
+#include "ui/focus/focus.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -83,6 +84,26 @@ TEST_F(ModalRoutes, ABarrierDismissesOnlyADismissibleRouteAndAnswersNone) {
   EXPECT_FALSE(kept.done());
   nav().pop(true);
   EXPECT_EQ(kept.result(), true);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(ModalRoutes, EscapeFromInsideClosesOnlyADismissibleRoute) {
+  for (bool dismissible : {true, false}) {
+    auto dialog = dialogRoute({.builder = [](Context&) { return Focus({.autofocus = true}, Text("Sure?")); },
+                               .barrierDismissible = dismissible});
+    auto answer = nav().stack().pushFor<bool>(dialog);
+    t.pumpAndSettle();
+    t.sendKey("Escape");
+    t.pumpAndSettle();
+    EXPECT_EQ(dialog->isActive(), !dismissible);
+    if (!dismissible) nav().pop();
+    t.pumpAndSettle();
+  }
 }
 
 }  // namespace

@@ -216,3 +216,28 @@ TEST(ScrollView, EnsureVisibleBringsAChildIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollNotification, DepthCountsTheScrollablesBetweenSenderAndListener) {
+  ui::ScrollController outer, inner;
+  std::vector<std::pair<ui::ScrollAxis, int>> heard;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(ui::ScrollNotificationListener(
+      [&](const ui::ScrollNotification& n) {
+        if (n.kind == ui::ScrollNotification::Kind::update) heard.emplace_back(n.axis, n.depth);
+        return false;
+      },
+      ui::ScrollView({.controller = &outer},
+                     ui::Column({ui::Sized({.height = 200},
+                                           ui::ScrollView({.controller = &inner, .axis = ui::ScrollAxis::horizontal},
+                                                          ui::Sized({.width = 2000, .height = 200}))),
+                                 ui::Sized({.height = 3000})}))));
+  inner.jumpTo(100);
+  outer.jumpTo(100);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], std::make_pair(ui::ScrollAxis::horizontal, 1));
+  EXPECT_EQ(heard[1], std::make_pair(ui::ScrollAxis::vertical, 0));
+}
+
+}  // namespace

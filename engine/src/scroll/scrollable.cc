@@ -575,10 +575,14 @@ class ScrollableState final : public State<ScrollableView> {
   }
   void bubble(const ScrollNotification& n) {
     if (!mounted()) return;
-    for (Element* e = dynamic_cast<Element*>(&context()); e; e = e->parent()) {
+    ScrollNotification heard = n;
+    heard.depth = 0;
+    Element* self = dynamic_cast<Element*>(&context());
+    for (Element* e = self; e; e = e->parent()) {
       if (const auto* l = dynamic_cast<const ScrollNotificationListenerView*>(e->viewRef().get())) {
-        if (l->fn && l->fn(n)) return;
+        if (l->fn && l->fn(heard)) return;
       }
+      if (e != self && dynamic_cast<const ScrollableView*>(e->viewRef().get())) ++heard.depth;
     }
   }
 
@@ -666,6 +670,31 @@ Ref ScrollNotificationListener(std::function<bool(const ScrollNotification&)> fn
 ScrollController* scrollControllerOf(Context& cx) {
   if (auto* s = cx.findAncestorState<ScrollableState>()) return &s->controller();
   return nullptr;
+}
+
+ScrollController* scrollControllerBelow(Context& cx) {
+  ScrollController* found = nullptr;
+  std::function<void(Element&)> visit = [&](Element& e) {
+    if (found) return;
+    if (auto* se = dynamic_cast<StatefulElement*>(&e)) {
+      if (auto* st = dynamic_cast<ScrollableState*>(se->state())) {
+        found = &st->controller();
+        return;
+      }
+    }
+    e.visitChildren(visit);
+  };
+  if (auto* root = dynamic_cast<Element*>(&cx)) root->visitChildren(visit);
+  return found;
+}
+
+ScrollController* scrollControllerOfWheelListener(const RenderBox& box) {
+  if (!dynamic_cast<const RenderPointerListener*>(&box)) return nullptr;
+  Element* e = box.element();
+  Element* owner = e ? e->parent() : nullptr;
+  auto* se = dynamic_cast<StatefulElement*>(owner);
+  auto* st = se ? dynamic_cast<ScrollableState*>(se->state()) : nullptr;
+  return st ? &st->controller() : nullptr;
 }
 
 void ensureVisible(Context& cx, std::int64_t durationMs, std::optional<double> alignment) {

@@ -11,17 +11,24 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/blurhash_box.h"
+#include "core/widgets/content_card.h"
 #include "core/widgets/create_button.h"
 #include "core/widgets/hover_highlight.h"
+#include "core/widgets/liquid_menu.h"
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/retry_button.h"
 #include "core/widgets/season_watched_button.h"
+#include "core/widgets/skeleton.h"
 #include "core/widgets/support_link.h"
 #include "core/widgets/tactile.h"
 #include "core/widgets/watched_toggle.h"
+#include "ui/animation/reduced_motion.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -208,6 +215,51 @@ ui::Ref watched() {
                          SeasonWatchedButton({.watched = false, .onTap = [] {}, .height = 36, .onPicture = true}))}))});
 }
 
+ui::Ref posterCards() {
+  return ui::Row(
+      {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+      {cell("full", ui::make<ContentCard>(ContentCard::Fields{.title = "The Long Walk Home, a two-line title",
+                                                              .width = 150,
+                                                              .contentId = 1,
+                                                              .rating = "8.6",
+                                                              .year = 2024,
+                                                              .note = "New episode",
+                                                              .typeLabel = "Series",
+                                                              .onTap = [] {}})),
+       cell("no id", ui::make<ContentCard>(ContentCard::Fields{.title = "Untitled", .width = 150, .year = 1999})),
+       cell("loading", ui::make<SkeletonPosterCard>(150, true)),
+       cell("blurhash",
+            ui::Sized({.width = 160, .height = 90}, ui::make<BlurHashBox>("LEHV6nWB2yk8pyo0adR*.7kCMdnj", 32, 18)))});
+}
+
+// A place whose context the setup uses (snack bars and menus need one).
+ui::Context*& galleryContext() {
+  static ui::Context* cx = nullptr;
+  return cx;
+}
+
+ui::Ref snackHost() {
+  return ui::Sized({.width = 900, .height = 110},
+                   ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                       ui::NavigatorOptions{.initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) {
+                                              return ui::Builder([](ui::Context& cx) {
+                                                galleryContext() = &cx;
+                                                return ui::Expand();
+                                              });
+                                            }})}})));
+}
+
+void showSnack(ui::Tester& t, AppSnackKind kind) {
+  showAppSnackBar(
+      *galleryContext(), kind == AppSnackKind::error ? "That didn't save" : "Download started",
+      {.detail = kind == AppSnackKind::error ? std::optional<std::string>("Check your connection and try again.")
+                                             : std::nullopt,
+       .kind = kind,
+       .onTap = kind == AppSnackKind::error ? std::function<void()>{} : [] {}});
+  t.pump(300);
+  t.pump(300);
+}
+
 ui::Ref smallControls() {
   return ui::Builder([](ui::Context& cx) {
     const AppColors& p = c(cx);
@@ -244,6 +296,23 @@ const std::vector<Entry>& entries() {
        }},
       {"overlay-circle-button", {400, 110}, overlayButtons, [](ui::Tester& t) { t.pump(300); }},
       {"watched", {900, 260}, watched},
+      {"poster-cards", {760, 360}, posterCards},
+      {"snack-bar-error", {900, 126}, snackHost, [](ui::Tester& t) { showSnack(t, AppSnackKind::error); }},
+      {"snack-bar-success", {900, 126}, snackHost, [](ui::Tester& t) { showSnack(t, AppSnackKind::success); }},
+      {"context-menu",
+       {900, 126},
+       snackHost,
+       [](ui::Tester& t) {
+         base::spawn(showContextMenu(*galleryContext(),
+                                     {{"Open", AppIcons::info, [] {}},
+                                      {"Stream", AppIcons::playCircle, [] {}},
+                                      {"Download…", AppIcons::downloadTray, [] {}}},
+                                     {40, 20}));
+         t.pump(200);
+         t.pump(200);
+         t.hover({80, 52});
+         t.pump(100);
+       }},
       {"small-controls",
        {900, 120},
        smallControls,

@@ -33,6 +33,8 @@ IntentRef intent(A&&... args) {
 
 // The activate keys (Enter, Space, keypad Enter) give this by default.
 struct ActivateIntent : Intent {};
+// Escape inside a modal route gives this; the route closes when it may.
+struct DismissIntent : Intent {};
 
 // A key combination: a key by its GDK name with exactly these modifiers, or a typed character.
 struct Activator {

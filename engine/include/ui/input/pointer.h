@@ -134,6 +134,7 @@ class RenderPointerListener : public RenderBox, public PointerTarget {
   bool hitTest(HitTestResult& result, Offset position) override;
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
   void handlePointer(const PointerDetails& d) override;
+  bool hasScrollHandler() const { return static_cast<bool>(_p.o.onScroll); }
   // During onScroll: the resolver of the scroll event being dispatched.
   static PointerSignalResolver* resolver();
 

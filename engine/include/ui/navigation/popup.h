@@ -76,6 +76,8 @@ class ModalRoute : public ViewRoute {
   const ModalRouteOptions& options() const { return _o; }
   // What a tap on the barrier does: pops with none when dismissible. Answers whether it popped.
   bool dismissByBarrier();
+  // The page with Escape bound to closing the route as its barrier would.
+  Ref withDismiss(Ref page);
 
  protected:
   // The barrier at the share t of the route's animation.

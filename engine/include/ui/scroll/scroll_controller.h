@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "base/async/alive.h"
 #include "base/observe/notifier.h"
 #include "base/observe/signal.h"
 #include "ui/animation/curves.h"
@@ -41,6 +42,8 @@ struct ScrollNotification {
   double overscroll = 0;  // overscroll: how far past an edge the move wanted to go
   bool byUser = false;    // a drag is moving it
   ScrollAxis axis = ScrollAxis::vertical;
+  // Scrollables between the sender and the listener hearing it (0: the nearest one sent it).
+  int depth = 0;
 };
 
 struct ScrollControllerOptions {
@@ -65,6 +68,8 @@ class ScrollController : public base::Notifier {
   bool atStart() const { return _pixels <= _min; }
   bool atEnd() const { return _pixels >= _max; }
   bool isScrolling() const { return _activity != Activity::idle; }
+  // False once the controller is gone (for work that outlives a frame).
+  base::AliveGuard aliveGuard() const { return _alive.guard(); }
   double velocity() const { return _velocity; }
 
   // Moves at once, within the extents.
@@ -124,6 +129,7 @@ class ScrollController : public base::Notifier {
   std::int64_t _animStart = -1, _animDuration = 0;
   Curve _animCurve;
   base::Signal<const ScrollNotification&> _notifications;
+  base::AliveFlag _alive;
 };
 
 }  // namespace ui

@@ -86,6 +86,10 @@ Ref ScrollNotificationListener(std::function<bool(const ScrollNotification&)> on
 
 // The controller of the nearest scrollable above cx, or none.
 ScrollController* scrollControllerOf(Context& cx);
+// The controller of the first scrollable below cx (in tree order), or none.
+ScrollController* scrollControllerBelow(Context& cx);
+// When box is the wheel listener of a scrollable (what a hit test finds), its controller.
+ScrollController* scrollControllerOfWheelListener(const RenderBox& box);
 // Scrolls every scrollable above cx so that cx's box is in view (alignment 0 puts it at the
 // start, 1 at the end; nothing moves when it is already in view and alignment is not given).
 void ensureVisible(Context& cx, std::int64_t durationMs = 0, std::optional<double> alignment = std::nullopt);

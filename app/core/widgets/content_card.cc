@@ -1,0 +1,395 @@
+#include "core/widgets/content_card.h"
+
+#include <cmath>
+#include <exception>
+
+#include "base/async/alive.h"
+#include "core/cdn_image.h"
+#include "core/i18n/tr.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/desktop_layout.h"
+#include "core/widgets/liquid_menu.h"
+#include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/tactile.h"
+#include "core/widgets/widget_kit.h"
+#include "features/auth/auth_service.h"
+#include "platform/images/network_image.h"
+#include "ui/animation/curves.h"
+#include "ui/animation/implicit.h"
+#include "ui/decoration.h"
+#include "ui/focus/focus.h"
+#include "ui/image/image_view.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/text.h"
+#include "ui/tooltip/tooltip.h"
+
+namespace bl {
+
+namespace {
+
+bool signedIn() {
+  PosterHooks& h = PosterHooks::instance();
+  return h.signedIn ? h.signedIn() : AuthService::instance().user() != nullptr;
+}
+
+bool hasMark(PosterMark m, std::int64_t id) {
+  PosterHooks& h = PosterHooks::instance();
+  return h.hasMark && h.hasMark(m, id);
+}
+
+// Toggles a mark for the viewer; `alive` says whether the view that asked is still there.
+base::Task<> toggleMark(ui::Context& cx, PosterMark mark, std::int64_t id, base::AliveGuard alive) {
+  if (!signedIn()) {
+    showAppSnackBar(cx, tr("Sign in first"), {.detail = tr("Your watchlist lives with your account.")});
+    co_return;
+  }
+  PosterHooks& h = PosterHooks::instance();
+  if (!h.toggleMark) co_return;
+  ui::SnackBarMessengerState* host = ui::SnackBarMessenger::maybeOf(cx);
+  bool failed = false;
+  try {
+    auto toggled = h.toggleMark(mark, id);
+    co_await toggled;
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  if (failed && alive && host) {
+    showAppSnackBar(
+        cx, tr("That didn't save"),
+        {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error, .messenger = host});
+  }
+}
+
+void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) {
+  if (auto& fn = PosterHooks::instance().showDownloadSheet) fn(cx, std::move(r));
+}
+
+ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
+  const kit::Palette& c = kit::colors(cx);
+  ui::Refs row;
+  if (star) {
+    row.push_back(kit::icon(kit::Glyph::star, 12, kit::kRatingAmber));
+    row.push_back(ui::Gap(4));
+  }
+  row.push_back(ui::Text(std::move(text), {.style = kit::body(14, 500, c.text.withOpacity(0.6), -0.5), .maxLines = 1}));
+  return ui::Box({.padding = ui::Insets::symmetric(8, 2),
+                  .decoration = {.color = c.card, .radius = 999, .border = ui::Border::all(c.line, 1)}},
+                 ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+}
+
+class PosterActionsState : public ui::State<PosterActions> {
+ public:
+  void initState() override {
+    _marks = PosterHooks::instance().marksChanged.connect([this] {
+      if (mounted()) setState();
+    });
+  }
+  void dispose() override { _marks = {}; }
+
+  ui::Ref build(ui::Context& cx) override {
+    const PosterActions::Fields& f = view().f;
+    const kit::Palette& c = kit::colors(cx);
+    const bool inList = hasMark(PosterMark::watchlist, f.contentId);
+    const bool watched = hasMark(PosterMark::watched, f.contentId);
+    ui::Refs layers;
+    if (f.showStream) {
+      ui::Ref streamButton = OverlayCircleButton({.icon = AppIcons::playCircle,
+                                                  .diameter = f.streamSize,
+                                                  .iconSize = f.streamIconSize,
+                                                  .color = c.brand,
+                                                  .onTap = [this] { stream(); },
+                                                  .tooltip = tr("Stream"),
+                                                  .busy = _starting});
+      layers.push_back(
+          ui::Positioned({.left = f.inset, .top = f.inset},
+                         ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, streamButton))));
+    }
+    const std::int64_t id = f.contentId;
+    ui::Ref list = OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
+                                        .diameter = f.buttonSize,
+                                        .iconSize = f.iconSize,
+                                        .color = inList ? c.brand : ui::Color::white,
+                                        .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
+                                        .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
+    ui::Ref eye;
+    if (!watched) {
+      eye = OverlayCircleButton({.icon = AppIcons::eye,
+                                 .diameter = f.buttonSize,
+                                 .iconSize = f.iconSize,
+                                 .color = ui::Color::white,
+                                 .onTap = [this, id] { toggle(PosterMark::watched, id); },
+                                 .tooltip = tr("Mark as watched")});
+    } else {
+      eye =
+          Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); }, .scale = 0.9},
+                  ui::Box({.width = f.buttonSize,
+                           .height = f.buttonSize,
+                           .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),
+                                          .shape = ui::Shape::circle,
+                                          .border = ui::Border::all(ui::Color(0xFF2DD4BF).withOpacity(0.4), 1),
+                                          .shadows = {{.color = ui::Color(0x57000000), .offset = {0, 8}, .blur = 20}}},
+                           .alignment = ui::Alignment::center},
+                          AppIcon(AppIcons::eye, {.size = f.iconSize, .stroke = 1.8, .color = ui::Color(0xFF5EEAD4)})));
+      eye = withDesktopTooltip(cx, tr("Mark as not watched"), eye);
+    }
+    ui::Ref downloadButton = OverlayCircleButton({.icon = AppIcons::downloadTray,
+                                                  .diameter = f.buttonSize,
+                                                  .iconSize = f.iconSize,
+                                                  .onTap = [this, &cx] { download(cx); },
+                                                  .tooltip = tr("Download")});
+    layers.push_back(ui::Positioned(
+        {.top = f.inset, .right = f.inset},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
+                   {ui::Keyed(ui::Key("poster-watchlist"), buttonFade(f.visible, inList, list)),
+                    ui::Keyed(ui::Key("poster-watched"), buttonFade(f.visible, watched, eye)),
+                    ui::Keyed(ui::Key("poster-download"), buttonFade(f.visible, false, downloadButton))})));
+    return ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
+  }
+
+  bool starting() const { return _starting; }
+
+ private:
+  static ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, ui::Ref button) {
+    if (!visible) return button;
+    const bool shown = *visible || ownState;
+    // Hidden, the button keeps its place but takes no taps.
+    return ui::AnimatedOpacity(shown ? 1.0 : 0.0, {.durationMs = 160},
+                               shown ? button : ui::Visibility({.visible = false, .maintainSize = true}, button));
+  }
+
+  void stream() {
+    if (_starting) return;
+    PosterHooks& h = PosterHooks::instance();
+    if (!h.startStream) return;
+    setState([&] { _starting = true; });
+    const PosterActions::Fields& f = view().f;
+    PosterStreamRequest r{
+        .contentId = f.contentId, .posterUrl = f.posterUrl, .title = f.title, .runtimeMinutes = f.runtimeMinutes};
+    base::spawn(base::launch([this, r = std::move(r), alive = _alive.guard()]() -> base::Task<> {
+      auto settle = [this, alive] {
+        if (alive && mounted() && _starting) setState([&] { _starting = false; });
+      };
+      auto launched = PosterHooks::instance().startStream(context(), r, settle);
+      try {
+        co_await launched;
+      } catch (const std::exception&) {
+      }
+      settle();
+    }));
+  }
+
+  void toggle(PosterMark mark, std::int64_t id) {
+    base::spawn(base::launch([this, mark, id, alive = _alive.guard()]() -> base::Task<> {
+      auto t = toggleMark(context(), mark, id, alive);
+      co_await t;
+    }));
+  }
+
+  void download(ui::Context& cx) {
+    const PosterActions::Fields& f = view().f;
+    openDownloadSheet(cx, {.contentId = f.contentId,
+                           .isSeries = isSeriesType(f.contentType),
+                           .posterUrl = f.posterUrl,
+                           .runtimeMinutes = f.runtimeMinutes,
+                           .title = f.title});
+  }
+
+  bool _starting = false;
+  base::Subscription _marks;
+  base::AliveFlag _alive;
+};
+
+class PosterHoverState : public ui::State<PosterHover> {
+ public:
+  void initState() override {
+    _seen = ui::mouseSeen().listen([this] {
+      if (mounted()) setState();
+    });
+  }
+  void dispose() override { _seen = {}; }
+  ui::Ref build(ui::Context&) override {
+    const bool showActions = _hovered || _focused || !ui::mouseSeen().get();
+    // Hears the focus entering the card's controls; takes none itself.
+    ui::Ref focus = ui::Focus({.canRequestFocus = false,
+                               .skipTraversal = true,
+                               .onFocusChange =
+                                   [this](bool focused) {
+                                     if (focused != _focused && mounted()) setState([&] { _focused = focused; });
+                                   }},
+                              ui::make<PosterHoverScope>(_hovered, showActions, view().child));
+    return ui::MouseRegion({.onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
+                            .onExit = [this](const ui::PointerDetails&) { setHovered(false); },
+                            .opaque = false},
+                           focus);
+  }
+
+ private:
+  void setHovered(bool on) {
+    if (on != _hovered && mounted()) setState([&] { _hovered = on; });
+  }
+  bool _hovered = false;
+  bool _focused = false;
+  base::Subscription _seen;
+};
+
+// The card's column; a state for the alive guard its menu's toggles check.
+class CardBody : public ui::StatefulView {
+ public:
+  CardBody(ContentCard::Fields f, bool withMenu) : f(std::move(f)), withMenu(withMenu) {}
+  const ContentCard::Fields f;
+  const bool withMenu;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class CardBodyState : public ui::State<CardBody> {
+ public:
+  ui::Ref build(ui::Context& cx) override {
+    const ContentCard::Fields& f = view().f;
+    const kit::Palette& c = kit::colors(cx);
+    ui::Refs col{poster(cx), ui::Gap(4),
+                 ui::Text(f.title, {.style = kit::head(14, 500, c.text, 0, 1.375),
+                                    .maxLines = 2,
+                                    .overflow = ui::TextOverflow::ellipsis})};
+    if (f.note) {
+      col.push_back(ui::Gap(2));
+      col.push_back(ui::Text(*f.note, {.style = kit::body(14, 600, kit::kRatingAmber),
+                                       .maxLines = 1,
+                                       .softWrap = false,
+                                       .overflow = ui::TextOverflow::ellipsis}));
+    }
+    if (f.rating || f.year) {
+      ui::Refs chips;
+      if (f.rating) chips.push_back(metaChip(cx, *f.rating, true));
+      if (f.rating && f.year) chips.push_back(ui::Gap(6));
+      if (f.year) chips.push_back(metaChip(cx, std::to_string(*f.year), false));
+      col.push_back(ui::Gap(2));
+      col.push_back(ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(chips)));
+    }
+    ui::Ref column =
+        ui::Sized({.width = f.width},
+                  ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                             std::move(col)));
+    TactileOptions press{.onTap = f.onTap, .scale = 0.955};
+    if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
+    return Tactile(std::move(press), column);
+  }
+
+ private:
+  ui::Ref poster(ui::Context& cx) {
+    const ContentCard::Fields& f = view().f;
+    const kit::Palette& c = kit::colors(cx);
+    const ui::MediaData* m = ui::MediaQuery::maybeOf(cx);
+    const int pixels = static_cast<int>(std::lround(f.width * (m ? m->devicePixelRatio : 1)));
+    const PosterHoverScope* hover = PosterHover::of(cx);
+    ui::Ref image = ui::make<PosterImage>(f.poster ? std::optional(cdnImage(*f.poster, pixels)) : std::nullopt, pixels);
+    if (hover) {
+      image =
+          ui::AnimatedScale(hover->hovered ? 1.04 : 1.0, {.durationMs = 160, .curve = ui::Curves::easeOutCubic}, image);
+    }
+    ui::Refs layers{ui::PositionedFill(image)};
+    if (f.contentId) {
+      layers.push_back(ui::PositionedFill(ui::make<PosterActions>(
+          PosterActions::Fields{.visible = hover ? std::optional<bool>(hover->showActions) : std::nullopt,
+                                .contentId = *f.contentId,
+                                .contentType = f.contentType,
+                                .title = f.title,
+                                .posterUrl = f.poster,
+                                .runtimeMinutes = f.runtimeMinutes})));
+    }
+    if (f.typeLabel) {
+      layers.push_back(ui::Positioned(
+          {.left = 6, .bottom = 6},
+          ui::Box(
+              {.padding = ui::Insets::symmetric(6, 3),
+               .decoration = {.color = ui::Color(0x8C000000),
+                              .radius = 6,
+                              .border = ui::Border::all(ui::Color(0x1FFFFFFF), 1)}},
+              ui::Text(tr(*f.typeLabel), {.style = kit::body(10, 500, ui::Color(0xD9FFFFFF), 0.4), .maxLines = 1}))));
+    }
+    if (hover) {
+      layers.push_back(ui::PositionedFill(ui::AnimatedOpacity(
+          hover->hovered ? 1.0 : 0.0, {.durationMs = 160},
+          ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}))));
+    }
+    return ui::AspectRatio(15.0 / 22.0, ui::Box({.decoration = {.color = c.muted, .radius = 14}, .clip = true},
+                                                ui::Stack({.fit = ui::StackFit::expand}, std::move(layers))));
+  }
+
+  void openMenu(ui::Offset at) {
+    const ContentCard::Fields& f = view().f;
+    std::vector<MenuAction> actions;
+    if (f.onTap) actions.push_back({tr("Open"), AppIcons::info, f.onTap});
+    if (f.contentId) {
+      const std::int64_t id = *f.contentId;
+      const bool inList = hasMark(PosterMark::watchlist, id);
+      const bool watched = hasMark(PosterMark::watched, id);
+      ui::Context* cx = &context();
+      auto alive = _alive.guard();
+      actions.push_back({tr("Stream"), AppIcons::playCircle, [cx, alive, f] {
+                           PosterHooks& h = PosterHooks::instance();
+                           if (!alive || !h.startStream) return;
+                           base::spawn(h.startStream(*cx,
+                                                     {.contentId = *f.contentId,
+                                                      .posterUrl = f.poster,
+                                                      .title = f.title,
+                                                      .runtimeMinutes = f.runtimeMinutes},
+                                                     [] {}));
+                         }});
+      actions.push_back({inList ? tr("Remove from watchlist") : tr("Add to watchlist"),
+                         inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus, [cx, alive, id] {
+                           if (alive) base::spawn(toggleMark(*cx, PosterMark::watchlist, id, alive));
+                         }});
+      actions.push_back({watched ? tr("Mark as not watched") : tr("Mark as watched"), AppIcons::eye, [cx, alive, id] {
+                           if (alive) base::spawn(toggleMark(*cx, PosterMark::watched, id, alive));
+                         }});
+      actions.push_back({tr("Download…"), AppIcons::downloadTray, [cx, alive, f] {
+                           if (!alive) return;
+                           openDownloadSheet(*cx, {.contentId = *f.contentId,
+                                                   .isSeries = isSeriesType(f.contentType),
+                                                   .posterUrl = f.poster,
+                                                   .runtimeMinutes = f.runtimeMinutes,
+                                                   .title = f.title});
+                         }});
+    }
+    base::spawn(showContextMenu(context(), std::move(actions), at));
+  }
+
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> CardBody::createState() const { return std::make_unique<CardBodyState>(); }
+
+}  // namespace
+
+PosterHooks& PosterHooks::instance() {
+  static PosterHooks hooks;
+  return hooks;
+}
+
+ui::Ref PosterImage::build(ui::Context& cx) const {
+  const kit::Palette& c = kit::colors(cx);
+  if (!url) return ui::ColoredBox(c.muted);
+  return ui::Image(platform::networkImage(*url),
+                   {.fit = ui::BoxFit::cover,
+                    .decodeWidth = decodeWidth,
+                    .fadeInMs = 200,
+                    .placeholder = [muted = c.muted](ui::Context&) { return ui::ColoredBox(muted); },
+                    .error =
+                        [c](ui::Context&, const std::string&) {
+                          return ui::ColoredBox(
+                              c.muted, ui::Center(AppIcon(AppIcons::brokenImage, {.size = 22, .color = c.mutedText})));
+                        }});
+}
+
+std::unique_ptr<ui::StateBase> PosterActions::createState() const { return std::make_unique<PosterActionsState>(); }
+std::unique_ptr<ui::StateBase> PosterHover::createState() const { return std::make_unique<PosterHoverState>(); }
+
+ui::Ref ContentCard::build(ui::Context& cx) const {
+  if (!desktopLayoutOf(cx)) return ui::make<CardBody>(f, false);
+  return ui::make<PosterHover>(ui::make<CardBody>(f, true));
+}
+
+}  // namespace bl

@@ -1,0 +1,127 @@
+#pragma once
+// The poster card of one title (rails, grids, collections) with its quick
+// actions on the poster: stream, watchlist, watched and download. On the
+// desktop layout the card reacts to the mouse and a secondary click opens a
+// menu with the same actions. A plain tap is the caller's.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/async/task.h"
+#include "base/observe/signal.h"
+#include "ui/view.h"
+
+namespace bl {
+
+enum class PosterMark { watchlist, watched };
+
+struct PosterStreamRequest {
+  std::int64_t contentId = 0;
+  std::optional<std::string> posterUrl;
+  std::string title;
+  std::optional<int> runtimeMinutes;
+};
+
+struct PosterDownloadRequest {
+  std::int64_t contentId = 0;
+  bool isSeries = false;
+  std::optional<std::string> posterUrl;
+  std::optional<int> runtimeMinutes;
+  std::string title;
+};
+
+// Where the card reaches the subsystems it hands work to. Each slot is filled
+// by its owner (the launcher, the download sheets, the viewer's marks) and
+// does nothing while empty.
+struct PosterHooks {
+  // Starts a launch; calls onSettled when it has settled (it may also just return).
+  std::function<base::Task<>(ui::Context&, PosterStreamRequest, std::function<void()> onSettled)> startStream;
+  std::function<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet;
+  std::function<bool(PosterMark, std::int64_t contentId)> hasMark;
+  // Shows the change at once and undoes it itself when the service refuses; throws then.
+  std::function<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark;
+  // Whether someone is signed in (the sign-in state when empty).
+  std::function<bool()> signedIn;
+  // Any change of the viewer's marks.
+  base::Signal<> marksChanged;
+
+  static PosterHooks& instance();
+};
+
+// Every content type other than "MOVIE" is a series; a missing one is a film.
+inline bool isSeriesType(const std::optional<std::string>& contentType) {
+  return contentType.value_or("MOVIE") != "MOVIE";
+}
+
+class ContentCard : public ui::StatelessView {
+ public:
+  struct Fields {
+    std::string title;
+    std::optional<std::string> poster;
+    double width = 140;
+    std::optional<std::int64_t> contentId;
+    std::optional<std::string> contentType;
+    std::optional<int> runtimeMinutes;
+    std::optional<std::string> rating;
+    std::optional<int> year;
+    std::optional<std::string> note;
+    std::optional<std::string> typeLabel;
+    std::function<void()> onTap;
+  };
+  explicit ContentCard(Fields f, ui::Key key = {}) : ui::StatelessView(std::move(key)), f(std::move(f)) {}
+  const Fields f;
+  ui::Ref build(ui::Context& cx) const override;
+};
+
+// The poster's picture: the CDN address at the card's pixel width.
+class PosterImage : public ui::StatelessView {
+ public:
+  PosterImage(std::optional<std::string> url, int decodeWidth) : url(std::move(url)), decodeWidth(decodeWidth) {}
+  const std::optional<std::string> url;
+  const int decodeWidth;
+  ui::Ref build(ui::Context& cx) const override;
+};
+
+class PosterActions : public ui::StatefulView {
+ public:
+  struct Fields {
+    // Whether the hover shows the actions; none: always.
+    std::optional<bool> visible;
+    std::int64_t contentId = 0;
+    std::optional<std::string> contentType;
+    std::string title;
+    std::optional<std::string> posterUrl;
+    std::optional<int> runtimeMinutes;
+    double buttonSize = 34, iconSize = 16, streamSize = 32, streamIconSize = 15;
+    double inset = 6, gap = 6;
+    bool showStream = true;
+  };
+  explicit PosterActions(Fields f) : f(std::move(f)) {}
+  const Fields f;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+// What a hovered card tells its poster.
+class PosterHoverScope : public ui::InheritedView {
+ public:
+  PosterHoverScope(bool hovered, bool showActions, ui::Ref child)
+      : ui::InheritedView(std::move(child)), hovered(hovered), showActions(showActions) {}
+  const bool hovered;
+  const bool showActions;
+  bool updateShouldNotify(const ui::InheritedView& old) const override {
+    const auto& o = static_cast<const PosterHoverScope&>(old);
+    return o.hovered != hovered || o.showActions != showActions;
+  }
+};
+
+class PosterHover : public ui::StatefulView {
+ public:
+  explicit PosterHover(ui::Ref child) : child(std::move(child)) {}
+  const ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+  static const PosterHoverScope* of(ui::Context& cx) { return cx.dependOn<PosterHoverScope>(); }
+};
+
+}  // namespace bl

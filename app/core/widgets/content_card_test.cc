@@ -1,0 +1,190 @@
+// The content card and its quick actions, with the launcher, the download
+// sheet and the viewer's marks as stand-ins.
+#include "core/widgets/content_card.h"
+
+#include <gtest/gtest.h>
+
+#include "core/widgets/frames_for_test.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "base/async/event.h"
+#include "core/cdn_image.h"
+#include "core/theme/app_theme.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+class ContentCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("BL_CDN_ORIGIN", "127.0.0.1:9", 1);
+    PosterHooks& h = PosterHooks::instance();
+    h.signedIn = [this] { return signedIn; };
+    h.hasMark = [this](PosterMark m, std::int64_t id) { return marks.contains({m, id}); };
+    h.toggleMark = [this](PosterMark m, std::int64_t id) -> base::Task<> {
+      if (!marks.erase({m, id})) marks.insert({m, id});
+      PosterHooks::instance().marksChanged.emit();
+      co_return;
+    };
+    h.startStream = [this](ui::Context&, PosterStreamRequest r, std::function<void()> onSettled) -> base::Task<> {
+      launches.push_back(r.contentId);
+      settle = onSettled;
+      co_await launchGate.wait();
+    };
+    h.showDownloadSheet = [this](ui::Context&, PosterDownloadRequest r) { downloads.push_back(r); };
+    ui::mouseSeen().set(false);
+  }
+  void TearDown() override {
+    PosterHooks& h = PosterHooks::instance();
+    h.signedIn = nullptr;
+    h.hasMark = nullptr;
+    h.toggleMark = nullptr;
+    h.startStream = nullptr;
+    h.showDownloadSheet = nullptr;
+    unsetenv("BL_CDN_ORIGIN");
+  }
+
+  ui::Ref host(ui::Ref card) {
+    return Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                        .initialRoutes = {ui::pageRoute({.builder = [card](ui::Context&) {
+                                          return ui::Align({.alignment = ui::Alignment::topLeft}, card);
+                                        }})}})));
+  }
+  static ui::Ref card(ContentCard::Fields f) { return ui::make<ContentCard>(std::move(f), ui::Key("card")); }
+
+  bool signedIn = true;
+  std::set<std::pair<PosterMark, std::int64_t>> marks;
+  std::vector<std::int64_t> launches;
+  std::function<void()> settle;
+  base::Event launchGate;
+  std::vector<PosterDownloadRequest> downloads;
+};
+
+TEST_F(ContentCardTest, AsksTheCdnForTheCardsPixelWidth) {
+  ui::Tester t({.size = {800, 900}, .devicePixelRatio = 2});
+  FramesForTest frames(t);
+  t.mount(host(card({.title = "Dune", .poster = "https://img.example/p/dune.jpg", .width = 153.6})));
+  const auto& image = static_cast<const PosterImage&>(t.one(ui::find::byType<PosterImage>()).view());
+  EXPECT_EQ(image.decodeWidth, 307);
+  EXPECT_EQ(image.url, cdnImage("https://img.example/p/dune.jpg", 307));
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::byType<PosterImage>()).width, 153.6);
+}
+
+TEST_F(ContentCardTest, NoQuickActionsWithoutAnIdAndTheMenuOffersOpenOnly) {
+  ui::Tester t({.size = {1200, 900}});
+  FramesForTest frames(t);
+  int opened = 0;
+  t.mount(host(card({.title = "Dune", .width = 150, .onTap = [&] { ++opened; }})));
+  EXPECT_FALSE(t.exists(ui::find::byType<PosterActions>()));
+  t.tap(ui::find::text("Dune"), 3);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("Open")));
+  EXPECT_FALSE(t.exists(ui::find::text("Stream")));
+  t.tap(ui::find::text("Open"));
+  t.pumpAndSettle();
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ContentCardTest, TheMenuReadsTheMarksWhenItOpens) {
+  ui::Tester t({.size = {1200, 900}});
+  FramesForTest frames(t);
+  marks.insert({PosterMark::watched, 7});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
+  t.tap(ui::find::text("Dune"), 3);
+  t.pumpAndSettle();
+  for (const char* label : {"Open", "Stream", "Add to watchlist", "Mark as not watched", "Download…"}) {
+    EXPECT_TRUE(t.exists(ui::find::text(label))) << label;
+  }
+  t.tap(ui::find::text("Add to watchlist"));
+  t.pumpAndSettle();
+  EXPECT_TRUE(marks.contains({PosterMark::watchlist, 7}));
+  t.tap(ui::find::text("Dune"), 3);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("Remove from watchlist")));
+}
+
+TEST_F(ContentCardTest, TwoQuickTapsOnStreamStartOneLaunch) {
+  ui::Tester t({.size = {600, 900}});
+  FramesForTest frames(t);
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
+  t.tap(ui::find::byKey(ui::Key("poster-stream")));
+  t.tap(ui::find::byKey(ui::Key("poster-stream")));
+  t.pump();
+  EXPECT_EQ(launches, std::vector<std::int64_t>{7});
+  // Settled, the button starts the next launch.
+  settle();
+  t.pump();
+  t.tap(ui::find::byKey(ui::Key("poster-stream")));
+  EXPECT_EQ(launches, (std::vector<std::int64_t>{7, 7}));
+  launchGate.set();
+}
+
+TEST_F(ContentCardTest, TheDownloadSheetOpensAsSeriesForEveryTypeButMovie) {
+  struct Case {
+    std::optional<std::string> type;
+    bool series;
+  } cases[] = {{"SERIES", true}, {"ANIME", true}, {"MOVIE", false}, {std::nullopt, false}};
+  for (const Case& k : cases) {
+    downloads.clear();
+    ui::Tester t({.size = {600, 900}});
+    FramesForTest frames(t);
+    t.mount(host(card({.title = "Dune",
+                       .poster = "p.jpg",
+                       .width = 150,
+                       .contentId = 7,
+                       .contentType = k.type,
+                       .runtimeMinutes = 155})));
+    t.tap(ui::find::byKey(ui::Key("poster-download")));
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].isSeries, k.series) << k.type.value_or("none");
+    EXPECT_EQ(downloads[0].runtimeMinutes, 155);
+    EXPECT_EQ(downloads[0].posterUrl, "p.jpg");
+  }
+}
+
+TEST_F(ContentCardTest, SignedOutTogglesOnlyExplain) {
+  ui::Tester t({.size = {600, 900}});
+  FramesForTest frames(t);
+  signedIn = false;
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
+  t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("Sign in first")));
+  EXPECT_TRUE(marks.empty());
+}
+
+TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
+  ui::Tester t({.size = {1200, 900}});
+  FramesForTest frames(t);
+  marks.insert({PosterMark::watchlist, 7});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
+  auto visible = [&] {
+    return static_cast<const PosterActions&>(t.one(ui::find::byType<PosterActions>()).view()).f.visible;
+  };
+  EXPECT_EQ(visible(), std::optional<bool>(true));  // no mouse yet
+  t.hover({1000, 800});
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(false));
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).width, 34);
+  t.hover(t.center(ui::find::text("Dune")));
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(true));
+  // Keyboard focus inside the card shows them too.
+  t.hover({1000, 800});
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(false));
+  t.sendKey("Tab");
+  t.pumpAndSettle();
+  EXPECT_EQ(visible(), std::optional<bool>(true));
+}
+
+}  // namespace
+}  // namespace bl

@@ -1,0 +1,140 @@
+#include "core/widgets/skeleton.h"
+
+#include <cairo.h>
+
+#include "core/widgets/widget_kit.h"
+#include "ui/animation/animated_state.h"
+#include "ui/animation/animation_controller.h"
+#include "ui/animation/reduced_motion.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/render_view.h"
+
+namespace bl {
+
+namespace {
+
+// Paints the child, then the band over it where the child has painted.
+class RenderShimmer : public ui::RenderBox {
+ public:
+  struct Props {
+    double value = 0;  // 0 to 1 along the sweep; none when still
+    bool still = true;
+    ui::Color highlight;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderShimmer(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (ui::assignChanged(_p, p)) markNeedsPaint();
+  }
+  void performLayout() override { layoutChildAndTakeSize(constraints()); }
+  void paint(ui::PaintContext& cx, ui::Offset offset) override {
+    ui::RenderBox* c = child();
+    if (!c) return;
+    if (_p.still) {
+      cx.paintChild(*c, offset);
+      return;
+    }
+    cairo_t* cr = cx.cr();
+    cairo_pattern_t* group = cx.group([&] {
+      cx.paintChild(*c, offset);
+      const double w = size().width;
+      const double shift = (2 * _p.value - 1) * w;
+      cairo_pattern_t* band = cairo_pattern_create_linear(offset.x + shift, 0, offset.x + shift + w, 0);
+      const ui::Color h = _p.highlight;
+      auto stop = [&](double at, double alpha) {
+        cairo_pattern_add_color_stop_rgba(band, at, h.red() / 255.0, h.green() / 255.0, h.blue() / 255.0,
+                                          alpha * h.opacity());
+      };
+      stop(0.2, 0);
+      stop(0.5, 1);
+      stop(0.8, 0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+      cairo_set_source(cr, band);
+      cairo_rectangle(cr, offset.x, offset.y, w, size().height);
+      cairo_fill(cr);
+      cairo_pattern_destroy(band);
+    });
+    cairo_set_source(cr, group);
+    cairo_paint(cr);
+    cairo_pattern_destroy(group);
+  }
+
+ private:
+  Props _p;
+};
+
+class SkeletonShimmerState : public ui::AnimatedState<SkeletonShimmer> {
+ public:
+  void initState() override {
+    _c = ui::AnimationController::make({.durationMs = 1400, .vsync = vsync()});
+    _sub = _c->listen([this] { setState(); });
+  }
+  void didChangeDependencies() override {
+    ui::AnimatedState<SkeletonShimmer>::didChangeDependencies();
+    const ui::MediaData* m = ui::MediaQuery::maybeOf(context());
+    _reduced = ui::reducedMotion() || (m && m->disableAnimations);
+    if (_reduced) {
+      _c->stop();
+    } else if (!_c->isRunning()) {
+      _c->repeat();
+    }
+  }
+  void dispose() override {
+    _sub = {};
+    _c->stop();
+  }
+  ui::Ref build(ui::Context& cx) override {
+    ui::MediaQuery::maybeOf(cx);  // hears the environment
+    return ui::make<ui::RenderView<RenderShimmer>>(
+        RenderShimmer::Props{.value = _c->value(), .still = _reduced, .highlight = kit::colors(cx).highlight},
+        ui::Refs{view().child});
+  }
+  bool running() const { return _c->isRunning(); }
+
+ private:
+  ui::AnimationControllerRef _c;
+  base::Subscription _sub;
+  bool _reduced = false;
+};
+
+}  // namespace
+
+ui::Ref Skeleton::build(ui::Context& cx) const {
+  return ui::Box({.width = width, .height = height, .decoration = {.color = kit::colors(cx).muted, .radius = radius}},
+                 width && height ? nullptr : ui::Expand());
+}
+
+ui::Ref SkeletonLine::build(ui::Context&) const {
+  ui::Ref block = ui::make<Skeleton>(o.width, o.height, o.height / 2);
+  if (!o.width && !o.widthFactor) return block;
+  if (o.widthFactor) {
+    return ui::FractionallySized({.widthFactor = *o.widthFactor, .alignment = ui::Alignment::centerLeft},
+                                 ui::make<Skeleton>(std::nullopt, o.height, o.height / 2));
+  }
+  return ui::Align({.alignment = ui::Alignment::centerLeft, .heightFactor = 1}, block);
+}
+
+ui::Ref SkeletonPosterCard::build(ui::Context&) const {
+  auto line = [](double factor, double height) {
+    return ui::Sized({.height = height},
+                     ui::make<SkeletonLine>(SkeletonLine::Options{.widthFactor = factor, .height = height}));
+  };
+  ui::Refs col{ui::AspectRatio(15.0 / 22.0, ui::make<Skeleton>(std::nullopt, std::nullopt, 14)), ui::Gap(8),
+               line(0.92, 12), ui::Gap(7), line(0.55, 12)};
+  if (thirdLine) {
+    col.push_back(ui::Gap(7));
+    col.push_back(line(0.40, 11));
+  }
+  col.push_back(ui::Gap(10));
+  col.push_back(ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                        {ui::make<Skeleton>(46, 20, 10), ui::Gap(6), ui::make<Skeleton>(40, 20, 10)}));
+  return ui::Sized(
+      {.width = width},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min}, std::move(col)));
+}
+
+std::unique_ptr<ui::StateBase> SkeletonShimmer::createState() const { return std::make_unique<SkeletonShimmerState>(); }
+
+}  // namespace bl
