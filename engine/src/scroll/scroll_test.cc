@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ui/gestures/gesture_detector.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
@@ -43,6 +45,51 @@ TEST(LazyList, BuildsOnlyWhatIsVisibleAndKeepsItsOffsetAcrossRebuilds) {
   EXPECT_DOUBLE_EQ(c.offset(), 50000 * 50);
   EXPECT_TRUE(t.exists(ui::find::text("line 50000")));
   EXPECT_FALSE(t.exists(ui::find::textContaining("row ")));
+}
+
+// A row that counts how often its state is made.
+class CountedRow : public ui::StatefulView {
+ public:
+  CountedRow(int i, int* made) : i(i), made(made) {}
+  const int i;
+  int* const made;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class CountedRowState : public ui::State<CountedRow> {
+ public:
+  void initState() override { ++*view().made; }
+  ui::Ref build(ui::Context&) override { return row("c", view().i); }
+};
+std::unique_ptr<ui::StateBase> CountedRow::createState() const { return std::make_unique<CountedRowState>(); }
+
+TEST(LazyList, ScrollingKeepsBuiltRowsAndMovesThemWithoutRepainting) {
+  ui::ScrollController c;
+  std::map<int, int> built;
+  int made = 0;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(ui::LazyList({.controller = &c, .itemCount = 1000, .itemExtent = 50, .builder = [&](ui::Context&, int i) {
+                          ++built[i];
+                          return ui::make<CountedRow>(i, &made);
+                        }}));
+  ASSERT_EQ(built.size(), 17u);
+  ASSERT_EQ(made, 17);
+
+  // A row comes into the cache extent: only it is built, the rest keep their state.
+  c.jumpTo(10);
+  t.pump();
+  EXPECT_EQ(made, 18);
+  EXPECT_EQ(built.size(), 18u);
+  for (auto& [i, n] : built) EXPECT_EQ(n, 1) << "row " << i;
+
+  // Within the built range: nothing is built again, rows move as they are.
+  c.jumpTo(30);
+  t.pump();
+  EXPECT_EQ(made, 18);
+  for (auto& [i, n] : built) EXPECT_EQ(n, 1) << "row " << i;
+  EXPECT_LT(t.stage().lastFrame().laidOut, 5);
+  EXPECT_LT(t.stage().lastFrame().painted, 5);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 1")).y, 20);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 17")).y, 820);
 }
 
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {

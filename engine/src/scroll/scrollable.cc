@@ -175,14 +175,25 @@ class LazyElement final : public RenderElement {
   const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
 
   // Builds exactly the items first..last (and the headers), reusing what is built.
-  void ensureRange(int first, int last) {
+  void ensureRange(int first, int last) { ensure(first, last, false); }
+  // Builds the headers and keeps the items as they are (the range is not known yet).
+  void ensureHeaders() { ensure(0, -1, true); }
+
+ private:
+  void ensure(int first, int last, bool headersOnly) {
     const LazyView& v = typed();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
-    for (int i = first; i <= last; ++i) want.push_back(i);
+    if (headersOnly) {
+      for (int i : _indices) {
+        if (i >= 0) want.push_back(i);
+      }
+    } else {
+      for (int i = first; i <= last; ++i) want.push_back(i);
+    }
     std::vector<std::unique_ptr<Element>> kids;
     Refs views;
     std::vector<int> indices;
@@ -195,11 +206,13 @@ class LazyElement final : public RenderElement {
         view = it->second.second;
         have.erase(it);
       }
-      if (!e || _rebuildAll) {
+      if (!e || (_rebuildAll && (!headersOnly || i < 0))) {
         view = i == kPinnedIndex   ? v.pinned
                : i == kHeaderIndex ? v.header
                                    : (v.builder ? v.builder(*this, i) : nullptr);
         if (!view) view = Nothing();
+        // Each item in its own layer: scrolling moves layers instead of repainting the items.
+        if (v.props.repaintBoundaries) view = RepaintBoundary(view);
         e = updateChild(std::move(e), view);
         if (_stage) _stage->stats().built++;
       }
@@ -209,13 +222,15 @@ class LazyElement final : public RenderElement {
     }
     for (auto& [i, pair] : have) pair.first->unmount();
     have.clear();
-    _rebuildAll = false;
+    if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
     _views = std::move(views);
     _indices = std::move(indices);
     relink();
     if (_stage) _stage->flushRelinks();
   }
+
+ public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
   const std::vector<int>& indices() const { return _indices; }
 
@@ -267,7 +282,7 @@ void RenderLazy::performLayout() {
   const long count = endless ? 0 : std::max(0, *_p.itemCount);
 
   // Headers first: they are always built, and the content starts after them.
-  _owner->ensureRange(0, -1);
+  _owner->ensureHeaders();
   double pinnedExtent = 0, headerExtent = 0;
   auto headerBox = [&](int index) -> RenderBox* {
     const auto& idx = _owner->indices();
