@@ -11,6 +11,8 @@
 #include "core/telemetry/hang_watchdog.h"
 #include "core/telemetry/startup_watchdog.h"
 #include "core/telemetry/telemetry_flags.h"
+#include "core/theme/app_theme_root.h"
+#include "core/theme/appearance_prefs.h"
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
 #include "features/shell/app_shell.h"
@@ -18,7 +20,6 @@
 #include "ui/text.h"
 
 namespace bl {
-
 
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
@@ -36,6 +37,7 @@ base::Task<void> appMain(ui::LogicContext& context) {
   AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
   std::vector<base::Task<void>> firstStores;
   firstStores.push_back(AuthService::instance().restore());
+  firstStores.push_back(AppearancePrefs::instance().load());
   auto waiting = StartupWatchdog::bound(std::move(firstStores));
   co_await waiting;
   StartupWatchdog::setStage("runapp");
@@ -59,7 +61,7 @@ ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
   std::shared_ptr<ui::Route> shell = ui::pageRoute(
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
-  return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}});
+  return ui::make<AppThemeRoot>(ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}}));
 }
 
 }  // namespace bl

@@ -95,8 +95,13 @@ struct ServerAccess {
     const char* host = soup_message_headers_get_one(in, "Host");
     if (!host || !isLoopbackHost(host)) {
       ++server->_refused;
-      soup_server_message_set_status(msg, SOUP_STATUS_FORBIDDEN, nullptr);
-      soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "forbidden", 9);
+      const int status = server->_options.foreignHostStatus;
+      soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
+      if (status == SOUP_STATUS_FORBIDDEN) {
+        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "forbidden", 9);
+      } else {
+        soup_server_message_set_response(msg, nullptr, SOUP_MEMORY_STATIC, nullptr, 0);
+      }
       return;
     }
     auto ex = std::shared_ptr<ServerExchange>(new ServerExchange());

@@ -9,8 +9,9 @@
 //   std::string url = server.origin() + "/file";            // "http://127.0.0.1:PORT/file"
 //
 // - It listens on 127.0.0.1 only. A request whose Host is not a loopback name
-//   ("127.0.0.1", "localhost", "[::1]", with any port) is answered 403 and never
-//   reaches the handler, so a web page cannot reach it through a rebound name.
+//   ("127.0.0.1", "localhost", "[::1]", with any port) is answered 403 (or the
+//   status of `foreignHostStatus`) and never reaches the handler, so a web page
+//   cannot reach it through a rebound name.
 // - The handler is a task; the request stays open until it answers, so a handler
 //   may hold a request and answer much later. A handler that ends without
 //   answering answers 500; one that throws, too.
@@ -110,6 +111,9 @@ using Handler = std::function<base::Task<void>(std::shared_ptr<ServerExchange>)>
 struct ServerOptions {
   int port = 0;                                   // 0: a port the system picks
   std::int64_t highWaterBytes = 4 * 1024 * 1024;  // unsent bytes before write() waits
+  // The answer to a request whose Host is not loopback; any other status than
+  // 403 goes with an empty body, so a server can look as if nothing were there.
+  int foreignHostStatus = 403;
 };
 
 class HttpServer {

@@ -62,6 +62,19 @@ TEST(HttpServer, RefusesForeignHosts) {
   EXPECT_EQ(ours.substr(0, 12), "HTTP/1.1 200");
   EXPECT_EQ(handled, 1);
 
+  // A server may look as if nothing were there.
+  HttpServer quiet({.foreignHostStatus = 404});
+  quiet.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    ++handled;
+    ex->respond(200, {}, "hello");
+    co_return;
+  });
+  std::string hidden =
+      rawExchange(quiet.port(), "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(hidden.substr(0, 12), "HTTP/1.1 404");
+  EXPECT_NE(hidden.find("Content-Length: 0"), std::string::npos) << hidden;
+  EXPECT_EQ(handled, 1);
+
   for (auto [host, loopback] : std::vector<std::pair<std::string, bool>>{{"127.0.0.1", true},
                                                                          {"127.0.0.1:8080", true},
                                                                          {"LOCALHOST", true},

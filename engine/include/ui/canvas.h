@@ -105,6 +105,9 @@ class Canvas {
   // An image surface drawn into dst (the whole image, or src of it).
   void drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Rect> src = std::nullopt, double opacity = 1);
   void drawColor(Color c);
+  // An SVG document drawn as vectors into viewport (scaled to fit, keeping its aspect). False when
+  // the document does not parse. Parsed documents are kept (a few hundred), so icons parse once.
+  bool drawSvg(const std::string& document, const Rect& viewport);
 
  private:
   void finish(const Paint& p, const Rect& bounds);

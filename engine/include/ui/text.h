@@ -126,7 +126,7 @@ Ref RichText(TextSpan span, TextOptions o = {});
 // Sets the style inherited by the Text views below.
 Ref DefaultTextStyle(TextStyle style, Ref child);
 
-// Registers font files of a folder with fontconfig (the app's fonts).
+// Registers font files of a folder with fontconfig (the app's fonts), and its "fonts.conf" when present.
 bool registerFontDir(const std::string& dir);
 // Registers assets/fonts of the bundle once per process (the stage calls it).
 void ensureFonts();

@@ -284,6 +284,13 @@ FocusNode* FocusManager::keyTarget() {
 bool FocusManager::dispatchKey(const KeyEvent& e) {
   std::vector<FocusNode*> chain;
   for (FocusNode* n = keyTarget(); n; n = n->_parent) chain.push_back(n);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!(*it)->onKeyPreview || *it == chain.front()) continue;
+    KeyHandler h = (*it)->onKeyPreview;
+    KeyResult r = h(e);
+    if (r == KeyResult::handled) return true;
+    if (r == KeyResult::skipRemaining) return false;
+  }
   for (FocusNode* n : chain) {
     if (!n->onKey) continue;
     KeyHandler h = n->onKey;
@@ -352,6 +359,7 @@ class FocusState final : public FocusStateBase {
     if (view.o.skipTraversal) want->skipTraversal = *view.o.skipTraversal;
     if (view.o.descendantsAreFocusable) want->descendantsAreFocusable = *view.o.descendantsAreFocusable;
     if (view.o.onKey) want->onKey = view.o.onKey;
+    if (view.o.onKeyPreview) want->onKeyPreview = view.o.onKeyPreview;
     if (view.scope && want->isScope()) static_cast<FocusScopeNode*>(want)->edge = view.edge;
     auto* self = dynamic_cast<Element*>(&cx);
     FocusManager& m = focusManagerOf(cx);

@@ -91,6 +91,31 @@ struct Go : ui::Intent {
   std::string where;
 };
 
+TEST(Focus, KeyPreviewsRunOutermostFirstBeforeTheFocusedNode) {
+  std::vector<std::string> seen;
+  ui::FocusNode inner({.debugLabel = "field", .onKey = [&](const ui::KeyEvent& e) {
+                         seen.push_back("field " + e.key);
+                         return ui::KeyResult::handled;
+                       }});
+  auto preview = [&](std::string who, std::string takes) {
+    return [&seen, who, takes](const ui::KeyEvent& e) {
+      if (!e.down) return ui::KeyResult::ignored;
+      seen.push_back(who + " " + e.key);
+      return e.key == takes ? ui::KeyResult::handled : ui::KeyResult::ignored;
+    };
+  };
+  ui::Tester t({.size = {400, 400}});
+  t.mount(ui::Focus({.skipTraversal = true, .onKeyPreview = preview("outer", "Escape")},
+                    ui::Focus({.skipTraversal = true, .onKeyPreview = preview("wrapper", "Return")}, field(inner))));
+  inner.requestFocus();
+  t.pump();
+  t.sendKeyDown("Return");
+  t.sendKeyDown("a");
+  t.sendKeyDown("Escape");
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer Return", "wrapper Return", "outer a", "wrapper a", "field a",
+                                            "outer Escape"}));
+}
+
 TEST(Shortcuts, NearestMapAndNearestEnabledActionWin) {
   std::vector<std::string> ran;
   bool innerEnabled = true;

@@ -1,9 +1,12 @@
 #include "ui/canvas.h"
 
+#include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <list>
 #include <numbers>
+#include <unordered_map>
 
 #include "ui/render_view.h"
 
@@ -267,6 +270,54 @@ void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, std::optional<Re
 void Canvas::drawColor(Color c) {
   setSourceColor(_cr, c);
   cairo_paint(_cr);
+}
+
+namespace {
+
+// Parsed SVG documents by their text, least recently drawn dropped first (main loop only).
+class SvgHandles {
+ public:
+  RsvgHandle* get(const std::string& doc) {
+    if (auto it = _index.find(doc); it != _index.end()) {
+      _order.splice(_order.begin(), _order, it->second);
+      return it->second->second;
+    }
+    GError* error = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &error);
+    if (!h) {
+      if (error) g_error_free(error);
+      return nullptr;
+    }
+    rsvg_handle_set_dpi(h, 96);
+    _order.emplace_front(doc, h);
+    _index[doc] = _order.begin();
+    if (_order.size() > kMax) {
+      g_object_unref(_order.back().second);
+      _index.erase(_order.back().first);
+      _order.pop_back();
+    }
+    return h;
+  }
+
+ private:
+  static constexpr std::size_t kMax = 512;
+  std::list<std::pair<std::string, RsvgHandle*>> _order;
+  std::unordered_map<std::string, std::list<std::pair<std::string, RsvgHandle*>>::iterator> _index;
+};
+
+}  // namespace
+
+bool Canvas::drawSvg(const std::string& document, const Rect& viewport) {
+  static SvgHandles handles;
+  RsvgHandle* h = handles.get(document);
+  if (!h) return false;
+  const RsvgRectangle vp{viewport.x, viewport.y, viewport.width, viewport.height};
+  cairo_save(_cr);
+  GError* error = nullptr;
+  const bool ok = rsvg_handle_render_document(h, _cr, &vp, &error);
+  if (error) g_error_free(error);
+  cairo_restore(_cr);
+  return ok;
 }
 
 // ---- CustomPaint

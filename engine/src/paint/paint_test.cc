@@ -283,4 +283,27 @@ TEST(Paint, ChangeBehindABackdropRepaintsTheWholePanel) {
   EXPECT_EQ(partial, full);
 }
 
+// SVG documents draw as vectors scaled into their viewport; a broken one draws nothing.
+TEST(Paint, CanvasDrawsSvgDocuments) {
+  struct SvgPaint : ui::Painter {
+    std::string doc;
+    mutable bool ok = false;
+    void paint(ui::Canvas& c, ui::Size s) const override { ok = c.drawSvg(doc, {0, 0, s.width, s.height}); }
+  };
+  auto good = std::make_shared<SvgPaint>();
+  good->doc =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect x="12" y="0" width="12" height="24" fill="#0000ff"/></svg>)";
+  auto bad = std::make_shared<SvgPaint>();
+  bad->doc = "<svg";
+  ui::Tester t({.size = {96, 48}, .devicePixelRatio = 2});
+  t.stage().setBackground(kWhite);
+  t.mount(at(ui::Row(
+      {ui::CustomPaint({.painter = good, .size = {48, 48}}), ui::CustomPaint({.painter = bad, .size = {48, 48}})})));
+  EXPECT_TRUE(good->ok);
+  EXPECT_FALSE(bad->ok);
+  EXPECT_TRUE(near(t.pixel(20, 48), kWhite));
+  EXPECT_TRUE(near(t.pixel(60, 48), kBlue));
+  EXPECT_TRUE(near(t.pixel(150, 48), kWhite));
+}
+
 }  // namespace

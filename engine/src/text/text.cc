@@ -30,6 +30,12 @@ bool registerFontDir(const std::string& dir) {
     base::debugLog("[ui]", "could not register fonts in " + dir);
     return false;
   }
+  // A folder may carry its own aliases (names the app uses for the faces it ships).
+  const auto conf = std::filesystem::path(dir) / "fonts.conf";
+  if (std::filesystem::is_regular_file(conf, ec) &&
+      !FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse)) {
+    base::debugLog("[ui]", "could not read " + conf.string());
+  }
   PangoFontMap* map = pango_cairo_font_map_get_default();
   if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   return true;

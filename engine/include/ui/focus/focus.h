@@ -54,6 +54,8 @@ class FocusNode {
   KeyHandler onKey;
   // Text fields mark their nodes, so others can ask whether typing goes to a field.
   bool isTextInput = false;
+  // Sees the keys of the nodes below before they do (outermost first); handled stops them.
+  KeyHandler onKeyPreview;
 
   bool hasPrimaryFocus() const;
   // This node or one below it has the primary focus.
@@ -155,6 +157,8 @@ struct FocusOptions {
   std::optional<bool> descendantsAreFocusable;
   KeyHandler onKey;
   std::function<void(bool)> onFocusChange;
+  // Keys of the focused node below, before it sees them (a wrapper around a text field).
+  KeyHandler onKeyPreview;
 };
 // Places a focus node in the tree at this point.
 Ref Focus(FocusOptions o, Ref child);
