@@ -92,6 +92,31 @@ TEST(LazyList, ScrollingKeepsBuiltRowsAndMovesThemWithoutRepainting) {
   EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 17")).y, 820);
 }
 
+TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 500}});
+  // 5000 of content in 500: a thumb 50 long with 450 to travel, 10 of offset for each pixel.
+  t.mount(ui::LazyList({.controller = &c,
+                        .itemCount = 100,
+                        .itemExtent = 50,
+                        .builder = [](ui::Context&, int i) { return row("r", i); },
+                        .scrollbar = true}));
+  t.dragFrom({395, 25}, {0, 90}, PointerDevice::mouse);
+  t.pumpAndSettle();
+  EXPECT_NEAR(c.offset(), 900, 1);
+
+  // A press below the thumb brings its middle there; the drag goes on from it.
+  t.dragFrom({395, 375}, {0, -50}, PointerDevice::mouse);
+  t.pumpAndSettle();
+  EXPECT_NEAR(c.offset(), (375 - 25 - 50) * 10, 1);
+
+  // The rest of the list still scrolls by dragging its content.
+  const double before = c.offset();
+  t.dragFrom({200, 300}, {0, -100}, PointerDevice::touch);
+  t.pumpAndSettle();
+  EXPECT_GT(c.offset(), before + 90);
+}
+
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
   ui::Tester t({.size = {400, 600}});
   t.mount(list(nullptr, "row", "catalogue"));
