@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "base/async/event.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/scroll/refresh.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -285,6 +287,41 @@ TEST(ScrollView, EnsureVisibleBringsAChildIntoView) {
   ui::ensureVisible(*target.currentElement(), 200, 0.0);
   t.pumpAndSettle();
   EXPECT_DOUBLE_EQ(c.offset(), 20 * 50);
+}
+
+TEST(RefreshIndicator, APullPastTheTriggerRefreshesOnceAndTheIndicatorStaysUntilItIsDone) {
+  for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
+    SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");
+    int refreshes = 0;
+    base::Event done;
+    ui::Tester t({.size = {400, 600}});
+    t.mount(ui::RefreshIndicator(
+        {.onRefresh = [&]() -> base::Task<> {
+          ++refreshes;
+          co_await done.wait();
+        }},
+        ui::LazyList({.physics = physics, .itemCount = 100, .itemExtent = 50, .builder = [](ui::Context&, int i) {
+                        return row("r", i);
+                      }})));
+    // A short pull only shows the indicator while held.
+    t.dragFrom({200, 100}, {0, 40});
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(t.exists(ui::find::byKey("refresh-indicator")));
+
+    t.dragFrom({200, 100}, {0, 300});
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(t.exists(ui::find::byKey("refresh-indicator")));
+    t.dragFrom({200, 100}, {0, 300});  // while it runs, pulling starts no second one
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 1);
+
+    done.set();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(ui::find::byKey("refresh-indicator")));
+    EXPECT_DOUBLE_EQ(t.rect(ui::find::text("r 0")).y, 0);
+  }
 }
 
 }  // namespace
