@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "base/async/clock.h"
 #include "ui/gestures/gesture_detector.h"
@@ -12,6 +13,13 @@
 #include "ui/ui.h"
 
 namespace {
+
+// This thread's CPU time: frames measured without the time other processes took the core.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 ui::Ref poster(int row, int col) {
   const int n = row * 7 + col;
@@ -50,7 +58,7 @@ void BM_WheelScrollPosterRows(benchmark::State& state) {
          return posterRow(i);
        }}));
   stage.frame(clock->nowMs());
-  double worst = 0, total = 0;
+  double worst = 0, total = 0, worstCpu = 0;
   long frames = 0;
   for (auto _ : state) {
     for (int f = 0; f < 60; ++f) {
@@ -62,16 +70,19 @@ void BM_WheelScrollPosterRows(benchmark::State& state) {
       wheel.device = ui::PointerDevice::mouse;
       clock->advance(16);
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = threadCpuMs();
       stage.dispatchPointer(wheel);
       stage.frame(clock->nowMs());
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       worst = std::max(worst, ms);
+      worstCpu = std::max(worstCpu, threadCpuMs() - c0);
       total += ms;
       ++frames;
     }
     if (controller.offset() >= controller.maxExtent()) controller.jumpTo(0);
   }
   state.counters["max_frame_ms"] = worst;
+  state.counters["max_frame_cpu_ms"] = worstCpu;
   state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
   state.counters["budget_ms"] = 4;
 }

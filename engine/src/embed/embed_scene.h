@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/embed/input_events.h"
+#include "ui/lifecycle.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -40,6 +41,9 @@ class EmbedScene {
     (void)e;
     return false;
   }
+  // The window's state and the desktop's settings, for the tree.
+  virtual void setLifecycle(AppLifecycle state) { (void)state; }
+  virtual void setDesktopSettings(const DesktopSettings& settings) { (void)settings; }
   // The stage behind it, for the logic; nullptr when there is none.
   virtual Stage* stage() = 0;
 

@@ -119,10 +119,15 @@ KeyEvent translateKey(const GdkEventKey* e, std::set<unsigned>& keysDown) {
   KeyEvent k;
   k.down = e->type == GDK_KEY_PRESS;
   k.keyval = e->keyval;
+  k.hardwareKeycode = e->hardware_keycode;
+  k.physical = physicalKeyFromHardwareKeycode(e->hardware_keycode);
+  // Held keys by their place on the keyboard: a key pressed as "a" is released as "A" when
+  // Shift went down meanwhile. Synthetic events without a keycode go by key value.
+  const unsigned held = e->hardware_keycode ? (1u << 31) | e->hardware_keycode : e->keyval;
   if (k.down) {
-    k.repeat = !keysDown.insert(e->keyval).second;
+    k.repeat = !keysDown.insert(held).second;
   } else {
-    keysDown.erase(e->keyval);
+    keysDown.erase(held);
   }
   if (const char* name = gdk_keyval_name(e->keyval)) k.key = name;
   gunichar c = gdk_keyval_to_unicode(e->keyval);

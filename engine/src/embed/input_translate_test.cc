@@ -102,5 +102,47 @@ TEST(InputTranslate, KeysNameTheKeyTypeTheirTextAndTellRepeats) {
   EXPECT_FALSE(translateKey(&again.e->key, down).repeat);
 }
 
+TEST(InputTranslate, KeysKnowWhereTheySitAndAreHeldByThatPlace) {
+  // X11 keycodes: the Linux input code + 8.
+  struct Case {
+    guint16 keycode;
+    guint keyval;
+    PhysicalKey physical;
+  };
+  const Case cases[] = {
+      {38, GDK_KEY_a, PhysicalKey::keyA},        // QWERTY
+      {38, GDK_KEY_q, PhysicalKey::keyA},        // the same key on AZERTY types "q"
+      {24, GDK_KEY_a, PhysicalKey::keyQ},        // and AZERTY's "a" sits where QWERTY's "q" does
+      {36, GDK_KEY_Return, PhysicalKey::enter},  //
+      {113, GDK_KEY_Left, PhysicalKey::arrowLeft}, {9, GDK_KEY_Escape, PhysicalKey::escape},
+      {0, GDK_KEY_a, PhysicalKey::unknown},  // synthetic, without a keycode
+  };
+  for (const Case& c : cases) {
+    std::set<unsigned> down;
+    Event k(GDK_KEY_PRESS);
+    k.e->key.keyval = c.keyval;
+    k.e->key.hardware_keycode = c.keycode;
+    KeyEvent e = translateKey(&k.e->key, down);
+    EXPECT_EQ(e.physical, c.physical) << c.keycode << " " << physicalKeyName(e.physical);
+    EXPECT_EQ(e.hardwareKeycode, c.keycode);
+  }
+
+  // "a" goes down, Shift joins, the key comes up as "A": the next "a" is a new press.
+  std::set<unsigned> down;
+  Event press(GDK_KEY_PRESS), release(GDK_KEY_RELEASE);
+  press.e->key.keyval = GDK_KEY_a;
+  press.e->key.hardware_keycode = 38;
+  release.e->key.keyval = GDK_KEY_A;
+  release.e->key.hardware_keycode = 38;
+  release.e->key.state = GDK_SHIFT_MASK;
+  EXPECT_FALSE(translateKey(&press.e->key, down).repeat);
+  translateKey(&release.e->key, down);
+  EXPECT_FALSE(translateKey(&press.e->key, down).repeat);
+  EXPECT_TRUE(translateKey(&press.e->key, down).repeat);
+
+  EXPECT_EQ(physicalKeyForKeyval(GDK_KEY_Z), PhysicalKey::keyZ);
+  EXPECT_EQ(physicalKeyForKeyval(GDK_KEY_question), PhysicalKey::slash);
+}
+
 }  // namespace
 }  // namespace ui

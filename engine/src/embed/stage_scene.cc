@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/animation/reduced_motion.h"
 #include "ui/animation/ticker.h"
+#include "ui/input/input_hub.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -77,6 +79,13 @@ class StageScene : public EmbedScene {
     if (_hasRoot) _stage.dispatchPointer(e);
   }
   bool key(const KeyEvent& e) override { return _hasRoot && _stage.dispatchKey(e); }
+
+  void setLifecycle(AppLifecycle state) override { _stage.input().lifecycle().set(state); }
+  void setDesktopSettings(const DesktopSettings& settings) override {
+    _stage.setMedia(withDesktopSettings(_stage.media(), settings));
+    // The animations of the shared controls read the process-wide switch.
+    setReducedMotion(!settings.enableAnimations);
+  }
 
   Stage* stage() override { return &_stage; }
 

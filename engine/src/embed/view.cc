@@ -38,6 +38,13 @@ struct ViewState {
   std::set<unsigned> keysDown;
   GtkIMContext* im = nullptr;
   base::Subscription cursorWatch;
+  // The window around the view and the desktop's settings, watched for the tree.
+  GtkWidget* toplevel = nullptr;
+  gulong activeHandler = 0;
+  gulong windowStateHandler = 0;
+  GtkSettings* settings = nullptr;
+  gulong animationsHandler = 0;
+  gulong dpiHandler = 0;
 };
 
 }  // namespace
@@ -167,6 +174,102 @@ static gboolean startLogic(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// ---- the window's state and the desktop's settings
+
+static void updateLifecycle(BlView* self) {
+  ViewState* st = self->state;
+  GtkWidget* widget = GTK_WIDGET(self);
+  bool iconified = false, active = false;
+  if (st->toplevel) {
+    active = gtk_window_is_active(GTK_WINDOW(st->toplevel));
+    if (GdkWindow* w = gtk_widget_get_window(st->toplevel))
+      iconified = (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+  st->scene->setLifecycle(ui::lifecycleFromWindow(gtk_widget_get_mapped(widget), iconified, active));
+}
+
+static void onToplevelActive(GObject*, GParamSpec*, BlView* self) { updateLifecycle(self); }
+
+static gboolean onWindowState(GtkWidget*, GdkEventWindowState*, BlView* self) {
+  updateLifecycle(self);
+  return FALSE;
+}
+
+static void unwatchToplevel(BlView* self) {
+  ViewState* st = self->state;
+  if (!st->toplevel) return;
+  g_signal_handler_disconnect(st->toplevel, st->activeHandler);
+  g_signal_handler_disconnect(st->toplevel, st->windowStateHandler);
+  g_object_remove_weak_pointer(G_OBJECT(st->toplevel), reinterpret_cast<gpointer*>(&st->toplevel));
+  st->toplevel = nullptr;
+}
+
+static void watchToplevel(BlView* self) {
+  ViewState* st = self->state;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(self));
+  if (!GTK_IS_WINDOW(top)) top = nullptr;
+  if (top != st->toplevel) {
+    unwatchToplevel(self);
+    if (top) {
+      st->toplevel = top;
+      g_object_add_weak_pointer(G_OBJECT(top), reinterpret_cast<gpointer*>(&st->toplevel));
+      st->activeHandler = g_signal_connect(top, "notify::is-active", G_CALLBACK(onToplevelActive), self);
+      st->windowStateHandler = g_signal_connect(top, "window-state-event", G_CALLBACK(onWindowState), self);
+    }
+  }
+  updateLifecycle(self);
+}
+
+static void readSettings(BlView* self) {
+  ViewState* st = self->state;
+  if (!st->settings) return;
+  gboolean animations = TRUE;
+  gint dpi = -1;
+  g_object_get(st->settings, "gtk-enable-animations", &animations, "gtk-xft-dpi", &dpi, nullptr);
+  st->scene->setDesktopSettings({.enableAnimations = animations != FALSE, .xftDpi = dpi});
+}
+
+static void onSetting(GObject*, GParamSpec*, BlView* self) { readSettings(self); }
+
+static void unwatchSettings(BlView* self) {
+  ViewState* st = self->state;
+  if (!st->settings) return;
+  g_signal_handler_disconnect(st->settings, st->animationsHandler);
+  g_signal_handler_disconnect(st->settings, st->dpiHandler);
+  g_object_remove_weak_pointer(G_OBJECT(st->settings), reinterpret_cast<gpointer*>(&st->settings));
+  st->settings = nullptr;
+}
+
+static void watchSettings(BlView* self) {
+  ViewState* st = self->state;
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(self));
+  if (settings != st->settings) {
+    unwatchSettings(self);
+    if (settings) {
+      // Not held: the settings belong to the screen and go with it.
+      st->settings = settings;
+      g_object_add_weak_pointer(G_OBJECT(settings), reinterpret_cast<gpointer*>(&st->settings));
+      st->animationsHandler = g_signal_connect(settings, "notify::gtk-enable-animations", G_CALLBACK(onSetting), self);
+      st->dpiHandler = g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(onSetting), self);
+    }
+  }
+  readSettings(self);
+}
+
+static void bl_view_hierarchy_changed(GtkWidget* widget, GtkWidget*) { watchToplevel(BL_VIEW(widget)); }
+
+static void bl_view_screen_changed(GtkWidget* widget, GdkScreen*) { watchSettings(BL_VIEW(widget)); }
+
+static void bl_view_map(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(bl_view_parent_class)->map(widget);
+  updateLifecycle(BL_VIEW(widget));
+}
+
+static void bl_view_unmap(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(bl_view_parent_class)->unmap(widget);
+  updateLifecycle(BL_VIEW(widget));
+}
+
 static void bl_view_realize(GtkWidget* widget) {
   BlView* self = BL_VIEW(widget);
   GtkAllocation a;
@@ -194,6 +297,8 @@ static void bl_view_realize(GtkWidget* widget) {
   if (ui::Stage* stage = st->scene->stage()) {
     st->cursorWatch = stage->input().cursor().listen([self] { showCursor(self); });
   }
+  watchToplevel(self);
+  watchSettings(self);
   st->frameClock = gtk_widget_get_frame_clock(widget);
   if (st->frameClock) {
     g_object_ref(st->frameClock);
@@ -412,6 +517,10 @@ static void bl_view_dispose(GObject* object) {
     g_signal_handlers_disconnect_by_data(self->state->im, self);
     g_clear_object(&self->state->im);
   }
+  if (self->state) {
+    unwatchToplevel(self);
+    unwatchSettings(self);
+  }
   g_clear_object(&self->messenger);
   g_clear_object(&self->project);
   G_OBJECT_CLASS(bl_view_parent_class)->dispose(object);
@@ -431,6 +540,10 @@ static void bl_view_class_init(BlViewClass* klass) {
   widget->realize = bl_view_realize;
   widget->unrealize = bl_view_unrealize;
   widget->size_allocate = bl_view_size_allocate;
+  widget->map = bl_view_map;
+  widget->unmap = bl_view_unmap;
+  widget->hierarchy_changed = bl_view_hierarchy_changed;
+  widget->screen_changed = bl_view_screen_changed;
   widget->draw = bl_view_draw;
   widget->get_preferred_width = bl_view_get_preferred_width;
   widget->get_preferred_height = bl_view_get_preferred_height;

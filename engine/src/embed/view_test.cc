@@ -271,4 +271,49 @@ TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindow
   EXPECT_EQ(firstFrames, 1);
 }
 
+TEST_F(ViewTest, WindowSizeStateAndDesktopSettingsReachTheLogicsViews) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  auto seen = [&](const char* key) {
+    auto call = logic.invokeMethod("seen");
+    ui::Encodable all = base::runUntil(std::move(call));
+    const ui::Encodable* v = all.find(key);
+    return v ? *v : ui::Encodable();
+  };
+  EXPECT_EQ(seen("width"), ui::Encodable(320.0));
+  EXPECT_EQ(seen("pixelRatio"), ui::Encodable(1.0));
+
+  gtk_window_resize(GTK_WINDOW(window), 500, 300);
+  ASSERT_TRUE(base::runUntil([&] { return seen("width") == ui::Encodable(500.0); }, 5000)) << describe(seen("width"));
+  EXPECT_EQ(seen("height"), ui::Encodable(300.0));
+
+  // The window taking and losing the focus, as the window manager tells it.
+  auto focus = [&](bool in) {
+    GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
+    e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    e->focus_change.in = in;
+    gtk_widget_send_focus_change(window, e);
+    gdk_event_free(e);
+  };
+  focus(true);
+  ASSERT_TRUE(base::runUntil([&] { return seen("lifecycle") == ui::Encodable("resumed"); }, 5000));
+  focus(false);
+  ASSERT_TRUE(base::runUntil([&] { return seen("lifecycle") == ui::Encodable("inactive"); }, 5000));
+  gtk_widget_hide(window);
+  ASSERT_TRUE(base::runUntil([&] { return seen("lifecycle") == ui::Encodable("hidden"); }, 5000));
+  gtk_widget_show(window);
+  ASSERT_TRUE(base::runUntil([&] { return seen("lifecycle") != ui::Encodable("hidden"); }, 5000));
+
+  // The desktop turns animations off and makes text larger.
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(view));
+  g_object_set(settings, "gtk-enable-animations", FALSE, "gtk-xft-dpi", 120 * 1024, nullptr);
+  ASSERT_TRUE(base::runUntil([&] { return seen("textScale") == ui::Encodable(1.25); }, 5000))
+      << describe(seen("textScale"));
+  EXPECT_EQ(seen("animations"), ui::Encodable(false));
+  g_object_set(settings, "gtk-enable-animations", TRUE, "gtk-xft-dpi", 96 * 1024, nullptr);
+  ASSERT_TRUE(base::runUntil([&] { return seen("textScale") == ui::Encodable(1.0); }, 5000));
+  EXPECT_EQ(seen("animations"), ui::Encodable(true));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "hero_controller.h"
 #include "ui/layout.h"
 #include "ui/navigation/popup.h"
 
@@ -165,6 +166,8 @@ NavigatorState& Navigator::rootOf(Context& cx) {
 
 void NavigatorState::initState() {
   const NavigatorOptions& o = view().options;
+  _heroes = std::make_shared<HeroController>(*this);
+  _stack.addObserver(_heroes.get());
   _stack.setRouteFactory(o.onGenerateRoute);
   for (auto* obs : o.observers) _stack.addObserver(obs);
   if (!o.initialRoutes.empty()) {
@@ -190,6 +193,8 @@ void NavigatorState::didUpdateView(const Navigator& old) {
 
 void NavigatorState::dispose() {
   _changes.reset();
+  _heroes->endAll();
+  _stack.removeObserver(_heroes.get());
   for (auto& e : _entries) e->_host = nullptr;
   _entries.clear();
   for (auto* obs : view().options.observers) _stack.removeObserver(obs);

@@ -1,7 +1,10 @@
 #include "ui/navigation/snack_bar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 
 namespace ui {
@@ -152,10 +155,34 @@ class SnackBarSlotState : public State<SnackBarSlot> {
   Ref build(Context&) override {
     const SnackBar& bar = *view().bar;
     const double t = bar.options().animationMs > 0 ? animationValue() : 1.0;
-    return Opacity(t, Transform({.translate = {0, 16 * (1 - t)}}, bar.options().content));
+    // A sideways swipe carries it along and fades it; far or fast enough, it is dismissed.
+    const double fade = _width > 0 ? std::max(0.0, 1 - std::abs(_dx) / _width) : 1.0;
+    GestureOptions g{
+        .onHorizontalDragStart = [this](const DragStartDetails&) { measure(); },
+        .onHorizontalDragUpdate = [this](const DragUpdateDetails& d) { setState([&] { _dx += d.primaryDelta; }); },
+        .onHorizontalDragEnd = [this](const DragEndDetails& d) { release(d.primaryVelocity); },
+        .onHorizontalDragCancel = [this] { setState([&] { _dx = 0; }); },
+    };
+    return GestureDetector(g, Opacity(t * fade, Transform({.translate = {_dx, 16 * (1 - t)}}, bar.options().content)));
   }
 
  private:
+  static constexpr double kSwipeShare = 0.3;     // of its width
+  static constexpr double kSwipeVelocity = 700;  // logical pixels a second
+  void measure() {
+    if (auto r = context().rect()) _width = r->width;
+  }
+  void release(double velocity) {
+    const bool far = _width > 0 && std::abs(_dx) >= _width * kSwipeShare;
+    const bool fast = std::abs(velocity) >= kSwipeVelocity && (velocity > 0) == (_dx > 0);
+    if (_dx != 0 && (far || fast)) {
+      view().bar->close(SnackBarClosedReason::swiped);
+    } else {
+      setState([&] { _dx = 0; });
+    }
+  }
+  double _dx = 0;
+  double _width = 0;
   double animationValue() const;
   void listen();
   base::Subscription _sub;

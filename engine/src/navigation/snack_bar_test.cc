@@ -49,6 +49,26 @@ TEST_F(SnackBarTest, EachClosesAfterItsDurationOnceItHasComeIn) {
   EXPECT_TRUE(error->isClosed());
 }
 
+TEST_F(SnackBarTest, ASwipeFarEnoughDismissesItAShortOneLetsItSettleBack) {
+  auto b = messenger().show(bar("Saved", 3000));
+  auto closed = b->closed();
+  t.pumpAndSettle();
+  const Rect at = t.rect(find::text("Saved"));
+
+  // A short, slow swipe: it follows the finger, then goes back.
+  t.drag(find::text("Saved"), {-60, 0}, PointerDevice::touch, 20, 32);
+  t.pumpAndSettle();
+  EXPECT_FALSE(closed.done());
+  EXPECT_DOUBLE_EQ(t.rect(find::text("Saved")).x, at.x);
+
+  // Past a third of its width: swiped away, before its time is up.
+  t.drag(find::text("Saved"), {260, 0}, PointerDevice::touch, 20, 32);
+  t.pumpAndSettle();
+  ASSERT_TRUE(closed.done());
+  EXPECT_EQ(closed.result(), SnackBarClosedReason::swiped);
+  EXPECT_FALSE(t.exists(find::text("Saved")));
+}
+
 TEST_F(SnackBarTest, ASecondReplacesTheFirstWhichGoesOutFirst) {
   auto a = messenger().show(bar("first", 3000));
   t.pumpAndSettle();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "base/async/event.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/scroll/refresh.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -43,6 +47,76 @@ TEST(LazyList, BuildsOnlyWhatIsVisibleAndKeepsItsOffsetAcrossRebuilds) {
   EXPECT_DOUBLE_EQ(c.offset(), 50000 * 50);
   EXPECT_TRUE(t.exists(ui::find::text("line 50000")));
   EXPECT_FALSE(t.exists(ui::find::textContaining("row ")));
+}
+
+// A row that counts how often its state is made.
+class CountedRow : public ui::StatefulView {
+ public:
+  CountedRow(int i, int* made) : i(i), made(made) {}
+  const int i;
+  int* const made;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class CountedRowState : public ui::State<CountedRow> {
+ public:
+  void initState() override { ++*view().made; }
+  ui::Ref build(ui::Context&) override { return row("c", view().i); }
+};
+std::unique_ptr<ui::StateBase> CountedRow::createState() const { return std::make_unique<CountedRowState>(); }
+
+TEST(LazyList, ScrollingKeepsBuiltRowsAndMovesThemWithoutRepainting) {
+  ui::ScrollController c;
+  std::map<int, int> built;
+  int made = 0;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(ui::LazyList({.controller = &c, .itemCount = 1000, .itemExtent = 50, .builder = [&](ui::Context&, int i) {
+                          ++built[i];
+                          return ui::make<CountedRow>(i, &made);
+                        }}));
+  ASSERT_EQ(built.size(), 17u);
+  ASSERT_EQ(made, 17);
+
+  // A row comes into the cache extent: only it is built, the rest keep their state.
+  c.jumpTo(10);
+  t.pump();
+  EXPECT_EQ(made, 18);
+  EXPECT_EQ(built.size(), 18u);
+  for (auto& [i, n] : built) EXPECT_EQ(n, 1) << "row " << i;
+
+  // Within the built range: nothing is built again, rows move as they are.
+  c.jumpTo(30);
+  t.pump();
+  EXPECT_EQ(made, 18);
+  for (auto& [i, n] : built) EXPECT_EQ(n, 1) << "row " << i;
+  EXPECT_LT(t.stage().lastFrame().laidOut, 5);
+  EXPECT_LT(t.stage().lastFrame().painted, 5);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 1")).y, 20);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 17")).y, 820);
+}
+
+TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 500}});
+  // 5000 of content in 500: a thumb 50 long with 450 to travel, 10 of offset for each pixel.
+  t.mount(ui::LazyList({.controller = &c,
+                        .itemCount = 100,
+                        .itemExtent = 50,
+                        .builder = [](ui::Context&, int i) { return row("r", i); },
+                        .scrollbar = true}));
+  t.dragFrom({395, 25}, {0, 90}, PointerDevice::mouse);
+  t.pumpAndSettle();
+  EXPECT_NEAR(c.offset(), 900, 1);
+
+  // A press below the thumb brings its middle there; the drag goes on from it.
+  t.dragFrom({395, 375}, {0, -50}, PointerDevice::mouse);
+  t.pumpAndSettle();
+  EXPECT_NEAR(c.offset(), (375 - 25 - 50) * 10, 1);
+
+  // The rest of the list still scrolls by dragging its content.
+  const double before = c.offset();
+  t.dragFrom({200, 300}, {0, -100}, PointerDevice::touch);
+  t.pumpAndSettle();
+  EXPECT_GT(c.offset(), before + 90);
 }
 
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
@@ -213,6 +287,41 @@ TEST(ScrollView, EnsureVisibleBringsAChildIntoView) {
   ui::ensureVisible(*target.currentElement(), 200, 0.0);
   t.pumpAndSettle();
   EXPECT_DOUBLE_EQ(c.offset(), 20 * 50);
+}
+
+TEST(RefreshIndicator, APullPastTheTriggerRefreshesOnceAndTheIndicatorStaysUntilItIsDone) {
+  for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
+    SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");
+    int refreshes = 0;
+    base::Event done;
+    ui::Tester t({.size = {400, 600}});
+    t.mount(ui::RefreshIndicator(
+        {.onRefresh = [&]() -> base::Task<> {
+          ++refreshes;
+          co_await done.wait();
+        }},
+        ui::LazyList({.physics = physics, .itemCount = 100, .itemExtent = 50, .builder = [](ui::Context&, int i) {
+                        return row("r", i);
+                      }})));
+    // A short pull only shows the indicator while held.
+    t.dragFrom({200, 100}, {0, 40});
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(t.exists(ui::find::byKey("refresh-indicator")));
+
+    t.dragFrom({200, 100}, {0, 300});
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(t.exists(ui::find::byKey("refresh-indicator")));
+    t.dragFrom({200, 100}, {0, 300});  // while it runs, pulling starts no second one
+    t.pumpAndSettle();
+    EXPECT_EQ(refreshes, 1);
+
+    done.set();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(ui::find::byKey("refresh-indicator")));
+    EXPECT_DOUBLE_EQ(t.rect(ui::find::text("r 0")).y, 0);
+  }
 }
 
 }  // namespace

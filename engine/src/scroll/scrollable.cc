@@ -9,6 +9,7 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
+#include "ui/layout.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
 
@@ -25,12 +26,27 @@ Constraints itemConstraints(ScrollAxis a, double cross, std::optional<double> ma
   return {main.value_or(0), main.value_or(kInfinity), cross, cross};
 }
 
-void paintScrollbar(cairo_t* cr, Offset offset, Size size, ScrollAxis axis, const ScrollController& c) {
+// The scrollbar's thumb along a viewport of extent vp: its length and where it starts.
+struct Thumb {
+  double length = 0, start = 0, travel = 0, range = 0;
+};
+std::optional<Thumb> thumbOf(const ScrollController& c, double vp) {
   const double range = c.maxExtent() - c.minExtent();
+  if (range <= 0 || vp <= 0) return std::nullopt;
+  Thumb t;
+  t.range = range;
+  t.length = std::max(24.0, vp * vp / (vp + range));
+  t.travel = std::max(0.0, vp - t.length);
+  t.start = (std::clamp(c.offset(), c.minExtent(), c.maxExtent()) - c.minExtent()) / range * t.travel;
+  return t;
+}
+
+void paintScrollbar(cairo_t* cr, Offset offset, Size size, ScrollAxis axis, const ScrollController& c) {
   const double vp = mainOf(axis, size);
-  if (range <= 0 || vp <= 0) return;
-  const double len = std::max(24.0, vp * vp / (vp + range));
-  const double pos = (std::clamp(c.offset(), c.minExtent(), c.maxExtent()) - c.minExtent()) / range * (vp - len);
+  const std::optional<Thumb> thumb = thumbOf(c, vp);
+  if (!thumb) return;
+  const double len = thumb->length;
+  const double pos = thumb->start;
   const double thick = 6, inset = 2;
   Rect r = vertical(axis) ? Rect{offset.x + size.width - thick - inset, offset.y + pos, thick, len}
                           : Rect{offset.x + pos, offset.y + size.height - thick - inset, len, thick};
@@ -175,14 +191,25 @@ class LazyElement final : public RenderElement {
   const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
 
   // Builds exactly the items first..last (and the headers), reusing what is built.
-  void ensureRange(int first, int last) {
+  void ensureRange(int first, int last) { ensure(first, last, false); }
+  // Builds the headers and keeps the items as they are (the range is not known yet).
+  void ensureHeaders() { ensure(0, -1, true); }
+
+ private:
+  void ensure(int first, int last, bool headersOnly) {
     const LazyView& v = typed();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
-    for (int i = first; i <= last; ++i) want.push_back(i);
+    if (headersOnly) {
+      for (int i : _indices) {
+        if (i >= 0) want.push_back(i);
+      }
+    } else {
+      for (int i = first; i <= last; ++i) want.push_back(i);
+    }
     std::vector<std::unique_ptr<Element>> kids;
     Refs views;
     std::vector<int> indices;
@@ -195,11 +222,13 @@ class LazyElement final : public RenderElement {
         view = it->second.second;
         have.erase(it);
       }
-      if (!e || _rebuildAll) {
+      if (!e || (_rebuildAll && (!headersOnly || i < 0))) {
         view = i == kPinnedIndex   ? v.pinned
                : i == kHeaderIndex ? v.header
                                    : (v.builder ? v.builder(*this, i) : nullptr);
         if (!view) view = Nothing();
+        // Each item in its own layer: scrolling moves layers instead of repainting the items.
+        if (v.props.repaintBoundaries) view = RepaintBoundary(view);
         e = updateChild(std::move(e), view);
         if (_stage) _stage->stats().built++;
       }
@@ -209,13 +238,15 @@ class LazyElement final : public RenderElement {
     }
     for (auto& [i, pair] : have) pair.first->unmount();
     have.clear();
-    _rebuildAll = false;
+    if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
     _views = std::move(views);
     _indices = std::move(indices);
     relink();
     if (_stage) _stage->flushRelinks();
   }
+
+ public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
   const std::vector<int>& indices() const { return _indices; }
 
@@ -267,7 +298,7 @@ void RenderLazy::performLayout() {
   const long count = endless ? 0 : std::max(0, *_p.itemCount);
 
   // Headers first: they are always built, and the content starts after them.
-  _owner->ensureRange(0, -1);
+  _owner->ensureHeaders();
   double pinnedExtent = 0, headerExtent = 0;
   auto headerBox = [&](int index) -> RenderBox* {
     const auto& idx = _owner->indices();
@@ -445,6 +476,8 @@ struct ScrollableConfig {
   double initialOffset = 0;
   bool pages = false;
   std::function<void(int)> onPageChanged;
+  // A draggable thumb along the end edge (the viewport paints it).
+  bool scrollbar = false;
 };
 
 class ScrollableView final : public StatefulView {
@@ -519,6 +552,8 @@ class ScrollableState final : public State<ScrollableView> {
       }
     }
     g.behavior = HitBehavior::opaque;
+    Ref body = GestureDetector(g, viewport);
+    if (cfg.scrollbar) body = Stack({.fit = StackFit::expand}, {body, scrollbarStrip(v)});
     return Listener({.behavior = HitBehavior::opaque,
                      .onScroll =
                          [this, v](const PointerDetails& d) {
@@ -537,10 +572,44 @@ class ScrollableState final : public State<ScrollableView> {
                              });
                            }
                          }},
-                    GestureDetector(g, viewport));
+                    body);
   }
 
  private:
+  // The strip along the end edge where the thumb is dragged: the offset follows the thumb, and a
+  // press beside the thumb first brings the thumb's middle there.
+  Ref scrollbarStrip(bool v) {
+    constexpr double kStrip = 12;
+    auto along = [v](Offset p) { return v ? p.y : p.x; };
+    auto start = [this, along](const DragStartDetails& d) {
+      const auto t = thumbOf(*_c, _c->viewportExtent());
+      if (!t || t->travel <= 0) return;
+      _c->hold();
+      const double at = along(d.local);
+      if (at < t->start || at > t->start + t->length) {
+        const double to = std::clamp(at - t->length / 2, 0.0, t->travel);
+        _c->jumpTo(_c->minExtent() + to / t->travel * t->range);
+      }
+    };
+    auto update = [this](const DragUpdateDetails& d) {
+      const auto t = thumbOf(*_c, _c->viewportExtent());
+      if (!t || t->travel <= 0) return;
+      _c->jumpTo(_c->offset() + d.primaryDelta * t->range / t->travel);
+    };
+    GestureOptions g;
+    if (v) {
+      g.onVerticalDragDown = start;
+      g.onVerticalDragUpdate = update;
+    } else {
+      g.onHorizontalDragDown = start;
+      g.onHorizontalDragUpdate = update;
+    }
+    g.behavior = HitBehavior::opaque;
+    PositionedOptions place = v ? PositionedOptions{.top = 0, .right = 0, .bottom = 0, .width = kStrip}
+                                : PositionedOptions{.left = 0, .right = 0, .bottom = 0, .height = kStrip};
+    return Positioned(place, GestureDetector(g, Nothing()));
+  }
+
   void take() {
     const ScrollableConfig& cfg = view().config;
     if (cfg.controller) {
@@ -615,6 +684,7 @@ Ref lazy(LazyListOptions o, bool grid) {
               .scrollbar = o.scrollbar,
               .repaintBoundaries = o.repaintBoundaries};
   ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
+  cfg.scrollbar = o.scrollbar;
   auto builder = o.builder;
   auto header = o.header, pinned = o.pinnedHeader;
   return make<ScrollableView>(cfg, [p, builder, header, pinned](ScrollController* c) mutable {
@@ -628,6 +698,7 @@ Ref lazy(LazyListOptions o, bool grid) {
 
 Ref ScrollView(ScrollViewOptions o, Ref child) {
   ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
+  cfg.scrollbar = o.scrollbar;
   RenderScrollViewport::Props p{nullptr, o.axis, o.padding, o.scrollbar};
   return make<ScrollableView>(cfg, [p, child](ScrollController* c) {
     RenderScrollViewport::Props q = p;

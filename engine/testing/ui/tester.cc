@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "ui/input/input_hub.h"
+
 namespace ui {
 
 void PrintTo(const Rect& r, std::ostream* os) {
@@ -102,6 +104,15 @@ void Tester::setWindow(Size size, double dpr) {
 
 void Tester::setMedia(const MediaData& media) {
   _stage.setMedia(media);
+  pump();
+}
+
+void Tester::setDesktopSettings(const DesktopSettings& settings) {
+  setMedia(withDesktopSettings(_stage.media(), settings));
+}
+
+void Tester::setLifecycle(AppLifecycle state) {
+  _stage.input().lifecycle().set(state);
   pump();
 }
 

@@ -22,6 +22,7 @@
 
 #include "base/async/clock.h"
 #include "ui/element.h"
+#include "ui/lifecycle.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -77,6 +78,10 @@ class Tester {
 
   void setWindow(Size size, double devicePixelRatio = 1);
   void setMedia(const MediaData& media);
+  // The desktop's reduced-motion and text-scale settings, as the view widget passes them on.
+  void setDesktopSettings(const DesktopSettings& settings);
+  // The window is shown with the focus (resumed), without it (inactive), or iconified (hidden).
+  void setLifecycle(AppLifecycle state);
   // Mounts view as the root and paints the first frame.
   void mount(Ref view);
   // Moves the fake clock on by ms (timers due fire in order), then runs a frame if one is wanted.

@@ -157,6 +157,7 @@ KeyEvent keyEvent(const std::string& key, Modifiers m, bool down, bool repeat, s
   k.keyval = gdk_keyval_from_name(key.c_str());
   if (k.keyval == GDK_KEY_VoidSymbol) throw std::invalid_argument("ui::Tester: no key named " + key);
   k.key = key;
+  k.physical = physicalKeyForKeyval(k.keyval);
   k.modifiers = m;
   k.timeMs = t;
   const gunichar u = gdk_keyval_to_unicode(k.keyval);

@@ -36,12 +36,30 @@ struct PointerEvent {
   std::int64_t timeMs = 0;
 };
 
+// Where a key sits on the keyboard, whatever the layout types with it.
+enum class PhysicalKey {
+  unknown,
+#define KEY(name, code, lower, upper) name,
+#include "ui/embed/physical_keys.inc"
+#undef KEY
+};
+
+// From the hardware keycode GDK reports (on X11 and Wayland: the Linux input code + 8).
+PhysicalKey physicalKeyFromHardwareKeycode(unsigned keycode);
+// The key that types keyval on a US layout (for synthetic key events).
+PhysicalKey physicalKeyForKeyval(unsigned keyval);
+// Its name in the list: "keyA", "enter", "arrowLeft"; "unknown".
+const char* physicalKeyName(PhysicalKey key);
+
 struct KeyEvent {
   bool down = true;
   bool repeat = false;  // held down: the key was down already
   unsigned keyval = 0;  // the GDK key value
-  std::string key;      // its name: "Escape", "Return", "a", "F5", "Left"
-  std::string text;     // the character it types, UTF-8; empty for keys that type none
+  // The key on the keyboard, apart from the layout: the same for "a" on QWERTY and "q" on AZERTY.
+  PhysicalKey physical = PhysicalKey::unknown;
+  unsigned hardwareKeycode = 0;  // as GDK reports it; 0 when unknown
+  std::string key;               // its name: "Escape", "Return", "a", "F5", "Left"
+  std::string text;              // the character it types, UTF-8; empty for keys that type none
   Modifiers modifiers;
   std::int64_t timeMs = 0;
 };

@@ -18,15 +18,13 @@
 #include "ui/gestures/arena.h"
 #include "ui/input/pointer.h"
 #include "ui/input/text_input.h"
+#include "ui/lifecycle.h"
 
 namespace ui {
 
 class Stage;
 class FocusManager;
 class RenderMouseRegion;
-
-// The window's lifecycle as the app sees it.
-enum class AppLifecycle { resumed, inactive, hidden };
 
 class InputHub {
  public:

@@ -26,6 +26,7 @@
 namespace ui {
 
 class NavigatorState;
+class HeroController;
 
 // A route that shows a page.
 class ViewRoute : public TransitionRoute {
@@ -125,6 +126,8 @@ class NavigatorState : public State<Navigator> {
   // Puts an entry above every route (and above earlier entries).
   void insertOverlay(std::shared_ptr<OverlayEntry> entry);
   const std::vector<std::shared_ptr<OverlayEntry>>& overlayEntries() const { return _entries; }
+  // The shared-element flights between this navigator's routes (ui/navigation/hero.h).
+  HeroController& heroes() { return *_heroes; }
 
   void initState() override;
   void didChangeDependencies() override;
@@ -138,6 +141,7 @@ class NavigatorState : public State<Navigator> {
 
   RouteStack _stack;
   std::vector<std::shared_ptr<OverlayEntry>> _entries;
+  std::shared_ptr<HeroController> _heroes;
   NavigatorState* _parent = nullptr;
   base::Subscription _changes;
 };

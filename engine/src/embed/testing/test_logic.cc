@@ -4,6 +4,8 @@
 //   "arguments"  the entry-point arguments, as a list of texts
 //   "plugin"     what the test plug-in's greeter says, or null when absent
 //   "echo"       its argument
+//   "seen"       what its views last saw of the window: a map of "width", "height",
+//                "pixelRatio", "textScale", "animations" and "lifecycle"
 #include <memory>
 
 #include "test_service.h"
@@ -11,7 +13,23 @@
 #include "ui/decoration.h"
 #include "ui/embed/logic_context.h"
 #include "ui/layout.h"
+#include "ui/lifecycle.h"
+#include "ui/media.h"
 #include "ui/text.h"
+
+namespace {
+
+ui::MediaData& seenMedia() {
+  static ui::MediaData m;
+  return m;
+}
+
+ui::AppLifecycle& seenLifecycle() {
+  static ui::AppLifecycle s = ui::AppLifecycle::resumed;
+  return s;
+}
+
+}  // namespace
 
 BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
   static std::unique_ptr<ui::MethodChannel> channel;
@@ -27,12 +45,27 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
       return result.success(greeter ? ui::Encodable(greeter->greet("logic")) : ui::Encodable());
     }
     if (call.method == "echo") return result.success(call.arguments);
+    if (call.method == "seen") {
+      const ui::MediaData& m = seenMedia();
+      return result.success(ui::EncodableMap{{"width", m.size.width},
+                                             {"height", m.size.height},
+                                             {"pixelRatio", m.devicePixelRatio},
+                                             {"textScale", m.textScaleFactor},
+                                             {"animations", !m.disableAnimations},
+                                             {"lifecycle", ui::lifecycleName(seenLifecycle())}});
+    }
     result.notImplemented();
   });
+  ui::Ref watcher = ui::LifecycleListener({.onChange = [](ui::AppLifecycle s) { seenLifecycle() = s; }},
+                                          ui::Builder([](ui::Context& cx) {
+                                            seenMedia() = ui::MediaQuery::of(cx);
+                                            return ui::Nothing();
+                                          }));
   context->setRootView(ui::Padding(
       {.all = 20},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
                  {ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFF22AA44)}}), ui::Gap(12),
-                  ui::Text("Brisalune ሰላም", {.style = {.size = 28, .weight = 700, .color = ui::Color(0xFFFFFFFF)}})})));
+                  ui::Text("Brisalune ሰላም", {.style = {.size = 28, .weight = 700, .color = ui::Color(0xFFFFFFFF)}}),
+                  watcher})));
   return 0;
 }
