@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "features/content/data/download_file.h"
+#include "features/home/data/continue_watching.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/language_codes.h"
 #include "features/player/data/stream_names.h"
+#include "features/player/data/stream_option.h"
 
 namespace bl {
 
@@ -229,17 +231,17 @@ std::size_t seriesLaunchIndex(std::size_t count, std::optional<std::int64_t> ask
   return 0;
 }
 
-base::Task<> followMovedEpisode(std::int64_t contentId, SavedEntry entry, StreamEpisode episode, std::size_t index,
+base::Task<> followMovedEpisode(std::int64_t contentId, ContinueEntry entry, StreamEpisode episode, std::size_t index,
                                 std::string key) {
   const std::string moved = episodeFileKey(episode);
   if (entry.fileKey == moved) co_return;
   const auto to = static_cast<std::int64_t>(index);
   if (entry.episodeIndex && *entry.episodeIndex != to) {
-    auto rekeying = LaunchProgress::moveEpisode(contentId, entry.episodeIndex, key, to, key);
+    auto rekeying = ContinueWatching::instance().rekey(contentId, entry.episodeIndex, key, to, key);
     co_await rekeying;
   }
   if (entry.fileKey) {
-    auto repointing = LaunchProgress::moveFile(contentId, *entry.fileKey, moved);
+    auto repointing = ContinueWatching::instance().repointFile(contentId, entry.fileKey, moved);
     co_await repointing;
   }
 }
@@ -372,11 +374,7 @@ std::vector<ApiFile> budgetedFiles(const std::vector<ApiFile>& ranked, std::opti
 }
 
 std::optional<std::int64_t> candidateDemandKbps(const StreamCandidate& c) {
-  if (c.videoBitrateKbps && *c.videoBitrateKbps > 0) return c.videoBitrateKbps;
-  if (c.sizeBytes > 0 && c.durationSeconds && *c.durationSeconds > 0) {
-    return c.sizeBytes * 8 / (*c.durationSeconds * 1000);
-  }
-  return std::nullopt;
+  return StreamOption::candidateDemand(c.sizeBytes, c.videoBitrateKbps, c.durationSeconds);
 }
 
 std::optional<std::int64_t> fileDemandKbps(std::int64_t sizeBytes, std::optional<std::int64_t> runtimeMinutes) {

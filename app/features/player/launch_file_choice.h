@@ -13,7 +13,7 @@
 #include "base/async/task.h"
 #include "core/api/api_file.h"
 #include "core/api/premium_stream_api.h"
-#include "features/player/launch_services.h"
+#include "features/home/data/continue_watching.h"
 
 namespace bl {
 
@@ -44,7 +44,7 @@ std::optional<std::size_t> seriesRekeyedEpisodeIndex(const std::vector<StreamEpi
 std::size_t seriesLaunchIndex(std::size_t count, std::optional<std::int64_t> asked,
                               std::optional<std::int64_t> savedIndex, const std::optional<std::string>& savedKey,
                               const std::string& key);
-base::Task<> followMovedEpisode(std::int64_t contentId, SavedEntry entry, StreamEpisode episode, std::size_t index,
+base::Task<> followMovedEpisode(std::int64_t contentId, ContinueEntry entry, StreamEpisode episode, std::size_t index,
                                 std::string key);
 
 // Height classes: 700-999 → 0, 1000-1439 → 1, 400-699 → 2, 1440+ → 3, else 4.

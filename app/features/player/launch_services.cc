@@ -1,7 +1,5 @@
 #include "features/player/launch_services.h"
 
-#include <algorithm>
-
 #include "base/log/log.h"
 #include "features/player/data/resume_cache_store.h"
 #include "ui/view.h"
@@ -130,81 +128,6 @@ void LaunchHooks::resetForTest() {
 PartySlots& PartySlots::instance() {
   static PartySlots s;
   return s;
-}
-
-namespace {
-
-bool namesEpisode(const SavedEntry& e, std::optional<std::int64_t> index, const std::optional<std::string>& key) {
-  return e.episodeIndex == index && e.seasonKey == key;
-}
-
-SavedEntry* standInEntry(std::int64_t id) {
-  auto& list = LaunchProgress::standIn();
-  auto it = std::find_if(list.begin(), list.end(), [id](const SavedEntry& e) { return e.contentId == id; });
-  return it == list.end() ? nullptr : &*it;
-}
-
-}  // namespace
-
-std::vector<SavedEntry>& LaunchProgress::standIn() {
-  static std::vector<SavedEntry> entries;
-  return entries;
-}
-
-void LaunchProgress::useStandIn() {
-  standIn().clear();
-  entryFor = [](std::int64_t id) -> std::optional<SavedEntry> {
-    if (SavedEntry* e = standInEntry(id)) return *e;
-    return std::nullopt;
-  };
-  markFor = [](std::int64_t id, std::optional<std::int64_t> index,
-               std::optional<std::string> key) -> std::optional<SavedMark> {
-    SavedEntry* e = standInEntry(id);
-    if (!e || !namesEpisode(*e, index, key)) return std::nullopt;
-    return SavedMark{e->position, e->duration, e->fileKey};
-  };
-  rekey = [](std::int64_t id, std::optional<std::int64_t> fromIndex, std::optional<std::string> fromKey,
-             std::optional<std::int64_t> toIndex, std::optional<std::string> toKey) -> base::Task<> {
-    if (SavedEntry* e = standInEntry(id); e && namesEpisode(*e, fromIndex, fromKey)) {
-      e->episodeIndex = toIndex;
-      e->seasonKey = toKey;
-    }
-    return base::ready();
-  };
-  repointFile = [](std::int64_t id, std::string from, std::string to) -> base::Task<> {
-    if (SavedEntry* e = standInEntry(id); e && e->fileKey == from) e->fileKey = to;
-    return base::ready();
-  };
-  refresh = [] { return base::ready(); };
-}
-
-std::optional<SavedEntry> LaunchProgress::entry(std::int64_t contentId) {
-  return entryFor ? entryFor(contentId) : std::nullopt;
-}
-
-std::optional<SavedMark> LaunchProgress::mark(std::int64_t contentId, std::optional<std::int64_t> index,
-                                              std::optional<std::string> seasonKey) {
-  return markFor ? markFor(contentId, index, std::move(seasonKey)) : std::nullopt;
-}
-
-base::Task<> LaunchProgress::moveEpisode(std::int64_t contentId, std::optional<std::int64_t> fromIndex,
-                                         std::optional<std::string> fromKey, std::optional<std::int64_t> toIndex,
-                                         std::optional<std::string> toKey) {
-  if (!rekey) co_return;
-  auto call = rekey(contentId, fromIndex, std::move(fromKey), toIndex, std::move(toKey));
-  co_await call;
-}
-
-base::Task<> LaunchProgress::moveFile(std::int64_t contentId, std::string from, std::string to) {
-  if (!repointFile) co_return;
-  auto call = repointFile(contentId, std::move(from), std::move(to));
-  co_await call;
-}
-
-base::Task<> LaunchProgress::refreshNow() {
-  if (!refresh) co_return;
-  auto call = refresh();
-  co_await call;
 }
 
 }  // namespace bl

@@ -2,14 +2,13 @@
 // What a playback launch needs from screens and stores that live elsewhere:
 // the pressing view, the sheets and screens of later features (Premium, the
 // watch party's sheets, the start-over question, snack bars, sign-in), the
-// watch party's slots and the continue-watching list. Each slot has a stand-in
-// that answers "nothing happened" until its feature fills it.
+// watch party's slots. Each hook has a stand-in that answers "nothing
+// happened" until its feature fills it.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
@@ -140,55 +139,6 @@ struct PartySlots {
   bool streamOnly = false;
 
   static PartySlots& instance();
-};
-
-// --- Continue watching, as the launcher reads and moves it.
-// Until the watch-progress store lands, an in-memory stand-in answers these
-// (LaunchProgress::standIn); the store's wiring replaces the slots.
-
-struct SavedEntry {
-  std::int64_t contentId = 0;
-  std::optional<std::string> seasonKey;
-  std::optional<std::int64_t> episodeIndex;
-  std::optional<std::string> episodeLabel;
-  std::optional<std::string> fileKey;
-  std::int64_t position = 0;  // seconds
-  std::int64_t duration = 0;
-};
-
-struct SavedMark {
-  std::int64_t position = 0;
-  std::int64_t duration = 0;
-  std::optional<std::string> fileKey;
-};
-
-class LaunchProgress {
- public:
-  static inline std::function<std::optional<SavedEntry>(std::int64_t)> entryFor;
-  static inline std::function<std::optional<SavedMark>(std::int64_t, std::optional<std::int64_t>,
-                                                       std::optional<std::string>)>
-      markFor;
-  static inline std::function<base::Task<>(std::int64_t, std::optional<std::int64_t>, std::optional<std::string>,
-                                           std::optional<std::int64_t>, std::optional<std::string>)>
-      rekey;
-  static inline std::function<base::Task<>(std::int64_t, std::string, std::string)> repointFile;
-  // The progress refresh with the service.
-  static inline std::function<base::Task<>()> refresh;
-
-  // STAND-IN until the watch-progress store lands: entries kept in memory.
-  static std::vector<SavedEntry>& standIn();
-  // Fills every slot with the stand-in.
-  static void useStandIn();
-
-  // The calls the launch makes; an empty slot answers nothing and does nothing.
-  static std::optional<SavedEntry> entry(std::int64_t contentId);
-  static std::optional<SavedMark> mark(std::int64_t contentId, std::optional<std::int64_t> index,
-                                       std::optional<std::string> seasonKey);
-  static base::Task<> moveEpisode(std::int64_t contentId, std::optional<std::int64_t> fromIndex,
-                                  std::optional<std::string> fromKey, std::optional<std::int64_t> toIndex,
-                                  std::optional<std::string> toKey);
-  static base::Task<> moveFile(std::int64_t contentId, std::string from, std::string to);
-  static base::Task<> refreshNow();
 };
 
 }  // namespace bl

@@ -1,5 +1,6 @@
 #include "features/player/open_player.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/log/log.h"
@@ -31,7 +32,7 @@ struct Opening {
 };
 
 // Where a stream starts: the saved place unless starting over (or finished).
-std::optional<std::int64_t> resumeMs(const OpenPlayerArgs& a) {
+std::optional<std::int64_t> resumeMs(const OpenPlayerArgs& a, const std::optional<std::string>& fileKey) {
   if (a.startOver || !a.contentId) return std::nullopt;
   std::optional<std::int64_t> index;
   std::optional<std::string> key;
@@ -39,10 +40,57 @@ std::optional<std::int64_t> resumeMs(const OpenPlayerArgs& a) {
     index = static_cast<std::int64_t>(a.series->index);
     key = a.series->seasonKey;
   }
-  auto mark = LaunchProgress::mark(*a.contentId, index, key);
-  if (!mark || mark->position <= 0 || mark->duration <= 0 || mark->position >= mark->duration) return std::nullopt;
-  return mark->position * 1000;
+  const std::int64_t at = ContinueWatching::instance().positionFor(*a.contentId, index, key, fileKey);
+  if (at <= 0) return std::nullopt;
+  return at * 1000;
 }
+
+// What the page records: the title, and for a stream its episode and file.
+std::optional<RecordArgs> progressOf(const OpenPlayerArgs& a, const std::optional<std::string>& fileKey) {
+  if (!a.recordProgress || !a.contentId) return std::nullopt;
+  // A downloaded episode whose place in its season is not known here.
+  if (a.localPath && a.localIsSeries) return std::nullopt;
+  RecordArgs r{.contentId = *a.contentId, .title = a.title, .poster = a.posterUrl, .fileKey = fileKey};
+  if (!a.localPath && a.series) {
+    r.seasonKey = a.series->seasonKey;
+    r.episodeIndex = static_cast<std::int64_t>(a.series->index);
+    if (a.series->index < a.series->episodes.size() && !a.series->episode().label.empty()) {
+      r.episodeLabel = a.series->episode().label;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+ProgressRecorder::ProgressRecorder(RecordArgs what, std::optional<std::int64_t> resumeMs, std::function<Reading()> read)
+    : _what(std::move(what)), _resumeAt(resumeMs.value_or(0) / 1000), _read(std::move(read)) {}
+
+void ProgressRecorder::start() {
+  _tick = base::Timer::periodic(kEveryMs, [this] { record(); });
+}
+
+void ProgressRecorder::record() {
+  const Reading now = _read();
+  const std::int64_t duration = now.durationMs / 1000;
+  if (duration < 1) return;
+  RecordArgs args = _what;
+  args.duration = duration;
+  args.position = std::min(now.positionMs / 1000, duration);
+  if (now.ended) {
+    // Played to the end: recorded as finished.
+    args.position = duration;
+    args.deliberate = true;
+  } else {
+    if (_resumeAt > 0 && args.position < _resumeAt) return;
+    const bool film = !args.seasonKey && !args.episodeIndex && !args.episodeLabel;
+    // The closing stretch counts only when it was played through, not reached by a seek.
+    if (ContinueWatching::finished(args.position, duration, film)) return;
+  }
+  base::spawn(ContinueWatching::instance().record(std::move(args)));
+}
+
+namespace {
 
 base::Task<> openGated(std::shared_ptr<Opening> o) {
   OpenPlayerArgs& a = o->args;
@@ -59,20 +107,25 @@ base::Task<> openGated(std::shared_ptr<Opening> o) {
       page.startMs = exit->positionMs;
     }
     page.address = *a.localPath;
+    page.progress = progressOf(a, std::nullopt);
   } else {
     StreamFile file;
     file.contentId = a.contentId;
     file.title = a.title;
+    std::optional<std::string> fileKey;
     if (a.series && a.series->index < a.series->episodes.size()) {
       const StreamEpisode& e = a.series->episode();
       file.channelId = e.channelId;
       file.messageId = e.messageId;
       file.sizeBytes = e.sizeBytes;
+      fileKey = episodeFileKey(e);
     } else if (!a.options.empty()) {
       file.channelId = a.options.front().channelId;
       file.messageId = a.options.front().messageId;
       file.sizeBytes = a.options.front().sizeBytes;
+      fileKey = a.options.front().fileKey();
     }
+    page.progress = progressOf(a, fileKey);
     std::optional<ClaimRefusalText> refused;
     try {
       auto claiming = StreamApi::claim(file);
@@ -88,7 +141,9 @@ base::Task<> openGated(std::shared_ptr<Opening> o) {
       page.errorOffline = refused->offline;
     } else {
       page.address = session->url;
-      page.startMs = resumeMs(a);
+      auto loading = ContinueWatching::instance().load();
+      co_await loading;
+      page.startMs = resumeMs(a, fileKey);
     }
   }
   if (o->view.mounted() && PlayerLaunchGate::opened()) {
@@ -132,11 +187,24 @@ class BarePlayerState : public ui::State<BarePlayer> {
     _playing = _player->stream.playing.connect([this, alive](bool p) {
       if (alive && p && !_started) setState([this] { _started = true; });
     });
+    if (view().page.progress) {
+      _completed = _player->stream.completed.connect([this](bool done) {
+        if (done) _ended = true;
+      });
+      _recorder.emplace(*view().page.progress, view().page.startMs, [this] {
+        const platform::video::PlayerState& s = _player->state();
+        return ProgressRecorder::Reading{s.position, s.duration, _ended};
+      });
+      _recorder->start();
+    }
     base::spawn(start(alive));
   }
 
   void dispose() override {
+    if (_recorder) _recorder->record();
+    _recorder.reset();
     _playing = {};
+    _completed = {};
     if (_output) _output->dispose();
     if (_player) _player->dispose();
   }
@@ -180,7 +248,10 @@ class BarePlayerState : public ui::State<BarePlayer> {
   std::unique_ptr<platform::video::VideoOutput> _output;
   ui::PixelBufferRef _frames;
   base::Subscription _playing;
+  base::Subscription _completed;
   bool _started = false;
+  bool _ended = false;
+  std::optional<ProgressRecorder> _recorder;
   base::AliveFlag _alive;
 };
 

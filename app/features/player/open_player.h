@@ -1,8 +1,9 @@
 #pragma once
 // Opening a player for a chosen title, file or stream. The full player screen
 // is not here yet: this opener plays the chosen address in a bare libmpv page
-// (claiming the stream session for a premium file), so a launch can be tried
-// end to end. It takes the arguments the full screen will take.
+// (claiming the stream session for a premium file) that resumes from and
+// records into continue watching, so a launch can be tried end to end. It
+// takes the arguments the full screen will take.
 
 #include <cstdint>
 #include <functional>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/async/task.h"
 #include "core/api/premium_stream_api.h"
+#include "features/home/data/continue_watching.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/stream_option.h"
 #include "features/player/launch_services.h"
@@ -57,6 +60,34 @@ struct PlayerPage {
   bool errorOffline = false;
   bool softwareDecode = false;
   std::optional<std::int64_t> startMs;
+  // The title and episode whose place the page records; none records nothing.
+  std::optional<RecordArgs> progress;
+};
+
+// Records where a page is into continue watching: every 10 s once started,
+// and whenever asked (the page asks as it closes).
+class ProgressRecorder {
+ public:
+  struct Reading {
+    std::int64_t positionMs = 0;
+    std::int64_t durationMs = 0;
+    // The player played through to the end.
+    bool ended = false;
+  };
+  static constexpr std::int64_t kEveryMs = 10'000;
+
+  // `what` names the title, episode and file; resumeMs is where playback was
+  // asked to start (nothing is recorded before the player got there).
+  ProgressRecorder(RecordArgs what, std::optional<std::int64_t> resumeMs, std::function<Reading()> read);
+
+  void start();
+  void record();
+
+ private:
+  RecordArgs _what;
+  std::int64_t _resumeAt = 0;  // seconds
+  std::function<Reading()> _read;
+  base::Timer _tick;
 };
 
 // Runs as a nested launch, asks the gate before showing the page and

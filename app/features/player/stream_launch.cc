@@ -16,6 +16,8 @@
 #include "core/i18n/tr.h"
 #include "core/mac_window.h"
 #include "core/service_host.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/free_episode.h"
 #include "features/player/hls_handoff.h"
@@ -101,7 +103,7 @@ base::Task<> play(LaunchRef L, FirstChoice first, std::vector<StreamOption> opti
   const std::int64_t id = L->contentId;
   std::optional<std::string> savedKey;
   if (!series) {
-    if (auto entry = LaunchProgress::entry(id)) savedKey = entry->fileKey;
+    if (auto entry = ContinueWatching::instance().entryFor(id)) savedKey = entry->fileKey;
   }
   std::vector<StreamOption> list;
   auto moved = savedCopyFirst(options, savedKey);
@@ -121,7 +123,7 @@ base::Task<> play(LaunchRef L, FirstChoice first, std::vector<StreamOption> opti
   }
   if (savedKey && !moved && !list.empty()) {
     // The saved position follows the new first choice.
-    auto moving = LaunchProgress::moveFile(id, *savedKey, list[0].fileKey());
+    auto moving = ContinueWatching::instance().repointFile(id, savedKey, list[0].fileKey());
     co_await moving;
     if (L->gone()) co_return L->settle();
   }
@@ -204,7 +206,7 @@ base::Task<> refusalRoad(LaunchRef L, ApiException refusal) {
 base::Task<> seriesRoad(LaunchRef L, std::shared_ptr<const SeriesCatalogue> cat) {
   const std::int64_t id = L->contentId;
   const StreamLaunchOptions& n = L->named;
-  std::optional<SavedEntry> entry = LaunchProgress::entry(id);
+  std::optional<ContinueEntry> entry = ContinueWatching::instance().entryFor(id);
   if (entry &&
       ((entry->seasonKey && startsWith(*entry->seasonKey, "local:")) || resumeIsInExtras(*cat, entry->seasonKey))) {
     entry.reset();
@@ -326,11 +328,12 @@ base::Task<> seriesRoad(LaunchRef L, std::shared_ptr<const SeriesCatalogue> cat)
   } else if (switchedIndex) {
     index = *switchedIndex;
     if (entryIndex) {
-      auto rekeying = LaunchProgress::moveEpisode(id, entryIndex, entryKey, static_cast<std::int64_t>(index), key);
+      auto rekeying =
+          ContinueWatching::instance().rekey(id, entryIndex, entryKey, static_cast<std::int64_t>(index), key);
       co_await rekeying;
     }
     if (entryFile) {
-      auto repointing = LaunchProgress::moveFile(id, *entryFile, episodeFileKey((*episodes)[index]));
+      auto repointing = ContinueWatching::instance().repointFile(id, entryFile, episodeFileKey((*episodes)[index]));
       co_await repointing;
     }
     if (L->gone()) co_return;
@@ -339,7 +342,8 @@ base::Task<> seriesRoad(LaunchRef L, std::shared_ptr<const SeriesCatalogue> cat)
     const StreamEpisode& at = (*episodes)[index];
     const bool same = entryFile ? episodeFileKey(at) == *entryFile : at.label == entryLabel.value_or("");
     if (same) {
-      auto rekeying = LaunchProgress::moveEpisode(id, entryIndex, entryKey, static_cast<std::int64_t>(index), key);
+      auto rekeying =
+          ContinueWatching::instance().rekey(id, entryIndex, entryKey, static_cast<std::int64_t>(index), key);
       co_await rekeying;
       if (L->gone()) co_return;
     }
@@ -387,12 +391,7 @@ base::Task<> filmRoad(LaunchRef L, std::shared_ptr<const MovieCatalogue> movie,
       co_return;
     }
     L->settle();
-    for (const StreamCandidate& c : candidates) {
-      StreamOption o = StreamOption::candidateOption(c.channelId, c.messageId, c.name, c.sizeBytes, c.resolution,
-                                                     c.videoBitrateKbps, c.durationSeconds, c.languages);
-      o.demandKbps = candidateDemandKbps(c);
-      options.push_back(std::move(o));
-    }
+    for (const StreamCandidate& c : candidates) options.push_back(StreamOption::fromCandidate(c));
   }
   FirstChoice first{options[0].channelId, options[0].messageId, options[0].sizeBytes};
   auto playing = play(L, first, std::move(options), std::nullopt, linkKbps);
@@ -405,7 +404,7 @@ base::Task<> gatedLaunch(LaunchRef L) {
   base::Task<std::optional<std::int64_t>> linkTask = estimateLinkKbps();
   auto refreshed = std::make_shared<base::Event>();
   if (!n.seasonKey) {
-    markDone(within(LaunchProgress::refreshNow(), 3000), refreshed);
+    markDone(within(PlaybackProgressSync::instance().refresh(), 3000), refreshed);
   } else {
     refreshed->set();
   }
@@ -438,6 +437,10 @@ base::Task<> gatedLaunch(LaunchRef L) {
   }
   if (L->gone()) co_return L->settle();
   co_await refreshed->wait();
+  if (L->gone()) co_return L->settle();
+  // The saved places are read from here on.
+  auto loading = ContinueWatching::instance().load();
+  co_await loading;
   if (L->gone()) co_return L->settle();
 
   if (auto series = std::dynamic_pointer_cast<SeriesCatalogue>(catalogue)) {
@@ -557,7 +560,7 @@ std::optional<StartOverQuestion> startOverQuestion(std::int64_t position, std::i
 
 base::Task<bool> askStartOver(LaunchView view, std::int64_t contentId, std::optional<std::int64_t> episodeIndex,
                               std::optional<std::string> seasonKey, std::string title) {
-  auto mark = LaunchProgress::mark(contentId, episodeIndex, seasonKey);
+  auto mark = ContinueWatching::instance().markFor(contentId, episodeIndex, seasonKey);
   if (!mark || !view.mounted()) co_return false;
   auto question = startOverQuestion(mark->position, mark->duration, title);
   if (!question) co_return false;

@@ -1,13 +1,14 @@
 // Stream launches against the loopback fake service: the link probe, the
 // files and catalogue reads, the early claim the player takes over, the
-// refusal roads and the saved place.
+// refusal roads, and the saved place read from and moved in continue watching.
 #include <gtest/gtest.h>
 
+#include "base/async/clock.h"
 #include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
 #include "features/auth/auth_service.h"
+#include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/free_episode.h"
 #include "features/player/hls_handoff.h"
@@ -33,17 +34,16 @@ Json fileJson(int id, std::string name, std::int64_t kbps, std::int64_t channel,
           {"position", id}};
 }
 
-class StreamLaunch : public ApiClientTest {
+class StreamLaunch : public WatchProgressTest {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
+    WatchProgressTest::SetUp();
     resetPlaybackEnv();
     StreamApi::resetForTest();
     PlayerLaunchGate::resetForTest();
     FreeEpisode::resetForTest();
     LaunchHooks::resetForTest();
     AppClosing::resetForTest();
-    LaunchProgress::useStandIn();
     PlayerPageHooks::present = [this](LaunchView, PlayerPage page) {
       pages.push_back(page);
       return base::ready();
@@ -69,9 +69,31 @@ class StreamLaunch : public ApiClientTest {
   void TearDown() override {
     PlayerPageHooks::present = {};
     LaunchHooks::resetForTest();
-    LaunchProgress::standIn().clear();
     StreamApi::resetForTest();
-    ApiClientTest::TearDown();
+    WatchProgressTest::TearDown();
+  }
+
+  // The list a previous run left in "bl:continue:v1".
+  void seed(std::vector<ContinueEntry> entries) {
+    Json list = Json::array();
+    for (const ContinueEntry& e : entries) list.push_back(e.toJson());
+    prefs()->setString(ContinueWatching::kKey, list.dump());
+  }
+  // The title's entry as stored now.
+  std::optional<ContinueEntry> stored(std::int64_t contentId) {
+    auto text = prefs()->getString(ContinueWatching::kKey);
+    if (!text) return std::nullopt;
+    for (const Json& item : Json::parse(*text)) {
+      if (item.value("contentId", 0) == contentId) return ContinueEntry::fromJson(item);
+    }
+    return std::nullopt;
+  }
+  void serveSeason(const std::string& key, Json episodes) {
+    svc.on("GET", "/svc/api/premium/stream/77")
+        .json({{"kind", "episodic"},
+               {"seasons", {{{"key", key}, {"label", "Season 1"}, {"season", 1}}}},
+               {"defaultSeasonKey", key}});
+    svc.on("GET", "/svc/api/premium/stream/77/season/" + key).json({{"episodes", episodes}});
   }
 
   void serveFiles(std::vector<Json> files) {
@@ -100,7 +122,6 @@ class StreamLaunch : public ApiClientTest {
 };
 
 TEST_F(StreamLaunch, TheProbedLinkPicksTheFileItCarriesAndThePlayerTakesTheEarlyClaim) {
-  base::ScopedFakeClock clock;
   // 1 333 333 bytes in 1000 ms: about 10 666 kbps, a budget of 7999.
   svc.on("GET", "/app/probe.bin").body(std::string(1'333'333, 'x'), "application/octet-stream").delay(1000);
   serveFiles(
@@ -122,22 +143,28 @@ TEST_F(StreamLaunch, TheProbedLinkPicksTheFileItCarriesAndThePlayerTakesTheEarly
 }
 
 TEST_F(StreamLaunch, ASavedFileNoLongerOfferedMovesTheSavedPositionToTheFirstFile) {
-  LaunchProgress::standIn().push_back({.contentId = 77, .fileKey = "9:99", .position = 1200, .duration = 6000});
+  seed({{.contentId = 77, .title = "Film", .fileKey = "9:99", .position = 1200, .duration = 6000}});
   serveFiles(
       {fileJson(1, "Film.2020.720p.WEB-DL.mkv", 4000, 5, 50), fileJson(2, "Film.2020.720p.WEBRip.mkv", 3000, 5, 60)});
   launch({.runtimeMinutes = 100});
   ASSERT_EQ(claims().size(), 1u);
   EXPECT_EQ(claims()[0]["messageId"], 50);
-  const SavedEntry& entry = LaunchProgress::standIn()[0];
-  EXPECT_EQ(entry.fileKey, "5:50");
-  EXPECT_EQ(entry.position, 1200);
+  auto entry = stored(77);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->fileKey, "5:50");
+  EXPECT_EQ(entry->position, 1200);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].startMs, 1'200'000);
+  // The page records under the file it plays.
+  ASSERT_TRUE(pages[0].progress);
+  EXPECT_EQ(pages[0].progress->fileKey, "5:50");
+  EXPECT_FALSE(pages[0].progress->seasonKey);
   EXPECT_TRUE(fired.empty());
 }
 
 TEST_F(StreamLaunch, TheStartOverQuestionComesFromNinetyFivePercent) {
-  serveFiles({fileJson(1, "Film.2020.720p.WEB-DL.mkv", 4000, 5, 50)});
+  // An episode: a film this near its end already counts as finished and leaves the list.
+  serveSeason("s1", {{{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}, {"sizeBytes", 10}}});
   struct Case {
     std::int64_t position;
     bool asked;
@@ -145,14 +172,41 @@ TEST_F(StreamLaunch, TheStartOverQuestionComesFromNinetyFivePercent) {
   for (Case c : {Case{5694, false}, Case{5700, true}}) {  // 94.9 % and 95 %
     fired.clear();
     pages.clear();
-    LaunchProgress::standIn() = {{.contentId = 77, .fileKey = "5:50", .position = c.position, .duration = 6000}};
+    resetStores();
+    seed({{.contentId = 77,
+           .title = "Show",
+           .episodeLabel = "S01E01",
+           .seasonKey = "s1",
+           .episodeIndex = 0,
+           .fileKey = "5:70",
+           .position = c.position,
+           .duration = 6000}});
     startOverAnswer = true;
-    launch({.runtimeMinutes = 100});
+    launch();
     EXPECT_EQ(fired, c.asked ? std::vector<std::string>{"start-over?"} : std::vector<std::string>{}) << c.position;
     ASSERT_EQ(pages.size(), 1u);
     // Starting over opens at the beginning; resuming at the saved place.
     EXPECT_EQ(pages[0].startMs, c.asked ? std::nullopt : std::optional<std::int64_t>(c.position * 1000));
   }
+}
+
+TEST_F(StreamLaunch, TheRefreshBringsTheServicesPlaceBeforeTheFileIsChosen) {
+  progress->list({{{"contentId", 77},
+                   {"position", 1800},
+                   {"duration", 6000},
+                   {"updatedAt", "2026-01-01T00:00:00Z"},
+                   {"payload", {{"title", "Film"}, {"fileKey", "5:60"}}}}});
+  signIn("u1");
+  sync().start();
+  settle();
+  serveFiles(
+      {fileJson(1, "Film.2020.720p.WEB-DL.mkv", 4000, 5, 50), fileJson(2, "Film.2020.720p.WEBRip.mkv", 3000, 5, 60)});
+  launch({.runtimeMinutes = 100});
+  // The saved copy goes first and the player resumes where the service says.
+  ASSERT_EQ(claims().size(), 1u);
+  EXPECT_EQ(claims()[0]["messageId"], 60);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].startMs, 1'800'000);
 }
 
 TEST_F(StreamLaunch, CatalogueRefusalsOpenTheirSheetAndClaimNothing) {
@@ -200,6 +254,34 @@ TEST_F(StreamLaunch, ARefusedClaimShowsItsText) {
     EXPECT_EQ(pages[0].error, c.text);
     EXPECT_FALSE(pages[0].address);
   }
+}
+
+TEST_F(StreamLaunch, CatalogueCandidatesBringTheirLanguagesToTheAudioChoice) {
+  svc.on("GET", "/svc/api/content/77/files").json(Json::object());
+  svc.on("GET", "/svc/api/premium/stream/77")
+      .json({{"kind", "movie"},
+             {"candidates",
+              {{{"channelId", 5},
+                {"messageId", 90},
+                {"name", "Film.2019.720p.WEB-DL.mkv"},
+                {"sizeBytes", sizeAt(3000)},
+                {"resolution", "720p"},
+                {"durationSeconds", 6000},
+                {"languages", {"eng"}}},
+               {{"channelId", 5},
+                {"messageId", 91},
+                {"name", "Film.2019.720p.WEB-DL.mkv"},
+                {"sizeBytes", sizeAt(3000)},
+                {"resolution", "720p"},
+                {"durationSeconds", 6000},
+                {"languages", {"fre"}}}}}});
+  launch();
+  // The title's remembered language moves its copy first.
+  prefs()->setString("player.audio.title.77", "fre");
+  launch();
+  ASSERT_EQ(claims().size(), 2u);
+  EXPECT_EQ(claims()[0]["messageId"], 90);
+  EXPECT_EQ(claims()[1]["messageId"], 91);
 }
 
 TEST_F(StreamLaunch, AFilmWithoutStreamableFilesSaysWhy) {
@@ -253,22 +335,82 @@ TEST_F(StreamLaunch, ASavedSeasonThatVanishedIsFoundAgainAndTheSavedEntryFollows
       .json({{"episodes",
               {{{"channelId", 5}, {"messageId", 80}, {"label", "S01E01"}},
                {{"channelId", 5}, {"messageId", 81}, {"label", "S01E02"}}}}});
-  LaunchProgress::standIn().push_back({.contentId = 77,
-                                       .seasonKey = "gone",
-                                       .episodeIndex = 3,
-                                       .episodeLabel = "S01E02",
-                                       .fileKey = "5:81",
-                                       .position = 600,
-                                       .duration = 2400});
+  seed({{.contentId = 77,
+         .title = "Show",
+         .episodeLabel = "S01E02",
+         .seasonKey = "gone",
+         .episodeIndex = 3,
+         .fileKey = "5:81",
+         .position = 600,
+         .duration = 2400}});
   launch();
   ASSERT_EQ(claims().size(), 1u);
   EXPECT_EQ(claims()[0]["messageId"], 81);
-  const SavedEntry& entry = LaunchProgress::standIn()[0];
-  EXPECT_EQ(entry.seasonKey, "s1b");
-  EXPECT_EQ(entry.episodeIndex, 1);
+  auto entry = stored(77);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->seasonKey, "s1b");
+  EXPECT_EQ(entry->episodeIndex, 1);
+  EXPECT_EQ(entry->fileKey, "5:81");
+  EXPECT_EQ(entry->position, 600);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].startMs, 600'000);
+  ASSERT_TRUE(pages[0].progress);
+  EXPECT_EQ(pages[0].progress->seasonKey, "s1b");
+  EXPECT_EQ(pages[0].progress->episodeIndex, 1);
+  EXPECT_EQ(pages[0].progress->episodeLabel, "S01E02");
+  EXPECT_EQ(pages[0].progress->fileKey, "5:81");
   EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(StreamLaunch, ThePageRecordsWhatWasPlayedEveryTenSeconds) {
+  ProgressRecorder::Reading now{.positionMs = 1'800'900, .durationMs = 2'400'900};
+  auto recorder = std::make_unique<ProgressRecorder>(RecordArgs{.contentId = 77,
+                                                                .title = "Show",
+                                                                .seasonKey = "s1",
+                                                                .episodeIndex = 0,
+                                                                .episodeLabel = "S01E01",
+                                                                .fileKey = "5:70"},
+                                                     600'000, [&] { return now; });
+  recorder->start();
+  clock->advance(ProgressRecorder::kEveryMs - 1);
+  base::drainLoop();
+  EXPECT_FALSE(stored(77));
+  clock->advance(1);
+  base::drainLoop();
+  auto entry = stored(77);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->position, 1800);  // whole seconds, cut
+  EXPECT_EQ(entry->duration, 2400);
+  EXPECT_EQ(entry->fileKey, "5:70");
+  EXPECT_EQ(entry->episodeIndex, 0);
+
+  struct Case {
+    const char* what;
+    ProgressRecorder::Reading reading;
+    std::optional<std::int64_t> kept;  // the stored position afterwards; none: the entry left
+  };
+  const std::vector<Case> cases = {
+      {"before the resume point", {.positionMs = 300'000, .durationMs = 2'400'000}, 1800},
+      {"in the closing stretch, reached by a seek", {.positionMs = 2'350'000, .durationMs = 2'400'000}, 1800},
+      {"no duration yet", {.positionMs = 1'900'000, .durationMs = 900}, 1800},
+      {"played on", {.positionMs = 1'900'000, .durationMs = 2'400'000}, 1900},
+      {"played to the end", {.positionMs = 2'399'000, .durationMs = 2'400'000, .ended = true}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    now = c.reading;
+    recorder->record();
+    base::drainLoop();
+    auto after = stored(77);
+    EXPECT_EQ(after ? std::optional<std::int64_t>(after->position) : std::nullopt, c.kept) << c.what;
+  }
+  // The finished episode gained its watched mark.
+  EXPECT_TRUE(watched().isWatched(77, "s1", 0, "S01E01"));
+  // A recorder that is gone records nothing more.
+  now = {.positionMs = 1'900'000, .durationMs = 2'400'000};
+  recorder.reset();
+  clock->advance(ProgressRecorder::kEveryMs);
+  base::drainLoop();
+  EXPECT_FALSE(stored(77));
 }
 
 // ---- free episodes

@@ -34,18 +34,18 @@ struct StreamOption {
   std::optional<AudioTags> audioTags;
 
   // Episode of a season variant. E has channelId, messageId, name, sizeBytes,
-  // durationMs and audioLanguages; V has key and label.
+  // durationMs and languages (as StreamEpisode); V has key and label.
   template <typename E, typename V>
   static StreamOption fromEpisode(const E& episode, const V& variant) {
     return episodeOption(episode.channelId, episode.messageId, episode.name, episode.sizeBytes, episode.durationMs,
-                         episode.audioLanguages, variant.key, variant.label);
+                         episode.languages, variant.key, variant.label);
   }
   // A film's stream candidate: channelId, messageId, name, sizeBytes,
-  // resolution, videoBitrateKbps, durationSeconds and audioLanguages.
+  // resolution, videoBitrateKbps, durationSeconds and languages (as StreamCandidate).
   template <typename C>
   static StreamOption fromCandidate(const C& c) {
     return candidateOption(c.channelId, c.messageId, c.name, c.sizeBytes, c.resolution, c.videoBitrateKbps,
-                           c.durationSeconds, c.audioLanguages);
+                           c.durationSeconds, c.languages);
   }
   static StreamOption fromFile(const ApiFile& file, std::optional<std::int64_t> runtimeMinutes);
   static StreamOption bare(std::int64_t channelId, std::int64_t messageId, std::string name, std::int64_t sizeBytes);

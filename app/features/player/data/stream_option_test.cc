@@ -3,30 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/api/api_file.h"
+#include "core/api/premium_stream_api.h"
 
 namespace bl {
 namespace {
 
 using Codes = std::vector<std::string>;
-
-struct Episode {
-  std::int64_t channelId = 0, messageId = 0;
-  std::string name;
-  std::int64_t sizeBytes = 0;
-  std::optional<std::int64_t> durationMs;
-  std::vector<std::string> audioLanguages;
-};
-struct Variant {
-  std::string key, label;
-};
-struct Candidate {
-  std::int64_t channelId = 0, messageId = 0;
-  std::string name;
-  std::int64_t sizeBytes = 0;
-  std::optional<std::string> resolution;
-  std::optional<std::int64_t> videoBitrateKbps, durationSeconds;
-  std::vector<std::string> audioLanguages;
-};
 
 TEST(NameReaders, Resolution) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -82,16 +64,22 @@ TEST(Labels, BitrateAndSize) {
 }
 
 TEST(StreamOption, ConstructorsMergeLanguagesAndDemand) {
-  Episode e{1, 2, "Show.S01E01.720p.Hindi.mkv", 100, 1'200'000, {"en", "xx"}};
-  auto o = StreamOption::fromEpisode(e, Variant{"s1-1080", "Season 1 1080p [Dual Audio]"});
+  // Shaped as the service answers a season's episodes and the catalogue's candidates.
+  auto e = StreamEpisode::fromJson(base::Json::parse(R"({"channelId": 1, "messageId": 2,
+      "name": "Show.S01E01.720p.Hindi.mkv", "label": "S01E01", "sizeBytes": 100, "durationMs": 1200000,
+      "languages": ["en", "xx"]})"));
+  auto v = SeasonVariant::fromJson(base::Json::parse(R"({"key": "s1-1080", "label": "Season 1 1080p [Dual Audio]"})"));
+  auto o = StreamOption::fromEpisode(e, v);
   EXPECT_EQ(o.declaredResolution, "1080p");
   EXPECT_EQ(o.languages, (Codes{"eng", "hin"}));
   EXPECT_TRUE(o.audioTags->dual);
   EXPECT_EQ(o.variantKey, "s1-1080");
   EXPECT_EQ(o.demandKbps, std::nullopt);
 
-  Candidate c{3, 4, "Film.2019.mkv", 900'000'000, std::nullopt, std::nullopt, 6000, {"amh"}};
+  auto c = StreamCandidate::fromJson(base::Json::parse(R"({"channelId": 3, "messageId": 4, "name": "Film.2019.mkv",
+      "sizeBytes": 900000000, "durationSeconds": 6000, "languages": ["amh", "en"]})"));
   auto f = StreamOption::fromCandidate(c);
+  EXPECT_EQ(f.languages, (Codes{"amh", "eng"}));
   EXPECT_EQ(f.durationMs, 6'000'000);
   EXPECT_EQ(f.demandKbps, 900'000'000ll * 8 / 6'000'000);
   c.videoBitrateKbps = 4000;
