@@ -8,30 +8,24 @@
 #include "core/api/api_exception.h"
 #include "core/i18n/tr.h"
 #include "core/service_host.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/auth/google_sign_in.h"
+#include "ui/animation/implicit.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
-#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/text.h"
 
 namespace bl {
 
 namespace {
-
-// The dark look's colours until the design system's palette lands.
-struct LoginColors {
-  ui::Color background{0xFF0B0B0A};
-  ui::Color text{0xFFF5F2EA};
-  ui::Color secondary{0x9EF5F2EA};
-  ui::Color card{0xFF161513};
-  ui::Color line{0xFF2A2824};
-  ui::Color ring{0xFFE8A838};
-  ui::Color danger{0xFFEF4444};
-};
-const LoginColors kColors;
 
 std::string trimmed(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n\f\v");
@@ -46,9 +40,30 @@ std::string siteHostName() {
   return root.substr(0, root.find_first_of("/:"));
 }
 
-ui::Ref label(std::string text, double size, ui::Color color, int weight = 400,
-              ui::TextAlign align = ui::TextAlign::start) {
-  return ui::Text(std::move(text), {.style = {.size = size, .weight = weight, .color = color}, .align = align});
+ui::Ref label(std::string text, ui::TextStyle style, ui::TextAlign align = ui::TextAlign::start) {
+  return ui::Text(std::move(text), {.style = std::move(style), .align = align});
+}
+
+// Line icons the shared set lacks, on its 24-unit grid.
+const IconData& envelopeIcon() {
+  static const IconData icon = {
+      AppIcons::detail::path("M4.5 5.5H19.5C20.3 5.5 21 6.2 21 7V17C21 17.8 20.3 18.5 19.5 18.5"
+                             "H4.5C3.7 18.5 3 17.8 3 17V7C3 6.2 3.7 5.5 4.5 5.5Z"),
+      AppIcons::detail::path("M3.5 7L12 13L20.5 7")};
+  return icon;
+}
+const IconData& padlockIcon() {
+  static const IconData icon = {
+      AppIcons::detail::path("M6.5 10.5H17.5C18.3 10.5 19 11.2 19 12V19C19 19.8 18.3 20.5 17.5 20.5"
+                             "H6.5C5.7 20.5 5 19.8 5 19V12C5 11.2 5.7 10.5 6.5 10.5Z"),
+      AppIcons::detail::path("M8 10.5V7.5C8 5.3 9.8 3.5 12 3.5C14.2 3.5 16 5.3 16 7.5V10.5")};
+  return icon;
+}
+const IconData& eyeClosedIcon() {
+  static const IconData icon = {AppIcons::detail::path("M2.5 12C4.6 7.8 8 5.5 12 5.5C16 5.5 19.4 7.8 21.5 12"
+                                                       "C19.4 16.2 16 18.5 12 18.5C8 18.5 4.6 16.2 2.5 12Z"),
+                                AppIcons::detail::circle("12", "12", "3"), AppIcons::detail::path("M4 4L20 20")};
+  return icon;
 }
 
 // The Google "G": four arcs and the bar.
@@ -75,45 +90,41 @@ class GoogleMarkPainter : public ui::Painter {
 
 ui::Ref googleMark() { return ui::CustomPaint({.painter = std::make_shared<GoogleMarkPainter>(), .size = {18, 18}}); }
 
-// A small busy mark in place of a label.
-ui::Ref spinner(ui::Color color) {
-  return ui::Box({.width = 16,
-                  .height = 16,
-                  .decoration = {.shape = ui::Shape::circle, .border = ui::Border::all(color.withOpacity(0.7), 2)}});
-}
-
 // One 52-high field row: icon, the text (or its hint), and an optional trailing control.
-ui::Ref field(const std::string& key, const std::string& text, const std::string& hint, const std::string& icon,
-              bool obscured, bool enabled, ui::Ref trailing = nullptr) {
+ui::Ref field(const AppColors& p, const std::string& key, const std::string& text, const std::string& hint,
+              const IconData& icon, bool obscured, bool enabled, ui::Ref trailing = nullptr) {
   const bool empty = text.empty();
   std::string shown = empty ? tr(hint) : text;
   if (!empty && obscured) {
     shown.clear();
     for (std::size_t i = 0, n = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())); i < n; ++i) shown += "•";
   }
-  ui::Color color = empty ? kColors.secondary.withOpacity(0.6) : kColors.text;
+  ui::Color color = empty ? p.mutedText.withOpacity(0.6) : p.text;
   if (!enabled) color = color.withOpacity(0.5);
-  ui::Refs row = {label(icon, 18, kColors.secondary), ui::Gap(12), ui::Expanded(label(shown, 15, color))};
-  if (trailing) row.push_back(trailing);
+  ui::Refs row = {AppIcon(icon, {.size = 18, .color = p.mutedText}), ui::Gap(12),
+                  ui::Expanded(label(shown, AppTypography::prose(color, 15, {.height = 1.2})))};
+  if (trailing) row.push_back(std::move(trailing));
   return ui::Keyed(
       ui::Key(key),
-      ui::Box(
-          {.height = 52,
-           .padding = ui::Insets::symmetric(16, 0),
-           .decoration = {.color = kColors.card, .radius = ui::Radius(14), .border = ui::Border::all(kColors.line, 1)},
-           .alignment = ui::Alignment::centerLeft},
-          ui::Row(std::move(row))));
+      ui::Box({.height = 52,
+               .padding = ui::Insets::symmetric(16, 0),
+               .decoration = {.color = p.card, .radius = ui::Radius(14), .border = ui::Border::all(p.line, 1)},
+               .alignment = ui::Alignment::centerLeft},
+              ui::Row({.crossAxis = ui::CrossAxisAlignment::center}, std::move(row))));
 }
 
+// A 52-high pill that shrinks when pressed; its fill glides over 160 ms.
 ui::Ref pill(const std::string& key, ui::Color fill, std::optional<ui::Color> border, ui::Ref content,
              std::function<void()> onTap) {
   ui::Decoration d{.color = fill, .radius = ui::Radius(26)};
   if (border) d.border = ui::Border::all(*border, 1);
   return ui::Keyed(ui::Key(key),
-                   ui::GestureDetector({.onTap = std::move(onTap), .behavior = ui::HitBehavior::opaque},
-                                       ui::Box({.height = 52, .decoration = d, .alignment = ui::Alignment::center},
-                                               std::move(content))));
+                   Tactile({.onTap = std::move(onTap)},
+                           ui::AnimatedContainer({.height = 52, .decoration = d, .alignment = ui::Alignment::center},
+                                                 {.durationMs = 160}, std::move(content))));
 }
+
+ui::Ref divider(const AppColors& p) { return ui::Expanded(ui::Box({.height = 1, .decoration = {.color = p.line}})); }
 
 }  // namespace
 
@@ -200,62 +211,71 @@ base::Task<void> LoginScreenState::runGoogle() {
 }
 
 ui::Ref LoginScreenState::build(ui::Context& cx) {
+  const AppColors& p = c(cx);
   const bool busy = _busy;
   ui::Refs column;
 
-  column.push_back(
-      ui::Align({.alignment = ui::Alignment::centerLeft},
-                ui::Keyed(ui::Key("login-back"),
-                          ui::GestureDetector({.onTap = [this] { goBack(); }},
-                                              ui::Box({.width = 40,
-                                                       .height = 40,
-                                                       .decoration = {.color = kColors.card,
-                                                                      .shape = ui::Shape::circle,
-                                                                      .border = ui::Border::all(kColors.line, 1)},
-                                                       .alignment = ui::Alignment::center},
-                                                      label("‹", 20, kColors.text))))));
+  ui::Ref back = ui::Keyed(
+      ui::Key("login-back"),
+      Tactile(
+          {.onTap = [this] { goBack(); }, .scale = 0.9},
+          ui::Box({.width = 40,
+                   .height = 40,
+                   .decoration = {.color = p.card, .shape = ui::Shape::circle, .border = ui::Border::all(p.line, 1)},
+                   .alignment = ui::Alignment::center},
+                  AppIcon(AppIcons::chevronLeft, {.size = 20, .color = p.text}))));
+  column.push_back(ui::Align({.alignment = ui::Alignment::centerLeft}, withDesktopTooltip(cx, tr("Back"), back)));
   column.push_back(ui::Gap(20));
-  column.push_back(label(tr("Sign in"), 28, kColors.text, 600));
+  column.push_back(label(tr("Sign in"), AppTypography::head(28, {.color = p.text, .weight = 600})));
   column.push_back(ui::Gap(8));
   column.push_back(
-      label(tr("Use the same account as the website. Your ratings, lists and watch history come with you."), 14,
-            kColors.secondary));
+      label(tr("Use the same account as the website. Your ratings, lists and watch history come with you."),
+            AppTypography::prose(p.mutedText, 14)));
   column.push_back(ui::Gap(24));
-  column.push_back(field("login-email", email.text, "Email", "✉", false, !busy));
+  column.push_back(field(p, "login-email", email.text, "Email", envelopeIcon(), false, !busy));
   column.push_back(ui::Gap(12));
-  ui::Ref eye = ui::Keyed(
-      ui::Key("login-eye"),
-      ui::GestureDetector({.onTap = [this] { toggleObscure(); }}, label(_obscure ? "◉" : "◌", 18, kColors.secondary)));
-  column.push_back(field("login-password", password.text, "Password", "🔒", _obscure, !busy, eye));
+  ui::Ref eye = ui::Keyed(ui::Key("login-eye"),
+                          Tactile({.onTap = [this] { toggleObscure(); }, .scale = 0.9},
+                                  ui::Padding({.left = 8}, AppIcon(_obscure ? AppIcons::eye : eyeClosedIcon(),
+                                                                   {.size = 18, .color = p.mutedText}))));
+  column.push_back(field(p, "login-password", password.text, "Password", padlockIcon(), _obscure, !busy, eye));
   if (_error) {
     column.push_back(ui::Gap(12));
-    column.push_back(ui::Row({label("⚠", 13, kColors.danger), ui::Gap(8),
-                              ui::Expanded(ui::Keyed(ui::Key("login-error"), label(*_error, 13, kColors.danger)))}));
+    column.push_back(
+        ui::Row({.crossAxis = ui::CrossAxisAlignment::start},
+                {ui::Padding({.top = 2}, AppIcon(AppIcons::warning, {.size = 16, .color = p.danger})), ui::Gap(8),
+                 ui::Expanded(ui::Keyed(ui::Key("login-error"), label(*_error, AppTypography::prose(p.danger, 13))))}));
   }
   column.push_back(ui::Gap(20));
-  ui::Ref submitContent = busy ? spinner(kColors.background) : label(tr("Sign in"), 15, kColors.background, 600);
-  column.push_back(pill("login-submit", busy ? kColors.ring.withOpacity(0.6) : kColors.ring, std::nullopt,
-                        submitContent, [this] { submit(); }));
+  ui::Ref submitContent = busy ? Spinner(18, p.background, 2)
+                               : label(tr("Sign in"), AppTypography::head(15, {.color = p.background, .weight = 600}));
+  column.push_back(
+      pill("login-submit", busy ? p.ring.withOpacity(0.6) : p.ring, std::nullopt, submitContent, [this] { submit(); }));
   column.push_back(ui::Gap(16));
-  column.push_back(ui::Row({ui::Expanded(ui::Box({.height = 1, .decoration = {.color = kColors.line}})), ui::Gap(12),
-                            label(tr("or"), 13, kColors.secondary), ui::Gap(12),
-                            ui::Expanded(ui::Box({.height = 1, .decoration = {.color = kColors.line}}))}));
+  column.push_back(ui::Row(
+      {.crossAxis = ui::CrossAxisAlignment::center},
+      {divider(p), ui::Gap(12), label(tr("or"), AppTypography::prose(p.mutedText, 13)), ui::Gap(12), divider(p)}));
   column.push_back(ui::Gap(16));
   ui::Ref googleContent =
-      busy ? ui::Row({.mainAxis = ui::MainAxisAlignment::center},
-                     {spinner(kColors.secondary), ui::Gap(10), label(tr("Signing you in…"), 15, kColors.secondary)})
-           : ui::Row({.mainAxis = ui::MainAxisAlignment::center},
-                     {googleMark(), ui::Gap(10), label(tr("Continue with Google"), 15, kColors.text, 600)});
-  column.push_back(pill("login-google", kColors.card, kColors.line, googleContent, [this] { google(); }));
+      busy ? ui::Row({.mainAxis = ui::MainAxisAlignment::center, .crossAxis = ui::CrossAxisAlignment::center},
+                     {Spinner(16, p.mutedText, 2), ui::Gap(10),
+                      label(tr("Signing you in…"), AppTypography::head(15, {.color = p.mutedText}))})
+           : ui::Row({.mainAxis = ui::MainAxisAlignment::center, .crossAxis = ui::CrossAxisAlignment::center},
+                     {googleMark(), ui::Gap(10),
+                      label(tr("Continue with Google"), AppTypography::head(15, {.color = p.text}))});
+  column.push_back(pill("login-google", p.card, p.line, googleContent, [this] { google(); }));
   column.push_back(ui::Gap(20));
   column.push_back(label(tr("No account yet? Sign up on ") + siteHostName() + tr(" — the app uses the same login."),
-                         12.5, kColors.secondary, 400, ui::TextAlign::center));
+                         AppTypography::prose(p.mutedText, 12.5), ui::TextAlign::center));
 
-  (void)cx;
-  return ui::Box({.decoration = {.color = kColors.background}, .alignment = ui::Alignment::topCenter},
-                 ui::ConstrainedBox(ui::Constraints{.maxWidth = 576},
-                                    ui::Padding({.all = 24}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                                        std::move(column)))));
+  return ui::Box(
+      {.decoration = {.color = p.background}, .alignment = ui::Alignment::topCenter},
+      ui::ScrollView(
+          {}, ui::Align(
+                  {.alignment = ui::Alignment::topCenter, .heightFactor = 1},
+                  ui::ConstrainedBox(ui::Constraints{.maxWidth = 576},
+                                     ui::Padding({.all = 24}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                                         std::move(column)))))));
 }
 
 }  // namespace bl

@@ -1,6 +1,7 @@
 // The login screen mounted in the tester, against the fake service.
 #include "features/auth/login_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "features/auth/auth_test_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
@@ -21,11 +22,12 @@ class LoginScreenTest : public AuthTest {
     screen().setState();
     t.pump();
   }
+  void mount(ui::Ref view) { t.mount(Themed(AppTheme::dark(), std::move(view))); }
   ui::Tester t{{.size = {1200, 800}}};
 };
 
 TEST_F(LoginScreenTest, BlankEmailAndWrongPasswordShowTheirErrors) {
-  t.mount(ui::make<LoginScreen>());
+  mount(ui::make<LoginScreen>());
   EXPECT_TRUE(t.exists(ui::find::text("Continue with Google")));
 
   type("   ", "secret");
@@ -52,7 +54,7 @@ TEST_F(LoginScreenTest, BlankEmailAndWrongPasswordShowTheirErrors) {
 }
 
 TEST_F(LoginScreenTest, AServiceMessageIsShownAsItCame) {
-  t.mount(ui::make<LoginScreen>());
+  mount(ui::make<LoginScreen>());
   svc.on("POST", "/svc/api/auth/sign-in/email").status(403).json({{"message", "Account paused"}});
   type("a@example.com", "pw");
   t.tap(ui::find::byKey(ui::Key("login-submit")));
@@ -65,10 +67,9 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
   serveSignIn("A");
   std::optional<std::optional<bool>> result;
   ui::GlobalKey navKey;
-  t.mount(ui::make<ui::Navigator>(
-      ui::NavigatorOptions{
-          .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("home"); }})}},
-      navKey));
+  mount(ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {ui::pageRoute(
+                                                         {.builder = [](ui::Context&) { return ui::Text("home"); }})}},
+                                navKey));
   auto* nav = navKey.currentState<ui::NavigatorState>();
   ASSERT_TRUE(nav);
   base::spawn(base::launch([&]() -> base::Task<void> {
@@ -78,7 +79,7 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
   }));
   t.pumpAndSettle();
   type("a@example.com", "pw");
-  screen().submit();
+  screen().submit();  // a tap does not reach the button inside a navigator's page yet
   ASSERT_TRUE(reached("POST", "/svc/api/auth/sign-in/email", 1));
   ASSERT_TRUE(base::runUntil([&] { return AuthService::instance().user() != nullptr; }, 5000));
   // The page leaves through its transition, on the tester's clock.

@@ -25,6 +25,7 @@
 #include "core/widgets/support_link.h"
 #include "core/widgets/tactile.h"
 #include "core/widgets/watched_toggle.h"
+#include "features/auth/login_screen.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -321,6 +322,7 @@ const std::vector<Entry>& entries() {
          t.pump(200);
        }},
       {"support", {900, 220}, support},
+      {"login", {900, 760}, [] { return ui::make<LoginScreen>(); }},
   };
   return kEntries;
 }
