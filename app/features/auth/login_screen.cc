@@ -18,6 +18,7 @@
 #include "ui/animation/implicit.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
+#include "ui/editing/text_field.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
@@ -90,19 +91,18 @@ class GoogleMarkPainter : public ui::Painter {
 
 ui::Ref googleMark() { return ui::CustomPaint({.painter = std::make_shared<GoogleMarkPainter>(), .size = {18, 18}}); }
 
-// One 52-high field row: icon, the text (or its hint), and an optional trailing control.
-ui::Ref field(const AppColors& p, const std::string& key, const std::string& text, const std::string& hint,
-              const IconData& icon, bool obscured, bool enabled, ui::Ref trailing = nullptr) {
-  const bool empty = text.empty();
-  std::string shown = empty ? tr(hint) : text;
-  if (!empty && obscured) {
-    shown.clear();
-    for (std::size_t i = 0, n = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())); i < n; ++i) shown += "•";
-  }
-  ui::Color color = empty ? p.mutedText.withOpacity(0.6) : p.text;
-  if (!enabled) color = color.withOpacity(0.5);
+// One 52-high field row: icon, the text field, and an optional trailing control.
+ui::Ref field(const AppColors& p, const std::string& key, ui::TextFieldOptions o, const std::string& hint,
+              const IconData& icon, bool enabled, ui::Ref trailing = nullptr) {
+  const ui::Color color = enabled ? p.text : p.text.withOpacity(0.5);
+  o.hint = tr(hint);
+  o.style = AppTypography::prose(color, 15, {.height = 1.2});
+  o.hintStyle = AppTypography::prose(p.mutedText.withOpacity(enabled ? 0.6 : 0.3), 15, {.height = 1.2});
+  o.readOnly = !enabled;
+  o.caretColor = p.ring;
+  o.selectionColor = p.ring.withOpacity(0.35);
   ui::Refs row = {AppIcon(icon, {.size = 18, .color = p.mutedText}), ui::Gap(12),
-                  ui::Expanded(label(shown, AppTypography::prose(color, 15, {.height = 1.2})))};
+                  ui::Expanded(ui::TextField(std::move(o)))};
   if (trailing) row.push_back(std::move(trailing));
   return ui::Keyed(
       ui::Key(key),
@@ -131,8 +131,9 @@ ui::Ref divider(const AppColors& p) { return ui::Expanded(ui::Box({.height = 1, 
 std::unique_ptr<ui::StateBase> LoginScreen::createState() const { return std::make_unique<LoginScreenState>(); }
 
 void LoginScreenState::dispose() {
-  email = {};
-  password = {};
+  // The password does not outlive the screen in memory.
+  email.setText({});
+  password.setText({});
 }
 
 void LoginScreenState::toggleObscure() {
@@ -150,8 +151,8 @@ void LoginScreenState::goBack() {
 
 void LoginScreenState::submit() {
   if (_busy) return;
-  std::string address = trimmed(email.text);
-  if (address.empty() || password.text.empty()) {
+  std::string address = trimmed(email.text());
+  if (address.empty() || password.text().empty()) {
     setState([&] { _error = tr("Enter your email and password."); });
     return;
   }
@@ -159,7 +160,7 @@ void LoginScreenState::submit() {
     _busy = true;
     _error.reset();
   });
-  base::spawn(runSubmit(std::move(address), password.text));
+  base::spawn(runSubmit(std::move(address), password.text()));
 }
 
 base::Task<void> LoginScreenState::runSubmit(std::string address, std::string secret) {
@@ -232,13 +233,19 @@ ui::Ref LoginScreenState::build(ui::Context& cx) {
       label(tr("Use the same account as the website. Your ratings, lists and watch history come with you."),
             AppTypography::prose(p.mutedText, 14)));
   column.push_back(ui::Gap(24));
-  column.push_back(field(p, "login-email", email.text, "Email", envelopeIcon(), false, !busy));
+  column.push_back(field(p, "login-email", {.controller = &email, .action = ui::TextInputAction::next}, "Email",
+                         envelopeIcon(), !busy));
   column.push_back(ui::Gap(12));
   ui::Ref eye = ui::Keyed(ui::Key("login-eye"),
                           Tactile({.onTap = [this] { toggleObscure(); }, .scale = 0.9},
                                   ui::Padding({.left = 8}, AppIcon(_obscure ? AppIcons::eye : eyeClosedIcon(),
                                                                    {.size = 18, .color = p.mutedText}))));
-  column.push_back(field(p, "login-password", password.text, "Password", padlockIcon(), _obscure, !busy, eye));
+  column.push_back(field(p, "login-password",
+                         {.controller = &password,
+                          .obscure = _obscure,
+                          .action = ui::TextInputAction::go,
+                          .onSubmitted = [this](const std::string&) { submit(); }},
+                         "Password", padlockIcon(), !busy, eye));
   if (_error) {
     column.push_back(ui::Gap(12));
     column.push_back(

@@ -9,14 +9,10 @@
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
+#include "ui/editing/text_editing.h"
 #include "ui/view.h"
 
 namespace bl {
-
-// The text of one field. The engine's text fields will edit it.
-struct LoginText {
-  std::string text;
-};
 
 class LoginScreen : public ui::StatefulView {
  public:
@@ -26,8 +22,8 @@ class LoginScreen : public ui::StatefulView {
 
 class LoginScreenState : public ui::State<LoginScreen> {
  public:
-  LoginText email;
-  LoginText password;
+  ui::TextEditingController email;
+  ui::TextEditingController password;
 
   bool obscure() const { return _obscure; }
   bool busy() const { return _busy; }

@@ -15,12 +15,16 @@ using base::Json;
 class LoginScreenTest : public AuthTest {
  protected:
   LoginScreenState& screen() { return t.state<LoginScreenState>(ui::find::byType<LoginScreen>()); }
-  // Sets the fields' texts; the engine's text fields are not there yet to type into.
+  // Types into both fields as a viewer would: a tap gives each its focus.
   void type(const std::string& email, const std::string& password) {
-    screen().email.text = email;
-    screen().password.text = password;
-    screen().setState();
-    t.pump();
+    t.enterText(ui::find::byKey(ui::Key("login-email")), email);
+    t.enterText(ui::find::byKey(ui::Key("login-password")), password);
+    EXPECT_EQ(screen().email.text(), email);
+    EXPECT_EQ(screen().password.text(), password);
+  }
+  // A route pushed from a task does not ask for frames through pumpAndSettle yet: a second of frames.
+  void settleRoutes() {
+    for (int i = 0; i < 60; ++i) t.pump(16);
   }
   void mount(ui::Ref view) { t.mount(Themed(AppTheme::dark(), std::move(view))); }
   ui::Tester t{{.size = {1200, 800}}};
@@ -50,7 +54,7 @@ TEST_F(LoginScreenTest, BlankEmailAndWrongPasswordShowTheirErrors) {
   auto sent = svc.requests("POST", "/svc/api/auth/sign-in/email");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(base::parseJsonOrThrow(sent[0].body), Json({{"email", "a@example.com"}, {"password", " secret "}}));
-  EXPECT_EQ(screen().email.text, " a@example.com ");  // what was typed stays
+  EXPECT_EQ(screen().email.text(), " a@example.com ");  // what was typed stays
 }
 
 TEST_F(LoginScreenTest, AServiceMessageIsShownAsItCame) {
@@ -77,9 +81,9 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
         nav->stack().pushFor<bool>(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<LoginScreen>(); }}));
     result = co_await opened;
   }));
-  t.pumpAndSettle();
+  settleRoutes();
   type("a@example.com", "pw");
-  screen().submit();  // a tap does not reach the button inside a navigator's page yet
+  t.tap(ui::find::byKey(ui::Key("login-submit")));
   ASSERT_TRUE(reached("POST", "/svc/api/auth/sign-in/email", 1));
   ASSERT_TRUE(base::runUntil([&] { return AuthService::instance().user() != nullptr; }, 5000));
   // The page leaves through its transition, on the tester's clock.
@@ -91,7 +95,7 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
       5000));
   EXPECT_EQ(*result, true);
   ASSERT_TRUE(AuthService::instance().user());
-  t.pumpAndSettle();
+  settleRoutes();
   EXPECT_FALSE(t.exists(ui::find::byType<LoginScreen>()));
 }
 

@@ -147,6 +147,19 @@ TEST(TextField, ObscuredTextIsNeverCopied) {
   EXPECT_EQ(f.c.text(), "secre");
 }
 
+TEST(TextField, TappingBackIntoAFieldRightAfterAnotherTakesTheFocus) {
+  // Quick taps: the second tap on the first field is a double tap on it.
+  ui::TextEditingController first, second;
+  ui::Tester t{{.size = {400, 300}}};
+  t.mount(ui::Column({}, {ui::Keyed("first", ui::Sized({.width = 300}, ui::TextField({.controller = &first}))),
+                          ui::Keyed("second", ui::Sized({.width = 300}, ui::TextField({.controller = &second})))}));
+  t.enterText(ui::find::byKey("first"), "a");
+  t.enterText(ui::find::byKey("second"), "b");
+  t.enterText(ui::find::byKey("first"), "c");
+  EXPECT_EQ(first.text(), "c");
+  EXPECT_EQ(second.text(), "b");
+}
+
 TEST(SelectableText, SelectsAndCopiesButNeverEdits) {
   Fixture f;
   f.t.mount(ui::Keyed("text", ui::SelectableText("read only words")));

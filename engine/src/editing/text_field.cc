@@ -227,6 +227,8 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
                          },
                      .onDoubleTapDown =
                          [this](const TapDetails& d) {
+                           // The first tap may have gone to another field in between.
+                           node().requestFocus();
                            if (RenderEditable* b = box()) c().selectWordAt(toModel(b->offsetAt(d.local)));
                          },
                      .onDoubleTap = [] {},
