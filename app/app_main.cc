@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/telemetry/trail_navigator_observer.h"
 #include "core/theme/app_theme_root.h"
 #include "core/theme/appearance_prefs.h"
+#include "core/widgets/smooth_wheel.h"
 #include "core/update/update_check.h"
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
@@ -26,6 +28,7 @@
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_snack.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/stage.h"
@@ -103,10 +106,16 @@ ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
   std::shared_ptr<ui::Route> shell = ui::pageRoute(
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
-  // Above every route: the theme, the desktop marker, the desktop keys and the root snack-bar host.
-  return ui::make<AppThemeRoot>(DesktopShellScope(DesktopKeys(ui::make<ui::SnackBarMessenger>(
+  ui::Ref navigator = ui::make<ui::SnackBarMessenger>(
       ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}),
-      rootMessengerKey()))));
+      rootMessengerKey());
+  // Above every route: the theme, the desktop marker, the desktop keys, the capped text scale, the
+  // wheel glide of the wide layout and the root snack-bar host.
+  return ui::make<AppThemeRoot>(DesktopShellScope(DesktopKeys(ui::Builder([navigator](ui::Context& cx) {
+    ui::MediaData media = ui::MediaQuery::of(cx);
+    media.textScaleFactor = std::min(media.textScaleFactor, kMaxTextScale);
+    return ui::make<SmoothWheel>(DesktopShell::of(cx), std::make_shared<const ui::MediaQuery>(media, navigator));
+  }))));
 }
 
 }  // namespace bl

@@ -20,6 +20,9 @@ class TrailNavigatorObserver;
 // The one observer of the root navigator.
 TrailNavigatorObserver& rootTrailObserver();
 
+// Larger system text scales are held at this, so the layouts keep their shape.
+inline constexpr double kMaxTextScale = 1.2;
+
 // The root view: the one root navigator, its first screen the app shell.
 class BrisaluneApp : public ui::StatelessView {
  public:

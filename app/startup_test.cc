@@ -18,10 +18,13 @@
 #include "core/telemetry/telemetry_flags.h"
 #include "core/telemetry/trail.h"
 #include "core/update/update_check.h"
+#include "core/widgets/smooth_wheel.h"
+#include "features/shell/app_shell.h"
 #include "features/auth/auth_service.h"
 #include "ui/channels/messenger.h"
 #include "ui/embed/logic_context.h"
 #include "ui/image/image_cache.h"
+#include "ui/media.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -133,6 +136,13 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   ASSERT_TRUE(base::runUntil([&] { return !fs::exists(legacy); }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
+
+  // Around every route: a larger system text scale is held at 1.2, and the wheel glides on the wide layout.
+  tester.setMedia({.size = {1280, 720}, .textScaleFactor = 1.5});
+  tester.pump();
+  EXPECT_EQ(ui::MediaQuery::of(tester.one(ui::find::byType<AppShell>())).textScaleFactor, kMaxTextScale);
+  const auto& wheel = static_cast<const SmoothWheel&>(*tester.one(ui::find::byType<SmoothWheel>()).viewRef());
+  EXPECT_TRUE(wheel.enabled);
 
   ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/auth/get-session").empty(); }, 5000));
   clock->advance(3000);
