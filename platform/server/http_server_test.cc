@@ -1,10 +1,7 @@
 #include "platform/server/http_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,34 +10,12 @@
 
 #include "base/async/run_until.h"
 #include "platform/http/http_client.h"
+#include "testing/net/raw_exchange.h"
 
 namespace platform {
 namespace {
 
-// Sends raw bytes from another thread (the loop must keep running for the server)
-// and answers everything the server sent until it closed.
-std::string rawExchange(int port, const std::string& request) {
-  std::atomic<bool> done = false;
-  std::string answer;
-  std::thread t([&] {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      (void)!write(fd, request.data(), request.size());
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    done = true;
-  });
-  base::runUntil([&] { return done.load(); });
-  t.join();
-  return answer;
-}
+using testing_net::rawExchange;
 
 TEST(HttpServer, RefusesForeignHosts) {
   HttpServer server;

@@ -20,19 +20,13 @@
 #include "core/telemetry/error_box.h"
 #include "core/update/silent_update.h"
 #include "core/update/update_download.h"
+#include "core/update/update_test_support.h"
 #include "testing/fake_service/fake_service.h"
 
 namespace bl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string sha256(const std::string& bytes) {
-  gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, bytes.data(), gssize(bytes.size()));
-  std::string out(hex);
-  g_free(hex);
-  return out;
-}
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

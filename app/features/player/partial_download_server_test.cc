@@ -1,10 +1,7 @@
 #include "features/player/partial_download_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,37 +17,16 @@
 #include "features/player/data/byte_range_cache.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/net/raw_exchange.h"
 
 namespace bl {
 namespace {
 
 namespace fs = std::filesystem;
 using base::runUntil;
+using testing_net::rawExchange;
+using testing_net::RawRead;
 
-// Sends raw bytes from another thread while the loop runs; answers the head the server sent.
-std::string rawHead(int port, const std::string& request) {
-  std::atomic<bool> done = false;
-  std::string answer;
-  std::thread t([&] {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      (void)!write(fd, request.data(), request.size());
-      char buf[4096];
-      ssize_t n;
-      while (answer.find("\r\n\r\n") == std::string::npos && (n = read(fd, buf, sizeof buf)) > 0)
-        answer.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    done = true;
-  });
-  runUntil([&] { return done.load(); });
-  t.join();
-  return answer.substr(0, answer.find("\r\n\r\n"));
-}
 
 // A port nothing listens on.
 int deadPort() {
@@ -165,11 +141,13 @@ TEST_F(RelayTest, OnlyTheTokenPathOnALoopbackHostIsServed) {
     EXPECT_TRUE(r.body.empty());
   }
   const std::string port = relay->url().substr(17, relay->url().rfind('/') - 17);
-  std::string foreign = rawHead(
-      std::stoi(port), "GET /" + token + " HTTP/1.1\r\nHost: rebind.example:" + port + "\r\nConnection: close\r\n\r\n");
+  std::string foreign = rawExchange(
+      std::stoi(port), "GET /" + token + " HTTP/1.1\r\nHost: rebind.example:" + port + "\r\nConnection: close\r\n\r\n",
+      RawRead::headOnly);
   EXPECT_TRUE(foreign.starts_with("HTTP/1.1 404")) << foreign;
-  std::string ours = rawHead(
-      std::stoi(port), "GET /" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nConnection: close\r\n\r\n");
+  std::string ours = rawExchange(
+      std::stoi(port), "GET /" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nConnection: close\r\n\r\n",
+      RawRead::headOnly);
   EXPECT_TRUE(ours.starts_with("HTTP/1.1 206")) << ours;
 }
 
