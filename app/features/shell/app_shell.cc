@@ -17,6 +17,7 @@
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
+#include "features/shell/margin_scroll.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
 #include "features/shell/title_bar.h"
@@ -540,7 +541,7 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
 
 ui::Ref AppShellState::desktop(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
-  ui::Ref navigator = shellNavigatorView();
+  ui::Ref navigator = ui::make<MarginScroll>(shellNavigatorView());
   ui::Ref page = ui::Builder([navigator](ui::Context& cx) {
     return belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
                            ui::MediaData media = ui::MediaQuery::of(cx);

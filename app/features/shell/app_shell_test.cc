@@ -588,3 +588,46 @@ TEST_F(ShellTest, EscapeInAFieldFirstLeavesTheField) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+// The wheel in the margins beside a capped page scrolls the page's list at the same height.
+TEST_F(ShellTest, TheWheelInAMarginScrollsThePage) {
+  ui::Tester t({.size = {1280, 800}});
+  mount(t);
+  shell(t).go(DockTab::browse);
+  t.pumpAndSettle();
+  auto top = [&](const char* key) { return t.rect(ui::find::byKey(key)).y; };
+  const double start = top("screen-browse");
+  const ui::Rect page = t.rect(ui::find::byKey("screen-browse"));
+  ASSERT_LT(page.right(), 1270);  // capped at 1100, with a margin on the right
+
+  struct Case {
+    const char* what;
+    ui::Offset at;
+    ui::PointerDevice device;
+  };
+  double last = start;
+  for (const Case& c : {Case{"over the list", {page.x + 200, 400}, ui::PointerDevice::mouse},
+                        Case{"right margin", {1270, 400}, ui::PointerDevice::mouse},
+                        Case{"left margin, touchpad", {page.x - 20, 300}, ui::PointerDevice::touchpad}}) {
+    t.scroll(c.at, {0, 1}, c.device);
+    t.pump();
+    t.pumpAndSettle();
+    EXPECT_LT(top("screen-browse"), last) << c.what;
+    last = top("screen-browse");
+  }
+
+  // Where no probe meets a scrolling area nothing happens.
+  shell(t).go(DockTab::collection);
+  t.pumpAndSettle();
+  const double still = top("screen-collections");
+  t.scroll({1270, 400}, {0, 1});
+  t.pump();
+  t.pumpAndSettle();
+  EXPECT_EQ(top("screen-collections"), still);
+}
+
+}  // namespace
+}  // namespace bl
