@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_main.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
@@ -300,21 +302,27 @@ TEST_F(ShellTest, PictureInPictureKeepsTheLayoutAndThePages) {
 namespace bl {
 namespace {
 
-// Pictures of both layouts for a person to look at (written beside the test program).
+// Pictures of both layouts for a person to look at (gallery/shell-*.png beside the tests).
 TEST_F(ShellTest, PaintsBothLayouts) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  auto file = [&](const char* name) { return (dir / name).string(); };
   for (auto [size, name] :
-       {std::pair{ui::Size{1280, 800}, "shell_desktop.png"}, {ui::Size{899, 800}, "shell_dock.png"}}) {
+       {std::pair{ui::Size{1280, 720}, "shell-desktop.png"}, {ui::Size{899, 720}, "shell-dock.png"}}) {
     ui::Tester t({.size = size});
     mount(t);
-    EXPECT_TRUE(t.paintPng(name));
+    EXPECT_TRUE(t.paintPng(file(name)));
   }
-  ui::Tester t({.size = {1280, 800}});
+  ui::Tester t({.size = {1280, 720}});
   mount(t);
+  UpdateCheck::available().set(UpdateInfo{.latestVersionCode = 2700, .latestVersionName = "2.6.0"});
+  t.pumpAndSettle();
   t.hover({30, 300});
   t.pump(200);
   t.pumpAndSettle();
   EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
-  EXPECT_TRUE(t.paintPng("shell_desktop_open.png"));
+  EXPECT_TRUE(t.paintPng(file("shell-desktop-open.png")));
+  UpdateCheck::resetForTest();
 }
 
 }  // namespace

@@ -413,12 +413,14 @@ class UpdateSheetState final : public ui::State<UpdateSheetView> {
     };
     return ui::make<SheetMessenger>(
         _messenger,
-        ui::Box({.padding = {0, 0, 0, bottom},
-                 .decoration = {.color = c.sheet, .radius = sheetRadius(cx), .border = ui::Border::all(c.line, 1)},
-                 .clip = true},
-                ui::ScrollView({}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
-                                               .mainAxisSize = ui::MainAxisSize::min},
-                                              {handle, ui::make<UpdateCard>(view().release, false, onClose)}))));
+        ui::Box(
+            {.padding = {0, 0, 0, bottom},
+             .decoration = {.color = c.sheet, .radius = sheetRadius(cx), .border = ui::Border::all(c.line, 1)},
+             .clip = true},
+            // The scroll view takes all the height it is offered; the sheet is only as tall as the card.
+            ui::IntrinsicHeight(ui::ScrollView(
+                {}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                               {handle, ui::make<UpdateCard>(view().release, false, onClose)})))));
   }
 
  private:

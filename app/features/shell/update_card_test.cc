@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_main.h"
 #include "base/async/run_until.h"
 #include "core/storage/app_storage.h"
@@ -277,6 +279,27 @@ TEST_F(UpdateCardTest, CheckingNowSaysWhatItFound) {
   ASSERT_TRUE(UpdateCheck::available().get());
   EXPECT_EQ(UpdateCheck::available().get()->latestVersionCode, 2700);
   EXPECT_FALSE(AppStorage::prefs()->containsKey(UpdateCheck::kSkippedKey));
+}
+
+// Pictures of the sheet on the desktop and the banner on the narrow layout (gallery/update-*.png).
+TEST_F(UpdateCardTest, PaintsTheSheetAndTheBanner) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  const UpdateInfo r = release(2700, 6, "2.6.0");
+  UpdateCheck::available().set(r);
+  {
+    ui::Tester t({.size = {1280, 720}});
+    FramesForTest frames(t);
+    mount(t);
+    openSheet(t, r);
+    EXPECT_TRUE(t.paintPng((dir / "update-sheet.png").string()));
+  }
+  ShellLinks::homeScreen = [] { return ui::Padding({.all = 16}, ui::Column({ui::make<UpdateBanner>()})); };
+  ui::Tester t({.size = {600, 720}});
+  FramesForTest frames(t);
+  mount(t);
+  setDownload(t, {.stage = UpdateStage::running, .received = 5 << 20, .total = 20 << 20});
+  EXPECT_TRUE(t.paintPng((dir / "update-banner.png").string()));
 }
 
 TEST(UpdateBytesTest, Units) {
