@@ -138,7 +138,7 @@ ui::Ref railToggle(bool collapsed, bool pinned, std::function<void()> onToggle) 
   return ui::make<HoverRowView>(
       HoverRowOptions{.onTap = std::move(onToggle),
                       .tooltip = tip,
-                      .tooltipMs = 500,
+                      .tooltipMs = ui::TooltipOptions{}.waitMs,  // the toolkit's delay
                       .body =
                           [collapsed, pinned, word](ui::Context& cx, bool hovered) {
                             const AppColors& c = AppColors::of(cx);

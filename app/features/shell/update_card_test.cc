@@ -14,6 +14,7 @@
 #include "core/widgets/frames_for_test.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/shell_links.h"
+#include "features/shell/update_rail_button.h"
 #include "testing/fake_service/fake_service.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -279,6 +280,31 @@ TEST_F(UpdateCardTest, CheckingNowSaysWhatItFound) {
   ASSERT_TRUE(UpdateCheck::available().get());
   EXPECT_EQ(UpdateCheck::available().get()->latestVersionCode, 2700);
   EXPECT_FALSE(AppStorage::prefs()->containsKey(UpdateCheck::kSkippedKey));
+}
+
+// The sidebar's button opens the same sheet; after a week of waiting it opens it by itself, once.
+TEST_F(UpdateCardTest, TheRailButtonOpensTheSheet) {
+  ui::Tester t({.size = {1280, 720}});
+  FramesForTest frames(t);
+  mount(t);
+  const ui::Finder button = ui::find::byKey("update-rail-button");
+  EXPECT_EQ(t.rect(button).height, 0);
+  UpdateCheck::available().set(release(2700, 1, "2.6.0"));
+  t.pumpAndSettle();
+  EXPECT_EQ(t.rect(button).height, 42);
+  t.tap(button);
+  t.pumpAndSettle();
+  EXPECT_TRUE(sheetOpen(t));
+  ui::Navigator::rootOf(page(t)).pop();
+  t.pumpAndSettle();
+
+  auto prefs = AppStorage::prefs();
+  const std::int64_t now = base::clock().wallMs();
+  prefs->setString(UpdateNudge::kWaitingKey, "2701:" + std::to_string(now - 7 * UpdateNudge::kDayMs));
+  UpdateCheck::available().set(release(2701, 1, "2.6.1"));
+  t.pumpAndSettle();
+  EXPECT_TRUE(sheetOpen(t));
+  EXPECT_GE(prefs->getInt(UpdateNudge::kOpenedKey).value_or(0), now);
 }
 
 // Pictures of the sheet on the desktop and the banner on the narrow layout (gallery/update-*.png).
