@@ -11,6 +11,7 @@
 #include "core/telemetry/trail.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
@@ -29,6 +30,7 @@
 #include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/focus/focus.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/navigation/snack_bar.h"
@@ -390,7 +392,7 @@ void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
   std::string text = alert.heading;
   if (!alert.body.empty()) text += "\n" + alert.body;
   EpisodeAlert copy = alert;
-  auto content = ui::Builder([text, copy, host](ui::Context& cx) -> ui::Ref {
+  ui::Ref content = ui::Builder([text, copy, host](ui::Context& cx) -> ui::Ref {
     const AppColors& c = AppColors::of(cx);
     return ui::Box(
         {.padding = {16, 12, 8, 12},
@@ -406,8 +408,23 @@ void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
                      ui::Padding({.horizontal = 12, .vertical = 8},
                                  ui::Text(copy.button, {.style = AppTypography::head(13.5, {.color = c.ring})})))}));
   });
-  // Persistent: it stays until the viewer acts on it or it is replaced.
-  host->show({.content = content, .durationMs = std::numeric_limits<std::int32_t>::max(), .margin = {16, 0, 16, 16}});
+  // Persistent: it stays until the viewer acts on it, swipes it down or another replaces it.
+  auto shown = std::make_shared<std::weak_ptr<ui::SnackBar>>();
+  auto pulled = std::make_shared<double>(0);
+  content = ui::GestureDetector(
+      {.onVerticalDragStart = [pulled](const ui::DragStartDetails&) { *pulled = 0; },
+       .onVerticalDragUpdate = [pulled](const ui::DragUpdateDetails& d) { *pulled += d.primaryDelta; },
+       .onVerticalDragEnd =
+           [shown, pulled](const ui::DragEndDetails& d) {
+             if (*pulled < 24 && d.primaryVelocity < 300) return;
+             if (auto bar = shown->lock()) bar->close(ui::SnackBarClosedReason::swiped);
+           }},
+      content);
+  host->hideCurrent(ui::SnackBarClosedReason::replaced);
+  // Clear of the dock on the narrow layout.
+  *shown = host->show({.content = content,
+                       .durationMs = std::numeric_limits<std::int32_t>::max(),
+                       .margin = {16, 0, 16, AppSnackMetrics::bottomInsetFor(context())}});
 }
 
 void AppShellState::initState() {

@@ -7,6 +7,7 @@
 #include "app_main.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
+#include "core/widgets/frames_for_test.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
@@ -450,6 +451,7 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
 
 TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   ui::Tester t({.size = {1200, 800}});
+  FramesForTest frames(t);
   mount(t);
   ASSERT_TRUE(EpisodeAlerts::presenter);
   EpisodeAlert alert;
@@ -461,6 +463,14 @@ TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   EpisodeAlerts::presenter(alert);
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+  EXPECT_FALSE(t.exists(ui::find::text("New episode of Dune")));
+  // It stays until the viewer acts on it or swipes it away.
+  t.pump(60'000);
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+  t.drag(ui::find::text("New episode of Dune\nS2 E3 is out"), {0, 60});
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
 }
 
 TEST_F(ShellTest, TheUpdateWaitIsKeptPerVersion) {
