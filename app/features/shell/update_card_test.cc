@@ -273,10 +273,16 @@ TEST_F(UpdateCardTest, CheckingNowSaysWhatItFound) {
   check();
   EXPECT_TRUE(t.exists(ui::find::text("You're up to date")));
 
+  // The window menu's command checks the same way, and a skipped version is offered again.
   AppStorage::prefs()->setInt(UpdateCheck::kSkippedKey, 2700);
   svc.on("GET", "/app/version.json").json({{"linux", {{"latestVersionCode", 2700}, {"url", "https://x/B.AppImage"}}}});
-  check();
-  EXPECT_TRUE(t.exists(ui::find::byKey("update-sheet")));
+  ASSERT_TRUE(DesktopCommands::run(DesktopCommand::checkForUpdates));
+  ASSERT_TRUE(base::runUntil([&] {
+    t.pump(16);
+    return t.exists(ui::find::byKey("update-sheet"));
+  }));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::text("2.5.0+2656  \u2192  build 2700")));
   ASSERT_TRUE(UpdateCheck::available().get());
   EXPECT_EQ(UpdateCheck::available().get()->latestVersionCode, 2700);
   EXPECT_FALSE(AppStorage::prefs()->containsKey(UpdateCheck::kSkippedKey));
