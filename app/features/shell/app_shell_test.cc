@@ -315,6 +315,7 @@ TEST_F(ShellTest, PaintsBothLayouts) {
     EXPECT_TRUE(t.paintPng(file(name)));
   }
   ui::Tester t({.size = {1280, 720}});
+  FramesForTest frames(t);
   mount(t);
   UpdateCheck::available().set(UpdateInfo{.latestVersionCode = 2700, .latestVersionName = "2.6.0"});
   t.pumpAndSettle();
@@ -324,6 +325,14 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
   EXPECT_TRUE(t.paintPng(file("shell-desktop-open.png")));
   UpdateCheck::resetForTest();
+
+  // Pinned open, with a library page on top.
+  t.hoverOut();
+  shell(t).toggleRail();
+  base::spawn(shell(t).openLibrary("downloads", ShellLinks::downloadsScreen));
+  t.pumpAndSettle();
+  EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, 240);
+  EXPECT_TRUE(t.paintPng(file("shell-desktop-pinned.png")));
 }
 
 }  // namespace
@@ -645,6 +654,48 @@ TEST_F(ShellTest, TheWheelInAMarginScrollsThePage) {
   t.pump();
   t.pumpAndSettle();
   EXPECT_EQ(top("screen-collections"), still);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// A row hovered in the collapsed rail lets go of its highlight once the mouse
+// leaves the opened rail, and keyboard focus that opened the rail stays in it.
+TEST_F(ShellTest, RowsKeepHoverAndFocusWhileTheRailOpens) {
+  ui::Tester t({.size = {1280, 720}});
+  mount(t);
+  const ui::Finder games = ui::find::byKey("sidebar-Games");
+  const ui::Rect collapsed = t.rect(games);
+  t.hover({30, collapsed.y + collapsed.height / 2});
+  t.pump(200);
+  t.pumpAndSettle();
+  ASSERT_EQ(railWidth(t), 240);
+  // On to the Search row: Games is no longer under the mouse and looks like Circles.
+  const ui::Rect search = t.rect(ui::find::byKey("sidebar-Search"));
+  t.hover({200, search.y + search.height / 2});
+  t.pumpAndSettle();
+  auto fill = [&](const char* key) {
+    const ui::Rect r = t.rect(ui::find::byKey(key));
+    return t.pixel(static_cast<int>(r.x + r.width - 12), static_cast<int>(r.y + 4));
+  };
+  EXPECT_EQ(fill("sidebar-Games"), fill("sidebar-Circles"));
+  EXPECT_NE(fill("sidebar-Search"), fill("sidebar-Circles"));
+  t.hover({900, 400});
+  t.pump(200);
+  t.pumpAndSettle();
+  ASSERT_EQ(railWidth(t), 62);
+
+  // Tab moves focus into the sidebar: the rail opens and stays open.
+  for (int i = 0; i < 12; ++i) {
+    t.sendKey("Tab");
+    t.pump(16);
+    if (railWidth(t) > 62) break;
+  }
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ class HoverRowState final : public ui::State<HoverRowView> {
                                    .onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
                                    .onExit = [this](const ui::PointerDetails&) { setHovered(false); }},
                                   Tactile({.onTap = o.onTap, .scale = 0.985}, o.body(cx, _hovered)));
-    if (!o.tooltip.empty()) row = ui::Tooltip({.message = o.tooltip, .waitMs = o.tooltipMs}, row);
-    return ui::Padding({.horizontal = 8}, row);
+    // Always under a tooltip (an empty one shows nothing): the rows keep their hover and focus
+    // while the rail switches between its forms.
+    return ui::Padding({.horizontal = 8}, ui::Tooltip({.message = o.tooltip, .waitMs = o.tooltipMs}, row));
   }
 
  private:
