@@ -97,6 +97,14 @@ base::Task<bool> UpdateDownload::matches(fs::path file, std::string digest) {
   co_return hex == digest;
 }
 
+void UpdateDownload::minimise() {
+  if (!state().get().minimised) state().update([](UpdateDownloadState& st) { st.minimised = true; });
+}
+
+void UpdateDownload::expand() {
+  if (state().get().minimised) state().update([](UpdateDownloadState& st) { st.minimised = false; });
+}
+
 bool UpdateDownload::holdsApkFor(const UpdateInfo& release) {
   const auto& path = state().get().filePath;
   if (!path) return false;

@@ -45,6 +45,9 @@ class UpdateDownload {
   // Completes when the download has ended in any way.
   static base::Task<void> start(UpdateInfo release, bool background = false);
   static void cancel();
+  // The viewer sends the download to the background, or brings its card back.
+  static void minimise();
+  static void expand();
   // Adopts a staged artefact of an earlier run when it is ours and matches.
   static base::Task<void> restore(UpdateInfo release);
 

@@ -1,6 +1,7 @@
 #include "features/shell/app_shell.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/async/clock.h"
@@ -8,16 +9,20 @@
 #include "core/i18n/tr.h"
 #include "core/storage/app_storage.h"
 #include "core/telemetry/trail.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/nav_icon.h"
+#include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
-#include "features/shell/shell_controls.h"
+#include "features/shell/margin_scroll.h"
 #include "features/shell/shell_links.h"
-#include "features/shell/shell_look.h"
 #include "features/shell/shell_navigator.h"
-#include "features/shell/shell_snack.h"
 #include "features/shell/title_bar.h"
+#include "features/shell/update_card.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
 #include "ui/animation/implicit.h"
@@ -25,8 +30,10 @@
 #include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/focus/focus.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
@@ -124,11 +131,11 @@ ui::Ref backBridge(int depth, ui::GlobalKey shellKey, ui::Ref child) {
 struct DockItemView {
   static ui::Ref make(const NavEntry& e, double width) {
     return ui::Builder([e, width](ui::Context& cx) -> ui::Ref {
-      const ShellColors& c = shellColors(cx);
+      const AppColors& c = AppColors::of(cx);
       const ui::Color ink = e.selected ? c.ring : c.mutedText;
       const ui::AnimatedOptions anim{.durationMs = 220, .curve = ui::Curves::easeOutCubic};
-      return Pressable(
-          {.onTap = e.onTap, .pressScale = 0.9, .semanticLabel = e.label},
+      return Tactile(
+          {.onTap = e.onTap, .scale = 0.9},
           ui::Sized(
               {.width = width},
               ui::Column({.mainAxis = ui::MainAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
@@ -141,12 +148,15 @@ struct DockItemView {
                               anim,
                               ui::AnimatedScale(
                                   e.selected ? 1.06 : 1.0, anim,
-                                  ShellIcon(e.mark, {.size = 20, .stroke = e.selected ? 2.0 : 1.7, .color = ink}))),
+                                  NavIcon(e.mark, {.size = 20, .stroke = e.selected ? 2.0 : 1.7, .color = ink}))),
                           ui::Gap(2),
-                          ui::FittedBox({.fit = ui::BoxFit::scaleDown},
-                                        ui::Text(e.label, {.style = bodyStyle(10.5, ink, e.selected ? 600 : 500, -0.1),
-                                                           .maxLines = 1,
-                                                           .softWrap = false}))})));
+                          ui::FittedBox(
+                              {.fit = ui::BoxFit::scaleDown},
+                              ui::Text(e.label, {.style = AppTypography::body(10.5, {.color = ink,
+                                                                                     .letterSpacing = -0.1,
+                                                                                     .weight = e.selected ? 600 : 500}),
+                                                 .maxLines = 1,
+                                                 .softWrap = false}))})));
     });
   }
 };
@@ -256,7 +266,7 @@ void AppShellState::runCommand(DesktopCommand command) {
       }
       break;
     case DesktopCommand::checkForUpdates:
-      if (const auto& offered = UpdateCheck::available().get()) base::spawn(showUpdateSheet(context(), *offered));
+      base::spawn(checkForUpdatesNow(context(), _alive.guard()));
       break;
     default:
       break;
@@ -377,15 +387,44 @@ void AppShellState::openDownloadsTab() {
 
 void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
   if (!mounted()) return;
+  ui::SnackBarMessengerState* host = ui::SnackBarMessenger::maybeOf(context());
+  if (!host) return;
   std::string text = alert.heading;
   if (!alert.body.empty()) text += "\n" + alert.body;
   EpisodeAlert copy = alert;
-  showShellSnack(context(), {.kind = ShellSnackKind::info,
-                             .title = text,
-                             .onTap = [copy] { EpisodeAlerts::open(copy); },
-                             .durationMs = 10000,
-                             .actionLabel = alert.button,
-                             .persistent = true});
+  ui::Ref content = ui::Builder([text, copy, host](ui::Context& cx) -> ui::Ref {
+    const AppColors& c = AppColors::of(cx);
+    return ui::Box(
+        {.padding = {16, 12, 8, 12},
+         .decoration = {.color = c.sheet, .radius = 12, .border = ui::Border::all(c.line, 1)}},
+        ui::Row(
+            {ui::Expanded(ui::Text(text, {.style = AppTypography::body(13.5, {.color = c.text, .weight = 600})})),
+             ui::Gap(8),
+             Tactile({.onTap =
+                          [host, copy] {
+                            host->hideCurrent();
+                            EpisodeAlerts::open(copy);
+                          }},
+                     ui::Padding({.horizontal = 12, .vertical = 8},
+                                 ui::Text(copy.button, {.style = AppTypography::head(13.5, {.color = c.ring})})))}));
+  });
+  // Persistent: it stays until the viewer acts on it, swipes it down or another replaces it.
+  auto shown = std::make_shared<std::weak_ptr<ui::SnackBar>>();
+  auto pulled = std::make_shared<double>(0);
+  content = ui::GestureDetector(
+      {.onVerticalDragStart = [pulled](const ui::DragStartDetails&) { *pulled = 0; },
+       .onVerticalDragUpdate = [pulled](const ui::DragUpdateDetails& d) { *pulled += d.primaryDelta; },
+       .onVerticalDragEnd =
+           [shown, pulled](const ui::DragEndDetails& d) {
+             if (*pulled < 24 && d.primaryVelocity < 300) return;
+             if (auto bar = shown->lock()) bar->close(ui::SnackBarClosedReason::swiped);
+           }},
+      content);
+  host->hideCurrent(ui::SnackBarClosedReason::replaced);
+  // Clear of the dock on the narrow layout.
+  *shown = host->show({.content = content,
+                       .durationMs = std::numeric_limits<std::int32_t>::max(),
+                       .margin = {16, 0, 16, AppSnackMetrics::bottomInsetFor(context())}});
 }
 
 void AppShellState::initState() {
@@ -478,7 +517,7 @@ ui::Ref AppShellState::shellNavigatorView() {
 ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
   ShellLinks::ensureStandIns();
   const DockTab current = _tab.get();
-  auto entry = [&](const char* label, ShellMark mark, std::optional<DockTab> tab) {
+  auto entry = [&](const char* label, NavMark mark, std::optional<DockTab> tab) {
     NavEntry e{.label = tr(label), .mark = mark, .tab = tab};
     if (tab) {
       e.selected = current == *tab && !_library;
@@ -488,21 +527,19 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
     }
     return e;
   };
-  auto libraryEntry = [&](const char* label, ShellMark mark, std::string name, std::function<ui::Ref()> screen) {
+  auto libraryEntry = [&](const char* label, NavMark mark, std::string name, std::function<ui::Ref()> screen) {
     NavEntry e{.label = tr(label), .mark = mark};
     e.selected = _library == name;
     e.onTap = [this, name, screen] { base::spawn(openLibrary(name, screen)); };
     return e;
   };
-  std::vector<NavEntry> library{
-      libraryEntry("Circles", ShellMark::circles, "circles", ShellLinks::circlesScreen),
-      libraryEntry("Downloads", ShellMark::download, "downloads", ShellLinks::downloadsScreen)};
-  if (!AppEdition::amharic)
-    library.push_back(libraryEntry("Games", ShellMark::games, "games", ShellLinks::gamesScreen));
+  std::vector<NavEntry> library{libraryEntry("Circles", NavMark::circles, "circles", ShellLinks::circlesScreen),
+                                libraryEntry("Downloads", NavMark::download, "downloads", ShellLinks::downloadsScreen)};
+  if (!AppEdition::amharic) library.push_back(libraryEntry("Games", NavMark::games, "games", ShellLinks::gamesScreen));
   return ui::make<DesktopSidebar>(DesktopSidebarOptions{
-      .items = {entry("Search", ShellMark::search, std::nullopt), entry("Home", ShellMark::home, DockTab::home),
-                entry("Browse", ShellMark::browse, DockTab::browse),
-                entry("Collections", ShellMark::collection, DockTab::collection)},
+      .items = {entry("Search", NavMark::search, std::nullopt), entry("Home", NavMark::home, DockTab::home),
+                entry("Browse", NavMark::browse, DockTab::browse),
+                entry("Collections", NavMark::collection, DockTab::collection)},
       .library = std::move(library),
       .onAccount =
           [this] {
@@ -520,8 +557,8 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
 }
 
 ui::Ref AppShellState::desktop(ui::Context& cx) {
-  const ShellColors& c = shellColors(cx);
-  ui::Ref navigator = shellNavigatorView();
+  const AppColors& c = AppColors::of(cx);
+  ui::Ref navigator = ui::make<MarginScroll>(shellNavigatorView());
   ui::Ref page = ui::Builder([navigator](ui::Context& cx) {
     return belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
                            ui::MediaData media = ui::MediaQuery::of(cx);
@@ -543,20 +580,20 @@ ui::Ref AppShellState::desktop(ui::Context& cx) {
 }
 
 ui::Ref AppShellState::mobile(ui::Context& cx) {
-  const ShellColors& c = shellColors(cx);
+  const AppColors& c = AppColors::of(cx);
   const ui::MediaData& media = ui::MediaQuery::of(cx);
   const DockTab current = _tab.get();
   const double itemWidth = std::min(72.0, (media.size.width - 32 - 18) / 5);
   struct Row {
     const char* label;
-    ShellMark mark;
+    NavMark mark;
     std::optional<DockTab> tab;
   };
-  const Row rows[] = {{"Home", ShellMark::home, DockTab::home},
-                      {"Browse", ShellMark::browse, DockTab::browse},
-                      {"Search", ShellMark::search, std::nullopt},
-                      {"Collections", ShellMark::collection, DockTab::collection},
-                      {"Me", ShellMark::account, DockTab::me}};
+  const Row rows[] = {{"Home", NavMark::home, DockTab::home},
+                      {"Browse", NavMark::browse, DockTab::browse},
+                      {"Search", NavMark::search, std::nullopt},
+                      {"Collections", NavMark::collection, DockTab::collection},
+                      {"Me", NavMark::account, DockTab::me}};
   ui::Refs items;
   for (const Row& r : rows) {
     NavEntry e{.label = tr(r.label), .mark = r.mark, .tab = r.tab, .selected = r.tab && *r.tab == current};

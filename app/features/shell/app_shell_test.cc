@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_main.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
+#include "core/widgets/frames_for_test.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
@@ -300,21 +303,36 @@ TEST_F(ShellTest, PictureInPictureKeepsTheLayoutAndThePages) {
 namespace bl {
 namespace {
 
-// Pictures of both layouts for a person to look at (written beside the test program).
+// Pictures of both layouts for a person to look at (gallery/shell-*.png beside the tests).
 TEST_F(ShellTest, PaintsBothLayouts) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  auto file = [&](const char* name) { return (dir / name).string(); };
   for (auto [size, name] :
-       {std::pair{ui::Size{1280, 800}, "shell_desktop.png"}, {ui::Size{899, 800}, "shell_dock.png"}}) {
+       {std::pair{ui::Size{1280, 720}, "shell-desktop.png"}, {ui::Size{899, 720}, "shell-dock.png"}}) {
     ui::Tester t({.size = size});
     mount(t);
-    EXPECT_TRUE(t.paintPng(name));
+    EXPECT_TRUE(t.paintPng(file(name)));
   }
-  ui::Tester t({.size = {1280, 800}});
+  ui::Tester t({.size = {1280, 720}});
+  FramesForTest frames(t);
   mount(t);
+  UpdateCheck::available().set(UpdateInfo{.latestVersionCode = 2700, .latestVersionName = "2.6.0"});
+  t.pumpAndSettle();
   t.hover({30, 300});
   t.pump(200);
   t.pumpAndSettle();
   EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
-  EXPECT_TRUE(t.paintPng("shell_desktop_open.png"));
+  EXPECT_TRUE(t.paintPng(file("shell-desktop-open.png")));
+  UpdateCheck::resetForTest();
+
+  // Pinned open, with a library page on top.
+  t.hoverOut();
+  shell(t).toggleRail();
+  base::spawn(shell(t).openLibrary("downloads", ShellLinks::downloadsScreen));
+  t.pumpAndSettle();
+  EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, 240);
+  EXPECT_TRUE(t.paintPng(file("shell-desktop-pinned.png")));
 }
 
 }  // namespace
@@ -442,6 +460,7 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
 
 TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   ui::Tester t({.size = {1200, 800}});
+  FramesForTest frames(t);
   mount(t);
   ASSERT_TRUE(EpisodeAlerts::presenter);
   EpisodeAlert alert;
@@ -453,6 +472,14 @@ TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   EpisodeAlerts::presenter(alert);
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+  EXPECT_FALSE(t.exists(ui::find::text("New episode of Dune")));
+  // It stays until the viewer acts on it or swipes it away.
+  t.pump(60'000);
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
+  t.drag(ui::find::text("New episode of Dune\nS2 E3 is out"), {0, 60});
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::text("New episode of Dune\nS2 E3 is out")));
 }
 
 TEST_F(ShellTest, TheUpdateWaitIsKeptPerVersion) {
@@ -584,6 +611,91 @@ TEST_F(ShellTest, EscapeInAFieldFirstLeavesTheField) {
   t.pump(500);  // the dialog's exit
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(ui::find::byKey("field-dialog")));
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// The wheel in the margins beside a capped page scrolls the page's list at the same height.
+TEST_F(ShellTest, TheWheelInAMarginScrollsThePage) {
+  ui::Tester t({.size = {1280, 800}});
+  mount(t);
+  shell(t).go(DockTab::browse);
+  t.pumpAndSettle();
+  auto top = [&](const char* key) { return t.rect(ui::find::byKey(key)).y; };
+  const double start = top("screen-browse");
+  const ui::Rect page = t.rect(ui::find::byKey("screen-browse"));
+  ASSERT_LT(page.right(), 1270);  // capped at 1100, with a margin on the right
+
+  struct Case {
+    const char* what;
+    ui::Offset at;
+    ui::PointerDevice device;
+  };
+  double last = start;
+  for (const Case& c : {Case{"over the list", {page.x + 200, 400}, ui::PointerDevice::mouse},
+                        Case{"right margin", {1270, 400}, ui::PointerDevice::mouse},
+                        Case{"left margin, touchpad", {page.x - 20, 300}, ui::PointerDevice::touchpad}}) {
+    t.scroll(c.at, {0, 1}, c.device);
+    t.pump();
+    t.pumpAndSettle();
+    EXPECT_LT(top("screen-browse"), last) << c.what;
+    last = top("screen-browse");
+  }
+
+  // Where no probe meets a scrolling area nothing happens.
+  shell(t).go(DockTab::collection);
+  t.pumpAndSettle();
+  const double still = top("screen-collections");
+  t.scroll({1270, 400}, {0, 1});
+  t.pump();
+  t.pumpAndSettle();
+  EXPECT_EQ(top("screen-collections"), still);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// A row hovered in the collapsed rail lets go of its highlight once the mouse
+// leaves the opened rail, and keyboard focus that opened the rail stays in it.
+TEST_F(ShellTest, RowsKeepHoverAndFocusWhileTheRailOpens) {
+  ui::Tester t({.size = {1280, 720}});
+  mount(t);
+  const ui::Finder games = ui::find::byKey("sidebar-Games");
+  const ui::Rect collapsed = t.rect(games);
+  t.hover({30, collapsed.y + collapsed.height / 2});
+  t.pump(200);
+  t.pumpAndSettle();
+  ASSERT_EQ(railWidth(t), 240);
+  // On to the Search row: Games is no longer under the mouse and looks like Circles.
+  const ui::Rect search = t.rect(ui::find::byKey("sidebar-Search"));
+  t.hover({200, search.y + search.height / 2});
+  t.pumpAndSettle();
+  auto fill = [&](const char* key) {
+    const ui::Rect r = t.rect(ui::find::byKey(key));
+    return t.pixel(static_cast<int>(r.x + r.width - 12), static_cast<int>(r.y + 4));
+  };
+  EXPECT_EQ(fill("sidebar-Games"), fill("sidebar-Circles"));
+  EXPECT_NE(fill("sidebar-Search"), fill("sidebar-Circles"));
+  t.hover({900, 400});
+  t.pump(200);
+  t.pumpAndSettle();
+  ASSERT_EQ(railWidth(t), 62);
+
+  // Tab moves focus into the sidebar: the rail opens and stays open.
+  for (int i = 0; i < 12; ++i) {
+    t.sendKey("Tab");
+    t.pump(16);
+    if (railWidth(t) > 62) break;
+  }
+  t.pumpAndSettle();
+  EXPECT_EQ(railWidth(t), 240);
 }
 
 }  // namespace

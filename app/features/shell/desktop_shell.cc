@@ -36,7 +36,7 @@ class ScopeState final : public ui::State<ScopeView> {
   ui::Ref build(ui::Context& cx) override {
     if (_followed != DesktopShell::pipMode) follow();
     const double width = ui::MediaQuery::of(cx).size.width;
-    const bool wide = wideForWidth(width);
+    const bool wide = isDesktopWidth(width);
     if (!_held) {
       _wide = wide;
     } else if (!inPip() && wide == *_held) {

@@ -12,16 +12,13 @@
 #include <string>
 
 #include "base/observe/value.h"
+#include "core/widgets/desktop_layout.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
 
 namespace bl {
 
 class DesktopSidebar;
-
-// The one breakpoint of the desktop layout.
-inline constexpr double kDesktopWidth = 900;
-inline bool wideForWidth(double width) { return width >= kDesktopWidth; }
 
 class DesktopShell : public ui::InheritedView {
  public:

@@ -4,10 +4,16 @@
 
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/desktop_layout.h"
+#include "core/widgets/nav_icon.h"
+#include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
-#include "features/shell/shell_look.h"
+#include "features/shell/shell_icons.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
@@ -35,20 +41,21 @@ const char* tabName(DockTab tab) {
   return "home";
 }
 
-bool DesktopSidebar::wideFor(ui::Size window) { return wideForWidth(window.width); }
+bool DesktopSidebar::wideFor(ui::Size window) { return isDesktopWidth(window.width); }
 
 namespace {
 
 constexpr std::int64_t kRowMs = 120;
 constexpr std::int64_t kTooltipMs = 600;
 
-ui::Color railInk(const ShellColors& c, bool selected = false) { return selected ? c.ring : c.text.withOpacity(0.88); }
+ui::Color railInk(const AppColors& c, bool selected = false) { return selected ? c.ring : c.text.withOpacity(0.88); }
 
-ui::TextStyle railWord(const ShellColors& c, bool selected = false) {
-  return bodyStyle(15, selected ? c.text : railInk(c), selected ? 700 : 600, 0);
+ui::TextStyle railWord(const AppColors& c, bool selected = false) {
+  return AppTypography::body(
+      15, {.color = selected ? c.text : railInk(c), .letterSpacing = 0, .weight = selected ? 700 : 600});
 }
 
-ui::Color rowFill(const ShellColors& c, bool hovered, bool selected) {
+ui::Color rowFill(const AppColors& c, bool hovered, bool selected) {
   if (selected) return c.ring.withOpacity(hovered ? 0.26 : 0.20);
   return hovered ? c.text.withOpacity(0.08) : ui::Color::transparent;
 }
@@ -65,7 +72,6 @@ struct HoverRowOptions {
   std::function<void()> onTap;
   std::string tooltip;  // empty: none
   std::int64_t tooltipMs = kTooltipMs;
-  std::string semanticLabel;
   RowBody body;
 };
 
@@ -80,13 +86,13 @@ class HoverRowState final : public ui::State<HoverRowView> {
  public:
   ui::Ref build(ui::Context& cx) override {
     const HoverRowOptions& o = view().options;
-    ui::Ref row = ui::MouseRegion(
-        {.cursor = ui::MouseCursor::click,
-         .onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
-         .onExit = [this](const ui::PointerDetails&) { setHovered(false); }},
-        Pressable({.onTap = o.onTap, .pressScale = 0.985, .semanticLabel = o.semanticLabel}, o.body(cx, _hovered)));
-    if (!o.tooltip.empty()) row = ui::Tooltip({.message = o.tooltip, .waitMs = o.tooltipMs}, row);
-    return ui::Padding({.horizontal = 8}, row);
+    ui::Ref row = ui::MouseRegion({.cursor = ui::MouseCursor::click,
+                                   .onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
+                                   .onExit = [this](const ui::PointerDetails&) { setHovered(false); }},
+                                  Tactile({.onTap = o.onTap, .scale = 0.985}, o.body(cx, _hovered)));
+    // Always under a tooltip (an empty one shows nothing): the rows keep their hover and focus
+    // while the rail switches between its forms.
+    return ui::Padding({.horizontal = 8}, ui::Tooltip({.message = o.tooltip, .waitMs = o.tooltipMs}, row));
   }
 
  private:
@@ -98,7 +104,7 @@ class HoverRowState final : public ui::State<HoverRowView> {
 
 std::unique_ptr<ui::StateBase> HoverRowView::createState() const { return std::make_unique<HoverRowState>(); }
 
-ui::Ref rowBody(const ShellColors& c, bool hovered, bool selected, bool collapsed, ui::Ref content) {
+ui::Ref rowBody(const AppColors& c, bool hovered, bool selected, bool collapsed, ui::Ref content) {
   return ui::AnimatedContainer({.height = 42,
                                 .padding = {11, 0, collapsed ? 0.0 : 10.0, 0},
                                 .decoration = {.color = rowFill(c, hovered, selected), .radius = 8},
@@ -112,13 +118,12 @@ ui::Ref entryRow(const NavEntry& e, bool collapsed) {
       HoverRowOptions{
           .onTap = entry.onTap,
           .tooltip = collapsed ? entry.label : "",
-          .semanticLabel = entry.label,
           .body =
               [entry, collapsed](ui::Context& cx, bool hovered) {
-                const ShellColors& c = shellColors(cx);
+                const AppColors& c = AppColors::of(cx);
                 ui::Ref icon =
-                    ShellIcon(entry.mark,
-                              {.size = 24, .stroke = entry.selected ? 2.4 : 2.0, .color = railInk(c, entry.selected)});
+                    NavIcon(entry.mark,
+                            {.size = 24, .stroke = entry.selected ? 2.4 : 2.0, .color = railInk(c, entry.selected)});
                 ui::Ref content =
                     collapsed
                         ? icon
@@ -134,13 +139,12 @@ ui::Ref railToggle(bool collapsed, bool pinned, std::function<void()> onToggle) 
   return ui::make<HoverRowView>(
       HoverRowOptions{.onTap = std::move(onToggle),
                       .tooltip = tip,
-                      .tooltipMs = 500,
-                      .semanticLabel = tip,
+                      .tooltipMs = ui::TooltipOptions{}.waitMs,  // the toolkit's delay
                       .body =
                           [collapsed, pinned, word](ui::Context& cx, bool hovered) {
-                            const ShellColors& c = shellColors(cx);
-                            ui::Ref icon = ShellIcon(pinned ? ShellMark::panel : ShellMark::pin,
-                                                     {.size = 24, .stroke = 2.0, .color = railInk(c)});
+                            const AppColors& c = AppColors::of(cx);
+                            ui::Ref icon = AppIcon(pinned ? ShellIcons::sidebarPanel : ShellIcons::pin,
+                                                   {.size = 24, .stroke = 2.0, .color = railInk(c)});
                             ui::Ref content =
                                 collapsed ? icon : ui::Row({icon, ui::Gap(14), ui::Expanded(label(word, railWord(c)))});
                             return rowBody(c, hovered, false, collapsed, content);
@@ -148,13 +152,16 @@ ui::Ref railToggle(bool collapsed, bool pinned, std::function<void()> onToggle) 
       ui::Key("rail-toggle"));
 }
 
-ui::Ref avatar(ui::Context& cx, const ShellColors& c, bool selected) {
+ui::Ref avatar(ui::Context& cx, const AppColors& c, bool selected) {
   const auto& user = AuthService::instance().user();
   if (!user)
-    return ShellIcon(ShellMark::account, {.size = 24, .stroke = selected ? 2.4 : 2.0, .color = railInk(c, selected)});
+    return ui::Sized({.width = 30, .height = 30},
+                     ui::Center(AppIcon(ShellIcons::account,
+                                        {.size = 24, .stroke = selected ? 2.4 : 2.0, .color = railInk(c, selected)})));
   const std::string initialText = user->initial();
   auto initial = [initialText, c, selected](ui::Context&) -> ui::Ref {
-    return ui::Center(ui::Text(initialText, {.style = headStyle(14, railInk(c, selected), 700)}));
+    return ui::Center(
+        ui::Text(initialText, {.style = AppTypography::head(14, {.color = railInk(c, selected), .weight = 700})}));
   };
   std::string picture = user->image.value_or("");
   const auto a = picture.find_first_not_of(" \t\r\n");
@@ -202,10 +209,9 @@ class AccountFooterState final : public ui::State<AccountFooterView> {
         HoverRowOptions{
             .onTap = view().onTap,
             .tooltip = collapsed ? name : "",
-            .semanticLabel = name,
             .body =
                 [name, selected, collapsed](ui::Context& cx, bool hovered) {
-                  const ShellColors& c = shellColors(cx);
+                  const AppColors& c = AppColors::of(cx);
                   ui::Ref face = avatar(cx, c, selected);
                   ui::Ref content =
                       collapsed ? face : ui::Row({face, ui::Gap(10), ui::Expanded(label(name, railWord(c, selected)))});
@@ -227,7 +233,7 @@ std::unique_ptr<ui::StateBase> AccountFooterView::createState() const { return s
 }  // namespace
 
 ui::Ref DesktopSidebar::build(ui::Context& cx) const {
-  const ShellColors& c = shellColors(cx);
+  const AppColors& c = AppColors::of(cx);
   const DesktopSidebarOptions& o = options;
   ui::Refs column{ui::Gap(12)};
   bool untabbed = false;
@@ -248,9 +254,11 @@ ui::Ref DesktopSidebar::build(ui::Context& cx) const {
     if (!o.collapsed)
       column.push_back(ui::Padding(
           {.left = 19, .top = 0, .right = 18, .bottom = 6},
-          RailLabel(ui::Text(
-              tr("Library"),
-              {.style = bodyStyle(12, c.text.withOpacity(0.5), 700, 0.6), .maxLines = 1, .softWrap = false}))));
+          RailLabel(
+              ui::Text(tr("Library"), {.style = AppTypography::body(
+                                           12, {.color = c.text.withOpacity(0.5), .letterSpacing = 0.6, .weight = 700}),
+                                       .maxLines = 1,
+                                       .softWrap = false}))));
     for (const NavEntry& e : o.library) {
       column.push_back(entryRow(e, o.collapsed));
       column.push_back(ui::Gap(1));

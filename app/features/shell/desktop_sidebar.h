@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "features/shell/shell_controls.h"
+#include "core/widgets/nav_icon.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
 
@@ -22,7 +22,7 @@ const char* tabName(DockTab tab);
 // One row of the dock or the sidebar.
 struct NavEntry {
   std::string label;
-  ShellMark mark = ShellMark::home;
+  NavMark mark = NavMark::home;
   std::optional<DockTab> tab;
   std::function<void()> onTap;
   bool selected = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/mac_window.h"
-#include "features/shell/shell_look.h"
+#include "core/theme/app_colors.h"
 #include "ui/animation/curves.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/simulation.h"
@@ -152,7 +152,7 @@ void HoverRailState::didUpdateView(const HoverRail& old) {
 
 ui::Ref HoverRailState::panel(ui::Context& cx) {
   const HoverRailOptions& o = view().options;
-  const ShellColors& c = shellColors(cx);
+  const AppColors& c = AppColors::of(cx);
   const double t = _open->value();
   const double width = o.collapsedWidth + (o.expandedWidth - o.collapsedWidth) * t;
   const bool collapsedForm = !o.pinned && _open->isDismissed();

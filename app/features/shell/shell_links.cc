@@ -4,9 +4,10 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_refresh.h"
-#include "features/shell/shell_look.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -20,11 +21,12 @@ namespace {
 
 ui::Ref page(const std::string& title, const std::string& key) {
   return ui::Builder([title, key](ui::Context& cx) -> ui::Ref {
-    const ShellColors& c = shellColors(cx);
-    return ui::Keyed(key, ui::Box({.decoration = {.color = c.background}},
-                                  ui::Padding({.left = 32, .top = 28, .right = 32},
-                                              ui::Align({.alignment = ui::Alignment::topLeft},
-                                                        ui::Text(title, {.style = headStyle(28, c.text)})))));
+    const AppColors& c = AppColors::of(cx);
+    return ui::Keyed(
+        key, ui::Box({.decoration = {.color = c.background}},
+                     ui::Padding({.left = 32, .top = 28, .right = 32},
+                                 ui::Align({.alignment = ui::Alignment::topLeft},
+                                           ui::Text(title, {.style = AppTypography::head(28, {.color = c.text})})))));
   });
 }
 
@@ -65,12 +67,13 @@ void ShellLinks::ensureStandIns() {
     showSearchOverlay = [](ui::Context& cx) -> base::Task<> {
       ui::NavigatorState& root = ui::Navigator::rootOf(cx);
       auto shown = root.push(ui::dialogRoute({.builder = [](ui::Context& cx) -> ui::Ref {
-        const ShellColors& c = shellColors(cx);
-        return ui::Center(ui::Keyed("search-panel", ui::Box({.width = 560,
-                                                             .height = 120,
-                                                             .padding = ui::Insets::all(24),
-                                                             .decoration = {.color = c.sheet, .radius = 18}},
-                                                            ui::Text(tr("Search"), {.style = headStyle(20, c.text)}))));
+        const AppColors& c = AppColors::of(cx);
+        return ui::Center(ui::Keyed(
+            "search-panel", ui::Box({.width = 560,
+                                     .height = 120,
+                                     .padding = ui::Insets::all(24),
+                                     .decoration = {.color = c.sheet, .radius = 18}},
+                                    ui::Text(tr("Search"), {.style = AppTypography::head(20, {.color = c.text})}))));
       }}));
       co_await shown;
     };

@@ -7,20 +7,21 @@
 #include "core/i18n/tr.h"
 #include "core/mac_window.h"
 #include "core/storage/app_storage.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "core/update/update_download.h"
-#include "core/version.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/tactile.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
-#include "features/shell/shell_controls.h"
-#include "features/shell/shell_look.h"
+#include "features/shell/shell_icons.h"
+#include "features/shell/update_card.h"
 #include "platform/prefs/prefs.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
-#include "ui/navigation/bottom_sheet.h"
 #include "ui/navigation/navigator.h"
-#include "ui/navigation/popup.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 #include "ui/tooltip/tooltip.h"
@@ -41,81 +42,6 @@ std::optional<std::int64_t> parseInt(const std::string& s) {
     return std::nullopt;
   }
 }
-
-ui::Ref pill(const std::string& text, bool filled, const ShellColors& c, std::function<void()> onTap) {
-  return Pressable(
-      {.onTap = std::move(onTap), .semanticLabel = text},
-      ui::Box({.height = 44,
-               .padding = {20, 0, 20, 0},
-               .decoration = {.color = filled ? c.ring : ui::Color::transparent,
-                              .radius = 22,
-                              .border = filled ? ui::Border{} : ui::Border::all(c.line, 1)},
-               .alignment = ui::Alignment::center},
-              ui::Text(text, {.style = headStyle(14, filled ? c.background : c.mutedText, 600), .maxLines = 1})));
-}
-
-// The offer, the running download, the staged file or the failure, with its two actions.
-class UpdateSheetView final : public ui::StatefulView {
- public:
-  explicit UpdateSheetView(UpdateInfo r) : release(std::move(r)) {}
-  const UpdateInfo release;
-  std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-class UpdateSheetState final : public ui::State<UpdateSheetView> {
- public:
-  void initState() override {
-    _state = UpdateDownload::state().listen([this] { setState(); });
-    base::spawn(UpdateDownload::restore(view().release));
-  }
-  void dispose() override { _state.reset(); }
-  ui::Ref build(ui::Context& cx) override {
-    const ShellColors& c = shellColors(cx);
-    const UpdateInfo& r = view().release;
-    UpdateStage stage = UpdateDownload::state().get().stage;
-    if (stage == UpdateStage::ready && !UpdateDownload::holdsApkFor(r)) stage = UpdateStage::idle;
-    std::string title = tr("Update available");
-    if (stage == UpdateStage::running) title = tr("Downloading update");
-    if (stage == UpdateStage::ready) title = tr("Ready to install");
-    if (stage == UpdateStage::failed) title = tr("Download failed");
-    const std::string line = r.latestVersionName.empty() ? trf("{0}  →  build {1}", {kAppVersion, r.latestVersionCode})
-                                                         : std::string(kAppVersion) + "  →  " + r.latestVersionName +
-                                                               "+" + std::to_string(r.latestVersionCode);
-    auto close = [this] {
-      if (mounted()) ui::Navigator::of(context()).pop();
-    };
-    ui::Refs actions;
-    if (stage == UpdateStage::running) {
-      actions = {pill(tr("Download in background"), true, c,
-                      [close] {
-                        UpdateDownload::state().update([](UpdateDownloadState& s) { s.minimised = true; });
-                        close();
-                      }),
-                 ui::Gap(10), pill(tr("Cancel"), false, c, [] { UpdateDownload::cancel(); })};
-    } else {
-      actions = {pill(stage == UpdateStage::failed ? tr("Try again") : tr("Download"), true, c,
-                      [r] { base::spawn(UpdateDownload::start(r)); }),
-                 ui::Gap(10), pill(tr("Skip this version"), false, c, [r, close] {
-                   close();
-                   base::spawn(UpdateCheck::skip(r.latestVersionCode));
-                 })};
-    }
-    return ui::Box(
-        {.padding = ui::Insets::all(24),
-         .decoration = {.color = c.sheet, .radius = 24, .border = ui::Border::all(c.line, 1)}},
-        ui::Column(
-            {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-            {ui::Text(title, {.style = headStyle(18, c.text, 600)}), ui::Gap(4),
-             ui::Text(line,
-                      {.style = bodyStyle(12, c.mutedText), .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}),
-             ui::Gap(20), ui::Row(std::move(actions))}));
-  }
-
- private:
-  base::Subscription _state;
-};
-
-std::unique_ptr<ui::StateBase> UpdateSheetView::createState() const { return std::make_unique<UpdateSheetState>(); }
 
 }  // namespace
 
@@ -149,21 +75,6 @@ void UpdateNudge::markOpened() {
   if (auto prefs = AppStorage::prefs()) prefs->setInt(kOpenedKey, base::clock().wallMs());
 }
 
-base::Task<> showUpdateSheet(ui::Context& cx, UpdateInfo release) {
-  UpdateDownload::state().update([](UpdateDownloadState& s) { s.minimised = false; });
-  ui::NavigatorState& root = ui::Navigator::rootOf(cx);
-  auto builder = [release](ui::Context&) -> ui::Ref { return ui::make<UpdateSheetView>(release); };
-  if (DesktopShell::of(cx)) {
-    auto shown = root.push(ui::dialogRoute({.builder = [builder](ui::Context& cx) {
-      return ui::Center(ui::Box({.constraints = ui::Constraints{0, 640, 0, ui::kInfinity}}, builder(cx)));
-    }}));
-    co_await shown;
-  } else {
-    auto shown = root.push(ui::bottomSheetRoute({.builder = builder}));
-    co_await shown;
-  }
-}
-
 namespace {
 
 class UpdateRailButtonState final : public ui::State<UpdateRailButton> {
@@ -181,7 +92,7 @@ class UpdateRailButtonState final : public ui::State<UpdateRailButton> {
   ui::Ref build(ui::Context& cx) override {
     const auto& offered = UpdateCheck::available().get();
     if (!offered) return ui::Nothing();
-    const ShellColors& c = shellColors(cx);
+    const AppColors& c = AppColors::of(cx);
     const bool ready = UpdateDownload::state().get().stage == UpdateStage::ready;
     const std::string label = ready ? tr("Restart to update") : tr("Update available");
     const std::string hint = trf("Brisalune {0} is ready", {offered->latestVersionName});
@@ -192,21 +103,21 @@ class UpdateRailButtonState final : public ui::State<UpdateRailButton> {
     ui::Ref icon =
         ui::Sized({.width = 24, .height = 24},
                   ui::Stack({.clip = false},
-                            {ShellIcon(ShellMark::update, {.size = 24, .stroke = 2, .color = ink}),
+                            {AppIcon(ShellIcons::update, {.size = 24, .stroke = 2, .color = ink}),
                              ui::Positioned({.top = -2, .right = -2},
                                             ui::Box({.width = 8,
                                                      .height = 8,
                                                      .decoration = {.color = c.primary,
                                                                     .shape = ui::Shape::circle,
                                                                     .border = ui::Border::all(c.card, 1.5)}}))}));
-    ui::Ref content =
-        view().collapsed
-            ? icon
-            : ui::Row({icon, ui::Gap(14),
-                       ui::Expanded(RailLabel(ui::Text(label, {.style = bodyStyle(15, ink, 700),
-                                                               .maxLines = 1,
-                                                               .softWrap = false,
-                                                               .overflow = ui::TextOverflow::ellipsis})))});
+    ui::Ref content = view().collapsed
+                          ? icon
+                          : ui::Row({icon, ui::Gap(14),
+                                     ui::Expanded(RailLabel(ui::Text(
+                                         label, {.style = AppTypography::body(15, {.color = ink, .weight = 700}),
+                                                 .maxLines = 1,
+                                                 .softWrap = false,
+                                                 .overflow = ui::TextOverflow::ellipsis})))});
     UpdateInfo release = *offered;
     return ui::Padding(
         {.horizontal = 8},
@@ -215,14 +126,13 @@ class UpdateRailButtonState final : public ui::State<UpdateRailButton> {
             ui::MouseRegion({.cursor = ui::MouseCursor::click,
                              .onEnter = [this](const ui::PointerDetails&) { setState([this] { _hovered = true; }); },
                              .onExit = [this](const ui::PointerDetails&) { setState([this] { _hovered = false; }); }},
-                            Pressable({.onTap = [this, release] { base::spawn(showUpdateSheet(context(), release)); },
-                                       .pressScale = 0.985,
-                                       .semanticLabel = label + ". " + hint},
-                                      ui::AnimatedContainer({.height = 42,
-                                                             .padding = {11, 0, 10, 0},
-                                                             .decoration = {.color = fill, .radius = 8},
-                                                             .alignment = ui::Alignment::centerLeft},
-                                                            {.durationMs = 120}, content)))));
+                            Tactile({.onTap = [this, release] { base::spawn(showUpdateSheet(context(), release)); },
+                                     .scale = 0.985},
+                                    ui::AnimatedContainer({.height = 42,
+                                                           .padding = {11, 0, 10, 0},
+                                                           .decoration = {.color = fill, .radius = 8},
+                                                           .alignment = ui::Alignment::centerLeft},
+                                                          {.durationMs = 120}, content)))));
   }
 
  private:

@@ -25,9 +25,6 @@ class UpdateNudge {
   static void markOpened();
 };
 
-// The update sheet over the current page; completes when it closes.
-base::Task<> showUpdateSheet(ui::Context& cx, UpdateInfo release);
-
 class UpdateRailButton : public ui::StatefulView {
  public:
   explicit UpdateRailButton(bool collapsed) : StatefulView(ui::Key("update-rail-button")), collapsed(collapsed) {}
