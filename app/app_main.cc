@@ -27,7 +27,6 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
-#include "features/shell/shell_snack.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -97,6 +96,11 @@ void afterFirstFrame() {
   base::spawn(ResumeCacheStore::instance().sweep());
 }
 
+const ui::GlobalKey& appScaffoldMessengerKey() {
+  static const ui::GlobalKey key;
+  return key;
+}
+
 TrailNavigatorObserver& rootTrailObserver() {
   static TrailNavigatorObserver* observer = new TrailNavigatorObserver();
   return *observer;
@@ -108,7 +112,7 @@ ui::Ref BrisaluneApp::build(ui::Context&) const {
       {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
   ui::Ref navigator = ui::make<ui::SnackBarMessenger>(
       ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}),
-      rootMessengerKey());
+      appScaffoldMessengerKey());
   // Above every route: the theme, the desktop marker, the desktop keys, the capped text scale, the
   // wheel glide of the wide layout and the root snack-bar host.
   return ui::make<AppThemeRoot>(DesktopShellScope(DesktopKeys(ui::Builder([navigator](ui::Context& cx) {

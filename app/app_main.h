@@ -6,6 +6,7 @@
 
 #include "base/async/task.h"
 #include "ui/embed/logic_context.h"
+#include "ui/key.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -17,6 +18,8 @@ base::Task<void> appMain(ui::LogicContext& context);
 void afterFirstFrame();
 
 class TrailNavigatorObserver;
+// The snack-bar host above the root navigator: notices shown on it stay visible when a sheet closes.
+const ui::GlobalKey& appScaffoldMessengerKey();
 // The one observer of the root navigator.
 TrailNavigatorObserver& rootTrailObserver();
 
