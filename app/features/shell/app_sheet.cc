@@ -77,59 +77,35 @@ struct TakenHeight {
   std::optional<double> height;
 };
 
-class RenderMeasureContent : public ui::RenderBox {
+// The inner box measures the content; the outer one, around the snack-bar host, holds
+// the whole no taller than that, so the host's stack cannot stretch the sheet.
+class RenderContentHeight : public ui::RenderBox {
  public:
+  enum class Role { measure, fit };
   struct Props {
     std::shared_ptr<TakenHeight> taken;
+    Role role = Role::measure;
     bool operator==(const Props&) const = default;
   };
-  explicit RenderMeasureContent(const Props& p) : _p(p) {}
+  explicit RenderContentHeight(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
     if (ui::assignChanged(_p, p)) markNeedsLayout();
   }
 
  protected:
   void performLayout() override {
+    ui::RenderBox* c = child();
+    if (!c) {
+      setSize(constraints().smallest());
+      return;
+    }
     // The content is free to be shorter than the host's stack would make it.
-    ui::RenderBox* c = child();
-    if (!c) {
-      setSize(constraints().smallest());
-      return;
-    }
     ui::Constraints loose = constraints();
     loose.minHeight = 0;
     c->layout(loose);
-    if (_p.taken) _p.taken->height = c->size().height;
-    setSize(constraints().constrain(c->size()));
-    positionChild(*c, {});
-  }
-
- private:
-  Props _p;
-};
-
-class RenderFitToContent : public ui::RenderBox {
- public:
-  struct Props {
-    std::shared_ptr<TakenHeight> taken;
-    bool operator==(const Props&) const = default;
-  };
-  explicit RenderFitToContent(const Props& p) : _p(p) {}
-  void setProps(const Props& p) {
-    if (ui::assignChanged(_p, p)) markNeedsLayout();
-  }
-
- protected:
-  void performLayout() override {
-    ui::RenderBox* c = child();
-    if (!c) {
-      setSize(constraints().smallest());
-      return;
-    }
-    ui::Constraints loose = constraints();
-    loose.minHeight = 0;
-    c->layout(loose);
-    if (_p.taken && _p.taken->height && c->size().height > *_p.taken->height) {
+    if (_p.role == Role::measure) {
+      if (_p.taken) _p.taken->height = c->size().height;
+    } else if (_p.taken && _p.taken->height && c->size().height > *_p.taken->height) {
       ui::Constraints fit = loose;
       fit.maxHeight = *_p.taken->height;
       c->layout(fit);
@@ -145,10 +121,11 @@ class RenderFitToContent : public ui::RenderBox {
 class SheetMessengerState : public ui::State<SheetMessenger> {
  public:
   ui::Ref build(ui::Context&) override {
-    ui::Ref content =
-        ui::make<ui::RenderView<RenderMeasureContent>>(RenderMeasureContent::Props{_taken}, ui::Refs{view().child});
-    return ui::make<ui::RenderView<RenderFitToContent>>(
-        RenderFitToContent::Props{_taken}, ui::Refs{ui::make<ui::SnackBarMessenger>(content, view().messengerKey)});
+    using Box = ui::RenderView<RenderContentHeight>;
+    using Role = RenderContentHeight::Role;
+    ui::Ref content = ui::make<Box>(RenderContentHeight::Props{_taken, Role::measure}, ui::Refs{view().child});
+    return ui::make<Box>(RenderContentHeight::Props{_taken, Role::fit},
+                         ui::Refs{ui::make<ui::SnackBarMessenger>(content, view().messengerKey)});
   }
 
  private:
