@@ -371,36 +371,18 @@ base::Task<void> ContinueWatching::_read() {
     _loaded = true;
     _loadDone.set();
   };
-  std::optional<std::string> text;
-  try {
-    auto prefs = AppStorage::prefs();
-    if (!prefs) {
-      _mayWrite = false;
-      finish();
-      co_return;
-    }
-    text = prefs->getString(kKey);
-  } catch (...) {
-    _mayWrite = false;
-    finish();
-    co_return;
-  }
-  if (!text) {
-    finish();
-    co_return;
-  }
   base::AliveGuard alive = _alive.guard();
-  auto parsing = detail::parseStored(std::move(*text));
-  std::optional<Json> stored = co_await parsing;
+  auto reading = detail::readStoredList(kKey);
+  detail::StoredList stored = co_await reading;
   if (!alive) co_return;
+  if (!stored.readable) _mayWrite = false;
   // A clear while the text was being read: the list belonged to the viewer who left.
-  if (generation != _generation || !stored || !stored->is_array()) {
-    if (stored && !stored->is_array()) base::debugLog("continue", "stored list is not a list");
+  if (generation != _generation || !stored.list) {
     finish();
     co_return;
   }
   std::vector<ContinueEntry> loaded;
-  for (const Json& item : *stored) {
+  for (const Json& item : *stored.list) {
     if (!item.is_object()) continue;
     try {
       loaded.push_back(ContinueEntry::fromJson(item));

@@ -185,26 +185,17 @@ base::Task<void> WatchedEpisodes::load() {
 
 base::Task<void> WatchedEpisodes::_read() {
   const std::int64_t generation = _generation;
-  std::optional<std::string> text;
-  try {
-    if (auto prefs = AppStorage::prefs()) text = prefs->getString(kKey);
-  } catch (...) {
-  }
-  if (!text) {
-    _readDone.set();
-    co_return;
-  }
   base::AliveGuard alive = _alive.guard();
-  auto parsing = detail::parseStored(std::move(*text));
-  std::optional<Json> stored = co_await parsing;
+  auto reading = detail::readStoredList(kKey);
+  detail::StoredList stored = co_await reading;
   if (!alive) co_return;
   // Cleared while reading: the stored marks belonged to the viewer who left.
-  if (generation != _generation || !stored || !stored->is_array()) {
+  if (generation != _generation || !stored.list) {
     _readDone.set();
     co_return;
   }
   std::vector<std::pair<std::int64_t, WatchedRows>> read;
-  for (const Json& item : *stored) {
+  for (const Json& item : *stored.list) {
     const Json* id = base::member(item, "contentId");
     const Json* episodes = base::member(item, "episodes");
     if (!id || !id->is_number_integer() || !episodes || !episodes->is_array()) continue;
