@@ -59,6 +59,8 @@ TEST(MpvLibrary, AMissingLibraryIsNamedInTheError) {
   auto api = detail::openMpvLibrary(kMpvLibrary, error);
   ASSERT_TRUE(api) << error;
   EXPECT_TRUE(api->create && api->render_context_update);
+  // Loading ahead of the first player, off the loop, leaves the same table in place.
+  runUntil(loadMpv());
   EXPECT_STREQ(api->error_string(MPV_ERROR_NOMEM), mpv().error_string(MPV_ERROR_NOMEM));
 }
 
