@@ -35,6 +35,10 @@ int bareMain() {
   return status;
 }
 
+// Windows come and go while the tree is walked: one gone between being listed
+// and being asked about is no error here (Xlib's default handler would exit).
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 bool mappedWindowNamed(Display* d, Window w, const char* name) {
   char* title = nullptr;
   bool found = false;
@@ -122,6 +126,7 @@ BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return bareMain();
   g_self = argv[0];
+  XSetErrorHandler(ignoreXErrors);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
