@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,10 @@ int bareMain() {
   return status;
 }
 
+// Windows come and go while the tree is walked: one gone between being listed
+// and being asked about is no error here (Xlib's default handler would exit).
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 bool mappedWindowNamed(Display* d, Window w, const char* name) {
   char* title = nullptr;
   bool found = false;
@@ -53,10 +59,22 @@ bool mappedWindowNamed(Display* d, Window w, const char* name) {
   return found;
 }
 
+// Waits (at most 5 s) until the X server has taken down the window of the
+// run before: a window still on the screen would be counted as the next one's.
+void waitUntilGone(Display* d, const char* title) {
+  const gint64 start = g_get_monotonic_time();
+  while (g_get_monotonic_time() - start < 5'000'000) {
+    XSync(d, False);
+    if (!mappedWindowNamed(d, DefaultRootWindow(d), title)) return;
+    g_usleep(2000);
+  }
+}
+
 // Milliseconds from fork until a mapped window with that title exists.
 double timeToWindow(const std::string& program, const char* arg, const char* title) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return -1;
+  waitUntilGone(d, title);
   const gint64 start = g_get_monotonic_time();
   pid_t pid = fork();
   if (pid == 0) {
@@ -82,25 +100,33 @@ double timeToWindow(const std::string& program, const char* arg, const char* tit
 
 std::string g_self;
 
-void BM_TimeToFirstFrame(benchmark::State& state) {
-  double ours = 0, bare = 0;
-  int n = 0;
-  for (auto _ : state) {
-    bare += timeToWindow(g_self, "--bare", "bare-window");
-    ours += timeToWindow(BL_APP_BIN, nullptr, "brisaluneapp");
-    ++n;
-  }
-  state.counters["brisaluneapp_ms"] = ours / n;
-  state.counters["bare_gtk_ms"] = bare / n;
-  state.counters["ratio"] = ours / bare;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Medians, so that one start slowed by the rest of a shared machine does not
+// decide the figure; the two programs take turns, so both see the same load.
+void BM_TimeToFirstFrame(benchmark::State& state) {
+  std::vector<double> ours, bare;
+  for (auto _ : state) {
+    bare.push_back(timeToWindow(g_self, "--bare", "bare-window"));
+    ours.push_back(timeToWindow(BL_APP_BIN, nullptr, "brisaluneapp"));
+  }
+  const double o = median(ours), b = median(bare);
+  state.counters["brisaluneapp_ms"] = o;
+  state.counters["bare_gtk_ms"] = b;
+  state.counters["ratio"] = o / b;
+}
+BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return bareMain();
   g_self = argv[0];
+  XSetErrorHandler(ignoreXErrors);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

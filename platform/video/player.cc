@@ -12,6 +12,7 @@
 #include "base/async/worker.h"
 #include "base/log/log.h"
 #include "platform/video/core.h"
+#include "platform/video/mpv_library.h"
 
 namespace platform::video {
 
@@ -29,7 +30,7 @@ Core::~Core() {
   // mpv_terminate_destroy waits for the playback thread to finish; keep that off the loop.
   mpv_handle* h = handle;
   std::thread([h] {
-    mpv_terminate_destroy(h);
+    mpv().terminate_destroy(h);
     --g_liveCores;
   }).detach();
 }
@@ -165,7 +166,7 @@ struct Message {
   int endReason = 0;
 };
 
-std::string errorText(int code) { return mpv_error_string(code); }
+std::string errorText(int code) { return mpv().error_string(code); }
 
 // Reply ids of calls start here, above the observed properties.
 constexpr std::uint64_t kFirstCallId = 1000;
@@ -204,7 +205,7 @@ struct Player::Impl {
   static void eventLoop(std::shared_ptr<detail::Core> core, std::weak_ptr<Impl> weak) {
     mpv_handle* h = core->handle;
     while (!core->stopping.load()) {
-      mpv_event* e = mpv_wait_event(h, -1);
+      mpv_event* e = mpv().wait_event(h, -1);
       if (core->stopping.load()) break;
       if (e->event_id == MPV_EVENT_SHUTDOWN) {
         // libmpv was told to quit: the player is done, as if disposed.
@@ -521,14 +522,14 @@ struct Player::Impl {
       std::vector<const char*> argv;
       for (const auto& a : args) argv.push_back(a.c_str());
       argv.push_back(nullptr);
-      return mpv_command_async(core->handle, id, argv.data());
+      return mpv().command_async(core->handle, id, argv.data());
     });
   }
 
   std::shared_ptr<Call> startSet(const std::string& name, const std::string& value) {
     return begin([&](std::uint64_t id) {
       const char* v = value.c_str();
-      return mpv_set_property_async(core->handle, id, name.c_str(), MPV_FORMAT_STRING, &v);
+      return mpv().set_property_async(core->handle, id, name.c_str(), MPV_FORMAT_STRING, &v);
     });
   }
 
@@ -562,10 +563,10 @@ std::string seconds(std::int64_t ms) {
 }  // namespace
 
 Player::Player(PlayerConfiguration configuration) : _configuration(std::move(configuration)) {
-  mpv_handle* h = mpv_create();
+  mpv_handle* h = mpv().create();
   if (!h) throw PlayerError("libmpv could not be created", MPV_ERROR_NOMEM);
   _core = std::make_shared<detail::Core>(h);
-  auto opt = [&](const char* name, const std::string& value) { mpv_set_option_string(h, name, value.c_str()); };
+  auto opt = [&](const char* name, const std::string& value) { mpv().set_option_string(h, name, value.c_str()); };
   opt("title", _configuration.title);
   opt("audio-client-name", _configuration.title);
   opt("idle", "yes");
@@ -593,11 +594,11 @@ Player::Player(PlayerConfiguration configuration) : _configuration(std::move(con
     mpv_node node;
     node.format = MPV_FORMAT_NODE_MAP;
     node.u.list = &list;
-    mpv_set_option(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &node);
+    mpv().set_option(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &node);
   }
-  if (mpv_initialize(h) < 0) throw PlayerError("libmpv could not be initialised", MPV_ERROR_UNINITIALIZED);
-  mpv_request_log_messages(h, _configuration.logLevel.c_str());
-  for (const auto& o : kObserved) mpv_observe_property(h, o.id, o.name, o.format);
+  if (mpv().initialize(h) < 0) throw PlayerError("libmpv could not be initialised", MPV_ERROR_UNINITIALIZED);
+  mpv().request_log_messages(h, _configuration.logLevel.c_str());
+  for (const auto& o : kObserved) mpv().observe_property(h, o.id, o.name, o.format);
 
   _impl = std::make_shared<Impl>();
   _impl->owner = this;
@@ -614,8 +615,8 @@ void Player::dispose() {
   _core->stopping = true;
   // A video output may keep libmpv a little longer; nothing plays meanwhile.
   const char* stop[] = {"stop", nullptr};
-  mpv_command_async(_core->handle, 0, stop);
-  mpv_wakeup(_core->handle);
+  mpv().command_async(_core->handle, 0, stop);
+  mpv().wakeup(_core->handle);
   _impl->failAll();
   _impl->core.reset();
   // The event thread and any video output hold shares of the core; libmpv goes
@@ -720,7 +721,7 @@ base::Task<> Player::setProperty(std::string name, std::string value) {
 base::Task<std::string> Player::getProperty(std::string name) {
   auto impl = _impl;
   auto call = impl->begin([&](std::uint64_t id) {
-    return mpv_get_property_async(impl->core->handle, id, name.c_str(), MPV_FORMAT_STRING);
+    return mpv().get_property_async(impl->core->handle, id, name.c_str(), MPV_FORMAT_STRING);
   });
   auto v = co_await Impl::finish(impl, call, name);
   co_return v.is_string() ? v.get<std::string>() : std::string();
@@ -728,8 +729,9 @@ base::Task<std::string> Player::getProperty(std::string name) {
 
 base::Task<nlohmann::json> Player::getPropertyValue(std::string name) {
   auto impl = _impl;
-  auto call = impl->begin(
-      [&](std::uint64_t id) { return mpv_get_property_async(impl->core->handle, id, name.c_str(), MPV_FORMAT_NODE); });
+  auto call = impl->begin([&](std::uint64_t id) {
+    return mpv().get_property_async(impl->core->handle, id, name.c_str(), MPV_FORMAT_NODE);
+  });
   co_return co_await Impl::finish(impl, call, name);
 }
 

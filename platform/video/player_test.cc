@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "platform/video/mpv_library.h"
 #include "testing/media/media.h"
 
 namespace platform::video {
@@ -47,6 +48,21 @@ class PlayerTest : public ::testing::Test {
   std::vector<std::string> errors;
   base::Subscription errorSub;
 };
+
+TEST(MpvLibrary, AMissingLibraryIsNamedInTheError) {
+  std::string error;
+  EXPECT_FALSE(detail::openMpvLibrary("libmpv-not-installed.so.9", error));
+  EXPECT_NE(error.find("libmpv could not be loaded (libmpv-not-installed.so.9)"), std::string::npos) << error;
+
+  // The installed one has every function the table names.
+  error.clear();
+  auto api = detail::openMpvLibrary(kMpvLibrary, error);
+  ASSERT_TRUE(api) << error;
+  EXPECT_TRUE(api->create && api->render_context_update);
+  // Loading ahead of the first player, off the loop, leaves the same table in place.
+  runUntil(loadMpv());
+  EXPECT_STREQ(api->error_string(MPV_ERROR_NOMEM), mpv().error_string(MPV_ERROR_NOMEM));
+}
 
 TEST_F(PlayerTest, OpensPausedAtStartPositionThenPlays) {
   std::vector<bool> playing;

@@ -6,9 +6,13 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
+#include <dlfcn.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -16,6 +20,7 @@
 #include "base/async/worker.h"
 #include "base/log/log.h"
 #include "platform/video/core.h"
+#include "platform/video/mpv_library.h"
 
 #ifndef GL_FRAMEBUFFER
 #define GL_FRAMEBUFFER 0x8D40
@@ -29,32 +34,78 @@
 namespace platform::video {
 namespace {
 
+// libEGL is opened when the first output asks for OpenGL, not at program start;
+// without it the output renders in software.
+#define BL_EGL_FUNCTIONS(X) \
+  X(GetProcAddress)         \
+  X(GetDisplay)             \
+  X(Initialize)             \
+  X(BindAPI)                \
+  X(ChooseConfig)           \
+  X(CreateContext)          \
+  X(MakeCurrent)            \
+  X(DestroyContext)         \
+  X(Terminate)
+
+struct EglApi {
+#define BL_EGL_FIELD(name) decltype(&::egl##name) name = nullptr;
+  BL_EGL_FUNCTIONS(BL_EGL_FIELD)
+#undef BL_EGL_FIELD
+};
+
+// The table, or null when libEGL cannot be loaded.
+const EglApi* egl() {
+  static const std::optional<EglApi> api = []() -> std::optional<EglApi> {
+    void* lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      base::debugLog("video", std::string("libEGL could not be loaded: ") + (why ? why : "unknown error"));
+      return std::nullopt;
+    }
+    EglApi a;
+    bool complete = true;
+#define BL_EGL_LOAD(name)                                               \
+  a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, "egl" #name)); \
+  complete = complete && a.name != nullptr;
+    BL_EGL_FUNCTIONS(BL_EGL_LOAD)
+#undef BL_EGL_LOAD
+    if (!complete) {
+      base::debugLog("video", "libEGL lacks a function the video output needs");
+      return std::nullopt;
+    }
+    return a;
+  }();
+  return api ? &*api : nullptr;
+}
+
 // An off-screen OpenGL context of its own, current on the render thread only.
 class GlContext {
  public:
   ~GlContext() { destroy(); }
 
   bool create() {
+    _egl = egl();
+    if (!_egl) return false;
     auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(_egl->GetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay) _display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (_display == EGL_NO_DISPLAY) _display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (_display == EGL_NO_DISPLAY) _display = _egl->GetDisplay(EGL_DEFAULT_DISPLAY);
     if (_display == EGL_NO_DISPLAY) return false;
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(_display, &major, &minor)) {
+    if (!_egl->Initialize(_display, &major, &minor)) {
       _display = EGL_NO_DISPLAY;
       return false;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    if (!_egl->BindAPI(EGL_OPENGL_API)) return false;
     const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     // The surfaceless platform offers no configs; it takes a context without one.
-    if (!eglChooseConfig(_display, configAttrs, &config, 1, &count) || count < 1) config = nullptr;
+    if (!_egl->ChooseConfig(_display, configAttrs, &config, 1, &count) || count < 1) config = nullptr;
     const EGLint contextAttrs[] = {EGL_NONE};
-    _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttrs);
+    _context = _egl->CreateContext(_display, config, EGL_NO_CONTEXT, contextAttrs);
     if (_context == EGL_NO_CONTEXT) return false;
-    if (!eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) return false;
+    if (!_egl->MakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) return false;
     return load();
   }
 
@@ -63,9 +114,9 @@ class GlContext {
     if (_texture) _deleteTextures(1, &_texture);
     _fbo = _texture = 0;
     if (_display != EGL_NO_DISPLAY) {
-      eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
-      eglTerminate(_display);
+      _egl->MakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      if (_context != EGL_NO_CONTEXT) _egl->DestroyContext(_display, _context);
+      _egl->Terminate(_display);
     }
     _display = EGL_NO_DISPLAY;
     _context = EGL_NO_CONTEXT;
@@ -94,12 +145,12 @@ class GlContext {
     _readPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
   }
 
-  static void* procAddress(void*, const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+  static void* procAddress(void*, const char* name) { return reinterpret_cast<void*>(egl()->GetProcAddress(name)); }
 
  private:
   template <typename F>
   bool get(F& f, const char* name) {
-    f = reinterpret_cast<F>(eglGetProcAddress(name));
+    f = reinterpret_cast<F>(_egl->GetProcAddress(name));
     return f != nullptr;
   }
   bool load() {
@@ -111,6 +162,7 @@ class GlContext {
            get(_pixelStorei, "glPixelStorei");
   }
 
+  const EglApi* _egl = nullptr;
   EGLDisplay _display = EGL_NO_DISPLAY;
   EGLContext _context = EGL_NO_CONTEXT;
   unsigned _fbo = 0, _texture = 0;
@@ -174,7 +226,7 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
       mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                    {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
                                    {MPV_RENDER_PARAM_INVALID, nullptr}};
-      hardware = mpv_render_context_create(&ctx, core->handle, params) >= 0;
+      hardware = mpv().render_context_create(&ctx, core->handle, params) >= 0;
     }
     if (!hardware) {
       ctx = nullptr;
@@ -185,12 +237,12 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
   if (!ctx) {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&ctx, core->handle, params) < 0) {
+    if (mpv().render_context_create(&ctx, core->handle, params) < 0) {
       base::debugLog("video", "the render context could not be created");
       ctx = nullptr;
     }
   }
-  if (ctx) mpv_render_context_set_update_callback(ctx, &Shared::onUpdate, shared.get());
+  if (ctx) mpv().render_context_set_update_callback(ctx, &Shared::onUpdate, shared.get());
   base::postToLoop([weak, hardware, ok = ctx != nullptr] {
     auto s = weak.lock();
     if (!s || !s->owner) return;
@@ -214,7 +266,7 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
       width = shared->wantWidth > 0 ? shared->wantWidth : shared->videoWidth;
       height = shared->wantHeight > 0 ? shared->wantHeight : shared->videoHeight;
     }
-    const bool newFrame = (mpv_render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool newFrame = (mpv().render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
     if (!newFrame && !(resized && (frameWaiting || serial > 0))) continue;
     if (width <= 0 || height <= 0) {
       frameWaiting = true;
@@ -233,7 +285,7 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
       int flip = 0;  // an FBO of our own: row 0 of the read-back is then the top of the picture
       mpv_render_param params[] = {
           {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-      rc = fbo.fbo ? mpv_render_context_render(ctx, params) : MPV_ERROR_GENERIC;
+      rc = fbo.fbo ? mpv().render_context_render(ctx, params) : MPV_ERROR_GENERIC;
       if (rc >= 0) gl.read(width, height, frame->pixels.data());
     } else {
       int size[2] = {width, height};
@@ -243,10 +295,10 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
                                    {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                    {MPV_RENDER_PARAM_SW_POINTER, frame->pixels.data()},
                                    {MPV_RENDER_PARAM_INVALID, nullptr}};
-      rc = mpv_render_context_render(ctx, params);
+      rc = mpv().render_context_render(ctx, params);
     }
     if (rc < 0) continue;
-    mpv_render_context_report_swap(ctx);
+    mpv().render_context_report_swap(ctx);
     frame->serial = ++serial;
     if (shared->target) {
       shared->target->write(width, height, [&](ui::PixelBuffer::Frame& out) {
@@ -265,7 +317,7 @@ void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<de
       s->owner->frameReady.emit();
     });
   }
-  if (ctx) mpv_render_context_free(ctx);
+  if (ctx) mpv().render_context_free(ctx);
   gl.destroy();
   // The core goes only after its render context.
   core.reset();
@@ -294,7 +346,7 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
   std::thread(&Shared::run, _shared, core, configuration.enableHardwareAcceleration).detach();
   // The player draws into the render context from its next file on; open
   // files after ready() so the context exists when libmpv makes its output.
-  mpv_set_property_string(core->handle, "vo", "libmpv");
+  mpv().set_property_string(core->handle, "vo", "libmpv");
 }
 
 VideoOutput::~VideoOutput() { dispose(); }

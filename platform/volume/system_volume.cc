@@ -3,8 +3,11 @@
 #include <pulse/glib-mainloop.h>
 #include <pulse/pulseaudio.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "base/async/event.h"
@@ -17,6 +20,69 @@ namespace {
 
 // The default output, as the sound server names it for every call.
 constexpr const char* kDefaultSink = "@DEFAULT_SINK@";
+
+// libpulse is opened at the first volume call rather than at program start:
+// it brings a dozen codec libraries along that start-up would map for nothing.
+#define BL_PULSE_FUNCTIONS(X)        \
+  X(context_connect)                 \
+  X(context_disconnect)              \
+  X(context_errno)                   \
+  X(context_get_sink_info_by_name)   \
+  X(context_get_state)               \
+  X(context_new)                     \
+  X(context_set_sink_volume_by_name) \
+  X(context_set_state_callback)      \
+  X(context_set_subscribe_callback)  \
+  X(context_subscribe)               \
+  X(context_unref)                   \
+  X(cvolume_avg)                     \
+  X(cvolume_set)                     \
+  X(glib_mainloop_free)              \
+  X(glib_mainloop_get_api)           \
+  X(glib_mainloop_new)               \
+  X(operation_unref)                 \
+  X(strerror)
+
+struct PulseApi {
+#define BL_PULSE_FIELD(name) decltype(&::pa_##name) name = nullptr;
+  BL_PULSE_FUNCTIONS(BL_PULSE_FIELD)
+#undef BL_PULSE_FIELD
+};
+
+struct LoadedPulse {
+  std::optional<PulseApi> api;
+  std::string error;
+};
+
+const LoadedPulse& loadedPulse() {
+  static const LoadedPulse loaded = [] {
+    LoadedPulse out;
+    // The GLib main loop's library; libpulse itself comes with it.
+    void* lib = dlopen("libpulse-mainloop-glib.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      out.error = std::string("libpulse could not be loaded: ") + (why ? why : "unknown error");
+      return out;
+    }
+    PulseApi api;
+    const char* missing = nullptr;
+#define BL_PULSE_LOAD(name)                                                 \
+  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "pa_" #name)); \
+  if (!api.name && !missing) missing = "pa_" #name;
+    BL_PULSE_FUNCTIONS(BL_PULSE_LOAD)
+#undef BL_PULSE_LOAD
+    if (missing) {
+      out.error = std::string("libpulse could not be loaded: it has no ") + missing;
+      return out;
+    }
+    out.api = api;
+    return out;
+  }();
+  return loaded;
+}
+
+// Only reached once connect() has loaded the library.
+const PulseApi& pulse() { return *loadedPulse().api; }
 
 struct SinkOp {
   base::Event done;
@@ -36,7 +102,7 @@ void later(const std::shared_ptr<base::Event>& event) {
 }
 
 double levelOf(const pa_cvolume& v) {
-  return std::clamp(static_cast<double>(pa_cvolume_avg(&v)) / PA_VOLUME_NORM, 0.0, 1.0);
+  return std::clamp(static_cast<double>(pulse().cvolume_avg(&v)) / PA_VOLUME_NORM, 0.0, 1.0);
 }
 
 }  // namespace
@@ -56,13 +122,13 @@ struct SystemVolume::Impl {
 
   void close() {
     if (context) {
-      pa_context_set_state_callback(context, nullptr, nullptr);
-      pa_context_set_subscribe_callback(context, nullptr, nullptr);
-      pa_context_disconnect(context);
-      pa_context_unref(context);
+      pulse().context_set_state_callback(context, nullptr, nullptr);
+      pulse().context_set_subscribe_callback(context, nullptr, nullptr);
+      pulse().context_disconnect(context);
+      pulse().context_unref(context);
       context = nullptr;
     }
-    if (loop) pa_glib_mainloop_free(loop);
+    if (loop) pulse().glib_mainloop_free(loop);
     loop = nullptr;
     subscribed = false;
     state = State::idle;
@@ -71,13 +137,13 @@ struct SystemVolume::Impl {
 
   static void onState(pa_context* c, void* data) {
     auto* impl = static_cast<Impl*>(data);
-    switch (pa_context_get_state(c)) {
+    switch (pulse().context_get_state(c)) {
       case PA_CONTEXT_READY:
         impl->state = State::ready;
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
-        impl->failure = pa_strerror(pa_context_errno(c));
+        impl->failure = pulse().strerror(pulse().context_errno(c));
         impl->state = State::failed;
         impl->subscribed = false;
         break;
@@ -107,15 +173,16 @@ struct SystemVolume::Impl {
   static base::Task<> connect(std::shared_ptr<Impl> impl) {
     if (impl->state == State::ready) co_return;
     if (impl->state != State::connecting) {
+      if (!loadedPulse().api) throw VolumeUnavailable("System volume unavailable: " + loadedPulse().error);
       impl->close();
-      impl->loop = pa_glib_mainloop_new(nullptr);
-      impl->context = pa_context_new(pa_glib_mainloop_get_api(impl->loop), "Brisalune");
+      impl->loop = pulse().glib_mainloop_new(nullptr);
+      impl->context = pulse().context_new(pulse().glib_mainloop_get_api(impl->loop), "Brisalune");
       if (!impl->context) throw VolumeUnavailable("System volume unavailable: no sound server context");
-      pa_context_set_state_callback(impl->context, &Impl::onState, impl.get());
+      pulse().context_set_state_callback(impl->context, &Impl::onState, impl.get());
       impl->connected = std::make_shared<base::Event>();
       impl->state = State::connecting;
-      if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        impl->failure = pa_strerror(pa_context_errno(impl->context));
+      if (pulse().context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        impl->failure = pulse().strerror(pulse().context_errno(impl->context));
         impl->state = State::failed;
         impl->connected->set();
       }
@@ -132,7 +199,7 @@ struct SystemVolume::Impl {
   static base::Task<pa_cvolume> defaultSinkVolume(std::shared_ptr<Impl> impl) {
     co_await connect(impl);
     auto op = std::make_shared<SinkOp>();
-    pa_operation* o = pa_context_get_sink_info_by_name(
+    pa_operation* o = pulse().context_get_sink_info_by_name(
         impl->context, kDefaultSink,
         [](pa_context*, const pa_sink_info* info, int eol, void* data) {
           auto* holder = static_cast<std::shared_ptr<SinkOp>*>(data);
@@ -147,7 +214,7 @@ struct SystemVolume::Impl {
         },
         new std::shared_ptr<SinkOp>(op));
     if (!o) throw VolumeUnavailable("System volume unavailable: the server refused the request");
-    pa_operation_unref(o);
+    pulse().operation_unref(o);
     co_await op->done.wait();
     if (!op->found) throw VolumeUnavailable("System volume unavailable: no default output");
     co_return op->volume;
@@ -184,9 +251,9 @@ base::Task<> SystemVolume::setVolume(double level) {
   if (!std::isfinite(level)) level = 0;
   level = std::clamp(level, 0.0, 1.0);
   pa_cvolume volume = co_await Impl::defaultSinkVolume(impl);
-  pa_cvolume_set(&volume, volume.channels, static_cast<pa_volume_t>(std::lround(level * PA_VOLUME_NORM)));
+  pulse().cvolume_set(&volume, volume.channels, static_cast<pa_volume_t>(std::lround(level * PA_VOLUME_NORM)));
   auto op = std::make_shared<SuccessOp>();
-  pa_operation* o = pa_context_set_sink_volume_by_name(
+  pa_operation* o = pulse().context_set_sink_volume_by_name(
       impl->context, kDefaultSink, &volume,
       [](pa_context*, int success, void* data) {
         auto* holder = static_cast<std::shared_ptr<SuccessOp>*>(data);
@@ -197,7 +264,7 @@ base::Task<> SystemVolume::setVolume(double level) {
       },
       new std::shared_ptr<SuccessOp>(op));
   if (!o) throw VolumeUnavailable("System volume unavailable: the server refused the request");
-  pa_operation_unref(o);
+  pulse().operation_unref(o);
   co_await op->done.wait();
   if (!op->ok) throw VolumeUnavailable("System volume unavailable: the volume was not set");
 }
@@ -206,12 +273,12 @@ base::Task<base::Subscription> SystemVolume::listen(std::function<void(double)> 
   auto impl = _impl;
   co_await Impl::connect(impl);
   if (!impl->subscribed) {
-    pa_context_set_subscribe_callback(impl->context, &Impl::onSubscription, impl.get());
-    pa_operation* o = pa_context_subscribe(
+    pulse().context_set_subscribe_callback(impl->context, &Impl::onSubscription, impl.get());
+    pa_operation* o = pulse().context_subscribe(
         impl->context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
         nullptr, nullptr);
     if (!o) throw VolumeUnavailable("System volume unavailable: cannot follow changes");
-    pa_operation_unref(o);
+    pulse().operation_unref(o);
     impl->subscribed = true;
     impl->last = co_await Impl::read(impl);
   }

@@ -1,13 +1,12 @@
 #include "features/player/data/playback_monitors.h"
 
-#include <mpv/client.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 #include "platform/video/core.h"
+#include "platform/video/mpv_library.h"
 #include "platform/video/player.h"
 
 namespace bl {
@@ -190,9 +189,9 @@ base::Task<> MpvHalt::now(platform::video::Player& player) {
   // The player's libmpv core is made when the player is; there is nothing further to wait for.
   const auto& core = player.core();
   if (!core || !core->handle) co_return;
-  mpv_set_wakeup_callback(core->handle, nullptr, nullptr);
+  platform::video::mpv().set_wakeup_callback(core->handle, nullptr, nullptr);
   const char* args[] = {"quit", nullptr};
-  mpv_command_async(core->handle, kReplyUserdata, args);
+  platform::video::mpv().command_async(core->handle, kReplyUserdata, args);
   co_return;
 }
 
