@@ -1,9 +1,12 @@
 #include "app_main.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/log/log.h"
 #include "core/api/premium_status.h"
 #include "core/app_image_cache.h"
 #include "core/deep_links.h"
@@ -27,6 +30,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
+#include "platform/video/mpv_library.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -88,10 +92,23 @@ base::Task<void> appMain(ui::LogicContext& context) {
   }
 }
 
+namespace {
+
+base::Task<> startVideoLibrary() {
+  try {
+    co_await platform::video::loadMpv();
+  } catch (const std::exception& e) {
+    // Playback says so itself when it is asked for; nothing else waits on it.
+    base::debugLog("startup", std::string("video library: ") + e.what());
+  }
+}
+
+}  // namespace
+
 void afterFirstFrame() {
-  // Still to join here as they land: the video library's start and the download
-  // badge's count.
+  // Still to join here as it lands: the download badge's count.
   HangWatchdog::start();
+  base::spawn(startVideoLibrary());
   base::spawn(AppImageCache::sweepLegacyCache());
   base::spawn(ResumeCacheStore::instance().sweep());
 }

@@ -1,5 +1,6 @@
 // The start-up sequence against the fake service: the first frame never waits
 // for the network longer than the 5 s bound after the preferences repair.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "core/update/update_check.h"
 #include "core/widgets/smooth_wheel.h"
 #include "features/shell/app_shell.h"
+#include "platform/video/mpv_library.h"
 #include "features/auth/auth_service.h"
 #include "ui/channels/messenger.h"
 #include "ui/embed/logic_context.h"
@@ -134,6 +136,8 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   tester.mount(root);
   // After the first frame: the old cache folder is swept, and the root navigator names its screen.
   ASSERT_TRUE(base::runUntil([&] { return !fs::exists(legacy); }, 5000));
+  // ... and the video library is loaded off the loop, so the first player does not wait for it.
+  EXPECT_TRUE(base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
 
