@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/log/log.h"
 #include "core/api/premium_status.h"
 #include "core/app_image_cache.h"
@@ -95,6 +96,9 @@ base::Task<void> appMain(ui::LogicContext& context) {
 namespace {
 
 base::Task<> startVideoLibrary() {
+  // Loading it holds the dynamic loader's lock for about 100 ms, and the window,
+  // mapped right after the first frame, would wait on that lock: let it come up first.
+  co_await base::delay(kVideoLibraryDelayMs);
   try {
     co_await platform::video::loadMpv();
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // The logic's start-up: services up in a fixed order, the first stores loaded
 // within a 5 s bound, then the root view.
 
+#include <cstdint>
 #include <memory>
 
 #include "base/async/task.h"
@@ -22,6 +23,9 @@ class TrailNavigatorObserver;
 const ui::GlobalKey& appScaffoldMessengerKey();
 // The one observer of the root navigator.
 TrailNavigatorObserver& rootTrailObserver();
+
+// How long after the first frame the video library is loaded.
+inline constexpr std::int64_t kVideoLibraryDelayMs = 1000;
 
 // Larger system text scales are held at this, so the layouts keep their shape.
 inline constexpr double kMaxTextScale = 1.2;

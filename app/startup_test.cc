@@ -136,7 +136,9 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   tester.mount(root);
   // After the first frame: the old cache folder is swept, and the root navigator names its screen.
   ASSERT_TRUE(base::runUntil([&] { return !fs::exists(legacy); }, 5000));
-  // ... and the video library is loaded off the loop, so the first player does not wait for it.
+  // ... and, once the window is up, the video library is loaded off the loop, so the first player
+  // does not wait for it.
+  clock->advance(kVideoLibraryDelayMs);
   EXPECT_TRUE(base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
