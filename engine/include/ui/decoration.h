@@ -139,9 +139,10 @@ Ref RepaintBoundary(Ref child);
 // ---- painting helpers shared with the canvas
 void roundedRectPath(cairo_t* cr, const Rect& r, const Radius& radius);
 void setSourceColor(cairo_t* cr, Color c);
-// Paints the shadow of a rounded rectangle (blurred and spread as given).
+// Paints the shadow of a rounded rectangle (blurred and spread as given). `covered` is an area
+// (same coordinates) that an opaque paint will cover right after; the shadow may leave it out.
 void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const BoxShadow& shadow,
-                    double devicePixelRatio);
+                    double devicePixelRatio, const Rect& covered = {});
 // Gaussian-like blur of an A8 or ARGB32 image surface in place (three box passes).
 void blurSurface(cairo_surface_t* surface, double sigmaPixels);
 void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double devicePixelRatio);

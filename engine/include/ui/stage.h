@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/observe/signal.h"
+#include "ui/animation/ticker.h"
 #include "ui/embed/input_events.h"
 #include "ui/media.h"
 #include "ui/render_box.h"
@@ -34,9 +35,13 @@ class InputHub;
 using FrameCallbackId = std::uint64_t;
 
 // Callbacks that run at the start of the next frame with the frame time (base::Clock ms).
-class FrameScheduler {
+// As a FrameSource it runs tickers on the stage's frames: the view widget and the Tester
+// install it, so a ticker started anywhere (a route pushed from a task) asks for frames.
+class FrameScheduler final : public FrameSource {
  public:
   explicit FrameScheduler(std::function<void()> wantFrame) : _wantFrame(std::move(wantFrame)) {}
+  std::uint64_t requestFrame(FrameCallback fn) override { return scheduleFrameCallback(std::move(fn)); }
+  void cancelFrame(std::uint64_t id) override { cancelFrameCallback(id); }
   // Once, at the next frame; asks for a frame.
   FrameCallbackId scheduleFrameCallback(std::function<void(std::int64_t nowMs)> fn);
   void cancelFrameCallback(FrameCallbackId id);

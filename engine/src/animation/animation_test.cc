@@ -193,6 +193,33 @@ TEST_F(AnimationTest, DefaultFramesFollowTheFakeClock) {
   EXPECT_EQ(clock->pendingTimers(), 0u);
 }
 
+TEST_F(AnimationTest, InstalledSourcesComeOffInAnyOrder) {
+  // Two owners (a view widget and a tester, say), taken off in the order they went in.
+  ManualFrameSource a, b;
+  FrameSource::install(&a);
+  FrameSource::install(&b);
+  int ticks = 0;
+  Ticker ticker([&](std::int64_t) { ++ticks; });
+  ticker.start();  // asks b, the last installed
+  EXPECT_TRUE(b.hasPending());
+  FrameSource::uninstall(&a);
+  EXPECT_EQ(&FrameSource::instance(), &b);
+  ticker.stop();  // b is still there: its request is withdrawn
+  EXPECT_FALSE(b.hasPending());
+  b.frame();
+  EXPECT_EQ(ticks, 0);
+
+  ticker.start();
+  FrameSource::uninstall(&b);  // a source that went: nothing is asked of it again
+  EXPECT_EQ(&FrameSource::instance(), &frames);
+  ticker.stop();
+  EXPECT_TRUE(b.hasPending());
+  FrameSource::install(&a);
+  FrameSource::install(nullptr);  // takes every one off: the clock-driven default
+  EXPECT_NE(&FrameSource::instance(), &a);
+  EXPECT_NE(&FrameSource::instance(), &frames);
+}
+
 TEST_F(AnimationTest, SpringSettlesOnTarget) {
   // The hover rail's spring: mass 1, stiffness 900, damping 60 (critically damped).
   SpringSimulation sim({.mass = 1, .stiffness = 900, .damping = 60}, 0, 1, 0,

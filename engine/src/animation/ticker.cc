@@ -1,6 +1,8 @@
 #include "ui/animation/ticker.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "base/async/clock.h"
 
@@ -44,11 +46,19 @@ class ClockFrameSource final : public FrameSource {
   std::map<std::uint64_t, FrameCallback> _pending;
 };
 
-FrameSource* g_source = nullptr;
+// Installed sources, the current one last.
+std::vector<FrameSource*>& installed() {
+  static std::vector<FrameSource*> v;
+  return v;
+}
 
 FrameSource& defaultSource() {
   static ClockFrameSource* s = new ClockFrameSource();  // outlives every ticker
   return *s;
+}
+
+bool isAvailable(FrameSource* source) {
+  return source == &defaultSource() || std::find(installed().begin(), installed().end(), source) != installed().end();
 }
 
 class DefaultTickerProvider final : public TickerProvider {
@@ -58,8 +68,18 @@ class DefaultTickerProvider final : public TickerProvider {
 
 }  // namespace
 
-FrameSource& FrameSource::instance() { return g_source ? *g_source : defaultSource(); }
-void FrameSource::install(FrameSource* source) { g_source = source; }
+FrameSource& FrameSource::instance() { return installed().empty() ? defaultSource() : *installed().back(); }
+
+void FrameSource::install(FrameSource* source) {
+  if (!source) {
+    installed().clear();
+    return;
+  }
+  std::erase(installed(), source);
+  installed().push_back(source);
+}
+
+void FrameSource::uninstall(FrameSource* source) { std::erase(installed(), source); }
 
 std::uint64_t ManualFrameSource::requestFrame(FrameCallback fn) {
   std::uint64_t id = _next++;
@@ -124,8 +144,9 @@ void Ticker::schedule() {
 
 void Ticker::unschedule() {
   if (!_scheduledOn) return;
-  // The installed source may have changed since; cancel only on the one asked.
-  if (_fixedSource || _scheduledOn == &FrameSource::instance()) _scheduledOn->cancelFrame(_request);
+  // The installed source may have changed since; cancel on the one asked while it is still
+  // installed (one taken off may be gone).
+  if (_fixedSource || isAvailable(_scheduledOn)) _scheduledOn->cancelFrame(_request);
   _scheduledOn = nullptr;
 }
 

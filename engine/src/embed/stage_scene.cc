@@ -11,28 +11,16 @@
 namespace ui {
 namespace {
 
-// Tickers follow the stage's frames, which follow the widget's frame clock.
-class StageFrameSource : public FrameSource {
- public:
-  explicit StageFrameSource(Stage& stage) : _stage(stage) {}
-  std::uint64_t requestFrame(FrameCallback fn) override {
-    return _stage.scheduler().scheduleFrameCallback(std::move(fn));
-  }
-  void cancelFrame(std::uint64_t id) override { _stage.scheduler().cancelFrameCallback(id); }
-
- private:
-  Stage& _stage;
-};
-
 class StageScene : public EmbedScene {
  public:
-  StageScene() : _frames(_stage) {
+  StageScene() {
     _wanted = _stage.frameWanted().connect([this] {
       if (onFrameWanted) onFrameWanted();
     });
-    FrameSource::install(&_frames);
+    // Tickers follow the stage's frames, which follow the widget's frame clock.
+    FrameSource::install(&_stage.scheduler());
   }
-  ~StageScene() override { FrameSource::install(nullptr); }
+  ~StageScene() override { FrameSource::uninstall(&_stage.scheduler()); }
 
   void showRoot(Ref view) override {
     _hasRoot = view != nullptr;
@@ -91,7 +79,6 @@ class StageScene : public EmbedScene {
 
  private:
   Stage _stage;
-  StageFrameSource _frames;
   base::Subscription _wanted;
   bool _hasRoot = false;
 };

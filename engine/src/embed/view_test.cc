@@ -1,5 +1,5 @@
-// The view widget in a real GTK window, each test on an X display of its own
-// so that parallel tests never cover each other's windows.
+// The view widget in a real GTK window, on an X display of this test program's
+// own so that parallel test programs never cover each other's windows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -19,8 +19,9 @@
 
 namespace {
 
-// An X server of the test's own, on a display number taken from the process
-// id, so that parallel tests never cover each other's windows.
+// An X server of the process's own, on a display number taken from the process
+// id. One for the whole program: GTK opens its display once per process and
+// keeps it, so a server that went away with one test would end the next.
 class OwnDisplay {
  public:
   OwnDisplay() {
@@ -59,6 +60,11 @@ class OwnDisplay {
   std::string _name;
 };
 
+OwnDisplay& display() {
+  static OwnDisplay d;  // stopped when the program exits
+  return d;
+}
+
 std::string& printed() {
   static std::string text;
   return text;
@@ -67,7 +73,7 @@ std::string& printed() {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(display().ok()) << "Xvfb did not start";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
     printed().clear();
     g_set_printerr_handler([](const gchar* s) {
@@ -103,7 +109,6 @@ class ViewTest : public ::testing::Test {
     return view;
   }
 
-  OwnDisplay display;
   GtkWidget* window = nullptr;
   int firstFrames = 0;
 };
@@ -269,6 +274,28 @@ TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindow
   g_object_unref(shot);
   base::runUntil([] { return false; }, 100);
   EXPECT_EQ(firstFrames, 1);
+}
+
+TEST_F(ViewTest, ARoutePushedByATaskComesInOnTheFrameClockWithoutInput) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  base::runUntil(logic.invokeMethod("push"));
+  // Nothing but the frame clock moves it: the page fades in to its full colour.
+  auto shown = [&] {
+    GdkPixbuf* shot = screenshot(view);
+    const guint32 p = pixelAt(shot, 250, 150);
+    g_object_unref(shot);
+    return p;
+  };
+  guint32 last = shown();
+  EXPECT_TRUE(base::runUntil(
+      [&] {
+        last = shown();
+        return last == 0x3366ccu;
+      },
+      5000))
+      << std::hex << last;
 }
 
 TEST_F(ViewTest, WindowSizeStateAndDesktopSettingsReachTheLogicsViews) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/tester_frames.h"
 #include "ui/decoration.h"
+#include "ui/tester.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -22,7 +22,6 @@ class BottomSheets : public ::testing::Test {
   }
 
   Tester t{{.size = {400, 400}}};
-  TesterFrames frames{t};
   GlobalKey key;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/tester_frames.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -35,7 +34,6 @@ TEST(Hero, FliesBetweenTheTaggedViewsOfTwoRoutesAndBackOnPop) {
   const Rect small{10, 10, 40, 40}, large{100, 200, 200, 200};
   GlobalKey key;
   Tester t({.size = {400, 500}});
-  TesterFrames frames{t};
   t.mount(make<Navigator>(
       NavigatorOptions{.initialRoutes = {pageRoute({.builder =
                                                         [&](Context&) {
@@ -74,7 +72,6 @@ TEST(Hero, FliesBetweenTheTaggedViewsOfTwoRoutesAndBackOnPop) {
 TEST(Hero, NoFlightWithoutTheTagOnBothRoutesOrWithoutATransition) {
   GlobalKey key;
   Tester t({.size = {400, 500}});
-  TesterFrames frames{t};
   t.mount(make<Navigator>(
       NavigatorOptions{.initialRoutes = {pageRoute({.builder =
                                                         [](Context&) {

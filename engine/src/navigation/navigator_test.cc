@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/tester_frames.h"
+#include "base/async/task.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 #include "ui/text.h"
@@ -40,7 +40,6 @@ struct Recorder : NavigatorObserver {
 
 TEST(Navigator, PushedPagesComeInAndPopWithAResultWhileTheOneBelowKeepsItsState) {
   Tester t({.size = {400, 300}});
-  TesterFrames frames(t);
   GlobalKey key;
   t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", make<Counter>("home"), 0)}}, key));
   EXPECT_TRUE(t.exists(find::text("home 0")));
@@ -61,9 +60,30 @@ TEST(Navigator, PushedPagesComeInAndPopWithAResultWhileTheOneBelowKeepsItsState)
   EXPECT_EQ(t.state<CounterState>(find::byType<Counter>()).taps, 5);
 }
 
+TEST(Navigator, ARoutePushedByATaskComesInFullyUnderPumpAndSettle) {
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  std::shared_ptr<PageRoute> detail = page("detail", Text("detail"), 300);
+  auto task = base::launch([&]() -> base::Task<> {
+    co_await base::delay(500);
+    co_await nav.push(detail);
+  });
+
+  t.pump(500);  // the task wakes between frames and pushes
+  ASSERT_TRUE(nav.stack().current() == detail.get());
+  EXPECT_FALSE(detail->animation()->isCompleted());
+  const std::int64_t pushedAt = t.now();
+  EXPECT_GT(t.pumpAndSettle(), 0);
+  EXPECT_GE(t.now() - pushedAt, 300);
+  EXPECT_TRUE(detail->animation()->isCompleted());
+  EXPECT_TRUE(detail->isCurrent());
+  EXPECT_EQ(t.rect(find::text("detail")).y, 0);  // risen all the way
+}
+
 TEST(Navigator, APopGuardViewRefusesAndHearsTheAttempt) {
   Tester t({.size = {400, 300}});
-  TesterFrames frames(t);
   GlobalKey key;
   t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key));
   NavigatorState& nav = *key.currentState<NavigatorState>();
@@ -94,7 +114,6 @@ TEST(Navigator, APopGuardViewRefusesAndHearsTheAttempt) {
 
 TEST(Navigator, NestedNavigatorsFindEachOtherAndObserversSeeEveryChange) {
   Tester t({.size = {400, 300}});
-  TesterFrames frames(t);
   GlobalKey rootKey, shellKey;
   Recorder shellLog;
   NavigatorState* nearest = nullptr;
@@ -142,7 +161,6 @@ TEST(Navigator, NestedNavigatorsFindEachOtherAndObserversSeeEveryChange) {
 
 TEST(Navigator, OverlayEntriesStandAboveEveryRoute) {
   Tester t({.size = {400, 300}});
-  TesterFrames frames(t);
   GlobalKey key;
   t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key));
   NavigatorState& nav = *key.currentState<NavigatorState>();

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/tester_frames.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
+#include "ui/tester.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -44,7 +44,6 @@ class ModalRoutes : public ::testing::Test {
   NavigatorState& nav() { return *key.currentState<NavigatorState>(); }
 
   Tester t{{.size = {400, 400}}};
-  TesterFrames frames{t};
   GlobalKey key;
 };
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/tester_frames.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/tester.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -19,7 +19,6 @@ class SnackBarTest : public ::testing::Test {
   }
 
   Tester t{{.size = {600, 400}}};
-  TesterFrames frames{t};
   GlobalKey key;
 };
 

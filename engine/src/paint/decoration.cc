@@ -115,6 +115,57 @@ ShadowCache& shadowCache() {
   return cache;
 }
 
+// The same masks already in their colour (premultiplied), for the common untransformed case:
+// blending a ready image is about twice as fast as blending a colour through a mask.
+class TintedShadowCache {
+ public:
+  cairo_surface_t* get(const ShadowKey& k, int pad, Color color) {
+    for (auto it = _items.begin(); it != _items.end(); ++it) {
+      if (it->key == k && it->color == color) {
+        _items.splice(_items.begin(), _items, it);
+        return it->surface;
+      }
+    }
+    cairo_surface_t* mask = shadowCache().get(k, pad);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(mask),
+                                                    cairo_image_surface_get_height(mask));
+    cairo_t* cr = cairo_create(s);
+    setSourceColor(cr, color);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_destroy(cr);
+    _items.push_front({k, color, s});
+    _bytes += bytesOf(s);
+    // Four bytes a pixel: bounded by size, as a large dialog's shadow is megabytes.
+    while (_bytes > kMaxBytes && _items.size() > 1) {
+      _bytes -= bytesOf(_items.back().surface);
+      cairo_surface_destroy(_items.back().surface);
+      _items.pop_back();
+    }
+    return s;
+  }
+  ~TintedShadowCache() {
+    for (auto& i : _items) cairo_surface_destroy(i.surface);
+  }
+
+ private:
+  struct Item {
+    ShadowKey key;
+    Color color;
+    cairo_surface_t* surface;
+  };
+  static constexpr std::size_t kMaxBytes = 16u << 20;
+  static std::size_t bytesOf(cairo_surface_t* s) {
+    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+  }
+  std::list<Item> _items;
+  std::size_t _bytes = 0;
+};
+
+TintedShadowCache& tintedShadowCache() {
+  static TintedShadowCache cache;
+  return cache;
+}
+
 }  // namespace
 
 void blurSurface(cairo_surface_t* surface, double sigma) {
@@ -138,7 +189,8 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
   cairo_surface_mark_dirty(surface);
 }
 
-void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const BoxShadow& s, double dpr) {
+void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const BoxShadow& s, double dpr,
+                    const Rect& covered) {
   Rect r = rect.translate(s.offset).inflate(s.spread);
   if (r.isEmpty() || s.color.isTransparent()) return;
   Radius rr = radius.inflate(s.spread);
@@ -154,18 +206,38 @@ void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const B
   const int w = int(std::lround(r.width * dpr)), h = int(std::lround(r.height * dpr));
   if (w <= 0 || h <= 0) return;
   ShadowKey key{w, h, rr.topLeft * dpr, rr.topRight * dpr, rr.bottomRight * dpr, rr.bottomLeft * dpr, sigma};
-  cairo_surface_t* mask = shadowCache().get(key, pad);
   cairo_save(cr);
-  setSourceColor(cr, s.color);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - dpr) < 1e-9 && std::abs(m.yy - dpr) < 1e-9) {
-    // Plain placement: paint the mask untransformed at whole device pixels (the fast path).
+    // Plain placement: the tinted mask, untransformed at whole device pixels (the fast path).
+    cairo_surface_t* tinted = tintedShadowCache().get(key, pad, s.color);
     double x = r.x, y = r.y;
     cairo_user_to_device(cr, &x, &y);
+    const double mx = std::round(x) - pad, my = std::round(y) - pad;
+    const double mw = cairo_image_surface_get_width(tinted), mh = cairo_image_surface_get_height(tinted);
+    // Most of a card's shadow lies under the card: blend only the whole pixels around what it covers.
+    double x0 = covered.x, y0 = covered.y, x1 = covered.right(), y1 = covered.bottom();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const double ix0 = std::max(mx, std::ceil(x0)), iy0 = std::max(my, std::ceil(y0));
+    const double ix1 = std::min(mx + mw, std::floor(x1)), iy1 = std::min(my + mh, std::floor(y1));
     cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, mask, std::round(x) - pad, std::round(y) - pad);
+    cairo_new_path(cr);
+    if (!covered.isEmpty() && ix1 > ix0 && iy1 > iy0) {
+      // The bands above, below, left and right of the covered part.
+      cairo_rectangle(cr, mx, my, mw, iy0 - my);
+      cairo_rectangle(cr, mx, iy1, mw, my + mh - iy1);
+      cairo_rectangle(cr, mx, iy0, ix0 - mx, iy1 - iy0);
+      cairo_rectangle(cr, ix1, iy0, mx + mw - ix1, iy1 - iy0);
+    } else {
+      cairo_rectangle(cr, mx, my, mw, mh);
+    }
+    cairo_set_source_surface(cr, tinted, mx, my);
+    cairo_fill(cr);
   } else {
+    cairo_surface_t* mask = shadowCache().get(key, pad);
+    setSourceColor(cr, s.color);
     cairo_translate(cr, r.x, r.y);
     cairo_scale(cr, 1 / dpr, 1 / dpr);
     cairo_mask_surface(cr, mask, -pad, -pad);
@@ -198,7 +270,20 @@ void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double 
     double s = rect.size().shortestSide();
     shapeRect = Rect::fromOffsetSize(rect.center() - Offset{s / 2, s / 2}, {s, s});
   }
-  for (const BoxShadow& s : d.shadows) paintBoxShadow(cr, shapeRect, radius, s, dpr);
+  // An opaque fill hides the shadow inside its shape, away from the rounded corners and the edge.
+  Rect covered;
+  if (!d.shadows.empty() && d.color.opacity() >= 1) {
+    if (d.shape == Shape::circle) {
+      const double half = shapeRect.width / 2 / std::numbers::sqrt2;
+      covered = Rect::fromOffsetSize(shapeRect.center() - Offset{half, half}, {2 * half, 2 * half});
+    } else {
+      const double corner =
+          std::max({radius.topLeft, radius.topRight, radius.bottomRight, radius.bottomLeft, 0.0});
+      covered = shapeRect.inflate(-corner);
+    }
+    covered = covered.inflate(-1);  // the fill's antialiased edge lets a little through
+  }
+  for (const BoxShadow& s : d.shadows) paintBoxShadow(cr, shapeRect, radius, s, dpr, covered);
   if (!d.color.isTransparent()) {
     setSourceColor(cr, d.color);
     shapePath(cr, rect, d);

@@ -71,6 +71,60 @@ TEST(Paint, ShadowsBlurOutsideTheBox) {
   EXPECT_TRUE(near(t.pixel(cx, 200), kWhite));  // the card itself covers its shadow
 }
 
+TEST(Paint, AnOpaqueBoxOverItsShadowLooksAsIfTheWholeShadowWerePainted) {
+  struct Case {
+    const char* what;
+    ui::Rect rect;
+    ui::Decoration d;
+    double dpr;
+  };
+  const ui::BoxShadow soft{.color = Color(0x66000000), .offset = {0, 4}, .blur = 10};
+  const Case cases[] = {
+      {"card", {20.5, 10.25, 160, 268}, {.color = Color(0xFF1C1B19), .radius = 12, .shadows = {soft}}, 1},
+      {"hi-dpi", {7.3, 9, 60, 30}, {.color = kRed, .radius = ui::Radius::top(8), .shadows = {soft}}, 2},
+      {"circle", {30, 30, 50, 80}, {.color = kBlue, .shape = ui::Shape::circle, .shadows = {soft}}, 1.5},
+      {"spread, two shadows",
+       {40, 40, 40, 40},
+       {.color = kWhite,
+        .radius = 4,
+        .shadows = {{.color = Color(0x80FF0000), .offset = {-3, 0}, .blur = 6, .spread = 5},
+                    {.color = Color(0x40000000), .blur = 0, .spread = -2}}},
+       1},
+      {"corners fill it", {60, 60, 20, 20}, {.color = kRed, .radius = 10, .shadows = {soft}}, 1},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](bool reference) {
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 500, 700);
+      cairo_t* cr = cairo_create(s);
+      cairo_scale(cr, c.dpr, c.dpr);
+      if (reference) {  // the whole shadow first (a clear box hides none of it), then the box
+        ui::Decoration shadows = c.d, fill = c.d;
+        shadows.color = ui::Color::transparent;
+        fill.shadows.clear();
+        ui::paintDecoration(cr, c.rect, shadows, c.dpr);
+        ui::paintDecoration(cr, c.rect, fill, c.dpr);
+      } else {
+        ui::paintDecoration(cr, c.rect, c.d, c.dpr);
+      }
+      cairo_destroy(cr);
+      cairo_surface_flush(s);
+      return s;
+    };
+    cairo_surface_t* got = draw(false);
+    cairo_surface_t* want = draw(true);
+    const int stride = cairo_image_surface_get_stride(got), h = cairo_image_surface_get_height(got);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(got) + y * stride);
+      const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(want) + y * stride);
+      for (int x = 0; x < cairo_image_surface_get_width(got); ++x) differing += a[x] != b[x];
+    }
+    EXPECT_EQ(differing, 0) << c.what;
+    cairo_surface_destroy(got);
+    cairo_surface_destroy(want);
+  }
+}
+
 TEST(Paint, OpacityClipsAndColourFilter) {
   ui::Tester t({.size = {200, 60}});
   t.stage().setBackground(kWhite);

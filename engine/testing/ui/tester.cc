@@ -93,9 +93,15 @@ Tester::Tester(Options o) {
   m.devicePixelRatio = o.devicePixelRatio;
   m.textScaleFactor = o.textScale;
   _stage.setMedia(m);
+  // Tickers nobody gave a provider (a route's transition) run on this stage's frames, so
+  // pump and pumpAndSettle drive them as the window's frame clock would.
+  FrameSource::install(&_stage.scheduler());
 }
 
-Tester::~Tester() { _stage.setRoot(nullptr); }
+Tester::~Tester() {
+  _stage.setRoot(nullptr);
+  FrameSource::uninstall(&_stage.scheduler());
+}
 
 void Tester::setWindow(Size size, double dpr) {
   _stage.setWindow(size, dpr);

@@ -87,6 +87,7 @@ class Tester {
   // Moves the fake clock on by ms (timers due fire in order), then runs a frame if one is wanted.
   void pump(std::int64_t ms = 0);
   // Pumps stepMs frames until none is wanted; returns how many ran. Throws after timeoutMs.
+  // Tickers without a provider of their own (route transitions) run on these frames too.
   int pumpAndSettle(std::int64_t stepMs = 16, std::int64_t timeoutMs = 10 * 60 * 1000);
 
   std::vector<Element*> all(const Finder& f);

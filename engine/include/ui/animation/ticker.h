@@ -1,9 +1,10 @@
 #pragma once
 // Tickers: a callback once per frame with the time since the ticker started.
 //
-// Frames come from a FrameSource. The stage installs its own (frames follow
-// the window's frame clock, or Tester::pump); without one, a clock-driven
-// source ticks about every 16 ms on base::Clock, so the fake clock drives it.
+// Frames come from a FrameSource. The view widget and the Tester install their
+// stage's scheduler (frames follow the window's frame clock, or Tester::pump);
+// without one, a clock-driven source ticks about every 16 ms on base::Clock,
+// so the fake clock drives it.
 //
 // A muted ticker keeps its time but is not called and asks for no frames
 // (hidden tabs under a ticker-mode switch).
@@ -25,10 +26,13 @@ class FrameSource {
   virtual std::uint64_t requestFrame(FrameCallback fn) = 0;
   virtual void cancelFrame(std::uint64_t id) = 0;
 
-  // The installed source, or the clock-driven default.
+  // The source installed last (and not taken off yet), or the clock-driven default.
   static FrameSource& instance();
-  // Installs a source; nullptr restores the default. The caller keeps ownership.
+  // Installs a source over the current one; nullptr takes every installed one off
+  // and restores the default. The caller keeps ownership.
   static void install(FrameSource* source);
+  // Takes source off, wherever it is among the installed ones (owners may go in any order).
+  static void uninstall(FrameSource* source);
 };
 
 // A source whose frames run when its owner says so (the stage, tests).

@@ -7,8 +7,12 @@
 //   ui::make<ui::Navigator>(ui::NavigatorOptions{
 //       .initialRoute = "AppShell", .onGenerateRoute = routes, .observers = {&depth}}, shellKey)
 //
-//   auto picked = co_await ui::Navigator::of(cx).stack().pushFor<int>(
-//       ui::pageRoute({.builder = [](ui::Context&) { return Picker(); }}));
+//   auto picker = ui::pageRoute({.builder = [](ui::Context&) { return Picker(); }});
+//   auto picked = co_await ui::Navigator::of(cx).stack().pushFor<int>(picker);
+//
+// Make the route in a statement of its own: GCC 12 miscompiles an options
+// temporary inside a co_await expression (the route's name is left pointing
+// into the coroutine's frame).
 //
 // Routes below an opaque route that has fully come in stay mounted offstage,
 // so their state lives on.

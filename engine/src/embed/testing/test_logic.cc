@@ -6,7 +6,11 @@
 //   "echo"       its argument
 //   "seen"       what its views last saw of the window: a map of "width", "height",
 //                "pixelRatio", "textScale", "animations" and "lifecycle"
+//   "push"       after 50 ms, pushes a page that fades in over 300 ms, all blue (0x3366CC)
 #include <memory>
+
+#include "base/async/clock.h"
+#include "base/async/task.h"
 
 #include "test_service.h"
 #include "ui/channels/method_channel.h"
@@ -15,6 +19,7 @@
 #include "ui/layout.h"
 #include "ui/lifecycle.h"
 #include "ui/media.h"
+#include "ui/navigation/navigator.h"
 #include "ui/text.h"
 
 namespace {
@@ -27,6 +32,23 @@ ui::MediaData& seenMedia() {
 ui::AppLifecycle& seenLifecycle() {
   static ui::AppLifecycle s = ui::AppLifecycle::resumed;
   return s;
+}
+
+ui::GlobalKey& navigatorKey() {
+  static ui::GlobalKey key;
+  return key;
+}
+
+std::shared_ptr<ui::Route> bluePage() {
+  return ui::pageRoute(
+      {.builder = [](ui::Context&) { return ui::Box({.decoration = {.color = ui::Color(0xFF3366CC)}}); },
+       .durations = {300},
+       .transition = ui::PageTransition::fade});
+}
+
+base::Task<> pushLater() {
+  co_await base::delay(50);
+  if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(bluePage()));
 }
 
 }  // namespace
@@ -54,6 +76,11 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
                                              {"animations", !m.disableAnimations},
                                              {"lifecycle", ui::lifecycleName(seenLifecycle())}});
     }
+    if (call.method == "push") {
+      // As a screen does once an answer comes: a task wakes on the main loop, outside any frame.
+      base::spawn(pushLater());
+      return result.success(ui::Encodable());
+    }
     result.notImplemented();
   });
   ui::Ref watcher = ui::LifecycleListener({.onChange = [](ui::AppLifecycle s) { seenLifecycle() = s; }},
@@ -61,11 +88,16 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
                                             seenMedia() = ui::MediaQuery::of(cx);
                                             return ui::Nothing();
                                           }));
-  context->setRootView(ui::Padding(
+  ui::Ref home = ui::Padding(
       {.all = 20},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
                  {ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFF22AA44)}}), ui::Gap(12),
                   ui::Text("Brisalune ሰላም", {.style = {.size = 28, .weight = 700, .color = ui::Color(0xFFFFFFFF)}}),
-                  watcher})));
+                  watcher}));
+  context->setRootView(ui::make<ui::Navigator>(
+      ui::NavigatorOptions{.initialRoutes = {ui::pageRoute({.builder = [home](ui::Context&) { return home; },
+                                                            .durations = {0},
+                                                            .transition = ui::PageTransition::none})}},
+      navigatorKey()));
   return 0;
 }
