@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets/frames_for_test.h"
 
 #include "ui/layout.h"
 #include "ui/tester.h"
@@ -32,7 +31,6 @@ TEST(AppSnackBar, WidthAndMarginsFollowTheWindow) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.window);
     ui::Tester t({.size = {k.window, 700}});
-    FramesForTest frames(t);
     Page page;
     t.mount(page.view());
     showAppSnackBar(*page.cx, "Saved");
@@ -48,7 +46,6 @@ TEST(AppSnackBar, WidthAndMarginsFollowTheWindow) {
 TEST(AppSnackBar, SafeInsetsNarrowTheSpan) {
   // 620 wide is the wide form; less 40 of insets it is the narrow one.
   ui::Tester t({.size = {620, 700}});
-  FramesForTest frames(t);
   t.setMedia({.size = {620, 700}, .padding = {.left = 20, .right = 20}});
   Page page;
   t.mount(page.view());
@@ -59,7 +56,6 @@ TEST(AppSnackBar, SafeInsetsNarrowTheSpan) {
 
 TEST(AppSnackBar, ANewOneReplacesTheShownOne) {
   ui::Tester t({.size = {800, 600}});
-  FramesForTest frames(t);
   Page page;
   t.mount(page.view());
   showAppSnackBar(*page.cx, "First");
@@ -78,7 +74,6 @@ TEST(AppSnackBar, ErrorsStayFiveSecondsOthersThree) {
   } cases[] = {{AppSnackKind::error, 5000}, {AppSnackKind::success, 3000}, {AppSnackKind::info, 3000}};
   for (const Case& k : cases) {
     ui::Tester t({.size = {800, 600}});
-    FramesForTest frames(t);
     Page page;
     t.mount(page.view());
     showAppSnackBar(*page.cx, "Note", {.kind = k.kind});
@@ -93,7 +88,6 @@ TEST(AppSnackBar, ErrorsStayFiveSecondsOthersThree) {
 
 TEST(AppSnackBar, ATapClosesItBeforeTheActionRuns) {
   ui::Tester t({.size = {800, 600}});
-  FramesForTest frames(t);
   Page page;
   t.mount(page.view());
   int taps = 0;
@@ -116,7 +110,6 @@ TEST(AppSnackBar, ATapClosesItBeforeTheActionRuns) {
 
 TEST(AppSnackBar, ASwipeDownClosesItEarly) {
   ui::Tester t({.size = {800, 600}});
-  FramesForTest frames(t);
   Page page;
   t.mount(page.view());
   showAppSnackBar(*page.cx, "Saved");
@@ -132,7 +125,6 @@ TEST(AppSnackBar, ASwipeDownClosesItEarly) {
 
 TEST(AppSnackBar, LongTextsAreCut) {
   ui::Tester t({.size = {800, 600}});
-  FramesForTest frames(t);
   Page page;
   t.mount(page.view());
   const std::string longText(400, 'x');

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets/frames_for_test.h"
 
 #include <cstdlib>
 #include <set>
@@ -70,7 +69,6 @@ class ContentCardTest : public ::testing::Test {
 
 TEST_F(ContentCardTest, AsksTheCdnForTheCardsPixelWidth) {
   ui::Tester t({.size = {800, 900}, .devicePixelRatio = 2});
-  FramesForTest frames(t);
   t.mount(host(card({.title = "Dune", .poster = "https://img.example/p/dune.jpg", .width = 153.6})));
   const auto& image = static_cast<const PosterImage&>(t.one(ui::find::byType<PosterImage>()).view());
   EXPECT_EQ(image.decodeWidth, 307);
@@ -80,7 +78,6 @@ TEST_F(ContentCardTest, AsksTheCdnForTheCardsPixelWidth) {
 
 TEST_F(ContentCardTest, NoQuickActionsWithoutAnIdAndTheMenuOffersOpenOnly) {
   ui::Tester t({.size = {1200, 900}});
-  FramesForTest frames(t);
   int opened = 0;
   t.mount(host(card({.title = "Dune", .width = 150, .onTap = [&] { ++opened; }})));
   EXPECT_FALSE(t.exists(ui::find::byType<PosterActions>()));
@@ -95,7 +92,6 @@ TEST_F(ContentCardTest, NoQuickActionsWithoutAnIdAndTheMenuOffersOpenOnly) {
 
 TEST_F(ContentCardTest, TheMenuReadsTheMarksWhenItOpens) {
   ui::Tester t({.size = {1200, 900}});
-  FramesForTest frames(t);
   marks.insert({PosterMark::watched, 7});
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
   t.tap(ui::find::text("Dune"), 3);
@@ -113,7 +109,6 @@ TEST_F(ContentCardTest, TheMenuReadsTheMarksWhenItOpens) {
 
 TEST_F(ContentCardTest, TwoQuickTapsOnStreamStartOneLaunch) {
   ui::Tester t({.size = {600, 900}});
-  FramesForTest frames(t);
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
   t.tap(ui::find::byKey(ui::Key("poster-stream")));
   t.tap(ui::find::byKey(ui::Key("poster-stream")));
@@ -135,7 +130,6 @@ TEST_F(ContentCardTest, TheDownloadSheetOpensAsSeriesForEveryTypeButMovie) {
   for (const Case& k : cases) {
     downloads.clear();
     ui::Tester t({.size = {600, 900}});
-    FramesForTest frames(t);
     t.mount(host(card({.title = "Dune",
                        .poster = "p.jpg",
                        .width = 150,
@@ -152,7 +146,6 @@ TEST_F(ContentCardTest, TheDownloadSheetOpensAsSeriesForEveryTypeButMovie) {
 
 TEST_F(ContentCardTest, SignedOutTogglesOnlyExplain) {
   ui::Tester t({.size = {600, 900}});
-  FramesForTest frames(t);
   signedIn = false;
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
   t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
@@ -163,7 +156,6 @@ TEST_F(ContentCardTest, SignedOutTogglesOnlyExplain) {
 
 TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   ui::Tester t({.size = {1200, 900}});
-  FramesForTest frames(t);
   marks.insert({PosterMark::watchlist, 7});
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
   auto visible = [&] {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/widgets/app_icons.h"
-#include "core/widgets/frames_for_test.h"
 
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -51,7 +50,6 @@ struct Host {
 
 TEST(ContextMenu, RunsExactlyTheChosenActionAfterClosing) {
   ui::Tester t({.size = {1200, 900}});
-  FramesForTest frames(t);
   Host host;
   t.mount(host.view());
   std::vector<int> ran;
@@ -87,7 +85,6 @@ TEST(ContextMenu, RunsExactlyTheChosenActionAfterClosing) {
 
 TEST(LiquidMenu, MarksTheSelectedValueAndAnswersThePick) {
   ui::Tester t({.size = {1200, 900}});
-  FramesForTest frames(t);
   Host host;
   t.mount(host.view());
   std::optional<std::optional<std::string>> picked;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets/frames_for_test.h"
 #include "ui/layout.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
@@ -19,7 +18,6 @@ ui::Ref rail(ui::ScrollController& c, double content) {
 TEST(RailArrows, ShowOnHoverEnabledByWhereTheListCanMove) {
   ui::ScrollController c;
   ui::Tester t({.size = {1000, 400}});
-  FramesForTest frames(t);
   t.mount(ui::Align({.alignment = ui::Alignment::topLeft}, rail(c, 5000)));
   EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("Scroll left"))));
   c.jumpTo(3);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets/frames_for_test.h"
 
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
@@ -14,7 +13,6 @@ namespace {
 
 TEST(Skeleton, LinesAndPosterCardsTakeTheirSizes) {
   ui::Tester t({.size = {400, 600}});
-  FramesForTest frames(t);
   t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
                     ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
                                {ui::Sized({.width = 200, .height = 12},
@@ -33,7 +31,6 @@ TEST(SkeletonShimmer, SweepsUnlessMotionIsReduced) {
   for (bool reduced : {false, true}) {
     ui::setReducedMotion(reduced);
     ui::Tester t({.size = {200, 40}});
-    FramesForTest frames(t);
     t.mount(ui::make<SkeletonShimmer>(ui::make<Skeleton>(200, 40, 0)));
     const ui::Color first = t.pixel(100, 20);
     t.pump(700);

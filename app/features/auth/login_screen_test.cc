@@ -22,10 +22,6 @@ class LoginScreenTest : public AuthTest {
     EXPECT_EQ(screen().email.text(), email);
     EXPECT_EQ(screen().password.text(), password);
   }
-  // A route pushed from a task does not ask for frames through pumpAndSettle yet: a second of frames.
-  void settleRoutes() {
-    for (int i = 0; i < 60; ++i) t.pump(16);
-  }
   void mount(ui::Ref view) { t.mount(Themed(AppTheme::dark(), std::move(view))); }
   ui::Tester t{{.size = {1200, 800}}};
 };
@@ -81,7 +77,7 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
         nav->stack().pushFor<bool>(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<LoginScreen>(); }}));
     result = co_await opened;
   }));
-  settleRoutes();
+  t.pumpAndSettle();
   type("a@example.com", "pw");
   t.tap(ui::find::byKey(ui::Key("login-submit")));
   ASSERT_TRUE(reached("POST", "/svc/api/auth/sign-in/email", 1));
@@ -95,7 +91,7 @@ TEST_F(LoginScreenTest, ASignInClosesThePageWithTrue) {
       5000));
   EXPECT_EQ(*result, true);
   ASSERT_TRUE(AuthService::instance().user());
-  settleRoutes();
+  t.pumpAndSettle();
   EXPECT_FALSE(t.exists(ui::find::byType<LoginScreen>()));
 }
 

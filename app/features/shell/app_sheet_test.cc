@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets/frames_for_test.h"
 
 #include "core/widgets/app_snack_bar.h"
 #include "ui/decoration.h"
@@ -67,7 +66,6 @@ TEST(AppSheet, TheFormFollowsTheWindowWidth) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.width);
     ui::Tester t({.size = {k.width, 800}});
-    FramesForTest frames(t);
     Host host;
     t.mount(host.view());
     Seen seen;
@@ -109,7 +107,6 @@ TEST(AppSheet, DialogWidthRule) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.width);
     ui::Tester t({.size = {k.window, 700}});
-    FramesForTest frames(t);
     t.setMedia({.size = {k.window, 700}, .padding = k.safe});
     Host host;
     t.mount(host.view());
@@ -126,7 +123,6 @@ TEST(AppSheet, DialogWidthRule) {
 
 TEST(AppSheet, AnswersThePopResultOrNoneWhenTheBarrierIsTapped) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   Host host;
   t.mount(host.view());
   std::optional<std::optional<std::string>> answer;
@@ -158,7 +154,6 @@ TEST(AppSheet, AnswersThePopResultOrNoneWhenTheBarrierIsTapped) {
 
 TEST(SheetMessenger, IsAsTallAsItsContentAndShowsSnackBarsOverIt) {
   ui::Tester t({.size = {600, 800}});
-  FramesForTest frames(t);
   ui::GlobalKey key;
   ui::Context* inner = nullptr;
   t.mount(ui::Align({.alignment = ui::Alignment::bottomCenter},
@@ -186,7 +181,6 @@ TEST(AppSheet, EscapeInsideTheContentClosesADismissibleSheet) {
   for (bool dismissible : {true, false}) {
     bool closed = false;  // outlives the tester, whose end closes the sheet
     ui::Tester t({.size = {1200, 800}});
-    FramesForTest frames(t);
     Host host;
     t.mount(host.view());
     base::spawn(base::launch([&]() -> base::Task<> {

@@ -7,7 +7,6 @@
 #include "app_main.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
-#include "core/widgets/frames_for_test.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
@@ -315,7 +314,6 @@ TEST_F(ShellTest, PaintsBothLayouts) {
     EXPECT_TRUE(t.paintPng(file(name)));
   }
   ui::Tester t({.size = {1280, 720}});
-  FramesForTest frames(t);
   mount(t);
   UpdateCheck::available().set(UpdateInfo{.latestVersionCode = 2700, .latestVersionName = "2.6.0"});
   t.pumpAndSettle();
@@ -460,7 +458,6 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
 
 TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   mount(t);
   ASSERT_TRUE(EpisodeAlerts::presenter);
   EpisodeAlert alert;

@@ -11,7 +11,6 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "core/update/update_download.h"
-#include "core/widgets/frames_for_test.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/update_rail_button.h"
@@ -71,7 +70,6 @@ class UpdateCardTest : public ::testing::Test {
 
 TEST_F(UpdateCardTest, NotesShowFourThenAMoreLine) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   mount(t);
   for (std::size_t n : {4u, 5u, 7u}) {
     openSheet(t, release(2700, n));
@@ -92,7 +90,6 @@ TEST_F(UpdateCardTest, NotesShowFourThenAMoreLine) {
 
 TEST_F(UpdateCardTest, TheHeadNamesBothVersions) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   mount(t);
   openSheet(t, release(2700, 1));
   EXPECT_TRUE(t.exists(ui::find::text("Update available")));
@@ -105,7 +102,6 @@ TEST_F(UpdateCardTest, TheHeadNamesBothVersions) {
 
 TEST_F(UpdateCardTest, TheCardFollowsTheDownload) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   mount(t);
   const UpdateInfo r = release(2700, 2);
   UpdateCheck::available().set(r);
@@ -156,7 +152,6 @@ TEST_F(UpdateCardTest, TheCardFollowsTheDownload) {
 TEST_F(UpdateCardTest, SkipAndLaterCloseTheSheet) {
   for (double width : {1200.0, 800.0}) {
     ui::Tester t({.size = {width, 800}});
-    FramesForTest frames(t);
     mount(t);
     const UpdateInfo r = release(2700, 1);
     UpdateCheck::available().set(r);
@@ -192,7 +187,6 @@ TEST_F(UpdateCardTest, SkipAndLaterCloseTheSheet) {
 TEST_F(UpdateCardTest, TheBannerShrinksToAStripAndTellsHowTheDownloadEnded) {
   ShellLinks::homeScreen = [] { return ui::Column({ui::make<UpdateBanner>()}); };
   ui::Tester t({.size = {800, 900}});
-  FramesForTest frames(t);
   mount(t);
   EXPECT_FALSE(t.exists(ui::find::byKey("update-card")));
   const UpdateInfo r = release(2700, 2);
@@ -239,7 +233,6 @@ TEST_F(UpdateCardTest, TheBannerShrinksToAStripAndTellsHowTheDownloadEnded) {
 TEST_F(UpdateCardTest, OnTheDesktopTheBannerIsEmptyButStillTells) {
   ShellLinks::homeScreen = [] { return ui::Column({ui::make<UpdateBanner>()}); };
   ui::Tester t({.size = {1280, 800}});
-  FramesForTest frames(t);
   mount(t);
   const UpdateInfo r = release(2700, 2);
   UpdateCheck::available().set(r);
@@ -252,7 +245,6 @@ TEST_F(UpdateCardTest, OnTheDesktopTheBannerIsEmptyButStillTells) {
 
 TEST_F(UpdateCardTest, CheckingNowSaysWhatItFound) {
   ui::Tester t({.size = {1200, 800}});
-  FramesForTest frames(t);
   mount(t);
   base::AliveFlag alive;
   auto check = [&] {
@@ -291,7 +283,6 @@ TEST_F(UpdateCardTest, CheckingNowSaysWhatItFound) {
 // The sidebar's button opens the same sheet; after a week of waiting it opens it by itself, once.
 TEST_F(UpdateCardTest, TheRailButtonOpensTheSheet) {
   ui::Tester t({.size = {1280, 720}});
-  FramesForTest frames(t);
   mount(t);
   const ui::Finder button = ui::find::byKey("update-rail-button");
   EXPECT_EQ(t.rect(button).height, 0);
@@ -321,14 +312,12 @@ TEST_F(UpdateCardTest, PaintsTheSheetAndTheBanner) {
   UpdateCheck::available().set(r);
   {
     ui::Tester t({.size = {1280, 720}});
-    FramesForTest frames(t);
     mount(t);
     openSheet(t, r);
     EXPECT_TRUE(t.paintPng((dir / "update-sheet.png").string()));
   }
   ShellLinks::homeScreen = [] { return ui::Padding({.all = 16}, ui::Column({ui::make<UpdateBanner>()})); };
   ui::Tester t({.size = {600, 720}});
-  FramesForTest frames(t);
   mount(t);
   setDownload(t, {.stage = UpdateStage::running, .received = 5 << 20, .total = 20 << 20});
   EXPECT_TRUE(t.paintPng((dir / "update-banner.png").string()));
