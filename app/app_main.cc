@@ -9,6 +9,7 @@
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "core/api/premium_status.h"
+#include "core/app_lifecycle.h"
 #include "core/app_image_cache.h"
 #include "core/deep_links.h"
 #include "core/mac_window.h"
@@ -35,6 +36,7 @@
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
+#include "ui/input/input_hub.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
@@ -83,6 +85,7 @@ base::Task<void> appMain(ui::LogicContext& context) {
   TrailNavigatorObserver::stage = context.stage();
   context.setRootView(ui::make<BrisaluneApp>());
   if (ui::Stage* stage = context.stage()) {
+    AppLifecycle::follow(stage->input().lifecycle());
     // The frame that shows the root view: our frames are built and painted in one pass.
     stage->scheduler().addPostFrameCallback([] {
       StartupWatchdog::noteFrameRasterised();

@@ -10,6 +10,7 @@
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/app_image_cache.h"
+#include "core/app_lifecycle.h"
 #include "core/mac_window.h"
 #include "core/storage/prefs_repair.h"
 #include "core/storage/test_folders.h"
@@ -62,6 +63,7 @@ class Startup : public KeyringApiTest {
     AppClosing::resetForTest();
     UpdateCheck::resetForTest();
     Trail::resetForTest();
+    AppLifecycle::resetForTest();
     KeyringApiTest::TearDown();
   }
 
@@ -142,6 +144,16 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   EXPECT_TRUE(base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
+
+  // The window's lifecycle is the app's: a return to the front tells the stores that re-read then.
+  EXPECT_EQ(AppLifecycle::current(), "resumed");
+  int resumes = 0;
+  base::Subscription heard = AppLifecycle::onResume([&] { ++resumes; });
+  tester.setLifecycle(ui::AppLifecycle::inactive);
+  EXPECT_EQ(AppLifecycle::current(), "inactive");
+  EXPECT_EQ(resumes, 0);
+  tester.setLifecycle(ui::AppLifecycle::resumed);
+  EXPECT_EQ(resumes, 1);
 
   // Around every route: a larger system text scale is held at 1.2, and the wheel glides on the wide layout.
   tester.setMedia({.size = {1280, 720}, .textScaleFactor = 1.5});

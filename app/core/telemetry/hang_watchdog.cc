@@ -21,7 +21,7 @@
 #include "base/json/json.h"
 #include "base/log/log.h"
 #include "base/observe/subscription.h"
-#include "core/telemetry/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 #include "core/telemetry/error_box.h"
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/telemetry_flags.h"

@@ -18,7 +18,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/prefs_repair.h"
 #include "core/storage/test_folders.h"
-#include "core/telemetry/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 #include "core/telemetry/error_box.h"
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/telemetry_flags.h"

@@ -13,7 +13,7 @@
 #include "base/async/event.h"
 #include "base/async/when_all.h"
 #include "base/log/log.h"
-#include "core/telemetry/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 #include "core/telemetry/error_box.h"
 #include "core/telemetry/qoe_fault.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/async/clock.h"
 #include "base/observe/subscription.h"
-#include "core/telemetry/app_lifecycle.h"
+#include "core/app_lifecycle.h"
 #include "core/telemetry/route_template.h"
 #include "core/telemetry/telemetry_flags.h"
 
