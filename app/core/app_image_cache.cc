@@ -32,7 +32,8 @@ std::optional<fs::path> AppImageCache::folder() {
 
 platform::NetworkImageLoader& AppImageCache::manager() {
   static platform::NetworkImageLoader* loader = [] {
-    platform::NetworkImageOptions options{.maxFiles = kMaxFiles, .accept = kAccept, .userAgent = ApiClient::userAgent};
+    platform::NetworkImageOptions options{
+        .maxFiles = kMaxFiles, .maxAgeSeconds = kMaxAgeSeconds, .accept = kAccept, .userAgent = ApiClient::userAgent};
     if (auto dir = folder()) {
       options.folder = *dir;
     } else if (gchar* own = g_dir_make_tmp("bl-images-XXXXXX", nullptr)) {

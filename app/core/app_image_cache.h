@@ -4,9 +4,10 @@
 // ("blImages" in the user's cache folder, mode 0700), at most 1200 files,
 // asking the image host for WebP first. Earlier versions kept their pictures
 // in the image loader's default folder; that folder is swept after the first
-// frame.
+// frame. Pictures are fetched again after 30 days.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -19,6 +20,8 @@ class AppImageCache {
  public:
   static constexpr std::size_t kMemoryBytes = 64u << 20;
   static constexpr std::size_t kMaxFiles = 1200;
+  // A picture fetched 30 days ago is fetched again.
+  static constexpr std::int64_t kMaxAgeSeconds = 2'592'000;
   static constexpr const char* kAccept = "image/webp,image/jpeg;q=0.9,*/*;q=0.5";
 
   // Limits the decoded-image cache and makes manager() the loader of every network picture.

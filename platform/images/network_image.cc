@@ -1,6 +1,8 @@
 #include "platform/images/network_image.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,11 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A cache file's last use is its access time (set on each read); its modification
+// time is when it was fetched.
 struct ScannedFile {
   std::string name;
   std::int64_t size = 0;
-  fs::file_time_type mtime;
+  std::int64_t usedNs = 0;
+  std::int64_t fetchedS = 0;
 };
+
+std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // Lists the cache files (oldest use first) and removes leftovers of interrupted writes.
 std::vector<ScannedFile> scanFolder(const fs::path& folder) {
@@ -36,9 +45,12 @@ std::vector<ScannedFile> scanFolder(const fs::path& folder) {
       fs::remove(e.path(), fe);
       continue;
     }
-    out.push_back({name, static_cast<std::int64_t>(e.file_size(fe)), e.last_write_time(fe)});
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) != 0) continue;
+    out.push_back({name, static_cast<std::int64_t>(st.st_size),
+                   std::int64_t(st.st_atim.tv_sec) * 1'000'000'000 + st.st_atim.tv_nsec, std::int64_t(st.st_mtim.tv_sec)});
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.mtime < b.mtime; });
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.usedNs < b.usedNs; });
   return out;
 }
 
@@ -46,8 +58,9 @@ std::optional<ui::Bytes> readAndTouch(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   ui::Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::error_code ec;
-  fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // keeps the use order across restarts
+  // Keeps the use order across restarts, and the fetch time as it was.
+  const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
   return out;
 }
 
@@ -132,7 +145,7 @@ base::Task<void> NetworkImageLoader::ensureIndex() {
   std::vector<ScannedFile> files = co_await scan;
   if (!*alive) co_return;
   for (const auto& f : files) {
-    _index[f.name] = {f.size, ++_clock};
+    _index[f.name] = {f.size, ++_clock, f.fetchedS};
     _bytes += f.size;
   }
   _indexing = false;
@@ -193,7 +206,10 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
   fs::path path = fileFor(url);
   std::string name = path.filename().string();
 
-  if (auto it = _index.find(name); it != _index.end()) {
+  auto held = _index.find(name);
+  const bool stale = held != _index.end() && _options.maxAgeSeconds > 0 &&
+                     nowSeconds() - held->second.fetchedAt > _options.maxAgeSeconds;
+  if (held != _index.end() && !stale) {
     auto read = base::onWorker([path] { return readAndTouch(path); });
     std::optional<ui::Bytes> cached = co_await read;
     if (!*alive) throw ui::ImageError("image loader closed");
@@ -208,6 +224,25 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
     }
   }
 
+  // A stale file is fetched again; it still serves when the fetch fails.
+  std::exception_ptr failed;
+  try {
+    auto fetching = fetchAndKeep(url, path, name);
+    ui::Bytes bytes = co_await fetching;
+    co_return bytes;
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (stale && *alive) {
+    auto read = base::onWorker([path] { return readAndTouch(path); });
+    std::optional<ui::Bytes> cached = co_await read;
+    if (cached) co_return std::move(*cached);
+  }
+  std::rethrow_exception(failed);
+}
+
+base::Task<ui::Bytes> NetworkImageLoader::fetchAndKeep(std::string url, fs::path path, std::string name) {
+  auto alive = _alive;
   ++_fetches;
   Request req{.url = url, .headers = {{"accept", _options.accept}}};
   Response r = co_await _client.send(req);
@@ -228,7 +263,7 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
   bool written = co_await write;
   if (!*alive || !written) co_return bytes;
   if (auto old = _index.find(name); old != _index.end()) _bytes -= old->second.size;
-  _index[name] = {static_cast<std::int64_t>(bytes.size()), ++_clock};
+  _index[name] = {static_cast<std::int64_t>(bytes.size()), ++_clock, nowSeconds()};
   _bytes += static_cast<std::int64_t>(bytes.size());
 
   std::vector<fs::path> gone;

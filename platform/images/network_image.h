@@ -29,6 +29,7 @@ struct NetworkImageOptions {
   std::int64_t maxDiskBytes = 256LL << 20;
   std::int64_t maxImageBytes = 32LL << 20;  // larger answers are refused
   std::size_t maxFiles = 0;                 // 0: no bound on the number of files
+  std::int64_t maxAgeSeconds = 0;           // a file fetched longer ago is fetched again; 0: kept until evicted
   std::string accept = "image/webp,image/*,*/*;q=0.8";
   std::string userAgent;
   Limits limits = {.connectMs = 20'000, .headMs = 20'000, .bodyIdleMs = 20'000};
@@ -71,11 +72,13 @@ class NetworkImageLoader {
   struct Entry {
     std::int64_t size = 0;
     std::int64_t usedAt = 0;  // order of use; larger is more recent
+    std::int64_t fetchedAt = 0;  // seconds since the epoch
   };
 
   base::Task<void> ensureIndex();
   base::Task<void> run(std::string url, std::shared_ptr<Pending> pending);
   base::Task<ui::Bytes> load(std::string url);
+  base::Task<ui::Bytes> fetchAndKeep(std::string url, std::filesystem::path path, std::string name);
   std::vector<std::string> victims(const std::string& keep) const;
 
   NetworkImageOptions _options;

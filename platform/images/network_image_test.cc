@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "base/async/run_until.h"
@@ -94,6 +95,33 @@ TEST(NetworkImages, AFileCountBoundAndTheAcceptValueOfTheOptionsHold) {
   EXPECT_TRUE(fs::exists(loader.fileFor(url(2))));
   EXPECT_TRUE(fs::exists(loader.fileFor(url(3))));
   EXPECT_EQ(svc.last()->header("accept"), "image/webp,image/jpeg;q=0.9,*/*;q=0.5");
+}
+
+TEST(NetworkImages, FilesFetchedLongerAgoThanTheirLifeAreFetchedAgainAndServeWhenThatFails) {
+  FakeService svc;
+  auto& a = svc.on("GET", "/a.webp").body("old-a", "image/webp");
+  auto& b = svc.on("GET", "/b.webp").body("old-b", "image/webp");
+  svc.on("GET", "/c.webp").body("c", "image/webp");
+  TempDir dir;
+  const auto url = [&](const char* n) { return svc.origin() + "/" + n + ".webp"; };
+  constexpr std::int64_t kDay = 24 * 3600;
+  NetworkImageOptions options{.folder = dir.path, .maxAgeSeconds = 30 * kDay};
+  {
+    NetworkImageLoader first(options);
+    for (const char* n : {"a", "b", "c"}) base::runUntil(first.fetch(url(n)));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(first.fileFor(url("a")), now - std::chrono::hours(24 * 31));
+    fs::last_write_time(first.fileFor(url("b")), now - std::chrono::hours(24 * 31));
+    fs::last_write_time(first.fileFor(url("c")), now - std::chrono::hours(24 * 29));
+  }
+  a.body("new-a", "image/webp");
+  b.status(503);
+  NetworkImageLoader later(options);
+  EXPECT_EQ(bytesText(base::runUntil(later.fetch(url("a")))), "new-a");
+  EXPECT_EQ(bytesText(base::runUntil(later.fetch(url("a")))), "new-a");  // kept fresh on disk
+  EXPECT_EQ(bytesText(base::runUntil(later.fetch(url("b")))), "old-b");  // the service failed: the old copy
+  EXPECT_EQ(bytesText(base::runUntil(later.fetch(url("c")))), "c");
+  EXPECT_EQ(later.networkFetches(), 2);  // a once and b's try; c was young enough
 }
 
 TEST(NetworkImages, FailedAnswersAreNotKept) {
