@@ -11,6 +11,7 @@
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/toggle_pop.h"
 #include "core/widgets/tactile.h"
 #include "core/widgets/widget_kit.h"
 #include "features/auth/auth_service.h"
@@ -108,33 +109,21 @@ class PosterActionsState : public ui::State<PosterActions> {
                          ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, streamButton))));
     }
     const std::int64_t id = f.contentId;
-    ui::Ref list = OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
-                                        .diameter = f.buttonSize,
-                                        .iconSize = f.iconSize,
-                                        .color = inList ? c.brand : ui::Color::white,
-                                        .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
-                                        .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
-    ui::Ref eye;
-    if (!watched) {
-      eye = OverlayCircleButton({.icon = AppIcons::eye,
-                                 .diameter = f.buttonSize,
-                                 .iconSize = f.iconSize,
-                                 .color = ui::Color::white,
-                                 .onTap = [this, id] { toggle(PosterMark::watched, id); },
-                                 .tooltip = tr("Mark as watched")});
-    } else {
-      eye =
-          Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); }, .scale = 0.9},
-                  ui::Box({.width = f.buttonSize,
-                           .height = f.buttonSize,
-                           .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),
-                                          .shape = ui::Shape::circle,
-                                          .border = ui::Border::all(ui::Color(0xFF2DD4BF).withOpacity(0.4), 1),
-                                          .shadows = {{.color = ui::Color(0x57000000), .offset = {0, 8}, .blur = 20}}},
-                           .alignment = ui::Alignment::center},
-                          AppIcon(AppIcons::eye, {.size = f.iconSize, .stroke = 1.8, .color = ui::Color(0xFF5EEAD4)})));
-      eye = withDesktopTooltip(cx, tr("Mark as not watched"), eye);
-    }
+    const double buttonSize = f.buttonSize, iconSize = f.iconSize;
+    const ui::Color brand = c.brand;
+    // The marks pop when they flip; the watchlist mark's colour runs with the pop.
+    ui::Ref list = TogglePop(
+        {.on = inList, .builder = [this, id, inList, buttonSize, iconSize, brand](ui::Context&, double a) {
+           return OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
+                                       .diameter = buttonSize,
+                                       .iconSize = iconSize,
+                                       .color = ui::Color::lerp(ui::Color::white, brand, a),
+                                       .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
+                                       .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
+         }});
+    ui::Ref eye = TogglePop({.on = watched, .builder = [this, id, watched, buttonSize, iconSize](ui::Context& cx, double) {
+                               return watchedEye(cx, id, watched, buttonSize, iconSize);
+                             }});
     ui::Ref downloadButton = OverlayCircleButton({.icon = AppIcons::downloadTray,
                                                   .diameter = f.buttonSize,
                                                   .iconSize = f.iconSize,
@@ -152,6 +141,28 @@ class PosterActionsState : public ui::State<PosterActions> {
   bool starting() const { return _starting; }
 
  private:
+  ui::Ref watchedEye(ui::Context& cx, std::int64_t id, bool watched, double buttonSize, double iconSize) {
+    if (!watched) {
+      return OverlayCircleButton({.icon = AppIcons::eye,
+                                  .diameter = buttonSize,
+                                  .iconSize = iconSize,
+                                  .color = ui::Color::white,
+                                  .onTap = [this, id] { toggle(PosterMark::watched, id); },
+                                  .tooltip = tr("Mark as watched")});
+    }
+    ui::Ref eye =
+        Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); }, .scale = 0.9},
+                ui::Box({.width = buttonSize,
+                         .height = buttonSize,
+                         .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),
+                                        .shape = ui::Shape::circle,
+                                        .border = ui::Border::all(ui::Color(0xFF2DD4BF).withOpacity(0.4), 1),
+                                        .shadows = {{.color = ui::Color(0x57000000), .offset = {0, 8}, .blur = 20}}},
+                         .alignment = ui::Alignment::center},
+                        AppIcon(AppIcons::eye, {.size = iconSize, .stroke = 1.8, .color = ui::Color(0xFF5EEAD4)})));
+    return withDesktopTooltip(cx, tr("Mark as not watched"), eye);
+  }
+
   static ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, ui::Ref button) {
     if (!visible) return button;
     const bool shown = *visible || ownState;

@@ -1,6 +1,7 @@
 // The content card and its quick actions, with the launcher, the download
 // sheet and the viewer's marks as stand-ins.
 #include "core/widgets/content_card.h"
+#include "core/widgets/toggle_pop.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,22 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   t.sendKey("Tab");
   t.pumpAndSettle();
   EXPECT_EQ(visible(), std::optional<bool>(true));
+}
+
+TEST_F(ContentCardTest, MarksPopWhenTheyFlip) {
+  ui::Tester t({.size = {600, 900}});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
+  auto pop = [&](const char* key) -> TogglePopState& {
+    return t.state<TogglePopState>(
+        ui::find::descendant(ui::find::byKey(ui::Key(key)), ui::find::byType<TogglePopView>()));
+  };
+  t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
+  t.pump(110);
+  EXPECT_GT(pop("poster-watchlist").scale(), 1.0);
+  EXPECT_DOUBLE_EQ(pop("poster-watched").scale(), 1.0);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(pop("poster-watchlist").scale(), 1.0);
+  EXPECT_TRUE(marks.contains({PosterMark::watchlist, 7}));
 }
 
 }  // namespace
