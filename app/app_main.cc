@@ -33,10 +33,10 @@
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/video/mpv_library.h"
+#include "ui/input/input_hub.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
-#include "ui/input/input_hub.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
