@@ -6,6 +6,8 @@
 
 #include "host/startup_watchdogs.h"
 #include "host/window_geometry.h"
+#include "ui/embed/bl_embed.h"
+#include "ui/text.h"
 
 struct _MyApplication {
   GtkApplication parent_instance;
@@ -101,6 +103,12 @@ void startEngine(GtkWindow* window, Startup* startup, char** args);
 }  // namespace host
 
 static void my_application_activate(GApplication* application) {
+  // Loaded while the theme is parsed again below; the view's own project names the same library.
+  {
+    BlProject* project = bl_project_new();
+    bl_project_preload_logic_dependencies(project);
+    g_object_unref(project);
+  }
   MyApplication* self = MY_APPLICATION(application);
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
 
@@ -164,6 +172,8 @@ static void my_application_class_init(MyApplicationClass* klass) {
 static void my_application_init(MyApplication*) {}
 
 MyApplication* my_application_new() {
+  // Ready for the first text drawn, loaded while GTK starts up.
+  ui::preloadFontConfig();
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);
   return MY_APPLICATION(

@@ -130,5 +130,8 @@ Ref DefaultTextStyle(TextStyle style, Ref child);
 bool registerFontDir(const std::string& dir);
 // Registers assets/fonts of the bundle once per process (the stage calls it).
 void ensureFonts();
+// Starts loading the system's font configuration on a worker thread, so that
+// the first text of the first frame finds it ready; safe to call at any time.
+void preloadFontConfig();
 
 }  // namespace ui

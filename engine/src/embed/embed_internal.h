@@ -1,9 +1,17 @@
 #pragma once
 // Constructors of the embedding's GObjects for the engine's own use.
 
+#include <string>
+#include <vector>
+
 #include "ui/channels/messenger.h"
 #include "ui/embed/bl_embed.h"
 
 BlMessenger* bl_messenger_new_for(ui::BinaryMessenger& messenger);
 BlPluginRegistrar* bl_plugin_registrar_new_for(const gchar* plugin_name, ui::BinaryMessenger& messenger,
                                                GtkWidget* view);
+
+namespace ui {
+// The libraries a 64-bit ELF file in memory names as needed; none when it is anything else.
+std::vector<std::string> neededLibraries(const guint8* data, gsize size);
+}  // namespace ui

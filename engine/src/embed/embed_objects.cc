@@ -1,6 +1,11 @@
 // The small GObjects of the embedding: the project, the messenger handle and
 // the plug-in registrar.
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,70 @@ gchar* bl_project_get_logic_library_path(BlProject* project) {
   g_autofree gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
   g_autofree gchar* dir = exe ? g_path_get_dirname(exe) : g_get_current_dir();
   return g_build_filename(dir, path, nullptr);
+}
+
+namespace ui {
+
+std::vector<std::string> neededLibraries(const guint8* data, gsize size) {
+  std::vector<std::string> out;
+  if (size < sizeof(Elf64_Ehdr) || std::memcmp(data, ELFMAG, SELFMAG) != 0 || data[EI_CLASS] != ELFCLASS64) return out;
+  const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(data);
+  if (eh->e_phentsize != sizeof(Elf64_Phdr) || eh->e_phoff > size ||
+      (size - eh->e_phoff) / sizeof(Elf64_Phdr) < eh->e_phnum)
+    return out;
+  const auto* ph = reinterpret_cast<const Elf64_Phdr*>(data + eh->e_phoff);
+  auto fileOffset = [&](Elf64_Addr addr) -> std::optional<gsize> {
+    for (int i = 0; i < eh->e_phnum; ++i) {
+      if (ph[i].p_type == PT_LOAD && addr >= ph[i].p_vaddr && addr - ph[i].p_vaddr < ph[i].p_filesz)
+        return ph[i].p_offset + (addr - ph[i].p_vaddr);
+    }
+    return std::nullopt;
+  };
+  for (int i = 0; i < eh->e_phnum; ++i) {
+    if (ph[i].p_type != PT_DYNAMIC || ph[i].p_offset > size || size - ph[i].p_offset < ph[i].p_filesz) continue;
+    const auto* dyn = reinterpret_cast<const Elf64_Dyn*>(data + ph[i].p_offset);
+    const gsize n = ph[i].p_filesz / sizeof(Elf64_Dyn);
+    std::optional<gsize> strtab;
+    gsize strsz = 0;
+    for (gsize k = 0; k < n && dyn[k].d_tag != DT_NULL; ++k) {
+      if (dyn[k].d_tag == DT_STRTAB) strtab = fileOffset(dyn[k].d_un.d_ptr);
+      if (dyn[k].d_tag == DT_STRSZ) strsz = dyn[k].d_un.d_val;
+    }
+    if (!strtab || *strtab > size || size - *strtab < strsz) return out;
+    for (gsize k = 0; k < n && dyn[k].d_tag != DT_NULL; ++k) {
+      if (dyn[k].d_tag != DT_NEEDED || dyn[k].d_un.d_val >= strsz) continue;
+      const char* name = reinterpret_cast<const char*>(data + *strtab + dyn[k].d_un.d_val);
+      out.emplace_back(name, strnlen(name, strsz - dyn[k].d_un.d_val));
+    }
+  }
+  return out;
+}
+
+}  // namespace ui
+
+namespace {
+
+gpointer preloadDependencies(gpointer data) {
+  g_autofree gchar* path = static_cast<gchar*>(data);
+  g_autoptr(GMappedFile) file = g_mapped_file_new(path, FALSE, nullptr);
+  if (!file) return nullptr;
+  const auto names = ui::neededLibraries(reinterpret_cast<const guint8*>(g_mapped_file_get_contents(file)),
+                                         g_mapped_file_get_length(file));
+  // Kept open: the logic library takes them as its own when it is loaded.
+  for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return nullptr;
+}
+
+}  // namespace
+
+void bl_project_preload_logic_dependencies(BlProject* project) {
+  g_return_if_fail(BL_IS_PROJECT(project));
+  gchar* path = bl_project_get_logic_library_path(project);
+  if (GThread* t = g_thread_try_new("bl-preload", preloadDependencies, path, nullptr)) {
+    g_thread_unref(t);
+  } else {
+    g_free(path);
+  }
 }
 
 // ---- BlMessenger

@@ -41,6 +41,19 @@ bool registerFontDir(const std::string& dir) {
   return true;
 }
 
+void preloadFontConfig() {
+  // Fontconfig installs the first complete configuration atomically: a thread
+  // asking before this one is done loads its own, which costs no more than before.
+  if (GThread* t = g_thread_try_new(
+          "bl-fontconfig",
+          [](gpointer) -> gpointer {
+            FcInit();
+            return nullptr;
+          },
+          nullptr, nullptr))
+    g_thread_unref(t);
+}
+
 void ensureFonts() {
   static bool done = false;
   if (done) return;

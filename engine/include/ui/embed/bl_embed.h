@@ -47,6 +47,9 @@ char** bl_project_get_entrypoint_arguments(BlProject* project);
 void bl_project_set_logic_library_path(BlProject* project, const gchar* path);
 // The absolute path the view will load (newly allocated).
 gchar* bl_project_get_logic_library_path(BlProject* project);
+// Starts opening, on a worker thread, the shared libraries the logic library
+// links against (not the logic itself), so that loading it later is quicker.
+void bl_project_preload_logic_dependencies(BlProject* project);
 
 BlView* bl_view_new(BlProject* project);
 BlProject* bl_view_get_project(BlView* view);
