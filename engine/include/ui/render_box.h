@@ -129,6 +129,17 @@ class RenderBox {
   virtual void applyPaintTransform(const RenderBox& child, cairo_matrix_t& m) const;
   // True when children never paint outside paintBounds() (clips, scroll views).
   virtual bool clipsChildren() const { return false; }
+  // True when paint() paints only the children, where applyPaintTransform puts them: no pixels,
+  // opacity or transform of its own, and a clip only to paintBounds() when clipsChildren().
+  virtual bool paintsOnlyChildren() const { return false; }
+  // A viewport whose content moved as a whole since its last paint fills this in and answers true,
+  // so the stage may move the old pixels instead of repainting them.
+  struct ContentShift {
+    Offset delta;                           // how far the content moved, local logical pixels
+    std::vector<Rect> fixedRects;           // local, painted over the content (before and now)
+    std::vector<RenderBox*> fixedChildren;  // children that stay put while the content moves
+  };
+  virtual bool contentShift(ContentShift& out) const { return false; }
 
   // ---- hit testing
   // position is local. Adds itself (and what it hit below) to result; true when hit.
@@ -194,6 +205,8 @@ class PaintContext {
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;
   double _dpr;
+  // The stage's damage (device pixels), when painting straight into the stage's surface.
+  const cairo_region_t* _region = nullptr;
   // From this context's surface to the stage's device pixels (layers paint elsewhere).
   cairo_matrix_t _toStage{1, 0, 0, 1, 0, 0};
 };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -62,10 +63,11 @@ class FrameScheduler final : public FrameSource {
 };
 
 struct FrameStats {
-  int built = 0;    // elements rebuilt
-  int laidOut = 0;  // render objects whose layout ran
-  int painted = 0;  // render objects painted
-  Rect damage;      // device pixels (bounding box)
+  int built = 0;         // elements rebuilt
+  int laidOut = 0;       // render objects whose layout ran
+  int painted = 0;       // render objects painted
+  Rect damage;           // device pixels (bounding box)
+  bool shifted = false;  // a viewport's pixels were moved by its scroll instead of repainted
 };
 
 class Stage {
@@ -131,6 +133,9 @@ class Stage {
   void rebuildRoot();
   void computeDamage();
   void paintFrame();
+  // A dirty viewport whose old pixels can be moved by its scroll instead of repainted, if any.
+  RenderBox* findShift(int w, int h);
+  void moveShiftedPixels();
 
   MediaData _media;
   Color _background = Color::transparent;
@@ -148,6 +153,13 @@ class Stage {
   cairo_surface_t* _surface = nullptr;
   cairo_region_t* _damage = nullptr;
   cairo_region_t* _pending = nullptr;
+  // What this frame paints; smaller than _damage when pixels were moved.
+  cairo_region_t* _paintRegion = nullptr;
+  struct Shift {
+    int dx = 0, dy = 0;            // device pixels the content moved
+    cairo_rectangle_int_t dest{};  // device pixels that take moved ones
+  };
+  std::optional<Shift> _shift;
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;

@@ -82,6 +82,7 @@ class KeyedView final : public View {
 };
 
 struct RenderEmpty final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     bool operator==(const Props&) const = default;
   };

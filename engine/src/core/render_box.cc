@@ -248,7 +248,18 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
     // Antialiased edges reach a little past the geometry: keep a pixel of margin.
-    if (!child._localSubtreeBounds.translate(offset).inflate(1).overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
+    const Rect local = child._localSubtreeBounds.translate(offset).inflate(1);
+    if (!local.overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
+    // The damage may be strips far apart (a scrolled-in row and the thumb): test against each.
+    if (_region) {
+      cairo_matrix_t m;
+      cairo_get_matrix(_cr, &m);
+      const Rect d = transformRect(m, local);
+      cairo_rectangle_int_t ri{int(std::floor(d.x)), int(std::floor(d.y)), 0, 0};
+      ri.width = int(std::ceil(d.right())) - ri.x;
+      ri.height = int(std::ceil(d.bottom())) - ri.y;
+      if (cairo_region_contains_rectangle(_region, &ri) == CAIRO_REGION_OVERLAP_OUT) return;
+    }
   }
   if (child.isRepaintBoundary()) {
     paintLayer(child, offset);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
@@ -41,6 +42,7 @@ void FrameScheduler::runPostFrameCallbacks() {
 namespace {
 
 struct RenderRootBox final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     Size size;
     bool operator==(const Props&) const = default;
@@ -77,6 +79,7 @@ Stage::~Stage() {
   }
   cairo_region_destroy(_damage);
   cairo_region_destroy(_pending);
+  if (_paintRegion) cairo_region_destroy(_paintRegion);
   if (_surface) cairo_surface_destroy(_surface);
 }
 
@@ -230,6 +233,136 @@ void Stage::frame(std::int64_t nowMs) {
   if (_needsFrame && !announced) _frameWanted.emit();
 }
 
+namespace {
+
+// From box's space to the stage's logical pixels, when that is a plain translation.
+std::optional<Offset> translationToStage(const RenderBox& box) {
+  std::vector<const RenderBox*> chain;
+  for (const RenderBox* b = &box; b; b = b->parent()) chain.push_back(b);
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return std::nullopt;
+  return Offset{m.x0, m.y0};
+}
+
+std::optional<int> wholePixels(double v) {
+  const double r = std::round(v);
+  if (std::abs(v - r) > 1e-6) return std::nullopt;
+  return int(r);
+}
+
+cairo_rectangle_int_t toIntRect(const Rect& r) {
+  cairo_rectangle_int_t ri{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
+  ri.width = int(std::ceil(r.right())) - ri.x;
+  ri.height = int(std::ceil(r.bottom())) - ri.y;
+  return ri;
+}
+
+bool overlapsInt(const Rect& r, const cairo_rectangle_int_t& v) {
+  if (r.isEmpty()) return false;
+  return r.right() > v.x - 1 && r.x < v.x + v.width + 1 && r.bottom() > v.y - 1 && r.y < v.y + v.height + 1;
+}
+
+// Hit areas and empty boxes: nothing in the subtree has pixels of its own.
+bool paintsNothing(const RenderBox& box) {
+  if (!box.paintsOnlyChildren()) return false;
+  for (const RenderBox* c : box.children()) {
+    if (!paintsNothing(*c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Moving the old pixels gives what a repaint would only when nothing else paints there: the
+// viewport sits on the stage's plain background through boxes that paint only their children,
+// no sibling on the way overlaps it, and it lands on whole device pixels and moves by them.
+RenderBox* Stage::findShift(int w, int h) {
+  if (!_backdropReaders.empty()) return nullptr;
+  RenderBox* root = rootBox();
+  const double dpr = _media.devicePixelRatio;
+  for (RenderBox* box : _paintDirty) {
+    RenderBox::ContentShift cs;
+    if (!box->stage() || !box->_everPainted || box->isRepaintBoundary() || !box->contentShift(cs)) continue;
+    const auto dx = wholePixels(cs.delta.x * dpr), dy = wholePixels(cs.delta.y * dpr);
+    if (!dx || !dy || (*dx == 0 && *dy == 0)) continue;
+    const auto at = translationToStage(*box);
+    if (!at) continue;
+    const auto x = wholePixels(at->x * dpr), y = wholePixels(at->y * dpr);
+    const auto vw = wholePixels(box->size().width * dpr), vh = wholePixels(box->size().height * dpr);
+    if (!x || !y || !vw || !vh) continue;
+    const Rect vp{double(*x), double(*y), double(*vw), double(*vh)};
+    // It paints where it did (same place and size).
+    const Rect& last = box->_lastDeviceBounds;
+    if (std::abs(last.x - vp.x) > 1e-6 || std::abs(last.y - vp.y) > 1e-6 || std::abs(last.width - vp.width) > 1e-6 ||
+        std::abs(last.height - vp.height) > 1e-6)
+      continue;
+    cairo_rectangle_int_t v{*x, *y, *vw, *vh};
+    bool ok = true;
+    RenderBox* c = box;
+    for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
+      if (_paintDirty.count(p) || !p->paintsOnlyChildren() || p->isRepaintBoundary()) ok = false;
+      // A clip around the whole viewport leaves its pixels alone.
+      if (ok && p->clipsChildren()) {
+        const auto pAt = translationToStage(*p);
+        const Rect pb = pAt ? p->paintBounds().translate(*pAt) : Rect{};
+        ok = pAt && pb.x * dpr <= v.x + 1e-6 && pb.y * dpr <= v.y + 1e-6 && pb.right() * dpr >= v.x + v.width - 1e-6 &&
+             pb.bottom() * dpr >= v.y + v.height - 1e-6;
+      }
+      for (RenderBox* s : p->children()) {
+        if (!ok || s == c || paintsNothing(*s)) continue;
+        // A clean sibling paints where it did; one that changes might go anywhere.
+        if (s->_subtreeNeedsPaint || !s->_everPainted || overlapsInt(s->_lastDeviceBounds, v)) ok = false;
+      }
+    }
+    if (!ok || c != root) continue;
+    // Only the part on the surface has pixels to move.
+    cairo_rectangle_int_t sv = v;
+    sv.x = std::max(v.x, 0), sv.y = std::max(v.y, 0);
+    sv.width = std::min(v.x + v.width, w) - sv.x, sv.height = std::min(v.y + v.height, h) - sv.y;
+    if (sv.width <= 0 || sv.height <= 0) continue;
+    Shift sh;
+    sh.dx = *dx, sh.dy = *dy;
+    // Pixels at p come from p - (dx, dy), which must lie on the viewport too.
+    const int l = std::max(sv.x, sv.x + sh.dx), t = std::max(sv.y, sv.y + sh.dy);
+    const int r = std::min(sv.x + sv.width, sv.x + sv.width + sh.dx),
+              b = std::min(sv.y + sv.height, sv.y + sv.height + sh.dy);
+    sh.dest = {l, t, std::max(0, r - l), std::max(0, b - t)};
+    _shift = sh;
+    _stats.shifted = true;
+
+    // What does not move with the content: its old and new places.
+    for (RenderBox* f : cs.fixedChildren) {
+      if (f->_everPainted) addDamage(f->_lastDeviceBounds);
+      addDamage(f->deviceBoundsNow());
+    }
+    for (const Rect& fr : cs.fixedRects) {
+      addDamage(Rect{vp.x + fr.x * dpr, vp.y + fr.y * dpr, fr.width * dpr, fr.height * dpr});
+    }
+    // Children that did not move with the content: where they were, where those pixels went, and now.
+    for (RenderBox* ch : box->children()) {
+      if (std::find(cs.fixedChildren.begin(), cs.fixedChildren.end(), ch) != cs.fixedChildren.end()) continue;
+      if (!ch->_everPainted) {
+        addDamage(ch->deviceBoundsNow());
+        continue;
+      }
+      const Rect moved = ch->_lastDeviceBounds.translate({double(sh.dx), double(sh.dy)});
+      const auto chAt = translationToStage(*ch);
+      const Rect lb = chAt ? ch->_localSubtreeBounds.translate(*chAt) : Rect{};
+      const Rect now{lb.x * dpr, lb.y * dpr, lb.width * dpr, lb.height * dpr};
+      if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
+          std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
+        addDamage(ch->_lastDeviceBounds);
+        addDamage(moved);
+        addDamage(ch->deviceBoundsNow());
+      }
+    }
+    return box;
+  }
+  return nullptr;
+}
+
 void Stage::computeDamage() {
   const int w = std::max(1, int(std::ceil(_media.size.width * _media.devicePixelRatio)));
   const int h = std::max(1, int(std::ceil(_media.size.height * _media.devicePixelRatio)));
@@ -240,11 +373,14 @@ void Stage::computeDamage() {
   }
   RenderBox* root = rootBox();
   if (root && _paintDirty.count(root)) _fullDamage = true;
+  _shift.reset();
+  RenderBox* shifting = _fullDamage ? nullptr : findShift(w, h);
   if (!_fullDamage) {
     for (RenderBox* box : _paintDirty) {
-      if (!box->stage()) continue;
+      if (!box->stage() || box == shifting) continue;
       bool covered = false;
-      for (RenderBox* p = box->parent(); p && !covered; p = p->parent()) covered = _paintDirty.count(p) > 0;
+      for (RenderBox* p = box->parent(); p && !covered; p = p->parent())
+        covered = p != shifting && _paintDirty.count(p) > 0;
       if (covered) continue;
       // An unlinked box paints nowhere yet.
       RenderBox* top = box;
@@ -254,15 +390,32 @@ void Stage::computeDamage() {
       addDamage(box->deviceBoundsNow());
     }
   }
+  cairo_rectangle_int_t all{0, 0, w, h};
+  if (_shift) {
+    // Damage on the viewport was counted where the pixels were; they move with the rest.
+    const cairo_rectangle_int_t& d = _shift->dest;
+    cairo_rectangle_int_t src{d.x - _shift->dx, d.y - _shift->dy, d.width, d.height};
+    cairo_region_t* moved = cairo_region_copy(_pending);
+    cairo_region_intersect_rectangle(moved, &src);
+    cairo_region_translate(moved, _shift->dx, _shift->dy);
+    cairo_region_union(_pending, moved);
+    cairo_region_destroy(moved);
+    // And what came in without old pixels.
+    cairo_rectangle_int_t vp{std::min(d.x, src.x), std::min(d.y, src.y), 0, 0};
+    vp.width = std::max(d.x + d.width, src.x + src.width) - vp.x;
+    vp.height = std::max(d.y + d.height, src.y + src.height) - vp.y;
+    cairo_region_t* in = cairo_region_create_rectangle(&vp);
+    cairo_region_subtract_rectangle(in, &d);
+    cairo_region_union(_pending, in);
+    cairo_region_destroy(in);
+  }
   // Damage under a backdrop reader takes in the reader's whole area (and what it samples).
   for (bool grew = true; grew && !_fullDamage;) {
     grew = false;
     for (auto& [box, reach] : _backdropReaders) {
       if (!box->_everPainted) continue;
       const Rect r = box->_lastDeviceBounds.inflate(reach);
-      cairo_rectangle_int_t ri{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
-      ri.width = int(std::ceil(r.right())) - ri.x;
-      ri.height = int(std::ceil(r.bottom())) - ri.y;
+      cairo_rectangle_int_t ri = toIntRect(r);
       if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
         cairo_region_union_rectangle(_pending, &ri);
         grew = true;
@@ -270,15 +423,17 @@ void Stage::computeDamage() {
     }
   }
   cairo_region_destroy(_damage);
+  if (_paintRegion) cairo_region_destroy(_paintRegion);
   if (_fullDamage) {
-    cairo_rectangle_int_t all{0, 0, w, h};
     _damage = cairo_region_create_rectangle(&all);
     _fullDamage = false;
   } else {
-    cairo_rectangle_int_t all{0, 0, w, h};
     _damage = cairo_region_copy(_pending);
     cairo_region_intersect_rectangle(_damage, &all);
   }
+  _paintRegion = cairo_region_copy(_damage);
+  // Moved pixels changed too, though they are not painted.
+  if (_shift) cairo_region_union_rectangle(_damage, &_shift->dest);
   cairo_region_destroy(_pending);
   _pending = cairo_region_create();
   cairo_rectangle_int_t ext;
@@ -286,17 +441,35 @@ void Stage::computeDamage() {
   _stats.damage = {double(ext.x), double(ext.y), double(ext.width), double(ext.height)};
 }
 
+void Stage::moveShiftedPixels() {
+  const Shift& s = *_shift;
+  if (s.dest.width <= 0 || s.dest.height <= 0) return;
+  cairo_surface_flush(_surface);
+  unsigned char* data = cairo_image_surface_get_data(_surface);
+  const int stride = cairo_image_surface_get_stride(_surface);
+  const std::size_t bytes = std::size_t(s.dest.width) * 4;
+  // Rows are taken before they are written over: top down when they come from below.
+  for (int i = 0; i < s.dest.height; ++i) {
+    const int y = s.dy <= 0 ? s.dest.y + i : s.dest.y + s.dest.height - 1 - i;
+    unsigned char* to = data + std::size_t(y) * std::size_t(stride) + std::size_t(s.dest.x) * 4;
+    const unsigned char* from = data + std::size_t(y - s.dy) * std::size_t(stride) + std::size_t(s.dest.x - s.dx) * 4;
+    std::memmove(to, from, bytes);
+  }
+  cairo_surface_mark_dirty(_surface);
+}
+
 void Stage::paintFrame() {
   RenderBox* root = rootBox();
-  if (!root || cairo_region_is_empty(_damage)) {
+  if (_shift && root) moveShiftedPixels();
+  if (!root || cairo_region_is_empty(_paintRegion)) {
     _paintDirty.clear();
     return;
   }
   cairo_t* cr = cairo_create(_surface);
-  const int n = cairo_region_num_rectangles(_damage);
+  const int n = cairo_region_num_rectangles(_paintRegion);
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(_damage, i, &r);
+    cairo_region_get_rectangle(_paintRegion, i, &r);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
   cairo_clip(cr);
@@ -307,6 +480,7 @@ void Stage::paintFrame() {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
+  pc._region = _paintRegion;
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
   root->_subtreeNeedsPaint = true;
   pc.paintChild(*root, {});

@@ -12,6 +12,7 @@ namespace {
 // ---- padding
 
 struct RenderPadding final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     Insets insets;
     bool operator==(const Props&) const = default;
@@ -48,6 +49,7 @@ struct RenderPadding final : RenderBox {
 // ---- align
 
 struct RenderAlign final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   using Props = AlignOptions;
   explicit RenderAlign(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
@@ -76,6 +78,7 @@ struct RenderAlign final : RenderBox {
 // ---- constrained boxes
 
 struct RenderConstrained final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     Constraints extra;
     bool operator==(const Props&) const = default;
@@ -108,6 +111,7 @@ struct RenderConstrained final : RenderBox {
 };
 
 struct RenderLimited final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     double maxWidth = kInfinity, maxHeight = kInfinity;
     bool operator==(const Props&) const = default;
@@ -133,6 +137,7 @@ struct RenderLimited final : RenderBox {
 };
 
 struct RenderFraction final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     std::optional<double> widthFactor, heightFactor;
     Alignment alignment;
@@ -159,6 +164,7 @@ struct RenderFraction final : RenderBox {
 };
 
 struct RenderAspect final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     double ratio = 1;
     bool operator==(const Props&) const = default;
@@ -289,6 +295,7 @@ struct RenderFitted final : RenderBox {
 // ---- intrinsic sizes
 
 struct RenderIntrinsic final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     Axis axis = Axis::vertical;
     bool operator==(const Props&) const = default;
@@ -389,6 +396,7 @@ struct RenderOpacity final : RenderBox {
 };
 
 struct RenderHitBox final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     bool operator==(const Props&) const = default;
   };
@@ -398,6 +406,7 @@ struct RenderHitBox final : RenderBox {
 };
 
 struct RenderIgnorePointer final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     bool ignoring = true;
     bool operator==(const Props&) const = default;

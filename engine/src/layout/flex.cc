@@ -10,6 +10,7 @@ namespace ui {
 namespace {
 
 struct RenderFlex final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     Axis axis = Axis::horizontal;
     FlexOptions o;
@@ -166,6 +167,7 @@ struct RenderFlex final : RenderBox {
 };
 
 struct RenderGap final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   struct Props {
     double size = 0;
     bool operator==(const Props&) const = default;

@@ -13,6 +13,7 @@ using LayoutBuildFn = std::function<Ref(Context&, const Constraints&)>;
 class LayoutBuilderElement;
 
 struct RenderLayoutBuilder final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
   explicit RenderLayoutBuilder(LayoutBuilderElement* e) : _owner(e) {}
   void performLayout() override;
   LayoutBuilderElement* _owner;

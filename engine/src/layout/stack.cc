@@ -85,6 +85,7 @@ struct RenderStack final : RenderBox {
     if (_p.o.clip) cairo_restore(cr);
   }
   bool clipsChildren() const override { return _p.o.clip; }
+  bool paintsOnlyChildren() const override { return !_p.index; }
   bool hitTestChildren(HitTestResult& r, Offset p) override {
     for (std::size_t i = children().size(); i-- > 0;) {
       RenderBox* k = children()[i];

@@ -350,3 +350,108 @@ TEST(ScrollNotification, DepthCountsTheScrollablesBetweenSenderAndListener) {
 }
 
 }  // namespace
+
+// ---- scrolled pixels against a repaint from scratch
+
+ui::Ref card(int n, int changed) {
+  const unsigned tint = n == changed ? 0xffd04020u : 0xff000000u | unsigned(n * 2654435761u >> 8);
+  return ui::Box(
+      {.width = 90,
+       .margin = ui::Insets::all(5),
+       .decoration = {.color = ui::Color(0xff1c1b19),
+                      .radius = 9,
+                      .shadows = {{.color = ui::Color(0x50000000), .offset = {0, 3}, .blur = 8}}}},
+      ui::Column({
+          ui::Expanded(ui::Box({.decoration = {.color = ui::Color(tint), .radius = ui::Radius::top(9)}})),
+          ui::Padding({.all = 4}, ui::Text("Card " + std::to_string(n),
+                                           {.style = {.size = 11, .color = ui::Color(0xfff5f2ea)}, .maxLines = 1})),
+      }));
+}
+
+// changed: the card drawn in another colour; overlay: a panel over part of the list.
+ui::Ref cardList(ui::ScrollController* c, int changed, bool overlay) {
+  ui::Ref list = ui::LazyList(
+      {.controller = c,
+       .itemCount = 40,
+       .itemExtent = 130,
+       .builder =
+           [changed](ui::Context&, int i) {
+             ui::Refs cards;
+             for (int k = 0; k < 4; ++k) cards.push_back(card(i * 4 + k, changed));
+             return ui::Row(cards);
+           },
+       .header = ui::Sized({.height = 70}, ui::Text("Intro")),
+       .pinnedHeader = ui::Box({.height = 40, .decoration = {.color = ui::Color(0xc0303540)}}, ui::Text("Pinned")),
+       .scrollbar = true});
+  if (!overlay) return list;
+  return ui::Stack({list, ui::Positioned({.left = 60, .top = 150, .width = 200, .height = 90},
+                                         ui::Box({.decoration = {.color = ui::Color(0x80ffffff), .radius = 6}}))});
+}
+
+// The first differing pixel, or -1.
+long firstDifference(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return 0;
+  for (int y = 0; y < h; ++y) {
+    auto* ra =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+    auto* rb =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x) {
+      if (ra[x] != rb[x]) return long(y) * w + x;
+    }
+  }
+  return -1;
+}
+
+TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
+  struct Case {
+    double dpr;
+    bool overlay;
+    bool shifts;  // the frames move pixels (else each repaints the list)
+  };
+  // Offsets down and back up, by whole rows and odd amounts, fractions of a pixel among them;
+  // at kChange a card changes colour as the list moves.
+  const std::vector<double> offsets = {100, 200,  237,  240,  241, 300.5, 310, 900, 880,  879,  600, 601.25,
+                                       700, 1400, 1390, 1000, 40,  0,     50,  150, 3000, 2990, 3100};
+  constexpr std::size_t kChange = 9;
+  for (const Case& cs : {Case{1, false, true}, Case{1.5, false, true}, Case{1.25, false, true}, Case{1, true, false},
+                         Case{2, true, false}}) {
+    SCOPED_TRACE("dpr " + std::to_string(cs.dpr) + (cs.overlay ? " overlay" : ""));
+    ui::ScrollController c;
+    ui::Stage live;
+    live.setBackground(ui::Color(0xff0f0e0c));
+    live.setWindow({400, 500}, cs.dpr);
+    live.setRoot(cardList(&c, -1, cs.overlay));
+    live.frame(0);
+    int shifted = 0;
+    for (std::size_t f = 0; f < offsets.size(); ++f) {
+      SCOPED_TRACE("offset " + std::to_string(offsets[f]));
+      const int changed = f >= kChange ? 37 + int(f) : -1;
+      if (f >= kChange) live.setRoot(cardList(&c, changed, cs.overlay));
+      c.jumpTo(offsets[f]);
+      live.frame(std::int64_t(f + 1) * 16);
+      shifted += live.lastFrame().shifted;
+
+      ui::ScrollController fc;
+      ui::Stage fresh;
+      fresh.setBackground(ui::Color(0xff0f0e0c));
+      fresh.setWindow({400, 500}, cs.dpr);
+      fresh.setRoot(cardList(&fc, changed, cs.overlay));
+      fresh.frame(0);
+      fc.jumpTo(offsets[f]);
+      fresh.frame(16);
+      ASSERT_DOUBLE_EQ(fc.offset(), c.offset());
+      const long at = firstDifference(live.surface(), fresh.surface());
+      const int w = cairo_image_surface_get_width(fresh.surface());
+      ASSERT_EQ(at, -1) << "first difference at " << at % std::max(1, w) << "," << at / std::max(1, w);
+    }
+    if (cs.shifts) {
+      EXPECT_GE(shifted, 5);
+    } else {
+      EXPECT_EQ(shifted, 0);
+    }
+  }
+}

@@ -41,15 +41,22 @@ std::optional<Thumb> thumbOf(const ScrollController& c, double vp) {
   return t;
 }
 
-void paintScrollbar(cairo_t* cr, Offset offset, Size size, ScrollAxis axis, const ScrollController& c) {
-  const double vp = mainOf(axis, size);
-  const std::optional<Thumb> thumb = thumbOf(c, vp);
-  if (!thumb) return;
+// Where the thumb is painted, local to the viewport.
+std::optional<Rect> thumbRect(Size size, ScrollAxis axis, const ScrollController& c) {
+  const std::optional<Thumb> thumb = thumbOf(c, mainOf(axis, size));
+  if (!thumb) return std::nullopt;
   const double len = thumb->length;
   const double pos = thumb->start;
   const double thick = 6, inset = 2;
-  Rect r = vertical(axis) ? Rect{offset.x + size.width - thick - inset, offset.y + pos, thick, len}
-                          : Rect{offset.x + pos, offset.y + size.height - thick - inset, len, thick};
+  return vertical(axis) ? Rect{size.width - thick - inset, pos, thick, len}
+                        : Rect{pos, size.height - thick - inset, len, thick};
+}
+
+void paintScrollbar(cairo_t* cr, Offset offset, Size size, ScrollAxis axis, const ScrollController& c) {
+  const std::optional<Rect> local = thumbRect(size, axis, c);
+  if (!local) return;
+  const double thick = 6;
+  const Rect r = local->translate(offset);
   cairo_save(cr);
   cairo_new_sub_path(cr);
   const double rad = thick / 2;
@@ -178,8 +185,23 @@ struct RenderLazy final : ViewportBase {
   void performLayout() override;
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool contentShift(ContentShift& out) const override {
+    if (!_painted || !_followed) return false;
+    const double moved = _paintedOffset - _followed->offset();
+    out.delta = at(_p.axis, moved, 0);
+    if (_paintedThumb) out.fixedRects.push_back(_paintedThumb->inflate(1));
+    if (_p.scrollbar) {
+      if (auto r = thumbRect(size(), _p.axis, *_followed)) out.fixedRects.push_back(r->inflate(1));
+    }
+    if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
+    return true;
+  }
 
   LazyProps _p;
+  // The scroll offset and thumb the pixels show.
+  bool _painted = false;
+  double _paintedOffset = 0;
+  std::optional<Rect> _paintedThumb;
   LazyElement* _owner;
   std::vector<double> _extents;  // measured items (NaN: not yet)
   bool _initialDone = false;
@@ -444,6 +466,9 @@ void RenderLazy::performLayout() {
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
+  _painted = _followed != nullptr;
+  _paintedOffset = _followed ? _followed->offset() : 0;
+  _paintedThumb = _p.scrollbar && _followed ? thumbRect(size(), _p.axis, *_followed) : std::nullopt;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     for (RenderBox* c : children()) {
       if (c != _pinnedBox) cx.paintChild(*c, offset + c->parentData.offset);

@@ -133,6 +133,7 @@ class RenderPointerListener : public RenderBox, public PointerTarget {
   void setProps(const Props& p) { _p = p; }
   bool hitTest(HitTestResult& result, Offset position) override;
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
+  bool paintsOnlyChildren() const override { return true; }
   void handlePointer(const PointerDetails& d) override;
   bool hasScrollHandler() const { return static_cast<bool>(_p.o.onScroll); }
   // During onScroll: the resolver of the scroll event being dispatched.
