@@ -1,8 +1,7 @@
 #include "platform/video/mpv_library.h"
 
-#include <dlfcn.h>
-
 #include "base/async/worker.h"
+#include "platform/dynlib/late_library.h"
 #include "platform/video/player.h"
 
 namespace platform::video {
@@ -10,23 +9,19 @@ namespace platform::video {
 namespace detail {
 
 std::optional<MpvApi> openMpvLibrary(const char* soname, std::string& error) {
-  // Kept for the life of the process: libmpv's own threads may outlive any one player.
-  void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    error = std::string("libmpv could not be loaded (") + soname + "): " + (why ? why : "unknown error");
+  const std::string failed = std::string("libmpv could not be loaded (") + soname + "): ";
+  LateLibrary lib;
+  if (!lib.open(soname)) {
+    error = failed + lib.why();
     return std::nullopt;
   }
   MpvApi api;
-  const char* missing = nullptr;
-#define BL_MPV_LOAD(name)                                                    \
-  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "mpv_" #name)); \
-  if (!api.name && !missing) missing = "mpv_" #name;
+#define BL_MPV_LOAD(name) lib.bind(api.name, "mpv_" #name);
   BL_MPV_FUNCTIONS(BL_MPV_LOAD)
 #undef BL_MPV_LOAD
-  if (missing) {
-    error = std::string("libmpv could not be loaded (") + soname + "): it has no " + missing;
-    dlclose(lib);
+  if (lib.missing()) {
+    error = failed + "it has no " + lib.missing();
+    lib.close();
     return std::nullopt;
   }
   return api;

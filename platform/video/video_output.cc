@@ -6,8 +6,6 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
-#include <dlfcn.h>
-
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,6 +17,7 @@
 #include "base/async/event.h"
 #include "base/async/worker.h"
 #include "base/log/log.h"
+#include "platform/dynlib/late_library.h"
 #include "platform/video/core.h"
 #include "platform/video/mpv_library.h"
 
@@ -56,20 +55,16 @@ struct EglApi {
 // The table, or null when libEGL cannot be loaded.
 const EglApi* egl() {
   static const std::optional<EglApi> api = []() -> std::optional<EglApi> {
-    void* lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      base::debugLog("video", std::string("libEGL could not be loaded: ") + (why ? why : "unknown error"));
+    LateLibrary lib;
+    if (!lib.open("libEGL.so.1")) {
+      base::debugLog("video", "libEGL could not be loaded: " + lib.why());
       return std::nullopt;
     }
     EglApi a;
-    bool complete = true;
-#define BL_EGL_LOAD(name)                                               \
-  a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, "egl" #name)); \
-  complete = complete && a.name != nullptr;
+#define BL_EGL_LOAD(name) lib.bind(a.name, "egl" #name);
     BL_EGL_FUNCTIONS(BL_EGL_LOAD)
 #undef BL_EGL_LOAD
-    if (!complete) {
+    if (lib.missing()) {
       base::debugLog("video", "libEGL lacks a function the video output needs");
       return std::nullopt;
     }

@@ -3,8 +3,6 @@
 #include <pulse/glib-mainloop.h>
 #include <pulse/pulseaudio.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "base/async/worker.h"
 #include "base/log/log.h"
 #include "base/observe/signal.h"
+#include "platform/dynlib/late_library.h"
 
 namespace platform::volume {
 namespace {
@@ -58,21 +57,17 @@ const LoadedPulse& loadedPulse() {
   static const LoadedPulse loaded = [] {
     LoadedPulse out;
     // The GLib main loop's library; libpulse itself comes with it.
-    void* lib = dlopen("libpulse-mainloop-glib.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      out.error = std::string("libpulse could not be loaded: ") + (why ? why : "unknown error");
+    LateLibrary lib;
+    if (!lib.open("libpulse-mainloop-glib.so.0")) {
+      out.error = "libpulse could not be loaded: " + lib.why();
       return out;
     }
     PulseApi api;
-    const char* missing = nullptr;
-#define BL_PULSE_LOAD(name)                                                 \
-  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "pa_" #name)); \
-  if (!api.name && !missing) missing = "pa_" #name;
+#define BL_PULSE_LOAD(name) lib.bind(api.name, "pa_" #name);
     BL_PULSE_FUNCTIONS(BL_PULSE_LOAD)
 #undef BL_PULSE_LOAD
-    if (missing) {
-      out.error = std::string("libpulse could not be loaded: it has no ") + missing;
+    if (lib.missing()) {
+      out.error = std::string("libpulse could not be loaded: it has no ") + lib.missing();
       return out;
     }
     out.api = api;
