@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <optional>
 
 #include "base/async/alive.h"
@@ -19,8 +18,6 @@
 #include "core/widgets/tactile.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
-#include "ui/animation/animated_state.h"
-#include "ui/animation/animation_controller.h"
 #include "ui/animation/implicit.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/canvas.h"
@@ -29,6 +26,7 @@
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
+#include "ui/progress.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
 
@@ -77,98 +75,6 @@ base::Task<> runInstall(Place where) {
       {.detail = UpdateDownload::installFailure().value_or(tr("The download is saved \u2014 try Install once more.")),
        .kind = AppSnackKind::error});
 }
-
-// A thin rounded bar: the fraction when known, else a segment that sweeps across.
-class ProgressPainter final : public ui::Painter {
- public:
-  ProgressPainter(std::optional<double> fraction, double phase, ui::Color color, ui::Color track)
-      : fraction(fraction), phase(phase), color(color), track(track) {}
-  const std::optional<double> fraction;
-  const double phase;
-  const ui::Color color, track;
-  void paint(ui::Canvas& canvas, ui::Size size) const override {
-    const double h = size.height;
-    canvas.drawRRect(ui::Rect{0, 0, size.width, h}, h / 2, {.color = track});
-    double from = 0, to = 0;
-    if (fraction) {
-      to = std::clamp(*fraction, 0.0, 1.0) * size.width;
-    } else {
-      const double span = size.width * 0.3;
-      from = std::max(0.0, phase * (size.width + span) - span);
-      to = std::min(size.width, phase * (size.width + span));
-    }
-    if (to - from > 0) canvas.drawRRect(ui::Rect{from, 0, to - from, h}, h / 2, {.color = color});
-  }
-  bool shouldRepaint(const ui::Painter& old) const override {
-    const auto* o = dynamic_cast<const ProgressPainter*>(&old);
-    return !o || o->fraction != fraction || o->phase != phase || o->color != color || o->track != track;
-  }
-};
-
-// A ring: the fraction as an arc when known, else a turning three-quarter arc.
-class RingPainter final : public ui::Painter {
- public:
-  RingPainter(std::optional<double> fraction, double phase, ui::Color color)
-      : fraction(fraction), phase(phase), color(color) {}
-  const std::optional<double> fraction;
-  const double phase;
-  const ui::Color color;
-  void paint(ui::Canvas& canvas, ui::Size size) const override {
-    constexpr double stroke = 2.5;
-    const ui::Rect box{stroke / 2, stroke / 2, size.width - stroke, size.height - stroke};
-    const ui::Paint paint{
-        .color = color, .style = ui::PaintStyle::stroke, .strokeWidth = stroke, .cap = ui::StrokeCap::round};
-    const double turn = 2 * std::numbers::pi;
-    if (fraction) {
-      canvas.drawArc(box, -turn / 4, std::clamp(*fraction, 0.0, 1.0) * turn, false, paint);
-    } else {
-      canvas.drawArc(box, phase * turn, 0.75 * turn, false, paint);
-    }
-  }
-  bool shouldRepaint(const ui::Painter& old) const override {
-    const auto* o = dynamic_cast<const RingPainter*>(&old);
-    return !o || o->fraction != fraction || o->phase != phase || o->color != color;
-  }
-};
-
-// Paints with a painter made from the fraction; without one it runs a repeating sweep.
-class ProgressView final : public ui::StatefulView {
- public:
-  using Make = std::function<std::shared_ptr<ui::Painter>(std::optional<double> fraction, double phase)>;
-  ProgressView(std::optional<double> fraction, ui::Size size, Make make, ui::Key key)
-      : StatefulView(std::move(key)), fraction(fraction), size(size), make(std::move(make)) {}
-  const std::optional<double> fraction;
-  const ui::Size size;
-  const Make make;
-  std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-class ProgressState final : public ui::AnimatedState<ProgressView> {
- public:
-  void initState() override {
-    _sweep = ui::AnimationController::make({.durationMs = 1400, .vsync = vsync()});
-    follow();
-  }
-  void didUpdateView(const ProgressView&) override { follow(); }
-  void dispose() override { _sweep->stop(); }
-  ui::Ref build(ui::Context&) override {
-    return ui::AnimatedBuilder(_sweep, [this](ui::Context&, const ui::Ref&) {
-      return ui::CustomPaint({.painter = view().make(view().fraction, _sweep->value()), .size = view().size});
-    });
-  }
-
- private:
-  void follow() {
-    if (view().fraction) {
-      _sweep->stop();
-    } else if (!_sweep->isRunning()) {
-      _sweep->repeat();
-    }
-  }
-  ui::AnimationControllerRef _sweep;
-};
-
-std::unique_ptr<ui::StateBase> ProgressView::createState() const { return std::make_unique<ProgressState>(); }
 
 ui::Ref pill(ui::Context& cx, const std::string& label, bool primary, std::function<void()> onTap) {
   const AppColors& c = AppColors::of(cx);
@@ -264,14 +170,7 @@ ui::Ref running(ui::Context& cx, const UpdateDownloadState& s) {
     line.push_back(ui::Text(std::to_string(*pct) + "%", {.style = AppTypography::body(12, {.color = c.text})}));
   const ui::Color ring = c.ring, track = c.ring.withOpacity(0.16);
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                    {ui::LayoutBuilder([f = s.fraction(), ring, track](ui::Context&, const ui::Constraints& k) {
-                       return ui::make<ProgressView>(
-                           f, ui::Size{k.maxWidth, 4},
-                           [ring, track](std::optional<double> f, double phase) {
-                             return std::make_shared<ProgressPainter>(f, phase, ring, track);
-                           },
-                           ui::Key("update-progress"));
-                     }),
+                    {ui::LinearProgress({.value = s.fraction(), .color = ring, .track = track}, ui::Key("update-progress")),
                      ui::Gap(8), ui::Row(std::move(line))});
 }
 
@@ -433,12 +332,7 @@ std::unique_ptr<ui::StateBase> UpdateSheetView::createState() const { return std
 ui::Ref minimisedStrip(ui::Context& cx, const UpdateDownloadState& s) {
   const AppColors& c = AppColors::of(cx);
   const auto pct = percentOf(s);
-  ui::Refs row{ui::make<ProgressView>(
-                   s.fraction(), ui::Size{18, 18},
-                   [ring = c.ring](std::optional<double> f, double phase) {
-                     return std::make_shared<RingPainter>(f, phase, ring);
-                   },
-                   ui::Key("update-strip-progress")),
+  ui::Refs row{ui::CircularProgress({.value = s.fraction(), .size = 18, .color = c.ring}, ui::Key("update-strip-progress")),
                ui::Gap(12),
                ui::Expanded(ui::Text(tr("Downloading update"), {.style = AppTypography::head(14, {.color = c.text}),
                                                                 .maxLines = 1,

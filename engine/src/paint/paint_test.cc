@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
+#include "ui/progress.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -52,6 +54,24 @@ TEST(Paint, DecorationShapesBordersAndRadii) {
   EXPECT_TRUE(near(t.pixel(158, 30), Color(0xFF0A00F9), 12));  // and ends blue
   EXPECT_TRUE(near(t.pixel(159, 0), kWhite));                  // only the top right corner is round
   EXPECT_TRUE(near(t.pixel(121, 39), Color(0xFFF9000A), 12));
+}
+
+// A known amount fills its share and lets frames rest; a running one keeps asking for frames.
+TEST(Paint, ProgressMarks) {
+  ui::Tester t({.size = {100, 40}});
+  t.stage().setBackground(kWhite);
+  auto bar = [](std::optional<double> v) {
+    return at(ui::Sized({.width = 100}, ui::LinearProgress({.value = v, .color = kRed, .track = kBlue, .height = 10})));
+  };
+  t.mount(bar(0.5));
+  EXPECT_TRUE(near(t.pixel(25, 5), kRed));
+  EXPECT_TRUE(near(t.pixel(75, 5), kBlue));
+  EXPECT_EQ(t.pumpAndSettle(), 0);
+  t.mount(bar(std::nullopt));
+  EXPECT_THROW(t.pumpAndSettle(16, 2000), std::exception);
+  t.mount(at(ui::CircularProgress({.value = 0.25, .size = 40, .color = kRed, .strokeWidth = 4})));
+  EXPECT_TRUE(near(t.pixel(38, 20), kRed));   // a quarter turn from the top reaches the right
+  EXPECT_TRUE(near(t.pixel(2, 20), kWhite));  // the left is still empty
 }
 
 TEST(Paint, ShadowsBlurOutsideTheBox) {
