@@ -15,8 +15,6 @@ namespace bl {
 
 namespace {
 
-constexpr double kSwipeDistance = 24;
-constexpr double kSwipeVelocity = 300;
 
 const IconData& kindIcon(AppSnackKind k) {
   switch (k) {
@@ -126,22 +124,13 @@ void showAppSnackBar(ui::Context& cx, std::string title, AppSnackOptions o) {
                                 .behavior = ui::HitBehavior::opaque},
                                card);
   }
-  // Swiped down, it goes early.
-  auto shown = std::make_shared<std::weak_ptr<ui::SnackBar>>();
-  auto pulled = std::make_shared<double>(0);
-  card = ui::GestureDetector(
-      {.onVerticalDragStart = [pulled](const ui::DragStartDetails&) { *pulled = 0; },
-       .onVerticalDragUpdate = [pulled](const ui::DragUpdateDetails& d) { *pulled += d.primaryDelta; },
-       .onVerticalDragEnd =
-           [shown, pulled](const ui::DragEndDetails& d) {
-             if (*pulled < kSwipeDistance && d.primaryVelocity < kSwipeVelocity) return;
-             if (auto bar = shown->lock()) bar->close(ui::SnackBarClosedReason::swiped);
-           }},
-      card);
   host->hideCurrent(ui::SnackBarClosedReason::replaced);
-  *shown = host->show({.content = card,
-                       .durationMs = AppSnackMetrics::durationMsFor(o.kind),
-                       .margin = {.left = side, .right = side, .bottom = AppSnackMetrics::bottomInsetFor(cx)}});
+  // Swiped down, it goes early.
+  host->show({.content = card,
+              .durationMs = AppSnackMetrics::durationMsFor(o.kind),
+              .margin = {.left = side, .right = side, .bottom = AppSnackMetrics::bottomInsetFor(cx)},
+              .swipeDownDistance = AppSnackMetrics::kSwipeDownDistance,
+              .swipeDownVelocity = AppSnackMetrics::kSwipeDownVelocity});
 }
 
 }  // namespace bl

@@ -36,6 +36,9 @@ struct AppSnackMetrics {
   // Side margin in a host of this usable width (window less safe insets).
   static double sideMarginFor(double width);
   static std::int64_t durationMsFor(AppSnackKind kind) { return kind == AppSnackKind::error ? 5000 : 3000; }
+  // A pull down this far, or a flick this fast, dismisses it.
+  static constexpr double kSwipeDownDistance = 24;
+  static constexpr double kSwipeDownVelocity = 300;
 };
 
 }  // namespace bl

@@ -408,23 +408,14 @@ void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
                      ui::Padding({.horizontal = 12, .vertical = 8},
                                  ui::Text(copy.button, {.style = AppTypography::head(13.5, {.color = c.ring})})))}));
   });
-  // Persistent: it stays until the viewer acts on it, swipes it down or another replaces it.
-  auto shown = std::make_shared<std::weak_ptr<ui::SnackBar>>();
-  auto pulled = std::make_shared<double>(0);
-  content = ui::GestureDetector(
-      {.onVerticalDragStart = [pulled](const ui::DragStartDetails&) { *pulled = 0; },
-       .onVerticalDragUpdate = [pulled](const ui::DragUpdateDetails& d) { *pulled += d.primaryDelta; },
-       .onVerticalDragEnd =
-           [shown, pulled](const ui::DragEndDetails& d) {
-             if (*pulled < 24 && d.primaryVelocity < 300) return;
-             if (auto bar = shown->lock()) bar->close(ui::SnackBarClosedReason::swiped);
-           }},
-      content);
   host->hideCurrent(ui::SnackBarClosedReason::replaced);
+  // Persistent: it stays until the viewer acts on it, swipes it down or another replaces it.
   // Clear of the dock on the narrow layout.
-  *shown = host->show({.content = content,
-                       .durationMs = std::numeric_limits<std::int32_t>::max(),
-                       .margin = {16, 0, 16, AppSnackMetrics::bottomInsetFor(context())}});
+  host->show({.content = content,
+              .durationMs = std::numeric_limits<std::int32_t>::max(),
+              .margin = {16, 0, 16, AppSnackMetrics::bottomInsetFor(context())},
+              .swipeDownDistance = AppSnackMetrics::kSwipeDownDistance,
+              .swipeDownVelocity = AppSnackMetrics::kSwipeDownVelocity});
 }
 
 void AppShellState::initState() {

@@ -163,6 +163,15 @@ class SnackBarSlotState : public State<SnackBarSlot> {
         .onHorizontalDragEnd = [this](const DragEndDetails& d) { release(d.primaryVelocity); },
         .onHorizontalDragCancel = [this] { setState([&] { _dx = 0; }); },
     };
+    if (bar.options().swipeDownDistance > 0) {
+      g.onVerticalDragStart = [this](const DragStartDetails&) { _dy = 0; };
+      g.onVerticalDragUpdate = [this](const DragUpdateDetails& d) { _dy += d.primaryDelta; };
+      g.onVerticalDragEnd = [this](const DragEndDetails& d) {
+        const SnackBarOptions& o = view().bar->options();
+        if (_dy >= o.swipeDownDistance || d.primaryVelocity >= o.swipeDownVelocity)
+          view().bar->close(SnackBarClosedReason::swiped);
+      };
+    }
     return GestureDetector(g, Opacity(t * fade, Transform({.translate = {_dx, 16 * (1 - t)}}, bar.options().content)));
   }
 
@@ -182,6 +191,7 @@ class SnackBarSlotState : public State<SnackBarSlot> {
     }
   }
   double _dx = 0;
+  double _dy = 0;
   double _width = 0;
   double animationValue() const;
   void listen();

@@ -68,6 +68,28 @@ TEST_F(SnackBarTest, ASwipeFarEnoughDismissesItAShortOneLetsItSettleBack) {
   EXPECT_FALSE(t.exists(find::text("Saved")));
 }
 
+TEST_F(SnackBarTest, APullDownDismissesItOnlyWhenAsked) {
+  auto plain = messenger().show(bar("Saved", 3000));
+  auto plainClosed = plain->closed();
+  t.pumpAndSettle();
+  t.drag(find::text("Saved"), {0, 40}, PointerDevice::touch, 20, 32);
+  t.pump();
+  EXPECT_FALSE(plainClosed.done());
+
+  SnackBarOptions o = bar("Pulled", 3000);
+  o.swipeDownDistance = 24;
+  auto pulled = messenger().show(o);
+  auto closed = pulled->closed();
+  t.pumpAndSettle();
+  t.drag(find::text("Pulled"), {0, 10}, PointerDevice::touch, 20, 32);  // short and slow
+  t.pump();
+  EXPECT_FALSE(closed.done());
+  t.drag(find::text("Pulled"), {0, 40}, PointerDevice::touch, 20, 32);
+  t.pumpAndSettle();
+  ASSERT_TRUE(closed.done());
+  EXPECT_EQ(closed.result(), SnackBarClosedReason::swiped);
+}
+
 TEST_F(SnackBarTest, ASecondReplacesTheFirstWhichGoesOutFirst) {
   auto a = messenger().show(bar("first", 3000));
   t.pumpAndSettle();

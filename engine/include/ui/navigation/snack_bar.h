@@ -31,6 +31,10 @@ struct SnackBarOptions {
   // Distances from the messenger's left, right and bottom edges.
   Insets margin;
   std::int64_t animationMs = 250;
+  // Pulled down this far, or flicked down this fast (logical pixels a second), it goes
+  // early (reason swiped); 0: a downward pull does nothing.
+  double swipeDownDistance = 0;
+  double swipeDownVelocity = 300;
 };
 
 class SnackBarMessengerState;
