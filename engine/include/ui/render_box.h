@@ -164,7 +164,10 @@ class RenderBox {
   friend class PaintContext;
   friend class RenderElement;
   void attach(Stage* stage);
+  // Before the boxes below it go: damages where the whole subtree painted, once for all of them.
+  void beginDetach();
   void detach();
+  bool coveredByDetachingAncestor() const;
   Rect subtreeBounds();
   // Where the subtree would paint now, in device pixels of the stage.
   Rect deviceBoundsNow();
@@ -179,6 +182,7 @@ class RenderBox {
   bool _needsPaint = true;
   bool _subtreeNeedsPaint = true;
   bool _everPainted = false;
+  bool _detachDamaged = false;  // beginDetach added this subtree's damage
   // Device-pixel rectangle of what this subtree painted last, for damage.
   Rect _lastDeviceBounds;
   // The subtree's paint bounds in local coordinates, from the last paint.
@@ -195,6 +199,10 @@ class PaintContext {
   double devicePixelRatio() const { return _dpr; }
   // Paints child (whose origin is at offset here), skipping it when it is clean and outside the clip.
   void paintChild(RenderBox& child, Offset offset);
+  // Like paintChild, but a child wholly outside visible (this context's coordinates) is left as it
+  // is, even when it needs painting: items a viewport builds ahead of its edge are painted when they
+  // come into view, not on the frame that built them.
+  void paintChildIn(RenderBox& child, Offset offset, const Rect& visible);
   // Runs fn with cr switched to a group (for opacity and filters); returns the group's pattern.
   cairo_pattern_t* group(const std::function<void()>& fn);
 

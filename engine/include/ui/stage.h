@@ -67,6 +67,7 @@ struct FrameStats {
   int laidOut = 0;       // render objects whose layout ran
   int painted = 0;       // render objects painted
   Rect damage;           // device pixels (bounding box)
+  Rect repainted;        // the part of damage painted afresh, not moved (bounding box)
   bool shifted = false;  // a viewport's pixels were moved by its scroll instead of repainted
 };
 
@@ -120,7 +121,10 @@ class Stage {
   void renderNeedsLayout();
   void renderNeedsPaint(RenderBox* box);
   void forgetRenderBox(RenderBox* box);
+  // Damage where pixels are now: a shift in this frame moves it with them.
   void addDamage(const Rect& deviceRect);
+  // Damage where something paints after this frame's shift (it does not move).
+  void addDamageAfterShift(const Rect& deviceRect);
   // Boxes that read what is painted behind them (backdrop blur): any damage under them
   // grows to their whole area, or they would blur their own earlier output.
   void noteBackdropReader(RenderBox* box, double reachDevicePixels);
@@ -153,6 +157,7 @@ class Stage {
   cairo_surface_t* _surface = nullptr;
   cairo_region_t* _damage = nullptr;
   cairo_region_t* _pending = nullptr;
+  cairo_region_t* _pendingAfterShift = nullptr;
   // What this frame paints; smaller than _damage when pixels were moved.
   cairo_region_t* _paintRegion = nullptr;
   struct Shift {

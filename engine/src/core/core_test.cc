@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "layer_pool.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -485,6 +486,55 @@ TEST(Stage, DamageOnlyFramesMatchFullRepaints) {
     for (std::size_t i = 0; i < full.size(); ++i) worst = std::max(worst, std::abs(int(partial[i]) - int(full[i])));
     ASSERT_LE(worst, 16) << "round " << round << " op " << op;
   }
+}
+
+bool allClear(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  const std::size_t n = std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (d[i]) return false;
+  }
+  return true;
+}
+
+TEST(LayerPool, ASizeAskedForAgainHasOneReadyAheadAndGivenLayersAreTakenAgain) {
+  ui::detail::LayerPool pool;
+  cairo_surface_t* a = pool.take(300, 200);
+  pool.waitForSpare();
+  EXPECT_EQ(pool.freeCount(), 0u) << "a size seen once gets nothing ahead";
+
+  cairo_surface_t* b = pool.take(300, 200);
+  pool.waitForSpare();
+  ASSERT_EQ(pool.freeCount(), 1u);
+  cairo_surface_t* c = pool.take(300, 200);
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  EXPECT_TRUE(allClear(c));
+  EXPECT_EQ(cairo_image_surface_get_width(c), 300);
+  pool.waitForSpare();
+  EXPECT_EQ(pool.freeCount(), 1u) << "the one taken is made again";
+
+  // Given back, a layer is the next one of its size taken; one still held elsewhere is not kept.
+  pool.give(a);
+  EXPECT_EQ(pool.take(300, 200), a);
+  cairo_surface_reference(b);
+  const std::size_t before = pool.freeCount();
+  pool.give(b);
+  EXPECT_EQ(pool.freeCount(), before);
+  cairo_surface_destroy(b);
+  pool.give(a);
+  pool.give(c);
+}
+
+TEST(LayerPool, APoolGoneWhileALayerIsMadeAheadLosesNothing) {
+  auto pool = std::make_unique<ui::detail::LayerPool>();
+  cairo_surface_t* a = pool->take(640, 480);
+  cairo_surface_t* b = pool->take(640, 480);  // starts one ahead
+  pool.reset();
+  EXPECT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
 }
 
 }  // namespace

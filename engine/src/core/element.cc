@@ -424,6 +424,7 @@ void RenderElement::update(Ref view) {
 }
 
 void RenderElement::unmount() {
+  _box->beginDetach();
   for (auto& c : _children) c->unmount();
   _children.clear();
   if (_stage) _stage->forgetElement(this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layer_pool.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -19,53 +20,6 @@ Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
     l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
   }
   return Rect::fromLTRB(l, t, rr, b);
-}
-
-// Layers of items that scroll out are taken again by the items that scroll in, so their pixels
-// are not given back to the system and faulted in again on every row.
-class LayerPool {
- public:
-  cairo_surface_t* take(int w, int h) {
-    for (auto it = _free.begin(); it != _free.end(); ++it) {
-      if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h) {
-        cairo_surface_t* s = *it;
-        _bytes -= bytesOf(s);
-        _free.erase(it);
-        return s;
-      }
-    }
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  }
-  void give(cairo_surface_t* s) {
-    // A surface someone else still holds is theirs to free.
-    if (cairo_surface_get_reference_count(s) != 1 || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(s);
-      return;
-    }
-    _free.insert(_free.begin(), s);
-    _bytes += bytesOf(s);
-    while (_bytes > kMaxBytes && !_free.empty()) {
-      _bytes -= bytesOf(_free.back());
-      cairo_surface_destroy(_free.back());
-      _free.pop_back();
-    }
-  }
-  ~LayerPool() {
-    for (cairo_surface_t* s : _free) cairo_surface_destroy(s);
-  }
-
- private:
-  static constexpr std::size_t kMaxBytes = 48u << 20;
-  static std::size_t bytesOf(cairo_surface_t* s) {
-    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
-  }
-  std::vector<cairo_surface_t*> _free;
-  std::size_t _bytes = 0;
-};
-
-LayerPool& layerPool() {
-  static LayerPool pool;
-  return pool;
 }
 
 }  // namespace
@@ -85,7 +39,7 @@ Size Constraints::constrainWithAspect(Size s) const {
 RenderBox::RenderBox() = default;
 
 RenderBox::~RenderBox() {
-  if (_layer) layerPool().give(_layer);
+  if (_layer) detail::LayerPool::instance().give(_layer);
   if (_stage) _stage->forgetRenderBox(this);
 }
 
@@ -94,9 +48,25 @@ void RenderBox::attach(Stage* stage) {
   if (_stage) _stage->renderNeedsPaint(this);
 }
 
+// A box inside a layer keeps the bounds of the layer's last repaint, however far the layer has
+// moved since; its top-most going ancestor knows where the pixels are now.
+bool RenderBox::coveredByDetachingAncestor() const {
+  for (const RenderBox* p = _parent; p; p = p->_parent) {
+    if (p->_detachDamaged && p->_stage) return true;
+  }
+  return false;
+}
+
+void RenderBox::beginDetach() {
+  if (!_stage || _detachDamaged || coveredByDetachingAncestor()) return;
+  if (_everPainted) _stage->addDamage(_lastDeviceBounds);
+  _detachDamaged = true;
+}
+
 void RenderBox::detach() {
   if (!_stage) return;
-  if (_everPainted) _stage->addDamage(_lastDeviceBounds);
+  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addDamage(_lastDeviceBounds);
+  _detachDamaged = false;
   _stage->forgetRenderBox(this);
   _stage = nullptr;
 }
@@ -268,6 +238,13 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
   }
 }
 
+void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& visible) {
+  const bool clean = !child._subtreeNeedsPaint && child._everPainted;
+  const Rect local = (clean ? child._localSubtreeBounds : child.subtreeBounds()).translate(offset).inflate(1);
+  if (!local.overlaps(visible)) return;
+  paintChild(child, offset);
+}
+
 void PaintContext::record(RenderBox& box, Offset offset) {
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
@@ -304,10 +281,10 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
     if (box._layer &&
         (cairo_image_surface_get_width(box._layer) != w || cairo_image_surface_get_height(box._layer) != h)) {
-      layerPool().give(box._layer);
+      detail::LayerPool::instance().give(box._layer);
       box._layer = nullptr;
     }
-    if (!box._layer) box._layer = layerPool().take(w, h);
+    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h);
     box._layerRect = bounds;
     cairo_t* lcr = cairo_create(box._layer);
     cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);

@@ -70,6 +70,7 @@ Stage::Stage() : _scheduler([this] { requestFrame(); }) {
   ensureFonts();
   _damage = cairo_region_create();
   _pending = cairo_region_create();
+  _pendingAfterShift = cairo_region_create();
 }
 
 Stage::~Stage() {
@@ -79,6 +80,7 @@ Stage::~Stage() {
   }
   cairo_region_destroy(_damage);
   cairo_region_destroy(_pending);
+  cairo_region_destroy(_pendingAfterShift);
   if (_paintRegion) cairo_region_destroy(_paintRegion);
   if (_surface) cairo_surface_destroy(_surface);
 }
@@ -170,13 +172,18 @@ void Stage::forgetRenderBox(RenderBox* box) {
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
 
-void Stage::addDamage(const Rect& r) {
+namespace {
+void unionDamage(cairo_region_t* into, const Rect& r) {
   if (r.isEmpty()) return;
   cairo_rectangle_int_t ri{int(std::floor(r.x)) - 1, int(std::floor(r.y)) - 1, 0, 0};
   ri.width = int(std::ceil(r.right())) + 1 - ri.x;
   ri.height = int(std::ceil(r.bottom())) + 1 - ri.y;
-  cairo_region_union_rectangle(_pending, &ri);
+  cairo_region_union_rectangle(into, &ri);
 }
+}  // namespace
+
+void Stage::addDamage(const Rect& r) { unionDamage(_pending, r); }
+void Stage::addDamageAfterShift(const Rect& r) { unionDamage(_pendingAfterShift, r); }
 
 void Stage::buildDirty() {
   auto byDepth = [](Element* a, Element* b) {
@@ -335,7 +342,7 @@ RenderBox* Stage::findShift(int w, int h) {
     // What does not move with the content: its old and new places.
     for (RenderBox* f : cs.fixedChildren) {
       if (f->_everPainted) addDamage(f->_lastDeviceBounds);
-      addDamage(f->deviceBoundsNow());
+      addDamageAfterShift(f->deviceBoundsNow());
     }
     for (const Rect& fr : cs.fixedRects) {
       addDamage(Rect{vp.x + fr.x * dpr, vp.y + fr.y * dpr, fr.width * dpr, fr.height * dpr});
@@ -344,7 +351,7 @@ RenderBox* Stage::findShift(int w, int h) {
     for (RenderBox* ch : box->children()) {
       if (std::find(cs.fixedChildren.begin(), cs.fixedChildren.end(), ch) != cs.fixedChildren.end()) continue;
       if (!ch->_everPainted) {
-        addDamage(ch->deviceBoundsNow());
+        addDamageAfterShift(ch->deviceBoundsNow());
         continue;
       }
       const Rect moved = ch->_lastDeviceBounds.translate({double(sh.dx), double(sh.dy)});
@@ -354,8 +361,12 @@ RenderBox* Stage::findShift(int w, int h) {
       if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
           std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
         addDamage(ch->_lastDeviceBounds);
-        addDamage(moved);
-        addDamage(ch->deviceBoundsNow());
+        addDamageAfterShift(moved);
+        addDamageAfterShift(ch->deviceBoundsNow());
+      } else {
+        // Its pixels go there with the rest; a child left out of this paint must not damage,
+        // later, where it no longer is.
+        ch->_lastDeviceBounds = moved;
       }
     }
     return box;
@@ -387,7 +398,7 @@ void Stage::computeDamage() {
       while (top->parent()) top = top->parent();
       if (top != root) continue;
       if (box->_everPainted) addDamage(box->_lastDeviceBounds);
-      addDamage(box->deviceBoundsNow());
+      addDamageAfterShift(box->deviceBoundsNow());
     }
   }
   cairo_rectangle_int_t all{0, 0, w, h};
@@ -409,6 +420,9 @@ void Stage::computeDamage() {
     cairo_region_union(_pending, in);
     cairo_region_destroy(in);
   }
+  cairo_region_union(_pending, _pendingAfterShift);
+  cairo_region_destroy(_pendingAfterShift);
+  _pendingAfterShift = cairo_region_create();
   // Damage under a backdrop reader takes in the reader's whole area (and what it samples).
   for (bool grew = true; grew && !_fullDamage;) {
     grew = false;
@@ -432,6 +446,9 @@ void Stage::computeDamage() {
     cairo_region_intersect_rectangle(_damage, &all);
   }
   _paintRegion = cairo_region_copy(_damage);
+  cairo_rectangle_int_t painted;
+  cairo_region_get_extents(_paintRegion, &painted);
+  _stats.repainted = {double(painted.x), double(painted.y), double(painted.width), double(painted.height)};
   // Moved pixels changed too, though they are not painted.
   if (_shift) cairo_region_union_rectangle(_damage, &_shift->dest);
   cairo_region_destroy(_pending);

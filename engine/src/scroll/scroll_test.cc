@@ -94,6 +94,36 @@ TEST(LazyList, ScrollingKeepsBuiltRowsAndMovesThemWithoutRepainting) {
   EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 17")).y, 820);
 }
 
+TEST(LazyList, RowsAheadOfTheEdgeArePaintedAsTheyComeInAndRowsThatLeaveDamageNothing) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 600}});
+  t.mount(ui::LazyList({.controller = &c, .itemCount = 1000, .itemExtent = 50, .builder = [](ui::Context&, int i) {
+                          return ui::Padding(
+                              {.all = 4}, ui::Box({.decoration = {.color = ui::Color(0xff303030), .radius = 4}},
+                                                  ui::Text("r " + std::to_string(i))));
+                        }}));
+  // Row 17 is built beyond the edge; nothing of it is painted yet.
+  c.jumpTo(10);
+  t.pump();
+  ASSERT_TRUE(t.exists(ui::find::text("r 17")));
+  EXPECT_LT(t.stage().lastFrame().painted, 5);
+  // It is painted when it comes in, and rows leaving the cache above damage nowhere: each frame
+  // repaints the strip that came in and nothing else.
+  int painted = 0;
+  for (int f = 1; f <= 40; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    c.jumpTo(10 + f * 30);
+    t.pump();
+    const ui::FrameStats& s = t.stage().lastFrame();
+    ASSERT_TRUE(s.shifted);
+    EXPECT_GE(s.repainted.y, 600 - 30 - 2);
+    EXPECT_LE(s.repainted.height, 30 + 2);
+    painted += s.painted;
+  }
+  EXPECT_GT(painted, 20 * 3);  // the rows that came in (24 of them), box by box
+  EXPECT_FALSE(t.exists(ui::find::text("r 0")));
+}
+
 TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
   ui::ScrollController c;
   ui::Tester t({.size = {400, 500}});

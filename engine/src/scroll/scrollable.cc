@@ -470,8 +470,9 @@ void RenderLazy::paint(PaintContext& cx, Offset offset) {
   _paintedOffset = _followed ? _followed->offset() : 0;
   _paintedThumb = _p.scrollbar && _followed ? thumbRect(size(), _p.axis, *_followed) : std::nullopt;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
+    const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {
-      if (c != _pinnedBox) cx.paintChild(*c, offset + c->parentData.offset);
+      if (c != _pinnedBox) cx.paintChildIn(*c, offset + c->parentData.offset, visible);
     }
     if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
   });

@@ -1,0 +1,156 @@
+#include "layer_pool.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace ui::detail {
+
+namespace {
+
+constexpr std::size_t kMaxBytes = 48u << 20;
+constexpr std::size_t kMaxSeenSizes = 8;
+
+std::size_t bytesOf(cairo_surface_t* s) {
+  return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+}
+
+bool hasSize(cairo_surface_t* s, int w, int h) {
+  return cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h;
+}
+
+}  // namespace
+
+struct LayerPool::Spares {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool busy = false;      // a worker is making one
+  bool closed = false;    // the pool is gone: the worker frees what it made
+  std::vector<cairo_surface_t*> ready;
+};
+
+LayerPool& LayerPool::instance() {
+  static LayerPool pool;
+  return pool;
+}
+
+LayerPool::LayerPool() : _spares(std::make_shared<Spares>()) {}
+
+LayerPool::~LayerPool() {
+  for (cairo_surface_t* s : _free) cairo_surface_destroy(s);
+  std::lock_guard lock(_spares->mutex);
+  _spares->closed = true;
+  for (cairo_surface_t* s : _spares->ready) cairo_surface_destroy(s);
+  _spares->ready.clear();
+}
+
+cairo_surface_t* LayerPool::take(int w, int h) {
+  adoptSpares();
+  const std::pair size{w, h};
+  const bool seen = std::find(_seen.begin(), _seen.end(), size) != _seen.end();
+  if (!seen) {
+    if (_seen.size() == kMaxSeenSizes) _seen.erase(_seen.begin());
+    _seen.push_back(size);
+  }
+  cairo_surface_t* s = nullptr;
+  if (auto it = std::find_if(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return hasSize(f, w, h); });
+      it != _free.end()) {
+    s = *it;
+    _bytes -= bytesOf(s);
+    _free.erase(it);
+  } else {
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
+  if (seen && std::none_of(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return hasSize(f, w, h); })) {
+    prepareSpare(w, h);
+  }
+  return s;
+}
+
+void LayerPool::give(cairo_surface_t* s) {
+  // A surface someone else still holds is theirs to free.
+  if (cairo_surface_get_reference_count(s) != 1 || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return;
+  }
+  _free.insert(_free.begin(), s);
+  _bytes += bytesOf(s);
+  trim();
+}
+
+void LayerPool::trim() {
+  while (_bytes > kMaxBytes && !_free.empty()) {
+    _bytes -= bytesOf(_free.back());
+    cairo_surface_destroy(_free.back());
+    _free.pop_back();
+  }
+}
+
+void LayerPool::adoptSpares() {
+  std::vector<cairo_surface_t*> ready;
+  {
+    std::lock_guard lock(_spares->mutex);
+    ready.swap(_spares->ready);
+  }
+  // Behind the recycled ones: those are already in the cache.
+  for (cairo_surface_t* s : ready) {
+    _free.push_back(s);
+    _bytes += bytesOf(s);
+  }
+  if (!ready.empty()) trim();
+}
+
+void LayerPool::prepareSpare(int w, int h) {
+  {
+    std::lock_guard lock(_spares->mutex);
+    if (_spares->busy) return;
+    _spares->busy = true;
+  }
+  struct Job {
+    std::shared_ptr<Spares> spares;
+    int w, h;
+  };
+  auto* job = new Job{_spares, w, h};
+  GThread* t = g_thread_try_new(
+      "bl-layer",
+      [](gpointer data) -> gpointer {
+        std::unique_ptr<Job> job(static_cast<Job*>(data));
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, job->w, job->h);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+          // Touch every page here rather than on the frame that first paints it.
+          cairo_surface_flush(s);
+          std::memset(cairo_image_surface_get_data(s), 0, bytesOf(s));
+          cairo_surface_mark_dirty(s);
+        }
+        std::lock_guard lock(job->spares->mutex);
+        job->spares->busy = false;
+        if (job->spares->closed || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+          cairo_surface_destroy(s);
+        } else {
+          job->spares->ready.push_back(s);
+        }
+        job->spares->done.notify_all();
+        return nullptr;
+      },
+      job, nullptr);
+  if (t) {
+    g_thread_unref(t);
+  } else {
+    delete job;
+    std::lock_guard lock(_spares->mutex);
+    _spares->busy = false;
+  }
+}
+
+void LayerPool::waitForSpare() {
+  {
+    std::unique_lock lock(_spares->mutex);
+    _spares->done.wait(lock, [&] { return !_spares->busy; });
+  }
+  adoptSpares();
+}
+
+}  // namespace ui::detail

@@ -1,0 +1,44 @@
+#pragma once
+// Pixel buffers for repaint-boundary layers. Layers of items that scroll out are taken again by
+// the items that scroll in, so their pixels are not given back to the system and faulted in again
+// on every row; and once a size has come back (a list's rows), one more of it is made ready on a
+// worker, so the next row that scrolls in does not pay for fresh memory on the frame either.
+#include <cairo.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace ui::detail {
+
+class LayerPool {
+ public:
+  static LayerPool& instance();
+
+  LayerPool();
+  ~LayerPool();
+  LayerPool(const LayerPool&) = delete;
+  LayerPool& operator=(const LayerPool&) = delete;
+
+  // A cleared ARGB32 surface of w×h device pixels, owned by the caller until given back.
+  cairo_surface_t* take(int w, int h);
+  void give(cairo_surface_t* s);
+
+  // For tests: waits for the layer being made ready, if any.
+  void waitForSpare();
+  std::size_t freeCount() const { return _free.size(); }
+
+ private:
+  struct Spares;  // shared with the worker
+  void adoptSpares();
+  void prepareSpare(int w, int h);
+  void trim();
+
+  std::vector<cairo_surface_t*> _free;
+  std::size_t _bytes = 0;
+  // Sizes seen asked for before: only a size asked for again is worth a spare.
+  std::vector<std::pair<int, int>> _seen;
+  std::shared_ptr<Spares> _spares;
+};
+
+}  // namespace ui::detail
