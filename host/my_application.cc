@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/bundled_gtk_settings.h"
 #include "host/startup_watchdogs.h"
 #include "host/window_geometry.h"
 #include "ui/embed/bl_embed.h"
@@ -119,7 +120,12 @@ static void my_application_activate(GApplication* application) {
     delete s;
   });
 
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  // Setting it, even to what it is, makes GTK load its theme again: the bundled settings
+  // usually asked for it before GTK loaded the theme the first time.
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (!dark) g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   if (useWindowManagerTitleBar(window)) {
     gtk_window_set_title(window, "brisaluneapp");
@@ -152,6 +158,8 @@ static gboolean my_application_local_command_line(GApplication* application, gch
     *exit_status = 1;
     return TRUE;
   }
+  // GTK has read its settings: what we start from here sees the user's own.
+  host::restoreConfigDirs();
   g_application_activate(application);
   *exit_status = 0;
   return TRUE;
@@ -174,6 +182,7 @@ static void my_application_init(MyApplication*) {}
 MyApplication* my_application_new() {
   // Ready for the first text drawn, loaded while GTK starts up.
   ui::preloadFontConfig();
+  if (auto dir = host::bundledGtkConfigDir()) host::addGtkConfigDir(*dir);
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);
   return MY_APPLICATION(
