@@ -6,6 +6,7 @@
 
 #include "host/bundled_gtk_settings.h"
 #include "host/startup_watchdogs.h"
+#include "platform/plugins/keyring/keyring_plugin.h"
 #include "host/window_geometry.h"
 #include "ui/embed/bl_embed.h"
 #include "ui/text.h"
@@ -182,6 +183,7 @@ static void my_application_init(MyApplication*) {}
 MyApplication* my_application_new() {
   // Ready for the first text drawn, loaded while GTK starts up.
   ui::preloadFontConfig();
+  bl_keyring_plugin_warm_up();
   if (auto dir = host::bundledGtkConfigDir()) host::addGtkConfigDir(*dir);
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);

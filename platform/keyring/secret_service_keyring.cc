@@ -75,7 +75,26 @@ void startClear(const std::string& key, const std::string&, GAsyncReadyCallback 
   secret_password_clear(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
 }
 
+gpointer warmUpOnWorker(gpointer) {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (!service) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  // A key the program never stores: nothing matches, so nothing is unlocked or read.
+  gchar* none = secret_password_lookup_sync(schema(), nullptr, &error, "key", "", nullptr);
+  if (none) secret_password_free(none);
+  g_clear_error(&error);
+  g_object_unref(service);
+  return nullptr;
+}
+
 }  // namespace
+
+void SecretServiceKeyring::warmUp() {
+  if (GThread* t = g_thread_try_new("bl-keyring", warmUpOnWorker, nullptr, nullptr)) g_thread_unref(t);
+}
 
 base::Task<std::optional<std::string>> SecretServiceKeyring::_lookup(std::string key) {
   const std::string none;

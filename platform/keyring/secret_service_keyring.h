@@ -14,6 +14,11 @@ class SecretServiceKeyring final : public Keyring {
   base::Task<void> write(std::string key, std::string value) override;
   base::Task<void> remove(std::string key) override;
 
+  // Connects to the Secret Service on a worker thread and makes one lookup that finds nothing:
+  // the shared connection, its encrypted session and the daemon's first search are then ready
+  // when the first real read comes (that first search costs far more than the ones after it).
+  static void warmUp();
+
  private:
   static base::Task<std::optional<std::string>> _lookup(std::string key);
   static base::Task<void> _store(std::string key, std::string value);

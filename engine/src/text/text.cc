@@ -23,7 +23,10 @@ namespace ui {
 
 // ---- fonts
 
-bool registerFontDir(const std::string& dir) {
+namespace {
+
+// Fontconfig only: safe on any thread.
+bool addFontDir(const std::string& dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return false;
   if (!FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(dir.c_str()))) {
@@ -36,28 +39,16 @@ bool registerFontDir(const std::string& dir) {
       !FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse)) {
     base::debugLog("[ui]", "could not read " + conf.string());
   }
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   return true;
 }
 
-void preloadFontConfig() {
-  // Fontconfig installs the first complete configuration atomically: a thread
-  // asking before this one is done loads its own, which costs no more than before.
-  if (GThread* t = g_thread_try_new(
-          "bl-fontconfig",
-          [](gpointer) -> gpointer {
-            FcInit();
-            return nullptr;
-          },
-          nullptr, nullptr))
-    g_thread_unref(t);
+// The calling thread's Pango font map (one per thread) forgets what it cached of the old set.
+void fontsChanged() {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
 }
 
-void ensureFonts() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+void addBundledFonts() {
   // The app names the Ethiopic face by its file-style name; fontconfig knows it with spaces.
   static const char* aliases = R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
     <alias binding="same"><family>NotoSansEthiopic</family><prefer><family>Noto Sans Ethiopic</family></prefer></alias>
@@ -75,8 +66,47 @@ void ensureFonts() {
   }
   candidates.emplace_back("bundle/assets/fonts");
   for (const auto& c : candidates) {
-    if (registerFontDir(c.string())) break;
+    if (addFontDir(c.string())) break;
   }
+}
+
+GThread* g_fontLoader = nullptr;  // the preload, joined by ensureFonts
+
+}  // namespace
+
+bool registerFontDir(const std::string& dir) {
+  if (!addFontDir(dir)) return false;
+  fontsChanged();
+  return true;
+}
+
+void preloadFontConfig() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  // The system's configuration and the bundle's faces, while GTK starts up: fontconfig
+  // installs the first complete configuration atomically.
+  g_fontLoader = g_thread_try_new(
+      "bl-fontconfig",
+      [](gpointer) -> gpointer {
+        FcInit();
+        addBundledFonts();
+        return nullptr;
+      },
+      nullptr, nullptr);
+}
+
+void ensureFonts() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (g_fontLoader) {
+    g_thread_join(g_fontLoader);
+    g_fontLoader = nullptr;
+  } else {
+    addBundledFonts();
+  }
+  fontsChanged();
 }
 
 namespace {

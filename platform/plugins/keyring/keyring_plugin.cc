@@ -5,3 +5,5 @@
 BL_PLUGIN_EXPORT void bl_keyring_plugin_register_with_registrar(BlPluginRegistrar* registrar) {
   ui::registrarOf(registrar).registerService<platform::Keyring>(std::make_shared<platform::SecretServiceKeyring>());
 }
+
+BL_PLUGIN_EXPORT void bl_keyring_plugin_warm_up(void) { platform::SecretServiceKeyring::warmUp(); }
