@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/bundled_gtk_settings.h"
+#include "host/gtk_start_environment.h"
 #include "host/startup_watchdogs.h"
 #include "platform/plugins/keyring/keyring_plugin.h"
 #include "host/window_geometry.h"
@@ -159,8 +159,8 @@ static gboolean my_application_local_command_line(GApplication* application, gch
     *exit_status = 1;
     return TRUE;
   }
-  // GTK has read its settings: what we start from here sees the user's own.
-  host::restoreConfigDirs();
+  // GTK has read what it reads as it starts: what we start from here sees the user's own.
+  host::restoreStartEnvironment();
   g_application_activate(application);
   *exit_status = 0;
   return TRUE;
@@ -184,7 +184,7 @@ MyApplication* my_application_new() {
   // Ready for the first text drawn, loaded while GTK starts up.
   ui::preloadFontConfig();
   bl_keyring_plugin_warm_up();
-  if (auto dir = host::bundledGtkConfigDir()) host::addGtkConfigDir(*dir);
+  host::prepareGtkStartEnvironment(host::bundledGtkConfigDir());
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);
   return MY_APPLICATION(

@@ -70,7 +70,8 @@ void addBundledFonts() {
   }
 }
 
-GThread* g_fontLoader = nullptr;  // the preload, joined by ensureFonts
+GThread* g_fontLoader = nullptr;     // the preload, joined by ensureFonts
+PangoFontMap* g_preparedMap = nullptr;  // made by the preload, handed to the main thread
 
 }  // namespace
 
@@ -91,6 +92,13 @@ void preloadFontConfig() {
       [](gpointer) -> gpointer {
         FcInit();
         addBundledFonts();
+        // Pango's font maps are per thread; making the main thread's here, with the faces
+        // listed once, spares the first frame that work.
+        g_preparedMap = pango_cairo_font_map_new();
+        PangoFontFamily** families = nullptr;
+        int n = 0;
+        pango_font_map_list_families(g_preparedMap, &families, &n);
+        g_free(families);
         return nullptr;
       },
       nullptr, nullptr);
@@ -103,6 +111,12 @@ void ensureFonts() {
   if (g_fontLoader) {
     g_thread_join(g_fontLoader);
     g_fontLoader = nullptr;
+    if (g_preparedMap) {
+      // Made after the bundle's faces were added: nothing to forget.
+      pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(g_preparedMap));
+      g_clear_object(&g_preparedMap);
+      return;
+    }
   } else {
     addBundledFonts();
   }

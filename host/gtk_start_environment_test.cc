@@ -1,11 +1,11 @@
-#include "host/bundled_gtk_settings.h"
+#include "host/gtk_start_environment.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 namespace {
 
-TEST(BundledGtkSettings, TheFolderGoesAfterTheSystemOnesOnce) {
+TEST(GtkStartEnvironment, TheSettingsFolderGoesAfterTheSystemOnesOnce) {
   struct Case {
     const char* current;
     const char* want;
@@ -17,22 +17,31 @@ TEST(BundledGtkSettings, TheFolderGoesAfterTheSystemOnesOnce) {
   }
 }
 
-// GTK starts with the dark variant asked for, and the variable is given back for what is started later.
-TEST(BundledGtkSettings, GtkStartsDarkAndTheEnvironmentIsGivenBack) {
+// GTK starts with the dark variant asked for and without GL, and the variables are given back
+// for what is started later.
+TEST(GtkStartEnvironment, GtkStartsDarkWithoutGlAndTheEnvironmentIsGivenBack) {
   g_unsetenv("XDG_CONFIG_DIRS");
-  host::addGtkConfigDir(BL_SOURCE_ASSETS "/gtk-config");
+  g_unsetenv("GDK_GL");
+  host::prepareGtkStartEnvironment(BL_SOURCE_ASSETS "/gtk-config");
+  EXPECT_STREQ(g_getenv("GDK_GL"), "disable");
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
   gboolean dark = FALSE;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
   EXPECT_TRUE(dark);
-  host::restoreConfigDirs();
+  host::restoreStartEnvironment();
   EXPECT_EQ(g_getenv("XDG_CONFIG_DIRS"), nullptr);
+  EXPECT_EQ(g_getenv("GDK_GL"), nullptr);
+}
 
+TEST(GtkStartEnvironment, WhatTheUserSetIsKept) {
   g_setenv("XDG_CONFIG_DIRS", "/opt/x", TRUE);
-  host::addGtkConfigDir("/b/cfg");
+  g_setenv("GDK_GL", "gles", TRUE);
+  host::prepareGtkStartEnvironment("/b/cfg");
   EXPECT_STREQ(g_getenv("XDG_CONFIG_DIRS"), "/opt/x:/b/cfg");
-  host::restoreConfigDirs();
+  EXPECT_STREQ(g_getenv("GDK_GL"), "gles");
+  host::restoreStartEnvironment();
   EXPECT_STREQ(g_getenv("XDG_CONFIG_DIRS"), "/opt/x");
+  EXPECT_STREQ(g_getenv("GDK_GL"), "gles");
 }
 
 }  // namespace
