@@ -62,6 +62,7 @@ void PrivateDisplay::start(const Options& o) {
   } unlock{lock};
   int fds[2];
   if (pipe(fds) != 0) return;
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // only the server gets the write end
   const std::string screen = std::to_string(o.width) + "x" + std::to_string(o.height) + "x24";
   const std::string fd = std::to_string(fds[1]);
   _xvfb = fork();
@@ -74,7 +75,8 @@ void PrivateDisplay::start(const Options& o) {
   close(fds[1]);
   char buf[32] = {};
   ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  close(fds[0]);
+  // Kept open while the server runs: Xvfb may write to it again, and a closed pipe is fatal to it.
+  _displayFd = fds[0];
   if (n <= 0) {
     stopAll();
     return;
@@ -100,7 +102,8 @@ bool PrivateDisplay::startWindowManager() {
 void PrivateDisplay::stopAll() {
   if (_wm > 0) kill(_wm, SIGTERM), waitpid(_wm, nullptr, 0);
   if (_xvfb > 0) kill(_xvfb, SIGTERM), waitpid(_xvfb, nullptr, 0);
-  _wm = _xvfb = -1;
+  if (_displayFd >= 0) close(_displayFd);
+  _wm = _xvfb = _displayFd = -1;
 }
 
 PrivateDisplay::~PrivateDisplay() {

@@ -29,6 +29,7 @@ class PrivateDisplay {
   void stopAll();
   int _xvfb = -1;
   int _wm = -1;
+  int _displayFd = -1;  // the read end of the server's -displayfd pipe
   std::string _name;
   std::string _previous;
   bool _hadPrevious = false;
