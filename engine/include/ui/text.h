@@ -126,12 +126,12 @@ Ref RichText(TextSpan span, TextOptions o = {});
 // Sets the style inherited by the Text views below.
 Ref DefaultTextStyle(TextStyle style, Ref child);
 
-// Registers font files of a folder with fontconfig (the app's fonts), and its "fonts.conf" when present.
-bool registerFontDir(const std::string& dir);
 // Registers assets/fonts of the bundle once per process (the stage calls it).
 void ensureFonts();
-// Starts loading the system's font configuration on a worker thread, so that
-// the first text of the first frame finds it ready; safe to call at any time.
+// Starts loading the system's font configuration, the bundle's faces and this
+// thread's Pango font map on a worker, so that the first text of the first
+// frame finds them ready (ensureFonts, on the thread that draws text, takes
+// them over); safe to call at any time, a no-op once fonts are set up.
 void preloadFontConfig();
 
 }  // namespace ui

@@ -72,19 +72,14 @@ void addBundledFonts() {
 
 GThread* g_fontLoader = nullptr;     // the preload, joined by ensureFonts
 PangoFontMap* g_preparedMap = nullptr;  // made by the preload, handed to the main thread
+bool g_fontsAsked = false;              // the preload started, or ensureFonts ran without it
 
 }  // namespace
 
-bool registerFontDir(const std::string& dir) {
-  if (!addFontDir(dir)) return false;
-  fontsChanged();
-  return true;
-}
-
 void preloadFontConfig() {
-  static bool started = false;
-  if (started) return;
-  started = true;
+  // Once, and only before ensureFonts has done the work itself.
+  if (g_fontsAsked) return;
+  g_fontsAsked = true;
   // The system's configuration and the bundle's faces, while GTK starts up: fontconfig
   // installs the first complete configuration atomically.
   g_fontLoader = g_thread_try_new(
@@ -108,6 +103,7 @@ void ensureFonts() {
   static bool done = false;
   if (done) return;
   done = true;
+  g_fontsAsked = true;
   if (g_fontLoader) {
     g_thread_join(g_fontLoader);
     g_fontLoader = nullptr;
