@@ -6,6 +6,7 @@
 #include "ui/layout.h"
 #include "ui/tester.h"
 #include "ui/text.h"
+#include "ui/view_error.h"
 
 namespace bl {
 namespace {
@@ -144,11 +145,16 @@ TEST(AppThemeTest, ThemeChangesGlideOver200ms) {
 }
 
 TEST(AppThemeTest, AViewWithoutAThemeFails) {
+  std::string heard;
+  auto before = ui::setViewErrorHandler([&](const ui::ViewError& e) { heard = ui::viewErrorText(e); });
   ui::Tester t;
-  EXPECT_ANY_THROW(t.mount(ui::Builder([](ui::Context& cx) {
+  t.mount(ui::Builder([](ui::Context& cx) {
     (void)c(cx);
     return ui::Nothing();
-  })));
+  }));
+  ui::setViewErrorHandler(std::move(before));
+  EXPECT_NE(heard.find("no AppTheme above this view"), std::string::npos) << heard;
+  EXPECT_TRUE(t.exists(ui::find::byType<ui::ErrorView>()));
 }
 
 TEST(AppTypographyTest, DefaultsAndOverrides) {

@@ -108,8 +108,13 @@ class StatefulElement : public ComponentElement {
   void performRebuild() override;
 
  private:
+  // Runs a lifecycle call of the state; when it throws, answers the error view for its place.
+  Ref contained(const char* doing, const std::function<void()>& fn);
+
   std::unique_ptr<StateBase> _state;
   bool _dependenciesChanged = false;
+  bool _started = false;  // initState returned
+  Ref _failed;
 };
 
 // A component whose child is a field of its view (inherited, keyed and parent-data views).

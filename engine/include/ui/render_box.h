@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -86,6 +87,11 @@ struct HitTestResult {
 
 class PaintContext;
 
+namespace detail {
+// Thrown out of a paint that failed, up to the stage, which paints the frame again.
+struct PaintAborted {};
+}  // namespace detail
+
 class RenderBox {
  public:
   RenderBox();
@@ -152,6 +158,10 @@ class RenderBox {
   // Maps a local point to window coordinates.
   Offset localToGlobal(Offset p) const;
 
+  // Its layout or paint threw: it paints an error box in its place, without its children, until
+  // it is laid out again or its view is rebuilt.
+  bool failed() const { return _failed; }
+
  protected:
   virtual void performLayout();
   // Lays out the only child with c (or becomes c.smallest() without one), taking its size.
@@ -168,6 +178,9 @@ class RenderBox {
   void beginDetach();
   void detach();
   bool coveredByDetachingAncestor() const;
+  void fail(std::exception_ptr error, const char* doing);
+  // A rebuilt view gives a failed box another try.
+  void retryIfFailed();
   Rect subtreeBounds();
   // Where the subtree would paint now, in device pixels of the stage.
   Rect deviceBoundsNow();
@@ -183,6 +196,7 @@ class RenderBox {
   bool _subtreeNeedsPaint = true;
   bool _everPainted = false;
   bool _detachDamaged = false;  // beginDetach added this subtree's damage
+  bool _failed = false;
   // Device-pixel rectangle of what this subtree painted last, for damage.
   Rect _lastDeviceBounds;
   // The subtree's paint bounds in local coordinates, from the last paint.
@@ -209,6 +223,9 @@ class PaintContext {
  private:
   friend class Stage;
   void paintInto(RenderBox& box, Offset offset);
+  // box.paint, or its error box; a paint that throws marks the box failed and aborts the frame's
+  // paint (the context's state is then unknown), which the stage starts again.
+  void paintOwn(RenderBox& box, Offset offset);
   void paintLayer(RenderBox& box, Offset offset);
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;

@@ -137,6 +137,8 @@ class Stage {
   void rebuildRoot();
   void computeDamage();
   void paintFrame();
+  // Paints _paintRegion; false when a box's paint failed on the way.
+  bool paintOnce(RenderBox& root);
   // A dirty viewport whose old pixels can be moved by its scroll instead of repainted, if any.
   RenderBox* findShift(int w, int h);
   void moveShiftedPixels();

@@ -1,14 +1,13 @@
 #include "ui/element.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "ui/render_view.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
+#include "view_error_box.h"
 
 namespace ui {
 
@@ -46,13 +45,7 @@ std::optional<Rect> GlobalKey::rect() const {
 
 // ---- View
 
-std::string View::debugName() const {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(*this).name();
-  std::free(name);
-  return out;
-}
+std::string View::debugName() const { return detail::typeName(typeid(*this)); }
 
 std::unique_ptr<Element> StatelessView::createElement() const { return std::make_unique<StatelessElement>(); }
 std::unique_ptr<Element> StatefulView::createElement() const { return std::make_unique<StatefulElement>(); }
@@ -218,7 +211,16 @@ std::unique_ptr<Element> Element::updateChild(std::unique_ptr<Element> child, co
     child.reset();
   }
   auto e = inflate(v);
-  e->mount(this, _stage);
+  try {
+    e->mount(this, _stage);
+  } catch (...) {
+    // A failure outside any build (a GlobalKey used twice, a state that cannot be made): what was
+    // mounted goes again and an error view takes the place.
+    Ref failed = failedView("mounting " + v->debugName(), std::current_exception());
+    e->unmount();
+    e = inflate(failed);
+    e->mount(this, _stage);
+  }
   return e;
 }
 
@@ -322,7 +324,7 @@ void ComponentElement::unmount() {
 }
 
 void ComponentElement::performRebuild() {
-  Ref built = build();
+  Ref built = buildContained(*_view, [this] { return build(); });
   const View& next = built ? *built : *Nothing();
   // Decide before the old child goes: a freed element or box may come back at the same address.
   const bool replaced = !_child || (_child->viewRef().get() != &next && !canUpdate(*_child->viewRef(), next));
@@ -339,16 +341,29 @@ void StatefulElement::mount(Element* parent, Stage* stage) {
   _state = static_cast<const StatefulView&>(*_view).createState();
   _state->_element = this;
   _state->_view = _view;
-  _state->initState();
-  _state->didChangeDependencies();
+  // A state that failed to start never builds: its error view stays.
+  _failed = contained("initialising", [this] {
+    _state->initState();
+    _state->didChangeDependencies();
+  });
+  _started = !_failed;
   rebuild();
 }
 
 void StatefulElement::update(Ref view) {
   Ref old = std::exchange(_view, std::move(view));
   _state->_view = _view;
-  _state->didUpdateViewBase(*old);
+  if (_started) _failed = contained("updating", [&] { _state->didUpdateViewBase(*old); });
   rebuild();
+}
+
+Ref StatefulElement::contained(const char* doing, const std::function<void()>& fn) {
+  try {
+    fn();
+    return nullptr;
+  } catch (...) {
+    return failedView(std::string(doing) + " " + _view->debugName(), std::current_exception());
+  }
 }
 
 void StatefulElement::didChangeDependencies() {
@@ -357,19 +372,24 @@ void StatefulElement::didChangeDependencies() {
 }
 
 void StatefulElement::performRebuild() {
-  if (_dependenciesChanged) {
+  if (_dependenciesChanged && _started) {
     _dependenciesChanged = false;
-    _state->didChangeDependencies();
+    if (Ref failed = contained("updating", [this] { _state->didChangeDependencies(); })) _failed = failed;
   }
   ComponentElement::performRebuild();
 }
 
-Ref StatefulElement::build() { return _state->build(*this); }
+Ref StatefulElement::build() {
+  if (!_started) return _failed;
+  // A lifecycle call failed just now: its error view shows until the next build.
+  if (Ref failed = std::exchange(_failed, nullptr)) return failed;
+  return _state->build(*this);
+}
 
 void StatefulElement::unmount() {
   ComponentElement::unmount();
-  _state->dispose();
-  _state->_element = nullptr;
+  if (_started) contained("disposing", [this] { _state->dispose(); });
+  if (_state) _state->_element = nullptr;
 }
 
 // ---- InheritedElement
@@ -419,16 +439,17 @@ void RenderElement::mount(Element* parent, Stage* stage) {
 void RenderElement::update(Ref view) {
   Element::update(std::move(view));
   updateRenderBox(*_box);
+  _box->retryIfFailed();
   _children = updateChildren(std::move(_children), childViews());
   relink();
 }
 
 void RenderElement::unmount() {
-  _box->beginDetach();
+  if (_box) _box->beginDetach();
   for (auto& c : _children) c->unmount();
   _children.clear();
   if (_stage) _stage->forgetElement(this);
-  _box->detach();
+  if (_box) _box->detach();
   Element::unmount();
 }
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "layer_pool.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
+#include "view_error_box.h"
 
 namespace ui {
 
@@ -84,14 +88,30 @@ void RenderBox::setChildren(std::vector<RenderBox*> children) {
 void RenderBox::layout(const Constraints& c) {
   if (!_needsLayout && c == _constraints) return;
   const Size before = _size;
+  const bool wasFailed = std::exchange(_failed, false);
   _constraints = c;
-  performLayout();
+  try {
+    performLayout();
+  } catch (...) {
+    fail(std::current_exception(), "laying out");
+    _size = detail::errorBoxSize(c);
+  }
+  if (wasFailed != _failed) markNeedsPaint();
   _needsLayout = false;
   if (_stage) _stage->stats().laidOut++;
   if (!(before == _size)) markNeedsPaint();
 }
 
 void RenderBox::performLayout() { layoutChildAndTakeSize(_constraints); }
+
+void RenderBox::fail(std::exception_ptr error, const char* doing) {
+  _failed = true;
+  reportViewError({.error = std::move(error), .context = std::string(doing) + " " + detail::typeName(typeid(*this))});
+}
+
+void RenderBox::retryIfFailed() {
+  if (_failed) markNeedsLayout();
+}
 
 void RenderBox::layoutChildAndTakeSize(const Constraints& c) {
   if (RenderBox* ch = child()) {
@@ -161,6 +181,10 @@ Rect RenderBox::subtreeBounds() {
 
 bool RenderBox::hitTest(HitTestResult& result, Offset position) {
   if (!Rect::fromOffsetSize({}, _size).contains(position)) return false;
+  if (_failed) {
+    result.add(this, position);
+    return true;
+  }
   if (hitTestChildren(result, position) || hitTestSelf(position)) {
     result.add(this, position);
     return true;
@@ -249,7 +273,7 @@ void PaintContext::record(RenderBox& box, Offset offset) {
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
   Rect local = box.paintBounds();
-  if (!box.clipsChildren()) {
+  if (!box.clipsChildren() && !box._failed) {
     for (RenderBox* c : box._children) {
       cairo_matrix_t m;
       cairo_matrix_init_identity(&m);
@@ -270,8 +294,23 @@ void PaintContext::record(RenderBox& box, Offset offset) {
 }
 
 void PaintContext::paintInto(RenderBox& box, Offset offset) {
-  box.paint(*this, offset);
+  paintOwn(box, offset);
   record(box, offset);
+}
+
+void PaintContext::paintOwn(RenderBox& box, Offset offset) {
+  if (box._failed) {
+    detail::paintErrorBox(_cr, offset, box._size);
+    return;
+  }
+  try {
+    box.paint(*this, offset);
+  } catch (const detail::PaintAborted&) {
+    throw;
+  } catch (...) {
+    box.fail(std::current_exception(), "painting");
+    throw detail::PaintAborted{};
+  }
 }
 
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
@@ -301,7 +340,12 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     cairo_restore(_cr);
     PaintContext inner(lcr, _dpr);
     cairo_matrix_multiply(&inner._toStage, &landing, &_toStage);
-    box.paint(inner, {});
+    try {
+      inner.paintOwn(box, {});
+    } catch (...) {
+      cairo_destroy(lcr);
+      throw;
+    }
     inner.record(box, {});
     cairo_destroy(lcr);
   }

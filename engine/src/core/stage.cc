@@ -8,6 +8,7 @@
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
 #include "ui/text.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -24,17 +25,29 @@ void FrameScheduler::cancelFrameCallback(FrameCallbackId id) { _callbacks.erase(
 
 void FrameScheduler::addPostFrameCallback(std::function<void()> fn) { _post.push_back(std::move(fn)); }
 
+namespace {
+// A callback that throws (a ticker's listener) is reported; the others still run.
+template <typename F>
+void runContained(const char* what, F&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    reportViewError({.error = std::current_exception(), .context = what});
+  }
+}
+}  // namespace
+
 void FrameScheduler::runFrameCallbacks(std::int64_t nowMs) {
   _lastFrameMs = nowMs;
   auto due = std::move(_callbacks);
   _callbacks.clear();
-  for (auto& [id, fn] : due) fn(nowMs);
+  for (auto& [id, fn] : due) runContained("running a frame callback", [&] { fn(nowMs); });
 }
 
 void FrameScheduler::runPostFrameCallbacks() {
   auto due = std::move(_post);
   _post.clear();
-  for (auto& fn : due) fn();
+  for (auto& fn : due) runContained("running a post-frame callback", fn);
 }
 
 // ---- the root render object and view
@@ -220,15 +233,22 @@ void Stage::frame(std::int64_t nowMs) {
   _inFrame = true;
   _needsFrame = false;
   _stats = {};
-  _scheduler.runFrameCallbacks(nowMs);
-  buildDirty();
-  flushRelinks();
-  if (RenderBox* root = rootBox(); root && _layoutDirty) {
-    _layoutDirty = false;
-    root->layout(Constraints::tight(_media.size));
+  try {
+    _scheduler.runFrameCallbacks(nowMs);
+    buildDirty();
+    flushRelinks();
+    if (RenderBox* root = rootBox(); root && _layoutDirty) {
+      _layoutDirty = false;
+      root->layout(Constraints::tight(_media.size));
+    }
+    computeDamage();
+    paintFrame();
+  } catch (...) {
+    // Views contain their own failures; what still escapes ends this frame, and the next one
+    // paints everything.
+    reportViewError({.error = std::current_exception(), .context = "drawing a frame"});
+    _fullDamage = true;
   }
-  computeDamage();
-  paintFrame();
   _inFrame = false;
   // Requests made while building, laying out and painting were served by this frame.
   _frameRequested = false;
@@ -273,7 +293,7 @@ bool overlapsInt(const Rect& r, const cairo_rectangle_int_t& v) {
 
 // Hit areas and empty boxes: nothing in the subtree has pixels of its own.
 bool paintsNothing(const RenderBox& box) {
-  if (!box.paintsOnlyChildren()) return false;
+  if (box.failed() || !box.paintsOnlyChildren()) return false;
   for (const RenderBox* c : box.children()) {
     if (!paintsNothing(*c)) return false;
   }
@@ -291,7 +311,8 @@ RenderBox* Stage::findShift(int w, int h) {
   const double dpr = _media.devicePixelRatio;
   for (RenderBox* box : _paintDirty) {
     RenderBox::ContentShift cs;
-    if (!box->stage() || !box->_everPainted || box->isRepaintBoundary() || !box->contentShift(cs)) continue;
+    if (!box->stage() || !box->_everPainted || box->_failed || box->isRepaintBoundary() || !box->contentShift(cs))
+      continue;
     const auto dx = wholePixels(cs.delta.x * dpr), dy = wholePixels(cs.delta.y * dpr);
     if (!dx || !dy || (*dx == 0 && *dy == 0)) continue;
     const auto at = translationToStage(*box);
@@ -309,7 +330,7 @@ RenderBox* Stage::findShift(int w, int h) {
     bool ok = true;
     RenderBox* c = box;
     for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
-      if (_paintDirty.count(p) || !p->paintsOnlyChildren() || p->isRepaintBoundary()) ok = false;
+      if (_paintDirty.count(p) || p->_failed || !p->paintsOnlyChildren() || p->isRepaintBoundary()) ok = false;
       // A clip around the whole viewport leaves its pixels alone.
       if (ok && p->clipsChildren()) {
         const auto pAt = translationToStage(*p);
@@ -482,6 +503,19 @@ void Stage::paintFrame() {
     _paintDirty.clear();
     return;
   }
+  // A box whose paint threw paints its error box from now on; the context it left is unknown, so
+  // the whole frame is painted afresh. Each try fails one more box at most.
+  for (int tries = 0; !paintOnce(*root) && tries < 8; ++tries) {
+    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(_surface), cairo_image_surface_get_height(_surface)};
+    cairo_region_destroy(_paintRegion);
+    _paintRegion = cairo_region_create_rectangle(&all);
+    cairo_region_union_rectangle(_damage, &all);
+    _stats.damage = _stats.repainted = {0, 0, double(all.width), double(all.height)};
+  }
+  _paintDirty.clear();
+}
+
+bool Stage::paintOnce(RenderBox& root) {
   cairo_t* cr = cairo_create(_surface);
   const int n = cairo_region_num_rectangles(_paintRegion);
   for (int i = 0; i < n; ++i) {
@@ -499,11 +533,16 @@ void Stage::paintFrame() {
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
-  root->_subtreeNeedsPaint = true;
-  pc.paintChild(*root, {});
+  root._subtreeNeedsPaint = true;
+  bool painted = true;
+  try {
+    pc.paintChild(root, {});
+  } catch (const detail::PaintAborted&) {
+    painted = false;
+  }
   cairo_destroy(cr);
   cairo_surface_flush(_surface);
-  _paintDirty.clear();
+  return painted;
 }
 
 void Stage::composite(cairo_t* cr, const cairo_region_t* damage) const {

@@ -3,6 +3,7 @@
 #include "ui/layout.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -32,7 +33,7 @@ class LayoutBuilderElement final : public RenderElement {
  public:
   void buildFor(const Constraints& c) {
     const auto& v = static_cast<const LayoutBuilderView&>(*_view);
-    _views = {v.builder(*this, c)};
+    _views = {buildContained(v, [&] { return v.builder(*this, c); })};
     _children = updateChildren(std::move(_children), _views);
     relink();
     if (_stage) _stage->flushRelinks();

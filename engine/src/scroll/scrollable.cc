@@ -12,6 +12,7 @@
 #include "ui/layout.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -247,7 +248,8 @@ class LazyElement final : public RenderElement {
       if (!e || (_rebuildAll && (!headersOnly || i < 0))) {
         view = i == kPinnedIndex   ? v.pinned
                : i == kHeaderIndex ? v.header
-                                   : (v.builder ? v.builder(*this, i) : nullptr);
+               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
+                                   : nullptr;
         if (!view) view = Nothing();
         // Each item in its own layer: scrolling moves layers instead of repainting the items.
         if (v.props.repaintBoundaries) view = RepaintBoundary(view);
