@@ -298,6 +298,32 @@ TEST_F(ViewTest, ARoutePushedByATaskComesInOnTheFrameClockWithoutInput) {
       << std::hex << last;
 }
 
+TEST_F(ViewTest, AViewThatFailsOnTheFrameClockIsContainedAndTheProgramGoesOn) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  base::runUntil(logic.invokeMethod("boom"));
+  auto heard = [&] {
+    auto call = logic.invokeMethod("viewErrors");
+    return base::runUntil(std::move(call));
+  };
+  ASSERT_TRUE(base::runUntil([&] { return heard().asList().size() >= 2; }, 5000)) << describe(heard());
+  const std::string said = describe(heard());
+  EXPECT_NE(said.find("building (anonymous namespace)::Boom: boom in build"), std::string::npos) << said;
+  EXPECT_NE(said.find("painting ui::(anonymous namespace)::RenderCustomPaint: boom in paint"), std::string::npos)
+      << said;
+  // The page's box shows, and the logic still answers.
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        GdkPixbuf* shot = screenshot(view);
+        const guint32 p = pixelAt(shot, 60, 40);
+        g_object_unref(shot);
+        return p == 0xcc3366u;
+      },
+      5000));
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "still here")), ui::Encodable("still here"));
+}
+
 TEST_F(ViewTest, WindowSizeStateAndDesktopSettingsReachTheLogicsViews) {
   BlView* view = open(BL_TEST_LOGIC);
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));

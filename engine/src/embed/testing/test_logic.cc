@@ -7,12 +7,17 @@
 //   "seen"       what its views last saw of the window: a map of "width", "height",
 //                "pixelRatio", "textScale", "animations" and "lifecycle"
 //   "push"       after 50 ms, pushes a page that fades in over 300 ms, all blue (0x3366CC)
+//   "boom"       pushes a page with a box (0xCC3366, 120 x 80 at 0, 0) above a view whose
+//                build throws and a painter that throws
+//   "viewErrors" what the view-error handler heard since "boom", as a list of texts
 #include <memory>
+#include <stdexcept>
 
 #include "base/async/clock.h"
 #include "base/async/task.h"
 
 #include "test_service.h"
+#include "ui/canvas.h"
 #include "ui/channels/method_channel.h"
 #include "ui/decoration.h"
 #include "ui/embed/logic_context.h"
@@ -21,6 +26,7 @@
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
+#include "ui/view_error.h"
 
 namespace {
 
@@ -49,6 +55,33 @@ std::shared_ptr<ui::Route> bluePage() {
 base::Task<> pushLater() {
   co_await base::delay(50);
   if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(bluePage()));
+}
+
+ui::EncodableList& viewErrors() {
+  static ui::EncodableList heard;
+  return heard;
+}
+
+class Boom : public ui::StatelessView {
+ public:
+  ui::Ref build(ui::Context&) const override { throw std::runtime_error("boom in build"); }
+};
+
+struct BoomPainter final : ui::Painter {
+  void paint(ui::Canvas&, ui::Size) const override { throw std::runtime_error("boom in paint"); }
+};
+
+std::shared_ptr<ui::Route> boomPage() {
+  return ui::pageRoute(
+      {.builder =
+           [](ui::Context&) {
+             return ui::Column(
+                 {.crossAxis = ui::CrossAxisAlignment::start},
+                 {ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFFCC3366)}}),
+                  ui::make<Boom>(), ui::CustomPaint({.painter = std::make_shared<BoomPainter>(), .size = {40, 40}})});
+           },
+       .durations = {0},
+       .transition = ui::PageTransition::none});
 }
 
 }  // namespace
@@ -81,6 +114,12 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
       base::spawn(pushLater());
       return result.success(ui::Encodable());
     }
+    if (call.method == "boom") {
+      ui::setViewErrorHandler([](const ui::ViewError& e) { viewErrors().emplace_back(ui::viewErrorText(e)); });
+      if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(boomPage()));
+      return result.success(ui::Encodable());
+    }
+    if (call.method == "viewErrors") return result.success(viewErrors());
     result.notImplemented();
   });
   ui::Ref watcher = ui::LifecycleListener({.onChange = [](ui::AppLifecycle s) { seenLifecycle() = s; }},
