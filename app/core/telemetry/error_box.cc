@@ -30,6 +30,7 @@
 #include "core/version.h"
 #include "platform/prefs/prefs.h"
 #include "ui/channels/method_channel.h"
+#include "ui/view_error.h"
 
 namespace bl {
 
@@ -67,6 +68,7 @@ ReportRef makeReport(base::Json envelope) {
 struct State {
   bool initialised = false;
   base::UncaughtHandler previousHandler;
+  ui::ViewErrorHandler previousViewHandler;
   std::optional<std::string> installId;
   std::shared_ptr<base::Event> idLookup;
   std::deque<ReportRef> pending;
@@ -546,6 +548,9 @@ std::string ErrorBox::clip(std::string_view text, std::size_t limit) {
 void ErrorBox::init() {
   if (s().initialised) return;
   s().initialised = true;
+  s().previousViewHandler = ui::setViewErrorHandler([](const ui::ViewError& e) {
+    ErrorBox::onViewError({e.error, e.stackTrace, e.context, e.silent});
+  });
   s().previousHandler = base::setUncaughtHandler([](std::exception_ptr error) { ErrorBox::onUncaught(error); });
   auto id = installId();
   base::spawn(std::move(id));
@@ -585,6 +590,7 @@ void ErrorBox::onViewError(const ViewError& d) {
       s().clipboardSeen = true;
     }
     if (!d.silent) recordError(d.error, context, {.severity = 17, .stackTrace = d.stackTrace});
+    if (s().previousViewHandler) s().previousViewHandler({d.error, d.stackTrace, d.context, d.silent});
   } catch (...) {
   }
 }
@@ -662,6 +668,7 @@ void ErrorBox::resetForTest() {
   s().flushTimer.cancel();
   // The handler from before init (a test program's strict one) comes back.
   if (s().initialised) base::setUncaughtHandler(std::move(s().previousHandler));
+  if (s().initialised) ui::setViewErrorHandler(std::move(s().previousViewHandler));
   // Old spool jobs may still wait on the previous chain; it is left to them.
   static std::vector<std::unique_ptr<base::Chain>> retired;
   retired.push_back(std::move(s().spoolWork));

@@ -9,6 +9,9 @@
 #include "base/async/run_until.h"
 #include "core/api/api_exception.h"
 #include "core/telemetry/telemetry_fixture.h"
+#include "ui/layout.h"
+#include "ui/tester.h"
+#include "ui/text.h"
 
 namespace bl {
 namespace {
@@ -228,6 +231,32 @@ TEST_F(ErrorBoxTest, UncaughtFilter) {
   ASSERT_GE(p.size(), 2u);
   EXPECT_EQ(p.back()["message"], "lost");
   EXPECT_EQ(p.back()["severity"], 21);
+}
+
+// Throws what it is given from its build.
+class Failing : public ui::StatelessView {
+ public:
+  explicit Failing(std::exception_ptr error) : error(std::move(error)) {}
+  std::exception_ptr error;
+  ui::Ref build(ui::Context&) const override { std::rethrow_exception(error); }
+};
+
+TEST_F(ErrorBoxTest, AViewThatFailsToBuildIsReportedAndTheLogStillHearsIt) {
+  ErrorBox::init();
+  {
+    ui::Tester t;
+    t.mount(ui::Column({ui::Text("before"), ui::make<Failing>(std::make_exception_ptr(std::runtime_error("boom"))),
+                        ui::make<Failing>(std::make_exception_ptr(ApiException("gone", {.status = 404})))}));
+    EXPECT_TRUE(t.exists(ui::find::text("before")));
+  }
+  auto p = ErrorBox::pending();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0]["message"], "building bl::(anonymous namespace)::Failing: boom");
+  EXPECT_EQ(p[0]["severity"], 17);
+  EXPECT_TRUE(logged("[errorbox] dropped a client refusal: "));
+  // The handler from before (the log) hears what the filter kept, and only that.
+  EXPECT_TRUE(logged("[ui] view error: building bl::(anonymous namespace)::Failing: boom"));
+  EXPECT_FALSE(logged("[ui] view error: building bl::(anonymous namespace)::Failing: gone"));
 }
 
 }  // namespace
