@@ -68,4 +68,7 @@ struct AppColors {
 // The palette getter every view uses.
 inline const AppColors& c(ui::Context& cx) { return AppColors::of(cx); }
 
+// Amber of ratings and update notes: a signal, so it keeps its colour in every look.
+inline constexpr ui::Color kRatingAmber{0xFFFBBF24};
+
 }  // namespace bl

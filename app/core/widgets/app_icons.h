@@ -67,6 +67,17 @@ inline const IconData headset = {
                  "C16 18.3 16.7 19 17.5 19H18C19.1 19 20 18.1 20 17Z"),
     detail::path("M18 19C18 20.1 17.1 21 16 21H13")};
 inline const IconData plus = {detail::path("M12 5V19"), detail::path("M5 12H19")};
+// A filled star, its points rounded by the stroke (ratings).
+inline const IconData star = {
+    {"path",
+     {{"d",
+       "M12 3L14.468698 9.102129L21.035037 9.564339L15.994437 13.797871L17.58396 20.185661L12 16.7L6.41604 "
+       "20.185661L8.005563 13.797871L2.964963 9.564339L9.531302 9.102129Z"},
+      {"fill", "currentColor"},
+      {"stroke", "currentColor"},
+      {"strokeWidth", "2"},
+      {"strokeLinecap", "round"},
+      {"strokeLinejoin", "round"}}}};
 inline const IconData check = {detail::path("M5 12.5L9.5 17L19 7.5")};
 inline const IconData close = {detail::path("M6 6L18 18"), detail::path("M18 6L6 18")};
 inline const IconData refresh = {detail::path("M20 12C20 16.4 16.4 20 12 20C7.6 20 4 16.4 4 12C4 7.6 7.6 4 12 4"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/desktop_layout.h"
-#include "core/widgets/widget_kit.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
@@ -14,7 +15,6 @@
 namespace bl {
 
 namespace {
-
 
 const IconData& kindIcon(AppSnackKind k) {
   switch (k) {
@@ -28,7 +28,7 @@ const IconData& kindIcon(AppSnackKind k) {
   return AppIcons::info;
 }
 
-ui::Color kindColor(const kit::Palette& c, AppSnackKind k) {
+ui::Color kindColor(const AppColors& c, AppSnackKind k) {
   switch (k) {
     case AppSnackKind::success:
       return c.ring;
@@ -50,17 +50,17 @@ class SnackCard : public ui::StatelessView {
         _tappable(tappable) {}
 
   ui::Ref build(ui::Context& cx) const override {
-    const kit::Palette& c = kit::colors(cx);
+    const AppColors& c = AppColors::of(cx);
     const ui::Color tint = kindColor(c, _kind);
-    ui::Refs lines{ui::Text(_title, {.style = kit::head(13.5, 600, c.text, -0.2),
+    ui::Refs lines{ui::Text(_title, {.style = AppTypography::head(13.5, {.color = c.text}),
                                      .maxLines = 1,
                                      .softWrap = false,
                                      .overflow = ui::TextOverflow::ellipsis})};
     if (_detail) {
       lines.push_back(ui::Gap(2));
-      lines.push_back(ui::Text(
-          *_detail,
-          {.style = kit::prose(11.5, 400, c.mutedText, 1.35), .maxLines = 2, .overflow = ui::TextOverflow::ellipsis}));
+      lines.push_back(ui::Text(*_detail, {.style = AppTypography::prose(c.mutedText, 11.5, {.height = 1.35}),
+                                          .maxLines = 2,
+                                          .overflow = ui::TextOverflow::ellipsis}));
     }
     ui::Refs row{
         ui::Box({.width = 34,

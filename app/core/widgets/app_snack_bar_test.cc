@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include "core/theme/app_theme.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 
@@ -15,10 +15,10 @@ namespace {
 struct Page {
   ui::Context* cx = nullptr;
   ui::Ref view() {
-    return ui::make<ui::SnackBarMessenger>(ui::Builder([this](ui::Context& c) {
-      cx = &c;
-      return ui::Expand();
-    }));
+    return Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::Builder([this](ui::Context& c) {
+                    cx = &c;
+                    return ui::Expand();
+                  })));
   }
 };
 

@@ -6,6 +6,8 @@
 #include "base/async/alive.h"
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_layout.h"
@@ -13,7 +15,6 @@
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/toggle_pop.h"
 #include "core/widgets/tactile.h"
-#include "core/widgets/widget_kit.h"
 #include "features/auth/auth_service.h"
 #include "platform/images/network_image.h"
 #include "ui/animation/curves.h"
@@ -69,13 +70,16 @@ void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) {
 }
 
 ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
-  const kit::Palette& c = kit::colors(cx);
+  const AppColors& c = AppColors::of(cx);
   ui::Refs row;
   if (star) {
-    row.push_back(kit::icon(kit::Glyph::star, 12, kit::kRatingAmber));
+    row.push_back(AppIcon(AppIcons::star, {.size = 12, .color = kRatingAmber}));
     row.push_back(ui::Gap(4));
   }
-  row.push_back(ui::Text(std::move(text), {.style = kit::body(14, 500, c.text.withOpacity(0.6), -0.5), .maxLines = 1}));
+  row.push_back(ui::Text(
+      std::move(text),
+      {.style = AppTypography::body(14, {.color = c.text.withOpacity(0.6), .letterSpacing = -0.5, .weight = 500}),
+       .maxLines = 1}));
   return ui::Box({.padding = ui::Insets::symmetric(8, 2),
                   .decoration = {.color = c.card, .radius = 999, .border = ui::Border::all(c.line, 1)}},
                  ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
@@ -92,7 +96,7 @@ class PosterActionsState : public ui::State<PosterActions> {
 
   ui::Ref build(ui::Context& cx) override {
     const PosterActions::Fields& f = view().f;
-    const kit::Palette& c = kit::colors(cx);
+    const AppColors& c = AppColors::of(cx);
     const bool inList = hasMark(PosterMark::watchlist, f.contentId);
     const bool watched = hasMark(PosterMark::watched, f.contentId);
     ui::Refs layers;
@@ -259,14 +263,15 @@ class CardBodyState : public ui::State<CardBody> {
  public:
   ui::Ref build(ui::Context& cx) override {
     const ContentCard::Fields& f = view().f;
-    const kit::Palette& c = kit::colors(cx);
+    const AppColors& c = AppColors::of(cx);
     ui::Refs col{poster(cx), ui::Gap(4),
-                 ui::Text(f.title, {.style = kit::head(14, 500, c.text, 0, 1.375),
+                 ui::Text(f.title, {.style = AppTypography::head(
+                                        14, {.color = c.text, .height = 1.375, .letterSpacing = 0, .weight = 500}),
                                     .maxLines = 2,
                                     .overflow = ui::TextOverflow::ellipsis})};
     if (f.note) {
       col.push_back(ui::Gap(2));
-      col.push_back(ui::Text(*f.note, {.style = kit::body(14, 600, kit::kRatingAmber),
+      col.push_back(ui::Text(*f.note, {.style = AppTypography::body(14, {.color = kRatingAmber, .weight = 600}),
                                        .maxLines = 1,
                                        .softWrap = false,
                                        .overflow = ui::TextOverflow::ellipsis}));
@@ -291,7 +296,7 @@ class CardBodyState : public ui::State<CardBody> {
  private:
   ui::Ref poster(ui::Context& cx) {
     const ContentCard::Fields& f = view().f;
-    const kit::Palette& c = kit::colors(cx);
+    const AppColors& c = AppColors::of(cx);
     const ui::MediaData* m = ui::MediaQuery::maybeOf(cx);
     const int pixels = static_cast<int>(std::lround(f.width * (m ? m->devicePixelRatio : 1)));
     const PosterHoverScope* hover = PosterHover::of(cx);
@@ -313,12 +318,14 @@ class CardBodyState : public ui::State<CardBody> {
     if (f.typeLabel) {
       layers.push_back(ui::Positioned(
           {.left = 6, .bottom = 6},
-          ui::Box(
-              {.padding = ui::Insets::symmetric(6, 3),
-               .decoration = {.color = ui::Color(0x8C000000),
-                              .radius = 6,
-                              .border = ui::Border::all(ui::Color(0x1FFFFFFF), 1)}},
-              ui::Text(tr(*f.typeLabel), {.style = kit::body(10, 500, ui::Color(0xD9FFFFFF), 0.4), .maxLines = 1}))));
+          ui::Box({.padding = ui::Insets::symmetric(6, 3),
+                   .decoration = {.color = ui::Color(0x8C000000),
+                                  .radius = 6,
+                                  .border = ui::Border::all(ui::Color(0x1FFFFFFF), 1)}},
+                  ui::Text(tr(*f.typeLabel),
+                           {.style = AppTypography::body(
+                                10, {.color = ui::Color(0xD9FFFFFF), .letterSpacing = 0.4, .weight = 500}),
+                            .maxLines = 1}))));
     }
     if (hover) {
       layers.push_back(ui::PositionedFill(ui::AnimatedOpacity(
@@ -381,7 +388,7 @@ PosterHooks& PosterHooks::instance() {
 }
 
 ui::Ref PosterImage::build(ui::Context& cx) const {
-  const kit::Palette& c = kit::colors(cx);
+  const AppColors& c = AppColors::of(cx);
   if (!url) return ui::ColoredBox(c.muted);
   return ui::Image(platform::networkImage(*url),
                    {.fit = ui::BoxFit::cover,

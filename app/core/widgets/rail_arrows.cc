@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/desktop_layout.h"
+#include "core/widgets/tactile.h"
 #include "ui/animation/curves.h"
 #include "ui/decoration.h"
 #include "ui/input/pointer.h"
@@ -28,10 +31,10 @@ class RailArrowsState : public ui::State<RailArrows> {
         view().list);
     ui::Refs layers{list};
     if (_hovered && (_canLeft || _canRight)) {
-      layers.push_back(ui::PositionedFill(ui::make<RailArrow>(kit::Glyph::chevronLeft, ui::Alignment::centerLeft,
+      layers.push_back(ui::PositionedFill(ui::make<RailArrow>(AppIcons::chevronLeft, ui::Alignment::centerLeft,
                                                               _canLeft ? [this] { move(-1); } : std::function<void()>{},
                                                               tr("Scroll left"))));
-      layers.push_back(ui::PositionedFill(ui::make<RailArrow>(kit::Glyph::chevronRight, ui::Alignment::centerRight,
+      layers.push_back(ui::PositionedFill(ui::make<RailArrow>(AppIcons::chevronRight, ui::Alignment::centerRight,
                                                               _canRight ? [this] { move(1); } : std::function<void()>{},
                                                               tr("Scroll right"))));
     }
@@ -80,7 +83,7 @@ ui::Ref ArrowedRail::build(ui::Context&) const { return ui::Sized({.height = hei
 std::unique_ptr<ui::StateBase> RailArrows::createState() const { return std::make_unique<RailArrowsState>(); }
 
 ui::Ref RailArrow::build(ui::Context& cx) const {
-  const kit::Palette& c = kit::colors(cx);
+  const AppColors& c = AppColors::of(cx);
   const bool enabled = static_cast<bool>(onTap);
   ui::Ref circle = ui::Box({.width = 44,
                             .height = 44,
@@ -88,8 +91,8 @@ ui::Ref RailArrow::build(ui::Context& cx) const {
                                            .shape = ui::Shape::circle,
                                            .border = ui::Border::all(c.text.withOpacity(0.14), 1)},
                             .alignment = ui::Alignment::center},
-                           kit::icon(icon, 20, c.text));
-  ui::Ref button = ui::Opacity(enabled ? 1.0 : 0.3, kit::press({.onTap = onTap, .pressScale = 0.955}, circle));
+                           AppIcon(icon, {.size = 20, .color = c.text}));
+  ui::Ref button = ui::Opacity(enabled ? 1.0 : 0.3, Tactile({.onTap = onTap, .scale = 0.955}, circle));
   return ui::Align({.alignment = alignment},
                    ui::Padding({.horizontal = 10}, ui::Keyed(ui::Key(label), ui::HitBox(button))));
 }

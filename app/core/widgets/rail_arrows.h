@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/widgets/widget_kit.h"
+#include "core/widgets/app_icon.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
 
@@ -31,9 +31,9 @@ class RailArrows : public ui::StatefulView {
 
 class RailArrow : public ui::StatelessView {
  public:
-  RailArrow(kit::Glyph icon, ui::Alignment alignment, std::function<void()> onTap, std::string label)
-      : icon(icon), alignment(alignment), onTap(std::move(onTap)), label(std::move(label)) {}
-  const kit::Glyph icon;
+  RailArrow(IconData icon, ui::Alignment alignment, std::function<void()> onTap, std::string label)
+      : icon(std::move(icon)), alignment(alignment), onTap(std::move(onTap)), label(std::move(label)) {}
+  const IconData icon;
   const ui::Alignment alignment;
   const std::function<void()> onTap;  // none: disabled
   const std::string label;

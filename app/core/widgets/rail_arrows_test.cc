@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "ui/layout.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
@@ -11,8 +12,9 @@ namespace bl {
 namespace {
 
 ui::Ref rail(ui::ScrollController& c, double content) {
-  return ui::make<ArrowedRail>(200, ui::ScrollView({.controller = &c, .axis = ui::ScrollAxis::horizontal},
-                                                   ui::Sized({.width = content, .height = 200})));
+  return Themed(AppTheme::dark(),
+                ui::make<ArrowedRail>(200, ui::ScrollView({.controller = &c, .axis = ui::ScrollAxis::horizontal},
+                                                          ui::Sized({.width = content, .height = 200}))));
 }
 
 TEST(RailArrows, ShowOnHoverEnabledByWhereTheListCanMove) {

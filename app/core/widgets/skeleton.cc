@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "core/widgets/widget_kit.h"
+#include "core/theme/app_colors.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/animation/reduced_motion.h"
@@ -88,7 +88,7 @@ class SkeletonShimmerState : public ui::AnimatedState<SkeletonShimmer> {
   ui::Ref build(ui::Context& cx) override {
     ui::MediaQuery::maybeOf(cx);  // hears the environment
     return ui::make<ui::RenderView<RenderShimmer>>(
-        RenderShimmer::Props{.value = _c->value(), .still = _reduced, .highlight = kit::colors(cx).highlight},
+        RenderShimmer::Props{.value = _c->value(), .still = _reduced, .highlight = c(cx).highlight},
         ui::Refs{view().child});
   }
   bool running() const { return _c->isRunning(); }
@@ -102,7 +102,7 @@ class SkeletonShimmerState : public ui::AnimatedState<SkeletonShimmer> {
 }  // namespace
 
 ui::Ref Skeleton::build(ui::Context& cx) const {
-  return ui::Box({.width = width, .height = height, .decoration = {.color = kit::colors(cx).muted, .radius = radius}},
+  return ui::Box({.width = width, .height = height, .decoration = {.color = c(cx).muted, .radius = radius}},
                  width && height ? nullptr : ui::Expand());
 }
 

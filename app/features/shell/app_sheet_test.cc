@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_snack_bar.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
@@ -20,13 +20,13 @@ namespace {
 struct Host {
   ui::Context* cx = nullptr;
   ui::Ref view() {
-    return ui::make<ui::SnackBarMessenger>(
-        ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {ui::pageRoute({.builder = [this](ui::Context&) {
-                                                       return ui::Builder([this](ui::Context& c) {
-                                                         cx = &c;
-                                                         return ui::Expand();
-                                                       });
-                                                     }})}}));
+    return Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                        .initialRoutes = {ui::pageRoute({.builder = [this](ui::Context&) {
+                                          return ui::Builder([this](ui::Context& c) {
+                                            cx = &c;
+                                            return ui::Expand();
+                                          });
+                                        }})}})));
   }
 };
 
@@ -156,12 +156,13 @@ TEST(SheetMessenger, IsAsTallAsItsContentAndShowsSnackBarsOverIt) {
   ui::Tester t({.size = {600, 800}});
   ui::GlobalKey key;
   ui::Context* inner = nullptr;
-  t.mount(ui::Align({.alignment = ui::Alignment::bottomCenter},
-                    ui::Keyed(ui::Key("sheet"), ui::make<SheetMessenger>(key, ui::Builder([&](ui::Context& cx) {
-                                                                           inner = &cx;
-                                                                           return ui::Sized(
-                                                                               {.width = 600, .height = 300});
-                                                                         })))));
+  t.mount(Themed(AppTheme::dark(),
+                 ui::Align({.alignment = ui::Alignment::bottomCenter},
+                           ui::Keyed(ui::Key("sheet"), ui::make<SheetMessenger>(key, ui::Builder([&](ui::Context& cx) {
+                                                                                  inner = &cx;
+                                                                                  return ui::Sized(
+                                                                                      {.width = 600, .height = 300});
+                                                                                }))))));
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("sheet"))).height, 300);
   showAppSnackBar(*inner, "Copied", {.messenger = SheetMessenger::messengerOf(key)});
   t.pumpAndSettle();
