@@ -12,11 +12,20 @@ constexpr const char* kGroup = "window";
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 400;
 
+// Edges in 64 bits: a saved rectangle near the integer limits has its far edge past them.
 Rect intersect(const Rect& a, const Rect& b) {
-  int x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
-  int x2 = std::min(a.x + a.width, b.x + b.width), y2 = std::min(a.y + a.height, b.y + b.height);
+  const std::int64_t x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+  const std::int64_t x2 = std::min(std::int64_t(a.x) + a.width, std::int64_t(b.x) + b.width);
+  const std::int64_t y2 = std::min(std::int64_t(a.y) + a.height, std::int64_t(b.y) + b.height);
   if (x2 <= x1 || y2 <= y1) return {};
-  return {x1, y1, x2 - x1, y2 - y1};
+  // Never wider than either rectangle, so the sizes fit.
+  return {int(x1), int(y1), int(x2 - x1), int(y2 - y1)};
+}
+
+// v pulled into [lo, lo + span - size]; the far end may lie past the integer limit.
+int clampInto(int v, int lo, int span, int size) {
+  const std::int64_t hi = std::int64_t(lo) + span - size;
+  return int(std::min<std::int64_t>(std::max(v, lo), hi));
 }
 }  // namespace
 
@@ -80,8 +89,8 @@ std::optional<RestorePlan> planRestore(const SavedGeometry& saved, const std::ve
     plan.width = std::min(plan.width, area->width);
     plan.height = std::min(plan.height, area->height);
     if (keepPosition) {
-      x = std::min(std::max(x, area->x), area->x + area->width - plan.width);
-      y = std::min(std::max(y, area->y), area->y + area->height - plan.height);
+      x = clampInto(x, area->x, area->width, plan.width);
+      y = clampInto(y, area->y, area->height, plan.height);
     }
   }
   // A maximized window is not moved; the size is what it returns to.

@@ -5,12 +5,19 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include "host/pip_geometry.h"
 
 namespace host {
+
+void PrintTo(const RestorePlan& p, std::ostream* os) {
+  auto opt = [](const std::optional<int>& v) { return v ? std::to_string(*v) : std::string("none"); };
+  *os << p.width << "x" << p.height << " at " << opt(p.x) << "," << opt(p.y) << (p.maximized ? " maximized" : "");
+}
+
 namespace {
 
 TEST(PlanRestore, Table) {
@@ -55,6 +62,46 @@ TEST(PlanRestore, Table) {
        RestorePlan{1280, 720, 10, 10, false}},
   };
   for (const auto& c : cases) EXPECT_EQ(planRestore(c.saved, c.areas, c.primary), c.want) << c.name;
+}
+
+// Saved values at the integer limits: the far edges lie past them.
+TEST(PlanRestore, ExtremeValues) {
+  const std::vector<Rect> two = {{0, 0, 1920, 1050}, {1920, 0, 1920, 1050}};
+  const Rect nearEnd{INT_MAX - 500, INT_MAX - 500, 1000, 1000};
+  struct Case {
+    const char* name;
+    SavedGeometry saved;
+    std::vector<Rect> areas;
+    std::optional<RestorePlan> want;
+  };
+  const Case cases[] = {
+      {"far corner",
+       {1280, 720, INT_MAX, INT_MAX, false},
+       two,
+       RestorePlan{1280, 720, std::nullopt, std::nullopt, false}},
+      {"near corner",
+       {1280, 720, INT_MIN, INT_MIN, false},
+       two,
+       RestorePlan{1280, 720, std::nullopt, std::nullopt, false}},
+      {"largest size just inside", {INT_MAX, INT_MAX, 1, 1, false}, two, RestorePlan{1920, 1050, 1920, 0, false}},
+      {"largest size from far left",
+       {INT_MAX, INT_MAX, -2000000000, -2000000000, false},
+       two,
+       RestorePlan{1920, 1050, 0, 0, false}},
+      {"far corner maximized",
+       {INT_MAX, INT_MAX, INT_MAX, INT_MAX, true},
+       two,
+       RestorePlan{1920, 1050, std::nullopt, std::nullopt, true}},
+      {"work area ending past the limit",
+       {800, 600, INT_MAX - 400, INT_MAX - 100, false},
+       {nearEnd},
+       RestorePlan{800, 600, INT_MAX - 400, INT_MAX - 100, false}},
+      {"pulled inside a work area ending past the limit",
+       {2000, 2000, INT_MAX, INT_MAX, false},
+       {nearEnd},
+       RestorePlan{1000, 1000, INT_MAX - 500, INT_MAX - 500, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(planRestore(c.saved, c.areas, 0), c.want) << c.name;
 }
 
 TEST(WindowIni, SaveAndLoadRoundTrip) {
