@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -126,6 +127,34 @@ TEST(WindowIni, SaveAndLoadRoundTrip) {
   ASSERT_TRUE(g);
   EXPECT_FALSE(g->x.has_value());
   EXPECT_EQ(g->y, 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Not a regular file of sane size: taken as damaged, at once.
+TEST(WindowIni, FifoAndHugeFileAreIgnored) {
+  const std::filesystem::path dir =
+      std::filesystem::path(g_get_tmp_dir()) / ("bl-host-odd-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string valid = "[window]\nwidth=900\nheight=600\nx=1\ny=2\n";
+
+  const std::string fifo = (dir / "fifo.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(loadGeometry(fifo).has_value());  // with no writer: must not wait for one
+
+  const std::string huge = (dir / "huge.ini").string();
+  std::ofstream(huge) << valid;
+  std::filesystem::resize_file(huge, 300u << 20);  // sparse
+  EXPECT_FALSE(loadGeometry(huge).has_value());
+
+  EXPECT_FALSE(loadGeometry(dir.string()).has_value());  // a folder
+
+  // At the limit it is still read.
+  const std::string full = (dir / "full.ini").string();
+  std::ofstream(full) << valid << "#" << std::string(64 * 1024 - valid.size() - 2, 'x') << "\n";
+  ASSERT_EQ(std::filesystem::file_size(full), 64u * 1024);
+  EXPECT_TRUE(loadGeometry(full).has_value());
+  std::ofstream(full, std::ios::app) << "\n";
+  EXPECT_FALSE(loadGeometry(full).has_value());
   std::filesystem::remove_all(dir);
 }
 
