@@ -2,6 +2,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,14 @@ TEST_F(HostWindow, NoFileOpensAt1280x720) {
   gtk_window_get_size(w, &width, &height);
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 720);
+}
+
+// A FIFO with no writer in the file's place is taken as damaged, not waited on.
+TEST_F(HostWindow, FifoInPlaceOfTheFileOpensAt1280x720) {
+  std::filesystem::create_directories(config / "brisalune");
+  ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+  GtkWindow* w = start();
+  EXPECT_TRUE(sizeIs(w, 1280, 720));
 }
 
 TEST_F(HostWindow, TooNarrowFileIgnoredWhole) {

@@ -6,8 +6,8 @@
 
 #include "host/gtk_start_environment.h"
 #include "host/startup_watchdogs.h"
-#include "platform/plugins/keyring/keyring_plugin.h"
 #include "host/window_geometry.h"
+#include "platform/plugins/keyring/keyring_plugin.h"
 #include "ui/embed/bl_embed.h"
 #include "ui/text.h"
 
@@ -166,6 +166,13 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   return TRUE;
 }
 
+// Registration has made the session bus connection and GTK has started, both on this thread:
+// the keyring's worker can no longer race them to set up the same GIO types.
+static void my_application_startup(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  bl_keyring_plugin_warm_up();
+}
+
 static void my_application_dispose(GObject* object) {
   MyApplication* self = MY_APPLICATION(object);
   g_clear_pointer(&self->args, g_strfreev);
@@ -173,6 +180,7 @@ static void my_application_dispose(GObject* object) {
 }
 
 static void my_application_class_init(MyApplicationClass* klass) {
+  G_APPLICATION_CLASS(klass)->startup = my_application_startup;
   G_APPLICATION_CLASS(klass)->activate = my_application_activate;
   G_APPLICATION_CLASS(klass)->local_command_line = my_application_local_command_line;
   G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
@@ -181,9 +189,10 @@ static void my_application_class_init(MyApplicationClass* klass) {
 static void my_application_init(MyApplication*) {}
 
 MyApplication* my_application_new() {
-  // Ready for the first text drawn, loaded while GTK starts up.
+  // Ready for the first text drawn, loaded while GTK starts up. It sets up the Pango classes
+  // it needs here, on the main thread, before its worker starts; the keyring's warm-up waits for
+  // the start-up handler (after registration) for the same reason.
   ui::preloadFontConfig();
-  bl_keyring_plugin_warm_up();
   host::prepareGtkStartEnvironment(host::bundledGtkConfigDir());
   host::applySoftwareRenderSwitch();
   g_set_prgname(kAppId);

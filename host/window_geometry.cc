@@ -1,8 +1,12 @@
 #include "host/window_geometry.h"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 namespace host {
@@ -11,12 +15,48 @@ namespace {
 constexpr const char* kGroup = "window";
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 400;
+// The file holds five short keys; anything far larger is not ours.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
+// Edges in 64 bits: a saved rectangle near the integer limits has its far edge past them.
 Rect intersect(const Rect& a, const Rect& b) {
-  int x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
-  int x2 = std::min(a.x + a.width, b.x + b.width), y2 = std::min(a.y + a.height, b.y + b.height);
+  const std::int64_t x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+  const std::int64_t x2 = std::min(std::int64_t(a.x) + a.width, std::int64_t(b.x) + b.width);
+  const std::int64_t y2 = std::min(std::int64_t(a.y) + a.height, std::int64_t(b.y) + b.height);
   if (x2 <= x1 || y2 <= y1) return {};
-  return {x1, y1, x2 - x1, y2 - y1};
+  // Never wider than either rectangle, so the sizes fit.
+  return {int(x1), int(y1), int(x2 - x1), int(y2 - y1)};
+}
+
+// v pulled into [lo, lo + span - size]; the far end may lie past the integer limit.
+int clampInto(int v, int lo, int span, int size) {
+  const std::int64_t hi = std::int64_t(lo) + span - size;
+  return int(std::min<std::int64_t>(std::max(v, lo), hi));
+}
+
+// The whole file when it is a regular file of at most maxBytes; otherwise nothing.
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+  // Non-blocking, so a FIFO or a device at the path cannot hold up the start.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> out;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= maxBytes) {
+    std::string text(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < text.size() && (n = read(fd, text.data() + got, text.size() - got)) != 0) {
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) got += std::size_t(n);
+    }
+    // Grown past the limit since fstat, or a read error: as unreadable.
+    if (n >= 0 && got <= maxBytes) {
+      text.resize(got);
+      out = std::move(text);
+    }
+  }
+  close(fd);
+  return out;
 }
 }  // namespace
 
@@ -28,8 +68,10 @@ std::string windowIniPath() {
 }
 
 std::optional<SavedGeometry> loadGeometry(const std::string& path) {
+  const auto text = readSmallRegularFile(path, kMaxFileBytes);
+  if (!text) return std::nullopt;
   GKeyFile* kf = g_key_file_new();
-  if (!g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+  if (!g_key_file_load_from_data(kf, text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
     g_key_file_free(kf);
     return std::nullopt;
   }
@@ -80,8 +122,8 @@ std::optional<RestorePlan> planRestore(const SavedGeometry& saved, const std::ve
     plan.width = std::min(plan.width, area->width);
     plan.height = std::min(plan.height, area->height);
     if (keepPosition) {
-      x = std::min(std::max(x, area->x), area->x + area->width - plan.width);
-      y = std::min(std::max(y, area->y), area->y + area->height - plan.height);
+      x = clampInto(x, area->x, area->width, plan.width);
+      y = clampInto(y, area->y, area->height, plan.height);
     }
   }
   // A maximized window is not moved; the size is what it returns to.

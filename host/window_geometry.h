@@ -33,7 +33,8 @@ struct RestorePlan {
 // The path of "window.ini" (under g_get_user_config_dir()).
 std::string windowIniPath();
 
-// Reads the file; nullopt when it is missing or unreadable.
+// Reads the file; nullopt when it is missing or unreadable, and when it is not a regular
+// file or is larger than 64 KiB (a FIFO or a runaway file is taken as damaged, never waited on).
 std::optional<SavedGeometry> loadGeometry(const std::string& path);
 
 // Decides the restore from the saved values and the monitors' work areas

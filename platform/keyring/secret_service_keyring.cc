@@ -93,6 +93,13 @@ gpointer warmUpOnWorker(gpointer) {
 }  // namespace
 
 void SecretServiceKeyring::warmUp() {
+  // The classes the worker builds on are set up here, on the calling thread: a worker setting up
+  // a class (under GLib's class-init lock) that asks for a type another thread is registering
+  // (GDBusConnection, say, which waits for that lock to add its interfaces) deadlocks GObject.
+  for (GType t : {G_TYPE_DBUS_CONNECTION, G_TYPE_DBUS_PROXY, G_TYPE_TASK, G_TYPE_CANCELLABLE, SECRET_TYPE_SERVICE,
+                  SECRET_TYPE_COLLECTION, SECRET_TYPE_ITEM, SECRET_TYPE_PROMPT}) {
+    g_type_class_unref(g_type_class_ref(t));
+  }
   if (GThread* t = g_thread_try_new("bl-keyring", warmUpOnWorker, nullptr, nullptr)) g_thread_unref(t);
 }
 

@@ -17,6 +17,8 @@ class SecretServiceKeyring final : public Keyring {
   // Connects to the Secret Service on a worker thread and makes one lookup that finds nothing:
   // the shared connection, its encrypted session and the daemon's first search are then ready
   // when the first real read comes (that first search costs far more than the ones after it).
+  // Call it on the main thread once the session bus is connected (after the application has
+  // registered): the D-Bus and keyring classes are set up there, before the worker starts.
   static void warmUp();
 
  private:

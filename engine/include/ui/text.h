@@ -131,7 +131,8 @@ void ensureFonts();
 // Starts loading the system's font configuration, the bundle's faces and this
 // thread's Pango font map on a worker, so that the first text of the first
 // frame finds them ready (ensureFonts, on the thread that draws text, takes
-// them over); safe to call at any time, a no-op once fonts are set up.
+// them over); safe to call at any time, a no-op once fonts are set up. Call it
+// on the main thread: the Pango classes the worker needs are set up there first.
 void preloadFontConfig();
 
 }  // namespace ui

@@ -70,9 +70,24 @@ void addBundledFonts() {
   }
 }
 
-GThread* g_fontLoader = nullptr;     // the preload, joined by ensureFonts
+GThread* g_fontLoader = nullptr;        // the preload, joined by ensureFonts
 PangoFontMap* g_preparedMap = nullptr;  // made by the preload, handed to the main thread
 bool g_fontsAsked = false;              // the preload started, or ensureFonts ran without it
+
+// GObject can deadlock when two threads make new types at once: a class being set up (under
+// GLib's class-init lock) asks for a type whose registration another thread is in the middle of,
+// and that registration waits for the same lock. So the public Pango classes the preload's map is
+// built from are set up on the calling thread before the worker starts; the worker is left only
+// Pango's private classes, which refer to nothing but these.
+void ensurePangoClasses() {
+  for (GType t : {PANGO_TYPE_FONT_MAP, PANGO_TYPE_FC_FONT_MAP, PANGO_TYPE_FONT_FAMILY, PANGO_TYPE_FONT_FACE,
+                  PANGO_TYPE_FONT, PANGO_TYPE_FC_FONT, PANGO_TYPE_FONTSET}) {
+    g_type_class_unref(g_type_class_ref(t));
+  }
+  for (GType t : {PANGO_TYPE_CAIRO_FONT_MAP, PANGO_TYPE_CAIRO_FONT}) {
+    g_type_default_interface_unref(g_type_default_interface_ref(t));
+  }
+}
 
 }  // namespace
 
@@ -80,6 +95,7 @@ void preloadFontConfig() {
   // Once, and only before ensureFonts has done the work itself.
   if (g_fontsAsked) return;
   g_fontsAsked = true;
+  ensurePangoClasses();
   // The system's configuration and the bundle's faces, while GTK starts up: fontconfig
   // installs the first complete configuration atomically.
   g_fontLoader = g_thread_try_new(
