@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/stream_names.h"
 
 namespace bl {

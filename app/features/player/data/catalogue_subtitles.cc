@@ -11,9 +11,9 @@
 #include <unordered_map>
 
 #include "core/api/api_json.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_boost.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {

@@ -9,7 +9,7 @@
 
 #include "base/async/event.h"
 #include "core/api/api_json.h"
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {

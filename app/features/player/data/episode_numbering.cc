@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/stream_names.h"
 
 namespace bl {

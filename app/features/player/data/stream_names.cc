@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 
 namespace bl {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
