@@ -9,6 +9,7 @@
 
 #include "base/async/event.h"
 #include "core/api/api_json.h"
+#include "core/service_host.h"
 #include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 

@@ -129,11 +129,4 @@ std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits) {
   return std::make_shared<PlatformHttp>(limits);
 }
 
-std::string tvmazeOrigin() {
-  const char* v = std::getenv("BL_TVMAZE_ORIGIN");
-  std::string origin = v && *v ? v : "https://api.tvmaze.com";
-  while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  return origin;
-}
-
 }  // namespace bl

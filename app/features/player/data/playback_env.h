@@ -99,7 +99,4 @@ base::Task<std::optional<std::string>> supportFolder(std::string name);
 bool amharicEdition();
 std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits);
 
-// The origin of the episode-title API ("https://api.tvmaze.com" unless BL_TVMAZE_ORIGIN says otherwise).
-std::string tvmazeOrigin();
-
 }  // namespace bl
