@@ -10,13 +10,6 @@
 namespace bl {
 
 namespace {
-std::optional<double> numberAt(const base::Json& j, std::string_view key) {
-  const base::Json* v = base::member(j, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_number()) throw base::JsonTypeError(std::string(key) + " should be a number");
-  return v->get<double>();
-}
-
 std::optional<MarkerSegment> clip(const MarkerSegment& s, std::int64_t duration) {
   MarkerSegment c = s;
   c.startAt = std::max<std::int64_t>(0, c.startAt);
@@ -36,9 +29,9 @@ std::optional<MarkerSegment> shift(const std::optional<MarkerSegment>& s, std::i
 
 std::optional<MarkerSegment> MarkerSegment::fromJson(const base::Json& value) {
   if (!value.is_object()) return std::nullopt;
-  auto start = numberAt(value, "startMs");
-  auto end = numberAt(value, "endMs");
-  auto confidence = numberAt(value, "confidence");
+  auto start = realAt(value, "startMs");
+  auto end = realAt(value, "endMs");
+  auto confidence = realAt(value, "confidence");
   if (!start || !end) return std::nullopt;
   auto s = static_cast<std::int64_t>(std::trunc(*start));
   auto e = static_cast<std::int64_t>(std::trunc(*end));
@@ -65,7 +58,7 @@ std::optional<StreamMarkers> StreamMarkers::fromJson(const base::Json& answer) {
       if (auto s = MarkerSegment::fromJson(item)) m.newFootage.push_back(*s);
     }
   }
-  if (auto d = numberAt(answer, "durationMs")) m.duration = static_cast<std::int64_t>(std::trunc(*d));
+  if (auto d = realAt(answer, "durationMs")) m.duration = static_cast<std::int64_t>(std::trunc(*d));
   return m;
 }
 
@@ -159,7 +152,7 @@ base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::
     if (!answer.is_object()) co_return StreamMarkersAnswer{};
     const base::Json* status = base::member(answer, "status");
     if (status && status->is_string() && status->get<std::string>() == "pending") {
-      auto retry = numberAt(answer, "retryAfter");
+      auto retry = realAt(answer, "retryAfter");
       double seconds = retry ? std::max(15.0, *retry) : 40.0;
       co_return StreamMarkersAnswer{std::nullopt, static_cast<std::int64_t>(std::llround(seconds * 1000))};
     }
