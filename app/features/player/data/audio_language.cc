@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/api/api_client.h"
 #include "core/utils/pattern.h"
 #include "features/content/data/download_file.h"
 #include "features/player/data/playback_env.h"
@@ -74,12 +75,10 @@ base::Task<> AudioLanguagePrefs::pushSaved() {
 }
 
 base::Task<> AudioLanguagePrefs::_push(std::optional<std::string> code) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return;
   try {
     base::Json body = base::Json::object();
     body["audioLanguage"] = code.value_or(std::string());
-    co_await service->putJson(std::string(kPlaybackPrefsPath), std::move(body));
+    co_await api().putJson(std::string(kPlaybackPrefsPath), std::move(body));
   } catch (...) {
   }
 }

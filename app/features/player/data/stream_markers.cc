@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/async/clock.h"
+#include "core/api/api_client.h"
 #include "core/api/api_json.h"
 #include "features/player/data/playback_env.h"
 
@@ -142,13 +143,13 @@ StreamMarkers StreamMarkers::shifted(std::int64_t offset) const {
 
 base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::int64_t contentId,
                                                    std::int64_t messageId, std::optional<std::string> seasonKey) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return StreamMarkersAnswer{};
-  QueryList query{
+  QueryMap query{
       {"c", std::to_string(channelId)}, {"m", std::to_string(messageId)}, {"contentId", std::to_string(contentId)}};
   if (seasonKey && !seasonKey->empty()) query.emplace_back("season", *seasonKey);
   try {
-    base::Json answer = co_await service->getJson("/api/premium/stream/markers", std::move(query), true);
+    // Fresh: a "pending" answer is asked again, and must not come back from the answer cache.
+    GetOptions options{.fresh = true, .query = std::move(query)};
+    base::Json answer = (co_await api().getJson("/api/premium/stream/markers", std::move(options))).value_or(nullptr);
     if (!answer.is_object()) co_return StreamMarkersAnswer{};
     const base::Json* status = base::member(answer, "status");
     if (status && status->is_string() && status->get<std::string>() == "pending") {
@@ -164,13 +165,13 @@ base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::
 
 base::Task<LocalMarkersAnswer> fetchLocalStreamMarkers(std::int64_t contentId, std::int64_t durationMs,
                                                        std::optional<int> episode, std::optional<int> season) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return LocalMarkersAnswer{};
-  QueryList query{{"contentId", std::to_string(contentId)}, {"durationMs", std::to_string(durationMs)}};
+  QueryMap query{{"contentId", std::to_string(contentId)}, {"durationMs", std::to_string(durationMs)}};
   if (season) query.emplace_back("season", std::to_string(*season));
   if (episode) query.emplace_back("episode", std::to_string(*episode));
   try {
-    base::Json answer = co_await service->getJson("/api/premium/stream/markers/local", std::move(query), true);
+    GetOptions options{.query = std::move(query)};
+    base::Json answer =
+        (co_await api().getJson("/api/premium/stream/markers/local", std::move(options))).value_or(nullptr);
     if (!answer.is_object()) co_return LocalMarkersAnswer{};
     LocalMarkersAnswer out;
     out.markers = StreamMarkers::fromJson(answer);
