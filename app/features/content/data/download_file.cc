@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/utils/pattern.h"
-#include "features/player/data/stream_names.h"
+#include "core/utils/stream_names.h"
 
 namespace bl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/pattern.h"
-#include "features/player/data/stream_names.h"
+#include "core/utils/stream_names.h"
 
 namespace bl {
 

@@ -1,4 +1,4 @@
-#include "features/player/data/stream_names.h"
+#include "core/utils/stream_names.h"
 
 #include <unordered_set>
 
