@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  const Table table = readTable(argc > 2 ? fs::path(argv[2]) : root / "testing/check_layers/layers.txt");
+  const fs::path tableFile = argc > 2 ? fs::path(argv[2]) : root / "testing/check_layers/layers.txt";
+  const Table table = readTable(tableFile);
   if (table.empty()) {
     std::cerr << "check-layers: no table\n";
     return 2;
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   }
   static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   for (const char* top : {"base", "engine", "platform", "host", "app"}) {
+    if (!fs::exists(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".h" && ext != ".cc")) continue;
@@ -156,6 +158,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (faults) std::cout << faults << " against testing/check_layers/layers.txt\n";
+  if (faults) std::cout << faults << " against " << tableFile.string() << "\n";
   return faults ? 1 : 0;
 }
