@@ -8,13 +8,14 @@
 #include <regex>
 #include <unordered_map>
 
+#include "core/service_host.h"
+
 namespace bl {
 
 namespace {
 
 constexpr int kWidths[] = {160, 200, 320, 640, 1280};
 constexpr std::size_t kMemoEntries = 512;
-constexpr std::string_view kDefaultHost = "img.brisalune.app";
 
 struct Parsed {
   std::string scheme, authority, path;
@@ -135,16 +136,12 @@ CdnBucket CdnBuckets::forPixels(double pixels) {
 }
 
 std::string cdnHost() {
-  const char* origin = std::getenv("BL_CDN_ORIGIN");
-  if (origin && *origin) {
-    GUri* u = g_uri_parse(origin, G_URI_FLAGS_NONE, nullptr);
-    if (u) {
-      std::string host = authorityOf(u);
-      g_uri_unref(u);
-      if (!host.empty()) return host;
-    }
+  if (GUri* u = g_uri_parse(cdnOrigin().c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    std::string host = authorityOf(u);
+    g_uri_unref(u);
+    if (!host.empty()) return host;
   }
-  return std::string(kDefaultHost);
+  return std::string(kCdnHost);
 }
 
 int cdnDecodeWidth(CdnBucket bucket, std::optional<double> painted) {

@@ -4,14 +4,17 @@
 
 namespace bl {
 
-std::string siteRoot() {
-  const char* origin = std::getenv("BL_SERVICE_ORIGIN");
-  if (origin && *origin) {
-    std::string s(origin);
-    while (!s.empty() && s.back() == '/') s.pop_back();
-    return s;
-  }
-  return "https://" + std::string(kServiceHost);
+std::string outsideOrigin(const char* variable, std::string_view fallback) {
+  const char* value = std::getenv(variable);
+  std::string origin = value && *value ? std::string(value) : std::string(fallback);
+  while (!origin.empty() && origin.back() == '/') origin.pop_back();
+  return origin;
 }
+
+std::string siteRoot() { return outsideOrigin("BL_SERVICE_ORIGIN", "https://" + std::string(kServiceHost)); }
+
+std::string cdnOrigin() { return outsideOrigin("BL_CDN_ORIGIN", "https://" + std::string(kCdnHost)); }
+
+std::string tvmazeOrigin() { return outsideOrigin("BL_TVMAZE_ORIGIN", "https://api.tvmaze.com"); }
 
 }  // namespace bl

@@ -1,7 +1,10 @@
 #pragma once
-// The service's hosts. BL_SERVICE_ORIGIN (scheme, host and port) replaces the
-// origin of the site root for anyone running a local service; the host names
-// that links are recognised by stay the same.
+// The service's hosts and the outside origins. Each origin (scheme, host and
+// port, no trailing "/") has a default and an environment variable that
+// replaces it for anyone running a local stand-in: BL_SERVICE_ORIGIN for the
+// API base and the site root, BL_CDN_ORIGIN for the image CDN,
+// BL_TVMAZE_ORIGIN for the episode-title API. The host names that links are
+// recognised by stay the same.
 
 #include <string>
 #include <string_view>
@@ -13,8 +16,16 @@ inline constexpr std::string_view kServiceHost = "brisalune.app";
 inline constexpr std::string_view kSecondLinkHost = "brisalune.link";
 // The site a TV opens to be driven from here.
 inline constexpr std::string_view kTvSiteHost = "tv.brisalune.app";
+inline constexpr std::string_view kCdnHost = "img.brisalune.app";
 
-// "https://" and the service host, or BL_SERVICE_ORIGIN when set; no trailing "/".
+// The variable's value when set and not empty, else fallback; trailing "/" dropped.
+std::string outsideOrigin(const char* variable, std::string_view fallback);
+
+// "https://" and the service host, or BL_SERVICE_ORIGIN.
 std::string siteRoot();
+// "https://" and the image host, or BL_CDN_ORIGIN.
+std::string cdnOrigin();
+// "https://api.tvmaze.com", or BL_TVMAZE_ORIGIN.
+std::string tvmazeOrigin();
 
 }  // namespace bl

@@ -10,38 +10,15 @@ TEST(Json, KeepsKeyOrder) {
   EXPECT_EQ(dumpJson(j), R"({"z":1,"a":2,"m":3})");
 }
 
-TEST(Json, LenientNumbers) {
-  struct Case {
-    const char* json;
-    std::optional<std::int64_t> whole;
-    std::optional<double> real;
-  };
-  const Case cases[] = {
-      {"3", 3, 3.0},        {"3.0", 3, 3.0},          {"3.5", std::nullopt, 3.5},   {"\"42\"", 42, 42.0},
-      {"\" 7 \"", 7, 7.0},  {"\"2.25\"", std::nullopt, 2.25}, {"\"abc\"", std::nullopt, std::nullopt},
-      {"\"\"", std::nullopt, std::nullopt}, {"null", std::nullopt, std::nullopt}, {"true", std::nullopt, std::nullopt},
-      {"\"0x10\"", std::nullopt, std::nullopt}, {"\"inf\"", std::nullopt, std::nullopt}, {"-12", -12, -12.0},
-  };
-  for (const auto& c : cases) {
-    Json v = parseJsonOrThrow(c.json);
-    EXPECT_EQ(asInt(v), c.whole) << c.json;
-    EXPECT_EQ(asDouble(v), c.real) << c.json;
-  }
-}
-
-TEST(Json, AbsentNullAndStrict) {
-  Json j = parseJsonOrThrow(R"({"a":null,"n":1,"s":"x","f":1.5,"l":["a",2,"b"]})");
-  EXPECT_TRUE(isNull(j, "a"));
-  EXPECT_FALSE(isAbsent(j, "a"));
-  EXPECT_TRUE(isAbsent(j, "b"));
-  EXPECT_FALSE(isNull(j, "b"));
-  EXPECT_EQ(readStringList(j, "l"), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(readString(j, "n"), std::nullopt);
-  EXPECT_EQ(strictInt(j, "n"), 1);
-  EXPECT_THROW(strictInt(j, "f"), JsonTypeError);
-  EXPECT_THROW(strictString(j, "n"), JsonTypeError);
-  EXPECT_THROW(strictInt(j, "missing"), JsonTypeError);
-  EXPECT_EQ(readBool(parseJsonOrThrow(R"({"b":"true"})"), "b"), true);
+TEST(Json, LenientReadsAndParsing) {
+  Json j = parseJsonOrThrow(R"({"a":null,"n":1,"s":"x","t":"true","z":0,"l":["a"]})");
+  EXPECT_EQ(member(j, "b"), nullptr);
+  EXPECT_EQ(member(Json::array(), "a"), nullptr);
+  EXPECT_EQ(readString(j, "s"), "x");
+  for (const char* key : {"n", "a", "l", "missing"}) EXPECT_EQ(readString(j, key), std::nullopt) << key;
+  EXPECT_EQ(readBool(j, "t"), true);
+  EXPECT_EQ(readBool(j, "z"), false);
+  EXPECT_EQ(readBool(j, "s"), std::nullopt);
   EXPECT_FALSE(parseJson("{bad").has_value());
   EXPECT_THROW(parseJsonOrThrow("[1,"), JsonTypeError);
 }

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "base/async/clock.h"
-#include "platform/http/gio_await.h"
+#include "platform/glib/gio_call.h"
 
 namespace platform {
 
@@ -377,12 +377,11 @@ base::Task<std::optional<std::string>> Response::next() {
     s->stepTimer = base::Timer::once(s->limits.bodyIdleMs, [raw] { raw->force(HttpFailure::bodyIdleTimeout); });
   }
   std::string buf(s->chunkBytes, '\0');
-  GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+  GRef<GAsyncResult> res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
     g_input_stream_read_async(s->stream, buf.data(), buf.size(), G_PRIORITY_DEFAULT, s->cancellable, cb, data);
   });
   GError* err = nullptr;
-  gssize n = g_input_stream_read_finish(s->stream, res, &err);
-  g_object_unref(res);
+  gssize n = g_input_stream_read_finish(s->stream, res.get(), &err);
   s->reading = false;
   s->stepTimer.cancel();
   if (n < 0) {
@@ -561,12 +560,11 @@ base::Task<Response> HttpClient::send(const Request& req) {
   }
   _impl->track(s);
 
-  GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+  GRef<GAsyncResult> res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
     soup_session_send_async(s->session, s->msg, G_PRIORITY_DEFAULT, s->cancellable, cb, data);
   });
   GError* err = nullptr;
-  s->stream = soup_session_send_finish(s->session, res, &err);
-  g_object_unref(res);
+  s->stream = soup_session_send_finish(s->session, res.get(), &err);
   s->stepTimer.cancel();
   if (!s->stream) {
     s->ended = true;

@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include <coroutine>
+#include "platform/glib/gio_call.h"
 
 namespace platform {
 
@@ -26,67 +26,17 @@ const SecretSchema* schema() {
   return &s;
 }
 
-// Awaits one GIO-style asynchronous call: start() begins it with the callback
-// and its data; the task resumes on the loop with the call's GAsyncResult.
-struct AsyncCall {
-  using Start = void (*)(const std::string& key, const std::string& value, GAsyncReadyCallback cb, gpointer data);
-
-  struct State {
-    GAsyncResult* result = nullptr;
-    std::coroutine_handle<> waiter;
-  };
-
-  Start start;
-  const std::string* key;
-  const std::string* value;
-  State* state;
-
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) {
-    state->waiter = h;
-    start(*key, *value, &AsyncCall::done, state);
-  }
-  GAsyncResult* await_resume() const noexcept { return state->result; }
-
-  static void done(GObject*, GAsyncResult* result, gpointer data) {
-    auto* s = static_cast<State*>(data);
-    s->result = G_ASYNC_RESULT(g_object_ref(result));
-    s->waiter.resume();
-  }
-};
-
-[[noreturn]] void fail(const char* what, const std::string& key, GError* error) {
-  std::string message = std::string(what) + " " + key + ": " + (error ? error->message : "unknown error");
-  if (error) g_error_free(error);
-  throw KeyringError(message);
-}
-
-void startLookup(const std::string& key, const std::string&, GAsyncReadyCallback cb, gpointer data) {
-  secret_password_lookup(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
-}
-
-void startStore(const std::string& key, const std::string& value, GAsyncReadyCallback cb, gpointer data) {
-  const std::string label = "Brisalune: " + key;
-  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, cb, data, "key",
-                        key.c_str(), nullptr);
-}
-
-void startClear(const std::string& key, const std::string&, GAsyncReadyCallback cb, gpointer data) {
-  secret_password_clear(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
+[[noreturn]] void fail(const char* what, const std::string& key, const GError* error) {
+  throw KeyringError(std::string(what) + " " + key + ": " + (error ? error->message : "unknown error"));
 }
 
 gpointer warmUpOnWorker(gpointer) {
-  GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-  if (!service) {
-    g_clear_error(&error);
-    return nullptr;
-  }
+  g_autoptr(GError) error = nullptr;
+  auto service = GRef<SecretService>::adopt(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+  if (!service) return nullptr;
   // A key the program never stores: nothing matches, so nothing is unlocked or read.
   gchar* none = secret_password_lookup_sync(schema(), nullptr, &error, "key", "", nullptr);
   if (none) secret_password_free(none);
-  g_clear_error(&error);
-  g_object_unref(service);
   return nullptr;
 }
 
@@ -104,13 +54,11 @@ void SecretServiceKeyring::warmUp() {
 }
 
 base::Task<std::optional<std::string>> SecretServiceKeyring::_lookup(std::string key) {
-  const std::string none;
-  AsyncCall::State state;
-  AsyncCall call{&startLookup, &key, &none, &state};
-  GAsyncResult* result = co_await call;
-  GError* error = nullptr;
-  gchar* secret = secret_password_lookup_finish(result, &error);
-  g_object_unref(result);
+  GRef<GAsyncResult> result = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+    secret_password_lookup(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
+  });
+  g_autoptr(GError) error = nullptr;
+  gchar* secret = secret_password_lookup_finish(result.get(), &error);
   if (error) fail("cannot read the keyring entry", key, error);
   if (!secret) co_return std::nullopt;
   std::string out(secret);
@@ -119,23 +67,22 @@ base::Task<std::optional<std::string>> SecretServiceKeyring::_lookup(std::string
 }
 
 base::Task<void> SecretServiceKeyring::_store(std::string key, std::string value) {
-  AsyncCall::State state;
-  AsyncCall call{&startStore, &key, &value, &state};
-  GAsyncResult* result = co_await call;
-  GError* error = nullptr;
-  gboolean ok = secret_password_store_finish(result, &error);
-  g_object_unref(result);
+  const std::string label = "Brisalune: " + key;
+  GRef<GAsyncResult> result = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, cb, data, "key",
+                          key.c_str(), nullptr);
+  });
+  g_autoptr(GError) error = nullptr;
+  gboolean ok = secret_password_store_finish(result.get(), &error);
   if (!ok || error) fail("cannot write the keyring entry", key, error);
 }
 
 base::Task<void> SecretServiceKeyring::_clear(std::string key) {
-  const std::string none;
-  AsyncCall::State state;
-  AsyncCall call{&startClear, &key, &none, &state};
-  GAsyncResult* result = co_await call;
-  GError* error = nullptr;
-  secret_password_clear_finish(result, &error);  // false without error: there was no entry
-  g_object_unref(result);
+  GRef<GAsyncResult> result = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+    secret_password_clear(schema(), nullptr, cb, data, "key", key.c_str(), nullptr);
+  });
+  g_autoptr(GError) error = nullptr;
+  secret_password_clear_finish(result.get(), &error);  // false without error: there was no entry
   if (error) fail("cannot delete the keyring entry", key, error);
 }
 

@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "base/log/log.h"
-#include "platform/http/gio_await.h"
+#include "platform/glib/gio_call.h"
 
 namespace platform {
 
@@ -287,15 +287,11 @@ HttpServer::HttpServer(ServerOptions options) : _options(options) {
   SoupServer* server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr));
   _server = server;
   soup_server_add_handler(server, nullptr, &ServerAccess::request, this, nullptr);
-  GError* err = nullptr;
-  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* addr = g_inet_socket_address_new(lo, static_cast<guint16>(_options.port));
-  g_object_unref(lo);
-  bool ok = soup_server_listen(server, addr, static_cast<SoupServerListenOptions>(0), &err);
-  g_object_unref(addr);
-  if (!ok) {
+  g_autoptr(GError) err = nullptr;
+  auto lo = GRef<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  auto addr = GRef<GSocketAddress>::adopt(g_inet_socket_address_new(lo.get(), static_cast<guint16>(_options.port)));
+  if (!soup_server_listen(server, addr.get(), static_cast<SoupServerListenOptions>(0), &err)) {
     std::string msg = err ? err->message : "cannot listen";
-    g_clear_error(&err);
     g_object_unref(server);
     _server = nullptr;
     throw std::runtime_error("loopback server: " + msg);
@@ -333,25 +329,22 @@ void HttpServer::close() {
 // ---------------------------------------------------------------- files
 
 base::Task<void> serveFile(std::shared_ptr<ServerExchange> ex, std::string path, std::string contentType) {
-  GFile* file = g_file_new_for_path(path.c_str());
+  auto file = GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
   GError* err = nullptr;
-  GFileInputStream* in = g_file_read(file, nullptr, &err);
-  g_object_unref(file);
-  if (!in) {
+  auto stream = GRef<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &err));
+  if (!stream) {
     g_clear_error(&err);
     ex->respond(404);
     co_return;
   }
+  GFileInputStream* in = stream.get();
   struct Closer {
     GFileInputStream* in;
-    ~Closer() {
-      g_input_stream_close(G_INPUT_STREAM(in), nullptr, nullptr);
-      g_object_unref(in);
-    }
+    ~Closer() { g_input_stream_close(G_INPUT_STREAM(in), nullptr, nullptr); }
   } closer{in};
-  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
-  std::int64_t size = info ? g_file_info_get_size(info) : 0;
-  if (info) g_object_unref(info);
+  auto info =
+      GRef<GFileInfo>::adopt(g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+  std::int64_t size = info ? g_file_info_get_size(info.get()) : 0;
 
   std::optional<std::string> rangeHeader = ex->request().header("range");
   RangeAnswer range = resolveRange(rangeHeader ? std::optional<std::string_view>(*rangeHeader) : std::nullopt, size);
@@ -384,11 +377,10 @@ base::Task<void> serveFile(std::shared_ptr<ServerExchange> ex, std::string path,
   std::int64_t left = length;
   while (left > 0 && !ex->gone()) {
     std::string buf(static_cast<std::size_t>(std::min(kChunk, left)), '\0');
-    GAsyncResult* res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
+    GRef<GAsyncResult> res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
       g_input_stream_read_async(G_INPUT_STREAM(in), buf.data(), buf.size(), G_PRIORITY_DEFAULT, nullptr, cb, data);
     });
-    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(in), res, &err);
-    g_object_unref(res);
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(in), res.get(), &err);
     if (n <= 0) {
       // The file shrank or failed under us: the declared length can no longer be met.
       g_clear_error(&err);

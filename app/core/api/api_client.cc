@@ -65,13 +65,6 @@ std::string validText(const std::string& bytes) {
   return out;
 }
 
-std::string originOfBase() {
-  const char* env = std::getenv("BL_SERVICE_ORIGIN");
-  std::string origin = env && *env ? env : "https://" + std::string(kServiceHost);
-  while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  return origin;
-}
-
 void setHeader(platform::Headers& headers, std::string name, std::string value) {
   std::erase_if(headers, [&](const auto& h) { return g_ascii_strcasecmp(h.first.c_str(), name.c_str()) == 0; });
   headers.emplace_back(std::move(name), std::move(value));
@@ -134,7 +127,7 @@ void ApiClient::resetForTest() {
 }
 
 ApiClient::ApiClient() {
-  _origin = originOfBase();
+  _origin = siteRoot();
   _basePath = "/svc";
   _base = _origin + _basePath;
   _appValue = std::string("linux/") + kAppVersion;
@@ -149,7 +142,7 @@ std::unique_ptr<platform::HttpClient> ApiClient::newClient() const {
 
 bool ApiClient::isOurApi(const std::string& url) {
   auto host = hostOf(url);
-  return host && (host == hostOf(originOfBase()) || host == hostOf(siteRoot()));
+  return host && host == hostOf(siteRoot());
 }
 
 std::optional<std::string> ApiClient::cookiesFor() { return CookieJar::instance().header(); }

@@ -5,7 +5,7 @@
 
 #include "base/log/log.h"
 #include "core/api/api_json.h"
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 
 namespace bl {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 
 namespace bl {
 

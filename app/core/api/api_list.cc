@@ -1,8 +1,8 @@
 #include "core/api/api_list.h"
 
 #include "core/api/api_json.h"
-#include "features/player/data/pattern.h"
-#include "features/player/data/playback_env.h"
+#include "core/i18n/tr.h"
+#include "core/utils/pattern.h"
 
 namespace bl {
 

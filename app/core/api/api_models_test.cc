@@ -8,12 +8,47 @@
 #include "core/api/api_download_stats.h"
 #include "core/api/api_file.h"
 #include "core/api/api_franchise.h"
+#include "core/api/api_json.h"
 #include "core/api/api_list.h"
 
 namespace bl {
 namespace {
 
 using base::Json;
+
+TEST(ApiJson, LenientNumbersAndTypedKeys) {
+  struct Case {
+    const char* json;
+    std::optional<std::int64_t> whole;
+    std::optional<double> real;
+  };
+  const Case cases[] = {
+      {"3", 3, 3.0},
+      {"3.9", 3, 3.9},
+      {"-3.9", -3, -3.9},
+      {"\"42\"", 42, 42.0},
+      {"\" 7 \"", 7, 7.0},
+      {"\"2.5\"", std::nullopt, 2.5},
+      {"\"abc\"", std::nullopt, std::nullopt},
+      {"\"\"", std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt},
+      {"true", std::nullopt, std::nullopt},
+      {"18446744073709551615", std::nullopt, 1.8446744073709552e19},
+  };
+  for (const auto& c : cases) {
+    Json v = Json::parse(c.json);
+    EXPECT_EQ(apiInt(v), c.whole) << c.json;
+    EXPECT_EQ(apiDouble(v), c.real) << c.json;
+  }
+  Json j = Json::parse(R"({"n":2.5,"s":"x","t":"7","z":null})");
+  EXPECT_EQ(numericAt(j, "n"), 2);
+  EXPECT_EQ(numericAt(j, "z"), std::nullopt);
+  EXPECT_EQ(numericAt(j, "missing"), std::nullopt);
+  EXPECT_THROW(numericAt(j, "t"), base::JsonTypeError);  // typed keys take no numeric texts
+  EXPECT_THROW(textAt(j, "n"), base::JsonTypeError);
+  EXPECT_EQ(realAt(j, "n"), 2.5);
+  EXPECT_EQ(apiIntAt(j, "t"), 7);
+}
 
 TEST(ApiContent, ReadsLenientlyWithDefaults) {
   auto c = ApiContent::fromJson(Json::parse(R"({"content_id":"42","title":null,"mean_rating":"7.5",

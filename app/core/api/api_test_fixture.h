@@ -19,19 +19,24 @@
 
 namespace bl {
 
+// Points a fresh service client at svc, with the data and cache folders under home.
+inline void useFakeService(const std::filesystem::path& home, const fake::FakeService& svc) {
+  g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
+  g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
+  g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
+  ApiClient::resetForTest();
+  CookieJar::resetForTest();
+  CatalogueCache::resetForTest();
+  Reachability::instance().resetForTest();
+}
+
 class ApiClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Each test process has folders of its own (GLib reads these once).
     home = std::filesystem::temp_directory_path() / ("bl-api-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
-    g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
-    g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
-    g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
-    ApiClient::resetForTest();
-    CookieJar::resetForTest();
-    CatalogueCache::resetForTest();
-    Reachability::instance().resetForTest();
+    useFakeService(home, svc);
   }
   void TearDown() override {
     ApiClient::resetForTest();

@@ -43,6 +43,9 @@ class AuthService : public base::Notifier {
   std::function<void()> onForgetReader;
   // The launch update check, started first by restore when set.
   static inline std::function<void()> launchUpdateCheck;
+  // Wipes the reader's watch progress kept on this device (continue watching and
+  // watched marks), at sign-out and when another reader signs in; set at start-up.
+  static inline std::function<base::Task<void>()> clearLocalProgress;
 
   static constexpr std::int64_t kRetryDelayMs = 20'000;
   static constexpr const char* kLastReaderKey = "bl:auth:last-reader";

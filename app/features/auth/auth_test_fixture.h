@@ -9,6 +9,7 @@
 #include "core/api/cookie_jar.h"
 #include "core/storage/app_storage.h"
 #include "features/auth/auth_service.h"
+#include "features/home/data/continue_watching.h"
 #include "platform/keyring/keyring.h"
 #include "platform/plugins/keyring/keyring_plugin.h"
 #include "platform/prefs/prefs.h"
@@ -20,6 +21,7 @@ class AuthTest : public KeyringApiTest {
   void SetUp() override {
     KeyringApiTest::SetUp();
     AuthService::resetForTest();
+    AuthService::clearLocalProgress = &ContinueWatching::clearLocalProgress;
   }
   void TearDown() override {
     AuthService::resetForTest();

@@ -11,7 +11,7 @@
 #include "base/async/event.h"
 #include "core/api/catalogue_endpoints.h"
 #include "core/file_pick.h"
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/open_player.h"
 #include "platform/picker/picker.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/utils/stream_names.h"
 #include "features/content/data/download_file.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/language_codes.h"
-#include "features/player/data/stream_names.h"
 #include "features/player/data/stream_option.h"
 
 namespace bl {

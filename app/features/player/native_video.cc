@@ -40,33 +40,6 @@ void ensureListening() {
                              .onError = [](const ui::ChannelError&) { events().listening = false; }});
 }
 
-std::int64_t number(const ui::Encodable& map, std::string_view key, std::int64_t fallback = 0) {
-  const ui::Encodable* v = map.find(key);
-  if (!v) return fallback;
-  if (v->isInt()) return v->asInt();
-  if (v->isDouble()) return static_cast<std::int64_t>(v->asDouble());
-  return fallback;
-}
-
-std::optional<std::int64_t> maybeNumber(const ui::Encodable& map, std::string_view key) {
-  const ui::Encodable* v = map.find(key);
-  if (!v) return std::nullopt;
-  if (v->isInt()) return v->asInt();
-  if (v->isDouble()) return static_cast<std::int64_t>(v->asDouble());
-  return std::nullopt;
-}
-
-bool exactlyTrue(const ui::Encodable& map, std::string_view key) {
-  const ui::Encodable* v = map.find(key);
-  return v && v->isBool() && v->asBool();
-}
-
-std::optional<std::string> text(const ui::Encodable& map, std::string_view key) {
-  const ui::Encodable* v = map.find(key);
-  if (!v || !v->isString()) return std::nullopt;
-  return v->asString();
-}
-
 std::vector<NativeTrack> trackList(const ui::Encodable& map, std::string_view key) {
   std::vector<NativeTrack> out;
   const ui::Encodable* v = map.find(key);
@@ -92,12 +65,12 @@ std::string asText(const ui::Encodable& v) {
 
 NativeTrack NativeTrack::fromMap(const ui::Encodable& map) {
   NativeTrack t;
-  t.index = number(map, "index", -1);
-  t.language = text(map, "language");
-  t.label = text(map, "label");
-  t.height = number(map, "height");
-  t.width = number(map, "width");
-  t.selected = exactlyTrue(map, "selected");
+  t.index = map.at("index").intOr().value_or(-1);
+  t.language = map.at("language").stringOr();
+  t.label = map.at("label").stringOr();
+  t.height = map.at("height").intOr().value_or(0);
+  t.width = map.at("width").intOr().value_or(0);
+  t.selected = map.at("selected").boolOr().value_or(false);
   return t;
 }
 
@@ -124,7 +97,7 @@ NativeVideo::NativeVideo(std::int64_t id_) : id(id_), textureId(id_) {
       },
       true);
   _subscription = events().stream.connect([this](const ui::Encodable& e) {
-    if (number(e, "id", -1) == id) onEvent(e);
+    if (e.at("id").intOr().value_or(-1) == id) onEvent(e);
   });
 }
 
@@ -140,7 +113,7 @@ base::Task<std::shared_ptr<NativeVideo>> NativeVideo::open(std::string address, 
   ui::EncodableMap args{{"url", address}, {"hls", hls}, {"startMs", startMs}, {"audioLangs", std::move(langs)}};
   auto call = channel.invokeMethod("create", std::move(args));
   ui::Encodable answer = co_await call;
-  auto id = answer.isMap() ? maybeNumber(answer, "id") : std::nullopt;
+  auto id = answer.isMap() ? answer.at("id").intOr() : std::nullopt;
   if (!id) throw std::runtime_error("The engine did not start");
   co_return std::shared_ptr<NativeVideo>(new NativeVideo(*id));
 }
@@ -171,15 +144,15 @@ void NativeVideo::setBuffering(bool flag) {
 
 void NativeVideo::onEvent(const ui::Encodable& e) {
   if (_disposed) return;
-  const std::string type = text(e, "type").value_or("");
+  const std::string type = e.at("type").stringOr().value_or("");
   if (type == "state") {
-    set(number(e, "position"), number(e, "duration"), number(e, "buffered"), exactlyTrue(e, "playing"),
-        exactlyTrue(e, "buffering"));
-    const ui::Encodable* pwr = e.find("playWhenReady");
-    playWhenReady = pwr && pwr->isBool() ? pwr->asBool() : _playing;
-    if (auto h = maybeNumber(e, "height"); h && *h != height) heightEvents.emit(height = *h);
-    if (auto l = maybeNumber(e, "link")) link = *l;
-    if (exactlyTrue(e, "ended")) {
+    set(e.at("position").intOr().value_or(0), e.at("duration").intOr().value_or(0),
+        e.at("buffered").intOr().value_or(0), e.at("playing").boolOr().value_or(false),
+        e.at("buffering").boolOr().value_or(false));
+    playWhenReady = e.at("playWhenReady").boolOr().value_or(_playing);
+    if (auto h = e.at("height").intOr(); h && *h != height) heightEvents.emit(height = *h);
+    if (auto l = e.at("link").intOr()) link = *l;
+    if (e.at("ended").boolOr().value_or(false)) {
       if (!_ended) {
         _ended = true;
         completedEvents.emit();
@@ -188,9 +161,8 @@ void NativeVideo::onEvent(const ui::Encodable& e) {
       _ended = false;
     }
   } else if (type == "size") {
-    const ui::Encodable* r = e.find("ratio");
-    double ratio = r && r->isDouble() ? r->asDouble() : r && r->isInt() ? double(r->asInt()) : 1.0;
-    sizeEvents.emit({number(e, "width"), number(e, "height"), ratio});
+    const double ratio = e.at("ratio").doubleOr().value_or(1.0);
+    sizeEvents.emit({e.at("width").intOr().value_or(0), e.at("height").intOr().value_or(0), ratio});
   } else if (type == "tracks") {
     tracks = NativeTracks{trackList(e, "audios"), trackList(e, "texts"), trackList(e, "videos")};
     tracksEvents.emit(tracks);
@@ -204,11 +176,11 @@ void NativeVideo::onEvent(const ui::Encodable& e) {
     _firstFrame = true;
     setBuffering(_engineBuffering);
   } else if (type == "error") {
-    errorEvents.emit({text(e, "code").value_or("unknown"), exactlyTrue(e, "firstFrame")});
+    errorEvents.emit({e.at("code").stringOr().value_or("unknown"), e.at("firstFrame").boolOr().value_or(false)});
   } else if (type == "texture") {
-    if (auto t = maybeNumber(e, "texture"); t && *t != textureId) textureEvents.emit(textureId = *t);
+    if (auto t = e.at("texture").intOr(); t && *t != textureId) textureEvents.emit(textureId = *t);
   } else if (type == "steppedDown") {
-    steppedDownEvents.emit({number(e, "height"), text(e, "code").value_or("unknown")});
+    steppedDownEvents.emit({e.at("height").intOr().value_or(0), e.at("code").stringOr().value_or("unknown")});
   }
 }
 

@@ -13,7 +13,7 @@
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "features/player/data/byte_range_cache.h"
-#include "platform/http/gio_await.h"
+#include "platform/glib/gio_call.h"
 
 namespace bl {
 
@@ -83,13 +83,11 @@ void readChunkInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
 }
 
 base::Task<void> readChunk(ChunkRead& job) {
-  GAsyncResult* done = co_await platform::GioCall([&job](GAsyncReadyCallback cb, gpointer data) {
-    GTask* task = g_task_new(nullptr, nullptr, cb, data);
-    g_task_set_task_data(task, &job, nullptr);
-    g_task_run_in_thread(task, &readChunkInThread);
-    g_object_unref(task);
+  co_await platform::GioCall([&job](GAsyncReadyCallback cb, gpointer data) {
+    auto read = platform::GRef<GTask>::adopt(g_task_new(nullptr, nullptr, cb, data));
+    g_task_set_task_data(read.get(), &job, nullptr);
+    g_task_run_in_thread(read.get(), &readChunkInThread);
   });
-  g_object_unref(done);
 }
 
 }  // namespace

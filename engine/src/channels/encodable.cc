@@ -1,5 +1,6 @@
 #include "ui/channels/encodable.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace ui {
@@ -16,6 +17,15 @@ std::optional<bool> Encodable::boolOr() const {
 
 std::optional<std::int64_t> Encodable::intOr() const {
   if (isInt()) return asInt();
+  if (auto* d = std::get_if<double>(&_v); d && std::isfinite(*d) && std::fabs(*d) < 9.2e18) {
+    return static_cast<std::int64_t>(*d);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> Encodable::doubleOr() const {
+  if (auto* d = std::get_if<double>(&_v)) return *d;
+  if (isInt()) return static_cast<double>(asInt());
   return std::nullopt;
 }
 
@@ -31,6 +41,12 @@ const Encodable* Encodable::find(std::string_view key) const {
     if (auto* s = std::get_if<std::string>(&k._v); s && *s == key) return &v;
   }
   return nullptr;
+}
+
+const Encodable& Encodable::at(std::string_view key) const {
+  static const Encodable kNull;
+  const Encodable* v = find(key);
+  return v ? *v : kNull;
 }
 
 namespace {

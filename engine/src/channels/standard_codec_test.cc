@@ -167,6 +167,20 @@ TEST(StandardMethodCodec, RejectsMalformedEnvelopes) {
 
 // The fuzzer's seed corpus, replayed: every file either decodes or is refused
 // with CodecError, and what decodes encodes back to the same bytes.
+TEST(Encodable, LenientReads) {
+  const Encodable map = EncodableMap{{"i", std::int32_t(7)}, {"d", -2.9}, {"s", "x"}, {"b", true}, {"i", 8}};
+  EXPECT_EQ(map.at("i").intOr(), 7);  // the first of a repeated key
+  EXPECT_EQ(map.at("d").intOr(), -2);
+  EXPECT_EQ(map.at("d").doubleOr(), -2.9);
+  EXPECT_EQ(map.at("i").doubleOr(), 7.0);
+  EXPECT_EQ(map.at("s").intOr(), std::nullopt);
+  EXPECT_EQ(map.at("s").stringOr(), "x");
+  EXPECT_EQ(map.at("b").boolOr(), true);
+  EXPECT_TRUE(map.at("missing").isNull());
+  EXPECT_TRUE(Encodable(3).at("i").isNull());
+  EXPECT_EQ(Encodable(1e300).intOr(), std::nullopt);
+}
+
 TEST(StandardCodec, ReplaysTheFuzzCorpus) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(BL_CODEC_CORPUS_DIR)) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "features/player/data/pattern.h"
-#include "features/player/data/stream_names.h"
+#include "core/utils/pattern.h"
+#include "core/utils/stream_names.h"
 
 namespace bl {
 

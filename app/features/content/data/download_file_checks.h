@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/utils/pattern.h"
+#include "core/utils/stream_names.h"
 #include "features/content/data/download_file.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/language_codes.h"
-#include "features/player/data/pattern.h"
-#include "features/player/data/stream_names.h"
 
 namespace bl {
 

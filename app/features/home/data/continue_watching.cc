@@ -8,6 +8,7 @@
 #include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/log/log.h"
+#include "core/api/api_json.h"
 #include "core/i18n/tr.h"
 #include "core/storage/app_storage.h"
 #include "features/home/data/stored_json.h"
@@ -26,39 +27,7 @@ std::unique_ptr<ContinueWatching>* slot() {
 }
 
 // A stored number: an integer, or a real cut toward zero.
-std::optional<std::int64_t> wholeOf(const Json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(d));
-  }
-  return std::nullopt;
-}
-
-// Missing or null reads `fallback`; another kind than a number fails the entry.
-std::int64_t numberAt(const Json& j, const char* key, std::int64_t fallback = 0) {
-  const Json* v = base::member(j, key);
-  if (!v || v->is_null()) return fallback;
-  auto n = wholeOf(*v);
-  if (!n) throw base::JsonTypeError(std::string("\"") + key + "\" is not a number");
-  return *n;
-}
-
-std::optional<std::int64_t> optionalNumberAt(const Json& j, const char* key) {
-  const Json* v = base::member(j, key);
-  if (!v || v->is_null()) return std::nullopt;
-  auto n = wholeOf(*v);
-  if (!n) throw base::JsonTypeError(std::string("\"") + key + "\" is not a number");
-  return n;
-}
-
-std::optional<std::string> optionalTextAt(const Json& j, const char* key) {
-  const Json* v = base::member(j, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) throw base::JsonTypeError(std::string("\"") + key + "\" is not a text");
-  return v->get<std::string>();
-}
+std::optional<std::int64_t> wholeOf(const Json& v) { return v.is_number() ? apiInt(v) : std::nullopt; }
 
 void putMark(EpisodeMarks& marks, const std::string& key, EpisodeMark mark) {
   for (auto& [k, m] : marks) {
@@ -225,17 +194,18 @@ void ContinueEntry::appendJson(std::string& out) const {
 ContinueEntry ContinueEntry::fromJson(const Json& j) {
   if (!j.is_object()) throw base::JsonTypeError("an entry is not an object");
   ContinueEntry e;
-  e.contentId = numberAt(j, "contentId");
-  e.title = optionalTextAt(j, "title").value_or("");
-  e.poster = optionalTextAt(j, "poster");
-  e.backdrop = optionalTextAt(j, "backdrop");
-  e.episodeLabel = optionalTextAt(j, "episodeLabel");
-  e.seasonKey = optionalTextAt(j, "seasonKey");
-  e.episodeIndex = optionalNumberAt(j, "episodeIndex");
-  e.fileKey = optionalTextAt(j, "fileKey");
-  e.position = numberAt(j, "position");
-  e.duration = numberAt(j, "duration");
-  e.updatedAt = numberAt(j, "updatedAt");
+  // Missing or null reads as none (or 0); another kind than the key's fails the entry.
+  e.contentId = numericAt(j, "contentId").value_or(0);
+  e.title = textAt(j, "title").value_or("");
+  e.poster = textAt(j, "poster");
+  e.backdrop = textAt(j, "backdrop");
+  e.episodeLabel = textAt(j, "episodeLabel");
+  e.seasonKey = textAt(j, "seasonKey");
+  e.episodeIndex = numericAt(j, "episodeIndex");
+  e.fileKey = textAt(j, "fileKey");
+  e.position = numericAt(j, "position").value_or(0);
+  e.duration = numericAt(j, "duration").value_or(0);
+  e.updatedAt = numericAt(j, "updatedAt").value_or(0);
   if (const Json* marks = base::member(j, "episodes"); marks && marks->is_object()) {
     for (const auto& [k, v] : marks->items()) {
       if (!v.is_array()) continue;
@@ -655,6 +625,13 @@ base::Task<void> ContinueWatching::mergeRemote(std::vector<ContinueEntry> remote
 }
 
 base::Task<void> ContinueWatching::clearLocal() { return instance()._clear(); }
+
+base::Task<void> ContinueWatching::clearLocalProgress() {
+  auto continueWatching = clearLocal();
+  co_await continueWatching;
+  auto watched = WatchedEpisodes::clearLocal();
+  co_await watched;
+}
 
 base::Task<void> ContinueWatching::_clear() {
   if (onClear) onClear();

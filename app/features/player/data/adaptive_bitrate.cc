@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/pattern.h"
 
 namespace bl {
 

@@ -5,8 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/api/api_client.h"
+#include "core/utils/pattern.h"
 #include "features/content/data/download_file.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
@@ -74,12 +75,10 @@ base::Task<> AudioLanguagePrefs::pushSaved() {
 }
 
 base::Task<> AudioLanguagePrefs::_push(std::optional<std::string> code) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return;
   try {
     base::Json body = base::Json::object();
     body["audioLanguage"] = code.value_or(std::string());
-    co_await service->putJson(std::string(kPlaybackPrefsPath), std::move(body));
+    co_await api().putJson(std::string(kPlaybackPrefsPath), std::move(body));
   } catch (...) {
   }
 }

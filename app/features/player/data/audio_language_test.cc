@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 
 namespace bl {
 namespace {
@@ -86,23 +86,22 @@ TEST(AudioLanguagePrefs, AmharicEditionDefaultsAndNone) {
   base::runUntil(AudioLanguagePrefs::adopt(Json("fre")));
   EXPECT_EQ(env.prefs.getString("am.player.audio.preferred"), "none");
   base::drainLoop();
-  EXPECT_TRUE(env.service.calls.empty());
+  EXPECT_TRUE(env.svc.requests().empty());
 }
 
 TEST(AudioLanguagePrefs, MainEditionAdoptSaveAndPush) {
   testing::ScopedEnv env;
-  env.service.onJson = [](const auto&) { return Json::object(); };
+  env.svc.on("PUT", "/svc/api/me/playback-prefs").json(Json::object());
   base::runUntil(AudioLanguagePrefs::save(std::string("fre")));
-  base::drainLoop();
-  ASSERT_EQ(env.service.calls.size(), 1u);
-  EXPECT_EQ(env.service.calls[0].path, "/api/me/playback-prefs");
-  EXPECT_EQ(env.service.calls[0].body, Json({{"audioLanguage", "fre"}}));
+  ASSERT_TRUE(env.reached("PUT", "/api/me/playback-prefs"));
+  EXPECT_EQ(base::parseJsonOrThrow(env.calls("PUT", "/api/me/playback-prefs")[0].body),
+            Json({{"audioLanguage", "fre"}}));
   base::runUntil(AudioLanguagePrefs::adopt(Json(42)));
   EXPECT_EQ(env.prefs.getString("player.audio.preferred"), "fre");
   base::runUntil(AudioLanguagePrefs::adopt(Json("")));
   EXPECT_FALSE(env.prefs.containsKey("player.audio.preferred"));
   base::drainLoop();
-  EXPECT_EQ(env.service.calls.size(), 1u);  // adopting never pushes
+  EXPECT_EQ(env.svc.requests().size(), 1u);  // adopting never pushes
   env.storeAvailable = false;
   EXPECT_EQ(base::runUntil(AudioLanguagePrefs::load()), std::nullopt);
 }

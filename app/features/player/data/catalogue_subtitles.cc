@@ -10,10 +10,11 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/api/api_client.h"
 #include "core/api/api_json.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_boost.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
@@ -93,24 +94,26 @@ base::Task<std::optional<std::vector<CatalogueSubTrack>>> askCatalogueSubTracks(
                                                                                 std::optional<FileRef> file,
                                                                                 std::optional<int> season,
                                                                                 std::function<void()> onUnwell) {
-  QueryList query;
+  QueryMap query;
   if (season) query.emplace_back("season", std::to_string(*season));
   if (episode) query.emplace_back("episode", std::to_string(*episode));
   for (auto& q : _fileQuery(file)) query.push_back(q);
   query.emplace_back("tidy", "1");
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return std::nullopt;
   base::Json answer;
   std::optional<CatalogueSubAskFailure> failure;
   try {
-    answer = co_await service->getJson(catalogueBase(contentId) + "/catalogue-subs", query, true);
-  } catch (const ServiceCallError& e) {
-    if (e.status == 401 || e.status == 429) {
+    GetOptions options{.query = std::move(query)};
+    answer =
+        (co_await api().getJson(catalogueBase(contentId) + "/catalogue-subs", std::move(options))).value_or(nullptr);
+  } catch (const ApiException& e) {
+    const std::optional<int>& status = e.status();
+    if (status == 401 || status == 429) {
       failure = CatalogueSubAskFailure::unreachable;
-    } else if (e.status && *e.status >= 500) {
+    } else if (status && *status >= 500) {
       failure = CatalogueSubAskFailure::unwell;
-    } else if (!e.status || *e.status < 400) {
-      failure = e.kind == ServiceFailure::server ? CatalogueSubAskFailure::unwell : CatalogueSubAskFailure::unreachable;
+    } else if (!status || *status < 400) {
+      failure =
+          e.failure() == ApiFailure::server ? CatalogueSubAskFailure::unwell : CatalogueSubAskFailure::unreachable;
     } else {
       failure = CatalogueSubAskFailure::answered;
     }
@@ -148,12 +151,10 @@ base::Task<std::vector<CatalogueSubTrack>> fetchCatalogueSubTracks(std::int64_t 
 base::Task<std::optional<std::string>> fetchCatalogueSubVtt(std::int64_t contentId, std::string key,
                                                             std::optional<FileRef> file) {
   if (key.starts_with("file:")) co_return co_await _readKeptCopy(key.substr(5));
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return std::nullopt;
-  QueryList query{{"path", key}};
+  QueryMap query{{"path", key}};
   for (auto& q : _fileQuery(file)) query.push_back(q);
   try {
-    auto text = co_await service->getText(catalogueBase(contentId) + "/catalogue-subs/file", query);
+    auto text = co_await api().getText(catalogueBase(contentId) + "/catalogue-subs/file", std::move(query));
     if (text && beginsWebVtt(*text)) co_return text;
   } catch (...) {
   }

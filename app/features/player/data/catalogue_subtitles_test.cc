@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 
 namespace bl {
 namespace {
@@ -33,10 +33,9 @@ std::vector<std::string> languages(const std::vector<CatalogueSubTrack>& tracks)
 
 TEST(CatalogueSubTracks, QueryOrderAndAnswerReading) {
   testing::ScopedEnv env;
-  env.service.onJson = [](const auto&) {
-    return Json::parse(R"({"tidy":true,"tracks":[{"key":"a","language":"fre"},{"key":""},{"language":"eng"},
-        {"key":"b"},{"key":"c","language":"eng-2","lastCueMs":1000.7,"synced":"yes","onDemand":true},"x"]})");
-  };
+  env.svc.on("GET", "/svc/api/premium/stream/9/catalogue-subs").json(Json::parse(R"({"tidy":true,"tracks":[
+      {"key":"a","language":"fre"},{"key":""},{"language":"eng"},{"key":"b"},
+      {"key":"c","language":"eng-2","lastCueMs":1000.7,"synced":"yes","onDemand":true},"x"]})"));
   auto tracks = base::runUntil(askCatalogueSubTracks(9, 5, FileRef{12, 57}, 2));
   ASSERT_TRUE(tracks);
   EXPECT_EQ(languages(*tracks), (std::vector<std::string>{"eng-2", "fre", "und"}));
@@ -45,42 +44,44 @@ TEST(CatalogueSubTracks, QueryOrderAndAnswerReading) {
   EXPECT_TRUE((*tracks)[0].onDemand);
   EXPECT_TRUE((*tracks)[0].tidy);
   EXPECT_EQ((*tracks)[2].label, "und");
-  ASSERT_EQ(env.service.calls.size(), 1u);
-  EXPECT_EQ(env.service.calls[0].path, "/api/premium/stream/9/catalogue-subs");
-  EXPECT_EQ(env.service.calls[0].query,
-            (QueryList{{"season", "2"}, {"episode", "5"}, {"c", "12"}, {"m", "57"}, {"tidy", "1"}}));
+  auto asked = env.calls("GET", "/api/premium/stream/9/catalogue-subs");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].params,
+            (testing::Query{{"season", "2"}, {"episode", "5"}, {"c", "12"}, {"m", "57"}, {"tidy", "1"}}));
   base::runUntil(askCatalogueSubTracks(9, std::nullopt, FileRef{0, 57}, std::nullopt));
-  EXPECT_EQ(env.service.calls[1].query, (QueryList{{"tidy", "1"}}));
+  EXPECT_EQ(env.calls("GET", "/api/premium/stream/9/catalogue-subs").at(1).params, (testing::Query{{"tidy", "1"}}));
   // One track of a wrong type spoils the whole list.
-  env.service.onJson = [](const auto&) { return Json::parse(R"({"tracks":[{"key":"a"},{"key":"b","label":3}]})"); };
-  EXPECT_EQ(base::runUntil(askCatalogueSubTracks(9, std::nullopt, std::nullopt, std::nullopt))->size(), 0u);
+  env.svc.on("GET", "/svc/api/premium/stream/8/catalogue-subs")
+      .json(Json::parse(R"({"tracks":[{"key":"a"},{"key":"b","label":3}]})"));
+  EXPECT_EQ(base::runUntil(askCatalogueSubTracks(8, std::nullopt, std::nullopt, std::nullopt))->size(), 0u);
 }
 
 TEST(CatalogueSubTracks, FailureKinds) {
-  testing::ScopedEnv env;
   struct Case {
-    std::optional<int> status;
-    ServiceFailure kind;
+    int status;  // 0: the connection drops without an answer
     bool absent;
     bool unwell;
   };
   const Case cases[] = {
-      {404, ServiceFailure::none, false, false},
-      {401, ServiceFailure::none, true, false},
-      {429, ServiceFailure::none, true, false},
-      {503, ServiceFailure::none, true, true},
-      {std::nullopt, ServiceFailure::timeout, true, false},
-      {std::nullopt, ServiceFailure::server, true, true},
+      {404, false, false}, {401, true, false}, {429, true, false}, {503, true, true}, {0, true, false},
   };
   for (const auto& c : cases) {
-    env.service.onJson = [&](const auto&) -> Json { throw ServiceCallError("x", c.status, c.kind); };
+    testing::ScopedEnv env;
+    auto& route = env.svc.on("GET", "/svc/api/premium/stream/1/catalogue-subs");
+    if (c.status) {
+      route.status(c.status);
+    } else {
+      route.drop();
+    }
+    base::ScopedFakeClock clock;
     bool unwell = false;
-    auto r = base::runUntil(askCatalogueSubTracks(1, std::nullopt, std::nullopt, std::nullopt, [&] { unwell = true; }));
-    EXPECT_EQ(!r.has_value(), c.absent) << c.status.value_or(0);
+    auto r = testing::runWithRetries(
+        clock, askCatalogueSubTracks(1, std::nullopt, std::nullopt, std::nullopt, [&] { unwell = true; }));
+    EXPECT_EQ(!r.has_value(), c.absent) << c.status;
     if (r) {
       EXPECT_TRUE(r->empty());
     }
-    EXPECT_EQ(unwell, c.unwell) << c.status.value_or(0);
+    EXPECT_EQ(unwell, c.unwell) << c.status;
   }
 }
 
@@ -169,18 +170,17 @@ TEST_F(KeptCopies, OnlyFilesReallyInsideTheFolderAreRead) {
   EXPECT_EQ(read("file:" + folder + "/nested/c.vtt"), std::nullopt);
   EXPECT_EQ(read("file:" + folder + "/link.vtt"), std::nullopt);
   EXPECT_EQ(read("file:" + folder + "/missing.vtt"), std::nullopt);
-  EXPECT_TRUE(env.service.calls.empty());
+  EXPECT_TRUE(env.svc.requests().empty());
 }
 
 TEST(CatalogueSubVtt, ServiceFileMustBeWebVtt) {
   testing::ScopedEnv env;
-  env.service.onText = [](const auto& c) -> std::optional<std::string> {
-    return c.query[0].second == "good" ? "  WEBVTT\n" : "<html>";
-  };
+  env.svc.on("GET", "/svc/api/premium/stream/3/catalogue-subs/file").body("  WEBVTT\n");
   EXPECT_EQ(base::runUntil(fetchCatalogueSubVtt(3, "good", FileRef{12, 57})), "  WEBVTT\n");
-  EXPECT_EQ(env.service.calls[0].path, "/api/premium/stream/3/catalogue-subs/file");
-  EXPECT_EQ(env.service.calls[0].query, (QueryList{{"path", "good"}, {"c", "12"}, {"m", "57"}}));
-  EXPECT_EQ(base::runUntil(fetchCatalogueSubVtt(3, "bad", std::nullopt)), std::nullopt);
+  EXPECT_EQ(env.calls("GET", "/api/premium/stream/3/catalogue-subs/file").at(0).params,
+            (testing::Query{{"path", "good"}, {"c", "12"}, {"m", "57"}}));
+  env.svc.on("GET", "/svc/api/premium/stream/4/catalogue-subs/file").body("<html>", "text/html");
+  EXPECT_EQ(base::runUntil(fetchCatalogueSubVtt(4, "bad", std::nullopt)), std::nullopt);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/async/event.h"
+#include "core/api/api_client.h"
 #include "core/api/api_json.h"
-#include "features/player/data/pattern.h"
+#include "core/service_host.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
@@ -147,13 +149,13 @@ EpisodeMetaMap BrisaluneEpisodeApi::_read(const base::Json& answer) {
 base::Task<EpisodeMetaAnswer> BrisaluneEpisodeApi::_lookup(std::int64_t contentId, std::optional<int> season) {
   std::string key = std::to_string(contentId) + ":" + (season ? std::to_string(*season) : "");
   if (auto it = serviceCache().find(key); it != serviceCache().end()) co_return EpisodeMetaAnswer{it->second, true};
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return EpisodeMetaAnswer{{}, false};
-  QueryList query;
+  QueryMap query;
   if (season) query.emplace_back("season", std::to_string(*season));
   try {
+    GetOptions options{.query = std::move(query), .retry = false};
     base::Json answer =
-        co_await service->getJson("/api/content/" + std::to_string(contentId) + "/episode-guide", query, false);
+        (co_await api().getJson("/api/content/" + std::to_string(contentId) + "/episode-guide", std::move(options)))
+            .value_or(nullptr);
     EpisodeMetaMap map = answer.is_object() ? _read(answer) : EpisodeMetaMap{};
     serviceCache()[key] = map;
     co_return EpisodeMetaAnswer{std::move(map), true};

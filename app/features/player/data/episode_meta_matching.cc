@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
+#include "core/utils/pattern.h"
 #include "features/player/data/episode_numbering.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 #include "testing/fake_service/fake_service.h"
 
 namespace bl {
@@ -63,11 +63,10 @@ struct MetaEnv : testing::ScopedEnv {
 
 TEST(EpisodeMeta, ServiceGuideIsCachedPerSeason) {
   MetaEnv env;
-  env.service.onJson = [](const auto&) {
-    return Json::parse(R"({"episodes":[{"season_number":2,"episode_number":1.0,"title":" One ","still":
+  env.svc.on("GET", "/svc/api/content/812/episode-guide")
+      .json(Json::parse(R"({"episodes":[{"season_number":2,"episode_number":1.0,"title":" One ","still":
         "https://static.tvmaze.com/uploads/original_untouched/1.jpg","still_blurhash":"LK","duration_seconds":2700.5,
-        "coming_soon":true},{"season_number":2},{"season_number":2,"episode_number":2,"still_blurhash":"x"}]})");
-  };
+        "coming_soon":true},{"season_number":2},{"season_number":2,"episode_number":2,"still_blurhash":"x"}]})"));
   auto map = base::runUntil(EpisodeMetaResolver::resolve(812, 2, "The Office"));
   ASSERT_EQ(map.size(), 2u);
   const auto& one = map.at("2:1");
@@ -77,20 +76,19 @@ TEST(EpisodeMeta, ServiceGuideIsCachedPerSeason) {
   EXPECT_EQ(one.durationSeconds, 2700);
   EXPECT_TRUE(one.comingSoon);
   EXPECT_EQ(map.at("2:2").stillBlurhash, std::nullopt);
-  ASSERT_EQ(env.service.calls.size(), 1u);
-  EXPECT_EQ(env.service.calls[0].path, "/api/content/812/episode-guide");
-  EXPECT_EQ(env.service.calls[0].query, (QueryList{{"season", "2"}}));
-  EXPECT_FALSE(env.service.calls[0].retry);
+  auto asked = env.calls("GET", "/api/content/812/episode-guide");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].params, (testing::Query{{"season", "2"}}));
   EpisodeMetaResolver::_reset();
   base::runUntil(EpisodeMetaResolver::resolve(812, 2, "The Office"));
-  EXPECT_EQ(env.service.calls.size(), 1u);  // the guide's own cache answered
+  EXPECT_EQ(env.svc.requests().size(), 1u);  // the guide's own cache answered
   EXPECT_TRUE(env.tv->requests.empty());
 }
 
 TEST(EpisodeMeta, EmptyGuideFallsBackToTvmazeWithItsClient) {
   MetaEnv env;
   env.darkShow();
-  env.service.onJson = [](const auto&) { return Json::parse(R"({"episodes":[]})"); };
+  env.svc.on("GET", "/svc/api/content/9/episode-guide").json(Json::parse(R"({"episodes":[]})"));
   auto map = base::runUntil(EpisodeMetaResolver::resolve(9, 1, "Dark"));
   ASSERT_EQ(map.size(), 2u);
   const auto& first = map.at("1:1");
@@ -113,23 +111,19 @@ TEST(EpisodeMeta, EmptyGuideFallsBackToTvmazeWithItsClient) {
   EXPECT_EQ(env.clientsMade[0].idleMs, 20000);
   // Without a content id the service is not asked.
   base::runUntil(EpisodeMetaResolver::resolve(std::nullopt, 1, "Dark"));
-  EXPECT_EQ(env.service.calls.size(), 1u);
+  EXPECT_EQ(env.svc.requests().size(), 1u);
   EXPECT_EQ(env.tv->requests.size(), 2u);  // the title's answer is kept
 }
 
 TEST(EpisodeMeta, ConcurrentCallersShareOneLookup) {
-  base::ScopedFakeClock clock;  // first: the store's timers run on it until the end
   MetaEnv env;
-  env.service.delayMs = 100;
-  env.service.onJson = [](const auto&) {
-    return Json::parse(R"({"episodes":[{"season_number":1,"episode_number":1}]})");
-  };
+  env.svc.on("GET", "/svc/api/content/5/episode-guide")
+      .json(Json::parse(R"({"episodes":[{"season_number":1,"episode_number":1}]})"));
   auto a = EpisodeMetaResolver::resolve(5, 1, "X");
-  auto b = EpisodeMetaResolver::resolve(5, 1, " x ");
-  clock->advance(100);
+  auto b = EpisodeMetaResolver::resolve(5, 1, " x ");  // asked while the first is on its way
   EXPECT_EQ(base::runUntil(a).size(), 1u);
   EXPECT_EQ(base::runUntil(b).size(), 1u);
-  EXPECT_EQ(env.service.calls.size(), 1u);
+  EXPECT_EQ(env.svc.requests().size(), 1u);
 }
 
 // A failed lookup must not hide a season's titles for the rest of the run.
@@ -137,17 +131,15 @@ TEST(EpisodeMeta, FailedLookupsAreAskedAgain) {
   MetaEnv env;
   env.darkShow();
   env.tv->offline = true;
-  env.service.onJson = [](const auto&) -> Json {
-    throw ServiceCallError("down", std::nullopt, ServiceFailure::offline);
-  };
+  env.svc.on("GET", "/svc/api/content/9/episode-guide").status(503);
   EXPECT_TRUE(base::runUntil(EpisodeMetaResolver::resolve(9, 1, "Dark")).empty());
+  EXPECT_EQ(env.svc.requests().size(), 1u);  // sent once: the guide is never retried
   env.tv->offline = false;
-  env.service.onJson = [](const auto&) {
-    return Json::parse(R"({"episodes":[{"season_number":1,"episode_number":1,"title":"Secrets"}]})");
-  };
+  env.svc.on("GET", "/svc/api/content/9/episode-guide")
+      .json(Json::parse(R"({"episodes":[{"season_number":1,"episode_number":1,"title":"Secrets"}]})"));
   auto map = base::runUntil(EpisodeMetaResolver::resolve(9, 1, "Dark"));
   ASSERT_EQ(map.size(), 1u);
-  EXPECT_EQ(env.service.calls.size(), 2u);
+  EXPECT_EQ(env.svc.requests().size(), 2u);
   // A status other than 200 from the title API is a failure too.
   env.tv->replies["http://127.0.0.1:9/search/shows?q=Lost+Show"] = {503, "busy"};
   EXPECT_TRUE(base::runUntil(EpisodeMetaResolver::resolve(std::nullopt, 1, "Lost Show")).empty());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "features/player/data/pattern.h"
-#include "features/player/data/stream_names.h"
+#include "core/utils/pattern.h"
+#include "core/utils/stream_names.h"
 
 namespace bl {
 

@@ -65,7 +65,7 @@ TEST(SeasonVariants, KeepTheEncodeAndFindNeighbours) {
 TEST(LocalEpisodes, IdentityAndSteps) {
   EXPECT_EQ(localEpisodeIdentity("S01E05"), (LocalEpisodeIdentity{"local:S01", 5}));
   EXPECT_EQ(localEpisodeIdentity("S1E5"), (LocalEpisodeIdentity{"local:S1", 5}));
-  for (const char* bad : {"s01e05", "S01E05 ", "Show S01E05"})
+  for (const char* bad : {"s01e05", "S01E05 ", "S01E05\n", "Show S01E05"})
     EXPECT_EQ(localEpisodeIdentity(bad), std::nullopt) << bad;
   LocalEpisodeRun run({{"S01E01", "/a", "A"}, {"S01E02", "/b", "B"}}, 0);
   auto next = run.step(1);

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/utils/pattern.h"
 #include "features/content/data/download_file.h"
-#include "features/player/data/pattern.h"
 
 namespace bl {
 

@@ -4,7 +4,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 
 namespace bl {
 namespace {

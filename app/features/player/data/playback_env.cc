@@ -1,82 +1,17 @@
 #include "features/player/data/playback_env.h"
 
-#include <cstdlib>
-
-#include "core/api/api_client.h"
 #include "core/edition.h"
 #include "core/storage/app_storage.h"
 #include "platform/http/http_client.h"
 
 namespace bl {
 
-namespace {
-
-ServiceFailure failureOf(ApiFailure f) {
-  switch (f) {
-    case ApiFailure::none:
-      return ServiceFailure::none;
-    case ApiFailure::offline:
-      return ServiceFailure::offline;
-    case ApiFailure::timeout:
-      return ServiceFailure::timeout;
-    case ApiFailure::tls:
-      return ServiceFailure::tls;
-    case ApiFailure::malformed:
-      return ServiceFailure::malformed;
-    case ApiFailure::server:
-      return ServiceFailure::server;
-    case ApiFailure::unknown:
-      return ServiceFailure::unknown;
-  }
-  return ServiceFailure::unknown;
-}
-
-// The service client behind the player data's calls.
-class ApiServiceCalls final : public ServiceCalls {
- public:
-  base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) override {
-    try {
-      auto call = api().getJson(std::move(path), {.query = std::move(query), .retry = retry});
-      Decoded d = co_await call;
-      co_return d.value_or(base::Json());
-    } catch (const ApiException& e) {
-      throw ServiceCallError(e.message(), e.status(), failureOf(e.failure()));
-    }
-  }
-  base::Task<std::optional<std::string>> getText(std::string path, QueryList query) override {
-    try {
-      auto call = api().getText(std::move(path), std::move(query));
-      co_return co_await call;
-    } catch (const ApiException& e) {
-      throw ServiceCallError(e.message(), e.status(), failureOf(e.failure()));
-    }
-  }
-  base::Task<base::Json> putJson(std::string path, base::Json body) override {
-    try {
-      auto call = api().putJson(std::move(path), std::move(body));
-      Decoded d = co_await call;
-      co_return d.value_or(base::Json());
-    } catch (const ApiException& e) {
-      throw ServiceCallError(e.message(), e.status(), failureOf(e.failure()));
-    }
-  }
-};
-
-PlaybackEnv defaultEnv() {
-  static ApiServiceCalls service;
-  PlaybackEnv env;
-  env.service = &service;
-  return env;
-}
-
-}  // namespace
-
 PlaybackEnv& playbackEnv() {
-  static PlaybackEnv env = defaultEnv();
+  static PlaybackEnv env;
   return env;
 }
 
-void resetPlaybackEnv() { playbackEnv() = defaultEnv(); }
+void resetPlaybackEnv() { playbackEnv() = PlaybackEnv(); }
 
 base::Task<std::shared_ptr<PrefsStore>> openPrefs() {
   auto& env = playbackEnv();
@@ -127,13 +62,6 @@ std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits) {
   auto& env = playbackEnv();
   if (env.httpFor) return env.httpFor(limits);
   return std::make_shared<PlatformHttp>(limits);
-}
-
-std::string tvmazeOrigin() {
-  const char* v = std::getenv("BL_TVMAZE_ORIGIN");
-  std::string origin = v && *v ? v : "https://api.tvmaze.com";
-  while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  return origin;
 }
 
 }  // namespace bl

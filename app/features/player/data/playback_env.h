@@ -1,17 +1,14 @@
 #pragma once
 // What the playback data layer needs from the rest of the app, behind small
-// interfaces: the preferences store, the service client's calls, plain HTTP
-// GETs, the edition switch, text lookup and quality faults. The app fills the
-// slots at start-up (the service client and the preferences store implement
-// the interfaces); tests fill them with fakes. Empty slots behave like an
-// unavailable store or an unreachable service.
+// interfaces: the preferences store, plain HTTP GETs of outside addresses, the
+// edition switch, text lookup and quality faults. Service calls go through
+// api() (tests point it at testing/fake_service). Empty slots take the app's
+// own parts.
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,30 +23,6 @@ namespace bl {
 
 // The preferences store (platform/prefs): reads are immediate, writes are coalesced.
 using PrefsStore = platform::Prefs;
-
-// Failure kinds of a service call, as the service client tells them apart.
-enum class ServiceFailure { none, offline, timeout, tls, malformed, server, unknown };
-
-class ServiceCallError : public std::runtime_error {
- public:
-  ServiceCallError(std::string message, std::optional<int> status, ServiceFailure kind = ServiceFailure::none)
-      : std::runtime_error(std::move(message)), status(status), kind(kind) {}
-  std::optional<int> status;  // none when no answer came
-  ServiceFailure kind;
-};
-
-using QueryList = std::vector<std::pair<std::string, std::string>>;  // in sending order
-
-// The service client's calls used here. Failures raise ServiceCallError.
-class ServiceCalls {
- public:
-  virtual ~ServiceCalls() = default;
-  // retry false: sent exactly once, past the answer caches.
-  virtual base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) = 0;
-  // The body as text, or none when it is not text.
-  virtual base::Task<std::optional<std::string>> getText(std::string path, QueryList query) = 0;
-  virtual base::Task<base::Json> putJson(std::string path, base::Json body) = 0;
-};
 
 struct HttpReply {
   int status = 0;
@@ -76,7 +49,6 @@ class PlainHttp {
 struct PlaybackEnv {
   // Answers the preferences store, or nullptr when the platform refuses it.
   std::function<base::Task<std::shared_ptr<PrefsStore>>()> prefs;
-  ServiceCalls* service = nullptr;
   // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
   std::function<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor;
   std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
@@ -98,8 +70,5 @@ base::Task<std::shared_ptr<PrefsStore>> openPrefs();
 base::Task<std::optional<std::string>> supportFolder(std::string name);
 bool amharicEdition();
 std::shared_ptr<PlainHttp> httpClientFor(HttpLimits limits);
-
-// The origin of the episode-title API ("https://api.tvmaze.com" unless BL_TVMAZE_ORIGIN says otherwise).
-std::string tvmazeOrigin();
 
 }  // namespace bl

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 #include "platform/video/core.h"
 #include "platform/video/mpv_library.h"

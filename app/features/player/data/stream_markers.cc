@@ -4,19 +4,13 @@
 #include <cmath>
 
 #include "base/async/clock.h"
+#include "core/api/api_client.h"
 #include "core/api/api_json.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
 
 namespace {
-std::optional<double> numberAt(const base::Json& j, std::string_view key) {
-  const base::Json* v = base::member(j, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_number()) throw base::JsonTypeError(std::string(key) + " should be a number");
-  return v->get<double>();
-}
-
 std::optional<MarkerSegment> clip(const MarkerSegment& s, std::int64_t duration) {
   MarkerSegment c = s;
   c.startAt = std::max<std::int64_t>(0, c.startAt);
@@ -36,9 +30,9 @@ std::optional<MarkerSegment> shift(const std::optional<MarkerSegment>& s, std::i
 
 std::optional<MarkerSegment> MarkerSegment::fromJson(const base::Json& value) {
   if (!value.is_object()) return std::nullopt;
-  auto start = numberAt(value, "startMs");
-  auto end = numberAt(value, "endMs");
-  auto confidence = numberAt(value, "confidence");
+  auto start = realAt(value, "startMs");
+  auto end = realAt(value, "endMs");
+  auto confidence = realAt(value, "confidence");
   if (!start || !end) return std::nullopt;
   auto s = static_cast<std::int64_t>(std::trunc(*start));
   auto e = static_cast<std::int64_t>(std::trunc(*end));
@@ -65,7 +59,7 @@ std::optional<StreamMarkers> StreamMarkers::fromJson(const base::Json& answer) {
       if (auto s = MarkerSegment::fromJson(item)) m.newFootage.push_back(*s);
     }
   }
-  if (auto d = numberAt(answer, "durationMs")) m.duration = static_cast<std::int64_t>(std::trunc(*d));
+  if (auto d = realAt(answer, "durationMs")) m.duration = static_cast<std::int64_t>(std::trunc(*d));
   return m;
 }
 
@@ -149,17 +143,17 @@ StreamMarkers StreamMarkers::shifted(std::int64_t offset) const {
 
 base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::int64_t contentId,
                                                    std::int64_t messageId, std::optional<std::string> seasonKey) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return StreamMarkersAnswer{};
-  QueryList query{
+  QueryMap query{
       {"c", std::to_string(channelId)}, {"m", std::to_string(messageId)}, {"contentId", std::to_string(contentId)}};
   if (seasonKey && !seasonKey->empty()) query.emplace_back("season", *seasonKey);
   try {
-    base::Json answer = co_await service->getJson("/api/premium/stream/markers", std::move(query), true);
+    // Fresh: a "pending" answer is asked again, and must not come back from the answer cache.
+    GetOptions options{.fresh = true, .query = std::move(query)};
+    base::Json answer = (co_await api().getJson("/api/premium/stream/markers", std::move(options))).value_or(nullptr);
     if (!answer.is_object()) co_return StreamMarkersAnswer{};
     const base::Json* status = base::member(answer, "status");
     if (status && status->is_string() && status->get<std::string>() == "pending") {
-      auto retry = numberAt(answer, "retryAfter");
+      auto retry = realAt(answer, "retryAfter");
       double seconds = retry ? std::max(15.0, *retry) : 40.0;
       co_return StreamMarkersAnswer{std::nullopt, static_cast<std::int64_t>(std::llround(seconds * 1000))};
     }
@@ -171,13 +165,13 @@ base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::
 
 base::Task<LocalMarkersAnswer> fetchLocalStreamMarkers(std::int64_t contentId, std::int64_t durationMs,
                                                        std::optional<int> episode, std::optional<int> season) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return LocalMarkersAnswer{};
-  QueryList query{{"contentId", std::to_string(contentId)}, {"durationMs", std::to_string(durationMs)}};
+  QueryMap query{{"contentId", std::to_string(contentId)}, {"durationMs", std::to_string(durationMs)}};
   if (season) query.emplace_back("season", std::to_string(*season));
   if (episode) query.emplace_back("episode", std::to_string(*episode));
   try {
-    base::Json answer = co_await service->getJson("/api/premium/stream/markers/local", std::move(query), true);
+    GetOptions options{.query = std::move(query)};
+    base::Json answer =
+        (co_await api().getJson("/api/premium/stream/markers/local", std::move(options))).value_or(nullptr);
     if (!answer.is_object()) co_return LocalMarkersAnswer{};
     LocalMarkersAnswer out;
     out.markers = StreamMarkers::fromJson(answer);

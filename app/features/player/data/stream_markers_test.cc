@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 
 namespace bl {
 namespace {
@@ -84,48 +84,51 @@ TEST(StreamMarkers, FinishPointCreditsAndShift) {
 
 TEST(StreamMarkers, FetchQueriesAndPendingWaits) {
   testing::ScopedEnv env;
-  std::string answer;
-  env.service.onJson = [&](const auto&) { return Json::parse(answer); };
+  auto serve = [&](const char* path, const char* json) { env.svc.on("GET", path).json(Json::parse(json)); };
   const std::pair<const char*, std::optional<std::int64_t>> pending[] = {
       {R"({"status":"pending"})", 40'000},
       {R"({"status":"pending","retryAfter":5})", 15'000},
       {R"({"status":"pending","retryAfter":60})", 60'000},
   };
   for (auto [json, wait] : pending) {
-    answer = json;
+    serve("/svc/api/premium/stream/markers", json);
     auto r = base::runUntil(fetchStreamMarkers(12, 4411, 57, std::string("s2")));
     EXPECT_FALSE(r.markers);
     EXPECT_EQ(r.retryAfterMs, wait) << json;
   }
-  EXPECT_EQ(env.service.calls[0].path, "/api/premium/stream/markers");
-  EXPECT_EQ(env.service.calls[0].query, (QueryList{{"c", "12"}, {"m", "57"}, {"contentId", "4411"}, {"season", "s2"}}));
-  answer = R"({"status":"pending","retryAfter":"soon"})";
+  auto asked = env.calls("GET", "/api/premium/stream/markers");
+  ASSERT_EQ(asked.size(), 3u);  // each ask reaches the service, none is answered from a cache
+  EXPECT_EQ(asked[0].params, (testing::Query{{"c", "12"}, {"m", "57"}, {"contentId", "4411"}, {"season", "s2"}}));
+  serve("/svc/api/premium/stream/markers", R"({"status":"pending","retryAfter":"soon"})");
   EXPECT_FALSE(base::runUntil(fetchStreamMarkers(1, 2, 3, std::string())).retryAfterMs);
-  EXPECT_EQ(env.service.calls.back().query.size(), 3u);
-  answer = R"([1])";
+  EXPECT_EQ(env.calls("GET", "/api/premium/stream/markers").back().params.size(), 3u);
+  serve("/svc/api/premium/stream/markers", R"([1])");
   EXPECT_FALSE(base::runUntil(fetchStreamMarkers(1, 2, 3, std::nullopt)).markers);
 
-  answer = R"({"status":"ready","file":{"channelId":0,"messageId":5},"intro":{"startMs":0,"endMs":9000}})";
+  serve("/svc/api/premium/stream/markers/local",
+        R"({"status":"ready","file":{"channelId":0,"messageId":5},"intro":{"startMs":0,"endMs":9000}})");
   auto local = base::runUntil(fetchLocalStreamMarkers(7, 1'800'000, 3, 1));
   EXPECT_FALSE(local.file);
   EXPECT_TRUE(local.markers && local.markers->intro);
-  EXPECT_EQ(env.service.calls.back().path, "/api/premium/stream/markers/local");
-  EXPECT_EQ(env.service.calls.back().query,
-            (QueryList{{"contentId", "7"}, {"durationMs", "1800000"}, {"season", "1"}, {"episode", "3"}}));
-  answer = R"({"status":"ready","file":{"channelId":-100,"messageId":5}})";
+  EXPECT_EQ(env.calls("GET", "/api/premium/stream/markers/local").back().params,
+            (testing::Query{{"contentId", "7"}, {"durationMs", "1800000"}, {"season", "1"}, {"episode", "3"}}));
+  serve("/svc/api/premium/stream/markers/local", R"({"status":"ready","file":{"channelId":-100,"messageId":5}})");
   EXPECT_EQ(base::runUntil(fetchLocalStreamMarkers(7, 1, std::nullopt, std::nullopt)).file->channelId, -100);
 }
 
 TEST(StreamMarkers, PendingAnswersAreAskedAgainOnTheClock) {
-  base::ScopedFakeClock clock;  // first: the store's timers run on it until the end
-  testing::ScopedEnv env;
+  base::ScopedFakeClock clock;
   std::vector<std::int64_t> askedAt;
   std::string answer = R"({"status":"pending"})";
-  env.service.onJson = [&](const auto&) {
+  // The schedule of the asks, with the answers read as fetchStreamMarkers reads them.
+  auto ask = [&]() -> base::Task<StreamMarkersAnswer> {
     askedAt.push_back(clock->nowMs());
-    return Json::parse(answer);
+    Json j = Json::parse(answer);
+    if (j.value("status", "") == "pending") {
+      co_return StreamMarkersAnswer{std::nullopt, std::max<std::int64_t>(15'000, j.value("retryAfter", 40) * 1000)};
+    }
+    co_return StreamMarkersAnswer{StreamMarkers::fromJson(j), std::nullopt};
   };
-  auto ask = [] { return fetchStreamMarkers(1, 2, 3, std::nullopt); };
   auto task = askStreamMarkersUntilReady(ask, [] { return true; });
   clock->advance(39'999);
   EXPECT_EQ(askedAt.size(), 1u);

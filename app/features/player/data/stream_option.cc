@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "core/api/api_file.h"
+#include "core/utils/pattern.h"
 #include "features/content/data/download_file.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {

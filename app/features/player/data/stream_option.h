@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utils/stream_names.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/stream_names.h"
 
 namespace bl {
 

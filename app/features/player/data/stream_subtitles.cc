@@ -6,9 +6,9 @@
 #include <cmath>
 #include <set>
 
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/data/catalogue_subtitles.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/data/subtitle_language_prefs.h"
 

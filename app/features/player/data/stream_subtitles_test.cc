@@ -8,7 +8,7 @@
 
 #include "base/async/run_until.h"
 #include "features/player/data/catalogue_subtitles.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 #include "features/player/data/webvtt_checks.h"
 
 namespace bl {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/api/api_client.h"
+#include "core/utils/pattern.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/data/pattern.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
@@ -99,22 +100,18 @@ base::Task<> SubtitleLanguagePrefs::save(std::vector<std::string> codes, bool pu
 }
 
 base::Task<> SubtitleLanguagePrefs::_push(std::vector<std::string> codes) {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return;
   try {
     base::Json body = base::Json::object();
     body["subtitleLanguages"] = joinText(codes, ",");
-    co_await service->putJson(std::string(kPrefsPath), std::move(body));
+    co_await api().putJson(std::string(kPrefsPath), std::move(body));
   } catch (...) {
   }
 }
 
 base::Task<> SubtitleLanguagePrefs::syncFromServer() {
-  ServiceCalls* service = playbackEnv().service;
-  if (!service) co_return;
   base::Json answer;
   try {
-    answer = co_await service->getJson(std::string(kPrefsPath), QueryList(), true);
+    answer = (co_await api().getJson(std::string(kPrefsPath))).value_or(nullptr);
   } catch (...) {
     co_return;
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
-#include "features/player/data/fakes_for_test.h"
+#include "features/player/data/playback_test_env.h"
 
 namespace bl {
 namespace {
@@ -66,7 +66,7 @@ TEST(SubtitlePrefs, DelayDialogueAndCodepage) {
   EXPECT_EQ(base::runUntil(SubtitleCodepagePrefs::load()), "auto");
   base::runUntil(SubtitleLanguagePrefs::save({"spa"}));
   base::drainLoop();
-  EXPECT_TRUE(env.service.callsTo("PUT").empty());  // no store: nothing pushed either
+  EXPECT_TRUE(env.svc.requests().empty());  // no store: nothing pushed either
 }
 
 struct SyncCase {
@@ -102,9 +102,10 @@ TEST(SubtitleLanguagePrefs, SyncTakesTheServiceValues) {
     testing::ScopedEnv env;
     if (c.localSubs) env.prefs.setString("player.subtitle.languages", c.localSubs);
     if (c.localAudio) env.prefs.setString("player.audio.preferred", c.localAudio);
-    std::string answer = c.answer;
-    env.service.onJson = [answer](const auto& call) { return call.method == "GET" ? Json::parse(answer) : Json(); };
+    env.svc.on("GET", "/svc/api/me/playback-prefs").json(Json::parse(c.answer));
+    env.svc.on("PUT", "/svc/api/me/playback-prefs").json(Json::object());
     base::runUntil(SubtitleLanguagePrefs::syncFromServer());
+    EXPECT_TRUE(env.reached("PUT", "/api/me/playback-prefs", c.wantPushes.size())) << c.answer;
     base::drainLoop();
     EXPECT_EQ(env.prefs.getString("player.subtitle.languages"),
               c.wantSubs ? std::optional<std::string>(c.wantSubs) : std::nullopt)
@@ -113,10 +114,8 @@ TEST(SubtitleLanguagePrefs, SyncTakesTheServiceValues) {
               c.wantAudio ? std::optional<std::string>(c.wantAudio) : std::nullopt)
         << c.answer;
     std::vector<Json> pushed;
-    for (const auto& p : env.service.callsTo("PUT")) {
-      EXPECT_EQ(p.path, "/api/me/playback-prefs");
-      pushed.push_back(p.body);
-    }
+    for (const auto& p : env.calls("PUT", "/api/me/playback-prefs")) pushed.push_back(base::parseJsonOrThrow(p.body));
+    EXPECT_EQ(env.svc.requests().size(), 1 + pushed.size());  // the read and the pushes, nothing else
     EXPECT_EQ(pushed.size(), c.wantPushes.size()) << c.answer;
     for (const auto& w : c.wantPushes) {
       EXPECT_NE(std::find(pushed.begin(), pushed.end(), w), pushed.end()) << c.answer << " " << w.dump();
@@ -127,12 +126,11 @@ TEST(SubtitleLanguagePrefs, SyncTakesTheServiceValues) {
 TEST(SubtitleLanguagePrefs, FailedSyncChangesNothing) {
   testing::ScopedEnv env;
   env.prefs.setString("player.subtitle.languages", "fre");
-  env.service.onJson = [](const auto&) -> Json {
-    throw ServiceCallError("down", std::nullopt, ServiceFailure::offline);
-  };
-  base::runUntil(SubtitleLanguagePrefs::syncFromServer());
+  env.svc.on("GET", "/svc/api/me/playback-prefs").drop();
+  base::ScopedFakeClock clock;
+  testing::runWithRetries(clock, SubtitleLanguagePrefs::syncFromServer());
   base::drainLoop();
-  EXPECT_EQ(env.service.calls.size(), 1u);
+  EXPECT_TRUE(env.svc.requests("PUT", "/svc/api/me/playback-prefs").empty());
   EXPECT_EQ(env.prefs.getString("player.subtitle.languages"), "fre");
 }
 

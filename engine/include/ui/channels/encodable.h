@@ -66,12 +66,18 @@ class Encodable {
 
   // Lenient reads for handlers: none when the value has another type.
   std::optional<bool> boolOr() const;
+  // An integer, or a finite double's integer part (cut toward zero).
   std::optional<std::int64_t> intOr() const;
+  // A double, or an integer as one.
+  std::optional<double> doubleOr() const;
   std::optional<std::string> stringOr() const;
 
   // The value under a text key of a map (the first when a key repeats), or
   // nullptr when this is no map or has no such key.
   const Encodable* find(std::string_view key) const;
+  // The same value, or null: lenient reads chain, as in
+  // event.at("position").intOr().value_or(0). Never throws.
+  const Encodable& at(std::string_view key) const;
 
   const Variant& variant() const { return _v; }
   friend bool operator==(const Encodable& a, const Encodable& b) { return a._v == b._v; }

@@ -1,8 +1,8 @@
-#include "features/player/data/stream_names.h"
+#include "core/utils/stream_names.h"
 
 #include <unordered_set>
 
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 
 namespace bl {
 

@@ -1,4 +1,4 @@
-#include "features/player/data/pattern.h"
+#include "core/utils/pattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -16,7 +16,8 @@ namespace bl {
 Pattern::Pattern(std::string_view expression, std::uint32_t flags) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  // "$" is the end of the text, never before a final newline: "S01E05\n" is no "^S\d+E\d+$".
+  std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY;
   if (flags & kCaseless) options |= PCRE2_CASELESS;
   _code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options, &error, &offset,
                         nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 // What a release file's name says: resolution, codec, container, release group.
+// Shared by stream selection and the download sheets.
 
 #include <optional>
 #include <string>

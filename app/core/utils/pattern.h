@@ -1,8 +1,9 @@
 #pragma once
 // Regular expressions over UTF-8 text (PCRE2). Classes such as \d, \w and \b
 // stay ASCII, as the service's name rules expect; \p{..} classes and caseless
-// matching are Unicode-aware. Malformed UTF-8 never matches inside a bad byte
-// and never fails: names come from outside.
+// matching are Unicode-aware. "$" matches only at the very end of the text.
+// Malformed UTF-8 never matches inside a bad byte and never fails: names come
+// from outside.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,1 @@
+#include "features/b/b.h"
