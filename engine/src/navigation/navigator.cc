@@ -227,6 +227,7 @@ void NavigatorState::didUpdateView(const Navigator& old) {
 
 void NavigatorState::dispose() {
   _changes.reset();
+  _transitions.clear();
   _heroes->endAll();
   _stack.removeObserver(_heroes.get());
   for (auto& e : _entries) e->_host = nullptr;
@@ -250,6 +251,14 @@ Ref NavigatorState::build(Context&) {
       covered = i;
       break;
     }
+  }
+
+  _transitions.clear();
+  for (ViewRoute* route : shown) {
+    if (route->animation())
+      _transitions.push_back(route->listenStatus([this](AnimationStatus) {
+        if (mounted()) setState();
+      }));
   }
 
   Refs children;

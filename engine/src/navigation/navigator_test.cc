@@ -128,6 +128,26 @@ TEST(Navigator, PageRoutesTakeTheThemesTransitionUnlessTheyChoseTheirOwn) {
   t.pumpAndSettle();
 }
 
+TEST(Navigator, AnOpaquePageThatHasComeInHidesThePagesBelowUntilItLeaves) {
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  const Color red(0xFFFF0000);
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", ColoredBox(red), 0)}}, key));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  // A page that paints only its middle.
+  base::spawn(nav.push(page("narrow", Center(Box({.width = 40, .height = 20}, Text("narrow"))), 100)));
+  t.pump();
+  t.pump(50);
+  EXPECT_EQ(t.pixel(5, 5), red);  // still coming in
+  t.pump(50);
+  t.pump();
+  EXPECT_NE(t.pixel(5, 5), red);
+  nav.pop();
+  t.pump();
+  EXPECT_EQ(t.pixel(5, 5), red);  // leaving: the page below shows again
+  t.pumpAndSettle();
+}
+
 TEST(Navigator, APopGuardViewRefusesAndHearsTheAttempt) {
   Tester t({.size = {400, 300}});
   GlobalKey key;

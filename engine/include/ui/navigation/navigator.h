@@ -155,6 +155,9 @@ class NavigatorState : public State<Navigator> {
   std::shared_ptr<HeroController> _heroes;
   NavigatorState* _parent = nullptr;
   base::Subscription _changes;
+  // The shown routes' transitions: a page that has fully come in (or starts to
+  // leave) covers (or uncovers) the pages below it.
+  std::vector<base::Subscription> _transitions;
 };
 
 // Keeps the pop of its route (the system back, Escape, maybePop) while
