@@ -1,6 +1,7 @@
 #include "host/window_channel.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -231,6 +232,15 @@ void handlePipCall(BrisaluneWindow* r, const ui::MethodCall& call, ui::MethodRes
   result.success();
 }
 
+// Runs a handler; an answer that cannot be delivered is logged, never thrown into GTK.
+void answering(const ui::MethodCall& call, const std::function<void()>& handle) {
+  try {
+    handle();
+  } catch (const std::exception& e) {
+    g_warning("brisalune/window: failed to answer %s: %s", call.method.c_str(), e.what());
+  }
+}
+
 void finishClose(BrisaluneWindow* r) {
   if (r->closed) return;
   r->closed = true;
@@ -285,10 +295,12 @@ void attachWindowChannels(GtkWindow* window, ui::BinaryMessenger& hostEnd, GtkWi
     rec->pipChannel->setMethodCallHandler({});
     delete rec;
   });
-  r->windowChannel->setMethodCallHandler(
-      [r](const ui::MethodCall& call, ui::MethodResult result) { handleWindowCall(r, call, std::move(result)); });
-  r->pipChannel->setMethodCallHandler(
-      [r](const ui::MethodCall& call, ui::MethodResult result) { handlePipCall(r, call, std::move(result)); });
+  r->windowChannel->setMethodCallHandler([r](const ui::MethodCall& call, ui::MethodResult result) {
+    answering(call, [&] { handleWindowCall(r, call, std::move(result)); });
+  });
+  r->pipChannel->setMethodCallHandler([r](const ui::MethodCall& call, ui::MethodResult result) {
+    answering(call, [&] { handlePipCall(r, call, std::move(result)); });
+  });
   setMinimum(window, 900, 600);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), r);

@@ -10,6 +10,7 @@
 #include "base/async/run_until.h"
 #include "testing/x11/private_display.h"
 #include "ui/channels/method_channel.h"
+#include "ui/channels/standard_codec.h"
 
 namespace {
 
@@ -147,6 +148,30 @@ TEST_F(WindowChannel, OtherCalls) {
   EXPECT_TRUE(base::runUntil([&] { return call(*logicWindow, "isFullscreen").value == ui::Encodable(true); }, 3000));
   call(*logicWindow, "setFullscreen", "yes");  // not a bool: leaves fullscreen
   EXPECT_TRUE(base::runUntil([&] { return call(*logicWindow, "isFullscreen").value == ui::Encodable(false); }, 3000));
+}
+
+std::vector<std::string> g_warnings;
+
+TEST_F(WindowChannel, AnAnswerThatCannotBeDeliveredIsLoggedForEitherChannel) {
+  open(1920, 1080);
+  g_log_set_writer_func(
+      [](GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
+        for (gsize i = 0; i < n && (level & G_LOG_LEVEL_WARNING); ++i) {
+          if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
+            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
+        }
+        return G_LOG_WRITER_HANDLED;
+      },
+      nullptr, nullptr);
+  auto gone = [](std::optional<ui::Bytes>) { throw std::runtime_error("the logic's end is gone"); };
+  ui::BinaryMessenger& logic = ui::Messenger::instance().logic();
+  EXPECT_NO_THROW(
+      logic.send("brisalune/window", ui::StandardMethodCodec::encodeMethodCall({"isFullscreen", {}}), gone));
+  EXPECT_NO_THROW(logic.send("brisalune/pip", ui::StandardMethodCodec::encodeMethodCall({"setPlaying", {}}), gone));
+  EXPECT_EQ(g_warnings, (std::vector<std::string>{
+                            "brisalune/window: failed to answer isFullscreen: the logic's end is gone",
+                            "brisalune/window: failed to answer setPlaying: the logic's end is gone",
+                        }));
 }
 
 TEST_F(WindowChannel, CloseWaitsForTheLogicsAnswer) {
