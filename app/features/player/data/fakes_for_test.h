@@ -28,6 +28,7 @@ class FakeService : public ServiceCalls {
     QueryList query;
     base::Json body;
     bool retry = true;
+    bool fresh = false;
   };
   std::vector<Call> calls;
   // Answers a call (or throws ServiceCallError).
@@ -39,8 +40,8 @@ class FakeService : public ServiceCalls {
   };
   std::int64_t delayMs = 0;  // on the installed clock
 
-  base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) override {
-    calls.push_back({"GET", path, query, nullptr, retry});
+  base::Task<base::Json> getJson(std::string path, QueryList query, bool retry, bool fresh) override {
+    calls.push_back({"GET", path, query, nullptr, retry, fresh});
     Call c = calls.back();
     if (delayMs) co_await base::delay(delayMs);
     co_return onJson(c);

@@ -34,9 +34,9 @@ ServiceFailure failureOf(ApiFailure f) {
 // The service client behind the player data's calls.
 class ApiServiceCalls final : public ServiceCalls {
  public:
-  base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) override {
+  base::Task<base::Json> getJson(std::string path, QueryList query, bool retry, bool fresh) override {
     try {
-      auto call = api().getJson(std::move(path), {.query = std::move(query), .retry = retry});
+      auto call = api().getJson(std::move(path), {.fresh = fresh, .query = std::move(query), .retry = retry});
       Decoded d = co_await call;
       co_return d.value_or(base::Json());
     } catch (const ApiException& e) {

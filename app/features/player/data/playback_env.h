@@ -44,8 +44,8 @@ using QueryList = std::vector<std::pair<std::string, std::string>>;  // in sendi
 class ServiceCalls {
  public:
   virtual ~ServiceCalls() = default;
-  // retry false: sent exactly once, past the answer caches.
-  virtual base::Task<base::Json> getJson(std::string path, QueryList query, bool retry) = 0;
+  // retry false: sent exactly once, past the answer caches; fresh: past the caches, with retries.
+  virtual base::Task<base::Json> getJson(std::string path, QueryList query, bool retry, bool fresh = false) = 0;
   // The body as text, or none when it is not text.
   virtual base::Task<std::optional<std::string>> getText(std::string path, QueryList query) = 0;
   virtual base::Task<base::Json> putJson(std::string path, base::Json body) = 0;

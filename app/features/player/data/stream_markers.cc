@@ -148,14 +148,15 @@ StreamMarkers StreamMarkers::shifted(std::int64_t offset) const {
 }
 
 base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::int64_t contentId,
-                                                   std::int64_t messageId, std::optional<std::string> seasonKey) {
+                                                   std::int64_t messageId, std::optional<std::string> seasonKey,
+                                                   bool fresh) {
   ServiceCalls* service = playbackEnv().service;
   if (!service) co_return StreamMarkersAnswer{};
   QueryList query{
       {"c", std::to_string(channelId)}, {"m", std::to_string(messageId)}, {"contentId", std::to_string(contentId)}};
   if (seasonKey && !seasonKey->empty()) query.emplace_back("season", *seasonKey);
   try {
-    base::Json answer = co_await service->getJson("/api/premium/stream/markers", std::move(query), true);
+    base::Json answer = co_await service->getJson("/api/premium/stream/markers", std::move(query), true, fresh);
     if (!answer.is_object()) co_return StreamMarkersAnswer{};
     const base::Json* status = base::member(answer, "status");
     if (status && status->is_string() && status->get<std::string>() == "pending") {
@@ -193,9 +194,9 @@ base::Task<LocalMarkersAnswer> fetchLocalStreamMarkers(std::int64_t contentId, s
 }
 
 base::Task<std::optional<StreamMarkers>> askStreamMarkersUntilReady(
-    std::function<base::Task<StreamMarkersAnswer>()> ask, std::function<bool()> stillWanted, int maxAsks) {
+    std::function<base::Task<StreamMarkersAnswer>(bool fresh)> ask, std::function<bool()> stillWanted, int maxAsks) {
   for (int asked = 1;; ++asked) {
-    StreamMarkersAnswer answer = co_await ask();
+    StreamMarkersAnswer answer = co_await ask(asked > 1);
     if (stillWanted && !stillWanted()) co_return std::nullopt;
     if (answer.markers || !answer.retryAfterMs || asked >= maxAsks) co_return answer.markers;
     co_await base::delay(*answer.retryAfterMs);

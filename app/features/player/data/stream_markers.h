@@ -65,15 +65,19 @@ struct LocalMarkersAnswer {
   std::optional<StreamMarkers> markers;
 };
 
+// fresh: past the service client's answer cache (a re-ask of a pending answer).
 base::Task<StreamMarkersAnswer> fetchStreamMarkers(std::int64_t channelId, std::int64_t contentId,
-                                                   std::int64_t messageId, std::optional<std::string> seasonKey);
+                                                   std::int64_t messageId, std::optional<std::string> seasonKey,
+                                                   bool fresh = false);
 base::Task<LocalMarkersAnswer> fetchLocalStreamMarkers(std::int64_t contentId, std::int64_t durationMs,
                                                        std::optional<int> episode, std::optional<int> season);
 
 // Asks until the markers are known: a pending answer is asked again after its
 // wait, at most 12 asks in all; stops early (none) when stillWanted says the
-// file changed meanwhile.
+// file changed meanwhile. ask(fresh) is told when it asks again, so that the
+// re-ask is not answered from a cache.
 base::Task<std::optional<StreamMarkers>> askStreamMarkersUntilReady(
-    std::function<base::Task<StreamMarkersAnswer>()> ask, std::function<bool()> stillWanted, int maxAsks = 12);
+    std::function<base::Task<StreamMarkersAnswer>(bool fresh)> ask, std::function<bool()> stillWanted,
+    int maxAsks = 12);
 
 }  // namespace bl

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
+#include "core/api/api_test_fixture.h"
 #include "features/player/data/fakes_for_test.h"
 
 namespace bl {
@@ -125,7 +126,7 @@ TEST(StreamMarkers, PendingAnswersAreAskedAgainOnTheClock) {
     askedAt.push_back(clock->nowMs());
     return Json::parse(answer);
   };
-  auto ask = [] { return fetchStreamMarkers(1, 2, 3, std::nullopt); };
+  auto ask = [](bool fresh) { return fetchStreamMarkers(1, 2, 3, std::nullopt, fresh); };
   auto task = askStreamMarkersUntilReady(ask, [] { return true; });
   clock->advance(39'999);
   EXPECT_EQ(askedAt.size(), 1u);
@@ -140,6 +141,8 @@ TEST(StreamMarkers, PendingAnswersAreAskedAgainOnTheClock) {
   EXPECT_EQ(askedAt.size(), 12u);  // never more than 12 asks
   ASSERT_TRUE(task.done());
   EXPECT_FALSE(task.result());
+  EXPECT_FALSE(env.service.calls.front().fresh);
+  for (std::size_t i = 1; i < env.service.calls.size(); ++i) EXPECT_TRUE(env.service.calls[i].fresh) << i;
 
   askedAt.clear();
   answer = R"({"status":"pending","retryAfter":20})";
@@ -158,6 +161,34 @@ TEST(StreamMarkers, PendingAnswersAreAskedAgainOnTheClock) {
   ASSERT_TRUE(dropped.done());
   EXPECT_FALSE(dropped.result());
   EXPECT_EQ(askedAt.size(), before);
+}
+
+// Through the service client: its answer cache keeps answers for 120 s, longer than a wait.
+class StreamMarkersService : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    resetPlaybackEnv();
+  }
+  void TearDown() override {
+    resetPlaybackEnv();
+    ApiClientTest::TearDown();
+  }
+};
+
+TEST_F(StreamMarkersService, EveryReaskOfAPendingAnswerReachesTheService) {
+  base::ScopedFakeClock clock;
+  const char* path = "/svc/api/premium/stream/markers";
+  svc.on("GET", path).json({{"status", "pending"}});
+  auto ask = [](bool fresh) { return fetchStreamMarkers(1, 2, 3, std::nullopt, fresh); };
+  auto task = askStreamMarkersUntilReady(ask, [] { return true; });
+  for (std::size_t n = 1; n < 12; ++n) {
+    ASSERT_TRUE(reached("GET", path, n)) << n;
+    ASSERT_TRUE(retryArmed(clock.clock, 40'000)) << n;
+    clock->advance(40'000);
+  }
+  ASSERT_TRUE(base::runUntil([&] { return task.done(); }, 5000));
+  EXPECT_EQ(svc.requests("GET", path).size(), 12u);
 }
 
 }  // namespace
