@@ -56,6 +56,29 @@ class WindowChannel : public ::testing::Test {
         },
         3000);
   }
+  // What the X server holds, not what GTK asked for.
+  bool shownAs(int w, int h, int x, int y) {
+    return base::runUntil(
+        [&] {
+          GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+          int gx = 0, gy = 0;
+          gdk_window_get_origin(gdk, &gx, &gy);
+          return gdk_window_get_width(gdk) == w && gdk_window_get_height(gdk) == h && std::abs(gx - x) <= 2 &&
+                 std::abs(gy - y) <= 2;
+        },
+        3000);
+  }
+  bool isFullscreen() {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  }
+  std::string shown() {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    int gx = 0, gy = 0;
+    gdk_window_get_origin(gdk, &gx, &gy);
+    return std::to_string(gdk_window_get_width(gdk)) + "x" + std::to_string(gdk_window_get_height(gdk)) + " at " +
+           std::to_string(gx) + "," + std::to_string(gy);
+  }
   std::pair<int, int> position() {
     int x = 0, y = 0;
     gtk_window_get_position(window, &x, &y);
@@ -120,6 +143,7 @@ TEST_F(WindowChannel, FromMaximizedModeComesWithTheStateEvent) {
   ASSERT_TRUE(base::runUntil([&] { return !modes.empty(); }, 3000));
   EXPECT_EQ(modes, std::vector<bool>{true});
   EXPECT_TRUE(sizeIs(480, 270));
+  EXPECT_TRUE(shownAs(480, 270, 1920 - 480 - 24, 24)) << shown();
 
   call(*logicWindow, "exitPip");
   EXPECT_TRUE(base::runUntil([&] { return gtk_window_is_maximized(window); }, 3000));
@@ -129,6 +153,15 @@ TEST_F(WindowChannel, FromMaximizedModeComesWithTheStateEvent) {
   gtk_window_get_size(window, &w, &h);
   EXPECT_GE(w, 900);
   EXPECT_GE(h, 600);
+}
+
+TEST_F(WindowChannel, FromFullscreenTheSizeAndPlaceHoldToo) {
+  open(1920, 1080);
+  gtk_window_fullscreen(window);
+  ASSERT_TRUE(base::runUntil([&] { return host::inPictureInPicture(window) || isFullscreen(); }, 3000));
+  call(*logicWindow, "enterPip");
+  ASSERT_TRUE(base::runUntil([&] { return !modes.empty(); }, 3000));
+  EXPECT_TRUE(shownAs(480, 270, 1920 - 480 - 24, 24)) << shown();
 }
 
 TEST_F(WindowChannel, OtherCalls) {
