@@ -1,6 +1,7 @@
 #include "host/window_channel.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace host {
 namespace {
 
 constexpr const char* kKey = "brisalune-window-channel";
+constexpr std::int64_t kRestoreWaitMs = 150;
+constexpr int kRestoreChecks = 8;
 
 struct BrisaluneWindow {
   GtkWindow* window = nullptr;
@@ -32,6 +35,15 @@ struct BrisaluneWindow {
   bool closing = false;
   bool closed = false;
   std::optional<PipPlacement> pendingMove;
+  // Left maximized or fullscreen with picture-in-picture pending: the window
+  // manager's restore of the old size is still to come.
+  bool awaitingRestore = false;
+  int fullWidth = 0, fullHeight = 0;  // the size while maximized or fullscreen
+  // After leaving maximized: the small size is asked again (past GTK, which
+  // already believes it) when a late restore overrides it.
+  std::optional<PipPlacement> pipAfterRestore;
+  int restoreChecks = 0;
+  base::Timer restoreWait;
   base::Timer closeTimer;
   base::AliveFlag alive;
 };
@@ -53,7 +65,7 @@ void setMinimum(GtkWindow* w, int width, int height) {
 
 void sendMode(BrisaluneWindow* r, bool on) { r->pipChannel->notify("mode", on); }
 
-void applyPip(BrisaluneWindow* r) {
+PipPlacement applyPip(BrisaluneWindow* r) {
   GtkWindow* w = r->window;
   r->savedDecorated = gtk_window_get_decorated(w);
   gtk_window_get_position(w, &r->savedX, &r->savedY);
@@ -91,15 +103,17 @@ void applyPip(BrisaluneWindow* r) {
     r->pendingMove = p;
   }
   sendMode(r, true);
+  return p;
 }
 
 void enterPip(BrisaluneWindow* r) {
-  if (r->inPip || r->pipPending) return;
+  if (r->inPip || r->pipPending || r->awaitingRestore) return;
   GtkWindow* w = r->window;
   r->wasMaximized = gtk_window_is_maximized(w);
   const bool full = isFullscreen(w);
   if (full || r->wasMaximized) {
     r->pipPending = true;
+    gtk_window_get_size(w, &r->fullWidth, &r->fullHeight);
     if (full) gtk_window_unfullscreen(w);
     if (r->wasMaximized) gtk_window_unmaximize(w);
     return;
@@ -107,7 +121,56 @@ void enterPip(BrisaluneWindow* r) {
   applyPip(r);
 }
 
+// A restore that comes late overrides the small size, and GTK, which believes
+// the size it asked for, would not ask again: the window is resized past it
+// while it shows another size, checked a few times a short wait apart.
+void holdPipSize(BrisaluneWindow* r) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(r->window));
+  if (!r->inPip || !r->pipAfterRestore || r->restoreChecks <= 0 || !gdk) return;
+  const PipPlacement& p = *r->pipAfterRestore;
+  --r->restoreChecks;
+  if (gdk_window_get_width(gdk) != p.width || gdk_window_get_height(gdk) != p.height) {
+    if (p.move) {
+      gdk_window_move_resize(gdk, p.x, p.y, p.width, p.height);
+    } else {
+      gdk_window_resize(gdk, p.width, p.height);
+    }
+  }
+  r->restoreWait = base::Timer::once(kRestoreWaitMs, [r] { holdPipSize(r); });
+}
+
+// Applies picture-in-picture once the window manager has given the window its
+// pre-maximize size back: a resize asked for earlier is overtaken by that
+// restore, and GTK then believes the small size it asked for.
+void applyPipAfterRestore(BrisaluneWindow* r) {
+  if (!r->awaitingRestore) return;
+  r->awaitingRestore = false;
+  r->restoreWait.cancel();
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<GtkWindow*>(data);
+        if (auto* rec = recordOf(w); rec && !rec->inPip && !rec->closed) {
+          rec->pipAfterRestore = applyPip(rec);
+          rec->restoreChecks = kRestoreChecks;
+          rec->restoreWait = base::Timer::once(kRestoreWaitMs, [rec] { holdPipSize(rec); });
+        }
+        g_object_unref(w);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(r->window));
+}
+
+void leftFullState(BrisaluneWindow* r) {
+  r->pipPending = false;
+  r->awaitingRestore = true;
+  // A window manager that sends no new size: apply after a short wait all the same.
+  r->restoreWait = base::Timer::once(kRestoreWaitMs, [r] { applyPipAfterRestore(r); });
+}
+
 void exitPip(BrisaluneWindow* r) {
+  r->awaitingRestore = false;
+  r->pipAfterRestore.reset();
+  r->restoreWait.cancel();
   r->pipPending = false;
   r->pendingMove.reset();
   if (!r->inPip) return;
@@ -231,6 +294,15 @@ void handlePipCall(BrisaluneWindow* r, const ui::MethodCall& call, ui::MethodRes
   result.success();
 }
 
+// Runs a handler; an answer that cannot be delivered is logged, never thrown into GTK.
+void answering(const ui::MethodCall& call, const std::function<void()>& handle) {
+  try {
+    handle();
+  } catch (const std::exception& e) {
+    g_warning("brisalune/window: failed to answer %s: %s", call.method.c_str(), e.what());
+  }
+}
+
 void finishClose(BrisaluneWindow* r) {
   if (r->closed) return;
   r->closed = true;
@@ -285,10 +357,12 @@ void attachWindowChannels(GtkWindow* window, ui::BinaryMessenger& hostEnd, GtkWi
     rec->pipChannel->setMethodCallHandler({});
     delete rec;
   });
-  r->windowChannel->setMethodCallHandler(
-      [r](const ui::MethodCall& call, ui::MethodResult result) { handleWindowCall(r, call, std::move(result)); });
-  r->pipChannel->setMethodCallHandler(
-      [r](const ui::MethodCall& call, ui::MethodResult result) { handlePipCall(r, call, std::move(result)); });
+  r->windowChannel->setMethodCallHandler([r](const ui::MethodCall& call, ui::MethodResult result) {
+    answering(call, [&] { handleWindowCall(r, call, std::move(result)); });
+  });
+  r->pipChannel->setMethodCallHandler([r](const ui::MethodCall& call, ui::MethodResult result) {
+    answering(call, [&] { handlePipCall(r, call, std::move(result)); });
+  });
   setMinimum(window, 900, 600);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), r);
@@ -297,8 +371,7 @@ void attachWindowChannels(GtkWindow* window, ui::BinaryMessenger& hostEnd, GtkWi
                      auto* rec = static_cast<BrisaluneWindow*>(data);
                      const auto mask = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
                      if ((ev->changed_mask & mask) && !(ev->new_window_state & mask) && rec->pipPending) {
-                       rec->pipPending = false;
-                       applyPip(rec);
+                       leftFullState(rec);
                      }
                      return FALSE;
                    }),
@@ -306,6 +379,9 @@ void attachWindowChannels(GtkWindow* window, ui::BinaryMessenger& hostEnd, GtkWi
   g_signal_connect(
       window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEventConfigure* ev, gpointer data) -> gboolean {
         auto* rec = static_cast<BrisaluneWindow*>(data);
+        if (rec->awaitingRestore && (ev->width != rec->fullWidth || ev->height != rec->fullHeight)) {
+          applyPipAfterRestore(rec);
+        }
         if (rec->pendingMove && ev->width == rec->pendingMove->width && ev->height == rec->pendingMove->height) {
           gtk_window_move(GTK_WINDOW(w), rec->pendingMove->x, rec->pendingMove->y);
           rec->pendingMove.reset();
@@ -329,7 +405,7 @@ bool inPictureInPicture(GtkWindow* w) {
 }
 bool pictureInPicturePending(GtkWindow* w) {
   auto* r = recordOf(w);
-  return r && r->pipPending;
+  return r && (r->pipPending || r->awaitingRestore);
 }
 
 }  // namespace host

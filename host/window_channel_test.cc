@@ -10,6 +10,7 @@
 #include "base/async/run_until.h"
 #include "testing/x11/private_display.h"
 #include "ui/channels/method_channel.h"
+#include "ui/channels/standard_codec.h"
 
 namespace {
 
@@ -54,6 +55,29 @@ class WindowChannel : public ::testing::Test {
           return a == w && b == h;
         },
         3000);
+  }
+  // What the X server holds, not what GTK asked for.
+  bool shownAs(int w, int h, int x, int y) {
+    return base::runUntil(
+        [&] {
+          GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+          int gx = 0, gy = 0;
+          gdk_window_get_origin(gdk, &gx, &gy);
+          return gdk_window_get_width(gdk) == w && gdk_window_get_height(gdk) == h && std::abs(gx - x) <= 2 &&
+                 std::abs(gy - y) <= 2;
+        },
+        3000);
+  }
+  bool isFullscreen() {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  }
+  std::string shown() {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    int gx = 0, gy = 0;
+    gdk_window_get_origin(gdk, &gx, &gy);
+    return std::to_string(gdk_window_get_width(gdk)) + "x" + std::to_string(gdk_window_get_height(gdk)) + " at " +
+           std::to_string(gx) + "," + std::to_string(gy);
   }
   std::pair<int, int> position() {
     int x = 0, y = 0;
@@ -119,6 +143,7 @@ TEST_F(WindowChannel, FromMaximizedModeComesWithTheStateEvent) {
   ASSERT_TRUE(base::runUntil([&] { return !modes.empty(); }, 3000));
   EXPECT_EQ(modes, std::vector<bool>{true});
   EXPECT_TRUE(sizeIs(480, 270));
+  EXPECT_TRUE(shownAs(480, 270, 1920 - 480 - 24, 24)) << shown();
 
   call(*logicWindow, "exitPip");
   EXPECT_TRUE(base::runUntil([&] { return gtk_window_is_maximized(window); }, 3000));
@@ -128,6 +153,15 @@ TEST_F(WindowChannel, FromMaximizedModeComesWithTheStateEvent) {
   gtk_window_get_size(window, &w, &h);
   EXPECT_GE(w, 900);
   EXPECT_GE(h, 600);
+}
+
+TEST_F(WindowChannel, FromFullscreenTheSizeAndPlaceHoldToo) {
+  open(1920, 1080);
+  gtk_window_fullscreen(window);
+  ASSERT_TRUE(base::runUntil([&] { return host::inPictureInPicture(window) || isFullscreen(); }, 3000));
+  call(*logicWindow, "enterPip");
+  ASSERT_TRUE(base::runUntil([&] { return !modes.empty(); }, 3000));
+  EXPECT_TRUE(shownAs(480, 270, 1920 - 480 - 24, 24)) << shown();
 }
 
 TEST_F(WindowChannel, OtherCalls) {
@@ -147,6 +181,30 @@ TEST_F(WindowChannel, OtherCalls) {
   EXPECT_TRUE(base::runUntil([&] { return call(*logicWindow, "isFullscreen").value == ui::Encodable(true); }, 3000));
   call(*logicWindow, "setFullscreen", "yes");  // not a bool: leaves fullscreen
   EXPECT_TRUE(base::runUntil([&] { return call(*logicWindow, "isFullscreen").value == ui::Encodable(false); }, 3000));
+}
+
+std::vector<std::string> g_warnings;
+
+TEST_F(WindowChannel, AnAnswerThatCannotBeDeliveredIsLoggedForEitherChannel) {
+  open(1920, 1080);
+  g_log_set_writer_func(
+      [](GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
+        for (gsize i = 0; i < n && (level & G_LOG_LEVEL_WARNING); ++i) {
+          if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
+            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
+        }
+        return G_LOG_WRITER_HANDLED;
+      },
+      nullptr, nullptr);
+  auto gone = [](std::optional<ui::Bytes>) { throw std::runtime_error("the logic's end is gone"); };
+  ui::BinaryMessenger& logic = ui::Messenger::instance().logic();
+  EXPECT_NO_THROW(
+      logic.send("brisalune/window", ui::StandardMethodCodec::encodeMethodCall({"isFullscreen", {}}), gone));
+  EXPECT_NO_THROW(logic.send("brisalune/pip", ui::StandardMethodCodec::encodeMethodCall({"setPlaying", {}}), gone));
+  EXPECT_EQ(g_warnings, (std::vector<std::string>{
+                            "brisalune/window: failed to answer isFullscreen: the logic's end is gone",
+                            "brisalune/window: failed to answer setPlaying: the logic's end is gone",
+                        }));
 }
 
 TEST_F(WindowChannel, CloseWaitsForTheLogicsAnswer) {

@@ -9,6 +9,7 @@
 #include "base/async/worker.h"
 #include "base/log/log.h"
 #include "core/api/api_client.h"
+#include "core/i18n/tr.h"
 #include "platform/folders/folders.h"
 #include "ui/image/image_cache.h"
 
@@ -31,18 +32,15 @@ std::optional<fs::path> AppImageCache::folder() {
 }
 
 platform::NetworkImageLoader& AppImageCache::manager() {
-  static platform::NetworkImageLoader* loader = [] {
-    platform::NetworkImageOptions options{
-        .maxFiles = kMaxFiles, .maxAgeSeconds = kMaxAgeSeconds, .accept = kAccept, .userAgent = ApiClient::userAgent};
-    if (auto dir = folder()) {
-      options.folder = *dir;
-    } else if (gchar* own = g_dir_make_tmp("bl-images-XXXXXX", nullptr)) {
-      // A folder that is not ours is never read: this run keeps a private one.
-      options.folder = own;
-      g_free(own);
-    }
-    return new platform::NetworkImageLoader(std::move(options));
-  }();
+  static platform::NetworkImageLoader* loader = new platform::NetworkImageLoader({
+      .resolveFolder = [] { return folder(); },
+      .noFolderMessage = tr("no cache directory for images"),
+      .maxFetches = kMaxFetches,
+      .maxFiles = kMaxFiles,
+      .maxAgeSeconds = kMaxAgeSeconds,
+      .accept = kAccept,
+      .userAgent = ApiClient::userAgent,
+  });
   return *loader;
 }
 

@@ -2,9 +2,10 @@
 // The app's image caches: decoded pictures held in memory up to 64 MiB, and
 // the disk cache behind every network picture in a folder of this user's own
 // ("blImages" in the user's cache folder, mode 0700), at most 1200 files,
-// asking the image host for WebP first. Earlier versions kept their pictures
-// in the image loader's default folder; that folder is swept after the first
-// frame. Pictures are fetched again after 30 days.
+// fetching at most 10 at a time and asking the image host for WebP first.
+// Without that folder pictures fail to load ("no cache directory for images").
+// Earlier versions kept their pictures in the image loader's default folder;
+// that folder is swept after the first frame. Pictures are fetched again after 30 days.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ class AppImageCache {
  public:
   static constexpr std::size_t kMemoryBytes = 64u << 20;
   static constexpr std::size_t kMaxFiles = 1200;
+  static constexpr std::size_t kMaxFetches = 10;
   // A picture fetched 30 days ago is fetched again.
   static constexpr std::int64_t kMaxAgeSeconds = 2'592'000;
   static constexpr const char* kAccept = "image/webp,image/jpeg;q=0.9,*/*;q=0.5";

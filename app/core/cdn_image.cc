@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/service_host.h"
+#include "platform/images/network_image.h"
 
 namespace bl {
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kWidths[] = {160, 200, 320, 640, 1280};
 constexpr std::size_t kMemoEntries = 512;
+constexpr std::size_t kProviderEntries = 256;
 
 struct Parsed {
   std::string scheme, authority, path;
@@ -114,13 +116,32 @@ CdnRef build(std::string_view address, CdnBucket bucket, int decodeWidth) {
   return {decodeWidth, canonicalKey(p->path, p->query, keyWidth), url};
 }
 
+// Answers by key, the oldest dropped first beyond `limit`.
+template <typename V, std::size_t limit>
 struct Memo {
-  std::unordered_map<std::string, CdnRef> answers;
+  std::unordered_map<std::string, V> answers;
   std::deque<std::string> order;
+  const V* find(const std::string& key) const {
+    auto it = answers.find(key);
+    return it == answers.end() ? nullptr : &it->second;
+  }
+  void put(std::string key, V value) {
+    if (order.size() >= limit) {
+      answers.erase(order.front());
+      order.pop_front();
+    }
+    order.push_back(key);
+    answers.emplace(std::move(key), std::move(value));
+  }
 };
 
-Memo& memo() {
-  static Memo m;
+Memo<CdnRef, kMemoEntries>& memo() {
+  static Memo<CdnRef, kMemoEntries> m;
+  return m;
+}
+
+Memo<ui::ImageSource, kProviderEntries>& providers() {
+  static Memo<ui::ImageSource, kProviderEntries> m;
   return m;
 }
 
@@ -156,15 +177,22 @@ CdnRef cdnRef(std::string_view address, CdnBucket bucket, std::optional<double> 
   if (address.empty()) return {decode, std::nullopt, ""};
   std::string key = std::to_string(widthOf(bucket)) + "|" + std::to_string(decode) + "|" + std::string(address);
   auto& m = memo();
-  if (auto it = m.answers.find(key); it != m.answers.end()) return it->second;
+  if (const CdnRef* known = m.find(key)) return *known;
   CdnRef ref = build(address, bucket, decode);
-  if (m.order.size() >= kMemoEntries) {
-    m.answers.erase(m.order.front());
-    m.order.pop_front();
-  }
-  m.order.push_back(key);
-  m.answers.emplace(std::move(key), ref);
+  m.put(std::move(key), ref);
   return ref;
+}
+
+ui::ImageSource cdnProvider(std::string_view address, CdnBucket bucket, std::optional<double> paintedPixels) {
+  CdnRef ref = cdnRef(address, bucket, paintedPixels);
+  const std::string cacheKey = ref.key.value_or(ref.url);
+  std::string key = cacheKey + "|" + std::to_string(ref.decodeWidth);
+  auto& m = providers();
+  if (const ui::ImageSource* known = m.find(key)) return *known;
+  ui::ImageSource source =
+      ui::resizedImage(platform::networkImage(ref.url, nullptr, cacheKey), {.width = ref.decodeWidth});
+  m.put(std::move(key), source);
+  return source;
 }
 
 std::string cdnImage(std::string_view address, double pixels) {
@@ -210,6 +238,11 @@ bool cdnRefRemembered(std::string_view address, CdnBucket bucket, std::optional<
   return memo().answers.count(key) > 0;
 }
 
-void resetCdnMemoForTest() { memo() = Memo{}; }
+std::size_t cdnProviderMemoSize() { return providers().order.size(); }
+
+void resetCdnMemoForTest() {
+  memo() = {};
+  providers() = {};
+}
 
 }  // namespace bl

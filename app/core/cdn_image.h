@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/image/image_provider.h"
+
 namespace bl {
 
 enum class CdnBucket { w160, w200, w320, w640, w1280 };
@@ -41,6 +43,11 @@ int cdnDecodeWidth(CdnBucket bucket, std::optional<double> paintedPixels = std::
 // Remembered: at most 512 answers, the oldest dropped first.
 CdnRef cdnRef(std::string_view address, CdnBucket bucket, std::optional<double> paintedPixels = std::nullopt);
 std::string cdnImage(std::string_view address, double pixels);
+// The picture of cdnRef for views: loaded from its address, kept under its cache
+// key (the address without one) and decoded at its decode width. Remembered: at
+// most 256, the oldest dropped first, so one picture keeps one provider.
+ui::ImageSource cdnProvider(std::string_view address, CdnBucket bucket,
+                            std::optional<double> paintedPixels = std::nullopt);
 // A baked still or episode frame at 320, 640 or 960 to suit the painted width.
 std::string hdStill(std::string_view address, std::optional<double> paintedWidth);
 // A hero backdrop resized to 3840 (large) or 2560 wide.
@@ -49,6 +56,7 @@ std::string heroImage(std::string_view address, bool large);
 // The remembered references (tests).
 std::size_t cdnRefMemoSize();
 bool cdnRefRemembered(std::string_view address, CdnBucket bucket, std::optional<double> paintedPixels = std::nullopt);
+std::size_t cdnProviderMemoSize();
 void resetCdnMemoForTest();
 
 }  // namespace bl

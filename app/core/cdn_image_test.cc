@@ -80,6 +80,23 @@ TEST_F(CdnImageTest, TheMemoKeepsThe512Newest) {
   EXPECT_TRUE(cdnRefRemembered(kHost + "/poster/512.jpg", CdnBucket::w320));
 }
 
+TEST_F(CdnImageTest, OnePictureHasOneProviderPerDecodeWidthWhateverItsAddressForm) {
+  const std::string source = kHost + "/poster/abc.jpg";
+  ui::ImageSource a = cdnProvider(source, CdnBucket::w320, 300.4);
+  EXPECT_EQ(cdnProvider(kHost + "/d/320/poster/abc.webp", CdnBucket::w320, 300.4), a);
+  EXPECT_EQ(a->key(), "network:poster/abc@320");
+  EXPECT_EQ(a->fixedSize()->width, 300);
+  ui::ImageSource full = cdnProvider(source, CdnBucket::w320);
+  EXPECT_NE(full, a);
+  EXPECT_EQ(full->fixedSize()->width, 320);
+  EXPECT_EQ(cdnProvider("https://elsewhere.example/p.jpg", CdnBucket::w320)->key(),
+            "network:https://elsewhere.example/p.jpg");
+
+  for (int i = 0; i < 256; ++i) cdnProvider(kHost + "/poster/" + std::to_string(i) + ".jpg", CdnBucket::w160);
+  EXPECT_EQ(cdnProviderMemoSize(), 256u);
+  EXPECT_NE(cdnProvider(source, CdnBucket::w320, 300.4), a);  // dropped, so made anew
+}
+
 TEST_F(CdnImageTest, SharperStillsAndHeroBackdrops) {
   const std::string still = kHost + "/d/320/still/ep1.webp";
   EXPECT_EQ(hdStill(still, 500), kHost + "/d/640/still/ep1.webp");

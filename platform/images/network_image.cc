@@ -48,7 +48,8 @@ std::vector<ScannedFile> scanFolder(const fs::path& folder) {
     struct stat st {};
     if (::stat(e.path().c_str(), &st) != 0) continue;
     out.push_back({name, static_cast<std::int64_t>(st.st_size),
-                   std::int64_t(st.st_atim.tv_sec) * 1'000'000'000 + st.st_atim.tv_nsec, std::int64_t(st.st_mtim.tv_sec)});
+                   std::int64_t(st.st_atim.tv_sec) * 1'000'000'000 + st.st_atim.tv_nsec,
+                   std::int64_t(st.st_mtim.tv_sec)});
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.usedNs < b.usedNs; });
   return out;
@@ -89,24 +90,28 @@ fs::path defaultFolder() {
 
 class NetworkImage final : public ui::ImageProvider {
  public:
-  NetworkImage(std::string url, NetworkImageLoader* loader) : _url(std::move(url)), _loader(loader) {}
-  std::string key() const override { return "network:" + _url; }
+  NetworkImage(std::string url, NetworkImageLoader* loader, std::optional<std::string> cacheKey)
+      : _url(std::move(url)), _loader(loader), _cacheKey(std::move(cacheKey)) {}
+  std::string key() const override { return "network:" + _cacheKey.value_or(_url); }
   base::Task<ui::Bytes> fetch() const override {
     NetworkImageLoader& loader = _loader ? *_loader : NetworkImageLoader::instance();
-    auto bytes = loader.fetch(_url);
+    auto bytes = loader.fetch(_url, _cacheKey);
     co_return co_await bytes;
   }
 
  private:
   std::string _url;
   NetworkImageLoader* _loader;
+  std::optional<std::string> _cacheKey;
 };
 
 }  // namespace
 
 NetworkImageLoader::NetworkImageLoader(NetworkImageOptions options)
     : _options(std::move(options)),
-      _folder(_options.folder.empty() ? defaultFolder() : _options.folder),
+      _folder(_options.resolveFolder    ? fs::path()
+              : _options.folder.empty() ? defaultFolder()
+                                        : _options.folder),
       _client(ClientOptions{.userAgent = _options.userAgent, .limits = _options.limits}) {}
 
 NetworkImageLoader::~NetworkImageLoader() { *_alive = false; }
@@ -123,11 +128,42 @@ NetworkImageLoader& NetworkImageLoader::instance() {
 
 void NetworkImageLoader::setDefault(NetworkImageLoader* loader) { g_default = loader; }
 
-fs::path NetworkImageLoader::fileFor(const std::string& url) const {
-  gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), static_cast<gssize>(url.size()));
+fs::path NetworkImageLoader::fileFor(const std::string& key) const {
+  gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, key.c_str(), static_cast<gssize>(key.size()));
   fs::path p = _folder / hex;
   g_free(hex);
   return p;
+}
+
+// A resolving folder is asked for again when it is not known yet or, before a
+// write (checkExists), when it went away.
+bool NetworkImageLoader::haveFolder(bool checkExists) {
+  if (!_options.resolveFolder) return true;
+  std::error_code ec;
+  if (!_folder.empty() && (!checkExists || fs::is_directory(_folder, ec))) return true;
+  auto found = _options.resolveFolder();
+  _folder = found ? *found : fs::path();
+  return !_folder.empty();
+}
+
+base::Task<void> NetworkImageLoader::takeFetchTurn() {
+  if (!_options.maxFetches || _fetching < _options.maxFetches) {
+    ++_fetching;
+    co_return;
+  }
+  base::Event turn;
+  _queued.push_back(turn);
+  co_await turn.wait();  // the ending fetch handed its turn over
+}
+
+void NetworkImageLoader::endFetchTurn() {
+  if (_queued.empty()) {
+    --_fetching;
+    return;
+  }
+  base::Event next = _queued.front();
+  _queued.pop_front();
+  next.set();
 }
 
 base::Task<void> NetworkImageLoader::ensureIndex() {
@@ -171,15 +207,16 @@ std::vector<std::string> NetworkImageLoader::victims(const std::string& keep) co
   return out;
 }
 
-base::Task<ui::Bytes> NetworkImageLoader::fetch(const std::string& url) {
+base::Task<ui::Bytes> NetworkImageLoader::fetch(std::string url, std::optional<std::string> cacheKey) {
   auto alive = _alive;
+  std::string key = cacheKey.value_or(url);
   std::shared_ptr<Pending> pending;
-  if (auto it = _inFlight.find(url); it != _inFlight.end()) {
+  if (auto it = _inFlight.find(key); it != _inFlight.end()) {
     pending = it->second;
   } else {
     pending = std::make_shared<Pending>();
-    _inFlight.emplace(url, pending);
-    base::spawn(run(url, pending));
+    _inFlight.emplace(key, pending);
+    base::spawn(run(url, key, pending));
   }
   base::Event done = pending->done;
   co_await done.wait();
@@ -187,23 +224,24 @@ base::Task<ui::Bytes> NetworkImageLoader::fetch(const std::string& url) {
   co_return *pending->bytes;
 }
 
-base::Task<void> NetworkImageLoader::run(std::string url, std::shared_ptr<Pending> pending) {
+base::Task<void> NetworkImageLoader::run(std::string url, std::string key, std::shared_ptr<Pending> pending) {
   auto alive = _alive;
   try {
-    auto loaded = load(url);
+    auto loaded = load(url, key);
     pending->bytes = co_await loaded;
   } catch (...) {
     pending->error = std::current_exception();
   }
-  if (*alive) _inFlight.erase(url);
+  if (*alive) _inFlight.erase(key);
   pending->done.set();
 }
 
-base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
+base::Task<ui::Bytes> NetworkImageLoader::load(std::string url, std::string key) {
   auto alive = _alive;
+  if (!haveFolder(false)) throw ui::ImageError(_options.noFolderMessage);
   co_await ensureIndex();
   if (!*alive) throw ui::ImageError("image loader closed");
-  fs::path path = fileFor(url);
+  fs::path path = fileFor(key);
   std::string name = path.filename().string();
 
   auto held = _index.find(name);
@@ -241,22 +279,40 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url) {
   std::rethrow_exception(failed);
 }
 
+base::Task<ui::Bytes> NetworkImageLoader::download(std::string url) {
+  auto alive = _alive;
+  co_await takeFetchTurn();
+  if (!*alive) throw ui::ImageError("image loader closed");
+  ++_fetches;
+  std::string body;
+  try {
+    Request req{.url = url, .headers = {{"accept", _options.accept}}};
+    Response r = co_await _client.send(req);
+    if (r.status() != 200) {
+      r.close();
+      throw ui::ImageError("image " + url + " answered HTTP " + std::to_string(r.status()));
+    }
+    if (auto len = r.contentLength(); len && *len > _options.maxImageBytes) {
+      r.close();
+      throw ui::ImageError("image " + url + " is larger than " + std::to_string(_options.maxImageBytes) + " bytes");
+    }
+    body = co_await r.readAll(0, _options.maxImageBytes);
+  } catch (...) {
+    if (*alive) endFetchTurn();
+    throw;
+  }
+  if (*alive) endFetchTurn();
+  co_return ui::Bytes(body.begin(), body.end());
+}
+
 base::Task<ui::Bytes> NetworkImageLoader::fetchAndKeep(std::string url, fs::path path, std::string name) {
   auto alive = _alive;
-  ++_fetches;
-  Request req{.url = url, .headers = {{"accept", _options.accept}}};
-  Response r = co_await _client.send(req);
-  if (r.status() != 200) {
-    r.close();
-    throw ui::ImageError("image " + url + " answered HTTP " + std::to_string(r.status()));
-  }
-  if (auto len = r.contentLength(); len && *len > _options.maxImageBytes) {
-    r.close();
-    throw ui::ImageError("image " + url + " is larger than " + std::to_string(_options.maxImageBytes) + " bytes");
-  }
-  std::string body = co_await r.readAll(0, _options.maxImageBytes);
-  ui::Bytes bytes(body.begin(), body.end());
+  auto downloading = download(url);
+  ui::Bytes bytes = co_await downloading;
   if (!*alive || static_cast<std::int64_t>(bytes.size()) > _options.maxDiskBytes) co_return bytes;
+  // The folder may have gone since the load began (a cleaner emptied the cache).
+  if (!haveFolder(true)) co_return bytes;
+  path = _folder / name;
 
   auto shared = std::make_shared<const ui::Bytes>(bytes);
   auto write = base::onWorker([path, shared] { return writeAtomically(path, *shared); });
@@ -286,6 +342,7 @@ base::Task<ui::Bytes> NetworkImageLoader::fetchAndKeep(std::string url, fs::path
 
 base::Task<void> NetworkImageLoader::trim() {
   auto alive = _alive;
+  if (!haveFolder(false)) co_return;
   co_await ensureIndex();
   if (!*alive) co_return;
   std::vector<fs::path> gone;
@@ -305,6 +362,7 @@ base::Task<void> NetworkImageLoader::trim() {
 
 base::Task<void> NetworkImageLoader::clear() {
   auto alive = _alive;
+  if (!haveFolder(false)) co_return;
   co_await ensureIndex();
   if (!*alive) co_return;
   std::vector<fs::path> gone;
@@ -320,8 +378,8 @@ base::Task<void> NetworkImageLoader::clear() {
   co_await remove;
 }
 
-ui::ImageSource networkImage(std::string url, NetworkImageLoader* loader) {
-  return std::make_shared<NetworkImage>(std::move(url), loader);
+ui::ImageSource networkImage(std::string url, NetworkImageLoader* loader, std::optional<std::string> cacheKey) {
+  return std::make_shared<NetworkImage>(std::move(url), loader, std::move(cacheKey));
 }
 
 }  // namespace platform

@@ -136,6 +136,66 @@ TEST(NetworkImages, FailedAnswersAreNotKept) {
   EXPECT_EQ(dir.bytesOnDisk(), 0);
 }
 
+TEST(NetworkImages, OnePictureUnderTwoAddressesIsKeptOnceByItsCacheKey) {
+  FakeService svc;
+  svc.on("GET", "/d/320/poster/abc.webp").body("baked", "image/webp");
+  svc.on("GET", "/cdn-cgi/image/width=320/poster/abc.jpg").body("resized", "image/webp");
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path});
+  const std::string key = "poster/abc@320";
+  EXPECT_EQ(bytesText(base::runUntil(loader.fetch(svc.origin() + "/d/320/poster/abc.webp", key))), "baked");
+  EXPECT_EQ(bytesText(base::runUntil(loader.fetch(svc.origin() + "/cdn-cgi/image/width=320/poster/abc.jpg", key))),
+            "baked");
+  EXPECT_EQ(svc.requests().size(), 1u);
+  EXPECT_TRUE(fs::exists(loader.fileFor(key)));
+  EXPECT_EQ(networkImage("https://a/x.webp", &loader, key)->key(),
+            networkImage("https://b/y.jpg", &loader, key)->key());
+}
+
+TEST(NetworkImages, FetchesBeyondTheBoundWaitForTheirTurn) {
+  FakeService svc;
+  svc.on("GET", "/p/*").body("p", "image/webp").delay(100);
+  TempDir dir;
+  NetworkImageLoader loader({.folder = dir.path, .maxFetches = 2});
+  std::vector<base::Task<ui::Bytes>> loads;
+  for (int i = 0; i < 5; ++i) loads.push_back(loader.fetch(svc.origin() + "/p/" + std::to_string(i)));
+  ASSERT_TRUE(base::runUntil([&] { return loader.queuedFetches() == 3; }, 3000));
+  EXPECT_LE(svc.requests().size(), 2u);
+  for (auto& l : loads) EXPECT_EQ(bytesText(base::runUntil(l)), "p");
+  EXPECT_EQ(svc.requests().size(), 5u);
+  EXPECT_EQ(loader.queuedFetches(), 0u);
+}
+
+TEST(NetworkImages, WithoutAFolderLoadsFailAndAFolderThatWentIsMadeAgain) {
+  FakeService svc;
+  svc.on("GET", "/a.webp").body("a", "image/webp");
+  TempDir dir;
+  bool available = false;
+  int asked = 0;
+  NetworkImageLoader loader({.resolveFolder = [&]() -> std::optional<fs::path> {
+    ++asked;
+    if (!available) return std::nullopt;
+    fs::create_directories(dir.path);
+    return dir.path;
+  }});
+  const std::string url = svc.origin() + "/a.webp";
+  try {
+    base::runUntil(loader.fetch(url));
+    ADD_FAILURE() << "loaded without a folder";
+  } catch (const ui::ImageError& e) {
+    EXPECT_STREQ(e.what(), "no cache directory for images");
+  }
+  EXPECT_EQ(svc.requests().size(), 0u);
+  available = true;  // asked again at the next load
+  EXPECT_EQ(bytesText(base::runUntil(loader.fetch(url))), "a");
+  EXPECT_TRUE(fs::exists(loader.fileFor(url)));
+  fs::remove_all(dir.path);
+  svc.on("GET", "/b.webp").body("b", "image/webp");
+  EXPECT_EQ(bytesText(base::runUntil(loader.fetch(svc.origin() + "/b.webp"))), "b");
+  EXPECT_TRUE(fs::exists(loader.fileFor(svc.origin() + "/b.webp")));
+  EXPECT_EQ(asked, 3);
+}
+
 TEST(NetworkImages, TheEngineDecodesThemAtTheWantedWidth) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 200);
   cairo_t* cr = cairo_create(s);

@@ -129,6 +129,10 @@ TEST_F(PremiumTest, RenewKeepsTheTokenAndCloseSwallowsFailures) {
   EXPECT_EQ(renewed->expiresAtMs, *parseIsoMs("2030-01-01T00:00:00Z"));
   svc.on("POST", "/svc/api/premium/stream/renew").status(404);
   EXPECT_FALSE(base::runUntil(StreamApi::renew("tok")));
+  for (const Json& notAnObject : {Json::array({1}), Json("u3"), Json(nullptr)}) {
+    svc.on("POST", "/svc/api/premium/stream/renew").json(notAnObject);
+    EXPECT_FALSE(base::runUntil(StreamApi::renew("tok"))) << notAnObject;
+  }
   svc.on("POST", "/svc/api/premium/stream/close").status(404);
   EXPECT_NO_THROW(base::runUntil(StreamApi::close("tok", "closed")));
 }

@@ -111,8 +111,9 @@ base::Task<std::optional<StreamSession>> StreamApi::renew(std::string sessionTok
     base::Json body = {{"sessionToken", sessionToken}};
     auto call = api().postJson("/api/premium/stream/renew", std::move(body));
     Decoded answer = co_await call;
-    base::Json j = answer && answer->is_object() ? *answer : base::Json::object();
-    StreamSession next = StreamSession::fromJson(j);
+    // Anything but an object gives no session to go on with.
+    if (!answer || !answer->is_object()) co_return std::nullopt;
+    StreamSession next = StreamSession::fromJson(*answer);
     next.sessionToken = sessionToken;
     co_return next;
   } catch (...) {

@@ -338,6 +338,14 @@ base::Task<void> loadSpool(std::uint64_t generation) {
   }
 }
 
+base::Task<void> loadSpoolThenLookUpId(std::uint64_t generation) {
+  auto loading = loadSpool(generation);
+  co_await loading;
+  if (generation != s().generation) co_return;
+  auto id = ErrorBox::installId();
+  co_await id;
+}
+
 base::Task<void> lookUpInstallId(std::shared_ptr<base::Event> done, std::uint64_t generation) {
   std::string id;
   try {
@@ -552,9 +560,10 @@ void ErrorBox::init() {
     ErrorBox::onViewError({e.error, e.stackTrace, e.context, e.silent});
   });
   s().previousHandler = base::setUncaughtHandler([](std::exception_ptr error) { ErrorBox::onUncaught(error); });
-  auto id = installId();
-  base::spawn(std::move(id));
-  base::spawn(loadSpool(s().generation));
+  // The last run's spool is read first, and only then is the install id looked
+  // up: its preferences repair may record a report, which must join the loaded
+  // ones instead of being written to the spool and read back.
+  base::spawn(loadSpoolThenLookUpId(s().generation));
 }
 
 void ErrorBox::record(std::string_view error, std::string_view context, RecordOptions options) {

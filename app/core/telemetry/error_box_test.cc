@@ -212,6 +212,21 @@ TEST_F(ErrorBoxTest, ASpoolOfThePreviousRunIsReadWithNumericSeverities) {
   EXPECT_TRUE(ErrorBox::pending().empty());
 }
 
+TEST_F(ErrorBoxTest, AReportRecordedAtStartIsQueuedOnceAfterThePreviousRunsReports) {
+  // The install-id lookup repairs broken preferences and records that while the old spool is read.
+  fs::create_directories(spool().parent_path());
+  std::ofstream(spool()) << R"({"events":[{"message":"old","severity":13}]})";
+  fs::create_directories(folders.prefsFile().parent_path());
+  std::ofstream(folders.prefsFile()) << "{broken";
+  ErrorBox::init();
+  installId();
+  ASSERT_TRUE(base::runUntil([] { return ErrorBox::pending().size() >= 2u; }, 5000));
+  advance(3'000);
+  std::vector<std::string> messages;
+  for (const auto& e : ErrorBox::pending()) messages.push_back(e["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"old", "storage: storage_repaired/prefs: startedEmpty"}));
+}
+
 TEST_F(ErrorBoxTest, UncaughtFilter) {
   ErrorBox::init();
   EXPECT_TRUE(ErrorBox::onUncaught(std::make_exception_ptr(ApiException("gone", {.status = 404}))));

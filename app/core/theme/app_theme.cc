@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "page_transitions.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/animation/reduced_motion.h"
@@ -38,6 +39,9 @@ AppThemeRef makeTheme(const AppColors& p, Brightness brightness) {
                              .outline = p.line,
                              .outlineVariant = p.inputLine};
   t->textTheme = AppTypography::textTheme(p.text, p.mutedText);
+  // One builder for every theme, so a theme change leaves the navigators alone.
+  static const auto fade = std::make_shared<const DesktopFadePageTransitionsBuilder>(t->pageTransitionMs);
+  t->pageTransitions = fade;
   t->scaffoldBackground = p.background;
   t->canvas = p.background;
   t->divider.color = p.line;
@@ -178,7 +182,10 @@ const AppTheme& AppTheme::of(ui::Context& cx) {
 
 ui::Ref Themed(AppThemeRef theme, ui::Ref child) {
   ui::TextStyle text = theme->textTheme.bodyMedium;
-  return ui::make<AppThemeScope>(std::move(theme), ui::DefaultTextStyle(std::move(text), std::move(child)));
+  ui::PageTransitionsBuilderRef transitions = theme->pageTransitions;
+  return ui::make<AppThemeScope>(
+      std::move(theme),
+      ui::PageTransitionsTheme(std::move(transitions), ui::DefaultTextStyle(std::move(text), std::move(child))));
 }
 
 ui::Ref AnimatedAppTheme(AppThemeRef theme, ui::Ref child, std::int64_t durationMs) {

@@ -15,6 +15,7 @@
 #include "app_colors.h"
 #include "app_look.h"
 #include "app_typography.h"
+#include "ui/navigation/page_transitions.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -102,8 +103,9 @@ struct AppTheme {
     ui::Color background;
     double topRadius = 24;
   } bottomSheet;
-  // Pages fade in on the desktop (ease-out).
+  // Pages fade in on the desktop (ease-out), over pageTransitionMs.
   std::int64_t pageTransitionMs = 160;
+  ui::PageTransitionsBuilderRef pageTransitions;
 
   // The dark look without an accent: made once, shared for the life of the process.
   static const AppThemeRef& dark();
@@ -117,7 +119,7 @@ struct AppTheme {
   static const AppTheme* maybeOf(ui::Context& cx);
 };
 
-// Puts a theme over a subtree: its palette, and its body text as the default text style.
+// Puts a theme over a subtree: its palette, its body text as the default text style and its page transitions.
 ui::Ref Themed(AppThemeRef theme, ui::Ref child);
 
 // Like Themed, but a new theme glides in from the one shown over durationMs (the palette interpolates).

@@ -3,7 +3,10 @@
 
 #include "core/edition.h"
 #include "core/theme/app_theme.h"
+#include "ui/animation/curves.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 #include "ui/view_error.h"
@@ -142,6 +145,24 @@ TEST(AppThemeTest, ThemeChangesGlideOver200ms) {
   EXPECT_NE(seen.background, AppLook::light.colors.background);
   t.pumpAndSettle();
   EXPECT_EQ(seen, AppLook::light.colors);
+}
+
+TEST(AppThemeTest, PagesFadeInEasedOutOver160msWithoutMoving) {
+  ui::Tester t({.size = {400, 300}});
+  ui::GlobalKey key;
+  auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::ColoredBox(rgb(0x000000)); }});
+  t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}, key)));
+  auto page = ui::pageRoute({.builder = [](ui::Context&) {
+    return ui::ColoredBox(rgb(0xFFFFFF), ui::Center(ui::Box({.width = 40, .height = 20}, ui::Text("page"))));
+  }});
+  base::spawn(key.currentState<ui::NavigatorState>()->push(page));
+  t.pump();
+  t.pump(80);
+  EXPECT_NEAR(t.pixel(10, 10).red(), 255 * ui::Curves::easeOut(0.5), 2);
+  EXPECT_EQ(t.rect(ui::find::text("page")).y, 140);  // no rise
+  t.pump(80);
+  EXPECT_TRUE(page->animation()->isCompleted());
+  EXPECT_EQ(t.pixel(10, 10).red(), 255);
 }
 
 TEST(AppThemeTest, AViewWithoutAThemeFails) {

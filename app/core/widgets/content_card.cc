@@ -13,10 +13,9 @@
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/overlay_circle_button.h"
-#include "core/widgets/toggle_pop.h"
 #include "core/widgets/tactile.h"
+#include "core/widgets/toggle_pop.h"
 #include "features/auth/auth_service.h"
-#include "platform/images/network_image.h"
 #include "ui/animation/curves.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -125,9 +124,10 @@ class PosterActionsState : public ui::State<PosterActions> {
                                        .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
                                        .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
          }});
-    ui::Ref eye = TogglePop({.on = watched, .builder = [this, id, watched, buttonSize, iconSize](ui::Context& cx, double) {
-                               return watchedEye(cx, id, watched, buttonSize, iconSize);
-                             }});
+    ui::Ref eye =
+        TogglePop({.on = watched, .builder = [this, id, watched, buttonSize, iconSize](ui::Context& cx, double) {
+                     return watchedEye(cx, id, watched, buttonSize, iconSize);
+                   }});
     ui::Ref downloadButton = OverlayCircleButton({.icon = AppIcons::downloadTray,
                                                   .diameter = f.buttonSize,
                                                   .iconSize = f.iconSize,
@@ -300,7 +300,9 @@ class CardBodyState : public ui::State<CardBody> {
     const ui::MediaData* m = ui::MediaQuery::maybeOf(cx);
     const int pixels = static_cast<int>(std::lround(f.width * (m ? m->devicePixelRatio : 1)));
     const PosterHoverScope* hover = PosterHover::of(cx);
-    ui::Ref image = ui::make<PosterImage>(f.poster ? std::optional(cdnImage(*f.poster, pixels)) : std::nullopt, pixels);
+    const CdnBucket bucket = CdnBuckets::forPixels(pixels);
+    ui::Ref image = ui::make<PosterImage>(f.poster ? cdnProvider(*f.poster, bucket, pixels) : nullptr,
+                                          cdnDecodeWidth(bucket, pixels));
     if (hover) {
       image =
           ui::AnimatedScale(hover->hovered ? 1.04 : 1.0, {.durationMs = 160, .curve = ui::Curves::easeOutCubic}, image);
@@ -389,8 +391,8 @@ PosterHooks& PosterHooks::instance() {
 
 ui::Ref PosterImage::build(ui::Context& cx) const {
   const AppColors& c = AppColors::of(cx);
-  if (!url) return ui::ColoredBox(c.muted);
-  return ui::Image(platform::networkImage(*url),
+  if (!source) return ui::ColoredBox(c.muted);
+  return ui::Image(source,
                    {.fit = ui::BoxFit::cover,
                     .decodeWidth = decodeWidth,
                     .fadeInMs = 200,

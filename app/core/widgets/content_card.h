@@ -11,6 +11,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/signal.h"
+#include "ui/image/image_provider.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -75,11 +76,12 @@ class ContentCard : public ui::StatelessView {
   ui::Ref build(ui::Context& cx) const override;
 };
 
-// The poster's picture: the CDN address at the card's pixel width.
+// The poster's picture: the CDN's rendition for the card's pixel width, decoded at that width.
 class PosterImage : public ui::StatelessView {
  public:
-  PosterImage(std::optional<std::string> url, int decodeWidth) : url(std::move(url)), decodeWidth(decodeWidth) {}
-  const std::optional<std::string> url;
+  // source: none without a poster.
+  PosterImage(ui::ImageSource source, int decodeWidth) : source(std::move(source)), decodeWidth(decodeWidth) {}
+  const ui::ImageSource source;
   const int decodeWidth;
   ui::Ref build(ui::Context& cx) const override;
 };

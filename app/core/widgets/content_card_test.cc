@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <set>
 
@@ -73,7 +72,7 @@ TEST_F(ContentCardTest, AsksTheCdnForTheCardsPixelWidth) {
   t.mount(host(card({.title = "Dune", .poster = "https://img.example/p/dune.jpg", .width = 153.6})));
   const auto& image = static_cast<const PosterImage&>(t.one(ui::find::byType<PosterImage>()).view());
   EXPECT_EQ(image.decodeWidth, 307);
-  EXPECT_EQ(image.url, cdnImage("https://img.example/p/dune.jpg", 307));
+  EXPECT_EQ(image.source, cdnProvider("https://img.example/p/dune.jpg", CdnBuckets::forPixels(307), 307));
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byType<PosterImage>()).width, 153.6);
 }
 

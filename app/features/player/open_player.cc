@@ -270,8 +270,7 @@ base::Task<> PlayerPageHooks::show(LaunchView view, PlayerPage page) {
   ui::Context* cx = view.context();
   ui::NavigatorState* nav = cx ? ui::Navigator::maybeOf(*cx) : nullptr;
   if (!nav) co_return;
-  auto route = ui::pageRoute(
-      {.builder = [page](ui::Context&) { return BarePlayerPage(page); }, .transition = ui::PageTransition::fade});
+  auto route = ui::pageRoute({.builder = [page](ui::Context&) { return BarePlayerPage(page); }});
   auto pushing = nav->push(std::move(route));
   co_await pushing;
 }

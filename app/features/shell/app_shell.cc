@@ -206,8 +206,12 @@ base::Task<> AppShellState::openLibrary(std::string name, std::function<ui::Ref(
     co_return;
   }
   auto alive = _alive.guard();
+  // The column is capped; the page still covers the whole page area.
   ui::Ref page = CappedColumn(kPageCap, std::make_shared<const ShellDestination>(screen()));
-  auto shown = nav->push(ui::pageRoute({.settings = {.name = name}, .builder = [page](ui::Context&) { return page; }}));
+  auto route = ui::pageRoute({.settings = {.name = name}, .builder = [page](ui::Context& cx) {
+                                return ui::ColoredBox(AppColors::of(cx).background, page);
+                              }});
+  auto shown = nav->push(std::move(route));
   co_await shown;
   if (alive && mounted()) setState([&] { _library.reset(); });
 }

@@ -93,6 +93,31 @@ TEST_F(ShellTest, ChoosingTheCurrentTabPopsToItsRoot) {
   EXPECT_EQ(shell(t).depth(), 1);
 }
 
+TEST_F(ShellTest, HeadingsStandAtOnePlaceAndAPushedPageCoversThePageArea) {
+  for (double width : {1280.0, 1920.0}) {
+    ui::Tester t({.size = {width, 900}});
+    mount(t);
+    auto heading = [&](const char* screen, const char* text) {
+      return t.rect(ui::find::descendant(ui::find::byKey(screen), ui::find::text(text)));
+    };
+    const ui::Rect home = heading("screen-home", "Home");
+    shell(t).go(DockTab::browse);
+    t.pumpAndSettle();
+    EXPECT_EQ(heading("screen-browse", "Browse").x, home.x) << width;
+  }
+  // A home tab that paints all of its area stays hidden beside the sign-in page's column.
+  const ui::Color red(0xFFFF0000);
+  ShellLinks::homeScreen = [red] { return ui::ColoredBox(red); };
+  for (double width : {1280.0, 1920.0}) {
+    ui::Tester t({.size = {width, 900}});
+    mount(t);
+    ASSERT_EQ(t.pixel(int(width) - 20, 450), red);
+    base::spawn(shell(t).openLibrary("signin", ShellLinks::signInScreen));
+    t.pumpAndSettle();
+    EXPECT_NE(t.pixel(int(width) - 20, 450), red) << width;
+  }
+}
+
 TEST_F(ShellTest, ALibraryPageClosedByATabChangeClearsItsHighlight) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);

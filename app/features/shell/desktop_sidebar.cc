@@ -15,7 +15,6 @@
 #include "features/shell/hover_rail.h"
 #include "features/shell/shell_icons.h"
 #include "features/shell/update_rail_button.h"
-#include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
@@ -171,7 +170,7 @@ ui::Ref avatar(ui::Context& cx, const AppColors& c, bool selected) {
     inside = initial(cx);
   } else {
     const double px = std::round(ui::MediaQuery::of(cx).devicePixelRatio * 30);
-    inside = ui::Image(platform::networkImage(cdnImage(picture, px)),
+    inside = ui::Image(cdnProvider(picture, CdnBuckets::forPixels(px), px),
                        {.width = 30,
                         .height = 30,
                         .fit = ui::BoxFit::cover,

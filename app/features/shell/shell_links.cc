@@ -19,14 +19,15 @@ namespace bl {
 
 namespace {
 
+// The heading keeps to the page column even on the uncapped home tab, so it
+// stands at one place whichever tab shows.
 ui::Ref page(const std::string& title, const std::string& key) {
   return ui::Builder([title, key](ui::Context& cx) -> ui::Ref {
     const AppColors& c = AppColors::of(cx);
-    return ui::Keyed(
-        key, ui::Box({.decoration = {.color = c.background}},
-                     ui::Padding({.left = 32, .top = 28, .right = 32},
-                                 ui::Align({.alignment = ui::Alignment::topLeft},
-                                           ui::Text(title, {.style = AppTypography::head(28, {.color = c.text})})))));
+    ui::Ref heading = ui::Padding({.left = 32, .top = 28, .right = 32},
+                                  ui::Align({.alignment = ui::Alignment::topLeft},
+                                            ui::Text(title, {.style = AppTypography::head(28, {.color = c.text})})));
+    return ui::Keyed(key, ui::Box({.decoration = {.color = c.background}}, CappedColumn(kPageCap, heading)));
   });
 }
 

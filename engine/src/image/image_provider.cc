@@ -132,6 +132,25 @@ base::Task<ImageRef> ImageProvider::load(DecodeSize size) const {
   co_return co_await decodeImageAsync(std::move(bytes), size);
 }
 
+namespace {
+class ResizedImage final : public ImageProvider {
+ public:
+  ResizedImage(ImageSource inner, DecodeSize size) : _inner(std::move(inner)), _size(size) {}
+  std::string key() const override { return _inner->key(); }
+  base::Task<Bytes> fetch() const override { return _inner->fetch(); }
+  base::Task<ImageRef> load(DecodeSize) const override { return _inner->load(_size); }
+  std::optional<DecodeSize> fixedSize() const override { return _size; }
+
+ private:
+  ImageSource _inner;
+  DecodeSize _size;
+};
+}  // namespace
+
+ImageSource resizedImage(ImageSource source, DecodeSize size) {
+  return std::make_shared<ResizedImage>(std::move(source), size);
+}
+
 ImageSource memoryImage(Bytes bytes) { return std::make_shared<MemoryImage>(std::move(bytes)); }
 ImageSource fileImage(std::string path) { return std::make_shared<FileImage>(std::move(path)); }
 ImageSource assetImage(std::string name) { return std::make_shared<AssetImage>(std::move(name)); }
@@ -149,11 +168,12 @@ std::string imageCacheKey(const ImageProvider& source, DecodeSize size) {
 
 ImageRef cachedImage(const ImageSource& source, DecodeSize size, ImageCache& cache) {
   if (!source) return nullptr;
-  return cache.find(imageCacheKey(*source, size));
+  return cache.find(imageCacheKey(*source, source->fixedSize().value_or(size)));
 }
 
-base::Task<ImageRef> loadImage(ImageSource source, DecodeSize size, ImageCache& cache) {
+base::Task<ImageRef> loadImage(ImageSource source, DecodeSize asked, ImageCache& cache) {
   if (!source) throw ImageError("no image source");
+  const DecodeSize size = source->fixedSize().value_or(asked);
   const std::string key = imageCacheKey(*source, size);
   auto loading = cache.load(key, [source, size] { return source->load(size); });
   co_return co_await loading;

@@ -337,6 +337,13 @@ TEST(ImageProviders, KeysAndSources) {
   EXPECT_EQ(img->width(), 16);
   EXPECT_EQ(cachedImage(memoryImage(png), {.width = 16}, cache), img);  // equal bytes, one decode
 
+  // A resized source decodes at its own size, whatever views ask for.
+  ImageSource resized = resizedImage(memoryImage(png), {.width = 24});
+  ImageRef at24 = base::runUntil(loadImage(resized, {.width = 64}, cache));
+  EXPECT_EQ(at24->width(), 24);
+  EXPECT_EQ(base::runUntil(loadImage(resized, {}, cache)), at24);
+  EXPECT_EQ(cachedImage(resized, {.width = 8}, cache), at24);
+
   gchar* dir = g_dir_make_tmp("bl-assets-XXXXXX", nullptr);
   const std::string root = dir;
   g_free(dir);

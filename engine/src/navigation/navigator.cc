@@ -5,6 +5,7 @@
 
 #include "hero_controller.h"
 #include "ui/layout.h"
+#include "ui/navigation/page_transitions.h"
 #include "ui/navigation/popup.h"
 
 namespace ui {
@@ -107,6 +108,16 @@ class OverlayEntryView : public StatelessView {
   Ref build(Context& cx) const override { return builder(cx); }
 };
 
+class PageTransitionsScope : public InheritedView {
+ public:
+  PageTransitionsScope(PageTransitionsBuilderRef builder, Ref child)
+      : InheritedView(std::move(child)), builder(std::move(builder)) {}
+  const PageTransitionsBuilderRef builder;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const PageTransitionsScope&>(old).builder != builder;
+  }
+};
+
 // Routes and entries keep their elements by identity.
 Key identityKey(const void* p) { return Key(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p))); }
 
@@ -125,13 +136,24 @@ PageRoute::PageRoute(PageRouteOptions o)
       _transition(o.transition),
       _opaque(o.opaque) {}
 
-Ref PageRoute::buildTransition(Context&, const Animation<double>& animation, const Animation<double>&, Ref page) {
+void PageRoute::install() {
+  if (_transition == PageTransition::themed && navigator() && navigator()->pageTransitions()) {
+    _themed = navigator()->pageTransitions();
+    setDurations(_themed->durations());
+  }
+  ViewRoute::install();
+}
+
+Ref PageRoute::buildTransition(Context& cx, const Animation<double>& animation, const Animation<double>& secondary,
+                               Ref page) {
+  if (_themed) return _themed->buildTransitions(cx, animation, secondary, std::move(page));
   const double t = animation.value();
   switch (_transition) {
     case PageTransition::none:
       return page;
     case PageTransition::fade:
       return Opacity(t, std::move(page));
+    case PageTransition::themed:
     case PageTransition::fadeUp: {
       // Eased: quick at first, settling gently, the same way back.
       const double eased = 1 - std::pow(1 - t, 3);
@@ -142,6 +164,15 @@ Ref PageRoute::buildTransition(Context&, const Animation<double>& animation, con
 }
 
 std::shared_ptr<PageRoute> pageRoute(PageRouteOptions o) { return std::make_shared<PageRoute>(std::move(o)); }
+
+Ref PageTransitionsTheme(PageTransitionsBuilderRef builder, Ref child) {
+  return make<PageTransitionsScope>(std::move(builder), std::move(child));
+}
+
+PageTransitionsBuilderRef pageTransitionsOf(Context& cx) {
+  const auto* s = cx.dependOn<PageTransitionsScope>();
+  return s ? s->builder : nullptr;
+}
 
 // ---- navigator
 
@@ -169,6 +200,7 @@ void NavigatorState::initState() {
   _heroes = std::make_shared<HeroController>(*this);
   _stack.addObserver(_heroes.get());
   _stack.setRouteFactory(o.onGenerateRoute);
+  _stack.setPageTransitions(pageTransitionsOf(context()));
   for (auto* obs : o.observers) _stack.addObserver(obs);
   if (!o.initialRoutes.empty()) {
     for (const auto& r : o.initialRoutes) _stack.addInitialRoute(r);
@@ -183,6 +215,8 @@ void NavigatorState::initState() {
 void NavigatorState::didChangeDependencies() {
   const NavigatorScope* outer = context().find<NavigatorScope>();
   _parent = outer ? outer->state : nullptr;
+  // Routes pushed from now on take the new transitions; those already in keep theirs.
+  _stack.setPageTransitions(pageTransitionsOf(context()));
 }
 
 void NavigatorState::didUpdateView(const Navigator& old) {
@@ -193,6 +227,7 @@ void NavigatorState::didUpdateView(const Navigator& old) {
 
 void NavigatorState::dispose() {
   _changes.reset();
+  _transitions.clear();
   _heroes->endAll();
   _stack.removeObserver(_heroes.get());
   for (auto& e : _entries) e->_host = nullptr;
@@ -216,6 +251,14 @@ Ref NavigatorState::build(Context&) {
       covered = i;
       break;
     }
+  }
+
+  _transitions.clear();
+  for (ViewRoute* route : shown) {
+    if (route->animation())
+      _transitions.push_back(route->listenStatus([this](AnimationStatus) {
+        if (mounted()) setState();
+      }));
   }
 
   Refs children;

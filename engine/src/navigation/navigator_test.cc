@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/async/task.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/navigation/page_transitions.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -80,6 +82,70 @@ TEST(Navigator, ARoutePushedByATaskComesInFullyUnderPumpAndSettle) {
   EXPECT_TRUE(detail->animation()->isCompleted());
   EXPECT_TRUE(detail->isCurrent());
   EXPECT_EQ(t.rect(find::text("detail")).y, 0);  // risen all the way
+}
+
+// Slides a page in from 100 px to the right, faster out than in.
+struct SlideIn : PageTransitionsBuilder {
+  TransitionDurations durations() const override { return {.forwardMs = 100, .reverseMs = 50}; }
+  Ref buildTransitions(Context&, const Animation<double>& a, const Animation<double>&, Ref page) const override {
+    return Transform({.translate = {100 * (1 - a.value()), 0}}, std::move(page));
+  }
+};
+
+TEST(Navigator, PageRoutesTakeTheThemesTransitionUnlessTheyChoseTheirOwn) {
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  t.mount(
+      PageTransitionsTheme(std::make_shared<SlideIn>(),
+                           make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", Text("home"), 0)}}, key)));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  const double restX = 180;  // where Center puts a 40 px box in 400
+
+  auto themed =
+      pageRoute({.builder = [](Context&) { return Center(Box({.width = 40, .height = 20}, Text("themed"))); }});
+  base::spawn(nav.push(themed));
+  t.pump();
+  t.pump(50);
+  EXPECT_NEAR(t.rect(find::text("themed")).x - restX, 50, 1);
+  t.pump(50);
+  EXPECT_TRUE(themed->animation()->isCompleted());
+  EXPECT_NEAR(t.rect(find::text("themed")).x, restX, 1);
+  nav.pop();
+  t.pump();
+  t.pump(50);
+  t.pump();
+  EXPECT_FALSE(t.exists(find::text("themed")));
+
+  // A route that names its transition keeps it and its durations.
+  auto own = pageRoute({.builder = [](Context&) { return Center(Box({.width = 40, .height = 20}, Text("own"))); },
+                        .durations = {300},
+                        .transition = PageTransition::fade});
+  base::spawn(nav.push(own));
+  t.pump();
+  t.pump(100);
+  EXPECT_FALSE(own->animation()->isCompleted());
+  EXPECT_NEAR(t.rect(find::text("own")).x, restX, 1);
+  t.pumpAndSettle();
+}
+
+TEST(Navigator, AnOpaquePageThatHasComeInHidesThePagesBelowUntilItLeaves) {
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  const Color red(0xFFFF0000);
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", ColoredBox(red), 0)}}, key));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  // A page that paints only its middle.
+  base::spawn(nav.push(page("narrow", Center(Box({.width = 40, .height = 20}, Text("narrow"))), 100)));
+  t.pump();
+  t.pump(50);
+  EXPECT_EQ(t.pixel(5, 5), red);  // still coming in
+  t.pump(50);
+  t.pump();
+  EXPECT_NE(t.pixel(5, 5), red);
+  nav.pop();
+  t.pump();
+  EXPECT_EQ(t.pixel(5, 5), red);  // leaving: the page below shows again
+  t.pumpAndSettle();
 }
 
 TEST(Navigator, APopGuardViewRefusesAndHearsTheAttempt) {

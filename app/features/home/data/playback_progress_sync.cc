@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "base/log/log.h"
 #include "core/api/api_client.h"
@@ -21,6 +22,13 @@ using base::Json;
 std::unique_ptr<PlaybackProgressSync>* slot() {
   static std::unique_ptr<PlaybackProgressSync> s;
   return &s;
+}
+
+// How long ago `at` was; a stored time too far back for the arithmetic counts as the oldest.
+std::int64_t ageOf(std::int64_t now, std::int64_t at) {
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(now, at, &age)) return at < 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+  return age;
 }
 
 // An integer, or a text that is wholly a decimal integer.
@@ -249,7 +257,7 @@ base::Task<void> PlaybackProgressSync::_runDrain(std::shared_ptr<Run> run) {
     const std::int64_t id = _ops.front().first;
     const Op op = _ops.front().second;
     const std::int64_t generation = _generation;
-    const std::int64_t age = now() - op->time;
+    const std::int64_t age = ageOf(now(), op->time);
     if (!_account || viewerId() != _account || age > kMaxAgeMs) {
       _dropIfSame(id, op);
       continue;

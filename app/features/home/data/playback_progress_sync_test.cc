@@ -1,5 +1,6 @@
 // The progress sync against the fake service on the fake clock: the outbox,
 // its back-off and drop rules, the account tag and the refresh.
+#include <limits>
 #include <set>
 
 #include "features/home/data/playback_progress_sync.h"
@@ -134,7 +135,12 @@ TEST_F(ProgressSyncTest, OldOperationsTellTheirAgeAndOperationsPast30DaysAreDrop
                     {"6", removalOp(10'000)},
                     {"7", writeOp(7, 45'000)},
                     {"8", writeOp(8, thirtyDays + 1)},
-                    {"9", writeOp(9, thirtyDays)}});
+                    {"9", writeOp(9, thirtyDays)},
+                    // A time no clock gives: older than any limit, not a fresh write.
+                    {"10",
+                     {{"k", "p"},
+                      {"b", {{"contentId", 10}, {"position", 100}, {"duration", 6000}}},
+                      {"t", std::numeric_limits<std::int64_t>::min()}}}});
   startAs();
   auto removals = progress->removals();
   ASSERT_EQ(removals.size(), 2u);

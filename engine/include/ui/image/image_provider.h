@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class ImageProvider {
   virtual base::Task<Bytes> fetch() const = 0;
   // Fetches and decodes at size. Providers that make pixels themselves override it.
   virtual base::Task<ImageRef> load(DecodeSize size) const;
+  // The size it always decodes at, whatever a view asks for; none: the asked size.
+  virtual std::optional<DecodeSize> fixedSize() const { return std::nullopt; }
 };
 
 using ImageSource = std::shared_ptr<const ImageProvider>;
@@ -39,6 +42,9 @@ ImageSource memoryImage(Bytes bytes);
 ImageSource fileImage(std::string path);
 // A picture among the application's assets ("flags/am.svg" under the assets folder).
 ImageSource assetImage(std::string name);
+
+// source decoded at size whatever size a view asks for (one decode for every view of it).
+ImageSource resizedImage(ImageSource source, DecodeSize size);
 
 // The assets folder: by default "assets" beside the engine library's lib/ folder.
 void setAssetRoot(std::string folder);

@@ -50,17 +50,20 @@ class ViewRoute : public TransitionRoute {
   static ViewRoute* of(Context& cx);
 };
 
-enum class PageTransition { fadeUp, fade, none };
+// themed: the PageTransitionsTheme above the navigator (its durations replace
+// the route's), or fadeUp where there is none.
+enum class PageTransition { themed, fadeUp, fade, none };
 
 struct PageRouteOptions {
   RouteSettings settings;
   std::function<Ref(Context&)> builder;
   TransitionDurations durations = {};
-  PageTransition transition = PageTransition::fadeUp;
+  PageTransition transition = PageTransition::themed;
   bool opaque = true;
 };
 
-// A full page that fades in while rising a little (or only fades, or cuts).
+// A full page that comes in by the theme's page transition, or fades in while
+// rising a little (or only fades, or cuts).
 class PageRoute : public ViewRoute {
  public:
   explicit PageRoute(PageRouteOptions o);
@@ -69,10 +72,14 @@ class PageRoute : public ViewRoute {
                       Ref page) override;
   bool opaque() const override { return _opaque; }
 
+ protected:
+  void install() override;
+
  private:
   std::function<Ref(Context&)> _builder;
   PageTransition _transition;
   bool _opaque;
+  std::shared_ptr<const PageTransitionsBuilder> _themed;
 };
 
 std::shared_ptr<PageRoute> pageRoute(PageRouteOptions o);
@@ -148,6 +155,9 @@ class NavigatorState : public State<Navigator> {
   std::shared_ptr<HeroController> _heroes;
   NavigatorState* _parent = nullptr;
   base::Subscription _changes;
+  // The shown routes' transitions: a page that has fully come in (or starts to
+  // leave) covers (or uncovers) the pages below it.
+  std::vector<base::Subscription> _transitions;
 };
 
 // Keeps the pop of its route (the system back, Escape, maybePop) while

@@ -17,6 +17,8 @@
 
 namespace ui {
 
+class PageTransitionsBuilder;
+
 class NavigatorObserver {
  public:
   virtual ~NavigatorObserver() = default;
@@ -66,6 +68,10 @@ class RouteStack {
   void replace(Route& oldRoute, std::shared_ptr<Route> newRoute);
   void removeRoute(Route& route);
 
+  // The page transitions around the navigator's view, for routes to adopt as they are installed.
+  void setPageTransitions(std::shared_ptr<const PageTransitionsBuilder> b) { _pageTransitions = std::move(b); }
+  const std::shared_ptr<const PageTransitionsBuilder>& pageTransitions() const { return _pageTransitions; }
+
   void addObserver(NavigatorObserver* observer);
   void removeObserver(NavigatorObserver* observer);
 
@@ -95,6 +101,7 @@ class RouteStack {
   std::vector<std::shared_ptr<Route>> _routes;
   std::vector<std::shared_ptr<Route>> _exiting;
   std::vector<NavigatorObserver*> _observers;
+  std::shared_ptr<const PageTransitionsBuilder> _pageTransitions;
   RouteFactory _factory;
 };
 

@@ -36,6 +36,8 @@ class TransitionRoute : public Route {
   [[nodiscard]] base::Subscription listenStatus(std::function<void(AnimationStatus)> fn) const;
 
  protected:
+  // Before install only: the animation takes the durations it has then.
+  void setDurations(TransitionDurations d) { _durations = d; }
   void install() override;
   void didPush() override;
   void didAdd() override;
