@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app_wiring.h"
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "core/api/premium_status.h"
-#include "core/app_lifecycle.h"
 #include "core/app_image_cache.h"
+#include "core/app_lifecycle.h"
 #include "core/deep_links.h"
 #include "core/mac_window.h"
 #include "core/storage/prefs_repair.h"
@@ -22,8 +23,8 @@
 #include "core/telemetry/trail_navigator_observer.h"
 #include "core/theme/app_theme_root.h"
 #include "core/theme/appearance_prefs.h"
-#include "core/widgets/smooth_wheel.h"
 #include "core/update/update_check.h"
+#include "core/widgets/smooth_wheel.h"
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
@@ -44,6 +45,7 @@ namespace bl {
 
 base::Task<void> appMain(ui::LogicContext& context) {
   const std::vector<std::string> args = context.arguments();
+  wireApp();
   DeepLinks::noteLaunchArguments(args);
   LaunchFile::noteArguments(args);
   ErrorBox::init();
@@ -59,7 +61,6 @@ base::Task<void> appMain(ui::LogicContext& context) {
   // The stores the first screen shows; each joins this list, in this order, as it lands:
   // the download manager's ensureReady, session restore, the continue-watching load
   // with the profiles' reload, the kids-mode rules and screen time, the appearance.
-  AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
   std::vector<base::Task<void>> firstStores;
   firstStores.push_back(AuthService::instance().restore());
   firstStores.push_back(ContinueWatching::instance().load());

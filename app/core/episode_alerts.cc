@@ -190,7 +190,7 @@ void EpisodeAlerts::resetForTest() {
   s.busy = false;
   s.every = kDefaultEverySeconds;
   s.deviceId.reset();
-  presenter = nullptr;
+  presenter.reset();
 }
 
 }  // namespace bl

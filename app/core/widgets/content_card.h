@@ -11,6 +11,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/signal.h"
+#include "base/observe/slot.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -35,19 +36,20 @@ struct PosterDownloadRequest {
 // Where the card reaches the subsystems it hands work to. Each slot is filled
 // by its owner (the launcher, the download sheets, the viewer's marks) and
 // does nothing while empty.
-struct PosterHooks {
+class PosterHooks {
+ public:
   // Starts a launch; calls onSettled when it has settled (it may also just return).
-  std::function<base::Task<>(ui::Context&, PosterStreamRequest, std::function<void()> onSettled)> startStream;
-  std::function<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet;
-  std::function<bool(PosterMark, std::int64_t contentId)> hasMark;
+  static inline base::Slot<base::Task<>(ui::Context&, PosterStreamRequest, std::function<void()> onSettled)>
+      startStream{"PosterHooks.startStream"};
+  static inline base::Slot<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet{
+      "PosterHooks.showDownloadSheet"};
+  static inline base::Slot<bool(PosterMark, std::int64_t contentId)> hasMark{"PosterHooks.hasMark"};
   // Shows the change at once and undoes it itself when the service refuses; throws then.
-  std::function<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark;
-  // Whether someone is signed in (the sign-in state when empty).
-  std::function<bool()> signedIn;
+  static inline base::Slot<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark{"PosterHooks.toggleMark"};
+  // Whether someone is signed in; empty: nobody.
+  static inline base::Slot<bool()> signedIn{"PosterHooks.signedIn"};
   // Any change of the viewer's marks.
-  base::Signal<> marksChanged;
-
-  static PosterHooks& instance();
+  static inline base::Signal<> marksChanged;
 };
 
 // Every content type other than "MOVIE" is a series; a missing one is a film.

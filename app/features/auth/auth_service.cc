@@ -72,7 +72,7 @@ void AuthService::loadLastReader() {
 }
 
 base::Task<void> AuthService::restore() {
-  if (launchUpdateCheck) launchUpdateCheck();
+  launchUpdateCheck();
   base::spawn(CatalogueCache::instance().load());
   auto cookies = CookieJar::instance().load();
   loadLastReader();
@@ -145,7 +145,7 @@ void AuthService::forgetLastReader() {
   base::spawn(CatalogueCache::instance().clear());
   base::spawn(ContinueWatching::clearLocal());
   base::spawn(WatchedEpisodes::clearLocal());
-  if (onForgetReader) onForgetReader();
+  onForgetReader();
 }
 
 void AuthService::rememberReader(std::optional<std::string> id) {

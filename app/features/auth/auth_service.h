@@ -14,6 +14,7 @@
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "base/observe/notifier.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "features/auth/auth_user.h"
 
@@ -40,9 +41,9 @@ class AuthService : public base::Notifier {
   base::Task<void> signOut();
 
   // The device changed hands to another account.
-  std::function<void()> onForgetReader;
+  base::Slot<void()> onForgetReader{"AuthService.onForgetReader"};
   // The launch update check, started first by restore when set.
-  static inline std::function<void()> launchUpdateCheck;
+  static inline base::Slot<void()> launchUpdateCheck{"AuthService.launchUpdateCheck"};
 
   static constexpr std::int64_t kRetryDelayMs = 20'000;
   static constexpr const char* kLastReaderKey = "bl:auth:last-reader";

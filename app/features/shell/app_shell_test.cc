@@ -28,7 +28,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override { AppStorage::resetForTest(); }
   void TearDown() override {
     DesktopShell::pipMode = nullptr;
-    ShellLinks::resetForTest();
+    fills.clear();
     AppStorage::resetForTest();
   }
 
@@ -36,6 +36,7 @@ class ShellTest : public ::testing::Test {
     t.mount(ui::make<BrisaluneApp>());
     t.pumpAndSettle();
   }
+  base::Subscriptions fills;
   AppShellState& shell(ui::Tester& t) { return t.state<AppShellState>(ui::find::byType<AppShell>()); }
   ui::NavigatorState& shellNav(ui::Tester& t) { return *shell(t).shellNavigator(); }
   ui::NavigatorState& rootNav(ui::Tester& t) { return ui::Navigator::rootOf(t.one(ui::find::byType<AppShell>())); }
@@ -162,12 +163,11 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);
   std::vector<DesktopCommand> heard;
-  DesktopCommandHandler spy =
-      std::make_shared<const std::function<void(DesktopCommand)>>([&](DesktopCommand c) { heard.push_back(c); });
-  DesktopCommands::handler = spy;
+  base::Subscriptions spies;
+  spies += DesktopCommands::handler.fill([&](DesktopCommand c) { heard.push_back(c); });
   int escapes = 0, searches = 0;
-  DesktopEscapeAction::handler = std::make_shared<const std::function<void()>>([&] { ++escapes; });
-  DesktopSearchAction::handler = std::make_shared<const std::function<void()>>([&] { ++searches; });
+  spies += DesktopEscapeAction::handler.fill([&] { ++escapes; });
+  spies += DesktopSearchAction::handler.fill([&] { ++searches; });
 
   struct Key {
     const char* key;
@@ -201,9 +201,9 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   EXPECT_EQ(heard, std::vector<DesktopCommand>{DesktopCommand::back});
 
   // With no handler the keys are not taken.
-  DesktopCommands::handler = nullptr;
-  DesktopEscapeAction::handler = nullptr;
-  DesktopSearchAction::handler = nullptr;
+  DesktopCommands::handler.reset();
+  DesktopEscapeAction::handler.reset();
+  DesktopSearchAction::handler.reset();
   EXPECT_FALSE(t.sendKey("1", {.control = true}));
   EXPECT_FALSE(t.sendKey("Escape"));
   EXPECT_FALSE(t.sendKey("f", {.control = true}));
@@ -327,7 +327,7 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   // Pinned open, with a library page on top.
   t.hoverOut();
   shell(t).toggleRail();
-  base::spawn(shell(t).openLibrary("downloads", ShellLinks::downloadsScreen));
+  base::spawn(shell(t).openLibrary("downloads", [] { return ShellLinks::downloadsScreen(); }));
   t.pumpAndSettle();
   EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, 240);
   EXPECT_TRUE(t.paintPng(file("shell-desktop-pinned.png")));
@@ -456,6 +456,22 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
   EXPECT_TRUE(rootNav(narrow).canPop());
 }
 
+TEST_F(ShellTest, TheShellsFillsGoWithIt) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(AppShell::downloadsTabHook);
+  EXPECT_TRUE(DeepLinks::onTitle);
+  EXPECT_TRUE(EpisodeAlerts::presenter);
+  EXPECT_TRUE(DesktopCommands::handler);
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+  EXPECT_FALSE(AppShell::downloadsTabHook);
+  EXPECT_FALSE(DeepLinks::onTitle);
+  EXPECT_FALSE(EpisodeAlerts::presenter);
+  EXPECT_FALSE(DesktopCommands::handler);
+  AppShell::downloadsTabHook();  // without a shell: nothing happens
+}
+
 TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);
@@ -548,8 +564,8 @@ TEST_F(ShellTest, RefreshGoesToThePageOnScreen) {
                                                     .child = StandInScreen(name, "screen-" + name)});
     };
   };
-  ShellLinks::homeScreen = refreshing("home");
-  ShellLinks::browseScreen = refreshing("browse");
+  fills += ShellLinks::homeScreen.fill(refreshing("home"));
+  fills += ShellLinks::browseScreen.fill(refreshing("browse"));
   ui::Tester t({.size = {1200, 800}});
   mount(t);
   EXPECT_TRUE(t.sendKey("F5"));

@@ -74,13 +74,15 @@ struct ScopedEnv {
   PrefsStore& prefs = *store;
   FakeService service;
   bool storeAvailable = true;
+  base::Subscriptions fills;
   ScopedEnv() {
     resetPlaybackEnv();
     AppEdition::amharic = false;
     auto& env = playbackEnv();
-    env.prefs = [this]() -> base::Task<std::shared_ptr<PrefsStore>> { co_return storeAvailable ? store : nullptr; };
+    fills += env.prefs.fill(
+        [this]() -> base::Task<std::shared_ptr<PrefsStore>> { co_return storeAvailable ? store : nullptr; });
     env.service = &service;
-    env.localeLanguage = [] { return std::string("en"); };
+    fills += env.localeLanguage.fill([] { return std::string("en"); });
   }
   ~ScopedEnv() {
     resetPlaybackEnv();

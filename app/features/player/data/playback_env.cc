@@ -62,21 +62,30 @@ class ApiServiceCalls final : public ServiceCalls {
   }
 };
 
-PlaybackEnv defaultEnv() {
+ServiceCalls* defaultService() {
   static ApiServiceCalls service;
-  PlaybackEnv env;
-  env.service = &service;
-  return env;
+  return &service;
 }
 
 }  // namespace
 
 PlaybackEnv& playbackEnv() {
-  static PlaybackEnv env = defaultEnv();
-  return env;
+  static PlaybackEnv* env = [] {
+    auto* made = new PlaybackEnv();
+    made->service = defaultService();
+    return made;
+  }();
+  return *env;
 }
 
-void resetPlaybackEnv() { playbackEnv() = defaultEnv(); }
+void resetPlaybackEnv() {
+  PlaybackEnv& env = playbackEnv();
+  env.service = defaultService();
+  for (base::SlotBase* slot :
+       std::initializer_list<base::SlotBase*>{&env.prefs, &env.httpFor, &env.qoeFault, &env.supportDir, &env.freshLink,
+                                              &env.networkMetered, &env.localeLanguage})
+    slot->reset();
+}
 
 base::Task<std::shared_ptr<PrefsStore>> openPrefs() {
   auto& env = playbackEnv();
