@@ -28,9 +28,7 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
     t.mount(ui::make<BrisaluneApp>());
     t.pumpAndSettle();
     const std::vector<std::string> expected{
-        // Later subsystems connect these. The Premium screens' notice, the profiles:
-        "AccountPauses.onPause",
-        "AuthService.onForgetReader",
+        // Later subsystems connect these.
         // The sign-in state:
         "ErrorBox.userId",
         "UpdateCheck.betaTester",

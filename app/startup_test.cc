@@ -21,9 +21,9 @@
 #include "core/telemetry/trail.h"
 #include "core/update/update_check.h"
 #include "core/widgets/smooth_wheel.h"
+#include "features/auth/auth_service.h"
 #include "features/shell/app_shell.h"
 #include "platform/video/mpv_library.h"
-#include "features/auth/auth_service.h"
 #include "ui/channels/messenger.h"
 #include "ui/embed/logic_context.h"
 #include "ui/image/image_cache.h"
@@ -141,7 +141,8 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   // ... and, once the window is up, the video library is loaded off the loop, so the first player
   // does not wait for it.
   clock->advance(kVideoLibraryDelayMs);
-  EXPECT_TRUE(base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
+  EXPECT_TRUE(
+      base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
 
@@ -166,6 +167,45 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   clock->advance(3000);
   ASSERT_TRUE(base::runUntil([] { return AuthService::instance().user() != nullptr; }, 5000));
   EXPECT_EQ(AuthService::instance().user()->id, "A");
+}
+
+// The entry's steps, as the start-up sequence orders them.
+// (Signed in at that point, PremiumStatus.refresh and CircleUnread.refresh follow StructureChoice.restore.)
+std::vector<std::string> signedOutSteps() {
+  std::vector<std::string> steps{"LaunchFile.noteArguments",
+                                 "DeepLinks.noteLaunchArguments",
+                                 "ErrorBox.init",
+                                 "TelemetryFlags.load",
+                                 "StartupWatchdog.arm",
+                                 "MacWindow.addWillCloseListener",
+                                 "AppImageCache.installAsDefault",
+                                 "PrefsRepair.run",
+                                 "PrefsRepair.keepBackup",
+                                 "DownloadManager.ensureReady",
+                                 "AuthService.restore",
+                                 "ContinueWatching.load",
+                                 "Profiles.reload",
+                                 "KidsParental.load",
+                                 "KidsScreenTime.load",
+                                 "AppearancePrefs.load",
+                                 "StartupWatchdog.setStage",
+                                 "PlaybackProgressSync.start",
+                                 "InteractionsStore.load",
+                                 "PlayerRenderPrefs.load",
+                                 "StructureChoice.restore"};
+  steps.insert(steps.end(), {"AuthService.listen", "PremiumStatus.askAgainOnResume", "startCastHost",
+                             "AppClosing.start", "Trail.watchLifecycle", "setRootView", "HangWatchdog.start", "loadMpv",
+                             "DownloadCount.refresh", "AppImageCache.sweepLegacyCache", "ResumeCacheStore.sweep"});
+  return steps;
+}
+
+TEST_F(Startup, TheEntryRunsItsStepsInTheirOrder) {
+  svc.on("*", "/*").status(404);
+  startApp();
+  ASSERT_TRUE(base::runUntil([this] { return root != nullptr; }, 5000));
+  tester.mount(root);
+  tester.pump();
+  EXPECT_EQ(startupSteps(), signedOutSteps());
 }
 
 }  // namespace
