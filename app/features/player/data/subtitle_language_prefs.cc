@@ -104,7 +104,8 @@ base::Task<> SubtitleLanguagePrefs::_push(std::vector<std::string> codes) {
   try {
     base::Json body = base::Json::object();
     body["subtitleLanguages"] = joinText(codes, ",");
-    co_await service->putJson(std::string(kPrefsPath), std::move(body));
+    auto putting = service->putJson(std::string(kPrefsPath), std::move(body));
+    co_await putting;
   } catch (...) {
   }
 }
@@ -114,7 +115,8 @@ base::Task<> SubtitleLanguagePrefs::syncFromServer() {
   if (!service) co_return;
   base::Json answer;
   try {
-    answer = co_await service->getJson(std::string(kPrefsPath), QueryList(), true);
+    auto getting = service->getJson(std::string(kPrefsPath), QueryList(), true);
+    answer = co_await getting;
   } catch (...) {
     co_return;
   }
@@ -128,7 +130,8 @@ base::Task<> SubtitleLanguagePrefs::syncFromServer() {
     co_await AudioLanguagePrefs::adopt(std::move(audioValue));
     const base::Json* subtitles = base::member(*prefs, "subtitleLanguages");
     if (subtitles && subtitles->is_string()) {
-      co_await save(canonicalList(subtitles->get<std::string>()), false);
+      auto saving = save(canonicalList(subtitles->get<std::string>()), false);
+      co_await saving;
     } else {
       auto local = co_await load();
       if (!local.empty()) base::spawn(_push(std::move(local)));
