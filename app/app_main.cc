@@ -143,8 +143,8 @@ base::Task<void> appMain(ui::LogicContext& context) {
   steps().clear();
   const std::vector<std::string> args = context.arguments();
   wireApp();
-  step("LaunchFile.noteArguments");
-  LaunchFile::noteArguments(args);
+  step("ExternalLaunch.note");
+  ExternalLaunch::note(args);
   step("DeepLinks.noteLaunchArguments");
   DeepLinks::noteLaunchArguments(args);
   step("ErrorBox.init");

@@ -9,6 +9,7 @@
 #include "app_main.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
+#include "core/api/premium_status.h"
 #include "core/app_image_cache.h"
 #include "core/app_lifecycle.h"
 #include "core/mac_window.h"
@@ -172,7 +173,7 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
 // The entry's steps, as the start-up sequence orders them.
 // (Signed in at that point, PremiumStatus.refresh and CircleUnread.refresh follow StructureChoice.restore.)
 std::vector<std::string> signedOutSteps() {
-  std::vector<std::string> steps{"LaunchFile.noteArguments",
+  std::vector<std::string> steps{"ExternalLaunch.note",
                                  "DeepLinks.noteLaunchArguments",
                                  "ErrorBox.init",
                                  "TelemetryFlags.load",
@@ -206,6 +207,29 @@ TEST_F(Startup, TheEntryRunsItsStepsInTheirOrder) {
   tester.mount(root);
   tester.pump();
   EXPECT_EQ(startupSteps(), signedOutSteps());
+}
+
+TEST_F(Startup, AReturnToTheFrontAsksForTheMembershipOnceItIs120sOld) {
+  svc.on("*", "/*").status(404);
+  svc.on("GET", "/svc/api/auth/get-session").json({{"user", {{"id", "A"}}}});
+  svc.on("GET", "/svc/api/premium/download/status").json({{"premium", false}});
+  startApp();
+  ASSERT_TRUE(base::runUntil([this] { return root != nullptr; }, 5000));
+  tester.mount(root);
+  tester.pump();
+  const auto asked = [&] { return svc.requests("GET", "/svc/api/premium/download/status").size(); };
+  ASSERT_TRUE(base::runUntil([&] { return asked() == 1 && PremiumStatus::instance().known(); }, 5000));
+  const auto hideAndShow = [&] {
+    tester.setLifecycle(ui::AppLifecycle::hidden);
+    tester.setLifecycle(ui::AppLifecycle::resumed);
+  };
+  clock->advance(119'000);
+  hideAndShow();
+  base::runUntil([] { return false; }, 200);
+  EXPECT_EQ(asked(), 1u);
+  clock->advance(2'000);
+  hideAndShow();
+  EXPECT_TRUE(base::runUntil([&] { return asked() == 2; }, 5000));
 }
 
 }  // namespace

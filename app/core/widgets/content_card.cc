@@ -170,7 +170,7 @@ class PosterActionsState : public ui::State<PosterActions> {
       auto settle = [this, alive] {
         if (alive && mounted() && _starting) setState([&] { _starting = false; });
       };
-      auto launched = PosterHooks::startStream(context(), r, settle);
+      auto launched = PosterHooks::startStream(context(), alive, r, settle);
       try {
         co_await launched;
       } catch (const std::exception&) {
@@ -328,7 +328,7 @@ class CardBodyState : public ui::State<CardBody> {
       auto alive = _alive.guard();
       actions.push_back({tr("Stream"), AppIcons::playCircle, [cx, alive, f] {
                            if (!alive || !PosterHooks::startStream) return;
-                           base::spawn(PosterHooks::startStream(*cx,
+                           base::spawn(PosterHooks::startStream(*cx, alive,
                                                                 {.contentId = *f.contentId,
                                                                  .posterUrl = f.poster,
                                                                  .title = f.title,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/async/alive.h"
 #include "base/async/task.h"
 #include "base/observe/signal.h"
 #include "base/observe/slot.h"
@@ -38,8 +39,10 @@ struct PosterDownloadRequest {
 // does nothing while empty.
 class PosterHooks {
  public:
-  // Starts a launch; calls onSettled when it has settled (it may also just return).
-  static inline base::Slot<base::Task<>(ui::Context&, PosterStreamRequest, std::function<void()> onSettled)>
+  // Starts a launch from a view that is there while alive holds; calls onSettled when it has
+  // settled (it may also just return).
+  static inline base::Slot<base::Task<>(ui::Context&, base::AliveGuard alive, PosterStreamRequest,
+                                        std::function<void()> onSettled)>
       startStream{"PosterHooks.startStream"};
   static inline base::Slot<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet{
       "PosterHooks.showDownloadSheet"};

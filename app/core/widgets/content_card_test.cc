@@ -33,7 +33,7 @@ class ContentCardTest : public ::testing::Test {
       co_return;
     });
     hooks += PosterHooks::startStream.fill(
-        [this](ui::Context&, PosterStreamRequest r, std::function<void()> onSettled) -> base::Task<> {
+        [this](ui::Context&, base::AliveGuard, PosterStreamRequest r, std::function<void()> onSettled) -> base::Task<> {
           launches.push_back(r.contentId);
           settle = onSettled;
           co_await launchGate.wait();

@@ -11,8 +11,6 @@
 #include "core/app_lifecycle.h"
 #include "core/i18n/tr.h"
 #include "core/storage/app_storage.h"
-#include "features/home/data/continue_watching.h"
-#include "features/home/data/watched_episodes.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -143,8 +141,7 @@ void AuthService::become(std::shared_ptr<const AuthUser> next) {
 void AuthService::forgetLastReader() {
   api().forgetSession();
   base::spawn(CatalogueCache::instance().clear());
-  base::spawn(ContinueWatching::clearLocal());
-  base::spawn(WatchedEpisodes::clearLocal());
+  readerForgotten.emit();
   onForgetReader();
 }
 
@@ -195,10 +192,7 @@ base::Task<void> AuthService::signOut() {
   api().forgetSession();
   ++_signInGeneration;
   co_await erase;
-  auto continueWatching = ContinueWatching::clearLocal();
-  co_await continueWatching;
-  auto watched = WatchedEpisodes::clearLocal();
-  co_await watched;
+  signedOut.emit();
   auto catalogue = CatalogueCache::instance().clear();
   co_await catalogue;
   _user = nullptr;

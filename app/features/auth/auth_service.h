@@ -14,6 +14,7 @@
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "base/observe/notifier.h"
+#include "base/observe/signal.h"
 #include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "features/auth/auth_user.h"
@@ -42,6 +43,9 @@ class AuthService : public base::Notifier {
 
   // The device changed hands to another account.
   base::Slot<void()> onForgetReader{"AuthService.onForgetReader"};
+  // The device changed hands, and a sign-out: the local data of the viewer who left goes.
+  base::Signal<> readerForgotten;
+  base::Signal<> signedOut;
   // The launch update check, started first by restore when set.
   static inline base::Slot<void()> launchUpdateCheck{"AuthService.launchUpdateCheck"};
 

@@ -13,6 +13,7 @@
 #include "base/async/alive.h"
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/widgets/app_snack_bar.h"
 
 namespace ui {
 class Context;
@@ -39,8 +40,6 @@ class LaunchView {
   ui::Context* _context = nullptr;
   base::AliveGuard _alive;
 };
-
-enum class AppSnackKind { info, success, error };
 
 struct SnackMessage {
   std::string title;

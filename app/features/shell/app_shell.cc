@@ -15,6 +15,7 @@
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
+#include "features/player/external_video.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
@@ -325,6 +326,15 @@ void AppShellState::openDetail(std::int64_t id, std::optional<WatchPlace> place)
 
 void AppShellState::openLinkedTitle(std::int64_t id, std::optional<WatchPlace> place) {
   if (!mounted()) return;
+  if (!_framed) {
+    // A link delivered as the shell starts waits for its first frame, which builds the shell's navigator.
+    context().stage().scheduler().addPostFrameCallback([this, id, place, alive = _alive.guard()] {
+      if (!alive || !mounted()) return;
+      _framed = true;
+      openLinkedTitle(id, place);
+    });
+    return;
+  }
   ui::NavigatorState& rootNav = root();
   // Dialogs, sheets and menus close; pages stay.
   rootNav.popUntil([](const ui::Route& r) {
@@ -352,10 +362,9 @@ void AppShellState::openLinkedTitle(std::int64_t id, std::optional<WatchPlace> p
 void AppShellState::openExternalFile(std::string path, std::optional<std::string> title) {
   if (!mounted()) return;
   popToFirst(root());
-  auto alive = _alive.guard();
-  base::spawn(
-      ShellLinks::runLaunch([this, path, title]() { return ShellLinks::openExternalVideo(context(), path, title); },
-                            true, [this, alive] { return bool(alive) && mounted(); }));
+  LaunchView view(&context(), _alive.guard());
+  base::spawn(ShellLinks::runLaunch([view, path, title]() { return ShellLinks::openExternalVideo(view, path, title); },
+                                    true, view.aliveCheck()));
 }
 
 void AppShellState::openDownloadsTab() {
@@ -439,7 +448,8 @@ void AppShellState::initState() {
   }
   context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
     if (!alive) return;
-    if (auto file = std::exchange(AppShell::launchVideo, std::nullopt)) openExternalFile(*file, std::nullopt);
+    _framed = true;
+    if (auto file = ExternalLaunch::take()) openExternalFile(*file, std::nullopt);
   });
   restoreRailPinned();
   ShellLinks::syncAccountPreferences();

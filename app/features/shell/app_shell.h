@@ -35,8 +35,6 @@ class AppShell : public ui::StatefulView {
   static inline base::Slot<void()> downloadsTabHook{"AppShell.downloadsTabHook"};
   static inline base::Slot<void()> browseTabHook{"AppShell.browseTabHook"};
   static inline base::Slot<void()> homeTabHook{"AppShell.homeTabHook"};
-  // The video file named on the command line, opened once after the first frame.
-  static inline std::optional<std::string> launchVideo;
 
   std::unique_ptr<ui::StateBase> createState() const override;
 };
@@ -92,6 +90,7 @@ class AppShellState : public ui::State<AppShell> {
   std::set<DockTab> _visited{DockTab::home};
   std::optional<std::string> _library;
   bool _searchOpen = false;
+  bool _framed = false;
 
   MacWindow::NavigationHandler _menu;
   base::Subscription _tabChanges, _depthChanges;

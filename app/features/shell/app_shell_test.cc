@@ -456,6 +456,15 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
   EXPECT_TRUE(rootNav(narrow).canPop());
 }
 
+TEST_F(ShellTest, ATitleLinkGivenAtLaunchOpensBesideTheSidebar) {
+  DeepLinks::noteLaunchArguments({"brisalune://content/42"});
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-42")));
+  EXPECT_EQ(shell(t).depth(), 2);  // on the shell's navigator, beside the sidebar
+  EXPECT_FALSE(rootNav(t).canPop());
+}
+
 TEST_F(ShellTest, TheShellsFillsGoWithIt) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);

@@ -62,8 +62,9 @@ base::Task<> searchPanel(ui::Context& cx) {
   co_await shown;
 }
 
-base::Task<> externalVideoPage(ui::Context& cx, std::string path, std::optional<std::string> title) {
-  pushPage(&ui::Navigator::rootOf(cx), page(title.value_or(path), "external-video"));
+base::Task<> externalVideoPage(LaunchView view, std::string path, std::optional<std::string> title) {
+  if (ui::Context* cx = view.context())
+    pushPage(&ui::Navigator::rootOf(*cx), page(title.value_or(path), "external-video"));
   co_return;
 }
 
@@ -110,7 +111,7 @@ base::Slot<void(ui::Context&, std::int64_t, std::optional<WatchPlace>)> ShellLin
     "ShellLinks.openContentDetail", [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
       pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));
     }};
-base::Slot<base::Task<>(ui::Context&, std::string, std::optional<std::string>)> ShellLinks::openExternalVideo{
+base::Slot<base::Task<>(LaunchView, std::string, std::optional<std::string>)> ShellLinks::openExternalVideo{
     "ShellLinks.openExternalVideo", externalVideoPage};
 base::Slot<base::Task<bool>(std::function<base::Task<>()>, bool, std::function<bool()>)> ShellLinks::runLaunch{
     "ShellLinks.runLaunch", runAtOnce};

@@ -13,6 +13,7 @@
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "core/deep_links.h"
+#include "features/player/launch_services.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
@@ -44,7 +45,8 @@ class ShellLinks {
   // A title's detail page on the shell's navigator, playing from the place when given.
   static base::Slot<void(ui::Context&, std::int64_t id, std::optional<WatchPlace> play)> openContentDetail;
   // A video file from outside the library.
-  static base::Slot<base::Task<>(ui::Context&, std::string path, std::optional<std::string> title)> openExternalVideo;
+  static base::Slot<base::Task<>(LaunchView view, std::string path, std::optional<std::string> title)>
+      openExternalVideo;
   // Runs a launch when no other one is held (or in its place with takeOver).
   static base::Slot<base::Task<bool>(std::function<base::Task<>()> launch, bool takeOver, std::function<bool()> alive)>
       runLaunch;
