@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app_wiring.h"
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "core/api/premium_status.h"
 #include "core/app_image_cache.h"
 #include "core/app_lifecycle.h"
 #include "core/deep_links.h"
+#include "core/edition.h"
 #include "core/mac_window.h"
 #include "core/storage/prefs_repair.h"
 #include "core/telemetry/error_box.h"
@@ -24,11 +26,24 @@
 #include "core/theme/appearance_prefs.h"
 #include "core/update/update_check.h"
 #include "core/widgets/smooth_wheel.h"
+#include "features/amharic/data/am_catalog.h"
+#include "features/amharic/data/am_stats.h"
 #include "features/auth/auth_service.h"
+#include "features/cast/cast_host.h"
+#include "features/circle/data/circle_unread.h"
+#include "features/collection/data/structure_choice.h"
+#include "features/content/data/interactions_store.h"
+#include "features/download/download_count.h"
+#include "features/download/download_manager.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
+#include "features/kids/data/kids_parental.h"
+#include "features/kids/data/kids_screen_time.h"
+#include "features/player/data/player_prefs.h"
 #include "features/player/data/resume_cache_store.h"
 #include "features/player/external_video.h"
+#include "features/profiles/profile_gate.h"
+#include "features/profiles/profiles.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
@@ -42,48 +57,125 @@
 
 namespace bl {
 
+namespace {
+
+std::vector<std::string>& steps() {
+  static auto* all = new std::vector<std::string>();
+  return *all;
+}
+
+void step(const char* name) { steps().emplace_back(name); }
+
+bool signedIn() { return AuthService::instance().user() != nullptr; }
+
+// Who is signed in decides the membership, the unread count and the reader's kids data.
+void followSignIn() {
+  if (signedIn()) {
+    base::spawn(PremiumStatus::instance().refresh());
+    base::spawn(CircleUnread::instance().refresh());
+  } else {
+    PremiumStatus::instance().clear();
+    CircleUnread::instance().clear();
+    Profiles::instance().forgetReader();
+  }
+}
+
+base::Task<> continueWatchingThenProfiles() {
+  auto loading = ContinueWatching::instance().load();
+  co_await loading;
+  auto reloading = Profiles::instance().reload();
+  co_await reloading;
+}
+
+// The stores the first screen shows, waited for together within the start-up bound.
+std::vector<base::Task<void>> firstStores() {
+  std::vector<base::Task<void>> stores;
+  step("DownloadManager.ensureReady");
+  stores.push_back(DownloadManager::ensureReady());
+  step("AuthService.restore");
+  stores.push_back(AuthService::instance().restore());
+  step("ContinueWatching.load");
+  step("Profiles.reload");
+  stores.push_back(continueWatchingThenProfiles());
+  step("KidsParental.load");
+  stores.push_back(KidsParental::instance().load());
+  step("KidsScreenTime.load");
+  stores.push_back(KidsScreenTime::instance().load());
+  step("AppearancePrefs.load");
+  stores.push_back(AppearancePrefs::instance().load());
+  return stores;
+}
+
+// What starts once the first stores are in (or the bound has passed).
+void startStores() {
+  if (AppEdition::amharic) {
+    step("AmCatalog.load");
+    base::spawn(AmCatalog::instance().load());
+    step("AmStats.start");
+    AmStats::start();
+  }
+  step("PlaybackProgressSync.start");
+  PlaybackProgressSync::instance().start();
+  step("InteractionsStore.load");
+  base::spawn(InteractionsStore::instance().load());
+  step("PlayerRenderPrefs.load");
+  base::spawn(PlayerRenderPrefs::instance().load());
+  step("StructureChoice.restore");
+  base::spawn(StructureChoice::restore());
+  if (signedIn()) {
+    step("PremiumStatus.refresh");
+    step("CircleUnread.refresh");
+    followSignIn();
+  }
+  step("AuthService.listen");
+  static base::Subscription signIn = AuthService::instance().listen(followSignIn);
+  step("PremiumStatus.askAgainOnResume");
+  PremiumStatus::instance().askAgainOnResume(signedIn);
+  step("startCastHost");
+  startCastHost();
+}
+
+}  // namespace
+
+const std::vector<std::string>& startupSteps() { return steps(); }
+
 base::Task<void> appMain(ui::LogicContext& context) {
+  steps().clear();
   const std::vector<std::string> args = context.arguments();
+  wireApp();
+  step("ExternalLaunch.note");
+  ExternalLaunch::note(args);
+  step("DeepLinks.noteLaunchArguments");
   DeepLinks::noteLaunchArguments(args);
-  LaunchFile::noteArguments(args);
+  step("ErrorBox.init");
   ErrorBox::init();
+  step("TelemetryFlags.load");
   base::spawn(TelemetryFlags::load());
+  step("StartupWatchdog.arm");
   StartupWatchdog::arm();
+  step("MacWindow.addWillCloseListener");
   MacWindow::addWillCloseListener(MacWindow::listener([] { ErrorBox::flushToDiskNow(); }));
+  step("AppImageCache.installAsDefault");
   AppImageCache::installAsDefault();
 
+  step("PrefsRepair.run");
   auto repair = PrefsRepair::run();
   co_await repair;
+  step("PrefsRepair.keepBackup");
   PrefsRepair::keepBackup();
 
-  // The stores the first screen shows; each joins this list, in this order, as it lands:
-  // the download manager's ensureReady, session restore, the continue-watching load
-  // with the profiles' reload, the kids-mode rules and screen time, the appearance.
-  AuthService::launchUpdateCheck = [] { base::spawn(UpdateCheck::checkOnLaunch()); };
-  AuthService::clearLocalProgress = &ContinueWatching::clearLocalProgress;
-  std::vector<base::Task<void>> firstStores;
-  firstStores.push_back(AuthService::instance().restore());
-  firstStores.push_back(ContinueWatching::instance().load());
-  firstStores.push_back(AppearancePrefs::instance().load());
-  auto waiting = StartupWatchdog::bound(std::move(firstStores));
+  auto waiting = StartupWatchdog::bound(firstStores());
   co_await waiting;
+  step("StartupWatchdog.setStage");
   StartupWatchdog::setStage("runapp");
+  startStores();
 
-  PlaybackProgressSync::instance().start();
-
-  // Membership follows the sign-in state for the rest of the process.
-  if (AuthService::instance().user()) base::spawn(PremiumStatus::instance().refresh());
-  static base::Subscription signIn = AuthService::instance().listen([] {
-    if (AuthService::instance().user()) {
-      base::spawn(PremiumStatus::instance().refresh());
-    } else {
-      PremiumStatus::instance().clear();
-    }
-  });
-
+  step("AppClosing.start");
   AppClosing::start();
+  step("Trail.watchLifecycle");
   Trail::watchLifecycle();
   TrailNavigatorObserver::stage = context.stage();
+  step("setRootView");
   context.setRootView(ui::make<BrisaluneApp>());
   if (ui::Stage* stage = context.stage()) {
     AppLifecycle::follow(stage->input().lifecycle());
@@ -114,11 +206,26 @@ base::Task<> startVideoLibrary() {
 }  // namespace
 
 void afterFirstFrame() {
-  // Still to join here as it lands: the download badge's count.
+  step("HangWatchdog.start");
   HangWatchdog::start();
+  step("loadMpv");
   base::spawn(startVideoLibrary());
+  step("DownloadCount.refresh");
+  base::spawn(DownloadCount::refresh());
+  step("AppImageCache.sweepLegacyCache");
   base::spawn(AppImageCache::sweepLegacyCache());
+  step("ResumeCacheStore.sweep");
   base::spawn(ResumeCacheStore::instance().sweep());
+}
+
+const ui::GlobalKey& appNavigatorKey() {
+  static const ui::GlobalKey key;
+  return key;
+}
+
+ui::NavigatorState* appRootOverlay() {
+  auto* nav = appNavigatorKey().currentState<ui::NavigatorState>();
+  return nav && nav->mounted() ? nav : nullptr;
 }
 
 const ui::GlobalKey& appScaffoldMessengerKey() {
@@ -133,10 +240,11 @@ TrailNavigatorObserver& rootTrailObserver() {
 
 ui::Ref BrisaluneApp::build(ui::Context&) const {
   // The navigator reads its first route once, when it starts.
-  std::shared_ptr<ui::Route> shell = ui::pageRoute(
-      {.builder = [](ui::Context&) { return ui::make<AppShell>(); }, .transition = ui::PageTransition::none});
+  std::shared_ptr<ui::Route> gate = ui::pageRoute(
+      {.builder = [](ui::Context&) { return ui::make<ProfileGate>(); }, .transition = ui::PageTransition::none});
   ui::Ref navigator = ui::make<ui::SnackBarMessenger>(
-      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {shell}, .observers = {&rootTrailObserver()}}),
+      ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {gate}, .observers = {&rootTrailObserver()}},
+                              appNavigatorKey()),
       appScaffoldMessengerKey());
   // Above every route: the theme, the desktop marker, the desktop keys, the capped text scale, the
   // wheel glide of the wide layout and the root snack-bar host.

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/async/task.h"
 #include "ui/embed/logic_context.h"
 #include "ui/key.h"
+#include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -17,6 +20,14 @@ base::Task<void> appMain(ui::LogicContext& context);
 
 // What waits until the first frame is on screen; appMain schedules it.
 void afterFirstFrame();
+
+// The start-up steps in the order they ran, each named as its call.
+const std::vector<std::string>& startupSteps();
+
+// The root navigator's key: what must show above every screen without a view context uses it.
+const ui::GlobalKey& appNavigatorKey();
+// The root navigator, which holds the overlay above every route; nullptr while it does not exist.
+ui::NavigatorState* appRootOverlay();
 
 class TrailNavigatorObserver;
 // The snack-bar host above the root navigator: notices shown on it stay visible when a sheet closes.
@@ -30,7 +41,7 @@ inline constexpr std::int64_t kVideoLibraryDelayMs = 1000;
 // Larger system text scales are held at this, so the layouts keep their shape.
 inline constexpr double kMaxTextScale = 1.2;
 
-// The root view: the one root navigator, its first screen the app shell.
+// The root view: the one root navigator, its first screen the profile gate (which shows the app shell).
 class BrisaluneApp : public ui::StatelessView {
  public:
   ui::Ref build(ui::Context& cx) const override;

@@ -9,6 +9,7 @@
 #include "app_main.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
+#include "core/api/premium_status.h"
 #include "core/app_image_cache.h"
 #include "core/app_lifecycle.h"
 #include "core/mac_window.h"
@@ -21,9 +22,9 @@
 #include "core/telemetry/trail.h"
 #include "core/update/update_check.h"
 #include "core/widgets/smooth_wheel.h"
+#include "features/auth/auth_service.h"
 #include "features/shell/app_shell.h"
 #include "platform/video/mpv_library.h"
-#include "features/auth/auth_service.h"
 #include "ui/channels/messenger.h"
 #include "ui/embed/logic_context.h"
 #include "ui/image/image_cache.h"
@@ -141,7 +142,8 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   // ... and, once the window is up, the video library is loaded off the loop, so the first player
   // does not wait for it.
   clock->advance(kVideoLibraryDelayMs);
-  EXPECT_TRUE(base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
+  EXPECT_TRUE(
+      base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
   tester.pump();
   EXPECT_EQ(Trail::currentScreen(), "AppShell");
 
@@ -166,6 +168,68 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
   clock->advance(3000);
   ASSERT_TRUE(base::runUntil([] { return AuthService::instance().user() != nullptr; }, 5000));
   EXPECT_EQ(AuthService::instance().user()->id, "A");
+}
+
+// The entry's steps, as the start-up sequence orders them.
+// (Signed in at that point, PremiumStatus.refresh and CircleUnread.refresh follow StructureChoice.restore.)
+std::vector<std::string> signedOutSteps() {
+  std::vector<std::string> steps{"ExternalLaunch.note",
+                                 "DeepLinks.noteLaunchArguments",
+                                 "ErrorBox.init",
+                                 "TelemetryFlags.load",
+                                 "StartupWatchdog.arm",
+                                 "MacWindow.addWillCloseListener",
+                                 "AppImageCache.installAsDefault",
+                                 "PrefsRepair.run",
+                                 "PrefsRepair.keepBackup",
+                                 "DownloadManager.ensureReady",
+                                 "AuthService.restore",
+                                 "ContinueWatching.load",
+                                 "Profiles.reload",
+                                 "KidsParental.load",
+                                 "KidsScreenTime.load",
+                                 "AppearancePrefs.load",
+                                 "StartupWatchdog.setStage",
+                                 "PlaybackProgressSync.start",
+                                 "InteractionsStore.load",
+                                 "PlayerRenderPrefs.load",
+                                 "StructureChoice.restore"};
+  steps.insert(steps.end(), {"AuthService.listen", "PremiumStatus.askAgainOnResume", "startCastHost",
+                             "AppClosing.start", "Trail.watchLifecycle", "setRootView", "HangWatchdog.start", "loadMpv",
+                             "DownloadCount.refresh", "AppImageCache.sweepLegacyCache", "ResumeCacheStore.sweep"});
+  return steps;
+}
+
+TEST_F(Startup, TheEntryRunsItsStepsInTheirOrder) {
+  svc.on("*", "/*").status(404);
+  startApp();
+  ASSERT_TRUE(base::runUntil([this] { return root != nullptr; }, 5000));
+  tester.mount(root);
+  tester.pump();
+  EXPECT_EQ(startupSteps(), signedOutSteps());
+}
+
+TEST_F(Startup, AReturnToTheFrontAsksForTheMembershipOnceItIs120sOld) {
+  svc.on("*", "/*").status(404);
+  svc.on("GET", "/svc/api/auth/get-session").json({{"user", {{"id", "A"}}}});
+  svc.on("GET", "/svc/api/premium/download/status").json({{"premium", false}});
+  startApp();
+  ASSERT_TRUE(base::runUntil([this] { return root != nullptr; }, 5000));
+  tester.mount(root);
+  tester.pump();
+  const auto asked = [&] { return svc.requests("GET", "/svc/api/premium/download/status").size(); };
+  ASSERT_TRUE(base::runUntil([&] { return asked() == 1 && PremiumStatus::instance().known(); }, 5000));
+  const auto hideAndShow = [&] {
+    tester.setLifecycle(ui::AppLifecycle::hidden);
+    tester.setLifecycle(ui::AppLifecycle::resumed);
+  };
+  clock->advance(119'000);
+  hideAndShow();
+  base::runUntil([] { return false; }, 200);
+  EXPECT_EQ(asked(), 1u);
+  clock->advance(2'000);
+  hideAndShow();
+  EXPECT_TRUE(base::runUntil([&] { return asked() == 2; }, 5000));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::optional<AccountPause> AccountPauses::heard(std::string_view body) {
   if (!pause) return std::nullopt;
   gLast = pause;
   gHeardAtMs = base::clock().nowMs();
-  if (onPause) onPause(*pause);
+  onPause(*pause);
   return pause;
 }
 
@@ -53,7 +53,7 @@ std::optional<AccountPause> AccountPauses::justRefused() {
 void AccountPauses::resetForTest() {
   gLast.reset();
   gHeardAtMs = 0;
-  onPause = nullptr;
+  onPause.reset();
 }
 
 }  // namespace bl

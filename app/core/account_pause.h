@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 
 namespace bl {
 
@@ -22,7 +23,7 @@ struct AccountPause {
 class AccountPauses {
  public:
   // Set at start-up to show the pause above every screen.
-  static inline std::function<void(const AccountPause&)> onPause;
+  static inline base::Slot<void(const AccountPause&)> onPause{"AccountPauses.onPause"};
 
   // Called with the body of every 403 answer; remembers and announces a pause.
   static std::optional<AccountPause> heard(std::string_view body);

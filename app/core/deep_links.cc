@@ -221,7 +221,7 @@ base::Task<> deliverFile(std::string text) {
       path = *decoded;
     }
   }
-  if (DeepLinks::onFile) DeepLinks::onFile(path, name);
+  DeepLinks::onFile(path, name);
 }
 
 }  // namespace
@@ -354,26 +354,26 @@ base::Task<> DeepLinks::deliver(std::string text) {
     co_return;
   }
   if (auto code = partyCodeOf(text)) {
-    if (onParty) onParty(*code);
+    onParty(*code);
     co_return;
   }
   if (auto code = pairLinkOf(text)) {
-    if (onPair) onPair(*code);
+    onPair(*code);
     co_return;
   }
   if (auto code = castLinkOf(text)) {
-    if (onCast) onCast(*code);
+    onCast(*code);
     co_return;
   }
   if (auto code = familyInviteOf(text)) {
-    if (onFamilyInvite) onFamilyInvite(*code);
+    onFamilyInvite(*code);
     co_return;
   }
   if (auto id = contentIdOf(text)) {
     auto place = watchPlaceOf(text);
     if (place && onWatch) {
       onWatch(*id, *place);
-    } else if (onTitle) {
+    } else {
       onTitle(*id, std::nullopt);
     }
   }
@@ -407,16 +407,7 @@ base::Task<> DeepLinks::deliverArguments(const ui::Encodable& value) {
   }
 }
 
-void DeepLinks::stop() {
-  channel().setMethodCallHandler({});
-  onTitle = nullptr;
-  onWatch = nullptr;
-  onParty = nullptr;
-  onPair = nullptr;
-  onCast = nullptr;
-  onFamilyInvite = nullptr;
-  onFile = nullptr;
-}
+void DeepLinks::stop() { channel().setMethodCallHandler({}); }
 
 const std::optional<std::string>& DeepLinks::launchLink() { return gLaunchLink; }
 

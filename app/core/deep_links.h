@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "ui/channels/encodable.h"
 
 namespace bl {
@@ -44,13 +45,13 @@ bool isSiteHost(std::string_view host);
 class DeepLinks {
  public:
   // Hooks the app shell fills; a target whose hook is empty is dropped.
-  static inline std::function<void(std::int64_t id, std::optional<WatchPlace> place)> onTitle;
-  static inline std::function<void(std::int64_t id, WatchPlace place)> onWatch;
-  static inline std::function<void(const std::string& code)> onParty;
-  static inline std::function<void(const std::string& code)> onPair;
-  static inline std::function<void(const std::string& code)> onCast;
-  static inline std::function<void(const std::string& code)> onFamilyInvite;
-  static inline std::function<void(const std::string& path, std::optional<std::string> name)> onFile;
+  static inline base::Slot<void(std::int64_t id, std::optional<WatchPlace> place)> onTitle{"DeepLinks.onTitle"};
+  static inline base::Slot<void(std::int64_t id, WatchPlace place)> onWatch{"DeepLinks.onWatch"};
+  static inline base::Slot<void(const std::string& code)> onParty{"DeepLinks.onParty"};
+  static inline base::Slot<void(const std::string& code)> onPair{"DeepLinks.onPair"};
+  static inline base::Slot<void(const std::string& code)> onCast{"DeepLinks.onCast"};
+  static inline base::Slot<void(const std::string& code)> onFamilyInvite{"DeepLinks.onFamilyInvite"};
+  static inline base::Slot<void(const std::string& path, std::optional<std::string> name)> onFile{"DeepLinks.onFile"};
 
   static std::optional<SiteUri> siteUriOf(std::optional<std::string_view> text);
   // A positive title id from ".../content/<id>" or ".../content/<slug>-<id>".
@@ -75,7 +76,7 @@ class DeepLinks {
   static base::Task<> deliverArguments(const ui::Encodable& value);
   // The platform's "link" call, and the delivery of any one text.
   static base::Task<> deliver(std::string text);
-  // Removes the channel handler and clears every hook.
+  // Removes the channel handler (the hooks go with their fills).
   static void stop();
 
   static const std::optional<std::string>& launchLink();

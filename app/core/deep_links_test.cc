@@ -15,21 +15,21 @@ namespace {
 class DeepLinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeepLinks::onTitle = [this](std::int64_t id, std::optional<WatchPlace> p) {
+    hooks += DeepLinks::onTitle.fill([this](std::int64_t id, std::optional<WatchPlace> p) {
       got.push_back("title " + std::to_string(id) + (p ? " " + p->toString() : ""));
-    };
-    DeepLinks::onWatch = [this](std::int64_t id, WatchPlace p) {
-      got.push_back("watch " + std::to_string(id) + " " + p.toString());
-    };
-    DeepLinks::onParty = [this](const std::string& c) { got.push_back("party " + c); };
-    DeepLinks::onPair = [this](const std::string& c) { got.push_back("pair [" + c + "]"); };
-    DeepLinks::onCast = [this](const std::string& c) { got.push_back("cast [" + c + "]"); };
-    DeepLinks::onFamilyInvite = [this](const std::string& c) { got.push_back("family " + c); };
-    DeepLinks::onFile = [this](const std::string& path, std::optional<std::string> name) {
+    });
+    hooks += DeepLinks::onWatch.fill(
+        [this](std::int64_t id, WatchPlace p) { got.push_back("watch " + std::to_string(id) + " " + p.toString()); });
+    hooks += DeepLinks::onParty.fill([this](const std::string& c) { got.push_back("party " + c); });
+    hooks += DeepLinks::onPair.fill([this](const std::string& c) { got.push_back("pair [" + c + "]"); });
+    hooks += DeepLinks::onCast.fill([this](const std::string& c) { got.push_back("cast [" + c + "]"); });
+    hooks += DeepLinks::onFamilyInvite.fill([this](const std::string& c) { got.push_back("family " + c); });
+    hooks += DeepLinks::onFile.fill([this](const std::string& path, std::optional<std::string> name) {
       got.push_back("file " + path + (name ? " as " + *name : ""));
-    };
+    });
   }
   void TearDown() override {
+    hooks.clear();
     DeepLinks::stop();
     DeepLinks::noteLaunchArguments({});
     ui::Messenger::resetInstance();
@@ -40,6 +40,7 @@ class DeepLinksTest : public ::testing::Test {
     t.result();
   }
   std::vector<std::string> got;
+  base::Subscriptions hooks;
 };
 
 TEST_F(DeepLinksTest, DeliversEachKindToItsHook) {
@@ -113,11 +114,11 @@ TEST_F(DeepLinksTest, DeliversEachKindToItsHook) {
 }
 
 TEST_F(DeepLinksTest, AMatchWithoutItsHookIsDropped) {
-  DeepLinks::onWatch = nullptr;
+  DeepLinks::onWatch.reset();
   deliver("brisalune://content/42?play=1&e=3");
   EXPECT_EQ(got, std::vector<std::string>{"title 42"});  // falls back to the plain title
   got.clear();
-  DeepLinks::onParty = nullptr;
+  DeepLinks::onParty.reset();
   deliver("brisalune://party/abcdefgh23");
   EXPECT_TRUE(got.empty());
 }

@@ -71,7 +71,8 @@ base::Json shownBody(base::Json ids) {
 }
 
 base::Task<> poll(AlertsHost* host) {
-  base::Json answer = co_await host->fetchAlerts(alertsQuery());
+  auto fetching = host->fetchAlerts(alertsQuery());
+  base::Json answer = co_await fetching;
   if (!answer.is_object()) co_return;
   if (const base::Json* after = base::member(answer, "pollAfterSeconds");
       after && after->is_number_integer() && after->get<std::int64_t>() >= 300) {
@@ -89,7 +90,9 @@ base::Task<> poll(AlertsHost* host) {
     EpisodeAlerts::presenter(alert);
     ids.push_back(alert.id);
   }
-  if (!ids.empty()) co_await host->postShown(shownBody(std::move(ids)));
+  if (ids.empty()) co_return;
+  auto posting = host->postShown(shownBody(std::move(ids)));
+  co_await posting;
 }
 
 }  // namespace
@@ -190,7 +193,7 @@ void EpisodeAlerts::resetForTest() {
   s.busy = false;
   s.every = kDefaultEverySeconds;
   s.deviceId.reset();
-  presenter = nullptr;
+  presenter.reset();
 }
 
 }  // namespace bl

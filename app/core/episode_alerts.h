@@ -12,6 +12,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 
 namespace bl {
@@ -50,7 +51,7 @@ class AlertsHost {
 class EpisodeAlerts {
  public:
   // The shell's presenter of one alert; an alert counts as shown when it is set.
-  static inline std::function<void(const EpisodeAlert&)> presenter;
+  static inline base::Slot<void(const EpisodeAlert&)> presenter{"EpisodeAlerts.presenter"};
 
   static void setHost(AlertsHost* host);  // not owned
   // Listens for returns to the front (once) and polls.

@@ -43,7 +43,7 @@ class EpisodeAlertsTest : public ::testing::Test {
   void SetUp() override {
     EpisodeAlerts::resetForTest();
     EpisodeAlerts::setHost(&host);
-    EpisodeAlerts::presenter = [this](const EpisodeAlert& a) { shown.push_back(a.id); };
+    presenting = EpisodeAlerts::presenter.fill([this](const EpisodeAlert& a) { shown.push_back(a.id); });
     // The device id is made and written now, so only the poll timer is left armed.
     EpisodeAlerts::deviceId();
     AppStorage::prefs()->flushSync();
@@ -58,6 +58,7 @@ class EpisodeAlertsTest : public ::testing::Test {
   test::TestFolders folders;  // after the clock: the store's timers go first
   FakeHost host;
   std::vector<std::int64_t> shown;
+  base::Subscription presenting;
 };
 
 TEST_F(EpisodeAlertsTest, PollsEveryHourOrAtTheServicesIntervalFrom300Seconds) {
@@ -110,7 +111,7 @@ TEST_F(EpisodeAlertsTest, ShowsAlertsInOrderAndPostsTheirIdsOnce) {
 }
 
 TEST_F(EpisodeAlertsTest, WithoutAPresenterNothingIsShownOrPosted) {
-  EpisodeAlerts::presenter = nullptr;
+  presenting.reset();
   host.answer = {{"alerts", {alert(1)}}};
   check();
   EXPECT_TRUE(host.posts.empty());
@@ -174,10 +175,9 @@ TEST(EpisodeAlert, ReadsFieldsAndOpensTitles) {
   EXPECT_FALSE(EpisodeAlert::fromJson({{"id", "7"}, {"contentId", 42}, {"heading", "x"}, {"path", "/content/1"}}));
 
   std::optional<std::int64_t> opened;
-  DeepLinks::onTitle = [&](std::int64_t id, std::optional<WatchPlace>) { opened = id; };
+  base::Subscription titles = DeepLinks::onTitle.fill([&](std::int64_t id, std::optional<WatchPlace>) { opened = id; });
   EpisodeAlerts::open(*a);
   EXPECT_EQ(opened, 42);
-  DeepLinks::stop();
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(AccountPause, HeardIsAnnouncedAndRememberedFor20Seconds) {
   base::ScopedFakeClock clock;
   AccountPauses::resetForTest();
   std::vector<std::string> shown;
-  AccountPauses::onPause = [&](const AccountPause& p) { shown.push_back(p.reason); };
+  base::Subscription showing = AccountPauses::onPause.fill([&](const AccountPause& p) { shown.push_back(p.reason); });
 
   EXPECT_FALSE(AccountPauses::heard(R"({"restricted": false})"));
   EXPECT_TRUE(shown.empty());

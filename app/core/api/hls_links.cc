@@ -58,7 +58,7 @@ bool HlsLinks::note(std::string_view link) {
   auto it = t.find(s->title);
   if (it != t.end() && s->expiry <= it->second.expiry) return false;
   t[s->title] = Newest{s->expiry, s->signature};
-  if (onNote) onNote(std::string(link));
+  onNote(std::string(link));
   return true;
 }
 
@@ -88,7 +88,7 @@ bool HlsLinks::shortLived(std::string_view link) {
 
 void HlsLinks::resetForTest() {
   table().clear();
-  onNote = nullptr;
+  onNote.reset();
 }
 
 }  // namespace bl

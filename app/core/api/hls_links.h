@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/observe/slot.h"
+
 namespace bl {
 
 class HlsLinks {
@@ -23,7 +25,7 @@ class HlsLinks {
   static bool shortLived(std::string_view link);
 
   // Told of each link that note adopted.
-  static inline std::function<void(const std::string&)> onNote;
+  static inline base::Slot<void(const std::string&)> onNote{"HlsLinks.onNote"};
 
   static void resetForTest();
 };

@@ -350,7 +350,7 @@ TEST(StreamLabelsTest, EpisodeLabels) {
 TEST(HlsLinksTest, NewestSignaturesPerTitle) {
   HlsLinks::resetForTest();
   std::vector<std::string> told;
-  HlsLinks::onNote = [&](const std::string& l) { told.push_back(l); };
+  base::Subscription telling = HlsLinks::onNote.fill([&](const std::string& l) { told.push_back(l); });
   const std::string a1000 = "https://cdn.example/hls-a/1000/sigA/tt1/s1e2/index.m3u8?x=1";
   EXPECT_TRUE(HlsLinks::note(a1000));
   EXPECT_FALSE(HlsLinks::note("/hls-a/1000/sigB/tt1/s1e2/other"));  // equal is not newer

@@ -148,7 +148,7 @@ bool ApiFailureReport::wasReported(std::exception_ptr error) {
 
 void ApiFailureReport::finished(FinishedRequest r) {
   try {
-    if (listener) listener(r);
+    listener(r);
     if (startsWith(r.route, "/api/errors/ingest") || startsWith(r.route, "/healthz")) return;
     const ApiException* ex = apiExceptionOf(r.error);
     std::optional<std::string> failure;
@@ -200,7 +200,7 @@ void ApiFailureReport::finished(FinishedRequest r) {
 
 void ApiFailureReport::resetForTest() {
   s() = State{};
-  listener = nullptr;
+  listener.reset();
 }
 
 }  // namespace bl

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 
 namespace bl {
 
@@ -62,7 +63,7 @@ class ApiFailureReport {
   static bool isEdgeStatus(int status);
 
   // Sees every finished request before the rules (tests).
-  static inline std::function<void(const FinishedRequest&)> listener;
+  static inline base::Slot<void(const FinishedRequest&)> listener{"ApiFailureReport.listener"};
 
   static void resetForTest();
 };

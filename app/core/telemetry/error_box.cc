@@ -495,7 +495,7 @@ void capture(std::string error, std::string context, ErrorRecordOptions options,
     env["install_id"] = s().installId ? base::Json(*s().installId) : base::Json();
     std::optional<std::string> user;
     try {
-      if (ErrorBox::userId) user = ErrorBox::userId();
+      user = ErrorBox::userId();
     } catch (...) {
     }
     env["user_id"] = user && !user->empty() ? base::Json(*user) : base::Json();
@@ -683,7 +683,7 @@ void ErrorBox::resetForTest() {
   retired.push_back(std::move(s().spoolWork));
   s() = State{};
   s().generation = generation;
-  userId = nullptr;
+  userId.reset();
   clearRecorded();
 }
 

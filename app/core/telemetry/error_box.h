@@ -21,6 +21,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 
 namespace bl {
 
@@ -87,7 +88,7 @@ class ErrorBox {
   static std::optional<std::filesystem::path> spoolDirectoryPath();
 
   // The signed-in viewer's id; the sign-in state fills this hook.
-  static inline std::function<std::optional<std::string>()> userId;
+  static inline base::Slot<std::optional<std::string>()> userId{"ErrorBox.userId"};
 
   // The text of any error, as a report's message quotes it.
   static std::string errorText(std::exception_ptr error);

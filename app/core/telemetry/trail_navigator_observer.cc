@@ -21,6 +21,7 @@ namespace {
 bool isWrapper(const std::string& name) {
   static const std::set<std::string, std::less<>> kWrappers = {
       "Builder",
+      "ProfileGate",
       "StatefulBuilder",
       "LayoutBuilder",
       "Semantics",

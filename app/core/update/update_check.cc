@@ -206,7 +206,7 @@ bool UpdateCheck::lacksEntry(std::string_view body, const std::optional<std::str
 base::Task<UpdateFetch> UpdateCheck::fetch() {
   auto main = readFeed(feedUrl());
   UpdateFetch answer = co_await main;
-  if (!AppEdition::amharic && betaTester && betaTester()) {
+  if (!AppEdition::amharic && betaTester()) {
     auto beta = readFeed(betaFeedUrl());
     UpdateFetch b = co_await beta;
     if (b.info && (!answer.info || answer.info->latestVersionCode < b.info->latestVersionCode)) {
@@ -360,7 +360,7 @@ const std::optional<std::string>& UpdateCheck::linuxPackage() {
 void UpdateCheck::resetForTest() {
   s() = State{};
   available().set(std::nullopt);
-  betaTester = nullptr;
+  betaTester.reset();
 }
 
 void UpdateCheck::setLinuxPackageForTest(std::optional<std::string> kind) {

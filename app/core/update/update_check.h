@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "base/observe/value.h"
 
 namespace bl {
@@ -71,7 +72,7 @@ class UpdateCheck {
                                                    const std::filesystem::path& executable);
 
   // Whether a viewer who is a beta tester is signed in; the sign-in state fills it.
-  static inline std::function<bool()> betaTester;
+  static inline base::Slot<bool()> betaTester{"UpdateCheck.betaTester"};
 
   static void resetForTest();
   static void setLinuxPackageForTest(std::optional<std::string> kind);

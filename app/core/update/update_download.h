@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "base/observe/value.h"
 #include "core/update/update_check.h"
 
@@ -91,7 +92,8 @@ class UpdateDownload {
   // process ends once an installer runs, and the process the swap waits for.
   static inline std::string pkexec = "/usr/bin/pkexec";
   static inline std::string toolFolder = "/usr/bin";
-  static inline std::function<void(int code)> endProcess;
+  // Empty: the error box is written out and the process ends at once.
+  static base::Slot<void(int code)> endProcess;
   static inline int waitForPid = 0;  // 0: this process
 
   static void resetForTest();

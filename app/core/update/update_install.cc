@@ -146,16 +146,18 @@ std::string trimmed(std::string text) {
   return text.c_str();
 }
 
+}  // namespace
+
+base::Slot<void(int)> UpdateDownload::endProcess{"UpdateDownload.endProcess", [](int code) {
+                                                   ErrorBox::flushToDiskNow();
+                                                   std::fflush(nullptr);
+                                                   ::_exit(code);
+                                                 }};
+
+namespace {
+
 void endProcessSoon(std::int64_t ms) {
-  i().ending = base::Timer::once(ms, [] {
-    if (UpdateDownload::endProcess) {
-      UpdateDownload::endProcess(0);
-      return;
-    }
-    ErrorBox::flushToDiskNow();
-    std::fflush(nullptr);
-    ::_exit(0);
-  });
+  i().ending = base::Timer::once(ms, [] { UpdateDownload::endProcess(0); });
 }
 
 bool exists(const std::string& path) {

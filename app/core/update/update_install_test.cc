@@ -58,7 +58,7 @@ class UpdateInstallTest : public ::testing::Test {
     PrefsRepair::resetForTest();
     AppStorage::resetForTest();
     ErrorBox::clearRecorded();
-    UpdateDownload::endProcess = [this](int code) { ended.push_back(code); };
+    ending = UpdateDownload::endProcess.fill([this](int code) { ended.push_back(code); });
     UpdateDownload::waitForPid = endedPid();
     folder = *UpdateDownload::stagingFolder();
   }
@@ -67,7 +67,7 @@ class UpdateInstallTest : public ::testing::Test {
     UpdateDownload::resetForTest();
     SilentUpdate::resetForTest();
     MacWindow::resetForTest();
-    UpdateDownload::endProcess = {};
+    ending.reset();
     UpdateDownload::waitForPid = 0;
     UpdateDownload::pkexec = "/usr/bin/pkexec";
     fs::remove_all(work);
@@ -117,6 +117,7 @@ class UpdateInstallTest : public ::testing::Test {
   fs::path work;
   fs::path folder;
   std::vector<int> ended;
+  base::Subscription ending;
   const std::string body = std::string(200'000, 'n') + "new build";
 };
 

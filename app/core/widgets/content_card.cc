@@ -15,7 +15,6 @@
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/tactile.h"
 #include "core/widgets/toggle_pop.h"
-#include "features/auth/auth_service.h"
 #include "ui/animation/curves.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -31,28 +30,19 @@ namespace bl {
 
 namespace {
 
-bool signedIn() {
-  PosterHooks& h = PosterHooks::instance();
-  return h.signedIn ? h.signedIn() : AuthService::instance().user() != nullptr;
-}
-
-bool hasMark(PosterMark m, std::int64_t id) {
-  PosterHooks& h = PosterHooks::instance();
-  return h.hasMark && h.hasMark(m, id);
-}
+bool hasMark(PosterMark m, std::int64_t id) { return PosterHooks::hasMark(m, id); }
 
 // Toggles a mark for the viewer; `alive` says whether the view that asked is still there.
 base::Task<> toggleMark(ui::Context& cx, PosterMark mark, std::int64_t id, base::AliveGuard alive) {
-  if (!signedIn()) {
+  if (!PosterHooks::signedIn()) {
     showAppSnackBar(cx, tr("Sign in first"), {.detail = tr("Your watchlist lives with your account.")});
     co_return;
   }
-  PosterHooks& h = PosterHooks::instance();
-  if (!h.toggleMark) co_return;
+  if (!PosterHooks::toggleMark) co_return;
   ui::SnackBarMessengerState* host = ui::SnackBarMessenger::maybeOf(cx);
   bool failed = false;
   try {
-    auto toggled = h.toggleMark(mark, id);
+    auto toggled = PosterHooks::toggleMark(mark, id);
     co_await toggled;
   } catch (const std::exception&) {
     failed = true;
@@ -64,9 +54,7 @@ base::Task<> toggleMark(ui::Context& cx, PosterMark mark, std::int64_t id, base:
   }
 }
 
-void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) {
-  if (auto& fn = PosterHooks::instance().showDownloadSheet) fn(cx, std::move(r));
-}
+void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) { PosterHooks::showDownloadSheet(cx, std::move(r)); }
 
 ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
   const AppColors& c = AppColors::of(cx);
@@ -87,7 +75,7 @@ ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
 class PosterActionsState : public ui::State<PosterActions> {
  public:
   void initState() override {
-    _marks = PosterHooks::instance().marksChanged.connect([this] {
+    _marks = PosterHooks::marksChanged.connect([this] {
       if (mounted()) setState();
     });
   }
@@ -177,8 +165,7 @@ class PosterActionsState : public ui::State<PosterActions> {
 
   void stream() {
     if (_starting) return;
-    PosterHooks& h = PosterHooks::instance();
-    if (!h.startStream) return;
+    if (!PosterHooks::startStream) return;
     setState([&] { _starting = true; });
     const PosterActions::Fields& f = view().f;
     PosterStreamRequest r{
@@ -187,7 +174,7 @@ class PosterActionsState : public ui::State<PosterActions> {
       auto settle = [this, alive] {
         if (alive && mounted() && _starting) setState([&] { _starting = false; });
       };
-      auto launched = PosterHooks::instance().startStream(context(), r, settle);
+      auto launched = PosterHooks::startStream(context(), alive, r, settle);
       try {
         co_await launched;
       } catch (const std::exception&) {
@@ -349,14 +336,13 @@ class CardBodyState : public ui::State<CardBody> {
       ui::Context* cx = &context();
       auto alive = _alive.guard();
       actions.push_back({tr("Stream"), AppIcons::playCircle, [cx, alive, f] {
-                           PosterHooks& h = PosterHooks::instance();
-                           if (!alive || !h.startStream) return;
-                           base::spawn(h.startStream(*cx,
-                                                     {.contentId = *f.contentId,
-                                                      .posterUrl = f.poster,
-                                                      .title = f.title,
-                                                      .runtimeMinutes = f.runtimeMinutes},
-                                                     [] {}));
+                           if (!alive || !PosterHooks::startStream) return;
+                           base::spawn(PosterHooks::startStream(*cx, alive,
+                                                                {.contentId = *f.contentId,
+                                                                 .posterUrl = f.poster,
+                                                                 .title = f.title,
+                                                                 .runtimeMinutes = f.runtimeMinutes},
+                                                                [] {}));
                          }});
       actions.push_back({inList ? tr("Remove from watchlist") : tr("Add to watchlist"),
                          inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus, [cx, alive, id] {
@@ -383,11 +369,6 @@ class CardBodyState : public ui::State<CardBody> {
 std::unique_ptr<ui::StateBase> CardBody::createState() const { return std::make_unique<CardBodyState>(); }
 
 }  // namespace
-
-PosterHooks& PosterHooks::instance() {
-  static PosterHooks hooks;
-  return hooks;
-}
 
 ui::Ref PosterImage::build(ui::Context& cx) const {
   const AppColors& c = AppColors::of(cx);

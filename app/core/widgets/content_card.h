@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "base/async/alive.h"
 #include "base/async/task.h"
 #include "base/observe/signal.h"
+#include "base/observe/slot.h"
 #include "ui/image/image_provider.h"
 #include "ui/view.h"
 
@@ -36,19 +38,22 @@ struct PosterDownloadRequest {
 // Where the card reaches the subsystems it hands work to. Each slot is filled
 // by its owner (the launcher, the download sheets, the viewer's marks) and
 // does nothing while empty.
-struct PosterHooks {
-  // Starts a launch; calls onSettled when it has settled (it may also just return).
-  std::function<base::Task<>(ui::Context&, PosterStreamRequest, std::function<void()> onSettled)> startStream;
-  std::function<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet;
-  std::function<bool(PosterMark, std::int64_t contentId)> hasMark;
+class PosterHooks {
+ public:
+  // Starts a launch from a view that is there while alive holds; calls onSettled when it has
+  // settled (it may also just return).
+  static inline base::Slot<base::Task<>(ui::Context&, base::AliveGuard alive, PosterStreamRequest,
+                                        std::function<void()> onSettled)>
+      startStream{"PosterHooks.startStream"};
+  static inline base::Slot<void(ui::Context&, PosterDownloadRequest)> showDownloadSheet{
+      "PosterHooks.showDownloadSheet"};
+  static inline base::Slot<bool(PosterMark, std::int64_t contentId)> hasMark{"PosterHooks.hasMark"};
   // Shows the change at once and undoes it itself when the service refuses; throws then.
-  std::function<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark;
-  // Whether someone is signed in (the sign-in state when empty).
-  std::function<bool()> signedIn;
+  static inline base::Slot<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark{"PosterHooks.toggleMark"};
+  // Whether someone is signed in; empty: nobody.
+  static inline base::Slot<bool()> signedIn{"PosterHooks.signedIn"};
   // Any change of the viewer's marks.
-  base::Signal<> marksChanged;
-
-  static PosterHooks& instance();
+  static inline base::Signal<> marksChanged;
 };
 
 // Every content type other than "MOVIE" is a series; a missing one is a film.

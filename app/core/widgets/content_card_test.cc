@@ -25,29 +25,25 @@ class ContentCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("BL_CDN_ORIGIN", "127.0.0.1:9", 1);
-    PosterHooks& h = PosterHooks::instance();
-    h.signedIn = [this] { return signedIn; };
-    h.hasMark = [this](PosterMark m, std::int64_t id) { return marks.contains({m, id}); };
-    h.toggleMark = [this](PosterMark m, std::int64_t id) -> base::Task<> {
+    hooks += PosterHooks::signedIn.fill([this] { return signedIn; });
+    hooks += PosterHooks::hasMark.fill([this](PosterMark m, std::int64_t id) { return marks.contains({m, id}); });
+    hooks += PosterHooks::toggleMark.fill([this](PosterMark m, std::int64_t id) -> base::Task<> {
       if (!marks.erase({m, id})) marks.insert({m, id});
-      PosterHooks::instance().marksChanged.emit();
+      PosterHooks::marksChanged.emit();
       co_return;
-    };
-    h.startStream = [this](ui::Context&, PosterStreamRequest r, std::function<void()> onSettled) -> base::Task<> {
-      launches.push_back(r.contentId);
-      settle = onSettled;
-      co_await launchGate.wait();
-    };
-    h.showDownloadSheet = [this](ui::Context&, PosterDownloadRequest r) { downloads.push_back(r); };
+    });
+    hooks += PosterHooks::startStream.fill(
+        [this](ui::Context&, base::AliveGuard, PosterStreamRequest r, std::function<void()> onSettled) -> base::Task<> {
+          launches.push_back(r.contentId);
+          settle = onSettled;
+          co_await launchGate.wait();
+        });
+    hooks +=
+        PosterHooks::showDownloadSheet.fill([this](ui::Context&, PosterDownloadRequest r) { downloads.push_back(r); });
     ui::mouseSeen().set(false);
   }
   void TearDown() override {
-    PosterHooks& h = PosterHooks::instance();
-    h.signedIn = nullptr;
-    h.hasMark = nullptr;
-    h.toggleMark = nullptr;
-    h.startStream = nullptr;
-    h.showDownloadSheet = nullptr;
+    hooks.clear();
     unsetenv("BL_CDN_ORIGIN");
   }
 
@@ -59,6 +55,7 @@ class ContentCardTest : public ::testing::Test {
   }
   static ui::Ref card(ContentCard::Fields f) { return ui::make<ContentCard>(std::move(f), ui::Key("card")); }
 
+  base::Subscriptions hooks;
   bool signedIn = true;
   std::set<std::pair<PosterMark, std::int64_t>> marks;
   std::vector<std::int64_t> launches;

@@ -73,10 +73,10 @@ TEST(PlanExpiryWatchTest, RebuildsWhenTheDaysLeftDropAndStopsWithTheView) {
 
 TEST(SupportLinkTest, OpensTheRegisteredScreen) {
   int opened = 0;
-  SupportLinks::screen = [&](ui::Context&) -> base::Task<void> {
+  base::Subscription screen = SupportLinks::screen.fill([&](ui::Context&) -> base::Task<void> {
     ++opened;
     co_return;
-  };
+  });
   ui::Tester t({.size = {1200, 800}});
   t.mount(Themed(AppTheme::dark(), ui::Column({SupportTextLink(), SupportCard()})));
   t.tap(ui::find::text("Message support"));
@@ -85,7 +85,6 @@ TEST(SupportLinkTest, OpensTheRegisteredScreen) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(t.count(ui::find::text("Contact support")), 2u);
   EXPECT_TRUE(t.exists(ui::find::text("Tell us what went wrong. We reply by email within 24 hours.")));
-  SupportLinks::screen = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -16,7 +17,7 @@ namespace bl {
 class SupportLinks {
  public:
   // Pushes the support screen from a view context and completes when it closes; set by its owner.
-  static inline std::function<base::Task<void>(ui::Context&)> screen;
+  static inline base::Slot<base::Task<void>(ui::Context&)> screen{"SupportLinks.screen"};
   // The support screen, or the support page when there is none or the context is gone.
   static base::Task<void> open(ui::Context& cx);
 };

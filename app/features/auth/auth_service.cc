@@ -70,7 +70,7 @@ void AuthService::loadLastReader() {
 }
 
 base::Task<void> AuthService::restore() {
-  if (launchUpdateCheck) launchUpdateCheck();
+  launchUpdateCheck();
   base::spawn(CatalogueCache::instance().load());
   auto cookies = CookieJar::instance().load();
   loadLastReader();
@@ -102,8 +102,9 @@ base::Task<void> AuthService::refresh(bool fresh) {
   api().followSession();
   const std::int64_t signIns = _signInGeneration;
   const std::int64_t jar = CookieJar::instance().sessionGeneration();
-  auto moved = [this, signIns, jar] {
-    return _signInGeneration != signIns || CookieJar::instance().sessionGeneration() != jar;
+  auto alive = _alive.guard();
+  auto moved = [this, alive, signIns, jar] {
+    return !alive || _signInGeneration != signIns || CookieJar::instance().sessionGeneration() != jar;
   };
   try {
     GetOptions options;
@@ -141,8 +142,8 @@ void AuthService::become(std::shared_ptr<const AuthUser> next) {
 void AuthService::forgetLastReader() {
   api().forgetSession();
   base::spawn(CatalogueCache::instance().clear());
-  if (clearLocalProgress) base::spawn(clearLocalProgress());
-  if (onForgetReader) onForgetReader();
+  readerForgotten.emit();
+  onForgetReader();
 }
 
 void AuthService::rememberReader(std::optional<std::string> id) {
@@ -192,7 +193,7 @@ base::Task<void> AuthService::signOut() {
   api().forgetSession();
   ++_signInGeneration;
   co_await erase;
-  if (clearLocalProgress) co_await clearLocalProgress();
+  signedOut.emit();
   auto catalogue = CatalogueCache::instance().clear();
   co_await catalogue;
   _user = nullptr;

@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "base/observe/notifier.h"
+#include "base/observe/signal.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "features/auth/auth_user.h"
 
@@ -40,12 +43,12 @@ class AuthService : public base::Notifier {
   base::Task<void> signOut();
 
   // The device changed hands to another account.
-  std::function<void()> onForgetReader;
+  base::Slot<void()> onForgetReader{"AuthService.onForgetReader"};
+  // The device changed hands, and a sign-out: the local data of the viewer who left goes.
+  base::Signal<> readerForgotten;
+  base::Signal<> signedOut;
   // The launch update check, started first by restore when set.
-  static inline std::function<void()> launchUpdateCheck;
-  // Wipes the reader's watch progress kept on this device (continue watching and
-  // watched marks), at sign-out and when another reader signs in; set at start-up.
-  static inline std::function<base::Task<void>()> clearLocalProgress;
+  static inline base::Slot<void()> launchUpdateCheck{"AuthService.launchUpdateCheck"};
 
   static constexpr std::int64_t kRetryDelayMs = 20'000;
   static constexpr const char* kLastReaderKey = "bl:auth:last-reader";
@@ -66,6 +69,7 @@ class AuthService : public base::Notifier {
   std::shared_ptr<const AuthUser> _user;
   bool _restoring = true;
   std::int64_t _signInGeneration = 0;
+  base::AliveFlag _alive;  // tests replace the service while its reads are out
   bool _retryPending = false;
   bool _timedRetryUsed = false;
   base::Timer _retryTimer;

@@ -76,7 +76,7 @@ TEST_F(AuthTest, AnotherReaderOnThisDeviceWipesTheLastOnesContinueWatching) {
   prefs->setString("bl:watched-episodes:v1", "{}");
   prefs->setString("other", "kept");
   int forgotten = 0;
-  auth().onForgetReader = [&] { ++forgotten; };
+  base::Subscription forgetting = auth().onForgetReader.fill([&] { ++forgotten; });
 
   // The first reader of the device wipes nothing.
   serveSignIn("A");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_wiring.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/api/cookie_jar.h"
@@ -21,9 +22,12 @@ class AuthTest : public KeyringApiTest {
   void SetUp() override {
     KeyringApiTest::SetUp();
     AuthService::resetForTest();
-    AuthService::clearLocalProgress = &ContinueWatching::clearLocalProgress;
+    // The program's wiring: a forgotten reader and a sign-out wipe the watch progress.
+    wireApp();
+    AuthService::launchUpdateCheck.reset();  // these tests count every request
   }
   void TearDown() override {
+    unwireAppForTest();
     AuthService::resetForTest();
     base::runUntil(CookieJar::instance().idle());
     platform::Prefs::closeAll();

@@ -26,15 +26,15 @@ TEST(NativeVideoEngine, ThisDesktopServesNoChannelSoTheFileReopensOnLibmpvWithSo
   EXPECT_THROW(base::runUntil(opening), ui::MissingHandlerError);
 
   std::vector<PlayerPage> pages;
-  PlayerPageHooks::present = [&](LaunchView, PlayerPage page) {
+  base::Subscription shown = PlayerPageHooks::present.fill([&](LaunchView, PlayerPage page) {
     pages.push_back(page);
     return base::ready();
-  };
+  });
   base::AliveFlag alive;
   auto t = openPlayer(LaunchView(nullptr, alive.guard()),
                       {.title = "A", .localPath = std::string("/films/a.mkv"), .otherEngine = true});
   base::runUntil(t);
-  PlayerPageHooks::present = {};
+  shown.reset();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].address, "/films/a.mkv");
   EXPECT_TRUE(pages[0].softwareDecode);

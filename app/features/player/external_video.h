@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/async/task.h"
@@ -40,11 +41,15 @@ bool hasVideoExtension(std::string_view name);
 base::Task<> openExternalVideo(LaunchView view, std::string path, std::optional<std::string> fileName = std::nullopt);
 base::Task<> pickAndOpenExternalVideo(LaunchView view);
 
-// The launch file noted at start-up.
-class LaunchFile {
+// The video file named on the command line: noted at start, taken once by
+// the app shell after its first frame.
+class ExternalLaunch {
  public:
-  static inline std::optional<std::string> path;
-  static void noteArguments(const std::vector<std::string>& args) { path = externalVideoFromArgs(args); }
+  static void note(const std::vector<std::string>& args) { _path = externalVideoFromArgs(args); }
+  static std::optional<std::string> take() { return std::exchange(_path, std::nullopt); }
+
+ private:
+  static inline std::optional<std::string> _path;
 };
 
 }  // namespace bl

@@ -84,9 +84,9 @@ base::Task<> busySheet(LaunchView view, PremiumUnlock unlock) {
                    .text = tr("Try again a little later, or watch it now with Premium."),
                    .action = tr("Get Premium"),
                    .dismiss = tr("Later")};
-  auto offering = LaunchHooks::offer(view, std::move(sheet));
+  auto offering = LaunchHooks::showOfferSheet(view, std::move(sheet));
   if (co_await offering && view.mounted()) {
-    auto opening = LaunchHooks::premium(view, std::move(unlock));
+    auto opening = LaunchHooks::openPremium(view, std::move(unlock));
     co_await opening;
   }
 }
@@ -113,10 +113,10 @@ base::Task<> ended(LaunchView view, FreePlace place, PremiumUnlock unlock) {
   if (auto it = meta.find(episodeMetaKey(place.season, next)); it != meta.end()) {
     still = it->second.stillThumb ? it->second.stillThumb : it->second.still;
   }
-  auto sheet = LaunchHooks::freeEpisodeEnd(view, next, price, still);
+  auto sheet = LaunchHooks::showFreeEpisodeEnd(view, next, price, still);
   if (co_await sheet && view.mounted()) {
     note("tap");
-    auto opening = LaunchHooks::premium(view, std::move(unlock));
+    auto opening = LaunchHooks::openPremium(view, std::move(unlock));
     co_await opening;
   }
 }
@@ -149,7 +149,7 @@ std::string toString(FreeRefusal r) {
 }
 
 base::Task<std::optional<FreePlace>> FreeEpisode::of(std::int64_t contentId) {
-  if (!LaunchHooks::supportOfferedHere) co_return std::nullopt;
+  if (!LaunchHooks::supportOfferedHere()) co_return std::nullopt;
   std::shared_ptr<Pending> pending;
   if (auto it = known().find(contentId); it != known().end()) {
     pending = it->second;
@@ -204,7 +204,7 @@ base::Task<> startFreeEpisode(LaunchView view, std::function<void()> onSettled, 
                               std::string title, std::optional<std::string> poster, std::optional<SeasonAt> at) {
   if (!AuthService::instance().user()) {
     if (onSettled) onSettled();
-    auto signing = LaunchHooks::login(view);
+    auto signing = LaunchHooks::signIn(view);
     const bool signedIn = co_await signing;
     if (!signedIn || !view.mounted() || !AuthService::instance().user()) co_return;
   }
@@ -236,19 +236,19 @@ base::Task<> startFreeEpisode(LaunchView view, std::function<void()> onSettled, 
         break;
       }
       case FreeRefusal::premium: {
-        auto opening = LaunchHooks::premium(view, unlock);
+        auto opening = LaunchHooks::openPremium(view, unlock);
         co_await opening;
         break;
       }
       case FreeRefusal::none:
-        LaunchHooks::snack(view, {.title = tr("Free first episode"),
-                                  .kind = AppSnackKind::info,
-                                  .detail = tr("The free episode isn't ready to stream yet.")});
+        LaunchHooks::snackBar(view, {.title = tr("Free first episode"),
+                                     .kind = AppSnackKind::info,
+                                     .detail = tr("The free episode isn't ready to stream yet.")});
         break;
       case FreeRefusal::failed:
-        LaunchHooks::snack(view, {.title = tr("Could not start the stream."),
-                                  .kind = AppSnackKind::error,
-                                  .detail = tr("Check your connection and try again.")});
+        LaunchHooks::snackBar(view, {.title = tr("Could not start the stream."),
+                                     .kind = AppSnackKind::error,
+                                     .detail = tr("Check your connection and try again.")});
         break;
     }
   } else if (FreeEpisode::finished) {

@@ -2,8 +2,8 @@
 // What a playback launch needs from screens and stores that live elsewhere:
 // the pressing view, the sheets and screens of later features (Premium, the
 // watch party's sheets, the start-over question, snack bars, sign-in), the
-// watch party's slots. Each hook has a stand-in that answers "nothing
-// happened" until its feature fills it.
+// watch party's state. Each is a slot that answers "nothing happened" until
+// its feature fills it.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,8 @@
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
+#include "base/observe/slot.h"
+#include "core/widgets/app_snack_bar.h"
 
 namespace ui {
 class Context;
@@ -38,8 +40,6 @@ class LaunchView {
   ui::Context* _context = nullptr;
   base::AliveGuard _alive;
 };
-
-enum class AppSnackKind { info, success, error };
 
 struct SnackMessage {
   std::string title;
@@ -77,58 +77,7 @@ struct OfferSheet {
   std::string dismiss;
 };
 
-class LaunchHooks {
- public:
-  // A connected TV takes the title (and its remote opens): true.
-  static inline std::function<base::Task<bool>(LaunchView, CastRequest)> castStream;
-  static inline std::function<base::Task<>(LaunchView, PremiumUnlock)> openPremium;
-  static inline std::function<base::Task<>(LaunchView)> showPartyNoStream;
-  static inline std::function<void(LaunchView)> showPartyStreamFailed;
-  static inline std::function<base::Task<>(LaunchView)> showPartyNotHereSheet;
-  // Registered by the live watch-party screen while its party is live.
-  static inline std::function<void()> partyWaiting;
-  // The start-over dialog: true for "Start over"; a dismissal answers false.
-  static inline std::function<base::Task<bool>(LaunchView, StartOverQuestion)> askStartOver;
-  static inline std::function<void(LaunchView, SnackMessage)> snackBar;
-  static inline std::function<void(LaunchView)> openSupport;
-  // The sign-in screen: true when somebody signed in.
-  static inline std::function<base::Task<bool>(LaunchView)> signIn;
-  static inline std::function<base::Task<bool>(LaunchView, OfferSheet)> showOfferSheet;
-  // The free-episode end sheet: true when the viewer took the Premium offer.
-  static inline std::function<base::Task<bool>(LaunchView, std::int64_t next, std::optional<std::string> price,
-                                               std::optional<std::string> still)>
-      showFreeEpisodeEnd;
-  // The viewer's country promotion's price text, or none.
-  static inline std::function<base::Task<std::optional<std::string>>()> countryPromoPrice;
-  // False only on the TV surface.
-  static inline bool supportOfferedHere = true;
-  // "Click" in the desktop layout, "Tap" otherwise.
-  static inline std::function<std::string(LaunchView)> tapVerb;
-  // Loads the resume cache's manifest before a player opens (never fails);
-  // empty: the resume cache store's own.
-  static inline std::function<base::Task<>()> warmResumeCache;
-
-  // Calls of the stand-ins, so tests and logs see which one fired.
-  static base::Task<bool> cast(LaunchView view, CastRequest request);
-  static base::Task<> premium(LaunchView view, PremiumUnlock unlock);
-  static base::Task<> partyNoStream(LaunchView view);
-  static void partyStreamFailed(LaunchView view);
-  static base::Task<> partyNotHere(LaunchView view);
-  static base::Task<bool> startOver(LaunchView view, StartOverQuestion question);
-  static void snack(LaunchView view, SnackMessage message);
-  static void support(LaunchView view);
-  static base::Task<bool> login(LaunchView view);
-  static base::Task<bool> offer(LaunchView view, OfferSheet sheet);
-  static base::Task<bool> freeEpisodeEnd(LaunchView view, std::int64_t next, std::optional<std::string> price,
-                                         std::optional<std::string> still);
-  static base::Task<std::optional<std::string>> promoPrice();
-  static std::string tap(LaunchView view);
-  static void warmCache();
-
-  static void resetForTest();
-};
-
-// The watch party's slots the launcher reads (set by the party session).
+// The watch party's state the launcher reads (told by the party session).
 struct PartySlots {
   bool playing = false;  // a party is being played
   std::optional<std::int64_t> currentContentId;
@@ -137,8 +86,46 @@ struct PartySlots {
   std::optional<std::int64_t> launchingContentId;
   // This member may stream only (the party's rules, not Premium here).
   bool streamOnly = false;
+};
 
-  static PartySlots& instance();
+// Empty, each answers "nothing happened" (and says so on the debug log where a
+// viewer would have seen something).
+class LaunchHooks {
+ public:
+  // A connected TV takes the title (and its remote opens): true.
+  static base::Slot<base::Task<bool>(LaunchView, CastRequest)> castStream;
+  static base::Slot<base::Task<>(LaunchView, PremiumUnlock)> openPremium;
+  static base::Slot<base::Task<>(LaunchView)> showPartyNoStream;
+  static base::Slot<void(LaunchView)> showPartyStreamFailed;
+  static base::Slot<base::Task<>(LaunchView)> showPartyNotHereSheet;
+  // Filled by the live watch-party screen while its party is live.
+  static base::Slot<void()> partyWaiting;
+  // The start-over dialog: true for "Start over"; a dismissal answers false.
+  static base::Slot<base::Task<bool>(LaunchView, StartOverQuestion)> askStartOver;
+  static base::Slot<void(LaunchView, SnackMessage)> snackBar;
+  static base::Slot<void(LaunchView)> openSupport;
+  // The sign-in screen: true when somebody signed in.
+  static base::Slot<base::Task<bool>(LaunchView)> signIn;
+  static base::Slot<base::Task<bool>(LaunchView, OfferSheet)> showOfferSheet;
+  // The free-episode end sheet: true when the viewer took the Premium offer.
+  static base::Slot<base::Task<bool>(LaunchView, std::int64_t next, std::optional<std::string> price,
+                                     std::optional<std::string> still)>
+      showFreeEpisodeEnd;
+  // The viewer's country promotion's price text, or none.
+  static base::Slot<base::Task<std::optional<std::string>>()> countryPromoPrice;
+  // False only on the TV surface.
+  static base::Slot<bool()> supportOfferedHere;
+  // "Click" in the desktop layout, "Tap" otherwise.
+  static base::Slot<std::string(LaunchView)> tapVerb;
+  // Loads the resume cache's manifest before a player opens; empty: the resume cache store's own.
+  static base::Slot<base::Task<>()> warmResumeCache;
+  // The party session's state; empty: no party.
+  static base::Slot<PartySlots()> party;
+
+  // The promotion's price, none also when asking it fails.
+  static base::Task<std::optional<std::string>> promoPrice();
+  // Warms the resume cache without holding the launch up; never fails.
+  static void warmCache();
 };
 
 }  // namespace bl

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/api/hls_links.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/data/stream_option.h"
 #include "ui/channels/event_channel.h"
@@ -103,10 +102,14 @@ NativeVideo::NativeVideo(std::int64_t id_) : id(id_), textureId(id_) {
 
 NativeVideo::~NativeVideo() = default;
 
+void NativeVideo::noteLink(const std::string& url) {
+  // The engine hears of fresher links once it has been asked to play.
+  if (events().listening) commands().notify("link", ui::EncodableMap{{"url", url}});
+}
+
 base::Task<std::shared_ptr<NativeVideo>> NativeVideo::open(std::string address, bool hls, std::int64_t startMs,
                                                            std::vector<std::string> audioLangs) {
   ensureListening();
-  HlsLinks::onNote = [](const std::string& url) { commands().notify("link", ui::EncodableMap{{"url", url}}); };
   ui::EncodableList langs;
   for (auto& l : audioLangs) langs.emplace_back(l);
   ui::MethodChannel channel = commands();
@@ -309,6 +312,9 @@ base::Task<std::optional<StreamPlayerExit>> standInScreen(StreamPlayerArgs args)
 
 }  // namespace
 
+base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> StreamPlayerHooks::present{
+    "StreamPlayerHooks.present", [](LaunchView, StreamPlayerArgs args) { return standInScreen(std::move(args)); }};
+
 base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath, std::string title,
                                                               OtherEngineRelaunch relaunch) {
   std::optional<std::string> preferred, remembered;
@@ -328,11 +334,7 @@ base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, s
                         .audioLangs = audioPriority(remembered ? remembered : preferred, preferred),
                         .contentId = relaunch.contentId,
                         .autoWatch = relaunch.contentId && relaunch.film};
-  if (StreamPlayerHooks::present) {
-    auto showing = StreamPlayerHooks::present(std::move(view), std::move(args));
-    co_return co_await showing;
-  }
-  auto showing = standInScreen(std::move(args));
+  auto showing = StreamPlayerHooks::present(std::move(view), std::move(args));
   co_return co_await showing;
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/signal.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
@@ -61,6 +62,8 @@ class NativeVideo final : public ControlsSource {
 
   // Fails when "create" fails (on this desktop: the missing-handler error) or
   // answers no "id" ("The engine did not start").
+  // Tells the engine, once it has been opened, of a stream link's newer signature.
+  static void noteLink(const std::string& url);
   static base::Task<std::shared_ptr<NativeVideo>> open(std::string address, bool hls, std::int64_t startMs,
                                                        std::vector<std::string> audioLangs);
   ~NativeVideo() override;
@@ -174,7 +177,7 @@ class StreamPlayerHooks {
  public:
   // The stream player screen. Empty: a stand-in that opens the engine, and
   // leaves with "failed" / "open" when it cannot, as the screen does.
-  static inline std::function<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> present;
+  static base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> present;
 };
 
 // Plays a local file on the native-video engine.

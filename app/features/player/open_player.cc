@@ -147,7 +147,7 @@ base::Task<> openGated(std::shared_ptr<Opening> o) {
     }
   }
   if (o->view.mounted() && PlayerLaunchGate::opened()) {
-    auto showing = PlayerPageHooks::show(o->view, page);
+    auto showing = PlayerPageHooks::present(o->view, page);
     co_await showing;
     if (a.handingOver) a.handingOver();
   }
@@ -261,12 +261,9 @@ std::unique_ptr<ui::StateBase> BarePlayer::createState() const { return std::mak
 
 ui::Ref BarePlayerPage(PlayerPage page) { return ui::make<BarePlayer>(std::move(page)); }
 
-base::Task<> PlayerPageHooks::show(LaunchView view, PlayerPage page) {
-  if (present) {
-    auto showing = present(std::move(view), std::move(page));
-    co_await showing;
-    co_return;
-  }
+namespace {
+
+base::Task<> pushBarePage(LaunchView view, PlayerPage page) {
   ui::Context* cx = view.context();
   ui::NavigatorState* nav = cx ? ui::Navigator::maybeOf(*cx) : nullptr;
   if (!nav) co_return;
@@ -274,6 +271,10 @@ base::Task<> PlayerPageHooks::show(LaunchView view, PlayerPage page) {
   auto pushing = nav->push(std::move(route));
   co_await pushing;
 }
+
+}  // namespace
+
+base::Slot<base::Task<>(LaunchView, PlayerPage)> PlayerPageHooks::present{"PlayerPageHooks.present", pushBarePage};
 
 base::Task<> openPlayer(LaunchView view, OpenPlayerArgs args) {
   auto o = std::make_shared<Opening>(Opening{std::move(args), view});

@@ -14,6 +14,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "core/api/premium_stream_api.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/data/episode_numbering.h"
@@ -98,8 +99,7 @@ class PlayerPageHooks {
  public:
   // Shows the page and completes when it has closed. Empty: pushes the bare
   // libmpv page on the view's navigator.
-  static inline std::function<base::Task<>(LaunchView, PlayerPage)> present;
-  static base::Task<> show(LaunchView view, PlayerPage page);
+  static base::Slot<base::Task<>(LaunchView, PlayerPage)> present;
 };
 
 // The bare page: the picture of a libmpv player, the "Opening video" text

@@ -47,19 +47,19 @@ struct Launch {
   void fail(const std::string& title, const std::string& detail, bool fault = false) {
     settle();
     if (gone()) return;
-    const bool support = fault && LaunchHooks::supportOfferedHere;
+    const bool support = fault && LaunchHooks::supportOfferedHere();
     std::string text = tr(detail);
-    if (support) text = trf("{0} {1} to contact support.", {text, LaunchHooks::tap(view)});
+    if (support) text = trf("{0} {1} to contact support.", {text, LaunchHooks::tapVerb(view)});
     SnackMessage m{.title = tr(title), .kind = AppSnackKind::error, .detail = text};
-    if (support) m.onTap = [v = view] { LaunchHooks::support(v); };
-    LaunchHooks::snack(view, std::move(m));
+    if (support) m.onTap = [v = view] { LaunchHooks::openSupport(v); };
+    LaunchHooks::snackBar(view, std::move(m));
   }
 };
 
 using LaunchRef = std::shared_ptr<Launch>;
 
 bool partyHasTitle(std::int64_t contentId) {
-  const PartySlots& p = PartySlots::instance();
+  const PartySlots p = LaunchHooks::party();
   return (p.playing && p.currentContentId == contentId) || p.launchingContentId == contentId;
 }
 
@@ -152,10 +152,10 @@ base::Task<> play(LaunchRef L, FirstChoice first, std::vector<StreamOption> opti
     if (!FreeEpisode::refusal) FreeEpisode::refusal = FreeRefusal::none;
     co_return L->settle();
   }
-  if (PartySlots::instance().streamOnly) {
+  if (LaunchHooks::party().streamOnly) {
     L->settle();
     if (PlayerLaunchGate::opened()) {
-      auto sheet = LaunchHooks::partyNotHere(L->view);
+      auto sheet = LaunchHooks::showPartyNotHereSheet(L->view);
       co_await sheet;
     }
     co_return;
@@ -189,17 +189,17 @@ base::Task<> refusalRoad(LaunchRef L, ApiException refusal) {
   }
   const std::optional<std::string> party = refusal.party();
   if (party == "alone") {
-    if (LaunchHooks::partyWaiting) LaunchHooks::partyWaiting();
+    LaunchHooks::partyWaiting();
     co_return;
   }
   if (!PlayerLaunchGate::opened()) co_return;
   if (party == "hls_only") {
-    auto sheet = LaunchHooks::partyNoStream(L->view);
+    auto sheet = LaunchHooks::showPartyNoStream(L->view);
     co_await sheet;
     co_return;
   }
   PremiumUnlock unlock{.title = L->title, .posterUrl = L->named.unlockPosterUrl.value_or(L->imageUrl)};
-  auto opening = LaunchHooks::premium(L->view, std::move(unlock));
+  auto opening = LaunchHooks::openPremium(L->view, std::move(unlock));
   co_await opening;
 }
 
@@ -386,7 +386,7 @@ base::Task<> filmRoad(LaunchRef L, std::shared_ptr<const MovieCatalogue> movie,
           m.title = tr("Nothing to stream");
           m.detail = tr("No streamable file for this title.");
         }
-        LaunchHooks::snack(L->view, std::move(m));
+        LaunchHooks::snackBar(L->view, std::move(m));
       }
       co_return;
     }
@@ -426,12 +426,12 @@ base::Task<> gatedLaunch(LaunchRef L) {
   }
   if (catalogue) LaunchAdaptive::value = catalogue->adaptive;
 
-  const PartySlots& party = PartySlots::instance();
+  const PartySlots party = LaunchHooks::party();
   if (!catalogue && party.streamOnly) {
     const bool goOn = !n.seasonKey && partyHasTitle(id) && !party.currentEpisodic;
     if (!goOn) {
       L->settle();
-      if (!L->gone() && PlayerLaunchGate::opened()) LaunchHooks::partyStreamFailed(L->view);
+      if (!L->gone() && PlayerLaunchGate::opened()) LaunchHooks::showPartyStreamFailed(L->view);
       co_return;
     }
   }
@@ -466,7 +466,7 @@ base::Task<> startStream(LaunchView view, std::int64_t contentId, std::string im
                         .title = title,
                         .seasonKey = L->named.seasonKey,
                         .episodeIndex = L->named.episodeIndex};
-    auto casting = LaunchHooks::cast(view, std::move(request));
+    auto casting = LaunchHooks::castStream(view, std::move(request));
     if (co_await casting) {
       L->settle();
       co_return;
@@ -564,7 +564,7 @@ base::Task<bool> askStartOver(LaunchView view, std::int64_t contentId, std::opti
   if (!mark || !view.mounted()) co_return false;
   auto question = startOverQuestion(mark->position, mark->duration, title);
   if (!question) co_return false;
-  auto asking = LaunchHooks::startOver(view, std::move(*question));
+  auto asking = LaunchHooks::askStartOver(view, std::move(*question));
   co_return co_await asking;
 }
 

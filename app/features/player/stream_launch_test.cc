@@ -42,33 +42,31 @@ class StreamLaunch : public WatchProgressTest {
     StreamApi::resetForTest();
     PlayerLaunchGate::resetForTest();
     FreeEpisode::resetForTest();
-    LaunchHooks::resetForTest();
     AppClosing::resetForTest();
-    PlayerPageHooks::present = [this](LaunchView, PlayerPage page) {
+    hooks += PlayerPageHooks::present.fill([this](LaunchView, PlayerPage page) {
       pages.push_back(page);
       return base::ready();
-    };
-    LaunchHooks::openPremium = [this](LaunchView, PremiumUnlock u) {
+    });
+    hooks += LaunchHooks::openPremium.fill([this](LaunchView, PremiumUnlock u) {
       fired.push_back("premium:" + u.title + ":" + u.posterUrl.value_or(""));
       return base::ready();
-    };
-    LaunchHooks::showPartyNoStream = [this](LaunchView) {
+    });
+    hooks += LaunchHooks::showPartyNoStream.fill([this](LaunchView) {
       fired.push_back("party-no-stream");
       return base::ready();
-    };
-    LaunchHooks::askStartOver = [this](LaunchView, StartOverQuestion q) {
+    });
+    hooks += LaunchHooks::askStartOver.fill([this](LaunchView, StartOverQuestion) {
       fired.push_back("start-over?");
       return base::ready(startOverAnswer);
-    };
-    LaunchHooks::snackBar = [this](LaunchView, SnackMessage m) { fired.push_back("snack:" + m.title); };
+    });
+    hooks += LaunchHooks::snackBar.fill([this](LaunchView, SnackMessage m) { fired.push_back("snack:" + m.title); });
     svc.on("POST", "/svc/api/premium/stream/claim")
         .json({{"url", svc.origin() + "/media/film.mkv"}, {"sessionToken", "tok"}});
     svc.on("POST", "/svc/api/premium/stream/close").json(Json::object());
     svc.on("GET", "/svc/api/premium/stream/77").json({{"kind", "movie"}, {"candidates", Json::array()}});
   }
   void TearDown() override {
-    PlayerPageHooks::present = {};
-    LaunchHooks::resetForTest();
+    hooks.clear();
     StreamApi::resetForTest();
     WatchProgressTest::TearDown();
   }
@@ -117,6 +115,7 @@ class StreamLaunch : public WatchProgressTest {
   base::AliveFlag alive;
   std::vector<PlayerPage> pages;
   std::vector<std::string> fired;
+  base::Subscriptions hooks;
   bool startOverAnswer = false;
   int settled = 0;
 };

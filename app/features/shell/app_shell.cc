@@ -15,6 +15,7 @@
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
+#include "features/player/external_video.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
@@ -69,14 +70,10 @@ class ShellDepthObserver final : public ui::NavigatorObserver {
 
 namespace {
 
-// Hooks belong to the newest shell; an older one leaves them alone when it goes.
-AppShellState* gHookOwner = nullptr;
-
 const std::vector<std::pair<DockTab, int>> kTabIndex{
     {DockTab::home, 0}, {DockTab::browse, 1}, {DockTab::collection, 2}, {DockTab::me, 3}};
 
 ui::Ref tabScreen(DockTab tab) {
-  ShellLinks::ensureStandIns();
   switch (tab) {
     case DockTab::home:
       return ShellLinks::homeScreen();
@@ -244,7 +241,6 @@ void AppShellState::runCommand(DesktopCommand command) {
     return;
   }
   if (rootNav.canPop()) return;
-  ShellLinks::ensureStandIns();
   switch (command) {
     case DesktopCommand::home:
       go(DockTab::home);
@@ -256,14 +252,14 @@ void AppShellState::runCommand(DesktopCommand command) {
       go(DockTab::collection);
       break;
     case DesktopCommand::circles:
-      if (_library != "circles") base::spawn(openLibrary("circles", ShellLinks::circlesScreen));
+      if (_library != "circles") base::spawn(openLibrary("circles", [] { return ShellLinks::circlesScreen(); }));
       break;
     case DesktopCommand::downloads:
-      if (_library != "downloads") base::spawn(openLibrary("downloads", ShellLinks::downloadsScreen));
+      if (_library != "downloads") base::spawn(openLibrary("downloads", [] { return ShellLinks::downloadsScreen(); }));
       break;
     case DesktopCommand::settings:
       if (!AuthService::instance().user()) {
-        base::spawn(openLibrary("signin", ShellLinks::signInScreen));
+        base::spawn(openLibrary("signin", [] { return ShellLinks::signInScreen(); }));
       } else {
         ShellLinks::requestMeSettings();
         go(DockTab::me);
@@ -280,7 +276,6 @@ void AppShellState::runCommand(DesktopCommand command) {
 void AppShellState::desktopSearch() {
   if (_searchOpen || !mounted()) return;
   _searchOpen = true;
-  ShellLinks::ensureStandIns();
   base::spawn(base::launch([this, alive = _alive.guard()]() -> base::Task<> {
     struct Clear {
       AppShellState* s;
@@ -321,24 +316,29 @@ void AppShellState::registerKeys(bool wide) {
     clearKeys();
     return;
   }
-  DesktopEscapeAction::handler = _escape;
-  DesktopSearchAction::handler = _search;
-  DesktopCommands::handler = _command;
+  _keys.clear();
+  _keys += DesktopEscapeAction::handler.fill([this] { desktopEscape(); });
+  _keys += DesktopSearchAction::handler.fill([this] { desktopSearch(); });
+  _keys += DesktopCommands::handler.fill([this](DesktopCommand c) { runCommand(c); });
 }
 
-void AppShellState::clearKeys() {
-  if (DesktopEscapeAction::handler == _escape) DesktopEscapeAction::handler = nullptr;
-  if (DesktopSearchAction::handler == _search) DesktopSearchAction::handler = nullptr;
-  if (DesktopCommands::handler == _command) DesktopCommands::handler = nullptr;
-}
+void AppShellState::clearKeys() { _keys.clear(); }
 
 void AppShellState::openDetail(std::int64_t id, std::optional<WatchPlace> place) {
-  ShellLinks::ensureStandIns();
   ShellLinks::openContentDetail(context(), id, place);
 }
 
 void AppShellState::openLinkedTitle(std::int64_t id, std::optional<WatchPlace> place) {
   if (!mounted()) return;
+  if (!_framed) {
+    // A link delivered as the shell starts waits for its first frame, which builds the shell's navigator.
+    context().stage().scheduler().addPostFrameCallback([this, id, place, alive = _alive.guard()] {
+      if (!alive || !mounted()) return;
+      _framed = true;
+      openLinkedTitle(id, place);
+    });
+    return;
+  }
   ui::NavigatorState& rootNav = root();
   // Dialogs, sheets and menus close; pages stay.
   rootNav.popUntil([](const ui::Route& r) {
@@ -366,16 +366,13 @@ void AppShellState::openLinkedTitle(std::int64_t id, std::optional<WatchPlace> p
 void AppShellState::openExternalFile(std::string path, std::optional<std::string> title) {
   if (!mounted()) return;
   popToFirst(root());
-  ShellLinks::ensureStandIns();
-  auto alive = _alive.guard();
-  base::spawn(
-      ShellLinks::runLaunch([this, path, title]() { return ShellLinks::openExternalVideo(context(), path, title); },
-                            true, [this, alive] { return bool(alive) && mounted(); }));
+  LaunchView view(&context(), _alive.guard());
+  base::spawn(ShellLinks::runLaunch([view, path, title]() { return ShellLinks::openExternalVideo(view, path, title); },
+                                    true, view.aliveCheck()));
 }
 
 void AppShellState::openDownloadsTab() {
   if (!mounted()) return;
-  ShellLinks::ensureStandIns();
   ui::NavigatorState& rootNav = root();
   rootNav.popUntil([](const ui::Route& r) {
     auto* v = dynamic_cast<const ui::ViewRoute*>(&r);
@@ -386,7 +383,7 @@ void AppShellState::openDownloadsTab() {
     return;
   }
   if (rootNav.canPop()) popToFirst(rootNav);
-  if (_library != "downloads") base::spawn(openLibrary("downloads", ShellLinks::downloadsScreen));
+  if (_library != "downloads") base::spawn(openLibrary("downloads", [] { return ShellLinks::downloadsScreen(); }));
 }
 
 void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
@@ -424,59 +421,52 @@ void AppShellState::showEpisodeAlert(const EpisodeAlert& alert) {
 
 void AppShellState::initState() {
   _shellObserver = std::make_unique<ShellDepthObserver>(*this);
-  _escape = std::make_shared<const std::function<void()>>([this] { desktopEscape(); });
-  _search = std::make_shared<const std::function<void()>>([this] { desktopSearch(); });
-  _command = std::make_shared<const std::function<void(DesktopCommand)>>([this](DesktopCommand c) { runCommand(c); });
   _tabChanges = _tab.listen([this] { setState(); });
   _depthChanges = _depth.listen([this] { setState(); });
 
-  gHookOwner = this;
-  AppShell::downloadsTabHook = [this] { openDownloadsTab(); };
-  AppShell::browseTabHook = [this] {
+  _hooks += AppShell::downloadsTabHook.fill([this] { openDownloadsTab(); });
+  _hooks += AppShell::browseTabHook.fill([this] {
     if (mounted()) go(DockTab::browse);
-  };
-  AppShell::homeTabHook = [this] {
+  });
+  _hooks += AppShell::homeTabHook.fill([this] {
     if (mounted()) go(DockTab::home);
-  };
+  });
   _menu = MacWindow::navigation([this](const std::string& name) {
     if (auto command = DesktopCommands::named(name)) DesktopCommands::run(*command);
   });
   MacWindow::attachNavigation(_menu);
   ShellNavigator::key = _shellKey;
-  DeepLinks::onTitle = [this](std::int64_t id, std::optional<WatchPlace> place) { openLinkedTitle(id, place); };
-  DeepLinks::onWatch = [this](std::int64_t id, WatchPlace place) { openLinkedTitle(id, place); };
-  ShellLinks::ensureStandIns();
-  DeepLinks::onParty = [](const std::string& code) { ShellLinks::openWatchParty(code); };
-  DeepLinks::onPair = [](const std::string& code) { ShellLinks::openConnectTv(code); };
-  DeepLinks::onCast = [](const std::string& code) { ShellLinks::openCastLink(code); };
-  DeepLinks::onFamilyInvite = [](const std::string& code) { ShellLinks::openFamilyInvite(code); };
-  DeepLinks::onFile = [this](const std::string& path, std::optional<std::string> name) {
-    openExternalFile(path, name);
-  };
+  _links +=
+      DeepLinks::onTitle.fill([this](std::int64_t id, std::optional<WatchPlace> place) { openLinkedTitle(id, place); });
+  _links += DeepLinks::onWatch.fill([this](std::int64_t id, WatchPlace place) { openLinkedTitle(id, place); });
+  _links += DeepLinks::onParty.fill([](const std::string& code) { ShellLinks::openWatchParty(code); });
+  _links += DeepLinks::onPair.fill([](const std::string& code) { ShellLinks::openConnectTv(code); });
+  _links += DeepLinks::onCast.fill([](const std::string& code) { ShellLinks::openCastLink(code); });
+  _links += DeepLinks::onFamilyInvite.fill([](const std::string& code) { ShellLinks::openFamilyInvite(code); });
+  _links += DeepLinks::onFile.fill(
+      [this](const std::string& path, std::optional<std::string> name) { openExternalFile(path, name); });
   base::spawn(DeepLinks::start());
   if (!AppEdition::amharic) {
-    EpisodeAlerts::presenter = [this](const EpisodeAlert& a) { showEpisodeAlert(a); };
+    _alerts = EpisodeAlerts::presenter.fill([this](const EpisodeAlert& a) { showEpisodeAlert(a); });
     base::spawn(EpisodeAlerts::start());
   }
   context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
     if (!alive) return;
-    if (auto file = std::exchange(AppShell::launchVideo, std::nullopt)) openExternalFile(*file, std::nullopt);
+    _framed = true;
+    if (auto file = ExternalLaunch::take()) openExternalFile(*file, std::nullopt);
   });
   restoreRailPinned();
   ShellLinks::syncAccountPreferences();
 }
 
 void AppShellState::dispose() {
-  if (gHookOwner == this) {
-    gHookOwner = nullptr;
-    AppShell::downloadsTabHook = nullptr;
-    AppShell::browseTabHook = nullptr;
-    AppShell::homeTabHook = nullptr;
-    DeepLinks::stop();
-    if (EpisodeAlerts::presenter) {
-      EpisodeAlerts::presenter = nullptr;
-      EpisodeAlerts::stop();
-    }
+  // A newer shell may hold the slots by now: each fill empties its slot only if it is still there.
+  _hooks.clear();
+  _links.clear();
+  if (!DeepLinks::onTitle) DeepLinks::stop();
+  if (_alerts) {
+    _alerts.reset();
+    if (!EpisodeAlerts::presenter) EpisodeAlerts::stop();
   }
   if (ShellNavigator::key == _shellKey) ShellNavigator::key.reset();
   clearKeys();
@@ -510,7 +500,6 @@ ui::Ref AppShellState::shellNavigatorView() {
 }
 
 ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
-  ShellLinks::ensureStandIns();
   const DockTab current = _tab.get();
   auto entry = [&](const char* label, NavMark mark, std::optional<DockTab> tab) {
     NavEntry e{.label = tr(label), .mark = mark, .tab = tab};
@@ -522,7 +511,8 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
     }
     return e;
   };
-  auto libraryEntry = [&](const char* label, NavMark mark, std::string name, std::function<ui::Ref()> screen) {
+  auto libraryEntry = [&](const char* label, NavMark mark, std::string name, const base::Slot<ui::Ref()>& slot) {
+    std::function<ui::Ref()> screen = [&slot] { return slot(); };
     NavEntry e{.label = tr(label), .mark = mark};
     e.selected = _library == name;
     e.onTap = [this, name, screen] { base::spawn(openLibrary(name, screen)); };
@@ -539,7 +529,7 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
       .onAccount =
           [this] {
             if (!AuthService::instance().user()) {
-              base::spawn(openLibrary("signin", ShellLinks::signInScreen));
+              base::spawn(openLibrary("signin", [] { return ShellLinks::signInScreen(); }));
             } else {
               go(DockTab::me);
             }
@@ -595,10 +585,7 @@ ui::Ref AppShellState::mobile(ui::Context& cx) {
     if (r.tab) {
       e.onTap = [this, t = *r.tab] { go(t); };
     } else {
-      e.onTap = [this] {
-        ShellLinks::ensureStandIns();
-        base::spawn(ShellLinks::showSearchOverlay(context()));
-      };
+      e.onTap = [this] { base::spawn(ShellLinks::showSearchOverlay(context())); };
     }
     items.push_back(DockItemView::make(e, itemWidth));
   }

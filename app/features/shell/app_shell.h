@@ -13,6 +13,7 @@
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "base/observe/value.h"
 #include "core/deep_links.h"
@@ -31,11 +32,9 @@ class AppShell : public ui::StatefulView {
   static constexpr const char* kRailCollapsedKey = "bl:shell:railCollapsed:v1";
 
   // Hooks the shell fills while it lives.
-  static inline std::function<void()> downloadsTabHook;
-  static inline std::function<void()> browseTabHook;
-  static inline std::function<void()> homeTabHook;
-  // The video file named on the command line, opened once after the first frame.
-  static inline std::optional<std::string> launchVideo;
+  static inline base::Slot<void()> downloadsTabHook{"AppShell.downloadsTabHook"};
+  static inline base::Slot<void()> browseTabHook{"AppShell.browseTabHook"};
+  static inline base::Slot<void()> homeTabHook{"AppShell.homeTabHook"};
 
   std::unique_ptr<ui::StateBase> createState() const override;
 };
@@ -91,11 +90,14 @@ class AppShellState : public ui::State<AppShell> {
   std::set<DockTab> _visited{DockTab::home};
   std::optional<std::string> _library;
   bool _searchOpen = false;
+  bool _framed = false;
 
-  DesktopHandler _escape, _search;
-  DesktopCommandHandler _command;
   MacWindow::NavigationHandler _menu;
   base::Subscription _tabChanges, _depthChanges;
+  // The shell's fills of other parts' slots: the tab hooks, the links, the alerts, the keys.
+  base::Subscriptions _hooks, _links;
+  base::Subscription _alerts;
+  base::Subscriptions _keys;
   base::AliveFlag _alive;
 };
 

@@ -28,7 +28,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override { AppStorage::resetForTest(); }
   void TearDown() override {
     DesktopShell::pipMode = nullptr;
-    ShellLinks::resetForTest();
+    fills.clear();
     AppStorage::resetForTest();
   }
 
@@ -36,6 +36,7 @@ class ShellTest : public ::testing::Test {
     t.mount(ui::make<BrisaluneApp>());
     t.pumpAndSettle();
   }
+  base::Subscriptions fills;
   AppShellState& shell(ui::Tester& t) { return t.state<AppShellState>(ui::find::byType<AppShell>()); }
   ui::NavigatorState& shellNav(ui::Tester& t) { return *shell(t).shellNavigator(); }
   ui::NavigatorState& rootNav(ui::Tester& t) { return ui::Navigator::rootOf(t.one(ui::find::byType<AppShell>())); }
@@ -107,12 +108,12 @@ TEST_F(ShellTest, HeadingsStandAtOnePlaceAndAPushedPageCoversThePageArea) {
   }
   // A home tab that paints all of its area stays hidden beside the sign-in page's column.
   const ui::Color red(0xFFFF0000);
-  ShellLinks::homeScreen = [red] { return ui::ColoredBox(red); };
+  fills += ShellLinks::homeScreen.fill([red] { return ui::ColoredBox(red); });
   for (double width : {1280.0, 1920.0}) {
     ui::Tester t({.size = {width, 900}});
     mount(t);
     ASSERT_EQ(t.pixel(int(width) - 20, 450), red);
-    base::spawn(shell(t).openLibrary("signin", ShellLinks::signInScreen));
+    base::spawn(shell(t).openLibrary("signin", [] { return ShellLinks::signInScreen(); }));
     t.pumpAndSettle();
     EXPECT_NE(t.pixel(int(width) - 20, 450), red) << width;
   }
@@ -187,12 +188,11 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);
   std::vector<DesktopCommand> heard;
-  DesktopCommandHandler spy =
-      std::make_shared<const std::function<void(DesktopCommand)>>([&](DesktopCommand c) { heard.push_back(c); });
-  DesktopCommands::handler = spy;
+  base::Subscriptions spies;
+  spies += DesktopCommands::handler.fill([&](DesktopCommand c) { heard.push_back(c); });
   int escapes = 0, searches = 0;
-  DesktopEscapeAction::handler = std::make_shared<const std::function<void()>>([&] { ++escapes; });
-  DesktopSearchAction::handler = std::make_shared<const std::function<void()>>([&] { ++searches; });
+  spies += DesktopEscapeAction::handler.fill([&] { ++escapes; });
+  spies += DesktopSearchAction::handler.fill([&] { ++searches; });
 
   struct Key {
     const char* key;
@@ -226,9 +226,9 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   EXPECT_EQ(heard, std::vector<DesktopCommand>{DesktopCommand::back});
 
   // With no handler the keys are not taken.
-  DesktopCommands::handler = nullptr;
-  DesktopEscapeAction::handler = nullptr;
-  DesktopSearchAction::handler = nullptr;
+  DesktopCommands::handler.reset();
+  DesktopEscapeAction::handler.reset();
+  DesktopSearchAction::handler.reset();
   EXPECT_FALSE(t.sendKey("1", {.control = true}));
   EXPECT_FALSE(t.sendKey("Escape"));
   EXPECT_FALSE(t.sendKey("f", {.control = true}));
@@ -352,7 +352,7 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   // Pinned open, with a library page on top.
   t.hoverOut();
   shell(t).toggleRail();
-  base::spawn(shell(t).openLibrary("downloads", ShellLinks::downloadsScreen));
+  base::spawn(shell(t).openLibrary("downloads", [] { return ShellLinks::downloadsScreen(); }));
   t.pumpAndSettle();
   EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, 240);
   EXPECT_TRUE(t.paintPng(file("shell-desktop-pinned.png")));
@@ -481,6 +481,31 @@ TEST_F(ShellTest, DownloadsFromTheEngineOpenOnce) {
   EXPECT_TRUE(rootNav(narrow).canPop());
 }
 
+TEST_F(ShellTest, ATitleLinkGivenAtLaunchOpensBesideTheSidebar) {
+  DeepLinks::noteLaunchArguments({"brisalune://content/42"});
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(t.exists(ui::find::byKey("title-42")));
+  EXPECT_EQ(shell(t).depth(), 2);  // on the shell's navigator, beside the sidebar
+  EXPECT_FALSE(rootNav(t).canPop());
+}
+
+TEST_F(ShellTest, TheShellsFillsGoWithIt) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  EXPECT_TRUE(AppShell::downloadsTabHook);
+  EXPECT_TRUE(DeepLinks::onTitle);
+  EXPECT_TRUE(EpisodeAlerts::presenter);
+  EXPECT_TRUE(DesktopCommands::handler);
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+  EXPECT_FALSE(AppShell::downloadsTabHook);
+  EXPECT_FALSE(DeepLinks::onTitle);
+  EXPECT_FALSE(EpisodeAlerts::presenter);
+  EXPECT_FALSE(DesktopCommands::handler);
+  AppShell::downloadsTabHook();  // without a shell: nothing happens
+}
+
 TEST_F(ShellTest, AnEpisodeAlertWithoutBodyShowsItsHeading) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);
@@ -573,8 +598,8 @@ TEST_F(ShellTest, RefreshGoesToThePageOnScreen) {
                                                     .child = StandInScreen(name, "screen-" + name)});
     };
   };
-  ShellLinks::homeScreen = refreshing("home");
-  ShellLinks::browseScreen = refreshing("browse");
+  fills += ShellLinks::homeScreen.fill(refreshing("home"));
+  fills += ShellLinks::browseScreen.fill(refreshing("browse"));
   ui::Tester t({.size = {1200, 800}});
   mount(t);
   EXPECT_TRUE(t.sendKey("F5"));

@@ -52,9 +52,8 @@ std::optional<DesktopCommand> DesktopCommands::named(std::string_view name) {
 }
 
 bool DesktopCommands::run(DesktopCommand command) {
-  DesktopCommandHandler h = handler;  // the handler may replace the slot
-  if (!h) return false;
-  (*h)(command);
+  if (!handler) return false;
+  handler(command);
   return true;
 }
 
@@ -82,16 +81,10 @@ ui::Ref DesktopBackButton(ui::Ref child) {
 
 ui::Ref DesktopKeys(ui::Ref child) {
   std::vector<ui::ActionRef> actions{
-      ui::action<DesktopEscapeIntent>(
-          [](const DesktopEscapeIntent&) {
-            if (DesktopHandler h = DesktopEscapeAction::handler) (*h)();
-          },
-          [](const DesktopEscapeIntent&) { return bool(DesktopEscapeAction::handler); }),
-      ui::action<DesktopSearchIntent>(
-          [](const DesktopSearchIntent&) {
-            if (DesktopHandler h = DesktopSearchAction::handler) (*h)();
-          },
-          [](const DesktopSearchIntent&) { return bool(DesktopSearchAction::handler); }),
+      ui::action<DesktopEscapeIntent>([](const DesktopEscapeIntent&) { DesktopEscapeAction::handler(); },
+                                      [](const DesktopEscapeIntent&) { return bool(DesktopEscapeAction::handler); }),
+      ui::action<DesktopSearchIntent>([](const DesktopSearchIntent&) { DesktopSearchAction::handler(); },
+                                      [](const DesktopSearchIntent&) { return bool(DesktopSearchAction::handler); }),
       ui::action<DesktopRefreshIntent>([](const DesktopRefreshIntent&) { DesktopRefresh::refresh(); },
                                        [](const DesktopRefreshIntent&) { return DesktopRefresh::available(); }),
       ui::action<DesktopCommandIntent>([](const DesktopCommandIntent& i) { DesktopCommands::run(i.command); },

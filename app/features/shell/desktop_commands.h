@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/observe/slot.h"
 #include "ui/focus/shortcuts.h"
 #include "ui/view.h"
 
@@ -28,23 +29,19 @@ struct DesktopCommandIntent : ui::Intent {
   DesktopCommand command;
 };
 
-// A handler held by a slot; slots compare handlers by identity.
-using DesktopHandler = std::shared_ptr<const std::function<void()>>;
-using DesktopCommandHandler = std::shared_ptr<const std::function<void(DesktopCommand)>>;
-
 class DesktopEscapeAction {
  public:
-  static inline DesktopHandler handler;
+  static inline base::Slot<void()> handler{"DesktopEscapeAction.handler"};
 };
 
 class DesktopSearchAction {
  public:
-  static inline DesktopHandler handler;
+  static inline base::Slot<void()> handler{"DesktopSearchAction.handler"};
 };
 
 class DesktopCommands {
  public:
-  static inline DesktopCommandHandler handler;
+  static inline base::Slot<void(DesktopCommand)> handler{"DesktopCommands.handler"};
 
   // Alt+Left, Ctrl+comma and Ctrl+1 to Ctrl+5.
   static ui::ShortcutMap shortcuts();

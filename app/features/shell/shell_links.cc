@@ -6,7 +6,6 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "features/auth/login_screen.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/decoration.h"
@@ -48,78 +47,82 @@ void pushPage(ui::NavigatorState* nav, ui::Ref view) {
 
 ui::Ref StandInScreen(const std::string& title, const std::string& key) { return page(title, key); }
 
-void ShellLinks::ensureStandIns() {
-  if (!homeScreen) homeScreen = [] { return refreshable(tr("Home"), "screen-home"); };
-  if (!browseScreen) browseScreen = [] { return refreshable(tr("Browse"), "screen-browse"); };
-  if (!listsScreen) listsScreen = [] { return page(tr("Collections"), "screen-collections"); };
-  if (!meScreen) meScreen = [] { return refreshable(tr("Me"), "screen-me"); };
-  if (!circlesScreen) circlesScreen = [] { return refreshable(tr("Circles"), "screen-circles"); };
-  if (!downloadsScreen) downloadsScreen = [] { return refreshable(tr("Downloads"), "screen-downloads"); };
-  if (!gamesScreen) gamesScreen = [] { return page(tr("Games"), "screen-games"); };
-  if (!signInScreen) signInScreen = [] { return ui::make<LoginScreen>(); };
-  if (!personScreen)
-    personScreen = [](std::int64_t id, const std::string& name, const std::optional<std::string>&,
-                      const std::vector<std::string>&) { return page(name, "person-" + std::to_string(id)); };
-  if (!studioScreen)
-    studioScreen = [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
-      return page(name, "studio-" + std::to_string(id));
-    };
-  if (!showSearchOverlay)
-    showSearchOverlay = [](ui::Context& cx) -> base::Task<> {
-      ui::NavigatorState& root = ui::Navigator::rootOf(cx);
-      auto shown = root.push(ui::dialogRoute({.builder = [](ui::Context& cx) -> ui::Ref {
-        const AppColors& c = AppColors::of(cx);
-        return ui::Center(ui::Keyed(
-            "search-panel", ui::Box({.width = 560,
-                                     .height = 120,
-                                     .padding = ui::Insets::all(24),
-                                     .decoration = {.color = c.sheet, .radius = 18}},
-                                    ui::Text(tr("Search"), {.style = AppTypography::head(20, {.color = c.text})}))));
-      }}));
-      co_await shown;
-    };
-  if (!openContentDetail)
-    openContentDetail = [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
-      pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));
-    };
-  if (!openExternalVideo)
-    openExternalVideo = [](ui::Context& cx, std::string path, std::optional<std::string> title) -> base::Task<> {
-      pushPage(&ui::Navigator::rootOf(cx), page(title.value_or(path), "external-video"));
-      co_return;
-    };
-  if (!runLaunch)
-    runLaunch = [](std::function<base::Task<>()> launch, bool, std::function<bool()>) -> base::Task<bool> {
-      auto running = launch();
-      co_await running;
-      co_return true;
-    };
-  if (!openDownloadsOnRoot) openDownloadsOnRoot = [](ui::NavigatorState& root) { pushPage(&root, downloadsScreen()); };
-  auto note = [](const char* what) {
-    return [what](const std::string& code) {
-      base::debugLog("shell", std::string(what) + " link not served yet: " + code);
-    };
-  };
-  if (!openWatchParty) openWatchParty = note("party");
-  if (!openConnectTv) openConnectTv = note("pairing");
-  if (!openCastLink) openCastLink = note("cast");
-  if (!openFamilyInvite) openFamilyInvite = note("family");
-  if (!requestMeSettings) requestMeSettings = [] {};
-  if (!syncAccountPreferences) syncAccountPreferences = [] {};
+namespace {
+
+base::Task<> searchPanel(ui::Context& cx) {
+  ui::NavigatorState& root = ui::Navigator::rootOf(cx);
+  auto shown = root.push(ui::dialogRoute({.builder = [](ui::Context& cx) -> ui::Ref {
+    const AppColors& c = AppColors::of(cx);
+    return ui::Center(ui::Keyed(
+        "search-panel", ui::Box({.width = 560,
+                                 .height = 120,
+                                 .padding = ui::Insets::all(24),
+                                 .decoration = {.color = c.sheet, .radius = 18}},
+                                ui::Text(tr("Search"), {.style = AppTypography::head(20, {.color = c.text})}))));
+  }}));
+  co_await shown;
 }
 
-void ShellLinks::resetForTest() {
-  homeScreen = browseScreen = listsScreen = meScreen = circlesScreen = downloadsScreen = gamesScreen = signInScreen =
-      nullptr;
-  personScreen = nullptr;
-  studioScreen = nullptr;
-  showSearchOverlay = nullptr;
-  openContentDetail = nullptr;
-  openExternalVideo = nullptr;
-  runLaunch = nullptr;
-  openDownloadsOnRoot = nullptr;
-  openWatchParty = openConnectTv = openCastLink = openFamilyInvite = nullptr;
-  requestMeSettings = nullptr;
-  syncAccountPreferences = nullptr;
+base::Task<> externalVideoPage(LaunchView view, std::string path, std::optional<std::string> title) {
+  if (ui::Context* cx = view.context())
+    pushPage(&ui::Navigator::rootOf(*cx), page(title.value_or(path), "external-video"));
+  co_return;
 }
+
+base::Task<bool> runAtOnce(std::function<base::Task<>()> launch, bool, std::function<bool()>) {
+  auto running = launch();
+  co_await running;
+  co_return true;
+}
+
+std::function<void(const std::string&)> noted(const char* what) {
+  return
+      [what](const std::string& code) { base::debugLog("shell", std::string(what) + " link not served yet: " + code); };
+}
+
+}  // namespace
+
+base::Slot<ui::Ref()> ShellLinks::homeScreen{"ShellLinks.homeScreen",
+                                             [] { return refreshable(tr("Home"), "screen-home"); }};
+base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen",
+                                               [] { return refreshable(tr("Browse"), "screen-browse"); }};
+base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
+                                              [] { return page(tr("Collections"), "screen-collections"); }};
+base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", [] { return refreshable(tr("Me"), "screen-me"); }};
+base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen",
+                                                [] { return refreshable(tr("Circles"), "screen-circles"); }};
+base::Slot<ui::Ref()> ShellLinks::downloadsScreen{"ShellLinks.downloadsScreen",
+                                                  [] { return refreshable(tr("Downloads"), "screen-downloads"); }};
+base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen",
+                                              [] { return page(tr("Games"), "screen-games"); }};
+base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",
+                                               [] { return page(tr("Sign in"), "screen-signin"); }};
+base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&,
+                   const std::vector<std::string>&)>
+    ShellLinks::personScreen{
+        "ShellLinks.personScreen",
+        [](std::int64_t id, const std::string& name, const std::optional<std::string>&,
+           const std::vector<std::string>&) { return page(name, "person-" + std::to_string(id)); }};
+base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&)> ShellLinks::studioScreen{
+    "ShellLinks.studioScreen", [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
+      return page(name, "studio-" + std::to_string(id));
+    }};
+base::Slot<base::Task<>(ui::Context&)> ShellLinks::showSearchOverlay{"ShellLinks.showSearchOverlay", searchPanel};
+base::Slot<void(ui::Context&, std::int64_t, std::optional<WatchPlace>)> ShellLinks::openContentDetail{
+    "ShellLinks.openContentDetail", [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
+      pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));
+    }};
+base::Slot<base::Task<>(LaunchView, std::string, std::optional<std::string>)> ShellLinks::openExternalVideo{
+    "ShellLinks.openExternalVideo", externalVideoPage};
+base::Slot<base::Task<bool>(std::function<base::Task<>()>, bool, std::function<bool()>)> ShellLinks::runLaunch{
+    "ShellLinks.runLaunch", runAtOnce};
+base::Slot<void(ui::NavigatorState&)> ShellLinks::openDownloadsOnRoot{
+    "ShellLinks.openDownloadsOnRoot", [](ui::NavigatorState& root) { pushPage(&root, downloadsScreen()); }};
+base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty", noted("party")};
+base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv", noted("pairing")};
+base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", noted("cast")};
+base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{"ShellLinks.openFamilyInvite", noted("family")};
+base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};
+base::Slot<void()> ShellLinks::syncAccountPreferences{"ShellLinks.syncAccountPreferences"};
 
 }  // namespace bl

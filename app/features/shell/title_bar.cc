@@ -30,7 +30,6 @@ base::Task<> openTitleLink(ui::Context& cx, TitleLinkTarget link, std::function<
   auto leaving = leave();
   const bool left = co_await leaving;
   if (!left || !nav || !nav->mounted()) co_return;
-  ShellLinks::ensureStandIns();
   ui::Ref page;
   if (link.studioId) {
     page = ShellLinks::studioScreen(*link.studioId, link.name, link.imageUrl);

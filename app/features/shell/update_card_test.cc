@@ -43,7 +43,7 @@ class UpdateCardTest : public ::testing::Test {
     UpdateDownload::resetForTest();
   }
   void TearDown() override {
-    ShellLinks::resetForTest();
+    home.reset();
     UpdateDownload::resetForTest();
     UpdateCheck::resetForTest();
     AppStorage::resetForTest();
@@ -53,6 +53,7 @@ class UpdateCardTest : public ::testing::Test {
     t.mount(ui::make<BrisaluneApp>());
     t.pumpAndSettle();
   }
+  base::Subscription home;
   ui::Context& page(ui::Tester& t) { return t.one(ui::find::byKey("screen-home")); }
   void openSheet(ui::Tester& t, UpdateInfo r) {
     base::spawn(showUpdateSheet(page(t), std::move(r)));
@@ -185,7 +186,7 @@ TEST_F(UpdateCardTest, SkipAndLaterCloseTheSheet) {
 }
 
 TEST_F(UpdateCardTest, TheBannerShrinksToAStripAndTellsHowTheDownloadEnded) {
-  ShellLinks::homeScreen = [] { return ui::Column({ui::make<UpdateBanner>()}); };
+  home = ShellLinks::homeScreen.fill([] { return ui::Column({ui::make<UpdateBanner>()}); });
   ui::Tester t({.size = {800, 900}});
   mount(t);
   EXPECT_FALSE(t.exists(ui::find::byKey("update-card")));
@@ -231,7 +232,7 @@ TEST_F(UpdateCardTest, TheBannerShrinksToAStripAndTellsHowTheDownloadEnded) {
 }
 
 TEST_F(UpdateCardTest, OnTheDesktopTheBannerIsEmptyButStillTells) {
-  ShellLinks::homeScreen = [] { return ui::Column({ui::make<UpdateBanner>()}); };
+  home = ShellLinks::homeScreen.fill([] { return ui::Column({ui::make<UpdateBanner>()}); });
   ui::Tester t({.size = {1280, 800}});
   mount(t);
   const UpdateInfo r = release(2700, 2);
@@ -316,7 +317,7 @@ TEST_F(UpdateCardTest, PaintsTheSheetAndTheBanner) {
     openSheet(t, r);
     EXPECT_TRUE(t.paintPng((dir / "update-sheet.png").string()));
   }
-  ShellLinks::homeScreen = [] { return ui::Padding({.all = 16}, ui::Column({ui::make<UpdateBanner>()})); };
+  home = ShellLinks::homeScreen.fill([] { return ui::Padding({.all = 16}, ui::Column({ui::make<UpdateBanner>()})); });
   ui::Tester t({.size = {600, 720}});
   mount(t);
   setDownload(t, {.stage = UpdateStage::running, .received = 5 << 20, .total = 20 << 20});

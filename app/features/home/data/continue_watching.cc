@@ -626,13 +626,6 @@ base::Task<void> ContinueWatching::mergeRemote(std::vector<ContinueEntry> remote
 
 base::Task<void> ContinueWatching::clearLocal() { return instance()._clear(); }
 
-base::Task<void> ContinueWatching::clearLocalProgress() {
-  auto continueWatching = clearLocal();
-  co_await continueWatching;
-  auto watched = WatchedEpisodes::clearLocal();
-  co_await watched;
-}
-
 base::Task<void> ContinueWatching::_clear() {
   if (onClear) onClear();
   ++_generation;

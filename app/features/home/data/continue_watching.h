@@ -142,8 +142,6 @@ class ContinueWatching : public base::Notifier {
                                std::set<std::int64_t> removed);
   // Empties the list and every stored continue-watching key. Never fails.
   static base::Task<void> clearLocal();
-  // Both watch-progress lists of this device: this one, then the watched marks. Never fails.
-  static base::Task<void> clearLocalProgress();
   base::Task<void> flushIfDirty();
 
   // The finished rule: less than the tail left.

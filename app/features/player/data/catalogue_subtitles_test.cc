@@ -147,10 +147,10 @@ class KeptCopies : public ::testing::Test {
     write(folder + "/nested/c.vtt", "WEBVTT\n");
     symlink((root + "/outside.vtt").c_str(), (folder + "/link.vtt").c_str());
     std::string dir = folder;
-    playbackEnv().supportDir = [dir](std::string name) -> base::Task<std::optional<std::string>> {
+    folderFill = playbackEnv().supportDir.fill([dir](std::string name) -> base::Task<std::optional<std::string>> {
       EXPECT_EQ(name, "download-subtitles");
       co_return dir;
-    };
+    });
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + root + "'";
@@ -159,6 +159,7 @@ class KeptCopies : public ::testing::Test {
   static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
   testing::ScopedEnv env;
   std::string root, folder;
+  base::Subscription folderFill;
 };
 
 TEST_F(KeptCopies, OnlyFilesReallyInsideTheFolderAreRead) {

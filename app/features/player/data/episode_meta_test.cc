@@ -34,15 +34,16 @@ class FakeTvmaze : public PlainHttp {
 struct MetaEnv : testing::ScopedEnv {
   std::shared_ptr<FakeTvmaze> tv = std::make_shared<FakeTvmaze>();
   std::vector<HttpLimits> clientsMade;
+  base::Subscription http;
   MetaEnv() {
     EpisodeMetaResolver::_reset();
     BrisaluneEpisodeApi::_reset();
     TvMazeApi::_reset();
     setenv("BL_TVMAZE_ORIGIN", "http://127.0.0.1:9", 1);
-    playbackEnv().httpFor = [this](HttpLimits l) -> std::shared_ptr<PlainHttp> {
+    http = playbackEnv().httpFor.fill([this](HttpLimits l) -> std::shared_ptr<PlainHttp> {
       clientsMade.push_back(l);
       return tv;
-    };
+    });
   }
   ~MetaEnv() {
     EpisodeMetaResolver::_reset();
@@ -178,7 +179,7 @@ TEST(TvMaze, ShowChoiceAndAnswersThatEndEmpty) {
 // The real HTTP client against the loopback stand-in of the episode-title API.
 TEST(TvMaze, LoopbackLookupWithTheExactUserAgent) {
   MetaEnv env;
-  playbackEnv().httpFor = nullptr;  // the platform's client
+  env.http.reset();  // the platform's client
   fake::FakeService svc;
   setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), 1);
   svc.on("GET", "/search/shows").json(nlohmann::json::parse(R"([{"show":{"id":7,"name":"Dark Matter"}}])"));

@@ -112,9 +112,10 @@ TEST(PlaybackReport, DetailAndFault) {
   EXPECT_EQ(PlaybackReport::detailFor(0, "  S 01 E 02  ", std::nullopt), "file=local ep=S01E02");
   EXPECT_EQ(PlaybackReport::detailFor(std::nullopt, "  ", std::nullopt), "file=local");
   std::vector<std::string> faults;
-  playbackEnv().qoeFault = [&](std::string code, std::string area, std::string detail) {
-    faults.push_back(code + "|" + area + "|" + detail);
-  };
+  base::Subscription reporting =
+      playbackEnv().qoeFault.fill([&](std::string code, std::string area, std::string detail) {
+        faults.push_back(code + "|" + area + "|" + detail);
+      });
   PlaybackReport::send(PlaybackProblem::subtitleDrift, 5, std::nullopt, std::string("1:2"));
   EXPECT_EQ(faults, (std::vector<std::string>{"reported_sub_drift|player|file=1:2 content=5"}));
   EXPECT_EQ(menuLabel(PlaybackProblem::unplayable), "This file won't play");

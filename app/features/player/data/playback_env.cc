@@ -7,11 +7,17 @@
 namespace bl {
 
 PlaybackEnv& playbackEnv() {
-  static PlaybackEnv env;
-  return env;
+  static auto* env = new PlaybackEnv();  // never destroyed: slots may be emptied by statics at exit
+  return *env;
 }
 
-void resetPlaybackEnv() { playbackEnv() = PlaybackEnv(); }
+void resetPlaybackEnv() {
+  PlaybackEnv& env = playbackEnv();
+  for (base::SlotBase* slot :
+       std::initializer_list<base::SlotBase*>{&env.prefs, &env.httpFor, &env.qoeFault, &env.supportDir, &env.freshLink,
+                                              &env.networkMetered, &env.localeLanguage})
+    slot->reset();
+}
 
 base::Task<std::shared_ptr<PrefsStore>> openPrefs() {
   auto& env = playbackEnv();

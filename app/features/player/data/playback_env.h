@@ -16,6 +16,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 #include "core/i18n/tr.h"
 #include "platform/prefs/prefs.h"
 
@@ -48,18 +49,18 @@ class PlainHttp {
 // tests fill them with stand-ins.
 struct PlaybackEnv {
   // Answers the preferences store, or nullptr when the platform refuses it.
-  std::function<base::Task<std::shared_ptr<PrefsStore>>()> prefs;
+  base::Slot<base::Task<std::shared_ptr<PrefsStore>>()> prefs{"PlaybackEnv.prefs"};
   // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
-  std::function<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor;
-  std::function<void(std::string code, std::string area, std::string detail)> qoeFault;
+  base::Slot<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor{"PlaybackEnv.httpFor"};
+  base::Slot<void(std::string code, std::string area, std::string detail)> qoeFault{"PlaybackEnv.qoeFault"};
   // The application-support subfolder (created), or none.
-  std::function<base::Task<std::optional<std::string>>(std::string)> supportDir;
+  base::Slot<base::Task<std::optional<std::string>>(std::string)> supportDir{"PlaybackEnv.supportDir"};
   // Swaps an older signature of a stream link for the newest one known.
-  std::function<std::string(const std::string&)> freshLink;
+  base::Slot<std::string(const std::string&)> freshLink{"PlaybackEnv.freshLink"};
   // Whether the network is metered; none or an empty slot when unknown.
-  std::function<base::Task<std::optional<bool>>()> networkMetered;
+  base::Slot<base::Task<std::optional<bool>>()> networkMetered{"PlaybackEnv.networkMetered"};
   // Language code of the system locale, such as "fr".
-  std::function<std::string()> localeLanguage;
+  base::Slot<std::string()> localeLanguage{"PlaybackEnv.localeLanguage"};
 };
 
 PlaybackEnv& playbackEnv();

@@ -28,14 +28,16 @@ struct ScopedEnv {
   PrefsStore& prefs = *store;
   fake::FakeService svc;
   bool storeAvailable = true;
+  base::Subscriptions fills;
 
   ScopedEnv() {
     useFakeService(folder, svc);
     resetPlaybackEnv();
     AppEdition::amharic = false;
     auto& env = playbackEnv();
-    env.prefs = [this]() -> base::Task<std::shared_ptr<PrefsStore>> { co_return storeAvailable ? store : nullptr; };
-    env.localeLanguage = [] { return std::string("en"); };
+    fills += env.prefs.fill(
+        [this]() -> base::Task<std::shared_ptr<PrefsStore>> { co_return storeAvailable ? store : nullptr; });
+    fills += env.localeLanguage.fill([] { return std::string("en"); });
   }
   ~ScopedEnv() {
     resetPlaybackEnv();

@@ -9,6 +9,7 @@ namespace bl {
 namespace {
 
 struct PrefsEnv : testing::ScopedEnv {
+  base::Subscription slowFill;
   PrefsEnv() {
     PlayerRenderPrefs::_resetForTest();
     AutoplayPrefs::_resetForTest();
@@ -21,10 +22,10 @@ struct PrefsEnv : testing::ScopedEnv {
   }
   // The store answers only after `delayMs` on the fake clock.
   void slowStore(std::int64_t delayMs) {
-    playbackEnv().prefs = [this, delayMs]() -> base::Task<std::shared_ptr<PrefsStore>> {
+    slowFill = playbackEnv().prefs.fill([this, delayMs]() -> base::Task<std::shared_ptr<PrefsStore>> {
       co_await base::delay(delayMs);
       co_return store;
-    };
+    });
   }
 };
 
@@ -72,7 +73,8 @@ TEST(AutoplayPrefs, AllowedUnlessMetered) {
   PrefsEnv env;
   EXPECT_TRUE(base::runUntil(autoplayAllowedNow()));
   AutoplayPrefs::_resetForTest();
-  playbackEnv().networkMetered = []() -> base::Task<std::optional<bool>> { co_return true; };
+  base::Subscription metered =
+      playbackEnv().networkMetered.fill([]() -> base::Task<std::optional<bool>> { co_return true; });
   EXPECT_FALSE(base::runUntil(autoplayAllowedNow()));
   AutoplayPrefs::_resetForTest();
   env.prefs.setBool("bl:autoplayOnMobileData:v1", true);

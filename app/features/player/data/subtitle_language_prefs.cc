@@ -103,7 +103,8 @@ base::Task<> SubtitleLanguagePrefs::_push(std::vector<std::string> codes) {
   try {
     base::Json body = base::Json::object();
     body["subtitleLanguages"] = joinText(codes, ",");
-    co_await api().putJson(std::string(kPrefsPath), std::move(body));
+    auto putting = api().putJson(std::string(kPrefsPath), std::move(body));
+    co_await putting;
   } catch (...) {
   }
 }
@@ -111,7 +112,8 @@ base::Task<> SubtitleLanguagePrefs::_push(std::vector<std::string> codes) {
 base::Task<> SubtitleLanguagePrefs::syncFromServer() {
   base::Json answer;
   try {
-    answer = (co_await api().getJson(std::string(kPrefsPath))).value_or(nullptr);
+    auto getting = api().getJson(std::string(kPrefsPath));
+    answer = (co_await getting).value_or(nullptr);
   } catch (...) {
     co_return;
   }
@@ -125,7 +127,8 @@ base::Task<> SubtitleLanguagePrefs::syncFromServer() {
     co_await AudioLanguagePrefs::adopt(std::move(audioValue));
     const base::Json* subtitles = base::member(*prefs, "subtitleLanguages");
     if (subtitles && subtitles->is_string()) {
-      co_await save(canonicalList(subtitles->get<std::string>()), false);
+      auto saving = save(canonicalList(subtitles->get<std::string>()), false);
+      co_await saving;
     } else {
       auto local = co_await load();
       if (!local.empty()) base::spawn(_push(std::move(local)));

@@ -1,0 +1,205 @@
+#include "app_wiring.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/async/task.h"
+#include "base/observe/subscription.h"
+#include "core/account_pause.h"
+#include "core/api/api_client.h"
+#include "core/api/hls_links.h"
+#include "core/app_lifecycle.h"
+#include "core/episode_alerts.h"
+#include "core/i18n/tr.h"
+#include "core/telemetry/error_box.h"
+#include "core/theme/appearance_prefs.h"
+#include "core/update/update_check.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/content_card.h"
+#include "core/widgets/support_link.h"
+#include "features/auth/auth_service.h"
+#include "features/auth/login_screen.h"
+#include "features/content/data/interactions_store.h"
+#include "features/content/download_sheet.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/data/watched_episodes.h"
+#include "features/player/data/subtitle_language_prefs.h"
+#include "features/player/external_video.h"
+#include "features/player/native_video.h"
+#include "features/player/player_launch_gate.h"
+#include "features/player/start_over_dialog.h"
+#include "features/player/stream_launch.h"
+#include "features/premium/account_pause_notice.h"
+#include "features/profiles/profiles.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_links.h"
+#include "ui/navigation/navigator.h"
+#include "ui/view.h"
+
+namespace bl {
+
+namespace {
+
+base::Subscriptions& fills() {
+  static auto* all = new base::Subscriptions();
+  return *all;
+}
+
+bool signedIn() { return AuthService::instance().user() != nullptr; }
+
+std::optional<std::string> signedInId() {
+  if (auto user = AuthService::instance().user()) return user->id;
+  return std::nullopt;
+}
+
+// The session restore starts the launch update check first; reports name the viewer, and
+// beta testers also read the beta feed.
+void wireSignIn() {
+  fills() += AuthService::launchUpdateCheck.fill([] { base::spawn(UpdateCheck::checkOnLaunch()); });
+  fills() += ShellLinks::signInScreen.fill([] { return ui::make<LoginScreen>(); });
+  fills() += ErrorBox::userId.fill(signedInId);
+  fills() += UpdateCheck::betaTester.fill([] {
+    auto user = AuthService::instance().user();
+    return user && user->isBetaTester();
+  });
+}
+
+// The viewer who left takes the local watch progress along.
+void wireWatchProgress() {
+  auto wipe = [] {
+    base::spawn(ContinueWatching::clearLocal());
+    base::spawn(WatchedEpisodes::clearLocal());
+  };
+  fills() += AuthService::instance().readerForgotten.connect(wipe);
+  fills() += AuthService::instance().signedOut.connect(wipe);
+}
+
+// The reader of this device went away: the profiles forget what kids mode kept.
+void wireProfiles() {
+  fills() += AuthService::instance().onForgetReader.fill([] { Profiles::instance().forgetReader(); });
+}
+
+// A pause of the account is told above every screen.
+void wireAccountPause() { fills() += AccountPauses::onPause.fill(showAccountPauseFromRoot); }
+
+// What episode alerts need of the service client, the sign-in state and the lifecycle.
+class ServiceAlertsHost final : public AlertsHost {
+ public:
+  base::Task<base::Json> fetchAlerts(Query query) override {
+    auto call = api().getJson("/api/me/alerts", {.fresh = true, .query = std::move(query)});
+    Decoded answer = co_await call;
+    co_return answer.value_or(base::Json());
+  }
+  base::Task<> postShown(base::Json body) override {
+    auto call = api().postJsonQuiet("/api/me/alerts/shown", std::move(body));
+    co_await call;
+  }
+  bool signedIn() override { return AuthService::instance().user() != nullptr; }
+  base::Subscription onReturnToFront(std::function<void()> fn) override {
+    return AppLifecycle::onResume(std::move(fn));
+  }
+};
+
+void wireEpisodeAlerts() {
+  static ServiceAlertsHost host;
+  EpisodeAlerts::setHost(&host);
+}
+
+// A video file from outside opens on the player, one launch at a time; the account's
+// subtitle languages and look are pulled (or a look picked offline pushed) when the shell starts.
+void wireShellLinks() {
+  fills() += ShellLinks::syncAccountPreferences.fill([] {
+    base::spawn(SubtitleLanguagePrefs::syncFromServer());
+    base::spawn(AppearancePrefs::instance().syncFromServer());
+  });
+  fills() +=
+      ShellLinks::openExternalVideo.fill([](LaunchView view, std::string path, std::optional<std::string> title) {
+        return openExternalVideo(std::move(view), std::move(path), std::move(title));
+      });
+  fills() +=
+      ShellLinks::runLaunch.fill([](std::function<base::Task<>()> launch, bool takeOver, std::function<bool()> alive) {
+        return PlayerLaunchGate::run(std::move(launch), std::move(alive), takeOver);
+      });
+}
+
+Interaction interactionOf(PosterMark mark) {
+  return mark == PosterMark::watchlist ? Interaction::watchlist : Interaction::watched;
+}
+
+base::Task<> toggleMark(PosterMark mark, std::int64_t id) {
+  auto toggling = InteractionsStore::instance().toggle(interactionOf(mark), id);
+  co_await toggling;
+}
+
+base::Task<> streamFromPoster(ui::Context& cx, base::AliveGuard alive, PosterStreamRequest r,
+                              std::function<void()> onSettled) {
+  StreamLaunchOptions options{.onSettled = std::move(onSettled)};
+  if (r.runtimeMinutes) options.runtimeMinutes = *r.runtimeMinutes;
+  return startStream(LaunchView(&cx, std::move(alive)), r.contentId, r.posterUrl.value_or(""), r.title,
+                     std::move(options));
+}
+
+// The poster card's actions: the stream launcher, the viewer's marks and the download sheet.
+void wirePosterCards() {
+  fills() += PosterHooks::signedIn.fill(signedIn);
+  fills() += PosterHooks::startStream.fill(streamFromPoster);
+  fills() += PosterHooks::hasMark.fill(
+      [](PosterMark mark, std::int64_t id) { return InteractionsStore::instance().has(interactionOf(mark), id); });
+  fills() += PosterHooks::toggleMark.fill(toggleMark);
+  fills() += InteractionsStore::instance().listen([] { PosterHooks::marksChanged.emit(); });
+  fills() += PosterHooks::showDownloadSheet.fill([](ui::Context& cx, PosterDownloadRequest r) {
+    base::spawn(showDownloadSheet(cx, r.contentId, r.isSeries, r.posterUrl, r.runtimeMinutes, r.title));
+  });
+}
+
+base::Task<bool> signInFromLaunch(LaunchView view) {
+  if (ui::Context* cx = view.context()) {
+    auto route = ui::pageRoute({.builder = [](ui::Context&) { return ShellLinks::signInScreen(); }});
+    auto shown = ui::Navigator::rootOf(*cx).push(std::move(route));
+    co_await shown;
+  }
+  co_return signedIn();
+}
+
+// What a launch tells the viewer and asks: snack bars, the start-over question, sign-in, support.
+void wireLaunchFeedback() {
+  fills() += LaunchHooks::snackBar.fill([](LaunchView view, SnackMessage m) {
+    if (ui::Context* cx = view.context())
+      showAppSnackBar(*cx, m.title, {.detail = m.detail, .kind = m.kind, .onTap = m.onTap});
+  });
+  fills() += LaunchHooks::askStartOver.fill(askStartOverDialog);
+  fills() += LaunchHooks::signIn.fill(signInFromLaunch);
+  fills() += LaunchHooks::tapVerb.fill([](LaunchView view) {
+    ui::Context* cx = view.context();
+    return cx && !DesktopShell::of(*cx) ? tr("Tap") : tr("Click");
+  });
+  fills() += LaunchHooks::openSupport.fill([](LaunchView view) {
+    if (ui::Context* cx = view.context()) base::spawn(SupportLinks::open(*cx));
+  });
+}
+
+void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
+
+}  // namespace
+
+void wireApp() {
+  wireSignIn();
+  wireWatchProgress();
+  wireProfiles();
+  wireAccountPause();
+  wireEpisodeAlerts();
+  wireShellLinks();
+  wirePosterCards();
+  wireLaunchFeedback();
+  wirePlayback();
+}
+
+void unwireAppForTest() {
+  fills().clear();
+  EpisodeAlerts::setHost(nullptr);
+}
+
+}  // namespace bl

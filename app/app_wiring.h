@@ -1,0 +1,13 @@
+#pragma once
+// The wiring room: every production fill of a slot, in the order of the
+// start-up sequence. A subsystem that lands adds its lines in app_wiring.cc;
+// the slots no line fills yet run without their feature.
+
+namespace bl {
+
+// Fills every slot; appMain calls it once, before the first store wakes.
+void wireApp();
+// Empties what wireApp filled (tests).
+void unwireAppForTest();
+
+}  // namespace bl

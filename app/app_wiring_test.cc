@@ -1,0 +1,253 @@
+// Which slots the program still leaves to their stand-ins: each later
+// subsystem connects its own in app_wiring.cc and takes its names off this list.
+#include "app_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_main.h"
+#include "base/async/run_until.h"
+#include "base/observe/slot.h"
+#include "core/api/api_test_fixture.h"
+#include "core/deep_links.h"
+#include "core/episode_alerts.h"
+#include "core/storage/app_storage.h"
+#include "core/telemetry/error_box.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/appearance_prefs.h"
+#include "core/update/update_check.h"
+#include "core/widgets/content_card.h"
+#include "features/auth/auth_service.h"
+#include "features/content/data/interactions_store.h"
+#include "features/player/data/playback_env.h"
+#include "features/player/external_video.h"
+#include "features/player/launch_services.h"
+#include "features/player/open_player.h"
+#include "features/player/player_launch_gate.h"
+#include "ui/layout.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+TEST(Wiring, SlotsStillOnTheirStandIns) {
+  AppStorage::resetForTest();
+  AuthService::instance();
+  playbackEnv();
+  wireApp();
+  {
+    ui::Tester t({.size = {1280, 720}});
+    t.mount(ui::make<BrisaluneApp>());
+    t.pumpAndSettle();
+    const std::vector<std::string> expected{
+        // Later subsystems connect these.
+        // Watch parties and TVs:
+        "LaunchHooks.castStream",
+        "LaunchHooks.party",
+        "LaunchHooks.partyWaiting",
+        "LaunchHooks.showPartyNoStream",
+        "LaunchHooks.showPartyNotHereSheet",
+        "LaunchHooks.showPartyStreamFailed",
+        // Premium:
+        "LaunchHooks.countryPromoPrice",
+        "LaunchHooks.openPremium",
+        "LaunchHooks.showFreeEpisodeEnd",
+        "LaunchHooks.showOfferSheet",
+        // The player screens:
+        "PlayerPageHooks.present",
+        "StreamPlayerHooks.present",
+        // The screens:
+        "ShellLinks.browseScreen",
+        "ShellLinks.circlesScreen",
+        "ShellLinks.downloadsScreen",
+        "ShellLinks.gamesScreen",
+        "ShellLinks.homeScreen",
+        "ShellLinks.listsScreen",
+        "ShellLinks.meScreen",
+        "ShellLinks.personScreen",
+        "ShellLinks.studioScreen",
+        "SupportLinks.screen",
+        // The flows behind links:
+        "ShellLinks.openCastLink",
+        "ShellLinks.openConnectTv",
+        "ShellLinks.openContentDetail",
+        "ShellLinks.openDownloadsOnRoot",
+        "ShellLinks.openFamilyInvite",
+        "ShellLinks.openWatchParty",
+        "ShellLinks.requestMeSettings",
+        "ShellLinks.showSearchOverlay",
+        // Empty by design: the program's own behaviour is the stand-in, and tests fill them.
+        "ApiFailureReport.listener",
+        "LaunchHooks.supportOfferedHere",
+        "LaunchHooks.warmResumeCache",
+        "PlaybackEnv.freshLink",
+        "PlaybackEnv.httpFor",
+        "PlaybackEnv.localeLanguage",
+        "PlaybackEnv.networkMetered",
+        "PlaybackEnv.prefs",
+        "PlaybackEnv.qoeFault",
+        "PlaybackEnv.supportDir",
+        "UpdateDownload.endProcess",
+    };
+    const std::vector<std::string> empty = base::SlotBase::emptyNames();
+    for (const std::string& name : empty)
+      EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name << " is empty";
+    for (const std::string& name : expected)
+      EXPECT_NE(std::find(empty.begin(), empty.end(), name), empty.end()) << name << " is filled now";
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+  }
+  unwireAppForTest();
+  AppStorage::resetForTest();
+}
+
+// The wiring room filled, against the fake service.
+class WiredApp : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    AppStorage::resetForTest();
+    PlayerLaunchGate::resetForTest();
+    svc.on("*", "/*").status(404);
+    wireApp();
+  }
+  void TearDown() override {
+    unwireAppForTest();
+    PlayerLaunchGate::resetForTest();
+    AppStorage::resetForTest();
+    ApiClientTest::TearDown();
+  }
+  // Pumps frames and the loop until the test holds.
+  static bool pumpUntil(ui::Tester& t, const std::function<bool()>& done) {
+    return base::runUntil(
+        [&] {
+          t.pump();
+          return done();
+        },
+        8000);
+  }
+};
+
+TEST_F(WiredApp, AVideoFileGivenAtLaunchOrLinkedLaterOpensThePlayerOnIt) {
+  const std::string clip = (home / "clip.mp4").string();
+  std::ofstream(clip) << "not really a video";
+  std::vector<std::optional<std::string>> opened;
+  base::Subscription player = PlayerPageHooks::present.fill([&](LaunchView, PlayerPage page) {
+    opened.push_back(page.address);
+    return base::ready();
+  });
+  ExternalLaunch::note({"--verbose", clip});
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(ui::make<BrisaluneApp>());
+  ASSERT_TRUE(pumpUntil(t, [&] { return !opened.empty(); }));
+  EXPECT_EQ(opened[0], clip);
+  EXPECT_FALSE(ExternalLaunch::take());  // taken once
+
+  // A file link handed to the running program.
+  auto delivering = DeepLinks::deliver("file://" + clip);
+  ASSERT_TRUE(pumpUntil(t, [&] { return opened.size() == 2; }));
+  EXPECT_EQ(opened[1], clip);
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+}
+
+TEST_F(WiredApp, APostersStreamReachesTheLauncherAndItsMarksTheStore) {
+  ui::Tester t({.size = {600, 900}});
+  auto card = ui::make<ContentCard>(ContentCard::Fields{.title = "Dune", .width = 150, .contentId = 77});
+  t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                       .initialRoutes = {ui::pageRoute({.builder = [card](ui::Context&) {
+                                         return ui::Align({.alignment = ui::Alignment::topLeft}, card);
+                                       }})}}))));
+  t.tap(ui::find::byKey(ui::Key("poster-stream")));
+  const auto launchAsked = [&] {
+    for (const auto& r : svc.requests())
+      if (r.path.find("77") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(pumpUntil(t, launchAsked));
+
+  // Signed in, the marks reach the store (the stream button spins while its launch runs).
+  base::Subscription viewer = PosterHooks::signedIn.fill([] { return true; });
+  t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
+  t.pump(500);
+  EXPECT_TRUE(InteractionsStore::instance().has(Interaction::watchlist, 77));
+  t.tap(ui::find::byKey(ui::Key("poster-watched")));
+  t.pump(500);
+  EXPECT_TRUE(InteractionsStore::instance().has(Interaction::watched, 77));
+  EXPECT_FALSE(InteractionsStore::instance().has(Interaction::watchlist, 77));
+  t.mount(ui::Nothing());
+  t.pump(500);
+}
+
+TEST_F(WiredApp, TheSignedInViewerNamesReportsAndBetaTestersReadTheBetaFeed) {
+  EXPECT_EQ(ErrorBox::userId(), std::nullopt);
+  EXPECT_FALSE(UpdateCheck::betaTester());
+  AuthService::instance().setUser(std::make_shared<const AuthUser>(AuthUser{.id = "A", .role = "staff"}));
+  EXPECT_EQ(ErrorBox::userId(), "A");
+  EXPECT_TRUE(UpdateCheck::betaTester());
+  AuthService::instance().setUser(nullptr);
+}
+
+TEST_F(WiredApp, TheShellStartsEpisodeAlertsAndPushesALookPickedOffline) {
+  svc.on("GET", "/svc/api/me/alerts").json({{"alerts", base::Json::array()}});
+  svc.on("PUT", "/svc/api/me/appearance").json(base::Json::object());
+  AppStorage::prefs()->setString(std::string(AppearancePrefs::kLookKey), "light");
+  AppStorage::prefs()->setBool(std::string(AppearancePrefs::kPendingKey), true);
+  AuthService::instance().setUser(std::make_shared<const AuthUser>(AuthUser{.id = "A"}));
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(ui::make<BrisaluneApp>());
+  EXPECT_TRUE(pumpUntil(t, [&] { return !svc.requests("GET", "/svc/api/me/alerts").empty(); }));
+  EXPECT_TRUE(pumpUntil(t, [&] { return !svc.requests("PUT", "/svc/api/me/appearance").empty(); }));
+  EXPECT_TRUE(pumpUntil(t, [] { return !AppStorage::prefs()->getBool(std::string(AppearancePrefs::kPendingKey)); }));
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+  EpisodeAlerts::stop();
+  AuthService::instance().setUser(nullptr);
+}
+
+TEST_F(WiredApp, ALaunchsSnackBarShowsInTheWindow) {
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(Themed(AppTheme::dark(),
+                 ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                     .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("page"); }})}}))));
+  base::AliveFlag alive;
+  LaunchHooks::snackBar(LaunchView(&t.one(ui::find::text("page")), alive.guard()),
+                        {.title = "Could not start the stream.", .kind = AppSnackKind::error, .detail = "Try again."});
+  t.pump(300);
+  EXPECT_TRUE(t.exists(ui::find::text("Could not start the stream.")));
+  EXPECT_TRUE(t.exists(ui::find::text("Try again.")));
+  t.pump(6000);
+}
+
+TEST_F(WiredApp, TheStartOverQuestionAnswersTheViewersChoice) {
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(Themed(AppTheme::dark(),
+                 ui::make<ui::Navigator>(ui::NavigatorOptions{
+                     .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("page"); }})}})));
+  base::AliveFlag alive;
+  const StartOverQuestion q{.title = "You're near the end",
+                            .text = "About 5 minutes of Dune is left.",
+                            .startOver = "Start over",
+                            .resume = "Resume"};
+  for (const bool startOver : {true, false}) {
+    auto asking = LaunchHooks::askStartOver(LaunchView(&t.one(ui::find::text("page")), alive.guard()), q);
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(ui::find::text("You're near the end")));
+    t.tap(ui::find::text(startOver ? "Start over" : "Resume"));
+    t.pumpAndSettle();
+    ASSERT_TRUE(asking.done());
+    EXPECT_EQ(asking.result(), startOver);
+  }
+}
+
+}  // namespace
+}  // namespace bl
