@@ -298,29 +298,34 @@ TEST_F(ViewTest, ARoutePushedByATaskComesInOnTheFrameClockWithoutInput) {
       << std::hex << last;
 }
 
+guint32 shownAt(BlView* view, int x, int y) {
+  GdkPixbuf* shot = screenshot(view);
+  const guint32 p = pixelAt(shot, x, y);
+  g_object_unref(shot);
+  return p;
+}
+
+// What the test logic's view-error handler heard, once it heard at least n failures.
+std::string viewErrorsOnceThereAre(ui::MethodChannel& logic, std::size_t n) {
+  auto heard = [&] {
+    auto call = logic.invokeMethod("viewErrors");
+    return base::runUntil(std::move(call));
+  };
+  EXPECT_TRUE(base::runUntil([&] { return heard().asList().size() >= n; }, 5000));
+  return describe(heard());
+}
+
 TEST_F(ViewTest, AViewThatFailsOnTheFrameClockIsContainedAndTheProgramGoesOn) {
   BlView* view = open(BL_TEST_LOGIC);
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
   ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
   base::runUntil(logic.invokeMethod("boom"));
-  auto heard = [&] {
-    auto call = logic.invokeMethod("viewErrors");
-    return base::runUntil(std::move(call));
-  };
-  ASSERT_TRUE(base::runUntil([&] { return heard().asList().size() >= 2; }, 5000)) << describe(heard());
-  const std::string said = describe(heard());
+  const std::string said = viewErrorsOnceThereAre(logic, 2);
   EXPECT_NE(said.find("building (anonymous namespace)::Boom: boom in build"), std::string::npos) << said;
   EXPECT_NE(said.find("painting ui::(anonymous namespace)::RenderCustomPaint: boom in paint"), std::string::npos)
       << said;
   // The page's box shows, and the logic still answers.
-  ASSERT_TRUE(base::runUntil(
-      [&] {
-        GdkPixbuf* shot = screenshot(view);
-        const guint32 p = pixelAt(shot, 60, 40);
-        g_object_unref(shot);
-        return p == 0xcc3366u;
-      },
-      5000));
+  ASSERT_TRUE(base::runUntil([&] { return shownAt(view, 60, 40) == 0xcc3366u; }, 5000));
   EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "still here")), ui::Encodable("still here"));
 }
 
@@ -339,13 +344,7 @@ TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) 
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
   ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
   base::runUntil(logic.invokeMethod("trap"));
-  auto shows = [&](guint32 colour) {
-    GdkPixbuf* shot = screenshot(view);
-    const guint32 p = pixelAt(shot, 60, 40);
-    g_object_unref(shot);
-    return p == colour;
-  };
-  ASSERT_TRUE(base::runUntil([&] { return shows(0x3399ccu); }, 5000));
+  ASSERT_TRUE(base::runUntil([&] { return shownAt(view, 60, 40) == 0x3399ccu; }, 5000));
   gtk_widget_grab_focus(GTK_WIDGET(view));
 
   for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
@@ -360,16 +359,11 @@ TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) 
   k->key.keyval = GDK_KEY_a;
   sendToGtk(k, gtk_widget_get_window(window));
 
-  auto heard = [&] {
-    auto call = logic.invokeMethod("viewErrors");
-    return base::runUntil(std::move(call));
-  };
-  ASSERT_TRUE(base::runUntil([&] { return heard().asList().size() >= 2; }, 5000)) << describe(heard());
-  const std::string said = describe(heard());
+  const std::string said = viewErrorsOnceThereAre(logic, 2);
   EXPECT_NE(said.find("handling a tap on (anonymous namespace)::Trap: tap failed"), std::string::npos) << said;
   EXPECT_NE(said.find("handling the key a in (anonymous namespace)::Trap: key failed"), std::string::npos) << said;
   // The process is alive, its frames go on and the logic answers.
-  EXPECT_TRUE(shows(0x3399ccu));
+  EXPECT_EQ(shownAt(view, 60, 40), 0x3399ccu);
   EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "still here")), ui::Encodable("still here"));
 }
 
