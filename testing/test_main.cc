@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/async/task.h"
+#include "ui/tester.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
       ADD_FAILURE() << "uncaught task failure";
     }
   });
+  // So is a view that fails under a ui::Tester, unless the test expects it (ui::ExpectViewErrors).
+  ui::Tester::setFailureReporter([](const std::string& failure) { ADD_FAILURE() << failure; });
   return RUN_ALL_TESTS();
 }

@@ -259,6 +259,7 @@ class Failing : public ui::StatelessView {
 TEST_F(ErrorBoxTest, AViewThatFailsToBuildIsReportedAndTheLogStillHearsIt) {
   ErrorBox::init();
   {
+    ui::ExpectViewErrors expected;
     ui::Tester t;
     t.mount(ui::Column({ui::Text("before"), ui::make<Failing>(std::make_exception_ptr(std::runtime_error("boom"))),
                         ui::make<Failing>(std::make_exception_ptr(ApiException("gone", {.status = 404})))}));

@@ -166,15 +166,13 @@ TEST(AppThemeTest, PagesFadeInEasedOutOver160msWithoutMoving) {
 }
 
 TEST(AppThemeTest, AViewWithoutAThemeFails) {
-  std::string heard;
-  auto before = ui::setViewErrorHandler([&](const ui::ViewError& e) { heard = ui::viewErrorText(e); });
+  ui::ExpectViewErrors expected;
   ui::Tester t;
   t.mount(ui::Builder([](ui::Context& cx) {
     (void)c(cx);
     return ui::Nothing();
   }));
-  ui::setViewErrorHandler(std::move(before));
-  EXPECT_NE(heard.find("no AppTheme above this view"), std::string::npos) << heard;
+  EXPECT_TRUE(expected.heard("no AppTheme above this view")) << ::testing::PrintToString(expected.texts());
   EXPECT_TRUE(t.exists(ui::find::byType<ui::ErrorView>()));
 }
 

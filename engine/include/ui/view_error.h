@@ -5,12 +5,16 @@
 //
 //   auto old = ui::setViewErrorHandler([](const ui::ViewError& e) { record(e.error, e.context); });
 //
-// A later build (or layout) that succeeds takes the error view's place again.
+// A later build (or layout) that succeeds takes the error view's place again. Input handlers
+// (taps, drags, hover, wheel, keys, shortcuts, typed text) are contained at their dispatch: the
+// failure is reported, that event ends there, and the program goes on.
 
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "ui/view.h"
 
@@ -58,5 +62,37 @@ Ref buildContained(const View& where, F&& build) {
     return failedView("building " + where.debugName(), std::current_exception());
   }
 }
+
+// Runs fn; when it throws, the failure is reported with what the tree was doing (a text, or a
+// function that makes it, asked only then) and false comes back.
+template <typename C, typename F>
+bool runContained(const C& context, F&& fn) {
+  try {
+    fn();
+    return true;
+  } catch (...) {
+    ViewError e{.error = std::current_exception()};
+    try {
+      if constexpr (std::is_invocable_v<const C&>)
+        e.context = context();
+      else
+        e.context = std::string(context);
+    } catch (...) {
+    }
+    reportViewError(e);
+    return false;
+  }
+}
+
+// The nearest view at or above e that the program wrote rather than the UI layer
+// ("bl::PosterCard"), to say where a failure was; e's own view when there is none.
+std::string ownerName(const Element* e);
+
+namespace detail {
+// A type's readable name, for failures and tree dumps.
+std::string typeName(const std::type_info& type);
+// Hears every failure besides the handler (the headless Tester's check); empty to stop.
+void setViewErrorWatch(ViewErrorHandler watch);
+}  // namespace detail
 
 }  // namespace ui

@@ -25,18 +25,7 @@ void FrameScheduler::cancelFrameCallback(FrameCallbackId id) { _callbacks.erase(
 
 void FrameScheduler::addPostFrameCallback(std::function<void()> fn) { _post.push_back(std::move(fn)); }
 
-namespace {
 // A callback that throws (a ticker's listener) is reported; the others still run.
-template <typename F>
-void runContained(const char* what, F&& fn) {
-  try {
-    fn();
-  } catch (...) {
-    reportViewError({.error = std::current_exception(), .context = what});
-  }
-}
-}  // namespace
-
 void FrameScheduler::runFrameCallbacks(std::int64_t nowMs) {
   _lastFrameMs = nowMs;
   auto due = std::move(_callbacks);
@@ -574,7 +563,11 @@ InputHub& Stage::input() {
   return *_input;
 }
 
-void Stage::dispatchPointer(const PointerEvent& e, int pointer) { input().handlePointer(e, pointer); }
+// Handlers are contained where they run; this holds what is left (hit tests of a box of the
+// program's own), so no event unwinds into the window system.
+void Stage::dispatchPointer(const PointerEvent& e, int pointer) {
+  runContained("handling a pointer event", [&] { input().handlePointer(e, pointer); });
+}
 
 bool Stage::dispatchKey(const KeyEvent& e) { return input().handleKey(e); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/log/log.h"
+#include "ui/element.h"
 #include "ui/render_view.h"
 #include "view_error_box.h"
 
@@ -20,6 +21,11 @@ void logViewError(const ViewError& e) {
 ViewErrorHandler& handler() {
   static ViewErrorHandler h = logViewError;
   return h;
+}
+
+ViewErrorHandler& watch() {
+  static ViewErrorHandler w;
+  return w;
 }
 
 struct RenderErrorBox final : RenderBox {
@@ -47,6 +53,20 @@ void reportViewError(const ViewError& error) {
   } catch (...) {
     base::debugLog("ui", "the view-error handler failed on: " + viewErrorText(error));
   }
+  if (const ViewErrorHandler w = watch()) {
+    try {
+      w(error);
+    } catch (...) {
+    }
+  }
+}
+
+std::string ownerName(const Element* e) {
+  for (const Element* p = e; p; p = p->parent()) {
+    std::string name = p->viewRef()->debugName();
+    if (!name.starts_with("ui::")) return name;
+  }
+  return e ? e->viewRef()->debugName() : "the root";
 }
 
 std::string viewErrorText(const ViewError& e) {
@@ -93,6 +113,8 @@ void paintErrorBox(cairo_t* cr, Offset at, Size size) {
   cairo_fill(cr);
   cairo_restore(cr);
 }
+
+void setViewErrorWatch(ViewErrorHandler w) { watch() = std::move(w); }
 
 }  // namespace detail
 

@@ -3,9 +3,6 @@
 
 #include <cairo.h>
 
-#include <string>
-#include <typeinfo>
-
 #include "ui/render_box.h"
 
 namespace ui::detail {
@@ -13,8 +10,5 @@ namespace ui::detail {
 // Fills what it is given; 200 × 48 where it is given no bound.
 Size errorBoxSize(const Constraints& c);
 void paintErrorBox(cairo_t* cr, Offset at, Size size);
-
-// A type's readable name, for failures and tree dumps.
-std::string typeName(const std::type_info& type);
 
 }  // namespace ui::detail

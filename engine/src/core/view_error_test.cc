@@ -15,23 +15,6 @@
 namespace ui {
 namespace {
 
-// What the view-error handler heard, while it lives.
-struct Heard {
-  Heard() {
-    _old = setViewErrorHandler([this](const ViewError& e) { texts.push_back(viewErrorText(e)); });
-  }
-  ~Heard() { setViewErrorHandler(std::move(_old)); }
-  bool has(const std::string& part) const {
-    for (const auto& t : texts)
-      if (t.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> texts;
-
- private:
-  ViewErrorHandler _old;
-};
-
 class Boom : public StatelessView {
  public:
   explicit Boom(std::string message = "boom in build") : message(std::move(message)) {}
@@ -67,7 +50,7 @@ class FailsToStartState : public State<FailsToStart> {
 std::unique_ptr<StateBase> FailsToStart::createState() const { return std::make_unique<FailsToStartState>(); }
 
 TEST(ViewErrors, AFailedBuildShowsAnErrorViewBesideItsSiblingsUntilABuildSucceeds) {
-  Heard heard;
+  ExpectViewErrors heard;
   bool failing = true;
   {
     Tester t;
@@ -75,9 +58,9 @@ TEST(ViewErrors, AFailedBuildShowsAnErrorViewBesideItsSiblingsUntilABuildSucceed
     EXPECT_TRUE(t.exists(find::text("before")));
     EXPECT_TRUE(t.exists(find::text("below")));
     EXPECT_EQ(t.count(find::byType<ErrorView>()), 3u);
-    EXPECT_TRUE(heard.has("boom in build"));
-    EXPECT_TRUE(heard.has("building ui::(anonymous namespace)::Boom"));
-    EXPECT_TRUE(heard.has("initialising ui::(anonymous namespace)::FailsToStart: no start"));
+    EXPECT_TRUE(heard.heard("boom in build"));
+    EXPECT_TRUE(heard.heard("building ui::(anonymous namespace)::Boom"));
+    EXPECT_TRUE(heard.heard("initialising ui::(anonymous namespace)::FailsToStart: no start"));
     // An error view fills the width and takes a line where its height is free.
     const Rect box = t.rect(find::descendant(find::byType<Flaky>(), find::byType<ErrorView>()));
     EXPECT_DOUBLE_EQ(box.width, 800);
@@ -91,23 +74,23 @@ TEST(ViewErrors, AFailedBuildShowsAnErrorViewBesideItsSiblingsUntilABuildSucceed
     EXPECT_EQ(t.count(find::byType<ErrorView>()), 2u);
     EXPECT_FALSE(t.exists(find::text("started")));  // a state that never started stays failed
   }
-  EXPECT_EQ(heard.texts.size(), 3u);  // torn down cleanly, with nothing more to say
+  EXPECT_EQ(heard.texts().size(), 3u);  // torn down cleanly, with nothing more to say
 }
 
 TEST(ViewErrors, AViewThatCannotBeMountedIsContainedToo) {
-  Heard heard;
+  ExpectViewErrors heard;
   GlobalKey key;
   Tester t;
   t.mount(Column({Keyed(key, Text("first")), Keyed(key, Text("second")), Text("third")}));
   EXPECT_TRUE(t.exists(find::text("first")));
   EXPECT_TRUE(t.exists(find::text("third")));
   EXPECT_EQ(t.count(find::byType<ErrorView>()), 1u);
-  EXPECT_TRUE(heard.has("a GlobalKey is used twice"));
+  EXPECT_TRUE(heard.heard("a GlobalKey is used twice"));
 }
 
 // A page of the list, the navigator and the sheet below: each holds a view that fails.
 TEST(ViewErrors, FailuresInsideAListAPageAndASheetLeaveTheRestShowing) {
-  Heard heard;
+  ExpectViewErrors heard;
   Tester t({.size = {400, 400}});
   GlobalKey nav;
   auto list = [](Context&) {
@@ -122,14 +105,14 @@ TEST(ViewErrors, FailuresInsideAListAPageAndASheetLeaveTheRestShowing) {
   EXPECT_TRUE(t.exists(find::text("row 4")));
   EXPECT_EQ(t.count(find::byType<ErrorView>()), 2u);
   EXPECT_DOUBLE_EQ(t.rect(find::text("row 4")).y, 160);
-  EXPECT_TRUE(heard.has("row 2 failed"));
+  EXPECT_TRUE(heard.heard("row 2 failed"));
 
   auto page = nav.currentState<NavigatorState>()->push(pageRoute({.builder = [](Context&) {
     return Column({Text("page title"), make<Boom>("page failed")});
   }}));
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(find::text("page title")));
-  EXPECT_TRUE(heard.has("page failed"));
+  EXPECT_TRUE(heard.heard("page failed"));
   EXPECT_TRUE(nav.currentState<NavigatorState>()->pop());
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(find::text("page title")));
@@ -140,7 +123,7 @@ TEST(ViewErrors, FailuresInsideAListAPageAndASheetLeaveTheRestShowing) {
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(find::text("sheet title")));
   EXPECT_TRUE(t.exists(find::text("row 1")));  // the page stays under the sheet
-  EXPECT_TRUE(heard.has("sheet failed"));
+  EXPECT_TRUE(heard.heard("sheet failed"));
 }
 
 // Lays out (or paints) its way unless told to throw.
@@ -188,11 +171,11 @@ TEST(ViewErrors, ABoxWhoseLayoutOrPaintThrowsPaintsAnErrorBoxWhileTheFrameGoesOn
   for (const Case& c : {Case{"layout", {.throwInLayout = true}, "laying out ui::(anonymous namespace)::RenderTouchy"},
                         Case{"paint", {.throwInPaint = true}, "painting ui::(anonymous namespace)::RenderTouchy"}}) {
     SCOPED_TRACE(c.name);
-    Heard heard;
+    ExpectViewErrors heard;
     Tester t;
     t.mount(redThenTouchy(c.props));
-    ASSERT_EQ(heard.texts.size(), 1u);
-    EXPECT_TRUE(heard.has(c.heard));
+    ASSERT_EQ(heard.texts().size(), 1u);
+    EXPECT_TRUE(heard.heard(c.heard));
     RenderBox* box = t.one(find::byType<RenderView<RenderTouchy>>()).renderBox();
     EXPECT_TRUE(box->failed());
     // Its siblings are where they belong and painted; it shows the error box, not its blue.
@@ -203,7 +186,7 @@ TEST(ViewErrors, ABoxWhoseLayoutOrPaintThrowsPaintsAnErrorBoxWhileTheFrameGoesOn
     // Later frames paint the error box again without asking the box.
     t.stage().rootBox()->markNeedsPaint();
     t.pump();
-    EXPECT_EQ(heard.texts.size(), 1u);
+    EXPECT_EQ(heard.texts().size(), 1u);
     EXPECT_EQ(t.pixel(25, 25), Color(0xFFFF0000));
 
     t.mount(redThenTouchy({}));  // rebuilt, it tries again
@@ -224,7 +207,7 @@ struct RowPainter final : Painter {
 };
 
 TEST(ViewErrors, APaintThatThrowsWhileAListScrollsLeavesEveryOtherRowRight) {
-  Heard heard;
+  ExpectViewErrors heard;
   ScrollController c;
   Tester t({.size = {200, 400}});
   t.mount(LazyList({.controller = &c, .itemCount = 50, .itemExtent = 40, .builder = [](Context&, int i) {
@@ -239,12 +222,12 @@ TEST(ViewErrors, APaintThatThrowsWhileAListScrollsLeavesEveryOtherRowRight) {
       EXPECT_EQ(t.pixel(100, y), row % 2 ? Color(0xFF2040A0) : Color(0xFFA04020)) << "row " << row << " at " << offset;
     }
   }
-  EXPECT_EQ(heard.texts,
+  EXPECT_EQ(heard.texts(),
             std::vector<std::string>{"painting ui::(anonymous namespace)::RenderCustomPaint: row 12 cannot paint"});
 }
 
 TEST(ViewErrors, AFrameCallbackThatThrowsIsHeardAndTheOthersRun) {
-  Heard heard;
+  ExpectViewErrors heard;
   Tester t;
   t.mount(Text("x"));
   int ran = 0;
@@ -252,7 +235,7 @@ TEST(ViewErrors, AFrameCallbackThatThrowsIsHeardAndTheOthersRun) {
   t.stage().scheduler().scheduleFrameCallback([&](std::int64_t) { ++ran; });
   t.pump(16);
   EXPECT_EQ(ran, 1);
-  EXPECT_EQ(heard.texts, std::vector<std::string>{"running a frame callback: tick failed"});
+  EXPECT_EQ(heard.texts(), std::vector<std::string>{"running a frame callback: tick failed"});
 }
 
 }  // namespace

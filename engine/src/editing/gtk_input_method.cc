@@ -49,7 +49,7 @@ void GtkInputMethod::clientChanged() {
 
 void GtkInputMethod::onCommit(GtkIMContext*, const char* text, gpointer self) {
   auto* im = static_cast<GtkInputMethod*>(self);
-  if (TextInputClient* c = im->_stage.input().textInputClient()) c->imCommit(text ? text : "");
+  im->_stage.input().imCommit(text ? text : "");
 }
 
 void GtkInputMethod::onPreeditChanged(GtkIMContext* ctx, gpointer self) {
@@ -59,15 +59,13 @@ void GtkInputMethod::onPreeditChanged(GtkIMContext* ctx, gpointer self) {
   gtk_im_context_get_preedit_string(ctx, &text, nullptr, &cursor);
   std::string s = text ? text : "";
   g_free(text);
-  if (TextInputClient* c = im->_stage.input().textInputClient()) {
-    const char* p = g_utf8_offset_to_pointer(s.c_str(), cursor);
-    c->imPreedit(s, int(p - s.c_str()));
-  }
+  const char* p = g_utf8_offset_to_pointer(s.c_str(), cursor);
+  im->_stage.input().imPreedit(s, int(p - s.c_str()));
 }
 
 void GtkInputMethod::onPreeditEnd(GtkIMContext*, gpointer self) {
   auto* im = static_cast<GtkInputMethod*>(self);
-  if (TextInputClient* c = im->_stage.input().textInputClient()) c->imPreedit("", 0);
+  im->_stage.input().imPreedit("", 0);
 }
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include "ui/input/input_hub.h"
 #include "ui/input/text_input.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace {
 
@@ -352,8 +353,9 @@ static void bl_view_get_preferred_height(GtkWidget*, gint* minimum, gint* natura
 
 static ui::LogicContext* contextOf(BlView* self) { return self->state->context.get(); }
 
+// The logic's listeners may fail like any handler; GTK must never see an exception.
 static void deliverPointer(BlView* self, const ui::PointerEvent& e) {
-  if (auto* cx = contextOf(self)) cx->pointerEvents.emit(e);
+  if (auto* cx = contextOf(self)) ui::runContained("handling a pointer event", [&] { cx->pointerEvents.emit(e); });
   self->state->scene->pointer(e);
 }
 
@@ -363,18 +365,18 @@ static ui::TextInputClient* textClient(BlView* self) {
 }
 
 static void onImCommit(GtkIMContext*, const gchar* text, BlView* self) {
-  if (auto* c = textClient(self)) c->imCommit(text);
+  if (ui::Stage* stage = self->state->scene->stage()) stage->input().imCommit(text ? text : "");
 }
 
 static void onImPreedit(GtkIMContext* im, BlView* self) {
-  auto* c = textClient(self);
-  if (!c) return;
+  ui::Stage* stage = self->state->scene->stage();
+  if (!stage || !textClient(self)) return;
   g_autofree gchar* text = nullptr;
   gint cursor = 0;
   gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
   // GTK counts the cursor in characters; the client wants bytes.
   const gchar* at = g_utf8_offset_to_pointer(text, cursor);
-  c->imPreedit(text ? text : "", static_cast<int>(at - text));
+  stage->input().imPreedit(text ? text : "", static_cast<int>(at - text));
 }
 
 static void placeImWindow(BlView* self) {
@@ -486,7 +488,7 @@ static gboolean bl_view_key(GtkWidget* widget, GdkEventKey* e) {
     if (gtk_im_context_filter_keypress(st->im, e)) return TRUE;
   }
   ui::KeyEvent k = ui::translateKey(e, st->keysDown);
-  if (auto* cx = contextOf(self)) cx->keyEvents.emit(k);
+  if (auto* cx = contextOf(self)) ui::runContained("handling a key", [&] { cx->keyEvents.emit(k); });
   // Keys nobody took go on to the window (its own accelerators).
   return st->scene->key(k) ? TRUE : FALSE;
 }

@@ -298,29 +298,72 @@ TEST_F(ViewTest, ARoutePushedByATaskComesInOnTheFrameClockWithoutInput) {
       << std::hex << last;
 }
 
+guint32 shownAt(BlView* view, int x, int y) {
+  GdkPixbuf* shot = screenshot(view);
+  const guint32 p = pixelAt(shot, x, y);
+  g_object_unref(shot);
+  return p;
+}
+
+// What the test logic's view-error handler heard, once it heard at least n failures.
+std::string viewErrorsOnceThereAre(ui::MethodChannel& logic, std::size_t n) {
+  auto heard = [&] {
+    auto call = logic.invokeMethod("viewErrors");
+    return base::runUntil(std::move(call));
+  };
+  EXPECT_TRUE(base::runUntil([&] { return heard().asList().size() >= n; }, 5000));
+  return describe(heard());
+}
+
 TEST_F(ViewTest, AViewThatFailsOnTheFrameClockIsContainedAndTheProgramGoesOn) {
   BlView* view = open(BL_TEST_LOGIC);
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
   ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
   base::runUntil(logic.invokeMethod("boom"));
-  auto heard = [&] {
-    auto call = logic.invokeMethod("viewErrors");
-    return base::runUntil(std::move(call));
-  };
-  ASSERT_TRUE(base::runUntil([&] { return heard().asList().size() >= 2; }, 5000)) << describe(heard());
-  const std::string said = describe(heard());
+  const std::string said = viewErrorsOnceThereAre(logic, 2);
   EXPECT_NE(said.find("building (anonymous namespace)::Boom: boom in build"), std::string::npos) << said;
   EXPECT_NE(said.find("painting ui::(anonymous namespace)::RenderCustomPaint: boom in paint"), std::string::npos)
       << said;
   // The page's box shows, and the logic still answers.
-  ASSERT_TRUE(base::runUntil(
-      [&] {
-        GdkPixbuf* shot = screenshot(view);
-        const guint32 p = pixelAt(shot, 60, 40);
-        g_object_unref(shot);
-        return p == 0xcc3366u;
-      },
-      5000));
+  ASSERT_TRUE(base::runUntil([&] { return shownAt(view, 60, 40) == 0xcc3366u; }, 5000));
+  EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "still here")), ui::Encodable("still here"));
+}
+
+// Sends an event to GTK as the display would, from the seat's pointer or keyboard.
+void sendToGtk(GdkEvent* e, GdkWindow* window) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  const bool key = e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE;
+  e->any.window = GDK_WINDOW(g_object_ref(window));
+  gdk_event_set_device(e, key ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  base::runUntil(logic.invokeMethod("trap"));
+  ASSERT_TRUE(base::runUntil([&] { return shownAt(view, 60, 40) == 0x3399ccu; }, 5000));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.x = 60;
+    e->button.y = 40;
+    e->button.button = 1;
+    e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    sendToGtk(e, gtk_widget_get_window(GTK_WIDGET(view)));
+  }
+  GdkEvent* k = gdk_event_new(GDK_KEY_PRESS);
+  k->key.keyval = GDK_KEY_a;
+  sendToGtk(k, gtk_widget_get_window(window));
+
+  const std::string said = viewErrorsOnceThereAre(logic, 2);
+  EXPECT_NE(said.find("handling a tap on (anonymous namespace)::Trap: tap failed"), std::string::npos) << said;
+  EXPECT_NE(said.find("handling the key a in (anonymous namespace)::Trap: key failed"), std::string::npos) << said;
+  // The process is alive, its frames go on and the logic answers.
+  EXPECT_EQ(shownAt(view, 60, 40), 0x3399ccu);
   EXPECT_EQ(base::runUntil(logic.invokeMethod("echo", "still here")), ui::Encodable("still here"));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -281,20 +282,36 @@ FocusNode* FocusManager::keyTarget() {
   return n;
 }
 
+namespace {
+// A handler that fails ends the key there, as if it had taken it.
+KeyResult runKeyHandler(FocusNode& n, const KeyHandler& h, const KeyEvent& e) {
+  KeyResult r = KeyResult::handled;
+  const base::AliveGuard alive = n.alive();
+  runContained(
+      [&] {
+        std::string where = alive ? ownerName(n.element()) : "a view that went";
+        if (alive && !n.debugLabel.empty()) where += " (" + n.debugLabel + ")";
+        return "handling the key " + e.key + " in " + where;
+      },
+      [&] { r = h(e); });
+  return r;
+}
+}  // namespace
+
 bool FocusManager::dispatchKey(const KeyEvent& e) {
   std::vector<FocusNode*> chain;
   for (FocusNode* n = keyTarget(); n; n = n->_parent) chain.push_back(n);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!(*it)->onKeyPreview || *it == chain.front()) continue;
     KeyHandler h = (*it)->onKeyPreview;
-    KeyResult r = h(e);
+    KeyResult r = runKeyHandler(**it, h, e);
     if (r == KeyResult::handled) return true;
     if (r == KeyResult::skipRemaining) return false;
   }
   for (FocusNode* n : chain) {
     if (!n->onKey) continue;
     KeyHandler h = n->onKey;
-    KeyResult r = h(e);
+    KeyResult r = runKeyHandler(*n, h, e);
     if (r == KeyResult::handled) return true;
     if (r == KeyResult::skipRemaining) return false;
   }

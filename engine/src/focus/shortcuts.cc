@@ -5,6 +5,7 @@
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -77,7 +78,12 @@ class ShortcutsView final : public StatelessView {
                           Element* from = target ? target->element() : nullptr;
                           if (!from || from == self || from->parent() == self || !isBelow(from, self))
                             from = firstLeaf(self);
-                          if (maybeInvoke(*from, *intent)) return KeyResult::handled;
+                          // An action that fails ends the key there.
+                          const std::string doing = "running the action for " + detail::typeName(typeid(*intent)) +
+                                                    " (key " + e.key + ") in " + ownerName(from);
+                          bool done = false;
+                          if (!runContained(doing, [&] { done = maybeInvoke(*from, *intent); }) || done)
+                            return KeyResult::handled;
                         }
                         return KeyResult::ignored;
                       }},

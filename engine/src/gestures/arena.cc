@@ -4,6 +4,15 @@
 
 namespace ui {
 
+namespace {
+void accept(GestureArenaMember& m, int pointer) {
+  runMemberContained(m, [&] { m.acceptGesture(pointer); });
+}
+void reject(GestureArenaMember& m, int pointer) {
+  runMemberContained(m, [&] { m.rejectGesture(pointer); });
+}
+}  // namespace
+
 void GestureArenaEntry::resolve(GestureDisposition d) {
   if (_manager) _manager->resolve(_pointer, _member, d);
 }
@@ -36,9 +45,9 @@ void GestureArenaManager::sweep(int pointer) {
     if (!m.alive) continue;
     if (first) {
       first = false;
-      m.member->acceptGesture(pointer);
+      accept(*m.member, pointer);
     } else {
-      m.member->rejectGesture(pointer);
+      reject(*m.member, pointer);
     }
   }
 }
@@ -63,7 +72,7 @@ void GestureArenaManager::resolve(int pointer, GestureArenaMember* member, Gestu
     auto m = std::find_if(a.members.begin(), a.members.end(), [&](const Member& x) { return x.member == member; });
     if (m == a.members.end()) return;
     a.members.erase(m);
-    member->rejectGesture(pointer);
+    reject(*member, pointer);
     if (!a.open) tryToResolve(pointer);
   } else if (a.open) {
     if (!a.eagerWinner) a.eagerWinner = member;
@@ -80,7 +89,7 @@ void GestureArenaManager::tryToResolve(int pointer) {
   if (a.members.size() == 1) {
     GestureArenaMember* only = a.members.front().member;
     _arenas.erase(it);
-    only->acceptGesture(pointer);
+    accept(*only, pointer);
   } else if (a.members.empty()) {
     _arenas.erase(it);
   } else if (a.eagerWinner) {
@@ -94,9 +103,9 @@ void GestureArenaManager::resolveInFavorOf(int pointer, GestureArenaMember* winn
   std::vector<Member> members = std::move(it->second.members);
   _arenas.erase(it);
   for (auto& m : members) {
-    if (m.member != winner && m.alive) m.member->rejectGesture(pointer);
+    if (m.member != winner && m.alive) reject(*m.member, pointer);
   }
-  winner->acceptGesture(pointer);
+  accept(*winner, pointer);
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/gestures/gesture_detector.h"
 
+#include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/stage.h"
 
@@ -66,10 +67,11 @@ class GestureDetectorState final : public State<GestureDetectorView> {
       _customMade = true;
       _custom = o.custom(arena);
     }
+    for (auto* r : all()) r->debugOwner = dynamic_cast<Element*>(&cx);
     return Listener({.behavior = o.behavior,
                      .onDown =
                          [this](const PointerDetails& d) {
-                           for (auto* r : all()) r->addPointer(d);
+                           for (auto* r : all()) runMemberContained(*r, [&] { r->addPointer(d); });
                          },
                      .onMove = [this](const PointerDetails& d) { forward(d); },
                      .onUp = [this](const PointerDetails& d) { forward(d); },
@@ -78,8 +80,9 @@ class GestureDetectorState final : public State<GestureDetectorView> {
   }
 
  private:
+  // A recognizer whose callback fails loses that event; the others still see it.
   void forward(const PointerDetails& d) {
-    for (auto* r : all()) r->handleEvent(d);
+    for (auto* r : all()) runMemberContained(*r, [&] { r->handleEvent(d); });
   }
   std::vector<GestureRecognizer*> all() const {
     std::vector<GestureRecognizer*> v;

@@ -157,7 +157,7 @@ void DoubleTapRecognizer::handleEvent(const PointerDetails& e) {
     t->up = true;
     if (t == &*_first && !_second) {
       _arena->hold(t->pointer);
-      _timer = base::Timer::once(kDoubleTapTimeoutMs, [this] { reset(); });
+      _timer = base::Timer::once(kDoubleTapTimeoutMs, [this] { runMemberContained(*this, [this] { reset(); }); });
     } else if (_second && t == &*_second) {
       Tracked first = std::move(*_first), second = std::move(*_second);
       _first.reset();
@@ -200,10 +200,12 @@ void LongPressRecognizer::addPointer(const PointerDetails& down) {
   _won = _due = _fired = false;
   _entry = _arena->add(down.pointer, this);
   _timer = base::Timer::once(durationMs, [this] {
-    _due = true;
-    auto alive = memberAlive();
-    _entry.resolve(GestureDisposition::accepted);
-    if (alive) maybeFire();
+    runMemberContained(*this, [this] {
+      _due = true;
+      auto alive = memberAlive();
+      _entry.resolve(GestureDisposition::accepted);
+      if (alive) maybeFire();
+    });
   });
 }
 

@@ -6,12 +6,42 @@
 #include "base/async/clock.h"
 #include "ui/focus/focus.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
 namespace detail {
 void setCurrentResolver(PointerSignalResolver* r);
 }
+
+namespace {
+const char* eventName(PointerPhase p) {
+  switch (p) {
+    case PointerPhase::down:
+      return "a pointer down";
+    case PointerPhase::move:
+      return "a pointer move";
+    case PointerPhase::up:
+      return "a pointer up";
+    case PointerPhase::cancel:
+      return "a pointer cancel";
+    case PointerPhase::hover:
+      return "a hover";
+    case PointerPhase::enter:
+      return "a hover enter";
+    case PointerPhase::exit:
+      return "a hover exit";
+    case PointerPhase::scroll:
+      return "a wheel";
+  }
+  return "a pointer event";
+}
+
+// "handling a pointer up on bl::PosterCard", asked only when a handler failed.
+std::string handling(PointerPhase p, const RenderBox* box, const base::AliveGuard& alive) {
+  return std::string("handling ") + eventName(p) + " on " + (alive ? ownerName(box->element()) : "a view that went");
+}
+}  // namespace
 
 InputHub::InputHub(Stage& stage) : _stage(stage), _focus(std::make_unique<FocusManager>()) {}
 
@@ -44,13 +74,19 @@ std::vector<InputHub::Target> InputHub::targetsAt(Offset position, HitTestResult
   return targets;
 }
 
-void InputHub::deliver(std::vector<Target>& targets, PointerDetails d) {
+// A target whose handler fails loses the rest of this event; the others and the arena still see
+// it, so no gesture is left half decided.
+const InputHub::Target* InputHub::deliver(std::vector<Target>& targets, PointerDetails d,
+                                          const PointerSignalResolver* resolver) {
+  const Target* taker = nullptr;
   for (Target& t : targets) {
     if (!t.alive) continue;
     Offset origin = t.box->localToGlobal({0, 0});
     d.local = {d.position.x - origin.x, d.position.y - origin.y};
-    t.target->handlePointer(d);
+    runContained([&] { return handling(d.phase, t.box, t.alive); }, [&] { t.target->handlePointer(d); });
+    if (resolver && !taker && resolver->taken()) taker = &t;
   }
+  return taker;
 }
 
 void InputHub::handlePointer(const PointerEvent& e, int devicePointer) {
@@ -65,7 +101,7 @@ void InputHub::handlePointer(const PointerEvent& e, int devicePointer) {
       const int id = p.id;
       auto& stored = _pressed[devicePointer] = std::move(p);
       auto targets = stored.targets;
-      _downs.emit(d);
+      runContained("handling a pointer down", [&] { _downs.emit(d); });
       deliver(targets, d);
       _arena.close(id);
       if (e.device != PointerDevice::touch) {
@@ -118,13 +154,16 @@ void InputHub::handlePointer(const PointerEvent& e, int devicePointer) {
       updateHover(&e, true);
       break;
     case PointerEvent::Kind::scroll: {
-      HitTestResult path;
-      auto targets = targetsAt(pos, &path);
+      auto targets = targetsAt(pos);
       PointerSignalResolver resolver;
       detail::setCurrentResolver(&resolver);
-      deliver(targets, detailsOf(e, PointerPhase::scroll, 0, {}));
+      const Target* taker = deliver(targets, detailsOf(e, PointerPhase::scroll, 0, {}), &resolver);
       detail::setCurrentResolver(nullptr);
-      resolver.resolve();
+      runContained(
+          [&] {
+            return taker ? handling(PointerPhase::scroll, taker->box, taker->alive) : std::string("handling a wheel");
+          },
+          [&] { resolver.resolve(); });
       break;
     }
   }
@@ -185,29 +224,20 @@ void InputHub::updateHover(const PointerEvent* e, bool leaving) {
   };
   std::vector<Hovered> old = std::move(_hovered);
   _hovered = now;
+  auto call = [&](const Hovered& h, const PointerCallback& fn, PointerPhase phase) {
+    if (!fn) return;
+    PointerDetails x = localFor(h.region);
+    x.phase = phase;
+    runContained([&] { return handling(phase, h.region, h.alive); }, [&] { fn(x); });
+  };
   for (Hovered& h : old) {
-    if (!h.alive || contains(now, h.region)) continue;
-    if (auto fn = h.region->options().onExit) {
-      PointerDetails x = localFor(h.region);
-      x.phase = PointerPhase::exit;
-      fn(x);
-    }
+    if (h.alive && !contains(now, h.region)) call(h, h.region->options().onExit, PointerPhase::exit);
   }
   for (auto it = now.rbegin(); it != now.rend(); ++it) {
-    if (!it->alive || contains(old, it->region)) continue;
-    if (auto fn = it->region->options().onEnter) {
-      PointerDetails x = localFor(it->region);
-      x.phase = PointerPhase::enter;
-      fn(x);
-    }
+    if (it->alive && !contains(old, it->region)) call(*it, it->region->options().onEnter, PointerPhase::enter);
   }
   for (Hovered& h : now) {
-    if (!h.alive || leaving) continue;
-    if (auto fn = h.region->options().onHover) {
-      PointerDetails x = localFor(h.region);
-      x.phase = PointerPhase::hover;
-      fn(x);
-    }
+    if (h.alive && !leaving) call(h, h.region->options().onHover, PointerPhase::hover);
   }
   _cursor.set(cursor);
 }
@@ -223,9 +253,35 @@ void InputHub::clearTextInputClient(TextInputClient* c) {
 }
 
 bool InputHub::handleKey(const KeyEvent& e) {
-  if (e.down) _focus->setHighlightMode(FocusHighlightMode::keyboard);
-  _focus->rootElement = _stage.rootElement();
-  return _focus->dispatchKey(e);
+  bool taken = true;  // a key whose handling failed ends there
+  runContained([&] { return "handling the key " + e.key; },
+               [&] {
+                 if (e.down) _focus->setHighlightMode(FocusHighlightMode::keyboard);
+                 _focus->rootElement = _stage.rootElement();
+                 taken = _focus->dispatchKey(e);
+               });
+  return taken;
+}
+
+void InputHub::withTextClient(const char* what, const std::function<void(TextInputClient&)>& fn) {
+  TextInputClient* c = _textClient;
+  if (!c) return;
+  FocusNode* focused = _focus->primaryFocus();
+  const base::AliveGuard alive = focused ? focused->alive() : base::AliveGuard();
+  runContained([&] { return std::string(what) + (alive ? " in " + ownerName(focused->element()) : ""); },
+               [&] { fn(*c); });
+}
+
+void InputHub::imPreedit(const std::string& text, int cursor) {
+  withTextClient("handling typed text", [&](TextInputClient& c) { c.imPreedit(text, cursor); });
+}
+
+void InputHub::imCommit(const std::string& text) {
+  withTextClient("handling typed text", [&](TextInputClient& c) { c.imCommit(text); });
+}
+
+void InputHub::replaceText(const std::string& text) {
+  withTextClient("handling entered text", [&](TextInputClient& c) { c.replaceAll(text); });
 }
 
 }  // namespace ui

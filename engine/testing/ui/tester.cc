@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
+#include "base/log/log.h"
 #include "ui/input/input_hub.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -81,7 +84,60 @@ Finder descendant(Finder of, Finder matching) {
 
 }  // namespace find
 
+// ---- failing views while a test runs
+
+namespace {
+
+struct Watch {
+  int testers = 0;
+  ExpectViewErrors* expected = nullptr;  // the innermost
+  Tester::FailureReporter report;
+};
+
+Watch& watch() {
+  static Watch w;
+  return w;
+}
+
+}  // namespace
+
+void Tester::watchViewErrors() {
+  static const bool installed = (detail::setViewErrorWatch(&Tester::viewFailed), true);
+  (void)installed;
+}
+
+void Tester::viewFailed(const ViewError& e) {
+  Watch& w = watch();
+  if (w.expected) {
+    w.expected->_texts.push_back(viewErrorText(e));
+  } else if (w.testers > 0) {
+    const std::string message = "a view failed: " + viewErrorText(e);
+    if (w.report)
+      w.report(message);
+    else
+      base::debugLog("tester", message);
+  }
+}
+
+ExpectViewErrors::ExpectViewErrors() : _outer(watch().expected) {
+  Tester::watchViewErrors();
+  watch().expected = this;
+}
+
+ExpectViewErrors::~ExpectViewErrors() { watch().expected = _outer; }
+
+bool ExpectViewErrors::heard(const std::string& part) const {
+  return std::any_of(_texts.begin(), _texts.end(),
+                     [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+Tester::FailureReporter Tester::setFailureReporter(FailureReporter report) {
+  return std::exchange(watch().report, std::move(report));
+}
+
 Tester::Tester(Options o) {
+  watchViewErrors();
+  ++watch().testers;
   if (auto* fake = dynamic_cast<base::FakeClock*>(&base::Clock::instance())) {
     _clock = fake;
   } else {
@@ -101,6 +157,7 @@ Tester::Tester(Options o) {
 Tester::~Tester() {
   _stage.setRoot(nullptr);
   FrameSource::uninstall(&_stage.scheduler());
+  --watch().testers;
 }
 
 void Tester::setWindow(Size size, double dpr) {

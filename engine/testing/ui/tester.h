@@ -8,6 +8,13 @@
 //   ui::Rect r = t.rect(ui::find::byKey("card-3"));
 //   auto& s = t.state<MyScreenState>(ui::find::byType<MyScreen>());
 //   t.paintPng("/tmp/screen.png");
+//
+// A view that fails while a Tester lives (a build, layout, paint or input handler that throws)
+// fails the running test, unless the test says it expects that:
+//
+//   ui::ExpectViewErrors expected;
+//   t.tap(ui::find::text("Broken"));
+//   EXPECT_TRUE(expected.heard("boom"));
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +31,7 @@
 #include "ui/element.h"
 #include "ui/lifecycle.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -65,8 +73,31 @@ Finder byPredicate(std::string description, std::function<bool(const Element&)> 
 Finder descendant(Finder of, Finder matching);
 }  // namespace find
 
+// While one lives, failing views are what the test expects: Testers let them pass, and it keeps
+// what it heard (viewErrorText, in order).
+class ExpectViewErrors {
+ public:
+  ExpectViewErrors();
+  ~ExpectViewErrors();
+  ExpectViewErrors(const ExpectViewErrors&) = delete;
+  ExpectViewErrors& operator=(const ExpectViewErrors&) = delete;
+  const std::vector<std::string>& texts() const { return _texts; }
+  // One of the texts contains part.
+  bool heard(const std::string& part) const;
+
+ private:
+  friend class Tester;
+  std::vector<std::string> _texts;
+  ExpectViewErrors* _outer;
+};
+
 class Tester {
  public:
+  // How a Tester fails the running test on a view failure nobody expected; the test programs' main
+  // gives it the test framework's failure (without one the failure is logged). Answers the one before.
+  using FailureReporter = std::function<void(const std::string&)>;
+  static FailureReporter setFailureReporter(FailureReporter report);
+
   struct Options {
     Size size{800, 600};
     double devicePixelRatio = 1;
@@ -149,6 +180,9 @@ class Tester {
   std::int64_t now() const { return _clock->nowMs(); }
 
  private:
+  friend class ExpectViewErrors;
+  static void watchViewErrors();
+  static void viewFailed(const ViewError& e);
   std::optional<base::ScopedFakeClock> _ownClock;
   base::FakeClock* _clock = nullptr;
   Stage _stage;

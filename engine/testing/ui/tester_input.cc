@@ -190,19 +190,19 @@ bool Tester::sendKey(const std::string& key, Modifiers modifiers) {
 
 void Tester::enterText(const Finder& f, const std::string& text) {
   tap(f);
-  TextInputClient* c = _stage.input().textInputClient();
-  if (!c) throw std::logic_error("ui::Tester::enterText: " + f.description + " took no text focus");
-  c->replaceAll(text);
+  if (!_stage.input().textInputClient())
+    throw std::logic_error("ui::Tester::enterText: " + f.description + " took no text focus");
+  _stage.input().replaceText(text);
   pump();
 }
 
 void Tester::imPreedit(const std::string& text, int cursor) {
-  if (TextInputClient* c = _stage.input().textInputClient()) c->imPreedit(text, cursor);
+  _stage.input().imPreedit(text, cursor);
   pump();
 }
 
 void Tester::imCommit(const std::string& text) {
-  if (TextInputClient* c = _stage.input().textInputClient()) c->imCommit(text);
+  _stage.input().imCommit(text);
   pump();
 }
 

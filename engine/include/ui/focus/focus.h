@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/alive.h"
 #include "base/observe/notifier.h"
 #include "ui/embed/input_events.h"
 #include "ui/view.h"
@@ -65,6 +66,7 @@ class FocusNode {
   void unfocus();
   // Listeners hear when hasFocus changes.
   base::Notifier& focusChanges() { return _changes; }
+  base::AliveGuard alive() const { return _alive.guard(); }
 
   virtual bool isScope() const { return false; }
   FocusNode* parent() const { return _parent; }
@@ -88,6 +90,7 @@ class FocusNode {
   Element* _element = nullptr;
   base::Notifier _changes;
   bool _hadFocus = false;
+  base::AliveFlag _alive;
 };
 
 class FocusScopeNode : public FocusNode {

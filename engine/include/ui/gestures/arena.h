@@ -8,9 +8,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/async/alive.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -20,10 +22,21 @@ class GestureArenaMember {
   virtual void acceptGesture(int pointer) = 0;
   virtual void rejectGesture(int pointer) = 0;
   base::AliveGuard memberAlive() const { return _alive.guard(); }
+  // What it recognizes and where, to say what failed: "a tap on bl::PosterCard".
+  virtual std::string gestureDescription() const { return "a gesture"; }
 
  private:
   base::AliveFlag _alive;
 };
+
+// Runs one of member's steps (or its callbacks); a failure is reported ("handling a tap on
+// bl::PosterCard") and ends that step, while the arena goes on with the others.
+template <typename F>
+void runMemberContained(const GestureArenaMember& member, F&& fn) {
+  const base::AliveGuard alive = member.memberAlive();
+  runContained([&] { return "handling " + (alive ? member.gestureDescription() : std::string("a gesture")); },
+               std::forward<F>(fn));
+}
 
 enum class GestureDisposition { accepted, rejected };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/async/clock.h"
@@ -68,8 +69,14 @@ class GestureRecognizer : public GestureArenaMember {
   virtual void handleEvent(const PointerDetails& e) = 0;
   // Stops following everything, without callbacks.
   virtual void dispose() {}
+  // The element of the detector it works for, to say where a failure was.
+  const Element* debugOwner = nullptr;
+  std::string gestureDescription() const override {
+    return std::string(gestureName()) + " on " + ownerName(debugOwner);
+  }
 
  protected:
+  virtual const char* gestureName() const { return "a gesture"; }
   GestureArenaManager* _arena;
 };
 
@@ -87,6 +94,9 @@ class TapRecognizer final : public GestureRecognizer {
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;
   void dispose() override { reset(); }
+
+ protected:
+  const char* gestureName() const override { return "a tap"; }
 
  private:
   bool wants(int button) const;
@@ -112,6 +122,9 @@ class DoubleTapRecognizer final : public GestureRecognizer {
   void rejectGesture(int pointer) override;
   void dispose() override { reset(); }
 
+ protected:
+  const char* gestureName() const override { return "a double tap"; }
+
  private:
   void reset();
   struct Tracked {
@@ -136,6 +149,9 @@ class LongPressRecognizer final : public GestureRecognizer {
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;
   void dispose() override { reset(); }
+
+ protected:
+  const char* gestureName() const override { return "a long press"; }
 
  private:
   void maybeFire();
@@ -164,6 +180,9 @@ class DragRecognizer final : public GestureRecognizer {
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;
   void dispose() override { reset(); }
+
+ protected:
+  const char* gestureName() const override { return "a drag"; }
 
  private:
   double along(Offset d) const;

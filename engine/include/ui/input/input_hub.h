@@ -4,9 +4,11 @@
 //
 //   stage.dispatchPointer(event);        // from the view widget or the Tester
 //   stage.dispatchKey(key);
+//   stage.input().imCommit("ሰላም");      // typed text for the focused text field
 //   stage.input().cursor()               // the cursor the window should show
 //   stage.input().pointerDowns()         // every pointer down anywhere in the window
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +37,14 @@ class InputHub {
   void handlePointer(const PointerEvent& e, int devicePointer = 0);
   // Ends a pointer's press without an up (a grab was lost, the window went away).
   void cancelPointer(int devicePointer = 0);
-  // Keys go to the focused node and up through its ancestors; true when one took the key.
+  // Keys go to the focused node and up through its ancestors; true when one took the key (or its
+  // handler failed: the key ends there).
   bool handleKey(const KeyEvent& e);
+  // Input-method text for the text input client, if there is one: a composition being typed (cursor
+  // in bytes), a commit, or a whole new text (tests).
+  void imPreedit(const std::string& text, int cursor);
+  void imCommit(const std::string& text);
+  void replaceText(const std::string& text);
 
   GestureArenaManager& arena() { return _arena; }
   FocusManager& focus() { return *_focus; }
@@ -72,7 +80,10 @@ class InputHub {
     PointerDevice device;
   };
   PointerDetails detailsOf(const PointerEvent& e, PointerPhase phase, int id, Offset delta) const;
-  void deliver(std::vector<Target>& targets, PointerDetails d);
+  // Answers the target that took a scroll, when given its resolver.
+  const Target* deliver(std::vector<Target>& targets, PointerDetails d,
+                        const PointerSignalResolver* resolver = nullptr);
+  void withTextClient(const char* what, const std::function<void(TextInputClient&)>& fn);
   std::vector<Target> targetsAt(Offset position, HitTestResult* path = nullptr);
   void updateHover(const PointerEvent* e, bool leaving);
 

@@ -9,7 +9,9 @@
 //   "push"       after 50 ms, pushes a page that fades in over 300 ms, all blue (0x3366CC)
 //   "boom"       pushes a page with a box (0xCC3366, 120 x 80 at 0, 0) above a view whose
 //                build throws and a painter that throws
-//   "viewErrors" what the view-error handler heard since "boom", as a list of texts
+//   "trap"       pushes a page with a box (0x3399CC, 120 x 80 at 0, 0) whose tap handler throws
+//                "tap failed", and that has the focus with a key handler that throws "key failed"
+//   "viewErrors" what the view-error handler heard since the logic started, as a list of texts
 #include <memory>
 #include <stdexcept>
 
@@ -21,6 +23,8 @@
 #include "ui/channels/method_channel.h"
 #include "ui/decoration.h"
 #include "ui/embed/logic_context.h"
+#include "ui/focus/focus.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/lifecycle.h"
 #include "ui/media.h"
@@ -84,9 +88,29 @@ std::shared_ptr<ui::Route> boomPage() {
        .transition = ui::PageTransition::none});
 }
 
+// A view of the program's own, so failures name it.
+class Trap : public ui::StatelessView {
+ public:
+  ui::Ref build(ui::Context&) const override {
+    return ui::Focus(
+        {.autofocus = true,
+         .onKey = [](const ui::KeyEvent&) -> ui::KeyResult { throw std::runtime_error("key failed"); }},
+        ui::GestureDetector({.onTap = [] { throw std::runtime_error("tap failed"); }},
+                            ui::Box({.width = 120, .height = 80, .decoration = {.color = ui::Color(0xFF3399CC)}})));
+  }
+};
+
+std::shared_ptr<ui::Route> trapPage() {
+  return ui::pageRoute(
+      {.builder = [](ui::Context&) { return ui::Align({.alignment = ui::Alignment::topLeft}, ui::make<Trap>()); },
+       .durations = {0},
+       .transition = ui::PageTransition::none});
+}
+
 }  // namespace
 
 BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
+  ui::setViewErrorHandler([](const ui::ViewError& e) { viewErrors().emplace_back(ui::viewErrorText(e)); });
   static std::unique_ptr<ui::MethodChannel> channel;
   channel = std::make_unique<ui::MethodChannel>(context->messenger(), "bl.test/logic");
   channel->setMethodCallHandler([context](const ui::MethodCall& call, ui::MethodResult result) {
@@ -114,9 +138,9 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
       base::spawn(pushLater());
       return result.success(ui::Encodable());
     }
-    if (call.method == "boom") {
-      ui::setViewErrorHandler([](const ui::ViewError& e) { viewErrors().emplace_back(ui::viewErrorText(e)); });
-      if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(boomPage()));
+    if (call.method == "boom" || call.method == "trap") {
+      auto page = call.method == "boom" ? boomPage() : trapPage();
+      if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(std::move(page)));
       return result.success(ui::Encodable());
     }
     if (call.method == "viewErrors") return result.success(viewErrors());
