@@ -142,7 +142,9 @@ TEST_F(ApiClientTest, AWriteWhoseHeadArrivedIsNeverSentAgain) {
     EXPECT_EQ(e.failure(), ApiFailure::timeout);
   }
   EXPECT_EQ(svc.requests("POST", "/svc/api/slow").size(), 1u);
-  clock->advance(5'000);
+  // Long enough for any retry, and for the paced answer to wake, find its client
+  // gone and end (a handler left waiting on this clock would never be freed).
+  clock->advance(60'000);
   base::drainLoop();
   EXPECT_EQ(svc.requests("POST", "/svc/api/watch-progress").size(), 1u);
   EXPECT_EQ(svc.requests("PUT", "/svc/api/x").size(), 1u);
