@@ -7,18 +7,50 @@
 
 namespace base {
 
+namespace {
+
+// The library's tree builder, stopped at the first array or object that opens
+// deeper than kMaxJsonDepth.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  DepthLimitedBuilder(Json& root, bool allowExceptions) : Builder(root, allowExceptions) {}
+  bool start_object(std::size_t n) { return enter() && Builder::start_object(n); }
+  bool start_array(std::size_t n) { return enter() && Builder::start_array(n); }
+  bool end_object() {
+    --_depth;
+    return Builder::end_object();
+  }
+  bool end_array() {
+    --_depth;
+    return Builder::end_array();
+  }
+
+ private:
+  bool enter() { return ++_depth <= kMaxJsonDepth; }
+  int _depth = 0;
+};
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
+  Json j;
+  DepthLimitedBuilder builder(j, /*allowExceptions=*/false);
+  if (!Json::sax_parse(text.begin(), text.end(), &builder) || builder.is_errored()) return std::nullopt;
   return j;
 }
 
 Json parseJsonOrThrow(std::string_view text) {
+  Json j;
+  DepthLimitedBuilder builder(j, /*allowExceptions=*/true);
   try {
-    return Json::parse(text.begin(), text.end());
+    if (!Json::sax_parse(text.begin(), text.end(), &builder))
+      throw JsonTypeError("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const Json::exception& e) {
     throw JsonTypeError(e.what());
   }
+  return j;
 }
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }

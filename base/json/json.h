@@ -22,7 +22,12 @@ class JsonTypeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parsing: nullopt for text that is not JSON.
+// Nesting deeper than this (arrays and objects inside each other) is refused as
+// malformed before the tree is built: nothing real comes near it, and copying a
+// much deeper tree overflows the stack.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parsing: nullopt for text that is not JSON or nests too deep.
 std::optional<Json> parseJson(std::string_view text);
 // Parsing that throws JsonTypeError with the parser's message.
 Json parseJsonOrThrow(std::string_view text);

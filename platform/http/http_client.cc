@@ -101,6 +101,9 @@ const char* failureName(HttpFailure kind) {
 HttpError::HttpError(HttpFailure kind, std::string message, std::optional<int> status)
     : std::runtime_error(std::move(message)), _kind(kind), _status(status) {}
 
+BodyTooLargeError::BodyTooLargeError(std::int64_t limit)
+    : HttpError(HttpFailure::malformed, "body larger than " + std::to_string(limit) + " bytes"), _limit(limit) {}
+
 bool HttpError::isTimeout() const {
   return _kind == HttpFailure::connectTimeout || _kind == HttpFailure::headTimeout ||
          _kind == HttpFailure::bodyIdleTimeout || _kind == HttpFailure::bodyTimeout;
@@ -399,19 +402,33 @@ base::Task<std::optional<std::string>> Response::next() {
   co_return buf;
 }
 
+// The length the body will have once read: the declared one, unless a content
+// coding changes it on the way.
+std::optional<std::int64_t> Response::decodedLength() const {
+  auto coding = header("content-encoding");
+  if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) return std::nullopt;
+  return contentLength();
+}
+
 base::Task<std::string> Response::readAll(std::int64_t totalMs, std::int64_t maxBytes) {
   std::shared_ptr<State> s = _s;
   std::string out;
   if (!s) co_return out;
+  const std::optional<std::int64_t> len = decodedLength();
+  if (len && *len > maxBytes) {
+    close();
+    throw BodyTooLargeError(maxBytes);
+  }
   if (totalMs > 0) {
     State* raw = s.get();
     s->totalTimer = base::Timer::once(totalMs, [raw] { raw->force(HttpFailure::bodyTimeout); });
   }
-  if (auto len = contentLength(); len && *len > 0 && *len <= maxBytes) out.reserve(static_cast<std::size_t>(*len));
+  if (len && *len > 0) out.reserve(static_cast<std::size_t>(*len));
   while (auto chunk = co_await next()) {
     if (static_cast<std::int64_t>(out.size() + chunk->size()) > maxBytes) {
+      s->totalTimer.cancel();
       close();
-      throw HttpError(HttpFailure::malformed, "body larger than " + std::to_string(maxBytes) + " bytes");
+      throw BodyTooLargeError(maxBytes);
     }
     out += *chunk;
   }
@@ -419,9 +436,15 @@ base::Task<std::string> Response::readAll(std::int64_t totalMs, std::int64_t max
   co_return out;
 }
 
-base::Task<void> Response::drain() {
+base::Task<void> Response::drain(std::int64_t maxBytes) {
+  std::int64_t seen = 0;
   try {
-    while (co_await next()) {
+    while (auto chunk = co_await next()) {
+      seen += static_cast<std::int64_t>(chunk->size());
+      if (seen > maxBytes) {
+        close();
+        co_return;
+      }
     }
   } catch (const std::exception&) {
   }
@@ -592,10 +615,10 @@ base::Task<Response> HttpClient::send(const Request& req) {
   co_return Response(std::move(s));
 }
 
-base::Task<FullResponse> HttpClient::fetch(const Request& request, std::int64_t bodyMs) {
+base::Task<FullResponse> HttpClient::fetch(const Request& request, std::int64_t bodyMs, std::int64_t maxBytes) {
   Response r = co_await send(request);
   FullResponse out;
-  out.body = co_await r.readAll(bodyMs);
+  out.body = co_await r.readAll(bodyMs, maxBytes);
   out.status = r.status();
   out.headers = r.headers();
   out.url = r.url();

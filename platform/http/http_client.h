@@ -6,7 +6,7 @@
 //                         .headers = {{"accept", "application/json"}},
 //                         .limits = {.connectMs = 20000, .headMs = 20000}};
 //   platform::Response r = co_await client.send(req);     // (a local: see send())
-//   std::string body = co_await r.readAll(20000);          // whole body within 20 s
+//   std::string body = co_await r.readAll(20000, 1 << 20); // whole body within 20 s and 1 MiB
 //   while (auto chunk = co_await r.next()) { ... }         // or chunk by chunk
 //
 // - `send` answers once the response head has arrived, whatever its status: judging the
@@ -50,6 +50,7 @@ enum class HttpFailure {
   bodyTimeout,      // the whole body did not arrive within the limit given to readAll
   tls,              // TLS handshake or certificate failure
   malformed,        // an address that does not parse, a body that does not decode (JSON), a body too large
+                    // (see BodyTooLargeError)
   server,           // raised by Response::throwIfServerError for a status of 500 or more
   cancelled,        // cancelled by the caller (CancelToken, HttpClient::abortAll, Response::close)
 };
@@ -74,6 +75,17 @@ class HttpError : public std::runtime_error {
   HttpFailure _kind;
   std::optional<int> _status;
   bool _mayHaveReachedPeer = true;
+};
+
+// A whole-body read refused: the body is (or declares itself) larger than the
+// limit the reader gave. Its kind is `malformed`.
+class BodyTooLargeError : public HttpError {
+ public:
+  explicit BodyTooLargeError(std::int64_t limit);
+  std::int64_t limit() const { return _limit; }
+
+ private:
+  std::int64_t _limit;
 };
 
 // Lets the caller stop a request at any step; the request fails with `cancelled`.
@@ -184,11 +196,15 @@ class Response {
   // The next chunk of the body, or none at its end. Each wait is bounded by the
   // request's body idle limit. Throws HttpError.
   base::Task<std::optional<std::string>> next();
-  // The rest of the body, within totalMs (0: no overall limit, only the idle limit).
-  // maxBytes bounds what is kept in memory (malformed when exceeded).
-  base::Task<std::string> readAll(std::int64_t totalMs = 0, std::int64_t maxBytes = INT64_MAX);
-  // Reads and discards the rest; errors are swallowed.
-  base::Task<void> drain();
+  // The rest of the body, within totalMs (0: no overall limit, only the idle limit)
+  // and at most maxBytes: a body that declares a larger length is refused before
+  // any of it is read, a longer one as soon as it passes the limit (the
+  // connection is then dropped). Both throw BodyTooLargeError.
+  base::Task<std::string> readAll(std::int64_t totalMs, std::int64_t maxBytes);
+  // Reads and discards the rest, up to maxBytes; a longer body drops the
+  // connection instead. Errors are swallowed.
+  base::Task<void> drain(std::int64_t maxBytes = kDrainBytes);
+  static constexpr std::int64_t kDrainBytes = 1 << 20;
   // Stops reading: a pending `next` fails with `cancelled`, the connection is dropped.
   void close();
 
@@ -199,6 +215,7 @@ class Response {
   explicit Response(std::shared_ptr<State> s);
 
  private:
+  std::optional<std::int64_t> decodedLength() const;
   std::shared_ptr<State> _s;
 };
 
@@ -236,8 +253,9 @@ class HttpClient {
   //   co_await client.send({.url = u});           // double free with GCC 12
   //   Request req{.url = u}; co_await client.send(req);   // fine
   base::Task<Response> send(const Request& request);
-  // send, then the whole body within bodyMs (0: only the idle limit).
-  base::Task<FullResponse> fetch(const Request& request, std::int64_t bodyMs = 0);
+  // send, then the whole body within bodyMs (0: only the idle limit) and maxBytes.
+  base::Task<FullResponse> fetch(const Request& request, std::int64_t bodyMs = 0, std::int64_t maxBytes = kFetchBytes);
+  static constexpr std::int64_t kFetchBytes = 32 << 20;
 
   // Drops every connection at once; requests and bodies in progress fail with `cancelled`.
   // The client stays usable for new requests.

@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 using bl::fake::FakeService;
+using bl::fake::Route;
 
 HttpFailure failureOf(base::Task<FullResponse> t) {
   try {
@@ -131,6 +132,32 @@ TEST(HttpClient, EachTimeLimitFailsWithItsOwnKind) {
   EXPECT_EQ(failureOf(client.fetch({.url = svc.origin() + "/slow", .limits = {.bodyIdleMs = 2000}}, 300)),
             HttpFailure::bodyTimeout);
   svc.releaseAll();
+}
+
+TEST(HttpClient, WholeBodyReadsStopAtTheirLimit) {
+  constexpr std::int64_t kLimit = 1 << 20;
+  FakeService svc;
+  Route& huge = svc.on("GET", "/huge").repeat(std::string(64 * 1024, ' '), 2LL << 30);  // 2 GiB declared
+  Route& endless = svc.on("GET", "/endless").repeat(std::string(64 * 1024, 'x'));       // chunked, never ends
+  svc.on("GET", "/exact").repeat(std::string(1024, 'e'), kLimit);
+  HttpClient client;
+  for (const char* path : {"/huge", "/endless"}) {
+    SCOPED_TRACE(path);
+    try {
+      base::runUntil(client.fetch({.url = svc.origin() + path}, 0, kLimit), 10000);
+      ADD_FAILURE() << "read whole";
+    } catch (const BodyTooLargeError& e) {
+      EXPECT_EQ(e.kind(), HttpFailure::malformed);
+      EXPECT_EQ(e.limit(), kLimit);
+    }
+  }
+  // What the server managed to hand over before the client left: queues and
+  // socket buffers, nowhere near the bodies.
+  EXPECT_LT(huge.repeatedBytes(), 32 << 20);
+  EXPECT_GT(endless.repeatedBytes(), kLimit);
+  EXPECT_LT(endless.repeatedBytes(), 32 << 20);
+  EXPECT_EQ(base::runUntil(client.fetch({.url = svc.origin() + "/exact"}, 0, kLimit)).body.size(), size_t(kLimit));
+  EXPECT_THROW(base::runUntil(client.fetch({.url = svc.origin() + "/exact"}, 0, kLimit - 1)), BodyTooLargeError);
 }
 
 TEST(HttpClient, TimeLimitsRunOnTheInstalledClock) {
@@ -364,7 +391,7 @@ TEST(HttpClient, ServerErrorsAreAnswersUntilChecked) {
     EXPECT_EQ(e.kind(), HttpFailure::server);
     EXPECT_EQ(e.status(), 503);
   }
-  EXPECT_EQ(base::runUntil(r.readAll()), "later");
+  EXPECT_EQ(base::runUntil(r.readAll(0, 1024)), "later");
 }
 
 }  // namespace
@@ -392,7 +419,7 @@ TEST(HttpClient, RequestsBuiltInsideCoroutines) {
     Response r = co_await client.send(req);
     Request second{.url = server.origin() + "/y", .body = Body::text("z")};
     FullResponse again = co_await client.fetch(second);
-    co_return co_await r.readAll() + "|" + again.body;
+    co_return co_await r.readAll(0, 1024) + "|" + again.body;
   });
   std::string got = base::runUntil(task);
   EXPECT_EQ(got.substr(0, 4), "one ");

@@ -92,10 +92,11 @@ base::Json readObject(const fs::path& file) {
   }
   std::string text(raw, length);
   g_free(raw);
-  base::Json value = base::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) throw PrefsFormatError(file.string() + " is not valid JSON");
-  if (!value.is_object()) throw PrefsFormatError(file.string() + " does not hold a JSON object");
-  return value;
+  // The shared parser refuses nesting that would overflow the stack later.
+  std::optional<base::Json> value = base::parseJson(text);
+  if (!value) throw PrefsFormatError(file.string() + " is not valid JSON");
+  if (!value->is_object()) throw PrefsFormatError(file.string() + " does not hold a JSON object");
+  return std::move(*value);
 }
 
 std::string validUtf8(std::string_view text) {

@@ -68,6 +68,16 @@ TEST_F(PrefsTest, OpensOnlyAJsonObject) {
   }
 }
 
+TEST_F(PrefsTest, NestingTooDeepIsNotJson) {
+  // Values read from such a file would be copied recursively, past the stack's end.
+  for (const std::string& text : {R"({"a":)" + std::string(50'000, '[') + "}",
+                                  R"({"a":)" + std::string(600, '[') + std::string(600, ']') + R"(,"b":1})"}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    Prefs::closeAll();
+    EXPECT_THROW(Prefs::open(file), PrefsFormatError) << text.size();
+  }
+}
+
 TEST_F(PrefsTest, MissingFileOpensEmptyAndUnreadableFileIsAnIoError) {
   auto prefs = Prefs::open(file);
   EXPECT_TRUE(prefs->keys().empty());

@@ -3,6 +3,8 @@
 #include <fnmatch.h>
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +143,12 @@ Route& Route::file(std::string path, std::string contentType) {
   current().headers.emplace_back("content-type", std::move(contentType));
   return *this;
 }
+Route& Route::repeat(std::string piece, std::optional<std::int64_t> length) {
+  current().body = std::move(piece);
+  current().repeat = true;
+  current().length = length;
+  return *this;
+}
 EventStream& Route::events() {
   current().events = true;
   return _stream;
@@ -167,6 +175,22 @@ bool Route::matches(std::string_view method, std::string_view path) const {
 
 namespace {
 
+base::Task<void> playRepeated(std::shared_ptr<platform::ServerExchange> ex, Route& route, const Answer& a) {
+  ex->begin(a.status, a.headers, a.length);
+  std::int64_t sent = 0;
+  while (!a.body.empty() && !ex->gone() && (!a.length || sent < *a.length)) {
+    const std::int64_t piece = std::min<std::int64_t>(std::int64_t(a.body.size()), a.length.value_or(INT64_MAX) - sent);
+    try {
+      co_await ex->write(a.body.substr(0, std::size_t(piece)));
+    } catch (const platform::ClientGone&) {
+      co_return;
+    }
+    sent += piece;
+    route.addRepeated(piece);
+  }
+  if (!ex->gone()) ex->finish();
+}
+
 base::Task<void> play(std::shared_ptr<platform::ServerExchange> ex, std::shared_ptr<Route> route, Answer a,
                       std::shared_ptr<base::Event> release) {
   if (a.delayMs > 0) co_await base::delay(a.delayMs);
@@ -186,6 +210,10 @@ base::Task<void> play(std::shared_ptr<platform::ServerExchange> ex, std::shared_
     if (!a.body.empty()) co_await ex->write(a.body);
     route->stream().add(ex);
     co_await ex->ended().wait();
+    co_return;
+  }
+  if (a.repeat) {
+    co_await playRepeated(ex, *route, a);
     co_return;
   }
   if (!a.filePath.empty()) {

@@ -48,6 +48,10 @@ struct Answer {
   bool chunked = false;  // send without a content-length
   std::string filePath;  // serve this file with ranges instead of `body`
   bool events = false;   // a server-sent event stream that stays open
+  // `body` repeated until the client leaves: `length` bytes declared in the head
+  // (and sent at most), or chunked and endless without one.
+  bool repeat = false;
+  std::optional<std::int64_t> length;
 };
 
 struct RecordedRequest {
@@ -102,6 +106,8 @@ class Route {
   Route& dropAfter(std::int64_t bytes, bool reset = false);
   Route& paced(std::size_t chunkBytes, std::int64_t pauseMs, bool chunked = false);
   Route& file(std::string path, std::string contentType = "application/octet-stream");
+  // A huge body made of piece repeated (see Answer::repeat), to test readers' limits.
+  Route& repeat(std::string piece, std::optional<std::int64_t> length = std::nullopt);
   // The route answers an event stream; the handle pushes events to it.
   EventStream& events();
   Route& answer(Answer a);
@@ -112,6 +118,9 @@ class Route {
   void release();
   int held() const { return _held; }
   int hits() const { return _hits; }
+  // Body bytes handed to the connection by repeated answers (the service adds them).
+  std::int64_t repeatedBytes() const { return _repeated; }
+  void addRepeated(std::int64_t n) { _repeated += n; }
   EventStream& stream() { return _stream; }
 
  private:
@@ -126,6 +135,7 @@ class Route {
   std::size_t _next = 0;
   int _hits = 0;
   int _held = 0;
+  std::int64_t _repeated = 0;
   std::shared_ptr<base::Event> _release = std::make_shared<base::Event>();
   EventStream _stream;
 };

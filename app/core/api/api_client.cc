@@ -264,7 +264,7 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
         }
       }
 
-      std::string bytes = co_await response.readAll(kStepMs);
+      std::string bytes = co_await response.readAll(kStepMs, kMaxBodyBytes);
       const int status = response.status();
       if (status >= 200 && status < 300) {
         if (options.text) co_return Answer{std::nullopt, validText(bytes)};
@@ -589,7 +589,7 @@ base::Task<Decoded> ApiClient::postMultipart(std::string path, QueryMap fields, 
       auto cookies = platform::headerValues(response.headers(), "set-cookie");
       if (!cookies.empty()) CookieJar::instance().store(cookies);
     }
-    std::string bytes = co_await response.readAll(kStepMs);
+    std::string bytes = co_await response.readAll(kStepMs, kMaxBodyBytes);
     const int status = response.status();
     if (status < 200 || status >= 300) {
       const std::string body = validText(bytes);

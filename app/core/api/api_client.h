@@ -93,6 +93,8 @@ class ApiClient {
 
   // Bodies this long or longer are parsed on a worker.
   static constexpr std::size_t kWorkerDecodeBytes = 65'536;
+  // The largest answer body read (far above any real answer); a longer one fails as malformed.
+  static constexpr std::int64_t kMaxBodyBytes = 32 << 20;
 
  private:
   ApiClient();

@@ -142,7 +142,9 @@ TEST_F(ApiClientTest, AWriteWhoseHeadArrivedIsNeverSentAgain) {
     EXPECT_EQ(e.failure(), ApiFailure::timeout);
   }
   EXPECT_EQ(svc.requests("POST", "/svc/api/slow").size(), 1u);
-  clock->advance(5'000);
+  // Long enough for any retry, and for the paced answer to wake, find its client
+  // gone and end (a handler left waiting on this clock would never be freed).
+  clock->advance(60'000);
   base::drainLoop();
   EXPECT_EQ(svc.requests("POST", "/svc/api/watch-progress").size(), 1u);
   EXPECT_EQ(svc.requests("PUT", "/svc/api/x").size(), 1u);
@@ -217,6 +219,30 @@ TEST_F(ApiClientTest, LargeAnswersDecodeOnAWorkerAndEmptyBodiesDecodeToNone) {
   } catch (const ApiException& e) {
     EXPECT_EQ(e.failure(), ApiFailure::malformed);
   }
+}
+
+TEST_F(ApiClientTest, AnswersLargerThanTheLimitFailAsMalformedWithoutBeingReadWhole) {
+  auto& huge = svc.on("GET", "/svc/api/huge").repeat(std::string(64 * 1024, ' '), 2LL << 30);
+  auto& endless = svc.on("*", "/svc/api/endless").repeat(std::string(64 * 1024, ' '));
+  auto tooLarge = [](auto task) {
+    try {
+      base::runUntil(task, 60'000);
+      ADD_FAILURE() << "read whole";
+    } catch (const ApiException& e) {
+      EXPECT_EQ(e.failure(), ApiFailure::malformed);
+      EXPECT_NE(e.message().find("body larger than " + std::to_string(ApiClient::kMaxBodyBytes) + " bytes"),
+                std::string::npos)
+          << e.message();
+    }
+  };
+  tooLarge(api().getJson("/api/huge", {.retry = false}));
+  EXPECT_LT(huge.repeatedBytes(), 32 << 20);
+  tooLarge(api().getJson("/api/endless", {.retry = false}));
+  // An upload hands the error itself on.
+  EXPECT_THROW(
+      base::runUntil(api().postMultipart("/api/endless", {}, {{.field = "f", .filename = "a", .bytes = "x"}}), 60'000),
+      platform::BodyTooLargeError);
+  EXPECT_LT(endless.repeatedBytes(), 2 * (ApiClient::kMaxBodyBytes + (32 << 20)));
 }
 
 TEST_F(ApiClientTest, CookiesGoOnlyToOurHostAcrossRedirects) {

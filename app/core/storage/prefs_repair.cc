@@ -28,6 +28,7 @@ std::optional<PrefsRepairOutcome> gOutcome;
 base::Timer gFirstBackup;
 base::Timer gBackups;
 bool gKeeping = false;
+constexpr int kAsideNames = 100;
 
 fs::path sibling(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
 
@@ -43,6 +44,23 @@ std::optional<std::string> readText(const fs::path& file) {
 bool fileIsSound(const fs::path& file) {
   auto text = readText(file);
   return text && PrefsRepair::isSound(*text);
+}
+
+// Moves the damaged file out of the way under ".damaged", or ".damaged.1",
+// ".damaged.2", ... when that name is taken and cannot be replaced; it is the
+// viewer's data, so it is never deleted. Throws when no name takes it.
+void setAside(const fs::path& file) {
+  std::error_code ec;
+  fs::rename(file, sibling(file, ".damaged"), ec);
+  for (int n = 1; ec && n <= kAsideNames; ++n) {
+    const fs::path aside = sibling(file, (".damaged." + std::to_string(n)).c_str());
+    if (fs::exists(fs::symlink_status(aside, ec))) {
+      ec = std::make_error_code(std::errc::file_exists);
+      continue;
+    }
+    fs::rename(file, aside, ec);
+  }
+  if (ec) throw fs::filesystem_error("cannot set the damaged preferences aside", file, ec);
 }
 
 std::optional<fs::path> prefsFile() {
@@ -138,9 +156,7 @@ PrefsRepairOutcome PrefsRepair::repairSync(const fs::path& file) {
   fs::path backup = sibling(file, ".bak");
   bool backupSound = fs::is_regular_file(backup, ec) && fileIsSound(backup);
 
-  // Set the damaged file aside, or at least out of the way.
-  fs::rename(file, sibling(file, ".damaged"), ec);
-  if (ec) fs::remove(file, ec);
+  setAside(file);
 
   if (!backupSound) return PrefsRepairOutcome::startedEmpty;
   fs::copy_file(backup, file, fs::copy_options::overwrite_existing);

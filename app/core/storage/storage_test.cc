@@ -74,6 +74,9 @@ TEST_F(StorageTest, RepairTable) {
       {"not utf-8", "{\"k\":\"\xff\xfe\"}", goodBak, PrefsRepairOutcome::restored},
       {"damaged backup too", "[]", "{\"half", PrefsRepairOutcome::startedEmpty},
       {"backup is a list", "", "[]", PrefsRepairOutcome::startedEmpty},
+      {"nested too deep", R"({"a":)" + std::string(50'000, '[') + "}", goodBak, PrefsRepairOutcome::restored},
+      {"deep backup", "[]", R"({"a":)" + std::string(600, '[') + std::string(600, ']') + "}",
+       PrefsRepairOutcome::startedEmpty},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,36 +111,53 @@ TEST_F(StorageTest, RepairTable) {
   }
 }
 
-TEST_F(StorageTest, ADamagedFileThatCannotBeMovedAsideIsDeleted) {
-  spit(file(), "[]");
+TEST_F(StorageTest, ADamagedFileIsSetAsideUnderAFreeNameWhenTheUsualOneIsTaken) {
   spit(side(".damaged") / "occupied", "x");  // a folder in the way of the rename
+  spit(file(), "[1]");
   EXPECT_EQ(PrefsRepair::mend(), PrefsRepairOutcome::startedEmpty);
   EXPECT_FALSE(fs::exists(file()));
+  EXPECT_EQ(slurp(side(".damaged.1")), "[1]");
+  // The next damage takes the next free name; nothing set aside is lost.
+  spit(file(), "[2]");
+  EXPECT_EQ(PrefsRepair::mend(), PrefsRepairOutcome::startedEmpty);
+  EXPECT_EQ(slurp(side(".damaged.1")), "[1]");
+  EXPECT_EQ(slurp(side(".damaged.2")), "[2]");
+  EXPECT_EQ(slurp(side(".damaged") / "occupied"), "x");
 }
 
-TEST_F(StorageTest, AnUndeletableFileLeavesTheStoreUnavailableWithoutThrowing) {
-  // A folder where the file should be cannot be renamed over the folder in the
-  // way, nor deleted, whoever runs the test.
+TEST_F(StorageTest, AFileThatCannotBeSetAsideIsKeptAndTheStoreIsUnavailable) {
+  // A folder where the file should be cannot be renamed over a folder or a file,
+  // whoever runs the test: every name it could take is occupied.
   spit(file() / "inside", "x");
   spit(side(".damaged") / "occupied", "x");
-  EXPECT_EQ(PrefsRepair::mend(), PrefsRepairOutcome::startedEmpty);
-  EXPECT_TRUE(fs::exists(file() / "inside"));
+  for (int n = 1; n <= 100; ++n) spit(side((".damaged." + std::to_string(n)).c_str()), "x");
+  EXPECT_EQ(PrefsRepair::mend(), PrefsRepairOutcome::notNeeded);
+  EXPECT_EQ(slurp(file() / "inside"), "x");
+  EXPECT_TRUE(records().empty());
+  EXPECT_TRUE(
+      std::any_of(logs.begin(), logs.end(), [](auto& l) { return l.rfind("[storage] prefs repair: ", 0) == 0; }));
 
-  ErrorBox::clearRecorded();
   EXPECT_EQ(AppStorage::prefs(), nullptr);
   EXPECT_EQ(AppStorage::prefs(), nullptr);
   int refusals = 0;
   for (const auto& r : records()) refusals += r.error.rfind("storage_refused/prefs: ", 0) == 0;
   EXPECT_EQ(refusals, 1);
   EXPECT_GE(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.rfind("[storage] prefs: ", 0) == 0; }), 2);
+}
 
-  // With a sound backup the copy fails too: nothing is decided, nothing thrown.
-  spit(side(".bak"), "{}");
-  ErrorBox::clearRecorded();
-  EXPECT_EQ(PrefsRepair::mend(), PrefsRepairOutcome::notNeeded);
-  EXPECT_TRUE(records().empty());
-  EXPECT_TRUE(
-      std::any_of(logs.begin(), logs.end(), [](auto& l) { return l.rfind("[storage] prefs repair: ", 0) == 0; }));
+TEST_F(StorageTest, PreferencesNestedTooDeepAreRepairedOnceAndTheStoreOpens) {
+  spit(file(), R"({"a":)" + std::string(50'000, '[') + "}");
+  auto run = PrefsRepair::run();
+  EXPECT_EQ(base::runUntil(run), PrefsRepairOutcome::startedEmpty);
+  auto prefs = AppStorage::prefs();
+  ASSERT_NE(prefs, nullptr);
+  EXPECT_TRUE(prefs->keys().empty());
+  prefs->setString("bl:k", "v");
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0].error, "storage_repaired/prefs: startedEmpty");
+  auto again = PrefsRepair::run();
+  EXPECT_EQ(base::runUntil(again), PrefsRepairOutcome::startedEmpty);
+  EXPECT_EQ(records().size(), 1u);
 }
 
 TEST_F(StorageTest, RunRepairsOnceAndThePrefsOpenRestored) {

@@ -112,6 +112,23 @@ TEST_F(ErrorBoxTest, AFailedUploadHoldsBackFor120SecondsAndTheSpoolKeepsTheRepor
       5000));
 }
 
+TEST_F(ErrorBoxTest, AnAnswerTooLargeIsFiledOnceAndItsUploadFailingTheSameWayIsNot) {
+  auto& endless = svc.on("*", "/svc/api/*").repeat(std::string(64 * 1024, ' '));  // ingest included
+  ErrorBox::init();
+  installId();
+  auto read = api().getJson("/api/home", {.retry = false});
+  EXPECT_THROW(base::runUntil(read, 60'000), ApiException);
+  ASSERT_EQ(ErrorBox::recorded().size(), 1u);
+  EXPECT_NE(ErrorBox::recorded()[0].error.find("body larger than"), std::string::npos);
+  advance(5000);
+  ASSERT_TRUE(postsReach(1));
+  ASSERT_TRUE(base::runUntil([&] { return logged("[errorbox] batch held back: ") && !ErrorBox::uploading(); }, 60'000));
+  EXPECT_TRUE(logged("body larger than"));
+  EXPECT_EQ(ErrorBox::recorded().size(), 1u);
+  EXPECT_EQ(ErrorBox::pending().size(), 1u);  // kept for a later try
+  EXPECT_LT(endless.repeatedBytes(), 2 * (ApiClient::kMaxBodyBytes + (32 << 20)));
+}
+
 TEST_F(ErrorBoxTest, ARestartSendsTheOldReportsFirstAfterTenSeconds) {
   ErrorBox::init();
   const std::string id = installId();

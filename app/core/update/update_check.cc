@@ -27,6 +27,9 @@ namespace {
 
 void log(std::string_view line) { base::debugLog("update", line); }
 
+// A manifest is a few kilobytes; anything much larger is not one.
+constexpr std::int64_t kFeedBytes = 256 * 1024;
+
 struct State {
   bool kindKnown = false;
   std::optional<std::string> kind;
@@ -109,7 +112,7 @@ base::Task<UpdateFetch> readFeed(std::string url) {
       client.abortAll();
       co_return UpdateFetch{std::nullopt, false};
     }
-    auto reading = response.readAll(UpdateCheck::kReadMs);
+    auto reading = response.readAll(UpdateCheck::kReadMs, kFeedBytes);
     std::string body = co_await reading;
     client.abortAll();
     const auto& kind = UpdateCheck::linuxPackage();

@@ -6,6 +6,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "base/log/log.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/prefs_repair.h"
 #include "core/storage/test_folders.h"
@@ -128,6 +129,35 @@ TEST_F(UpdateCheckTest, FeedAnswers) {
   svc.on("GET", "/app/version.json").status(503);
   auto down = base::runUntil(UpdateCheck::fetch());
   EXPECT_FALSE(down.answered);
+}
+
+TEST_F(UpdateCheckTest, HostileFeedsEndTheCheckQuietly) {
+  std::vector<std::string> logs;
+  base::setLogSink([&](const std::string& line) { logs.push_back(line); });
+  auto unavailable = [&] {
+    return std::count_if(logs.begin(), logs.end(), [](const std::string& l) {
+      return l.rfind("[update] feed unavailable: ", 0) == 0 && l.find("body larger than") != std::string::npos;
+    });
+  };
+  const std::string deep = R"({"version":"9.9.9","latest":)" + std::string(100'000, '[') + std::string(100'000, ']') +
+                           R"(,"items":[],"linux":{"latestVersionCode":2700,"url":"https://x/B.AppImage"}})";
+  svc.on("GET", "/app/version.json").body(deep, "application/json");
+  base::runUntil(UpdateCheck::checkOnLaunch());
+  EXPECT_EQ(AppStorage::prefs()->getInt(UpdateCheck::kCheckedKey), clock->wallMs());  // the day's check is spent
+  EXPECT_FALSE(UpdateCheck::available().get());
+  EXPECT_FALSE(base::runUntil(UpdateCheck::fetch()).answered);
+
+  // A manifest is a few kilobytes: 2 GiB declared, or a chunked body that never
+  // ends, is refused long before it is read.
+  auto& huge = svc.on("GET", "/app/version.json").repeat(std::string(64 * 1024, ' '), 2LL << 30);
+  EXPECT_FALSE(base::runUntil(UpdateCheck::fetch()).answered);
+  EXPECT_EQ(unavailable(), 1);
+  EXPECT_LT(huge.repeatedBytes(), 32 << 20);
+  auto& endless = svc.on("GET", "/app/version.json").repeat(std::string(64 * 1024, ' '));
+  EXPECT_FALSE(base::runUntil(UpdateCheck::fetch()).answered);
+  EXPECT_EQ(unavailable(), 2);
+  EXPECT_LT(endless.repeatedBytes(), 32 << 20);
+  base::setLogSink({});
 }
 
 }  // namespace

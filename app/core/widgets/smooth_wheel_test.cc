@@ -23,8 +23,9 @@ class SmoothWheelTest : public ::testing::Test {
                                                             ui::Sized({.width = 3000, .height = 200}))),
                                    ui::Sized({.height = 3000})}))));
   }
-  ui::Tester t{{.size = {1200, 800}}};
+  // Declared before the tester, so they outlive the views it holds.
   ui::ScrollController page, rail;
+  ui::Tester t{{.size = {1200, 800}}};
 };
 
 TEST_F(SmoothWheelTest, ANotchGlidesFastThenAtLeastAtTheMinimumSpeed) {

@@ -96,7 +96,9 @@ ExternalVideoName parseExternalVideoName(std::string_view fileName) {
   std::vector<std::string> brackets;
   for (const PatternMatch& m : bracketed().findAll(base)) brackets.emplace_back(m.text());
   std::optional<std::int64_t> bracketYear;
-  if (auto m = yearPattern().find(joinText(brackets, " "))) bracketYear = digits(m->group(1));
+  // Named: the match's groups point into this text.
+  const std::string bracketText = joinText(brackets, " ");
+  if (auto m = yearPattern().find(bracketText)) bracketYear = digits(m->group(1));
 
   const std::string text = separators().replaceAll(bracketed().replaceAll(base, " "), " ");
   std::size_t cut = text.size();

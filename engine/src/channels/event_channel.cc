@@ -61,10 +61,11 @@ void EventChannel::setStreamHandler(StreamHandler handler) {
 namespace {
 
 // Which listen owns a channel on an end, so that an old subscription dropped
-// after a newer listen leaves the newer one alone.
+// after a newer listen leaves the newer one alone. Never destroyed: statics of
+// other files drop their subscriptions at exit, after this file's statics.
 std::map<std::pair<const BinaryMessenger*, std::string>, std::uint64_t>& owners() {
-  static std::map<std::pair<const BinaryMessenger*, std::string>, std::uint64_t> m;
-  return m;
+  static auto* m = new std::map<std::pair<const BinaryMessenger*, std::string>, std::uint64_t>;
+  return *m;
 }
 
 }  // namespace
@@ -110,14 +111,16 @@ base::Subscription EventChannel::listen(Listener listener, Encodable arguments) 
     }
   }));
 
-  return base::Subscription([messenger = _messenger, name = _name, key, id, arguments, done] {
-    *done = true;
-    auto it = owners().find(key);
-    if (it == owners().end() || it->second != id) return;
-    owners().erase(it);
-    messenger->setHandler(name, {});
-    MethodChannel(*messenger, name).notify("cancel", arguments);
-  });
+  return base::Subscription(
+      [messenger = _messenger, lifetime = _messenger->lifetime(), name = _name, key, id, arguments, done] {
+        *done = true;
+        if (lifetime.expired()) return;
+        auto it = owners().find(key);
+        if (it == owners().end() || it->second != id) return;
+        owners().erase(it);
+        messenger->setHandler(name, {});
+        MethodChannel(*messenger, name).notify("cancel", arguments);
+      });
 }
 
 }  // namespace ui

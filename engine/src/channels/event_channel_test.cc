@@ -91,5 +91,17 @@ TEST(EventChannel, RefusedOrUnhandledListensReachOnError) {
   EXPECT_EQ(refused.errors, std::vector<std::string>{"denied: no stream"});
 }
 
+TEST(EventChannel, ASubscriptionMayBeDroppedAfterItsMessengerWent) {
+  // As statics do at exit, in whatever order they were made.
+  Heard heard;
+  base::Subscription sub;
+  {
+    Messenger m;
+    sub = EventChannel(m.logic(), "late").listen(heard.listener());
+  }
+  sub.reset();
+  EXPECT_EQ(heard.done, 0);
+}
+
 }  // namespace
 }  // namespace ui

@@ -138,10 +138,11 @@ struct Refresh : ui::Intent {};
 TEST(GtkWindow, PointerAndKeyEventsReachTheTree) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
   base::ScopedFakeClock clock;
-  Host h;
-  int taps = 0, refreshes = 0;
+  // The controllers outlive the host whose tree holds them.
   ui::TextEditingController text;
   ui::ScrollController list;
+  Host h;
+  int taps = 0, refreshes = 0;
   h.stage.setRoot(ui::Shortcuts(
       {{ui::Activator::of("F5"), ui::intent<Refresh>()}},
       ui::Actions(

@@ -137,7 +137,9 @@ TEST(CatalogueSubChoice, RemembersPerTitleAndDropsTheOldKey) {
 class KeptCopies : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = g_dir_make_tmp("kept-XXXXXX", nullptr);
+    gchar* made = g_dir_make_tmp("kept-XXXXXX", nullptr);
+    root = made;
+    g_free(made);
     folder = root + "/download-subtitles";
     g_mkdir_with_parents(folder.c_str(), 0700);
     write(folder + "/a.vtt", "\xEF\xBB\xBFWEBVTT\n\n00:01.000 --> 00:02.000\nHi\n");

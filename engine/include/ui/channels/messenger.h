@@ -62,6 +62,9 @@ class BinaryMessenger {
 
   // Which end this is, for logs: "host" or "logic".
   const std::string& side() const { return _side; }
+  // Expires when this end is destroyed, so that what outlives it (statics that
+  // unsubscribe at exit) can tell.
+  std::weak_ptr<const void> lifetime() const { return _lifetime; }
 
  private:
   friend class Messenger;
@@ -71,6 +74,7 @@ class BinaryMessenger {
   std::string _side;
   BinaryMessenger* _peer = nullptr;
   std::map<std::string, std::shared_ptr<Handler>, std::less<>> _handlers;
+  std::shared_ptr<const void> _lifetime = std::make_shared<char>(0);
 };
 
 class Messenger {
