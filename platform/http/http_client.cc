@@ -403,8 +403,14 @@ base::Task<std::optional<std::string>> Response::next() {
 }
 
 // The length the body will have once read: the declared one, unless a content
-// coding changes it on the way.
+// coding changes it on the way. An answer to HEAD, a 1xx, 204 or 304 has no body
+// whatever length it declares.
 std::optional<std::int64_t> Response::decodedLength() const {
+  if (!_s || !_s->msg) return std::nullopt;
+  const int code = status();
+  if (g_strcmp0(soup_message_get_method(_s->msg), "HEAD") == 0 || code < 200 || code == 204 || code == 304) {
+    return std::nullopt;
+  }
   auto coding = header("content-encoding");
   if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) return std::nullopt;
   return contentLength();

@@ -334,7 +334,9 @@ TEST(HttpClient, MultipartUploadArrivesIntact) {
   // Read it back with libsoup's own multipart parser.
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_MULTIPART);
   soup_message_headers_replace(h, "Content-Type", got->header("content-type")->c_str());
-  GBytes* bytes = g_bytes_new(got->body.data(), got->body.size());
+  // libsoup's parser runs strstr over the bytes, so they must end in a NUL (the
+  // string's own, just past its size).
+  GBytes* bytes = g_bytes_new_static(got->body.c_str(), got->body.size());
   SoupMultipart* parsed = soup_multipart_new_from_message(h, bytes);
   ASSERT_NE(parsed, nullptr);
   ASSERT_EQ(soup_multipart_get_length(parsed), 4);

@@ -163,6 +163,13 @@ TEST_F(ErrorBoxTest, TwentyWaitingReportsGoAtOnce) {
   clock->flush();
   ASSERT_TRUE(postsReach(1));
   EXPECT_EQ(svc.requests("POST", kIngest)[0].json()["events"].size(), 20u);
+  // The spool's rewrite after the send waits on this clock: let it end with the test.
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        clock->advance(100);
+        return ErrorBox::pending().empty() && !fs::exists(spool());
+      },
+      5000));
 }
 
 TEST_F(ErrorBoxTest, EnvelopeRules) {
