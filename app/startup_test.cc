@@ -207,6 +207,10 @@ TEST_F(Startup, TheEntryRunsItsStepsInTheirOrder) {
   tester.mount(root);
   tester.pump();
   EXPECT_EQ(startupSteps(), signedOutSteps());
+  // The video library's load ends before the test does, so no task is left waiting on the clock.
+  clock->advance(kVideoLibraryDelayMs);
+  EXPECT_TRUE(
+      base::runUntil([] { return dlopen(platform::video::kMpvLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr; }, 5000));
 }
 
 TEST_F(Startup, AReturnToTheFrontAsksForTheMembershipOnceItIs120sOld) {
