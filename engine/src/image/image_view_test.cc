@@ -165,6 +165,29 @@ TEST(TextureView, RepaintsWhenTheOwnerSaysAFrameIsReady) {
   EXPECT_EQ(t.pixel(50, 120), kRed);
 }
 
+TEST(TextureView, TellsTheBufferItsSizeAndCopiesAFrameOfThatSizeUnscaled) {
+  Tester t({.size = {160, 91}, .devicePixelRatio = 2});
+  auto frames = PixelBuffer::make();
+  int told = 0;
+  auto sub = frames->listenShownSize([&] { ++told; });
+  t.mount(TextureView(frames));
+  EXPECT_EQ(frames->shownSize(), (PixelBuffer::Extent{320, 182}));
+  EXPECT_EQ(told, 1);
+
+  // Rows of red and blue, a pixel narrower than the box: copied as they are, one device pixel
+  // down, every row pure (resampled, the rows would blend).
+  frames->write(319, 180, [&](PixelBuffer::Frame& f) {
+    for (int y = 0; y < f.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
+      for (int x = 0; x < f.width; ++x) row[x] = y % 2 ? 0x000000FF : 0x00FF0000;
+    }
+  });
+  frames->frameReady();
+  ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(100, 1).alpha() == 255; }));
+  for (int y : {1, 2, 91, 180}) EXPECT_EQ(t.pixel(100, y), y % 2 ? kRed : kBlue) << "row " << y;
+  EXPECT_EQ(told, 1);  // a new frame is no new size
+}
+
 }  // namespace
 }  // namespace ui
 

@@ -1,5 +1,6 @@
 #include "ui/image/pixel_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/async/worker.h"
@@ -61,6 +62,16 @@ ImageRef PixelBuffer::snapshot() const {
   cairo_paint(cr);
   cairo_destroy(cr);
   return RasterImage::adopt(copy);
+}
+
+void PixelBuffer::setShownSize(int width, int height) {
+  const std::uint64_t packed = (std::uint64_t(std::max(width, 0)) << 32) | std::uint32_t(std::max(height, 0));
+  if (_shown.exchange(packed) != packed) _shownChanged.emit();
+}
+
+PixelBuffer::Extent PixelBuffer::shownSize() const {
+  const std::uint64_t packed = _shown.load();
+  return {static_cast<int>(packed >> 32), static_cast<int>(packed & 0xffffffffu)};
 }
 
 int PixelBuffer::width() const {

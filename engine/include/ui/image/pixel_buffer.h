@@ -6,6 +6,10 @@
 //   buffer->write(w, h, [&](ui::PixelBuffer::Frame& f) { render(f.data, f.stride); });
 //   buffer->frameReady();   // any thread
 //
+// A texture view tells the buffer the size it shows it at (shownSize); a
+// producer that can draw at any size draws no bigger, so painting needs no
+// scaling.
+//
 // Pixels are Cairo's 32-bit layout: in memory B, G, R, A per pixel on
 // little-endian machines. Opaque buffers ignore the fourth byte.
 
@@ -57,6 +61,21 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   // Main loop: called after each frameReady().
   [[nodiscard]] base::Subscription listen(std::function<void()> fn) { return _ready.connect(std::move(fn)); }
 
+  // Consumer side (main loop): the box, in device pixels, the picture is fitted
+  // into where it is shown. Listeners of shownSizeChanged hear a change.
+  void setShownSize(int width, int height);
+  struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+  };
+  // Any thread; 0 x 0 until a view has shown the buffer.
+  Extent shownSize() const;
+  // Main loop: the shown size changed.
+  [[nodiscard]] base::Subscription listenShownSize(std::function<void()> fn) {
+    return _shownChanged.connect(std::move(fn));
+  }
+
  private:
   explicit PixelBuffer(bool opaque) : _opaque(opaque) {}
   bool _opaque;
@@ -65,6 +84,8 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   std::atomic<bool> _posted{false};
   std::atomic<std::uint64_t> _frames{0};
   base::Signal<> _ready;
+  std::atomic<std::uint64_t> _shown{0};  // width << 32 | height
+  base::Signal<> _shownChanged;
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
