@@ -370,6 +370,9 @@ TEST(PixelBuffer, ProducerFramesReachTheLoopCoalesced) {
   std::thread producer([&] {
     for (int i = 0; i < 3; ++i) {
       buffer->write(4, 2, [&](PixelBuffer::Frame& f) {
+        // Aligned for producers' SIMD paths.
+        EXPECT_EQ(f.stride % 64, 0);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(f.data) % 64, 0u);
         for (int y = 0; y < f.height; ++y) {
           auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
           for (int x = 0; x < f.width; ++x) row[x] = 0x00112233u * static_cast<std::uint32_t>(i + 1);

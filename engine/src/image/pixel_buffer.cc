@@ -1,11 +1,37 @@
 #include "ui/image/pixel_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/async/worker.h"
 
 namespace ui {
+
+namespace {
+
+const cairo_user_data_key_t kPixels{};
+
+// Rows and the first pixel on 64-byte boundaries: producers such as libmpv's
+// software renderer write straight into them with their fast SIMD paths, which
+// otherwise draw elsewhere and copy. New pixels are zero (black, or clear).
+cairo_surface_t* alignedSurface(cairo_format_t format, int width, int height) {
+  const int stride = (cairo_format_stride_for_width(format, width) + 63) / 64 * 64;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  void* data = std::aligned_alloc(64, bytes);
+  if (!data) return nullptr;
+  std::memset(data, 0, bytes);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
+  if (cairo_surface_set_user_data(s, &kPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    std::free(data);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
 
 std::shared_ptr<PixelBuffer> PixelBuffer::make(bool opaque) {
   return std::shared_ptr<PixelBuffer>(new PixelBuffer(opaque));
@@ -21,8 +47,8 @@ void PixelBuffer::write(int width, int height, const std::function<void(Frame&)>
   if (!_surface || cairo_image_surface_get_width(_surface) != width ||
       cairo_image_surface_get_height(_surface) != height) {
     if (_surface) cairo_surface_destroy(_surface);
-    _surface = cairo_image_surface_create(_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
+    _surface = alignedSurface(_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    if (!_surface || cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(_surface);
       _surface = nullptr;
       return;

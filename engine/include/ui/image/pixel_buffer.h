@@ -32,7 +32,7 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
     std::uint8_t* data;
     int width;
     int height;
-    int stride;  // bytes per row
+    int stride;  // bytes per row; rows and data start on 64-byte boundaries
   };
 
   // opaque: no alpha channel (video); the fourth byte of each pixel is ignored.
