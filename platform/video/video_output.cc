@@ -6,12 +6,15 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "base/async/event.h"
@@ -134,9 +137,10 @@ class GlContext {
     return _fbo;
   }
 
-  void read(int width, int height, std::uint8_t* out) {
+  void read(int width, int height, int stride, std::uint8_t* out) {
     _bindFramebuffer(GL_FRAMEBUFFER, _fbo);
     _pixelStorei(GL_PACK_ALIGNMENT, 4);
+    _pixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
     _readPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
   }
 
@@ -177,7 +181,25 @@ class GlContext {
 
 }  // namespace
 
-struct VideoOutput::Shared {
+namespace {
+
+// libmpv's software renderer converts through zimg by default; for playback
+// swscale's unscaled and bilinear paths cost well under half as much.
+constexpr std::pair<const char*, const char*> kSoftwareScaling[] = {
+    {"sws-allow-zimg", "no"}, {"sws-fast", "yes"}, {"sws-scaler", "bilinear"}};
+
+// The video's size, scaled down to fit the box when the box is smaller; never up.
+std::pair<int, int> fitted(int videoWidth, int videoHeight, ui::PixelBuffer::Extent box) {
+  if (videoWidth <= 0 || videoHeight <= 0 || box.width <= 0 || box.height <= 0) return {videoWidth, videoHeight};
+  const double scale = std::min({1.0, double(box.width) / videoWidth, double(box.height) / videoHeight});
+  return {std::max(1, int(std::lround(videoWidth * scale))), std::max(1, int(std::lround(videoHeight * scale)))};
+}
+
+struct Renderer;
+
+}  // namespace
+
+struct VideoOutput::Shared : std::enable_shared_from_this<Shared> {
   // Between the render thread and libmpv's update callback.
   std::mutex mutex;
   std::condition_variable wake;
@@ -190,6 +212,8 @@ struct VideoOutput::Shared {
   // Loop side.
   VideoOutput* owner = nullptr;
   std::shared_ptr<const VideoFrame> latest;
+  // With a target, the latest frame's pixels are copied out of it when asked.
+  mutable std::shared_ptr<const VideoFrame> copied;
   bool ready = false;
   bool hardware = false;
   base::Event readyEvent;
@@ -204,118 +228,176 @@ struct VideoOutput::Shared {
 
   static void onUpdate(void* data) { static_cast<Shared*>(data)->signal(&Shared::update); }
 
-  // Written from the render thread only.
+  // Under the mutex: the size the next frame is drawn at.
+  std::pair<int, int> drawSize() const {
+    if (wantWidth > 0 && wantHeight > 0) return {wantWidth, wantHeight};
+    return fitted(videoWidth, videoHeight, target ? target->shownSize() : ui::PixelBuffer::Extent{});
+  }
+
+  // Set before the render thread starts.
   ui::PixelBufferRef target;
 
   static void run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware);
+  static void renderLoop(Shared& shared, Renderer& renderer);
 };
 
-void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware) {
-  std::weak_ptr<Shared> weak = shared;
+namespace {
+
+// The render context and how a frame is drawn into memory through it.
+struct Renderer {
   mpv_render_context* ctx = nullptr;
   GlContext gl;
   bool hardware = false;
-  if (wantHardware) {
-    if (gl.create()) {
-      mpv_opengl_init_params glInit{&GlContext::procAddress, nullptr};
-      mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-                                   {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
-      hardware = mpv().render_context_create(&ctx, core->handle, params) >= 0;
-    }
-    if (!hardware) {
-      ctx = nullptr;
-      gl.destroy();
-      base::debugLog("video", "OpenGL output unavailable; rendering in software");
-    }
-  }
-  if (!ctx) {
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv().render_context_create(&ctx, core->handle, params) < 0) {
-      base::debugLog("video", "the render context could not be created");
-      ctx = nullptr;
-    }
-  }
-  if (ctx) mpv().render_context_set_update_callback(ctx, &Shared::onUpdate, shared.get());
-  base::postToLoop([weak, hardware, ok = ctx != nullptr] {
-    auto s = weak.lock();
-    if (!s || !s->owner) return;
-    s->ready = ok;
-    s->hardware = hardware;
-    s->readyEvent.set();
-  });
 
-  std::uint64_t serial = 0;
-  bool frameWaiting = false;  // libmpv had a frame before the size was known
-  std::vector<std::uint8_t> spare;
-  while (ctx) {
-    int width = 0, height = 0;
-    bool resized = false;
-    {
-      std::unique_lock lock(shared->mutex);
-      shared->wake.wait(lock, [&] { return shared->stop || shared->update || shared->resized; });
-      if (shared->stop) break;
-      resized = std::exchange(shared->resized, false);
-      shared->update = false;
-      width = shared->wantWidth > 0 ? shared->wantWidth : shared->videoWidth;
-      height = shared->wantHeight > 0 ? shared->wantHeight : shared->videoHeight;
+  bool create(mpv_handle* handle, bool wantHardware) {
+    if (wantHardware) {
+      if (gl.create()) {
+        mpv_opengl_init_params glInit{&GlContext::procAddress, nullptr};
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        hardware = mpv().render_context_create(&ctx, handle, params) >= 0;
+      }
+      if (!hardware) {
+        ctx = nullptr;
+        gl.destroy();
+        base::debugLog("video", "OpenGL output unavailable; rendering in software");
+      }
     }
-    const bool newFrame = (mpv().render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
-    if (!newFrame && !(resized && (frameWaiting || serial > 0))) continue;
-    if (width <= 0 || height <= 0) {
-      frameWaiting = true;
-      continue;
+    if (!ctx) {
+      for (const auto& [name, value] : kSoftwareScaling) mpv().set_property_string(handle, name, value);
+      mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
+      if (mpv().render_context_create(&ctx, handle, params) < 0) {
+        base::debugLog("video", "the render context could not be created");
+        ctx = nullptr;
+      }
     }
-    frameWaiting = false;
-    auto frame = std::make_shared<VideoFrame>();
-    frame->width = width;
-    frame->height = height;
-    frame->stride = width * 4;
-    frame->pixels = std::move(spare);
-    frame->pixels.resize(static_cast<std::size_t>(frame->stride) * height);
-    int rc = 0;
+    return ctx != nullptr;
+  }
+
+  // Draws the current frame into rows of B, G, R, X bytes; libmpv's result code.
+  int draw(int width, int height, std::uint8_t* data, int stride) {
     if (hardware) {
       mpv_opengl_fbo fbo{static_cast<int>(gl.framebuffer(width, height)), width, height, 0};
       int flip = 0;  // an FBO of our own: row 0 of the read-back is then the top of the picture
       mpv_render_param params[] = {
           {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-      rc = fbo.fbo ? mpv().render_context_render(ctx, params) : MPV_ERROR_GENERIC;
-      if (rc >= 0) gl.read(width, height, frame->pixels.data());
-    } else {
-      int size[2] = {width, height};
-      std::size_t stride = static_cast<std::size_t>(frame->stride);
-      mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                   {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
-                                   {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                   {MPV_RENDER_PARAM_SW_POINTER, frame->pixels.data()},
-                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
-      rc = mpv().render_context_render(ctx, params);
+      const int rc = fbo.fbo ? mpv().render_context_render(ctx, params) : MPV_ERROR_GENERIC;
+      if (rc >= 0) gl.read(width, height, stride, data);
+      return rc;
     }
-    if (rc < 0) continue;
-    mpv().render_context_report_swap(ctx);
-    frame->serial = ++serial;
-    if (shared->target) {
-      shared->target->write(width, height, [&](ui::PixelBuffer::Frame& out) {
-        for (int y = 0; y < height; ++y) {
-          std::memcpy(out.data + static_cast<std::size_t>(y) * out.stride,
-                      frame->pixels.data() + static_cast<std::size_t>(y) * frame->stride,
-                      static_cast<std::size_t>(width) * 4);
-        }
-      });
-      shared->target->frameReady();
-    }
-    base::postToLoop([weak, frame = std::shared_ptr<const VideoFrame>(std::move(frame))] {
+    int size[2] = {width, height};
+    std::size_t rowBytes = static_cast<std::size_t>(stride);
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &rowBytes},
+                                 {MPV_RENDER_PARAM_SW_POINTER, data},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    return mpv().render_context_render(ctx, params);
+  }
+
+  ~Renderer() {
+    if (ctx) mpv().render_context_free(ctx);
+    gl.destroy();
+  }
+};
+
+// Frames for the loop when there is no target: the one before last is reused
+// once the loop has let go of it, so playback allocates no picture per frame.
+class FramePool {
+ public:
+  std::shared_ptr<VideoFrame> take(int width, int height) {
+    std::shared_ptr<VideoFrame> f =
+        _older && _older.use_count() == 1 ? std::move(_older) : std::make_shared<VideoFrame>();
+    _older = std::move(_newer);
+    _newer = f;
+    f->width = width;
+    f->height = height;
+    f->stride = width * 4;
+    f->pixels.resize(static_cast<std::size_t>(f->stride) * height);
+    return f;
+  }
+
+ private:
+  std::shared_ptr<VideoFrame> _older, _newer;
+};
+
+}  // namespace
+
+void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware) {
+  std::weak_ptr<Shared> weak = shared;
+  {
+    Renderer renderer;
+    const bool ok = renderer.create(core->handle, wantHardware);
+    if (ok) mpv().render_context_set_update_callback(renderer.ctx, &Shared::onUpdate, shared.get());
+    base::postToLoop([weak, hardware = renderer.hardware, ok] {
       auto s = weak.lock();
       if (!s || !s->owner) return;
-      s->latest = frame;
+      s->ready = ok;
+      s->hardware = hardware;
+      s->readyEvent.set();
+    });
+    if (ok) renderLoop(*shared, renderer);
+  }
+  // The core goes only after its render context.
+  core.reset();
+}
+
+void VideoOutput::Shared::renderLoop(Shared& shared, Renderer& renderer) {
+  std::weak_ptr<Shared> weak = shared.weak_from_this();
+  std::uint64_t serial = 0;
+  bool frameWaiting = false;  // libmpv had a frame before the size was known
+  FramePool pool;
+  int lastWidth = 0, lastHeight = 0;
+  for (;;) {
+    int width = 0, height = 0;
+    bool resized = false;
+    {
+      std::unique_lock lock(shared.mutex);
+      shared.wake.wait(lock, [&] { return shared.stop || shared.update || shared.resized; });
+      if (shared.stop) break;
+      resized = std::exchange(shared.resized, false);
+      shared.update = false;
+      std::tie(width, height) = shared.drawSize();
+    }
+    const bool newFrame = (mpv().render_context_update(renderer.ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
+    // A size change redraws the frame on show, but only when the size really changed.
+    const bool redraw = resized && (frameWaiting || serial > 0) && (width != lastWidth || height != lastHeight);
+    if (!newFrame && !redraw) continue;
+    if (width <= 0 || height <= 0) {
+      frameWaiting = true;
+      continue;
+    }
+    frameWaiting = false;
+    int rc = MPV_ERROR_GENERIC;
+    std::shared_ptr<VideoFrame> frame;
+    if (shared.target) {
+      shared.target->write(
+          width, height, [&](ui::PixelBuffer::Frame& out) { rc = renderer.draw(width, height, out.data, out.stride); });
+    } else {
+      frame = pool.take(width, height);
+      rc = renderer.draw(width, height, frame->pixels.data(), frame->stride);
+    }
+    if (rc < 0) continue;
+    mpv().render_context_report_swap(renderer.ctx);
+    lastWidth = width;
+    lastHeight = height;
+    if (shared.target) shared.target->frameReady();
+    std::shared_ptr<const VideoFrame> shown;
+    if (frame) {
+      frame->serial = ++serial;
+      shown = std::move(frame);
+    } else {
+      shown = std::make_shared<const VideoFrame>(VideoFrame{.width = width, .height = height, .serial = ++serial});
+    }
+    base::postToLoop([weak, shown = std::move(shown)] {
+      auto s = weak.lock();
+      if (!s || !s->owner) return;
+      s->latest = shown;
       s->owner->frameReady.emit();
     });
   }
-  if (ctx) mpv().render_context_free(ctx);
-  gl.destroy();
-  // The core goes only after its render context.
-  core.reset();
 }
 
 VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration) : _shared(std::make_shared<Shared>()) {
@@ -323,6 +405,9 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
   _shared->wantWidth = configuration.width;
   _shared->wantHeight = configuration.height;
   _shared->target = configuration.target;
+  if (_shared->target) {
+    _shownSub = _shared->target->listenShownSize([shared = _shared] { shared->signal(&Shared::resized); });
+  }
   auto core = player.core();
   if (!core) {
     _shared->readyEvent.set();
@@ -349,6 +434,7 @@ VideoOutput::~VideoOutput() { dispose(); }
 void VideoOutput::dispose() {
   if (!_shared || !_shared->owner) return;
   _paramsSub.reset();
+  _shownSub.reset();
   _shared->owner = nullptr;
   _shared->signal(&Shared::stop);
   _shared->readyEvent.set();
@@ -372,7 +458,29 @@ void VideoOutput::setSize(int width, int height) {
   _shared->wake.notify_one();
 }
 
-std::shared_ptr<const VideoFrame> VideoOutput::frame() const { return _shared->latest; }
+std::shared_ptr<const VideoFrame> VideoOutput::frame() const {
+  const Shared& s = *_shared;
+  if (!s.target || !s.latest) return s.latest;
+  if (!s.copied || s.copied->serial != s.latest->serial) {
+    auto copy = std::make_shared<VideoFrame>(*s.latest);
+    s.target->read([&](cairo_surface_t* surface) {
+      if (!surface) return;
+      cairo_surface_flush(surface);
+      copy->width = cairo_image_surface_get_width(surface);
+      copy->height = cairo_image_surface_get_height(surface);
+      copy->stride = copy->width * 4;
+      copy->pixels.resize(static_cast<std::size_t>(copy->stride) * copy->height);
+      const int from = cairo_image_surface_get_stride(surface);
+      const std::uint8_t* data = cairo_image_surface_get_data(surface);
+      for (int y = 0; y < copy->height; ++y) {
+        std::memcpy(copy->pixels.data() + static_cast<std::size_t>(y) * copy->stride,
+                    data + static_cast<std::size_t>(y) * from, static_cast<std::size_t>(copy->stride));
+      }
+    });
+    s.copied = std::move(copy);
+  }
+  return s.copied;
+}
 
 bool VideoOutput::hasPicture() const {
   return _shared->latest && _shared->latest->width > 0 && _shared->latest->height > 0;

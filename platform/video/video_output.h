@@ -3,7 +3,10 @@
 // a pixel buffer that a texture view shows.
 //
 // Frames are rendered on the output's own thread, only when libmpv says a new
-// one is ready, and handed to the loop (frameReady). With hardware acceleration
+// one is ready (or the size to draw at changed), and handed to the loop
+// (frameReady). A texture view's buffer is drawn into directly, at the size the
+// view shows it when that is smaller than the video, so painting copies the
+// picture without scaling it. With hardware acceleration
 // the frame is drawn through OpenGL (an off-screen EGL context, so hardware
 // decoders can hand frames over without a copy); when OpenGL cannot be set up
 // the output falls back to libmpv's software renderer.
@@ -43,10 +46,11 @@ struct VideoFrame {
 struct VideoOutputConfiguration {
   // Try the OpenGL path first; false renders in software only.
   bool enableHardwareAcceleration = true;
-  // The size frames are drawn at; 0 takes the video's display size.
+  // The size frames are drawn at; 0 takes the video's display size (with a
+  // target, scaled down to the size the target is shown at when smaller).
   int width = 0;
   int height = 0;
-  // The engine's buffer a texture view shows; each frame is copied into it.
+  // The engine's buffer a texture view shows; frames are drawn straight into it.
   ui::PixelBufferRef target;
 };
 
@@ -63,10 +67,11 @@ class VideoOutput {
   // True when frames go through OpenGL (false before ready, and after a fallback).
   bool hardwareAccelerated() const;
 
-  // Changes the size frames are drawn at (0, 0: the video's own size).
+  // Changes the size frames are drawn at (0, 0: as the configuration's 0).
   void setSize(int width, int height);
 
-  // The latest frame, or null before the first.
+  // The latest frame, or null before the first. With a target its pixels are
+  // copied out of the target when asked (the target holds the picture on show).
   std::shared_ptr<const VideoFrame> frame() const;
   // Whether a picture is on show: a frame with a width and a height.
   bool hasPicture() const;
@@ -80,6 +85,7 @@ class VideoOutput {
   struct Shared;
   std::shared_ptr<Shared> _shared;
   base::Subscription _paramsSub;
+  base::Subscription _shownSub;
 };
 
 }  // namespace platform::video

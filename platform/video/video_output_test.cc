@@ -35,9 +35,9 @@ class VideoOutputTest : public ::testing::Test {
   }
 
   // The seven bars across the top of the picture, as the pattern made them.
-  void expectBars(const VideoFrame& f) {
-    ASSERT_EQ(f.width, 320);
-    ASSERT_EQ(f.height, 240);
+  void expectBars(const VideoFrame& f, int width = 320, int height = 240) {
+    ASSERT_EQ(f.width, width);
+    ASSERT_EQ(f.height, height);
     for (int i = 0; i < 7; ++i) {
       const unsigned got = f.rgbAt(f.width * (2 * i + 1) / 14, f.height * 3 / 10);
       const unsigned want = testing_media::kBarColours[i];
@@ -78,11 +78,40 @@ TEST_F(VideoOutputTest, FillsTheEnginesPixelBuffer) {
   });
 }
 
+TEST_F(VideoOutputTest, DrawsIntoTheBufferAtTheSizeItIsShownAtNeverLarger) {
+  auto buffer = ui::PixelBuffer::make();
+  start({.enableHardwareAcceleration = false, .target = buffer});
+  EXPECT_EQ(buffer->width(), 320);  // not shown anywhere yet: the video's size
+  struct Case {
+    int boxWidth, boxHeight, width, height;
+  };
+  // Paused all along: each new size redraws the frame on show.
+  for (const Case& c : {Case{160, 200, 160, 120}, Case{1000, 90, 120, 90}, Case{1920, 1080, 320, 240}}) {
+    buffer->setShownSize(c.boxWidth, c.boxHeight);
+    ASSERT_TRUE(runUntil([&] { return buffer->width() == c.width; })) << c.boxWidth << "x" << c.boxHeight;
+    EXPECT_EQ(buffer->height(), c.height);
+  }
+  expectBars(*output->frame());
+
+  // Told the same size again, or a box the frame already fits: nothing is drawn.
+  base::runUntil([] { return false; }, 300);  // libmpv redraws once after a resize of its own
+  const auto drawn = buffer->frameCount();
+  buffer->setShownSize(1280, 720);
+  output->setSize(0, 0);
+  base::runUntil([] { return false; }, 300);
+  EXPECT_EQ(buffer->frameCount(), drawn);
+}
+
 TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
-  start({.enableHardwareAcceleration = true});
+  auto buffer = ui::PixelBuffer::make();
+  start({.enableHardwareAcceleration = true, .target = buffer});
   // Under Xvfb Mesa's software OpenGL serves the off-screen context.
   std::cerr << "[video] OpenGL path in use: " << output->hardwareAccelerated() << "\n";
   expectBars(*output->frame());
+  // 300 wide: the buffer's rows are longer than the picture's.
+  buffer->setShownSize(300, 300);
+  ASSERT_TRUE(runUntil([&] { return output->frame()->width == 300; }));
+  expectBars(*output->frame(), 300, 225);
 }
 
 TEST_F(VideoOutputTest, FallsBackToSoftwareWhenOpenGlIsMissing) {
