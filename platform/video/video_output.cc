@@ -373,8 +373,10 @@ void VideoOutput::Shared::renderLoop(Shared& shared, Renderer& renderer) {
     int rc = MPV_ERROR_GENERIC;
     std::shared_ptr<VideoFrame> frame;
     if (shared.target) {
-      shared.target->write(
-          width, height, [&](ui::PixelBuffer::Frame& out) { rc = renderer.draw(width, height, out.data, out.stride); });
+      shared.target->draw(width, height, [&](ui::PixelBuffer::Frame& out) {
+        rc = renderer.draw(width, height, out.data, out.stride);
+        return rc >= 0;
+      });
     } else {
       frame = pool.take(width, height);
       rc = renderer.draw(width, height, frame->pixels.data(), frame->stride);

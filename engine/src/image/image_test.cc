@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <semaphore>
 #include <string>
@@ -360,6 +361,41 @@ TEST(ImageProviders, KeysAndSources) {
   std::remove((root + "/flags/x.png").c_str());
   g_rmdir((root + "/flags").c_str());
   g_rmdir(root.c_str());
+}
+
+TEST(PixelBuffer, AWholeFrameIsDrawnAsideWhileReadersSeeTheLastOne) {
+  auto buffer = PixelBuffer::make();
+  auto fillWith = [](std::uint32_t rgb) {
+    return [rgb](PixelBuffer::Frame& f) {
+      for (int y = 0; y < f.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
+        for (int x = 0; x < f.width; ++x) row[x] = rgb;
+      }
+      return true;
+    };
+  };
+  buffer->draw(4, 2, fillWith(0x00112233u));
+  std::binary_semaphore drawing{0}, readDone{0};
+  std::thread producer([&] {
+    buffer->draw(4, 2, [&](PixelBuffer::Frame& f) {
+      drawing.release();
+      // Held here until the reader got through (or 2 s, when the reader waits on the producer).
+      (void)readDone.try_acquire_for(std::chrono::seconds(2));
+      return fillWith(0x00445566u)(f);
+    });
+  });
+  drawing.acquire();
+  EXPECT_EQ(buffer->snapshot()->pixel(3, 1), 0xFF112233u);
+  readDone.release();
+  producer.join();
+  EXPECT_EQ(buffer->snapshot()->pixel(3, 1), 0xFF445566u);
+  // The next one reuses the surface that went off show; a new size starts afresh.
+  buffer->draw(8, 8, fillWith(0x00778899u));
+  EXPECT_EQ(buffer->width(), 8);
+  EXPECT_EQ(buffer->snapshot()->pixel(7, 7), 0xFF778899u);
+  // A draw that fails leaves the frame on show.
+  buffer->draw(8, 8, [&](PixelBuffer::Frame& f) { return !fillWith(0x00AABBCCu)(f); });
+  EXPECT_EQ(buffer->snapshot()->pixel(7, 7), 0xFF778899u);
 }
 
 TEST(PixelBuffer, ProducerFramesReachTheLoopCoalesced) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/async/worker.h"
 
@@ -23,12 +24,25 @@ cairo_surface_t* alignedSurface(cairo_format_t format, int width, int height) {
   std::memset(data, 0, bytes);
   cairo_surface_t* s =
       cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
-  if (cairo_surface_set_user_data(s, &kPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     std::free(data);
     return nullptr;
   }
   return s;
+}
+
+bool sized(cairo_surface_t* s, int width, int height) {
+  return s && cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height;
+}
+
+void drawInto(cairo_surface_t* s, const std::function<void(PixelBuffer::Frame&)>& fn) {
+  cairo_surface_flush(s);
+  PixelBuffer::Frame f{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+                       cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
+  fn(f);
+  cairo_surface_mark_dirty(s);
 }
 
 }  // namespace
@@ -39,25 +53,36 @@ std::shared_ptr<PixelBuffer> PixelBuffer::make(bool opaque) {
 
 PixelBuffer::~PixelBuffer() {
   if (_surface) cairo_surface_destroy(_surface);
+  if (_back) cairo_surface_destroy(_back);
+}
+
+cairo_surface_t* PixelBuffer::surfaceFor(cairo_surface_t* s, int width, int height) const {
+  if (sized(s, width, height)) return s;
+  if (s) cairo_surface_destroy(s);
+  return alignedSurface(_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
 }
 
 void PixelBuffer::write(int width, int height, const std::function<void(Frame&)>& fn) {
   if (width <= 0 || height <= 0) return;
   std::lock_guard<std::mutex> hold(_lock);
-  if (!_surface || cairo_image_surface_get_width(_surface) != width ||
-      cairo_image_surface_get_height(_surface) != height) {
-    if (_surface) cairo_surface_destroy(_surface);
-    _surface = alignedSurface(_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-    if (!_surface || cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(_surface);
-      _surface = nullptr;
-      return;
-    }
+  _surface = surfaceFor(_surface, width, height);
+  if (_surface) drawInto(_surface, fn);
+}
+
+void PixelBuffer::draw(int width, int height, const std::function<bool(Frame&)>& fn) {
+  if (width <= 0 || height <= 0) return;
+  std::lock_guard<std::mutex> producer(_drawing);
+  cairo_surface_t* back = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    back = std::exchange(_back, nullptr);
   }
-  cairo_surface_flush(_surface);
-  Frame f{cairo_image_surface_get_data(_surface), width, height, cairo_image_surface_get_stride(_surface)};
-  fn(f);
-  cairo_surface_mark_dirty(_surface);
+  back = surfaceFor(back, width, height);
+  if (!back) return;
+  bool drawn = false;
+  drawInto(back, [&](Frame& f) { drawn = fn(f); });
+  std::lock_guard<std::mutex> hold(_lock);
+  _back = drawn ? std::exchange(_surface, back) : back;
 }
 
 void PixelBuffer::frameReady() {

@@ -44,6 +44,10 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   // Producer side (any thread). Resizes when width or height changed (the new
   // pixels start black or transparent), then lets fn write under the lock.
   void write(int width, int height, const std::function<void(Frame&)>& fn);
+  // Producer side (any thread), for a whole new frame: fn draws into a second
+  // surface (its pixels are not the current frame's), which then goes on show
+  // at once, unless fn answers false. Readers do not wait while fn draws.
+  void draw(int width, int height, const std::function<bool(Frame&)>& fn);
   // Producer side (any thread): a new frame is in. Listeners hear it once on the
   // main loop, however many frames came in between.
   void frameReady();
@@ -62,7 +66,7 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   [[nodiscard]] base::Subscription listen(std::function<void()> fn) { return _ready.connect(std::move(fn)); }
 
   // Consumer side (main loop): the box, in device pixels, the picture is fitted
-  // into where it is shown. Listeners of shownSizeChanged hear a change.
+  // into where it is shown. Listeners of listenShownSize hear a change.
   void setShownSize(int width, int height);
   struct Extent {
     int width = 0;
@@ -78,9 +82,14 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
 
  private:
   explicit PixelBuffer(bool opaque) : _opaque(opaque) {}
+  // s when it has the size, else a new surface in its place (null when none can be made).
+  cairo_surface_t* surfaceFor(cairo_surface_t* s, int width, int height) const;
   bool _opaque;
   mutable std::mutex _lock;
   cairo_surface_t* _surface = nullptr;
+  // draw()'s second surface, while it is not being drawn into; one producer draws at a time.
+  cairo_surface_t* _back = nullptr;
+  std::mutex _drawing;
   std::atomic<bool> _posted{false};
   std::atomic<std::uint64_t> _frames{0};
   base::Signal<> _ready;
