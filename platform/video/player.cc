@@ -578,6 +578,11 @@ Player::Player(PlayerConfiguration configuration) : _configuration(std::move(con
   opt("osc", "no");
   opt("ytdl", "no");
   opt("load-scripts", "no");
+  // No key reaches libmpv's own bindings, so its built-in Lua scripts (statistics,
+  // console, auto profiles) would only cost a thread and start-up time.
+  opt("load-stats-overlay", "no");
+  opt("load-osd-console", "no");
+  opt("load-auto-profiles", "no");
   opt("config", "no");
   // No picture goes anywhere until a video output attaches its render context.
   opt("vo", "null");
