@@ -6,6 +6,7 @@
 //   BM_PlayerPlayback1080p    CPU seconds per second of playback with the picture
 //                             painted in a 1280x720 window, against `mpv --vo=null`
 //                             playing the same stretch; counters cores, mpv_null_cores, ratio
+//                             (medians of rounds; frames_painted in the last round)
 // The window is the engine's stage composited into a window-sized surface on
 // every frame it asks for, as the GTK view widget does.
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kPlaybackRounds = 3;
 constexpr int kSeconds = 6;
 
 // What the player screen puts on show: a player, its output drawing into the
@@ -138,33 +140,42 @@ void BM_PlayerFirstFrame1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerFirstFrame1080p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// CPU seconds per second while the player plays kSeconds of the clip on show.
+double playbackCores(const std::string& clip, int& painted) {
+  Window window;
+  PlayerOnShow shown(clip);
+  window.watching = shown.frames;
+  window.show(shown.view());
+  const auto& s = shown.player.state();
+  base::runUntil([&] { return s.position > 0 && window.videoFramesPainted() > 0; }, 20000);
+  const double cpuStart = bench::selfCpuSeconds(), start = bench::wallNow();
+  const int paintedStart = window.videoFramesPainted();
+  base::runUntil([&] { return s.position >= kSeconds * 1000 || s.completed; }, (kSeconds + 10) * 1000);
+  painted = window.videoFramesPainted() - paintedStart;
+  return (bench::selfCpuSeconds() - cpuStart) / (bench::wallNow() - start);
+}
+
 void BM_PlayerPlayback1080p(benchmark::State& state) {
   const std::string clip = testing_media::fullHdClip();
   loadLibmpv();
-  double ours = 0, reference = 0;
+  std::vector<double> ours, reference, ratios;
   int painted = 0;
+  bool mpvOk = true;
   for (auto _ : state) {
-    {
-      Window window;
-      PlayerOnShow shown(clip);
-      window.watching = shown.frames;
-      window.show(shown.view());
-      const auto& s = shown.player.state();
-      base::runUntil([&] { return s.position > 0 && window.videoFramesPainted() > 0; }, 20000);
-      const double cpuStart = bench::selfCpuSeconds(), start = bench::wallNow();
-      const int paintedStart = window.videoFramesPainted();
-      base::runUntil([&] { return s.position >= kSeconds * 1000 || s.completed; }, (kSeconds + 10) * 1000);
-      ours = (bench::selfCpuSeconds() - cpuStart) / (bench::wallNow() - start);
-      painted = window.videoFramesPainted() - paintedStart;
+    // Rounds in turn, so a busy spell of the machine weighs on both sides.
+    for (int round = 0; round < kPlaybackRounds; ++round) {
+      ours.push_back(playbackCores(clip, painted));
+      const bench::MpvRun mpv = bench::runMpv({"--vo=null", "--length=" + std::to_string(kSeconds)}, clip);
+      mpvOk = mpvOk && mpv.ok;
+      reference.push_back(mpv.ok ? mpv.cpuSeconds / mpv.wallSeconds : 0);
+      ratios.push_back(mpv.ok ? ours.back() / reference.back() : 0);
     }
-    const bench::MpvRun mpv = bench::runMpv({"--vo=null", "--length=" + std::to_string(kSeconds)}, clip);
-    reference = mpv.ok ? mpv.cpuSeconds / mpv.wallSeconds : -1;
   }
-  state.counters["cores"] = ours;
-  state.counters["mpv_null_cores"] = reference;
-  state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+  state.counters["cores"] = median(ours);
+  state.counters["mpv_null_cores"] = median(reference);
+  state.counters["ratio"] = median(ratios);
   state.counters["frames_painted"] = painted;
-  if (reference < 0) state.SkipWithError(bench::kNoMpv);
+  if (!mpvOk) state.SkipWithError(bench::kNoMpv);
 }
 BENCHMARK(BM_PlayerPlayback1080p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

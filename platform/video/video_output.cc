@@ -186,7 +186,7 @@ namespace {
 // libmpv's software renderer converts through zimg by default; for playback
 // swscale's unscaled and bilinear paths cost well under half as much.
 constexpr std::pair<const char*, const char*> kSoftwareScaling[] = {
-    {"sws-allow-zimg", "no"}, {"sws-fast", "yes"}, {"sws-scaler", "bilinear"}};
+    {"sws-allow-zimg", "no"}, {"sws-fast", "yes"}, {"sws-scaler", "fast-bilinear"}};
 
 // The video's size, scaled down to fit the box when the box is smaller; never up.
 std::pair<int, int> fitted(int videoWidth, int videoHeight, ui::PixelBuffer::Extent box) {
