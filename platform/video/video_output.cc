@@ -46,8 +46,7 @@ namespace {
   X(ChooseConfig)           \
   X(CreateContext)          \
   X(MakeCurrent)            \
-  X(DestroyContext)         \
-  X(Terminate)
+  X(DestroyContext)
 
 struct EglApi {
 #define BL_EGL_FIELD(name) decltype(&::egl##name) name = nullptr;
@@ -114,7 +113,8 @@ class GlContext {
     if (_display != EGL_NO_DISPLAY) {
       _egl->MakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (_context != EGL_NO_CONTEXT) _egl->DestroyContext(_display, _context);
-      _egl->Terminate(_display);
+      // The display is the process's one, and another output may be starting
+      // on it: terminating it would fail that output's context. It stays up.
     }
     _display = EGL_NO_DISPLAY;
     _context = EGL_NO_CONTEXT;
@@ -158,7 +158,7 @@ class GlContext {
            get(_checkFramebufferStatus, "glCheckFramebufferStatus") && get(_genTextures, "glGenTextures") &&
            get(_bindTexture, "glBindTexture") && get(_texImage2D, "glTexImage2D") &&
            get(_deleteTextures, "glDeleteTextures") && get(_readPixels, "glReadPixels") &&
-           get(_pixelStorei, "glPixelStorei");
+           get(_pixelStorei, "glPixelStorei") && get(_getString, "glGetString");
   }
 
   const EglApi* _egl = nullptr;
@@ -177,6 +177,17 @@ class GlContext {
   void (*_deleteTextures)(GLsizei, const GLuint*) = nullptr;
   void (*_readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
   void (*_pixelStorei)(GLenum, GLint) = nullptr;
+  const GLubyte* (*_getString)(GLenum) = nullptr;
+
+ public:
+  // Whether the context is drawn by one of Mesa's rasterisers on the CPU.
+  bool onCpu() const {
+    const char* renderer = reinterpret_cast<const char*>(_getString(GL_RENDERER));
+    if (!renderer) return false;
+    const std::string r = renderer;
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("Software Rasterizer") != std::string::npos;
+  }
 };
 
 }  // namespace
@@ -237,7 +248,8 @@ struct VideoOutput::Shared : std::enable_shared_from_this<Shared> {
   // Set before the render thread starts.
   ui::PixelBufferRef target;
 
-  static void run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware);
+  static void run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core,
+                  VideoOutputConfiguration configuration);
   static void renderLoop(Shared& shared, Renderer& renderer);
 };
 
@@ -249,9 +261,11 @@ struct Renderer {
   GlContext gl;
   bool hardware = false;
 
-  bool create(mpv_handle* handle, bool wantHardware) {
-    if (wantHardware) {
-      if (gl.create()) {
+  bool create(mpv_handle* handle, const VideoOutputConfiguration& configuration) {
+    if (configuration.enableHardwareAcceleration) {
+      // OpenGL drawn on the CPU costs several times the software renderer, and
+      // no hardware decoder can hand it frames.
+      if (gl.create() && (configuration.acceptOpenGlOnCpu || !gl.onCpu())) {
         mpv_opengl_init_params glInit{&GlContext::procAddress, nullptr};
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
@@ -325,11 +339,12 @@ class FramePool {
 
 }  // namespace
 
-void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core, bool wantHardware) {
+void VideoOutput::Shared::run(std::shared_ptr<Shared> shared, std::shared_ptr<detail::Core> core,
+                              VideoOutputConfiguration configuration) {
   std::weak_ptr<Shared> weak = shared;
   {
     Renderer renderer;
-    const bool ok = renderer.create(core->handle, wantHardware);
+    const bool ok = renderer.create(core->handle, configuration);
     if (ok) mpv().render_context_set_update_callback(renderer.ctx, &Shared::onUpdate, shared.get());
     base::postToLoop([weak, hardware = renderer.hardware, ok] {
       auto s = weak.lock();
@@ -425,7 +440,7 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
     }
     shared->wake.notify_one();
   });
-  std::thread(&Shared::run, _shared, core, configuration.enableHardwareAcceleration).detach();
+  std::thread(&Shared::run, _shared, core, std::move(configuration)).detach();
   // The player draws into the render context from its next file on; open
   // files after ready() so the context exists when libmpv makes its output.
   mpv().set_property_string(core->handle, "vo", "libmpv");

@@ -8,8 +8,8 @@
 // view shows it when that is smaller than the video, so painting copies the
 // picture without scaling it. With hardware acceleration
 // the frame is drawn through OpenGL (an off-screen EGL context, so hardware
-// decoders can hand frames over without a copy); when OpenGL cannot be set up
-// the output falls back to libmpv's software renderer.
+// decoders can hand frames over without a copy); when OpenGL cannot be set up,
+// or is drawn on the CPU, the output falls back to libmpv's software renderer.
 //
 //   platform::video::VideoOutput output(player, {.enableHardwareAcceleration = !softwareRender});
 //   co_await output.ready();
@@ -44,8 +44,11 @@ struct VideoFrame {
 };
 
 struct VideoOutputConfiguration {
-  // Try the OpenGL path first; false renders in software only.
+  // Try the OpenGL path first; false renders in software only. OpenGL drawn by
+  // Mesa's rasterisers on the CPU (llvmpipe) counts as unavailable, unless
+  // acceptOpenGlOnCpu (for tests of the OpenGL path on machines without a GPU).
   bool enableHardwareAcceleration = true;
+  bool acceptOpenGlOnCpu = false;
   // The size frames are drawn at; 0 takes the video's display size (with a
   // target, scaled down to the size the target is shown at when smaller).
   int width = 0;

@@ -104,7 +104,7 @@ TEST_F(VideoOutputTest, DrawsIntoTheBufferAtTheSizeItIsShownAtNeverLarger) {
 
 TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
   auto buffer = ui::PixelBuffer::make();
-  start({.enableHardwareAcceleration = true, .target = buffer});
+  start({.enableHardwareAcceleration = true, .acceptOpenGlOnCpu = true, .target = buffer});
   // Under Xvfb Mesa's software OpenGL serves the off-screen context.
   std::cerr << "[video] OpenGL path in use: " << output->hardwareAccelerated() << "\n";
   expectBars(*output->frame());
@@ -112,6 +112,29 @@ TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
   buffer->setShownSize(300, 300);
   ASSERT_TRUE(runUntil([&] { return output->frame()->width == 300; }));
   expectBars(*output->frame(), 300, 225);
+}
+
+// Whether OpenGL (on the CPU or not) serves an output here; that output is gone again on return.
+bool openGlServes() {
+  Player probe;
+  VideoOutput accepting(probe, {.enableHardwareAcceleration = true, .acceptOpenGlOnCpu = true});
+  runUntil(accepting.ready());
+  return accepting.hardwareAccelerated();
+}
+
+TEST_F(VideoOutputTest, PassesOverOpenGlDrawnOnTheCpu) {
+  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // Mesa's llvmpipe, GPU or not
+  if (!openGlServes()) GTEST_SKIP() << "no OpenGL in this process at all";
+  start({.enableHardwareAcceleration = true});
+  EXPECT_FALSE(output->hardwareAccelerated());
+  expectBars(*output->frame());
+}
+
+TEST_F(VideoOutputTest, AnOutputGoingAwayLeavesOpenGlToTheNext) {
+  if (!openGlServes()) GTEST_SKIP() << "no OpenGL in this process at all";
+  start({.enableHardwareAcceleration = true, .acceptOpenGlOnCpu = true});
+  EXPECT_TRUE(output->hardwareAccelerated());
+  expectBars(*output->frame());
 }
 
 TEST_F(VideoOutputTest, FallsBackToSoftwareWhenOpenGlIsMissing) {
