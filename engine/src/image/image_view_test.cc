@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -163,6 +164,33 @@ TEST(TextureView, RepaintsWhenTheOwnerSaysAFrameIsReady) {
   ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(160, 20) == kRed; }));
   EXPECT_EQ(t.pixel(30, 120).alpha(), 0);
   EXPECT_EQ(t.pixel(50, 120), kRed);
+}
+
+TEST(TextureView, PaintsTheBarsBesideThePictureAndNothingUnderIt) {
+  const Color kBars{0xFF000000};
+  // Cleared to white: any pixel the view leaves unpainted shows it.
+  for (double ratio : {1.0, 1.5}) {
+    Tester t({.size = {320, 241}, .devicePixelRatio = ratio});
+    t.stage().setBackground(Color(0xFFFFFFFF));
+    auto frames = PixelBuffer::make();
+    t.mount(TextureView(frames, {.bars = kBars}));
+    EXPECT_EQ(t.pixel(160, 120), kBars) << "before the first frame";
+
+    // 16:9 in 4:3, scaled, its top and bottom edges half-way through a row.
+    fill(frames, 160, 90, 0x00FF0000);
+    ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(int(160 * ratio), int(120 * ratio)) == kRed; }));
+    const int w = int(320 * ratio), h = int(241 * ratio);
+    const int top = int(std::ceil(30.5 * ratio)), bottom = int(std::floor(210.5 * ratio)) - 1;
+    for (int x : {0, w / 2, w - 1}) {
+      EXPECT_EQ(t.pixel(x, 0), kBars);
+      EXPECT_EQ(t.pixel(x, h - 1), kBars);
+      // The rows where bar meets picture: opaque, a mix of the two at most, never the white beneath.
+      for (int y : {top - 1, top, bottom, bottom + 1}) {
+        EXPECT_EQ(t.pixel(x, y).alpha(), 255) << ratio << ": " << x << "," << y;
+        EXPECT_EQ(t.pixel(x, y).green(), 0) << ratio << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(TextureView, TellsTheBufferItsSizeAndCopiesAFrameOfThatSizeUnscaled) {

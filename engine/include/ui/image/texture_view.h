@@ -4,7 +4,8 @@
 // owner says a new frame is ready, and relays out when the frame size changes.
 //
 //   auto frames = ui::PixelBuffer::make();
-//   ui::TextureView(frames, {.fit = ui::BoxFit::contain})   // player controls can be stacked on top
+//   ui::TextureView(frames, {.fit = ui::BoxFit::contain, .bars = ui::Color(0xFF000000)})
+//   // player controls can be stacked on top
 
 #include <optional>
 
@@ -20,6 +21,9 @@ struct TextureOptions {
   BoxFit fit = BoxFit::contain;
   Alignment alignment = Alignment::center;
   bool smooth = true;
+  // Paints the box where the picture is not (the bars beside a fitted picture,
+  // all of it before the first frame), never under the picture.
+  Color bars = Color::transparent;
 };
 
 Ref TextureView(PixelBufferRef buffer, TextureOptions o = {});
