@@ -24,7 +24,6 @@
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
 #include "testing/media/media.h"
-#include "ui/decoration.h"
 #include "ui/image/texture_view.h"
 #include "ui/stage.h"
 
@@ -35,7 +34,7 @@ constexpr int kPlaybackRounds = 3;
 constexpr int kSeconds = 6;
 
 // What the player screen puts on show: a player, its output drawing into the
-// buffer of a texture view, and the view filling the window over black, the
+// buffer of a texture view, and the view filling the window with black bars, the
 // same objects openPlayer makes. When the player screen lands, open it here
 // through openPlayer instead (on a route of the window's navigator) and keep
 // the rest of the bench as it is.
@@ -56,7 +55,7 @@ struct PlayerOnShow {
     output->dispose();
     player.dispose();
   }
-  ui::Ref view() const { return ui::ColoredBox(ui::Color(0xFF000000), ui::TextureView(frames)); }
+  ui::Ref view() const { return ui::TextureView(frames, {.bars = ui::Color(0xFF000000)}); }
 };
 
 // A 1280x720 window: a frame runs on the loop whenever the stage wants one and
