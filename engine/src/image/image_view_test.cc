@@ -130,6 +130,7 @@ TEST(ImageView, RawImageSizesFromThePicture) {
 }  // namespace ui
 
 #include "ui/image/texture_view.h"
+#include "ui/layout.h"
 
 namespace ui {
 namespace {
@@ -214,6 +215,13 @@ TEST(TextureView, TellsTheBufferItsSizeAndCopiesAFrameOfThatSizeUnscaled) {
   ASSERT_TRUE(settleLoads(t, [&] { return t.pixel(100, 1).alpha() == 255; }));
   for (int y : {1, 2, 91, 180}) EXPECT_EQ(t.pixel(100, y), y % 2 ? kRed : kBlue) << "row " << y;
   EXPECT_EQ(told, 1);  // a new frame is no new size
+
+  // Shown twice, the largest box counts; a view that goes stops counting.
+  auto sized = [&](double w, double h) { return TextureView(frames, {.width = w, .height = h}); };
+  t.mount(topLeft(Row({.mainAxisSize = MainAxisSize::min}, {sized(100, 40), sized(30, 80)})));
+  EXPECT_EQ(frames->shownSize(), (PixelBuffer::Extent{200, 160}));
+  t.mount(topLeft(sized(30, 80)));
+  EXPECT_EQ(frames->shownSize(), (PixelBuffer::Extent{60, 160}));
 }
 
 }  // namespace

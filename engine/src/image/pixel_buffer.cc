@@ -115,8 +115,22 @@ ImageRef PixelBuffer::snapshot() const {
   return RasterImage::adopt(copy);
 }
 
-void PixelBuffer::setShownSize(int width, int height) {
-  const std::uint64_t packed = (std::uint64_t(std::max(width, 0)) << 32) | std::uint32_t(std::max(height, 0));
+void PixelBuffer::setShownSize(int width, int height, const void* viewer) {
+  _viewers[viewer] = {std::max(width, 0), std::max(height, 0)};
+  updateShownSize();
+}
+
+void PixelBuffer::forgetShownSize(const void* viewer) {
+  if (_viewers.erase(viewer)) updateShownSize();
+}
+
+void PixelBuffer::updateShownSize() {
+  Extent largest;
+  for (const auto& [viewer, e] : _viewers) {
+    largest.width = std::max(largest.width, e.width);
+    largest.height = std::max(largest.height, e.height);
+  }
+  const std::uint64_t packed = (std::uint64_t(largest.width) << 32) | std::uint32_t(largest.height);
   if (_shown.exchange(packed) != packed) _shownChanged.emit();
 }
 

@@ -20,11 +20,16 @@ struct RenderTexture final : RenderBox {
     }
   };
   explicit RenderTexture(const Props& p) { setProps(p); }
+  ~RenderTexture() override {
+    if (_shownIn) _shownIn->forgetShownSize(this);
+  }
   void setProps(const Props& p) {
     if (_p == p && _sub) return;
     const bool newBuffer = p.buffer != _p.buffer || !_sub;
     _p = p;
     if (newBuffer) {
+      if (_shownIn) _shownIn->forgetShownSize(this);
+      _shownIn = _p.buffer;
       _sub.reset();
       if (_p.buffer) _sub = _p.buffer->listen([this] { onFrame(); });
     }
@@ -58,7 +63,7 @@ struct RenderTexture final : RenderBox {
     if (!_p.buffer) return;
     const Rect box = Rect::fromOffsetSize(offset, size());
     const double dpr = cx.devicePixelRatio();
-    _p.buffer->setShownSize(int(std::lround(box.width * dpr)), int(std::lround(box.height * dpr)));
+    _p.buffer->setShownSize(int(std::lround(box.width * dpr)), int(std::lround(box.height * dpr)), this);
     cairo_t* cr = cx.cr();
     cairo_save(cr);
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
@@ -142,6 +147,8 @@ struct RenderTexture final : RenderBox {
   }
 
   Props _p;
+  // The buffer this view told its size to.
+  PixelBufferRef _shownIn;
   base::Subscription _sub;
   Size _laidOutFrame;
 };

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -66,8 +67,11 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   [[nodiscard]] base::Subscription listen(std::function<void()> fn) { return _ready.connect(std::move(fn)); }
 
   // Consumer side (main loop): the box, in device pixels, the picture is fitted
-  // into where it is shown. Listeners of listenShownSize hear a change.
-  void setShownSize(int width, int height);
+  // into where `viewer` shows it. Where several show it, the largest box counts.
+  // Listeners of listenShownSize hear a change.
+  void setShownSize(int width, int height, const void* viewer = nullptr);
+  // The viewer shows the buffer no more.
+  void forgetShownSize(const void* viewer);
   struct Extent {
     int width = 0;
     int height = 0;
@@ -93,7 +97,9 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   std::atomic<bool> _posted{false};
   std::atomic<std::uint64_t> _frames{0};
   base::Signal<> _ready;
-  std::atomic<std::uint64_t> _shown{0};  // width << 32 | height
+  void updateShownSize();
+  std::map<const void*, Extent> _viewers;  // main loop only
+  std::atomic<std::uint64_t> _shown{0};    // width << 32 | height
   base::Signal<> _shownChanged;
 };
 
