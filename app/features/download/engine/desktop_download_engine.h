@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/download/engine/transfer_task.h"
+#include "features/download/engine/transfer_task.h"
 #include "base/async/task.h"
 #include "base/observe/signal.h"
 
