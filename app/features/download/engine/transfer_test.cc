@@ -206,5 +206,48 @@ TEST_F(EngineTest, FailuresInTheLogCarryNoSignedAddressOrToken) {
   base::runUntil(engine().remove(gone, true));
 }
 
+// A flow of bytes second by second, and what the watchdog says of it.
+TEST(TransferWatchdogTest, RecyclesSilenceAndACollapseButNotASteadySlowLine) {
+  struct Phase {
+    std::int64_t untilS;
+    std::int64_t bytesPerS;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Phase> flow;
+    std::optional<std::int64_t> recycledAtS;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"silence for 30 s", {{10, 1'000'000}, {100, 0}}, 40, "no bytes for 30500 ms"},
+      {"4 MB/s falling to 100 kB/s for a window",
+       {{90, 4'000'000}, {300, 100'000}},
+       135,
+       "slowed to 100000 B/s from a best of 4000000 B/s"},
+      {"a collapse in the second window",
+       {{45, 4'000'000}, {300, 100'000}},
+       90,
+       "slowed to 100000 B/s from a best of 4000000 B/s"},
+      {"slow from the start", {{300, 100'000}}, std::nullopt, ""},
+      {"a fall that stays above 512 KiB/s", {{45, 10'000'000}, {300, 1'000'000}}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransferWatchdog dog;
+    std::optional<std::int64_t> at;
+    std::string reason;
+    for (std::int64_t s = 1; s <= c.flow.back().untilS && !at; ++s) {
+      auto phase = std::find_if(c.flow.begin(), c.flow.end(), [&](const Phase& p) { return s <= p.untilS; });
+      if (phase->bytesPerS > 0) dog.received(phase->bytesPerS, s * 1000 - 500);
+      if (auto r = dog.tick(s * 1000)) {
+        at = s;
+        reason = *r;
+      }
+    }
+    EXPECT_EQ(at, c.recycledAtS);
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
 }  // namespace
 }  // namespace bl::test
