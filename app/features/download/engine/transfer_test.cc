@@ -163,6 +163,26 @@ TEST_F(EngineTest, PoorAnsweredAttemptsGiveUpAfterSevenInARow) {
   EXPECT_TRUE(logged("Film.mkv failed: ")) << testing::PrintToString(logs);
 }
 
+TEST_F(EngineTest, AServerNeverReachedIsTriedEveryThirtySecondsForHalfAnHour) {
+  auto unreachable = engine().enqueue("Gone.mkv", dir().string(), "http://127.0.0.1:1/f");
+  std::string id = base::runUntil(unreachable);
+  const std::int64_t start = clock->nowMs();
+  const std::int64_t waits[] = {2'000, 5'000, 10'000, 20'000, 30'000};
+  auto reconnects = [&] {
+    return std::count_if(logs.begin(), logs.end(),
+                         [](const auto& l) { return l.find("reconnecting") != std::string::npos; });
+  };
+  for (long k = 1; statusOf(id) != TransferStatus::failed; ++k) {
+    ASSERT_TRUE(base::runUntil([&] { return reconnects() == k || statusOf(id) == TransferStatus::failed; }, 5000)) << k;
+    if (statusOf(id) == TransferStatus::failed) break;
+    advance(waits[std::min<long>(k - 1, 4)]);
+  }
+  const std::int64_t elapsed = clock->nowMs() - start;
+  EXPECT_GE(elapsed, 30 * 60'000);
+  EXPECT_LT(elapsed, 30 * 60'000 + 30'000);
+  EXPECT_EQ(lastEvent(id)->refusedStatus, std::nullopt);
+}
+
 TEST_F(EngineTest, PauseKeepsThePartForResumeAndCancelDeletesIt) {
   server.plans = {{.stallAfter = 600'000}, {}};
   std::string id = enqueue();
