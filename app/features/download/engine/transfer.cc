@@ -74,7 +74,13 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-std::optional<std::int64_t> wholeNumber(const std::string& digits) {
+// The whole number in the first group of pattern matched against the header; none otherwise.
+std::optional<std::int64_t> headerNumber(const platform::Response& response, std::string_view name,
+                                         const std::regex& pattern) {
+  auto value = response.header(name);
+  std::smatch m;
+  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
+  const std::string digits = m[1].str();
   if (digits.empty() || digits.size() > 18) return std::nullopt;
   return std::stoll(digits);
 }
@@ -307,31 +313,18 @@ base::Task<void> Transfer::finish() {
 }
 
 std::optional<std::int64_t> completeLength(const platform::Response& response) {
-  static const std::regex pattern(R"(^bytes\s+\*/(\d+)$)");
-  auto value = response.header("content-range");
-  if (!value) return std::nullopt;
-  std::string text(*value);
-  text.erase(0, text.find_first_not_of(" \t"));
-  text.erase(text.find_last_not_of(" \t") + 1);
-  std::smatch m;
-  if (!std::regex_match(text, m, pattern)) return std::nullopt;
-  return wholeNumber(m[1].str());
+  static const std::regex pattern(R"(^\s*bytes\s+\*/(\d+)\s*$)");
+  return headerNumber(response, "content-range", pattern);
 }
 
 std::optional<std::int64_t> rangeStart(const platform::Response& response) {
-  static const std::regex pattern(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)");
-  auto value = response.header("content-range");
-  std::smatch m;
-  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
-  return wholeNumber(m[1].str());
+  static const std::regex pattern(R"(^\s*bytes\s+(\d+)-\d+/(?:\d+|\*)\s*$)");
+  return headerNumber(response, "content-range", pattern);
 }
 
 std::optional<std::int64_t> retryAfterOf(const platform::Response& response) {
   static const std::regex pattern(R"(^\s*(\d+)\s*$)");
-  auto value = response.header("retry-after");
-  std::smatch m;
-  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
-  auto seconds = wholeNumber(m[1].str());
+  auto seconds = headerNumber(response, "retry-after", pattern);
   if (!seconds) return std::nullopt;
   return *seconds * 1000;
 }
