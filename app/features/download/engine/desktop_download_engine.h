@@ -13,9 +13,10 @@
 //   the file system's limit (keeping the extension) and, when another task of
 //   the list already owns that target or its ".part", made unique (" (2)").
 //   Read the task's `fileName` for the file on disk.
-// - A finished file is checked against `expectedBytes` when the caller knows
-//   it; a file of another size is not called complete (the task fails with
-//   progress 0 and its ".part" is gone).
+// - With `expectedBytes` known, a file of another size is never called
+//   complete: an answer that declares another size writes nothing (the attempt
+//   counts as a broken connection), and a body that ends at another size fails
+//   the task with progress 0 and its ".part" removed.
 // - A stored list with unreadable tasks keeps every readable one; the unread
 //   value is kept aside under "bl:desktopDownloads:v1:unread" and `listIntact`
 //   is false for the rest of the process.
