@@ -44,6 +44,7 @@ struct DesktopDownloadEvent {
   std::optional<std::int64_t> retryAfterMs;  // only a failure carries one
 };
 
+// Kept trivially destructible: it is passed inside co_await expressions.
 struct EnqueueOptions {
   // The size the finished file must have, when known (0 or less: unknown).
   std::optional<std::int64_t> expectedBytes;

@@ -206,6 +206,18 @@ TEST_F(EngineTest, PauseKeepsThePartForResumeAndCancelDeletesIt) {
   base::runUntil(engine().cancel(other));
   ASSERT_TRUE(waitFor(other, TransferStatus::canceled));
   EXPECT_FALSE(std::filesystem::exists(dir() / "Other.mkv.part"));
+
+  // Paused while waiting to reconnect: the wait ends the run, no request follows.
+  server.plans = {{.dropAfter = 600'000}};
+  std::string third = enqueue("Third.mkv");
+  ASSERT_TRUE(base::runUntil([&] { return logged("Third.mkv reconnecting"); }, 20000));
+  const std::size_t asked = server.requests.size();
+  base::runUntil(engine().pause(third));
+  advance(5'000);
+  base::drainLoop();
+  EXPECT_EQ(server.requests.size(), asked);
+  EXPECT_EQ(task(third)->status, TransferStatus::paused);
+  EXPECT_EQ(fileLength(dir() / "Third.mkv.part"), 600'000);
 }
 
 TEST_F(EngineTest, FailuresInTheLogCarryNoSignedAddressOrToken) {
