@@ -58,7 +58,8 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override {
     DesktopDownloadEngine::resetForTest();
-    base::drainLoop();
+    // Aborted runs still waiting to reconnect wake up and end.
+    advance(60'000);
     base::setLogSink({});
     AppStorage::resetForTest();
   }
