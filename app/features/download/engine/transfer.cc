@@ -198,29 +198,7 @@ base::Task<void> Transfer::attempt(Refusal& refusal) {
     co_await finish();
     co_return;
   }
-  const bool ranged = at.offset > 0 && status == 206;
-  if (!ranged) {
-    if (status != 200) {
-      refusal = {status, retryAfterOf(response)};
-      throw platform::HttpError(platform::HttpFailure::malformed, "download responded " + std::to_string(status),
-                                status);
-    }
-    at.offset = 0;
-  }
-  if (ranged && rangeStart(response) != at.offset) {
-    // Bytes from another place than asked would corrupt the file: start over.
-    response.close();
-    deleteQuietly(part);
-    throw TransferBroken("download range did not begin at " + std::to_string(at.offset));
-  }
-  if (auto declared = response.contentLength(); declared && *declared >= 1) at.contentLength = declared;
-  at.expectedTotal = at.contentLength ? at.offset + *at.contentLength : 0;
-  if (_task->expectedBytes && at.contentLength && at.expectedTotal != *_task->expectedBytes) {
-    // Not the file (an error page, another version): keep what the ".part" holds.
-    response.close();
-    throw TransferBroken("download answered " + std::to_string(at.expectedTotal) + " bytes instead of " +
-                         std::to_string(*_task->expectedBytes));
-  }
+  const bool ranged = judge(response, at, refusal);
   if (_task->status != TransferStatus::running) {
     _task->status = TransferStatus::running;
     co_await _host->persist();
@@ -242,6 +220,36 @@ base::Task<void> Transfer::attempt(Refusal& refusal) {
                          std::to_string(*at.contentLength) + " bytes");
   }
   co_await finish();
+}
+
+// Whether the answer continues the ".part" (a range from its end) or replaces
+// it (the whole file); throws for every answer that is neither.
+bool Transfer::judge(platform::Response& response, Attempt& at, Refusal& refusal) {
+  const int status = response.status();
+  const bool ranged = at.offset > 0 && status == 206;
+  if (!ranged) {
+    if (status != 200) {
+      refusal = {status, retryAfterOf(response)};
+      throw platform::HttpError(platform::HttpFailure::malformed, "download responded " + std::to_string(status),
+                                status);
+    }
+    at.offset = 0;
+  }
+  if (ranged && rangeStart(response) != at.offset) {
+    // Bytes from another place than asked would corrupt the file: start over.
+    response.close();
+    deleteQuietly(_task->partFile());
+    throw TransferBroken("download range did not begin at " + std::to_string(at.offset));
+  }
+  if (auto declared = response.contentLength(); declared && *declared >= 1) at.contentLength = declared;
+  at.expectedTotal = at.contentLength ? at.offset + *at.contentLength : 0;
+  if (_task->expectedBytes && at.contentLength && at.expectedTotal != *_task->expectedBytes) {
+    // Not the file (an error page, another version): keep what the ".part" holds.
+    response.close();
+    throw TransferBroken("download answered " + std::to_string(at.expectedTotal) + " bytes instead of " +
+                         std::to_string(*_task->expectedBytes));
+  }
+  return ranged;
 }
 
 base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, int fd) {

@@ -87,6 +87,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
   base::Task<void> run();
   base::Task<void> attempt(Refusal& refusal);
+  bool judge(platform::Response& response, Attempt& at, Refusal& refusal);
   base::Task<void> receive(platform::Response& response, Attempt& at, int fd);
   base::Task<void> finish();
   base::Task<void> fail(const std::string& error, const Refusal& refusal);
