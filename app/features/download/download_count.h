@@ -1,6 +1,6 @@
 #pragma once
-// The downloads badge's count. Stand-in until the download engine lands: no
-// download is ever in progress.
+// The downloads badge's count. Stand-in until the badge lands: the manager
+// asks it to recount after every change, and nothing is shown yet.
 
 #include "base/async/task.h"
 
