@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "features/download/engine/transfer_task.h"
 #include "base/async/task.h"
 #include "base/observe/signal.h"
+#include "features/download/engine/transfer_task.h"
 
 namespace bl {
 
@@ -92,7 +92,8 @@ class DesktopDownloadEngine {
 
  private:
   DesktopDownloadEngine();
-  std::unique_ptr<Impl> _impl;
+  base::Signal<const DesktopDownloadEvent&> _events;
+  std::shared_ptr<Impl> _impl;
 };
 
 }  // namespace bl

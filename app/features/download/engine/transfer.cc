@@ -1,0 +1,346 @@
+#include "features/download/engine/transfer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <regex>
+#include <system_error>
+
+#include "base/async/clock.h"
+#include "base/log/log.h"
+#include "core/i18n/tr.h"
+#include "core/storage/app_storage.h"
+#include "core/telemetry/qoe_fault.h"
+#include "features/download/engine/desktop_download_engine.h"
+
+namespace bl {
+namespace {
+
+constexpr std::int64_t kConnectMs = 20'000;
+constexpr std::int64_t kNoByteMs = 30'000;
+constexpr std::int64_t kSlowWindowMs = 45'000;
+constexpr std::int64_t kTickMs = 1'000;
+constexpr std::int64_t kOfflineGiveUpMs = 30 * 60'000;
+constexpr double kCollapseShare = 0.15;
+constexpr double kSlowRate = 524'288;
+constexpr std::int64_t kPoorGrowthBytes = 1 << 20;
+constexpr int kPoorStreakLimit = 6;
+constexpr std::int64_t kReconnectMs[] = {2'000, 5'000, 10'000, 20'000, 30'000};
+constexpr std::size_t kChunkBytes = 1 << 20;
+
+bool retriable(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const platform::HttpError&) {
+    return true;
+  } catch (const TransferBroken&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string describe(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Closes a file descriptor when the scope ends, unless it was closed by hand.
+struct FileHandle {
+  int fd = -1;
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+  void closeOrThrow(const std::filesystem::path& file) {
+    int rc = ::close(std::exchange(fd, -1));
+    if (rc != 0) throw std::system_error(errno, std::generic_category(), "cannot close " + file.string());
+  }
+};
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot write the download");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<std::int64_t> wholeNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  return std::stoll(digits);
+}
+
+}  // namespace
+
+struct Transfer::Attempt {
+  std::int64_t offset = 0;
+  std::optional<std::int64_t> contentLength;
+  std::int64_t expectedTotal = 0;
+  std::int64_t received = 0;
+  // The watchdog, in attempt-clock milliseconds.
+  std::int64_t clockStart = 0;
+  std::int64_t lastChunk = 0;
+  std::int64_t windowStart = 0;
+  std::int64_t windowBytes = 0;
+  int windows = 0;
+  double bestRate = 0;
+  std::optional<std::string> recycled;
+
+  std::int64_t elapsed() const { return base::clock().nowMs() - clockStart; }
+};
+
+TransferRecycled::TransferRecycled(const std::string& reason)
+    : TransferBroken(trf("connection replaced: {0}", {reason})) {}
+
+Transfer::Transfer(std::shared_ptr<DesktopTask> task, std::shared_ptr<TransferHost> host)
+    : _task(std::move(task)), _host(std::move(host)) {}
+
+void Transfer::start() { base::spawn(run()); }
+
+void Transfer::abort() {
+  _aborted = true;
+  if (_client) _client->abortAll();
+}
+
+void Transfer::closeClient() {
+  if (_client) _client->abortAll();
+}
+
+base::Task<void> Transfer::run() {
+  auto self = shared_from_this();
+  Refusal refusal;
+  int streak = 0;
+  std::optional<std::int64_t> offlineSince;
+  std::optional<std::string> failure;
+  auto folder = co_await AppStorage::ensure(_task->dir);
+  if (!folder) failure = tr("download folder unavailable");
+  while (!failure && !_aborted) {
+    const std::int64_t before = fileLength(_task->partFile());
+    _answered = false;
+    std::exception_ptr error;
+    try {
+      co_await attempt(refusal);
+      break;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (_aborted || refusal.status || !retriable(error)) {
+      failure = describe(error);
+      break;
+    }
+    const std::int64_t now = base::clock().nowMs();
+    if (_answered) {
+      offlineSince.reset();
+    } else if (!offlineSince) {
+      offlineSince = now;
+    }
+    streak = fileLength(_task->partFile()) - before < kPoorGrowthBytes ? streak + 1 : 0;
+    if (streak > kPoorStreakLimit && (_answered || (offlineSince && now - *offlineSince >= kOfflineGiveUpMs))) {
+      failure = describe(error);
+      break;
+    }
+    base::debugLog("download", _task->name + " reconnecting: " + logSafe(describe(error)));
+    co_await base::delay(kReconnectMs[std::clamp(streak - 1, 0, 4)]);
+  }
+  if (failure) co_await fail(*failure, refusal);
+  closeClient();
+  _host->transferEnded(_task->id, this);
+}
+
+base::Task<void> Transfer::fail(const std::string& error, const Refusal& refusal) {
+  if (_aborted) {
+    if (_task->status == TransferStatus::canceled) deleteQuietly(_task->partFile());
+    co_return;
+  }
+  base::debugLog("download", _task->name + " failed: " + logSafe(error));
+  _task->status = TransferStatus::failed;
+  _task->refused = refusal.status;
+  try {
+    co_await _host->persist();
+  } catch (const std::exception& e) {
+    base::debugLog("download", "task list not written: " + logSafe(e.what()));
+  }
+  _host->emitTask(*_task, refusal.retryAfterMs);
+}
+
+base::Task<void> Transfer::attempt(Refusal& refusal) {
+  closeClient();
+  platform::ClientOptions options;
+  options.userAgent = kTransferUserAgent;
+  options.decompress = false;
+  options.limits = {.connectMs = kConnectMs, .headMs = kConnectMs};
+  _client = std::make_unique<platform::HttpClient>(options);
+
+  const std::filesystem::path part = _task->partFile();
+  Attempt at;
+  at.offset = fileLength(part);
+  platform::Request request;
+  request.url = _task->url;
+  request.limits = options.limits;
+  request.chunkBytes = kChunkBytes;
+  if (at.offset > 0) request.range = platform::ByteRange{.start = at.offset};
+  platform::Response response = co_await _client->send(request);
+  _answered = true;
+  const int status = response.status();
+
+  if (at.offset > 0 && status == 416 && completeLength(response) == at.offset) {
+    co_await response.drain();
+    co_await finish();
+    co_return;
+  }
+  const bool ranged = at.offset > 0 && status == 206;
+  if (!ranged) {
+    if (status != 200) {
+      refusal = {status, retryAfterOf(response)};
+      throw platform::HttpError(platform::HttpFailure::malformed, "download responded " + std::to_string(status),
+                                status);
+    }
+    at.offset = 0;
+  }
+  if (ranged && rangeStart(response) != at.offset) {
+    // Bytes from another place than asked would corrupt the file: start over.
+    response.close();
+    deleteQuietly(part);
+    throw TransferBroken("download range did not begin at " + std::to_string(at.offset));
+  }
+  if (auto declared = response.contentLength(); declared && *declared >= 1) at.contentLength = declared;
+  at.expectedTotal = at.contentLength ? at.offset + *at.contentLength : 0;
+  if (_task->expectedBytes && at.contentLength && at.expectedTotal != *_task->expectedBytes) {
+    // Not the file (an error page, another version): keep what the ".part" holds.
+    response.close();
+    throw TransferBroken("download answered " + std::to_string(at.expectedTotal) + " bytes instead of " +
+                         std::to_string(*_task->expectedBytes));
+  }
+  if (_task->status != TransferStatus::running) {
+    _task->status = TransferStatus::running;
+    co_await _host->persist();
+    _host->emitTask(*_task);
+  }
+  if (_aborted) co_return;
+
+  FileHandle file{::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (ranged ? O_APPEND : O_TRUNC), 0644)};
+  if (file.fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + part.string());
+  co_await receive(response, at, file.fd);
+  file.closeOrThrow(part);
+
+  if (_aborted) {
+    if (_task->status == TransferStatus::canceled) deleteQuietly(part);
+    co_return;
+  }
+  if (at.contentLength && at.received != *at.contentLength) {
+    throw TransferBroken("download truncated at " + std::to_string(at.received) + " of " +
+                         std::to_string(*at.contentLength) + " bytes");
+  }
+  co_await finish();
+}
+
+base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, int fd) {
+  at.clockStart = base::clock().nowMs();
+  base::Timer watchdog = base::Timer::periodic(kTickMs, [this, &at, &response] { tick(at, response); });
+  try {
+    while (std::optional<std::string> chunk = co_await response.next()) {
+      if (_aborted) {
+        response.close();
+        co_return;
+      }
+      writeAll(fd, *chunk);
+      const auto n = static_cast<std::int64_t>(chunk->size());
+      at.received += n;
+      at.windowBytes += n;
+      at.lastChunk = at.elapsed();
+      if (at.expectedTotal > 0) {
+        int percent =
+            static_cast<int>(std::clamp<std::int64_t>((at.offset + at.received) * 100 / at.expectedTotal, 0, 100));
+        if (percent != _task->progress) {
+          _task->progress = percent;
+          _host->emitTask(*_task);
+        }
+      }
+    }
+  } catch (const platform::HttpError&) {
+    if (_aborted) co_return;
+    if (at.recycled) throw TransferRecycled(*at.recycled);
+    throw;
+  }
+}
+
+void Transfer::tick(Attempt& at, platform::Response& response) {
+  if (at.recycled) return;
+  const std::int64_t t = at.elapsed();
+  if (t - at.lastChunk >= kNoByteMs) {
+    at.recycled = trf("no bytes for {0} ms", {t - at.lastChunk});
+  } else if (t - at.windowStart < kSlowWindowMs) {
+    return;
+  } else {
+    const double rate = static_cast<double>(at.windowBytes) * 1000.0 / static_cast<double>(t - at.windowStart);
+    ++at.windows;
+    if (at.windows >= 2 && rate < kCollapseShare * at.bestRate && rate < kSlowRate) {
+      at.recycled = trf("slowed to {0} B/s from a best of {1} B/s", {std::llround(rate), std::llround(at.bestRate)});
+    } else {
+      at.bestRate = std::max(at.bestRate, rate);
+      at.windowStart = t;
+      at.windowBytes = 0;
+      return;
+    }
+  }
+  response.close();
+}
+
+base::Task<void> Transfer::finish() {
+  const std::filesystem::path part = _task->partFile();
+  if (_task->expectedBytes && fileLength(part) != *_task->expectedBytes) {
+    const std::int64_t length = fileLength(part);
+    deleteQuietly(part);
+    _task->progress = 0;
+    throw TransferWrongSize("download ended at " + std::to_string(length) + " bytes instead of " +
+                            std::to_string(*_task->expectedBytes));
+  }
+  co_await DesktopDownloadEngine::fileAway(part, _task->targetFile());
+  _task->status = TransferStatus::complete;
+  _task->progress = 100;
+  co_await _host->persist();
+  _host->emitTask(*_task);
+}
+
+std::optional<std::int64_t> completeLength(const platform::Response& response) {
+  static const std::regex pattern(R"(^bytes\s+\*/(\d+)$)");
+  auto value = response.header("content-range");
+  if (!value) return std::nullopt;
+  std::string text(*value);
+  text.erase(0, text.find_first_not_of(" \t"));
+  text.erase(text.find_last_not_of(" \t") + 1);
+  std::smatch m;
+  if (!std::regex_match(text, m, pattern)) return std::nullopt;
+  return wholeNumber(m[1].str());
+}
+
+std::optional<std::int64_t> rangeStart(const platform::Response& response) {
+  static const std::regex pattern(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)");
+  auto value = response.header("content-range");
+  std::smatch m;
+  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
+  return wholeNumber(m[1].str());
+}
+
+std::optional<std::int64_t> retryAfterOf(const platform::Response& response) {
+  static const std::regex pattern(R"(^\s*(\d+)\s*$)");
+  auto value = response.header("retry-after");
+  std::smatch m;
+  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
+  auto seconds = wholeNumber(m[1].str());
+  if (!seconds) return std::nullopt;
+  return *seconds * 1000;
+}
+
+std::string logSafe(std::string_view error) { return QoeFault::scrub(error); }
+
+}  // namespace bl
