@@ -33,7 +33,8 @@ ui::MethodChannel& channel() {
 base::Task<> checkIdle() {
   if (reported() || !co_await DownloadManager::isIdle()) co_return;
   reported() = true;
-  auto notice = BackgroundQueue::haltedNotice(DownloadManager::stopped() ? DownloadManager::stopStatus() : std::nullopt);
+  auto notice =
+      BackgroundQueue::haltedNotice(DownloadManager::stopped() ? DownloadManager::stopStatus() : std::nullopt);
   ui::EncodableMap args;
   if (notice) {
     args.emplace_back(ui::Encodable(std::string("title")), ui::Encodable(notice->title));

@@ -26,16 +26,15 @@ struct MeteredQuestion {
 
 ui::Ref choice(ui::Context& cx, const std::string& label, bool go) {
   const AppColors& c = AppColors::of(cx);
-  return Tactile(
-      {.onTap = [&cx, go] { ui::Navigator::of(cx).pop(go); }, .scale = 0.955},
-      ui::Box({.height = 44,
-               .padding = {20, 0, 20, 0},
-               .decoration = {.color = go ? c.ring : ui::Color::transparent,
-                              .radius = 22,
-                              .border = go ? ui::Border{} : ui::Border::all(c.line, 1)},
-               .alignment = ui::Alignment::center},
-              ui::Text(label, {.style = AppTypography::head(14, {.color = go ? c.background : c.text})})),
-      ui::Key(go ? "download-anyway" : "cancel"));
+  return Tactile({.onTap = [&cx, go] { ui::Navigator::of(cx).pop(go); }, .scale = 0.955},
+                 ui::Box({.height = 44,
+                          .padding = {20, 0, 20, 0},
+                          .decoration = {.color = go ? c.ring : ui::Color::transparent,
+                                         .radius = 22,
+                                         .border = go ? ui::Border{} : ui::Border::all(c.line, 1)},
+                          .alignment = ui::Alignment::center},
+                         ui::Text(label, {.style = AppTypography::head(14, {.color = go ? c.background : c.text})})),
+                 ui::Key(go ? "download-anyway" : "cancel"));
 }
 
 ui::Ref questionCard(ui::Context& cx, const MeteredQuestion& q) {
@@ -98,7 +97,7 @@ base::Task<bool> confirmMeteredStart(MeteredStart ask) {
   auto shown = ui::Navigator::rootOf(*ask.context).push(std::move(route));
   const std::any picked = co_await shown;
   const bool* go = std::any_cast<bool>(&picked);
-  co_return go && *go;
+  co_return go&&* go;
 }
 
 }  // namespace bl

@@ -39,9 +39,7 @@ std::string stripTrailingDotsAndSpace(std::string s) {
   return s;
 }
 
-std::string withReservedGuard(std::string s) {
-  return DownloadLocation::isWindowsReservedName(s) ? "_" + s : s;
-}
+std::string withReservedGuard(std::string s) { return DownloadLocation::isWindowsReservedName(s) ? "_" + s : s; }
 
 // Cuts to n UTF-16 code units without splitting a character.
 std::string firstUtf16Units(const std::string& s, std::size_t n) {

@@ -188,9 +188,7 @@ base::Task<> DownloadManager::retryQueuedAll(std::vector<std::string> queueIds) 
   co_await pump();
 }
 
-base::Task<> DownloadManager::removeRecord(std::string taskId) {
-  co_await engine().remove(std::move(taskId), false);
-}
+base::Task<> DownloadManager::removeRecord(std::string taskId) { co_await engine().remove(std::move(taskId), false); }
 
 base::Task<> DownloadManager::remove(std::string id) {
   std::vector<std::string> ids{std::move(id)};

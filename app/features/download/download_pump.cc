@@ -43,13 +43,14 @@ std::int64_t DownloadManager::backoffFor(const QueuedDownload& item, std::option
 base::Task<std::optional<int>> In::activeTransfers() {
   auto tasks = co_await loadEngineTasks();
   if (!tasks) co_return std::nullopt;
-  int n = static_cast<int>(std::count_if(tasks->begin(), tasks->end(), [](const TransferTask& t) { return isLive(t.status); }));
+  int n = static_cast<int>(
+      std::count_if(tasks->begin(), tasks->end(), [](const TransferTask& t) { return isLive(t.status); }));
   co_return n + static_cast<int>(get().settling.size());
 }
 
 base::Task<bool> DownloadManager::hasFreeLane() {
   std::optional<int> taken = co_await In::activeTransfers();
-  co_return taken && *taken < kLanes;
+  co_return taken&&* taken < kLanes;
 }
 
 base::Task<> DownloadManager::waitForLane(std::string taskId) {
@@ -61,7 +62,8 @@ base::Task<> DownloadManager::waitForLane(std::string taskId) {
 
 void DownloadManager::cancelLaneWait(const std::vector<std::string>& taskIds) {
   auto& w = In::get().laneWaiters;
-  std::erase_if(w, [&](const std::string& id) { return std::find(taskIds.begin(), taskIds.end(), id) != taskIds.end(); });
+  std::erase_if(w,
+                [&](const std::string& id) { return std::find(taskIds.begin(), taskIds.end(), id) != taskIds.end(); });
   if (!taskIds.empty()) refreshCount();
 }
 
@@ -103,7 +105,7 @@ base::Task<std::function<bool(const QueuedDownload&)>> In::seasonOrder() {
   for (const TransferTask& t : *tasks) byId.emplace(t.id, t);
   std::vector<QueuedDownload> active = DownloadQueue::instance().active();
   std::function<bool(const QueuedDownload&)> filter = [active = std::move(active),
-                                                        byId = std::move(byId)](const QueuedDownload& item) {
+                                                       byId = std::move(byId)](const QueuedDownload& item) {
     return SeasonOrder::mayStart(item, active, byId);
   };
   co_return filter;

@@ -29,8 +29,7 @@ bool sameFile(const TransferTask& t, const std::string& folder, const std::strin
   if (*t.fileName == name) return true;
   if (!request) return false;
   auto r = records.find(t.id);
-  return r != records.end() && r->second.channelId == request->channelId &&
-         r->second.messageId == request->messageId;
+  return r != records.end() && r->second.channelId == request->channelId && r->second.messageId == request->messageId;
 }
 
 // The first finished task of this file that is whole on disk.
@@ -164,13 +163,15 @@ base::Task<DownloadResult> DownloadManager::start(DownloadRequest request) {
   s.stopped = false;
   s.stopStatus.reset();
   std::string folder = co_await DownloadLocation::instance().resolveFor(request.isSeries, request.title);
-  if (!DownloadLocation::ensureAccess()) co_return DownloadResult{.message = tr("Storage permission is needed to save downloads.")};
+  if (!DownloadLocation::ensureAccess())
+    co_return DownloadResult{.message = tr("Storage permission is needed to save downloads.")};
   if (!DownloadLocation::folderReady(folder))
-    co_return DownloadResult{
-        .message = tr("Brisalune could not create the download folder. Pick another one in Settings.")};
+    co_return DownloadResult{.message =
+                                 tr("Brisalune could not create the download folder. Pick another one in Settings.")};
   std::string name = safeName(request.fileName);
   if (!co_await wholeFinishedRow(folder, name, request.size, &request)) {
-    if (auto complaint = co_await spaceComplaintFor(folder, request.size)) co_return DownloadResult{.message = complaint};
+    if (auto complaint = co_await spaceComplaintFor(folder, request.size))
+      co_return DownloadResult{.message = complaint};
   }
   if (auto kept = co_await settleEarlierCopies(folder, name, request.size, request))
     co_return co_await alreadyHere(request, *kept);
@@ -189,7 +190,7 @@ base::Task<bool> DownloadManager::isOnDevice(OnDeviceQuery query) {
 }
 
 base::Task<std::optional<std::string>> DownloadManager::localNameStem(std::int64_t contentId,
-                                                                     std::optional<std::string> episodeLabel) {
+                                                                      std::optional<std::string> episodeLabel) {
   auto records = DownloadMetaStore::all();
   std::vector<TransferTask> all = co_await tasks();
   std::optional<std::string> first;

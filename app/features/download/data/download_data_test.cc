@@ -27,8 +27,13 @@ class MetaStore : public ::testing::Test {
 TEST(DownloadMeta, WritesOnlyWhatIsSetAndReadsLeniently) {
   DownloadMeta plain{.contentId = 5, .subtitleLanguages = std::vector<std::string>{}};
   EXPECT_EQ(plain.toJson().dump(), R"({"c":5})");
-  DownloadMeta full{.contentId = 1, .title = "T", .isSeries = true, .episodeLabel = "S01E02", .sizeBytes = 9,
-                    .fast = true, .subtitleLanguages = std::vector<std::string>{"en"}};
+  DownloadMeta full{.contentId = 1,
+                    .title = "T",
+                    .isSeries = true,
+                    .episodeLabel = "S01E02",
+                    .sizeBytes = 9,
+                    .fast = true,
+                    .subtitleLanguages = std::vector<std::string>{"en"}};
   EXPECT_EQ(full.toJson().dump(), R"({"c":1,"t":"T","s":true,"ep":"S01E02","b":9,"f":true,"sl":["en"]})");
   DownloadMeta read = DownloadMeta::fromJson(base::Json::parse(R"({"c": 12.0, "s": null, "sl": [1, "eng"]})"));
   EXPECT_EQ(read.contentId, 12);
@@ -65,18 +70,13 @@ TEST(EpisodeLabels, ReadFromFileNames) {
     std::optional<std::string> label;
   };
   const Case cases[] = {
-      {"Show.S02E05.1080p", {}, "S02E05"},
-      {"Show.s2.e5", {}, "S02E05"},
-      {"Show.Episode.7", "Season 3", "S03E07"},
-      {"Show.Episode.7", "Specials", "S01E07"},
-      {"Show.Episode.7", {}, std::nullopt},
-      {"Show.Season 2.Ep 4", {}, "S02E04"},
-      {"Show.E00", "Season 1", std::nullopt},
-      {"Sleeper.720p", "Season 1", std::nullopt},
+      {"Show.S02E05.1080p", {}, "S02E05"},      {"Show.s2.e5", {}, "S02E05"},
+      {"Show.Episode.7", "Season 3", "S03E07"}, {"Show.Episode.7", "Specials", "S01E07"},
+      {"Show.Episode.7", {}, std::nullopt},     {"Show.Season 2.Ep 4", {}, "S02E04"},
+      {"Show.E00", "Season 1", std::nullopt},   {"Sleeper.720p", "Season 1", std::nullopt},
       {"Show.S1E100", {}, "S01E100"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(episodeLabelOf(c.name, {.seasonLabel = c.seasonLabel}), c.label) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(episodeLabelOf(c.name, {.seasonLabel = c.seasonLabel}), c.label) << c.name;
   EXPECT_EQ(episodeLabelFor(1, 2), "S01E02");
 }
 

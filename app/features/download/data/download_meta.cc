@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/async/chain.h"
-#include "platform/prefs/prefs.h"
 #include "core/storage/app_storage.h"
+#include "platform/prefs/prefs.h"
 
 namespace bl {
 
@@ -139,6 +139,5 @@ base::Task<> DownloadMetaStore::rekey(std::string oldId, std::string newId, std:
 }
 
 base::Task<> DownloadMetaStore::idle() { return chain().idle(); }
-
 
 }  // namespace bl

@@ -50,7 +50,6 @@ class DownloadMetaStore {
   static base::Task<> rekey(std::string oldId, std::string newId, std::optional<DownloadMeta> record = std::nullopt);
   // Completes when every write asked for so far has ended.
   static base::Task<> idle();
-
 };
 
 }  // namespace bl

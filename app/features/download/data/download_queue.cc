@@ -337,7 +337,8 @@ base::Task<std::vector<QueuedDownload>> DownloadQueue::reclaimStranded(std::set<
     eraseId(_active, q.id);
     eraseId(_pending, q.id);
   }
-  for (const QueuedDownload& q : stranded) _insertInOrder(_pending, q.copyWith({.clearTaskId = true, .clearNotBefore = true}));
+  for (const QueuedDownload& q : stranded)
+    _insertInOrder(_pending, q.copyWith({.clearTaskId = true, .clearNotBefore = true}));
   _persist(kPendingKey, _pending);
   _persist(kActiveKey, _active);
   notify();

@@ -6,7 +6,9 @@ namespace bl {
 
 namespace {
 
-[[noreturn]] void wrongType(const char* key) { throw base::JsonTypeError(std::string("queued download: bad \"") + key + "\""); }
+[[noreturn]] void wrongType(const char* key) {
+  throw base::JsonTypeError(std::string("queued download: bad \"") + key + "\"");
+}
 
 const base::Json* at(const base::Json& j, const char* key) { return presentMember(j, key); }
 
