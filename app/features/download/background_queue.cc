@@ -7,6 +7,7 @@
 #include "core/api/cookie_jar.h"
 #include "core/edition.h"
 #include "core/i18n/tr.h"
+#include "core/telemetry/qoe_fault.h"
 #include "features/download/download_manager.h"
 #include "features/download/download_manager_internals.h"
 #include "ui/channels/method_channel.h"
@@ -44,7 +45,7 @@ base::Task<> checkIdle() {
     co_await channel().invokeMethod("idle", ui::Encodable(std::move(args)));
   } catch (const std::exception& e) {
     reported() = false;
-    base::debugLog("queue", std::string("idle not reported: ") + e.what());
+    base::debugLog("queue", std::string("idle not reported: ") + QoeFault::scrub(e.what()));
   }
 }
 
@@ -96,7 +97,7 @@ base::Task<> downloadQueueMain(std::vector<std::string> args) {
   try {
     co_await CookieJar::instance().load();
   } catch (const std::exception& e) {
-    base::debugLog("queue", std::string("no session: ") + e.what());
+    base::debugLog("queue", std::string("no session: ") + QoeFault::scrub(e.what()));
   }
   DownloadManager::setInBackground(true);
   DownloadManager::setOnSettled([] { base::spawn(checkIdle()); });

@@ -11,6 +11,7 @@
 #include "core/file_pick.h"
 #include "core/i18n/tr.h"
 #include "core/storage/app_storage.h"
+#include "core/telemetry/qoe_fault.h"
 #include "core/utils/pattern.h"
 #include "features/download/shared_run.h"
 #include "platform/picker/picker.h"
@@ -226,7 +227,7 @@ base::Task<> DownloadLocation::migrateIfNeeded() {
       co_await self.migrateCompletedDownloads();
       if (!done && prefs) prefs->setBool(kMigratedKey, true);
     } catch (const std::exception& e) {
-      base::debugLog("download", std::string("folder migration stopped: ") + e.what());
+      base::debugLog("download", std::string("folder migration stopped: ") + QoeFault::scrub(e.what()));
     }
   };
   co_await migration().run(work);

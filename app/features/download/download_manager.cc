@@ -10,6 +10,7 @@
 #include "base/log/log.h"
 #include "core/app_lifecycle.h"
 #include "core/storage/app_storage.h"
+#include "core/telemetry/qoe_fault.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/data/episode_label.h"
 #include "features/download/download_count.h"
@@ -165,7 +166,7 @@ base::Task<std::optional<std::vector<TransferTask>>> In::loadEngineTasks() {
     if (!engine.listIntact()) co_return std::nullopt;
     co_return tasks;
   } catch (const std::exception& e) {
-    base::debugLog("download", std::string("transfer list unreadable: ") + e.what());
+    base::debugLog("download", std::string("transfer list unreadable: ") + QoeFault::scrub(e.what()));
     co_return std::nullopt;
   }
 }
@@ -213,7 +214,7 @@ void In::track(base::Task<> work, bool queue) {
     try {
       co_await w;
     } catch (const std::exception& e) {
-      base::debugLog("download", std::string("background work failed: ") + e.what());
+      base::debugLog("download", std::string("background work failed: ") + QoeFault::scrub(e.what()));
     }
     auto& st = get();
     --st.inFlight;
@@ -253,7 +254,7 @@ base::Task<> In::startUp() {
         for (const QueuedDownload& item : back) co_await carryBack(item);
       }
     } catch (const std::exception& e) {
-      base::debugLog("download", std::string("stranded items not reclaimed: ") + e.what());
+      base::debugLog("download", std::string("stranded items not reclaimed: ") + QoeFault::scrub(e.what()));
     }
   }
   if (!s.inBackground) base::spawn(DownloadLocation::instance().migrateIfNeeded());

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/log/log.h"
+#include "core/telemetry/qoe_fault.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/download_location.h"
 #include "features/download/engine/desktop_download_engine.h"
@@ -81,12 +82,16 @@ base::Task<int> DownloadLocation::migrateCompletedDownloads(std::optional<std::s
                                                              : "not moved, the file could not be moved");
         continue;
       }
+      bool followed = false;
       try {
         co_await engine.updateSavedDir(task.id, target);
+        followed = true;
         ++moved;
       } catch (const std::exception& e) {
-        base::debugLog("download", std::string("moved file's task not updated: ") + e.what());
+        base::debugLog("download", std::string("moved file's task not updated: ") + QoeFault::scrub(e.what()));
       }
+      // The task still names the old folder: the file goes back there.
+      if (!followed) moveFile(fs::path(target) / *task.fileName, from);
     }
   }
   if (fromHint && trimmedFolder(*fromHint) != trimmedFolder(root)) {

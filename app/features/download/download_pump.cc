@@ -214,7 +214,7 @@ base::Task<PumpOutcome> In::claimAndEnqueue(QueuedDownload item) {
   try {
     co_await DownloadManager::remove(taskId);
   } catch (const std::exception& e) {
-    base::debugLog("download", std::string("refused transfer not removed: ") + e.what());
+    base::debugLog("download", std::string("refused transfer not removed: ") + QoeFault::scrub(e.what()));
   }
   refreshCount();
   co_return PumpOutcome::skip;

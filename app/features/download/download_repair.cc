@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/log/log.h"
+#include "core/telemetry/qoe_fault.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/data/episode_label.h"
 #include "features/download/download_manager.h"
@@ -79,7 +80,7 @@ base::Task<> In::repairMeta() {
     }
     if (!repaired.empty()) refreshCount();
   } catch (const std::exception& e) {
-    base::debugLog("download", std::string("record repair stopped: ") + e.what());
+    base::debugLog("download", std::string("record repair stopped: ") + QoeFault::scrub(e.what()));
   }
 }
 

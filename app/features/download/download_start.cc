@@ -3,6 +3,7 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
+#include "core/telemetry/qoe_fault.h"
 #include "core/utils/pattern.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/download_count.h"
@@ -72,7 +73,7 @@ base::Task<std::optional<std::string>> settleEarlierCopies(const std::string& fo
     try {
       co_await DownloadManager::removeRecord(id);
     } catch (const std::exception& e) {
-      base::debugLog("download", std::string("earlier record not dropped: ") + e.what());
+      base::debugLog("download", std::string("earlier record not dropped: ") + QoeFault::scrub(e.what()));
     }
   }
   co_await DownloadManager::forget(drop);

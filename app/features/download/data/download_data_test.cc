@@ -1,6 +1,8 @@
 // Download records, episode labels, claims and the Premium file tree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <variant>
 
@@ -11,6 +13,7 @@
 #include "features/download/data/download_api.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/data/episode_label.h"
+#include "features/download/data/partial_download.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -126,6 +129,42 @@ TEST_F(Claims, NodePagesAskFiftyFromTheOffset) {
   auto seen = svc.last();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->query, "contentId=42&offset=50&limit=50");
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST(PartialDownloads, ReadThePartWhileItHasBytesElseTheFinishedFile) {
+  test::TestFolders folders;
+  const std::string dir = folders.root.string();
+  TransferTask task{
+      .id = "dt_1", .status = TransferStatus::running, .url = "https://h/hlsmkv/a", .fileName = "a.mkv", .folder = dir};
+  auto write = [&](const std::string& name, std::string_view bytes) {
+    std::ofstream(folders.root / name, std::ios::binary) << bytes;
+  };
+  write("a.mkv.part", "");
+  EXPECT_FALSE(PartialDownload::of(task, 1, 2, 100)) << "an empty part and no finished file";
+  write("a.mkv.part", "abc");
+  auto partial = PartialDownload::of(task, 1, 2, 100);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->path, dir + "/a.mkv.part");
+  EXPECT_EQ(partial->finalPath, dir + "/a.mkv");
+  EXPECT_TRUE(partial->transferring);
+  EXPECT_TRUE(partial->fromStore());
+  std::filesystem::remove(folders.root / "a.mkv.part");
+  write("a.mkv", "abcdef");
+  task.status = TransferStatus::complete;
+  partial = PartialDownload::of(task, 1, 2, 100);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->path, dir + "/a.mkv");
+  EXPECT_FALSE(partial->finalPath);
+  EXPECT_FALSE(partial->transferring);
+  EXPECT_FALSE(PartialDownload::of(task, 1, 2, 0)) << "no known size";
+  partial->url.clear();
+  EXPECT_FALSE(partial->fromStore());
 }
 
 }  // namespace

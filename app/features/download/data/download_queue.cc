@@ -7,6 +7,7 @@
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "core/storage/app_storage.h"
+#include "core/telemetry/qoe_fault.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -39,7 +40,7 @@ List decode(platform::Prefs& prefs, const char* key) {
         out.push_back(QueuedDownload::fromJson(e));
       } catch (const std::exception& error) {
         lost = true;
-        base::debugLog("download", std::string("queue entry of ") + key + " skipped: " + error.what());
+        base::debugLog("download", std::string("queue entry of ") + key + " skipped: " + QoeFault::scrub(error.what()));
       }
     }
   }
@@ -82,7 +83,7 @@ base::Task<> DownloadQueue::load() {
       _active = decode(*prefs, kActiveKey);
     }
   } catch (const std::exception& e) {
-    base::debugLog("download", std::string("queue not read: ") + e.what());
+    base::debugLog("download", std::string("queue not read: ") + QoeFault::scrub(e.what()));
     _pending.clear();
     _failed.clear();
     _active.clear();
