@@ -142,12 +142,14 @@ std::optional<std::string> DownloadLocation::sanitizeFolderName(std::optional<st
   return s;
 }
 
-std::string DownloadLocation::sanitizeFileName(std::string_view name) {
+std::string DownloadLocation::sanitizeFileName(std::string_view name) { return cleanFileName(name, "subtitles.vtt"); }
+
+std::string DownloadLocation::cleanFileName(std::string_view name, std::string_view whenEmpty) {
   std::string s(name);
   for (char& c : s)
     if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   s = withReservedGuard(stripTrailingDotsAndSpace(trimText(s)));
-  return s.empty() ? "subtitles.vtt" : s;
+  return s.empty() ? std::string(whenEmpty) : s;
 }
 
 bool DownloadLocation::isWindowsReservedName(std::string_view name) {

@@ -38,6 +38,8 @@ class DownloadLocation : public base::Notifier {
 
   static std::optional<std::string> sanitizeFolderName(std::optional<std::string_view> title);
   static std::string sanitizeFileName(std::string_view name);
+  // The same cleaning with another name for an empty result.
+  static std::string cleanFileName(std::string_view name, std::string_view whenEmpty);
   static bool isWindowsReservedName(std::string_view name);
   static bool folderReady(const std::string& path);
   static bool ensureAccess() { return true; }

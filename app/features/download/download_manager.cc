@@ -225,10 +225,9 @@ void In::track(base::Task<> work, bool queue) {
 }
 
 base::Task<> In::startUp() {
-  auto& s = get();
   auto& engine = DesktopDownloadEngine::instance();
   co_await engine.load();
-  s.listeners += engine.events().connect([](const DesktopDownloadEvent& e) {
+  get().listeners += engine.events().connect([](const DesktopDownloadEvent& e) {
     get().progress.emit(DownloadProgress{e.taskId, e.status, e.progress});
     if (e.status == TransferStatus::complete || e.status == TransferStatus::failed ||
         e.status == TransferStatus::canceled)
@@ -237,8 +236,8 @@ base::Task<> In::startUp() {
   auto& queue = DownloadQueue::instance();
   co_await queue.load();
   co_await DownloadPrefs::instance().load();
-  s.wifiOnlySeen = DownloadPrefs::instance().wifiOnly();
-  s.listeners += DownloadPrefs::instance().listen([] {
+  get().wifiOnlySeen = DownloadPrefs::instance().wifiOnly();
+  get().listeners += DownloadPrefs::instance().listen([] {
     bool now = DownloadPrefs::instance().wifiOnly();
     if (now == get().wifiOnlySeen) return;
     get().wifiOnlySeen = now;
@@ -257,10 +256,11 @@ base::Task<> In::startUp() {
       base::debugLog("download", std::string("stranded items not reclaimed: ") + QoeFault::scrub(e.what()));
     }
   }
-  if (!s.inBackground) base::spawn(DownloadLocation::instance().migrateIfNeeded());
+  if (!get().inBackground) base::spawn(DownloadLocation::instance().migrateIfNeeded());
   track(repairMeta(), true);
   for (const std::string& id : engine.takeInterrupted())
-    if (std::find(s.laneWaiters.begin(), s.laneWaiters.end(), id) == s.laneWaiters.end()) s.laneWaiters.push_back(id);
+    if (std::find(get().laneWaiters.begin(), get().laneWaiters.end(), id) == get().laneWaiters.end())
+      get().laneWaiters.push_back(id);
   base::spawn(DownloadManager::pump());
   if (!std::exchange(lifecycle().made, true))
     lifecycle().resume = AppLifecycle::onResume([] {

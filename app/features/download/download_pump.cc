@@ -73,10 +73,9 @@ bool DownloadManager::isWaitingForLane(const std::string& taskId) {
 }
 
 base::Task<bool> In::startLaneWaiter() {
-  auto& s = get();
-  while (!s.laneWaiters.empty()) {
-    std::string id = s.laneWaiters.front();
-    s.laneWaiters.erase(s.laneWaiters.begin());
+  while (!get().laneWaiters.empty()) {
+    std::string id = get().laneWaiters.front();
+    get().laneWaiters.erase(get().laneWaiters.begin());
     auto tasks = co_await loadEngineTasks();
     if (!tasks) continue;
     auto task = std::find_if(tasks->begin(), tasks->end(), [&](const TransferTask& t) { return t.id == id; });
@@ -237,17 +236,16 @@ void In::armRetry(bool stopped) {
 
 // One run of passes; answers through `stopped` whether the last ended stopped.
 base::Task<> In::runPasses() {
-  auto& s = get();
   bool stopped = false;
   do {
-    s.pumpAgain = false;
+    get().pumpAgain = false;
     stopped = false;
     co_await DownloadManager::ensureReady();
     auto& queue = DownloadQueue::instance();
     co_await queue.load();
     while (true) {
       std::optional<int> taken = co_await activeTransfers();
-      if (!taken || *taken >= kLanes || s.handedOff) break;
+      if (!taken || *taken >= kLanes || get().handedOff) break;
       if (co_await startLaneWaiter()) continue;
       auto filter = co_await seasonOrder();
       std::optional<QueuedDownload> item = co_await queue.takeFirst(std::move(filter));
@@ -260,8 +258,8 @@ base::Task<> In::runPasses() {
       }
       if (outcome == PumpOutcome::offline) break;
     }
-  } while (s.pumpAgain && !stopped && !s.handedOff);
-  s.stopped = stopped;
+  } while (get().pumpAgain && !stopped && !get().handedOff);
+  get().stopped = stopped;
 }
 
 base::Task<> DownloadManager::pump() {
@@ -276,7 +274,7 @@ base::Task<> DownloadManager::pump() {
     co_await In::runPasses();
   } catch (...) {
     error = std::current_exception();
-    s.stopped = false;
+    In::get().stopped = false;
   }
   auto& after = In::get();
   after.pumping = false;

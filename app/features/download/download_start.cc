@@ -149,13 +149,7 @@ base::Task<DownloadResult> enqueue(const DownloadRequest& request) {
 }  // namespace
 
 std::string DownloadManager::safeName(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  static const Pattern trailing("[.\\s]+$");
-  s = trailing.replaceAll(trimText(s), "");
-  if (DownloadLocation::isWindowsReservedName(s)) s = "_" + s;
-  return s.empty() ? "brisalune.mkv" : s;
+  return DownloadLocation::cleanFileName(name, "brisalune.mkv");
 }
 
 base::Task<DownloadResult> DownloadManager::start(DownloadRequest request) {
