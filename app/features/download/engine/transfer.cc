@@ -74,7 +74,13 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-std::optional<std::int64_t> wholeNumber(const std::string& digits) {
+// The whole number in the first group of pattern matched against the header; none otherwise.
+std::optional<std::int64_t> headerNumber(const platform::Response& response, std::string_view name,
+                                         const std::regex& pattern) {
+  auto value = response.header(name);
+  std::smatch m;
+  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
+  const std::string digits = m[1].str();
   if (digits.empty() || digits.size() > 18) return std::nullopt;
   return std::stoll(digits);
 }
@@ -86,13 +92,8 @@ struct Transfer::Attempt {
   std::optional<std::int64_t> contentLength;
   std::int64_t expectedTotal = 0;
   std::int64_t received = 0;
-  // The watchdog, in attempt-clock milliseconds.
   std::int64_t clockStart = 0;
-  std::int64_t lastChunk = 0;
-  std::int64_t windowStart = 0;
-  std::int64_t windowBytes = 0;
-  int windows = 0;
-  double bestRate = 0;
+  TransferWatchdog watchdog;
   std::optional<std::string> recycled;
 
   std::int64_t elapsed() const { return base::clock().nowMs() - clockStart; }
@@ -245,7 +246,11 @@ base::Task<void> Transfer::attempt(Refusal& refusal) {
 
 base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, int fd) {
   at.clockStart = base::clock().nowMs();
-  base::Timer watchdog = base::Timer::periodic(kTickMs, [this, &at, &response] { tick(at, response); });
+  base::Timer watchdog = base::Timer::periodic(kTickMs, [&at, &response] {
+    if (at.recycled) return;
+    at.recycled = at.watchdog.tick(at.elapsed());
+    if (at.recycled) response.close();
+  });
   try {
     while (std::optional<std::string> chunk = co_await response.next()) {
       if (_aborted) {
@@ -255,8 +260,7 @@ base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, in
       writeAll(fd, *chunk);
       const auto n = static_cast<std::int64_t>(chunk->size());
       at.received += n;
-      at.windowBytes += n;
-      at.lastChunk = at.elapsed();
+      at.watchdog.received(n, at.elapsed());
       if (at.expectedTotal > 0) {
         int percent =
             static_cast<int>(std::clamp<std::int64_t>((at.offset + at.received) * 100 / at.expectedTotal, 0, 100));
@@ -273,26 +277,23 @@ base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, in
   }
 }
 
-void Transfer::tick(Attempt& at, platform::Response& response) {
-  if (at.recycled) return;
-  const std::int64_t t = at.elapsed();
-  if (t - at.lastChunk >= kNoByteMs) {
-    at.recycled = trf("no bytes for {0} ms", {t - at.lastChunk});
-  } else if (t - at.windowStart < kSlowWindowMs) {
-    return;
-  } else {
-    const double rate = static_cast<double>(at.windowBytes) * 1000.0 / static_cast<double>(t - at.windowStart);
-    ++at.windows;
-    if (at.windows >= 2 && rate < kCollapseShare * at.bestRate && rate < kSlowRate) {
-      at.recycled = trf("slowed to {0} B/s from a best of {1} B/s", {std::llround(rate), std::llround(at.bestRate)});
-    } else {
-      at.bestRate = std::max(at.bestRate, rate);
-      at.windowStart = t;
-      at.windowBytes = 0;
-      return;
-    }
+void TransferWatchdog::received(std::int64_t bytes, std::int64_t atMs) {
+  _windowBytes += bytes;
+  _lastChunk = atMs;
+}
+
+std::optional<std::string> TransferWatchdog::tick(std::int64_t atMs) {
+  if (atMs - _lastChunk >= kNoByteMs) return trf("no bytes for {0} ms", {atMs - _lastChunk});
+  if (atMs - _windowStart < kSlowWindowMs) return std::nullopt;
+  const double rate = static_cast<double>(_windowBytes) * 1000.0 / static_cast<double>(atMs - _windowStart);
+  ++_windows;
+  if (_windows >= 2 && rate < kCollapseShare * _bestRate && rate < kSlowRate) {
+    return trf("slowed to {0} B/s from a best of {1} B/s", {std::llround(rate), std::llround(_bestRate)});
   }
-  response.close();
+  _bestRate = std::max(_bestRate, rate);
+  _windowStart = atMs;
+  _windowBytes = 0;
+  return std::nullopt;
 }
 
 base::Task<void> Transfer::finish() {
@@ -312,31 +313,18 @@ base::Task<void> Transfer::finish() {
 }
 
 std::optional<std::int64_t> completeLength(const platform::Response& response) {
-  static const std::regex pattern(R"(^bytes\s+\*/(\d+)$)");
-  auto value = response.header("content-range");
-  if (!value) return std::nullopt;
-  std::string text(*value);
-  text.erase(0, text.find_first_not_of(" \t"));
-  text.erase(text.find_last_not_of(" \t") + 1);
-  std::smatch m;
-  if (!std::regex_match(text, m, pattern)) return std::nullopt;
-  return wholeNumber(m[1].str());
+  static const std::regex pattern(R"(^\s*bytes\s+\*/(\d+)\s*$)");
+  return headerNumber(response, "content-range", pattern);
 }
 
 std::optional<std::int64_t> rangeStart(const platform::Response& response) {
-  static const std::regex pattern(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)");
-  auto value = response.header("content-range");
-  std::smatch m;
-  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
-  return wholeNumber(m[1].str());
+  static const std::regex pattern(R"(^\s*bytes\s+(\d+)-\d+/(?:\d+|\*)\s*$)");
+  return headerNumber(response, "content-range", pattern);
 }
 
 std::optional<std::int64_t> retryAfterOf(const platform::Response& response) {
   static const std::regex pattern(R"(^\s*(\d+)\s*$)");
-  auto value = response.header("retry-after");
-  std::smatch m;
-  if (!value || !std::regex_match(*value, m, pattern)) return std::nullopt;
-  auto seconds = wholeNumber(m[1].str());
+  auto seconds = headerNumber(response, "retry-after", pattern);
   if (!seconds) return std::nullopt;
   return *seconds * 1000;
 }

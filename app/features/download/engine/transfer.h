@@ -47,6 +47,24 @@ class TransferWrongSize : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Judges one attempt's flow of bytes, on the attempt's own clock (milliseconds
+// since its body began): a reason to replace the connection after 30 s without
+// a chunk, or after a 45 s window whose rate fell below 15 % of the attempt's
+// best window and below 512 KiB/s.
+class TransferWatchdog {
+ public:
+  void received(std::int64_t bytes, std::int64_t atMs);
+  // The reason to recycle, once; none while the flow is fine.
+  std::optional<std::string> tick(std::int64_t atMs);
+
+ private:
+  std::int64_t _lastChunk = 0;
+  std::int64_t _windowStart = 0;
+  std::int64_t _windowBytes = 0;
+  int _windows = 0;
+  double _bestRate = 0;
+};
+
 inline constexpr const char* kTransferUserAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0 Safari/537.36";
 
@@ -70,7 +88,6 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   base::Task<void> run();
   base::Task<void> attempt(Refusal& refusal);
   base::Task<void> receive(platform::Response& response, Attempt& at, int fd);
-  void tick(Attempt& at, platform::Response& response);
   base::Task<void> finish();
   base::Task<void> fail(const std::string& error, const Refusal& refusal);
   void closeClient();
