@@ -19,6 +19,7 @@
 #include "core/telemetry/qoe_fault.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/data/download_queue.h"
+#include "features/download/download_count.h"
 #include "features/download/download_location.h"
 #include "features/download/download_manager.h"
 #include "features/download/download_prefs.h"
@@ -31,6 +32,7 @@ inline void resetDownloads() {
   DesktopDownloadEngine::resetForTest();
   base::drainLoop();
   DownloadManager::resetForTest();
+  DownloadCount::resetForTest();
   DownloadQueue::resetForTest();
   DownloadLocation::resetForTest();
   DownloadPrefs::resetForTest();

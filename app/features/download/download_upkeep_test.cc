@@ -61,6 +61,29 @@ TEST_F(Upkeep, RemovingAFinishedDownloadDeletesItsFileAndKeepsOthers) {
   EXPECT_EQ(engineTasks()[0].id, "dt_2_0");
 }
 
+TEST_F(Upkeep, TheCountFollowsUnfinishedDownloads) {
+  auto& claim = svc.on("POST", "/svc/api/premium/download/claim").hold().json({{"url", fileUrl("f")}});
+  svc.on("GET", "/files/*").file(source.string());
+  auto watching = DownloadCount::instance().listen([] {});
+  start(request(1, "A.mkv"));
+  start(request(2, "B.mkv"));
+  ASSERT_TRUE(base::runUntil([] { return DownloadCount::instance().count() == 2; }, 5000));
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        claim.release();
+        auto tasks = engineTasks();
+        return std::count_if(tasks.begin(), tasks.end(),
+                             [](const TransferTask& t) { return t.status == TransferStatus::complete; }) == 2;
+      },
+      8000));
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        clock->advance(DownloadCount::kRecountMs);
+        return DownloadCount::instance().count() == 0;
+      },
+      5000));
+}
+
 class PickedFolder : public platform::FilePicker {
  public:
   explicit PickedFolder(std::optional<std::filesystem::path> answer) : _answer(std::move(answer)) { install(this); }
