@@ -19,6 +19,7 @@
 #include "features/download/download_prefs.h"
 #include "features/download/download_subtitles.h"
 #include "features/download/engine/desktop_download_engine.h"
+#include "features/download/engine/desktop_task.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -269,6 +270,22 @@ base::Task<> In::startUp() {
     });
 }
 
+namespace {
+
+// The names the engine may have given a transfer asked for under `name`: the
+// name itself, fitted to the file system, or set apart from another task's (" (2)").
+bool engineNameOf(const std::string& taskName, const std::string& name, const std::string& folder) {
+  if (taskName == name) return true;
+  const std::size_t limit = nameLimitOf(folder) - std::string_view(".part").size();
+  const std::string fitted = fitFileName(name, limit);
+  if (taskName == fitted) return true;
+  for (int n = 2; n < 100; ++n)
+    if (taskName == numberedFileName(fitted, n, limit)) return true;
+  return false;
+}
+
+}  // namespace
+
 base::Task<> In::adoptOrphanedTransfers(std::vector<TransferTask> tasks) {
   auto& queue = DownloadQueue::instance();
   std::vector<QueuedDownload> stranded;
@@ -284,7 +301,9 @@ base::Task<> In::adoptOrphanedTransfers(std::vector<TransferTask> tasks) {
     std::string name = DownloadManager::safeName(item.fileName);
     for (const TransferTask& t : tasks) {
       bool live = isLive(t.status) || t.status == TransferStatus::paused;
-      if (!live || t.fileName != name || t.folder != folder || claimed.contains(t.id)) continue;
+      if (!live || !t.fileName || !engineNameOf(*t.fileName, name, folder) || t.folder != folder ||
+          claimed.contains(t.id))
+        continue;
       claimed.insert(t.id);
       co_await queue.attach(item, t.id);
       break;

@@ -31,6 +31,26 @@ TEST_F(Upkeep, ATransferInterruptedByAnExitResumesFromItsPartWithItsRecord) {
   EXPECT_EQ(DownloadMetaStore::all().at(now).contentId, 42) << "the record follows the new id";
 }
 
+// A crash between enqueue and attach: the transfer is found again, also under
+// the name the engine set apart from an earlier copy's.
+TEST_F(Upkeep, AStrandedItemAdoptsItsTransferInsteadOfClaimingAgain) {
+  svc.on("POST", "/svc/api/premium/download/claim").json({{"url", fileUrl("f")}});
+  svc.on("GET", "/files/*").hold().file(source.string());
+  writeAll(root() / "Film.mkv", "an earlier copy");
+  writeAll(root() / "Film (2).mkv.part", content.substr(0, 1000));
+  storeTasks(base::Json::array({task("dt_1_0", root().string(), "Film.mkv", 3),
+                                task("dt_2_1", root().string(), "Film (2).mkv", 2, fileUrl("f"))}));
+  QueuedDownload stranded{.id = "q_5_5", .channelId = 7, .messageId = 9, .fileName = "Film.mkv", .queuedAt = 1};
+  AppStorage::prefs()->setString(DownloadQueue::kActiveKey, base::Json::array({stranded.toJson()}).dump());
+  base::runUntil(DownloadManager::ensureReady());
+  ASSERT_TRUE(reached("GET", "/files/f", 1));
+  base::drainLoop();
+  EXPECT_EQ(claims(), 0u);
+  ASSERT_EQ(DownloadQueue::instance().active().size(), 1u);
+  EXPECT_EQ(DownloadQueue::instance().active()[0].taskId, DownloadManager::currentIdOf("dt_2_1"));
+  EXPECT_TRUE(DownloadQueue::instance().pending().empty());
+}
+
 TEST_F(Upkeep, ARecordLeftUnderAQueueIdFindsItsFinishedFile) {
   writeAll(root() / "Show.S01E03.mkv", content);
   writeAll(root() / "Other.mkv", std::string(5'000'000, 'o'));
