@@ -75,6 +75,27 @@ TEST_F(DownloadTest, AFileCompleteUnderAnotherNameIsAnsweredNotFetchedAgain) {
   EXPECT_TRUE(DownloadQueue::instance().pending().empty());
 }
 
+TEST_F(DownloadTest, AnotherFileWithTheSameCleanedNameIsNotTakenForThisOne) {
+  serveClaims();
+  writeAll(root() / "Film_1.mkv", content);
+  base::Json stored = base::Json::array({{{"id", "dt_1_0"},
+                                          {"url", "u"},
+                                          {"dir", root().string()},
+                                          {"name", "Film_1.mkv"},
+                                          {"status", 3},
+                                          {"progress", 100},
+                                          {"t", 1}}});
+  AppStorage::prefs()->setString(DesktopDownloadEngine::kPrefsKey, stored.dump());
+  base::runUntil(DownloadMetaStore::remember("dt_1_0", {.contentId = 42, .channelId = 7, .messageId = 1}));
+
+  DownloadResult r = start(request(2, "Film?1.mkv"));
+  ASSERT_TRUE(r.id);
+  EXPECT_TRUE(DownloadQueue::isQueuedId(*r.id));
+  ASSERT_TRUE(taskReaches(TransferStatus::complete, 2));
+  EXPECT_EQ(claims(), 1u);
+  EXPECT_EQ(readAll(root() / "Film_1.mkv"), content) << "the other file stays as it was";
+}
+
 TEST_F(DownloadTest, ADamagedSideStoreReadsEmptyAndIsRepairedByTheNextStart) {
   svc.on("POST", "/svc/api/premium/download/claim").hold();
   auto prefs = AppStorage::prefs();

@@ -21,16 +21,19 @@ using In = DownloadManager::Internals;
 
 namespace {
 
-// The same file as the request: the name on disk is the request's, or the
-// task's record names the same stored file (the engine may have shortened or
-// set apart the name it was given).
+// The same file as the request: the task's record names the same stored file
+// (the engine may have shortened or set apart the name it was given), or,
+// without a record that says, the name on disk is the request's. Several
+// service names clean to one name on disk, so a record of another file wins.
 bool sameFile(const TransferTask& t, const std::string& folder, const std::string& name,
               const std::map<std::string, DownloadMeta>& records, const DownloadRequest* request) {
   if (folderKey(t.folder) != folderKey(folder) || !t.fileName) return false;
-  if (*t.fileName == name) return true;
-  if (!request) return false;
-  auto r = records.find(t.id);
-  return r != records.end() && r->second.channelId == request->channelId && r->second.messageId == request->messageId;
+  if (request) {
+    auto r = records.find(t.id);
+    if (r != records.end() && r->second.channelId && r->second.messageId)
+      return r->second.channelId == request->channelId && r->second.messageId == request->messageId;
+  }
+  return *t.fileName == name;
 }
 
 // The first finished task of this file that is whole on disk.
