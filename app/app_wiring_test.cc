@@ -65,6 +65,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The player screens:
         "PlayerPageHooks.present",
         "StreamPlayerHooks.present",
+        // Fast downloads:
+        "DownloadHooks.fastLinkCurrent",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",
