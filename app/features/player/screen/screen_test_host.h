@@ -224,6 +224,10 @@ class ScreenTest : public ::testing::Test {
       claims->json({{"url", env.svc.origin() + path}, {"sessionToken", "tok-" + std::to_string(i)}});
     }
   }
+  // The next claim answers this session.
+  fake::Route& nextClaim(const std::string& token, const std::string& path) {
+    return claims->then().json({{"url", env.svc.origin() + path}, {"sessionToken", token}});
+  }
   std::vector<std::string> closes() const {
     std::vector<std::string> out;
     for (const auto& r : env.calls("POST", "/api/premium/stream/close")) {
