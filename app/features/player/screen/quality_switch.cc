@@ -410,11 +410,13 @@ base::Task<bool> QualitySwitch::seamlessRun(int index, const StreamOption& optio
   _handBackFailure = false;
   const std::int64_t point = standby.state().position + 80;
   handedOver = true;
+  ReloadWatch reload;
+  reload.arm(main);
   StreamOption chosen = option;
   StreamSession handed = session;
   co_await _host.handOver(index, std::move(chosen), std::move(handed), point);
   if (!alive) co_return false;
-  const HandBack result = co_await handBack(index, option, session, point, mainPlayed, volume, alive);
+  const HandBack result = co_await handBack(index, option, session, point, mainPlayed, volume, reload, alive);
   if (result != HandBack::done || !alive) co_return false;
   co_await PlayerLifetime::runSafely([&main, volume]() { return main.setVolume(volume); });
   co_return true;
@@ -427,7 +429,8 @@ bool QualitySwitch::handBackGoing(const std::string& fileKey) const {
 
 base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const StreamOption& option,
                                                             StreamSession session, std::int64_t point, bool wasPlaying,
-                                                            double volume, base::AliveGuard alive) {
+                                                            double volume, ReloadWatch& reload,
+                                                            base::AliveGuard alive) {
   Player& main = _host.player();
   Player& standby = *_standby;
   const std::string key = option.fileKey();
@@ -438,14 +441,16 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
   int catchUps = 0;
   const auto going = [this, alive, &key] { return alive && handBackGoing(key); };
   while (going()) {
+    // Until the new file has loaded, the main player's state is the old file's.
     const auto& m = main.state();
+    const bool fresh = reload.loaded;
     const std::int64_t gap = standby.state().position - m.position;
-    if (!first && m.position > 0) first = m.position;
-    const bool live = handBackLive(m.playing, m.buffering, first, m.position, point);
-    const bool inStep = m.playing && !m.buffering && std::llabs(gap) <= 60;
+    if (fresh && !first && m.position > 0) first = m.position;
+    const bool live = fresh && handBackLive(m.playing, m.buffering, first, m.position, point);
+    const bool inStep = fresh && m.playing && !m.buffering && std::llabs(gap) <= 60;
     const std::int64_t behind = live && gap >= 1 ? gap : 0;
-    const auto step =
-        handBackStep(catchUps, behind, inStep, m.position > point, _handBackFailure, reopens, nowMs() - started);
+    const bool past = fresh && m.position > point;
+    const auto step = handBackStep(catchUps, behind, inStep, past, _handBackFailure, reopens, nowMs() - started);
     if (step == HandBackStep::finish) break;
     if (step == HandBackStep::catchUp) {
       const std::int64_t jump = standby.state().position + lead;
@@ -472,6 +477,7 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
       _host.recordFault("stream_stall", "hand_back_reopen");
       _handBackFailure = false;
       point = standby.state().position + 80;
+      reload.arm(main);
       StreamOption chosen = option;
       StreamSession handed = session;
       co_await _host.handOver(index, std::move(chosen), std::move(handed), point);
@@ -494,7 +500,7 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
       co_return HandBack::gaveUp;
     }
     // wait: a main player a little ahead of the standby pauses for the difference.
-    if (m.playing && !m.buffering && gap < 0 && gap > -3000) {
+    if (fresh && m.playing && !m.buffering && gap < 0 && gap > -3000) {
       co_await PlayerLifetime::runSafely([&main]() { return main.pause(); });
       co_await base::delay(-gap);
       if (!alive) co_return HandBack::lost;
@@ -504,6 +510,18 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
     co_await base::delay(16);
   }
   co_return alive ? HandBack::done : HandBack::lost;
+}
+
+void QualitySwitch::ReloadWatch::arm(Player& player) {
+  loading = player.state().buffering;
+  loaded = false;
+  sub = player.stream.buffering.connect([this](bool buffering) {
+    if (buffering) {
+      loading = true;
+    } else if (loading) {
+      loaded = true;
+    }
+  });
 }
 
 void QualitySwitch::endSwitch() {

@@ -21,6 +21,7 @@
 #include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/task.h"
+#include "base/observe/signal.h"
 #include "core/api/stream_api.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/player/data/adaptive_bitrate.h"
@@ -157,13 +158,22 @@ class QualitySwitch {
     ThroughputEstimator estimator;
   };
   enum class HandBack { done, lost, gaveUp };
+  // Whether the main player has loaded the file a hand-over gave it: until then
+  // its state still tells of the old file, which sits at the very same position.
+  struct ReloadWatch {
+    bool loading = false;
+    bool loaded = false;
+    base::Subscription sub;
+    void arm(platform::video::Player& player);
+  };
 
   base::Task<> switchGuarded(int index);
   void tellSwitchFailed();
   base::Task<bool> seamlessRun(int index, const StreamOption& option, StreamSession session, base::AliveGuard alive,
                                bool& handedOver);
   base::Task<HandBack> handBack(int index, const StreamOption& option, StreamSession session,
-                                std::int64_t handOverPoint, bool wasPlaying, double volume, base::AliveGuard alive);
+                                std::int64_t handOverPoint, bool wasPlaying, double volume, ReloadWatch& reload,
+                                base::AliveGuard alive);
   bool handBackGoing(const std::string& fileKey) const;
   void endSwitch();
   base::Task<> stepTo(const std::vector<Rung>& rungs, const AbrDecision& decision, int current, std::int64_t now);

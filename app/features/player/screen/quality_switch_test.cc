@@ -116,7 +116,8 @@ TEST_F(QualitySwitchTest, ASeamlessSwitchHandsOverToTheStandbyPlayer) {
   // The main player plays the new file with its sound back; the standby is gone.
   EXPECT_TRUE(base::runUntil(screen->main->getProperty("path")).ends_with("/media/b.mkv"));
   EXPECT_DOUBLE_EQ(screen->main->state().volume, 100);
-  EXPECT_TRUE(screen->main->state().playing);
+  const std::int64_t handedAt = screen->main->state().position;
+  EXPECT_TRUE(base::runUntil([&] { return screen->main->state().position > handedAt + 300; }));
   EXPECT_FALSE(screen->quality.switching());
   EXPECT_FALSE(screen->quality.switchInFlight());
   EXPECT_TRUE(screen->faults.empty()) << screen->faults.front();
