@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/telemetry/error_box.h"
 #include "core/telemetry/qoe_fault.h"
 #include "features/player/screen/screen_test_host.h"
@@ -121,6 +124,29 @@ TEST_F(QualitySwitchTest, ASeamlessSwitchHandsOverToTheStandbyPlayer) {
   EXPECT_FALSE(screen->quality.switching());
   EXPECT_FALSE(screen->quality.switchInFlight());
   EXPECT_TRUE(screen->faults.empty()) << screen->faults.front();
+}
+
+TEST_F(QualitySwitchTest, TheAutomaticReadoutNeedsTwoRungsAndShowsTheRateOnceTwoSecondsOfSamplesAreIn) {
+  std::ifstream clip(testing_media::longSmallClip(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(clip)), std::istreambuf_iterator<char>());
+  env.svc.on("GET", "/media/*").body(bytes, "video/x-matroska").paced(4096, 100);
+  // Paused by the viewer, so the loop only measures and never steps.
+  screen->paused = true;
+  screen->opts[1].durationMs = 30'000;
+  base::runUntil(screen->start());
+  screen->quality.armAbr();
+
+  // The other file is of another length: one rung, no readout.
+  runInStep([] { return false; }, 2500);
+  EXPECT_FALSE(screen->quality.automaticLabel());
+
+  screen->opts[1].durationMs = 60'000;
+  ASSERT_TRUE(runInStep([&] { return screen->quality.automaticLabel().has_value(); }, 3000));
+  EXPECT_EQ(*screen->quality.automaticLabel(), "1080p");
+  ASSERT_TRUE(runInStep([&] { return screen->quality.automaticLabel()->ends_with(" kbps"); }, 8000));
+  EXPECT_TRUE(screen->quality.automaticLabel()->starts_with("1080p · "));
+  EXPECT_TRUE(screen->handOvers.empty());
+  EXPECT_EQ(claimCount(), 1u);
 }
 
 }  // namespace
