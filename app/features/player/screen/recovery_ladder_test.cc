@@ -72,6 +72,35 @@ TEST_F(RecoveryLadderTest, AMediaAddressThatNeverSendsReopensOnceThenShowsTheLos
   EXPECT_EQ(closes()[1], "tok-2:retry");
 }
 
+TEST_F(RecoveryLadderTest, MidFilmADeadLinkGoesThroughTheConnectionWatch) {
+  env.svc.on("GET", "/media/*").hold();
+  claimAnswers(3);
+  screen->ladder.arm();
+  startAndWait([&] { return screen->main->state().buffering; });
+  screen->played.observe(1000);
+  screen->played.observe(2000);
+
+  // Reachable again: one reconnect, closing the session as "reconnect".
+  for (int i = 0; i < 12; ++i) tick();
+  EXPECT_TRUE(screen->ladder.conn().lostNotice());
+  ASSERT_TRUE(base::runUntil([&] {
+    clock->flush();
+    return claimCount() == 2;
+  }));
+  ASSERT_TRUE(base::runUntil([&] { return closes().size() == 1; }));
+  EXPECT_EQ(closes()[0], "tok-1:reconnect");
+  EXPECT_FALSE(screen->error);
+
+  // Dead again: the one reconnect is used up, so the watch gives up on the lost-connection face.
+  for (int i = 0; i < 12; ++i) tick();
+  EXPECT_FALSE(screen->error);
+  clock->advance(PlaybackConnection::retryDelayMs);
+  ASSERT_TRUE(base::runUntil([&] { return screen->error.has_value(); }));
+  EXPECT_EQ(*screen->error, "The connection stopped. Check your internet, then try again.");
+  EXPECT_TRUE(screen->retryable);
+  EXPECT_EQ(claimCount(), 2u);
+}
+
 TEST_F(RecoveryLadderTest, AFrozenLocalPlayheadReopensWithSoftwareDecodingThenGivesUp) {
   screen->localPath = testing_media::frozenClip();
   screen->ladder.arm();
