@@ -258,17 +258,7 @@ base::Task<> QualitySwitch::abrTick() {
   }
   if (!_host.mounted()) co_return;
 
-  std::vector<std::string> parts;
-  if (auto height = rungs[static_cast<std::size_t>(currentRung)].height) parts.push_back(std::to_string(*height) + "p");
-  if (loop.estimator.weightSeconds >= 2) {
-    parts.push_back(std::to_string(std::llround(loop.estimator.fast() * 8 / 1000)) + " kbps");
-  }
-  std::optional<std::string> label;
-  for (const auto& part : parts) label = label ? *label + " · " + part : part;
-  if (label != _autoLabel) {
-    _autoLabel = label;
-    _host.changed();
-  }
+  showReadout(rungs[static_cast<std::size_t>(currentRung)]);
 
   if (!_automatic || _host.viewerPaused() || !_host.player().state().playing) co_return;
   AbrState abr{.rungs = rungs,
@@ -286,6 +276,18 @@ base::Task<> QualitySwitch::abrTick() {
   const AbrDecision decision = decide(abr);
   if (decision.move == AbrMove::stay || !decision.target) co_return;
   co_await stepTo(rungs, decision, currentRung, now);
+}
+
+void QualitySwitch::showReadout(const Rung& rung) {
+  std::optional<std::string> label;
+  const auto add = [&label](const std::string& part) { label = label ? *label + " · " + part : part; };
+  if (rung.height) add(std::to_string(*rung.height) + "p");
+  if (_loop->estimator.weightSeconds >= 2)
+    add(std::to_string(std::llround(_loop->estimator.fast() * 8 / 1000)) + " kbps");
+  if (label != _autoLabel) {
+    _autoLabel = label;
+    _host.changed();
+  }
 }
 
 base::Task<> QualitySwitch::stepTo(const std::vector<Rung>& rungs, const AbrDecision& decision, int currentRung,
@@ -453,21 +455,8 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
     const auto step = handBackStep(catchUps, behind, inStep, past, _handBackFailure, reopens, nowMs() - started);
     if (step == HandBackStep::finish) break;
     if (step == HandBackStep::catchUp) {
-      const std::int64_t jump = standby.state().position + lead;
-      std::vector<std::string> seek = {"seek", secondsText(jump), "absolute+exact"};
-      bool present = true;
-      try {
-        present = co_await PlayerLifetime::runSafely([&main, &seek]() { return main.command(seek); });
-      } catch (...) {
-      }
-      if (!present) co_return HandBack::lost;
-      const auto passed = [&main, jump] {
-        const auto& s = main.state();
-        return s.playing && !s.buffering && s.position > jump + 40;
-      };
-      const auto stopped = [&going] { return !going(); };
-      co_await pollUntil(3000, 16, passed, stopped);
-      if (!alive) co_return HandBack::lost;
+      const std::function<bool()> stopped = [&going] { return !going(); };
+      if (!co_await catchUp(standby.state().position + lead, stopped) || !alive) co_return HandBack::lost;
       const std::int64_t lag = std::max<std::int64_t>(0, standby.state().position - main.state().position);
       lead = std::min<std::int64_t>(lead + lag + 50, 2500);
       ++catchUps;
@@ -510,6 +499,23 @@ base::Task<QualitySwitch::HandBack> QualitySwitch::handBack(int index, const Str
     co_await base::delay(16);
   }
   co_return alive ? HandBack::done : HandBack::lost;
+}
+
+base::Task<bool> QualitySwitch::catchUp(std::int64_t jump, std::function<bool()> stopped) {
+  Player& main = _host.player();
+  std::vector<std::string> seek = {"seek", secondsText(jump), "absolute+exact"};
+  bool present = true;
+  try {
+    present = co_await PlayerLifetime::runSafely([&main, &seek]() { return main.command(seek); });
+  } catch (...) {
+  }
+  if (!present) co_return false;
+  const auto passed = [&main, jump] {
+    const auto& s = main.state();
+    return s.playing && !s.buffering && s.position > jump + 40;
+  };
+  co_await pollUntil(3000, 16, passed, stopped);
+  co_return true;
 }
 
 void QualitySwitch::ReloadWatch::arm(Player& player) {

@@ -13,6 +13,7 @@
 //   quality.switching();                       // the view lays quality.standbyOutput() over the picture
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +176,9 @@ class QualitySwitch {
                                 std::int64_t handOverPoint, bool wasPlaying, double volume, ReloadWatch& reload,
                                 base::AliveGuard alive);
   bool handBackGoing(const std::string& fileKey) const;
+  // Jumps the main player to jump and waits until it has passed it; false when the player was disposed.
+  base::Task<bool> catchUp(std::int64_t jump, std::function<bool()> stopped);
+  void showReadout(const Rung& rung);
   void endSwitch();
   base::Task<> stepTo(const std::vector<Rung>& rungs, const AbrDecision& decision, int current, std::int64_t now);
   const StreamOption* current() const;

@@ -86,7 +86,7 @@ class RecoveryHost {
   // Closes the held stream session with the reason when it has a token (not awaited).
   virtual void closeSession(std::string reason) = 0;
   // The screen's start: claims a new session (or takes the early one) and opens
-  // the current item at the start position; it reports its own failures.
+  // the current item at the start position; it reports its own failures and never throws.
   virtual base::Task<> start() = 0;
   // Closes the screen with a relaunch request at `at` (the player's position when
   // none), with software decoding when asked or already in force. Does nothing

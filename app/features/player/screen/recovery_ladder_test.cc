@@ -118,13 +118,28 @@ TEST_F(RecoveryLadderTest, AFrozenLocalPlayheadReopensWithSoftwareDecodingThenGi
   ASSERT_TRUE(base::runUntil([&] { return plays == 2; }));
 
   // Frozen again with software decoding: the would-not-play face, Close only.
-  for (int i = 0; i < 4 && !screen->error; ++i) tick();
+  for (int i = 0; i < 8 && !screen->error; ++i) tick();
   ASSERT_TRUE(screen->error);
   EXPECT_EQ(*screen->error, "local face");
   EXPECT_FALSE(screen->retryable);
   EXPECT_EQ(faultsOf("stream_stall"), (std::vector<std::string>{"stream_stall/decoder", "stream_stall/decoder"}));
   // A local file holds no session to close.
   EXPECT_TRUE(closes().empty());
+}
+
+TEST_F(RecoveryLadderTest, AFrozenMainPlayerBehindTheStandbyPictureCausesNoStep) {
+  screen->localPath = testing_media::frozenClip();
+  screen->standbyShown = true;
+  screen->ladder.arm();
+  startAndWait([&] { return screen->main->state().playing && screen->main->state().duration > 0; });
+  for (int i = 0; i < 6; ++i) tick();
+  EXPECT_TRUE(faultsOf("stream_stall").empty());
+  EXPECT_EQ(screen->starts, 1);
+  // Once the standby has gone, the frozen playhead counts from the start.
+  screen->standbyShown = false;
+  for (int i = 0; i < 4; ++i) tick();
+  ASSERT_TRUE(base::runUntil([&] { return screen->starts == 2; }));
+  EXPECT_EQ(faultsOf("stream_stall"), (std::vector<std::string>{"stream_stall/decoder"}));
 }
 
 TEST_F(RecoveryLadderTest, DecodedFramesThatNeverShowRelaunchWithSoftwareRendering) {

@@ -60,7 +60,11 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
     }
     fresh = true;
     platform::video::OpenOptions at{.start = startAt, .play = !paused};
-    co_await main->open(address, at);
+    try {
+      co_await main->open(address, at);
+    } catch (const platform::video::PlayerDisposed&) {
+      co_return;
+    }
     ready_ = true;
   }
 
@@ -100,7 +104,7 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
 
   // Recovery ------------------------------------------------------------------
   bool ready() const override { return ready_; }
-  bool switching() const override { return quality.switching(); }
+  bool switching() const override { return standbyShown || quality.switching(); }
   std::optional<std::string> errorText() const override { return error; }
   void clearErrorForRetry() override {
     error.reset();
@@ -186,6 +190,7 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
   bool software = false;
   bool softwareRendering = false;
   bool picture = true;
+  bool standbyShown = false;
   bool paused = false;
   bool onEnded = false;
   bool fresh = false;
