@@ -73,6 +73,26 @@ TEST_F(QualitySwitchTest, AScreenGoneWhileTheSwitchClaimRanClosesThatSessionAsAb
   EXPECT_EQ(closes(), (std::vector<std::string>{"tok-2:abandoned"}));
 }
 
+TEST_F(QualitySwitchTest, PicksDuringARunningSwitchLeaveOnlyTheLastToRunAfterIt) {
+  for (std::int64_t m : {72, 73}) {
+    StreamOption more = StreamOption::bare(5, m, "Film.480p.mkv", 20'000'000);
+    more.durationMs = 60'000;
+    screen->opts.push_back(more);
+  }
+  play();
+  auto& held = nextClaim("tok-2", "/media/b.mkv").hold();
+  nextClaim("tok-3", "/media/d.mkv");
+  auto first = screen->quality.switchQuality(1);
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }));
+  base::runUntil(screen->quality.switchQuality(2));
+  base::runUntil(screen->quality.switchQuality(3));
+  held.release();
+  base::runUntil(first);
+  EXPECT_EQ(screen->handOvers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(claimCount(), 3u);
+  EXPECT_EQ(screen->held->sessionToken, "tok-3");
+}
+
 TEST_F(QualitySwitchTest, PanelAnswers) {
   play();
   // A problem report that went out is thanked for.
