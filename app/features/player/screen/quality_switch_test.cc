@@ -146,6 +146,30 @@ TEST_F(QualitySwitchTest, ASeamlessSwitchHandsOverToTheStandbyPlayer) {
   EXPECT_TRUE(screen->faults.empty()) << screen->faults.front();
 }
 
+TEST_F(QualitySwitchTest, AStandbyThatIsNeverReadyLeavesTheOldFilePlayingAndAbandonsItsSession) {
+  play();
+  env.svc.on("GET", "/media/b.mkv").hold();
+  nextClaim("tok-2", "/media/b.mkv");
+  const std::int64_t began = clock->nowMs();
+  auto task = screen->quality.seamlessSwitch(1);
+  ASSERT_TRUE(base::runUntil([&] { return screen->quality.switchInFlight() && claimCount() == 2; }));
+  // The readiness wait polls every 150 ms for 25 s of fake time.
+  ASSERT_TRUE(base::runUntil([&] {
+    const std::int64_t due = clock->nextDueIn();
+    if (due >= 0 && due <= 150) clock->advance(due);
+    return task.done();
+  }));
+  EXPECT_FALSE(task.result());
+  EXPECT_GE(clock->nowMs() - began, 25'000);
+  ASSERT_TRUE(base::runUntil([&] { return closes().size() == 1; }));
+  EXPECT_EQ(closes()[0], "tok-2:abandoned");
+  EXPECT_TRUE(screen->handOvers.empty());
+  EXPECT_EQ(screen->held->sessionToken, "tok-1");
+  EXPECT_FALSE(screen->quality.switching());
+  EXPECT_FALSE(screen->quality.switchInFlight());
+  EXPECT_TRUE(screen->main->state().playing);
+}
+
 TEST_F(QualitySwitchTest, TheAutomaticReadoutNeedsTwoRungsAndShowsTheRateOnceTwoSecondsOfSamplesAreIn) {
   std::ifstream clip(testing_media::longSmallClip(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(clip)), std::istreambuf_iterator<char>());
