@@ -141,6 +141,24 @@ std::string fullHdClip() {
   return out;
 }
 
+std::string longSmallClip() {
+  const std::string out = cacheDir() + "/testsrc_120p10_60s.mkv";
+  if (exists(out)) return out;
+  runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+             "-pix_fmt", "yuv420p", "-g", "10", "-f", "matroska"},
+            out);
+  return out;
+}
+
+std::string frozenClip() {
+  const std::string out = cacheDir() + "/frozen_gap60.mkv";
+  if (exists(out)) return out;
+  runFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=1:duration=2", "-vf", "setpts=N*60/TB", "-fps_mode",
+             "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "matroska"},
+            out);
+  return out;
+}
+
 std::string garbageFile() {
   const std::string out = cacheDir() + "/garbage.mkv";
   if (exists(out)) return out;

@@ -25,6 +25,14 @@ inline constexpr const char* kExternalSubtitle = "External cue";
 // 10 s of moving test pattern at 1920x1080, 30 fps, H.264 with AAC sound.
 std::string fullHdClip();
 
+// 60 s of small test pattern (160x120, 10 fps, H.264) without sound: cheap to
+// play fast for rules that count played time.
+std::string longSmallClip();
+
+// A video whose second frame comes 60 s after its first, without sound: while
+// it plays its position stays at 0 (a frozen playhead).
+std::string frozenClip();
+
 // A file that is no video at all (random bytes with a video extension).
 std::string garbageFile();
 

@@ -46,7 +46,7 @@ std::string QoeFault::scrub(std::string_view text) {
   return out;
 }
 
-void QoeFault::record(std::string_view code, std::string_view area, std::optional<std::string> detail) {
+bool QoeFault::record(std::string_view code, std::string_view area, std::optional<std::string> detail) {
   try {
     std::optional<std::string> scrubbed;
     if (detail && !detail->empty()) scrubbed = scrub(*detail);
@@ -55,12 +55,14 @@ void QoeFault::record(std::string_view code, std::string_view area, std::optiona
     const std::int64_t now = base::clock().nowMs();
     s().lastByCode[std::string(code)] = now;
     auto it = s().lastByKey.find(key);
-    if (it != s().lastByKey.end() && now - it->second < kQuietMs) return;
+    if (it != s().lastByKey.end() && now - it->second < kQuietMs) return true;
     s().lastByKey[key] = now;
     std::string text(code);
     if (scrubbed) text += " (" + *scrubbed + ")";
     ErrorBox::record(text, "qoe/" + std::string(area), {.severity = 13});
+    return true;
   } catch (...) {
+    return false;
   }
 }
 

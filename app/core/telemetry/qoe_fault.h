@@ -15,7 +15,9 @@ class QoeFault {
   static constexpr std::int64_t kQuietMs = 120'000;
 
   // code: a short snake-case name; area: "player", "download" or "startup".
-  static void record(std::string_view code, std::string_view area, std::optional<std::string> detail = std::nullopt);
+  // True when the fault went to the error box, or the same fault waits there
+  // already (quieted); false when it could not be recorded.
+  static bool record(std::string_view code, std::string_view area, std::optional<std::string> detail = std::nullopt);
   // The clock time (base::Clock::nowMs) of the last "decoder_hung" fault.
   static std::optional<std::int64_t> lastSeen();
   // "retry_after=none", "short" (at most 30 s), "medium", "long" (more than 300 s).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/telemetry/qoe_fault.h"
 #include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
 
@@ -129,14 +130,16 @@ std::string PlaybackReport::detailFor(std::optional<std::int64_t> contentId,
   return joinText(parts, " ");
 }
 
-void PlaybackReport::send(PlaybackProblem problem, std::optional<std::int64_t> contentId,
+bool PlaybackReport::send(PlaybackProblem problem, std::optional<std::int64_t> contentId,
                           std::optional<std::string> episodeLabel, std::optional<std::string> fileKey) {
-  auto& env = playbackEnv();
-  if (!env.qoeFault) return;
   std::optional<std::string_view> label, key;
   if (episodeLabel) label = *episodeLabel;
   if (fileKey) key = *fileKey;
-  env.qoeFault(faultCode(problem), "player", detailFor(contentId, label, key));
+  std::string detail = detailFor(contentId, label, key);
+  auto& env = playbackEnv();
+  if (!env.qoeFault) return QoeFault::record(faultCode(problem), "player", std::move(detail));
+  env.qoeFault(faultCode(problem), "player", std::move(detail));
+  return true;
 }
 
 std::string describeMb(std::int64_t bytes) {

@@ -65,7 +65,8 @@ std::string menuLabel(PlaybackProblem p);
 
 class PlaybackReport {
  public:
-  static void send(PlaybackProblem problem, std::optional<std::int64_t> contentId,
+  // True when the report was recorded (or waits in the error box already).
+  static bool send(PlaybackProblem problem, std::optional<std::int64_t> contentId,
                    std::optional<std::string> episodeLabel, std::optional<std::string> fileKey);
   static std::string detailFor(std::optional<std::int64_t> contentId, std::optional<std::string_view> episodeLabel,
                                std::optional<std::string_view> fileKey);

@@ -4,6 +4,8 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "core/telemetry/error_box.h"
+#include "core/telemetry/qoe_fault.h"
 #include "features/player/data/playback_test_env.h"
 
 namespace bl {
@@ -119,6 +121,22 @@ TEST(PlaybackReport, DetailAndFault) {
   PlaybackReport::send(PlaybackProblem::subtitleDrift, 5, std::nullopt, std::string("1:2"));
   EXPECT_EQ(faults, (std::vector<std::string>{"reported_sub_drift|player|file=1:2 content=5"}));
   EXPECT_EQ(menuLabel(PlaybackProblem::unplayable), "This file won't play");
+}
+
+TEST(PlaybackReport, WithoutAStandInTheReportGoesToTheErrorBox) {
+  testing::ScopedEnv env;
+  base::ScopedFakeClock clock;
+  ErrorBox::resetForTest();
+  QoeFault::resetForTest();
+  EXPECT_TRUE(PlaybackReport::send(PlaybackProblem::unplayable, 5, std::nullopt, std::string("1:2")));
+  ASSERT_EQ(ErrorBox::recorded().size(), 1u);
+  EXPECT_EQ(ErrorBox::recorded()[0].error, "reported_unplayable (file=1:2 content=5)");
+  EXPECT_EQ(ErrorBox::recorded()[0].context, "qoe/player");
+  // The same report again within the quiet window is already waiting: still reported, not sent twice.
+  EXPECT_TRUE(PlaybackReport::send(PlaybackProblem::unplayable, 5, std::nullopt, std::string("1:2")));
+  EXPECT_EQ(ErrorBox::recorded().size(), 1u);
+  ErrorBox::resetForTest();
+  QoeFault::resetForTest();
 }
 
 TEST(LocalFiles, VerdictsAndComplaints) {
