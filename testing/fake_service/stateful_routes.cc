@@ -125,6 +125,13 @@ Route::Handler signedInOnly(std::shared_ptr<Account> account, Route::Handler han
   };
 }
 
+// The membership answer for a live session; signed out, the service refuses it.
+void installMembership(FakeService& svc, json membership, std::shared_ptr<Account> account) {
+  svc.on("GET", "/svc/api/premium/download/status").handle(signedInOnly(account, [membership](const RecordedRequest&) {
+    return jsonAnswer(membership);
+  }));
+}
+
 // ---------------------------------------------------------------- watch progress
 
 struct Progress {
@@ -263,6 +270,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     account->user = a->at("user");
     installAccount(svc, account);
   }
+  if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
   if (const auto p = state.find("watchProgress"); p != state.end()) installProgress(svc, progressFrom(*p), account);
   if (const auto s = state.find("streams"); s != state.end()) {
     auto streams = std::make_shared<Streams>();
