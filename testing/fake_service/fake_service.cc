@@ -336,6 +336,7 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
     }
   }
   if (!route) {
+    if (onServed) onServed(_requests.back(), 404);
     ex->respond(404, {{"content-type", "application/json"}}, R"({"error":"no route"})");
     co_return;
   }
@@ -343,6 +344,7 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
   Answer a = route->_handler ? route->_handler(_requests.back())
                              : route->_answers[std::min(route->_next, route->_answers.size() - 1)];
   ++route->_next;
+  if (onServed) onServed(_requests.back(), a.status);
   std::shared_ptr<base::Event> release;
   if (a.hold) {
     release = route->_release;

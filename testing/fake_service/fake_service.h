@@ -175,6 +175,9 @@ class FakeService {
   // Forgets routes and requests and releases held answers.
   void reset();
 
+  // Hears each request with the status it is answered (404 for no route).
+  std::function<void(const RecordedRequest&, int status)> onServed;
+
   void releaseAll();
   int held() const;
   // Drops every open connection now.
