@@ -309,6 +309,14 @@ bool FakeService::serves(std::string_view path) const {
   return std::any_of(_routes.begin(), _routes.end(), [&](const auto& r) { return r->matches("GET", path); });
 }
 
+std::optional<Answer> FakeService::answerFor(std::string_view path) const {
+  for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
+    const Route& r = **it;
+    if (!r._handler && r.matches("GET", path)) return r._answers[std::min(r._next, r._answers.size() - 1)];
+  }
+  return std::nullopt;
+}
+
 void FakeService::releaseAll() {
   for (auto& r : _routes) r->release();
 }

@@ -167,6 +167,8 @@ class FakeService {
   void loadFixtures(const std::string& dir);
   // True when a route answers GET of path.
   bool serves(std::string_view path) const;
+  // The answer a programmed (not a handler) route gives GET of path now, without counting it.
+  std::optional<Answer> answerFor(std::string_view path) const;
 
   std::vector<RecordedRequest> requests() const { return _requests; }
   std::vector<RecordedRequest> requests(std::string_view method, std::string_view path) const;

@@ -259,6 +259,19 @@ void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_pt
   });
 }
 
+// ---------------------------------------------------------------- image host
+
+// Resized renditions ("/cdn-cgi/image/OPTIONS/PATH") answer the picture at /PATH as it is.
+void installImageHost(FakeService& svc) {
+  static constexpr std::string_view kResize = "/cdn-cgi/image/";
+  svc.on("GET", std::string(kResize) + "*").handle([&svc](const RecordedRequest& r) {
+    const std::size_t slash = r.path.find('/', kResize.size());
+    std::optional<Answer> picture;
+    if (slash != std::string::npos) picture = svc.answerFor(r.path.substr(slash));
+    return picture ? *picture : refused(404, "No such picture");
+  });
+}
+
 }  // namespace
 
 void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
@@ -272,6 +285,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   }
   if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
   if (const auto p = state.find("watchProgress"); p != state.end()) installProgress(svc, progressFrom(*p), account);
+  if (state.contains("imageHost")) installImageHost(svc);
   if (const auto s = state.find("streams"); s != state.end()) {
     auto streams = std::make_shared<Streams>();
     streams->clips = s->value("clips", "/media/clips");
