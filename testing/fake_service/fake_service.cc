@@ -11,6 +11,7 @@
 
 #include "base/async/clock.h"
 #include "base/log/log.h"
+#include "testing/fake_service/stateful_routes.h"
 
 namespace bl::fake {
 
@@ -33,7 +34,29 @@ std::string contentTypeFor(const std::string& path) {
   return "application/octet-stream";
 }
 
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream text;
+  text << f.rdbuf();
+  return text.str();
+}
+
+std::string withOrigin(std::string text, const std::string& origin) {
+  static constexpr std::string_view kMark = "$ORIGIN";
+  for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + origin.size()))
+    text.replace(at, kMark.size(), origin);
+  return text;
+}
+
 }  // namespace
+
+Answer jsonAnswer(const nlohmann::json& body, int status) {
+  Answer a;
+  a.status = status;
+  a.headers.emplace_back("content-type", "application/json");
+  a.body = body.dump();
+  return a;
+}
 
 // ---------------------------------------------------------------- records
 
@@ -157,6 +180,10 @@ Route& Route::answer(Answer a) {
   current() = std::move(a);
   return *this;
 }
+Route& Route::handle(Handler handler) {
+  _handler = std::move(handler);
+  return *this;
+}
 Route& Route::then() {
   _answers.emplace_back();
   return *this;
@@ -278,6 +305,18 @@ std::optional<RecordedRequest> FakeService::last() const {
   return _requests.back();
 }
 
+bool FakeService::serves(std::string_view path) const {
+  return std::any_of(_routes.begin(), _routes.end(), [&](const auto& r) { return r->matches("GET", path); });
+}
+
+std::optional<Answer> FakeService::answerFor(std::string_view path) const {
+  for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
+    const Route& r = **it;
+    if (!r._handler && r.matches("GET", path)) return r._answers[std::min(r._next, r._answers.size() - 1)];
+  }
+  return std::nullopt;
+}
+
 void FakeService::releaseAll() {
   for (auto& r : _routes) r->release();
 }
@@ -305,12 +344,15 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
     }
   }
   if (!route) {
+    if (onServed) onServed(_requests.back(), 404);
     ex->respond(404, {{"content-type", "application/json"}}, R"({"error":"no route"})");
     co_return;
   }
   ++route->_hits;
-  Answer a = route->_answers[std::min(route->_next, route->_answers.size() - 1)];
+  Answer a = route->_handler ? route->_handler(_requests.back())
+                             : route->_answers[std::min(route->_next, route->_answers.size() - 1)];
   ++route->_next;
+  if (onServed) onServed(_requests.back(), a.status);
   std::shared_ptr<base::Event> release;
   if (a.hold) {
     release = route->_release;
@@ -331,15 +373,21 @@ void FakeService::loadFixtures(const std::string& dir) {
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
     std::string rel = "/" + fs::relative(entry.path(), dir).generic_string();
-    if (rel == "/routes.json") continue;
+    if (rel == "/routes.json" || rel == "/state.json") continue;
     std::string type = contentTypeFor(rel);
-    on("GET", rel).file(entry.path().string(), type);
-    if (entry.path().extension() == ".json") on("GET", rel.substr(0, rel.size() - 5)).file(entry.path().string(), type);
+    if (entry.path().extension() != ".json") {
+      on("GET", rel).file(entry.path().string(), type);
+      continue;
+    }
+    const std::string body = withOrigin(readText(entry.path()), origin());
+    on("GET", rel).body(body, type);
+    on("GET", rel.substr(0, rel.size() - 5)).body(body, type);
   }
+  if (fs::path state = fs::path(dir) / "state.json"; fs::exists(state))
+    installStatefulRoutes(*this, nlohmann::json::parse(withOrigin(readText(state), origin())));
   fs::path routes = fs::path(dir) / "routes.json";
   if (!fs::exists(routes)) return;
-  std::ifstream f(routes);
-  nlohmann::json list = nlohmann::json::parse(f);
+  nlohmann::json list = nlohmann::json::parse(withOrigin(readText(routes), origin()));
   for (const auto& r : list) {
     Route& route = on(r.value("method", "GET"), r.at("path").get<std::string>());
     route.status(r.value("status", 200));

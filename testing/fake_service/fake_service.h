@@ -16,6 +16,7 @@
 // the last one again and again. A request that matches nothing gets 404.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct Answer {
   bool repeat = false;
   std::optional<std::int64_t> length;
 };
+
+// A JSON answer with that status.
+Answer jsonAnswer(const nlohmann::json& body, int status = 200);
 
 struct RecordedRequest {
   std::string method;
@@ -111,6 +115,9 @@ class Route {
   // The route answers an event stream; the handle pushes events to it.
   EventStream& events();
   Route& answer(Answer a);
+  // The answer is made from each request in turn, for stand-ins that keep state.
+  using Handler = std::function<Answer(const RecordedRequest&)>;
+  Route& handle(Handler handler);
   // Starts the next answer of the sequence (a copy of nothing: status 200, empty body).
   Route& then();
 
@@ -138,6 +145,7 @@ class Route {
   std::int64_t _repeated = 0;
   std::shared_ptr<base::Event> _release = std::make_shared<base::Event>();
   EventStream _stream;
+  Handler _handler;
 };
 
 class FakeService {
@@ -152,8 +160,15 @@ class FakeService {
   // "*" as the method matches every method.
   Route& on(std::string method, std::string pattern);
   // Serves every file under dir by GET at its relative path (and ".json" files also
-  // without the extension), plus the routes listed in dir/routes.json.
+  // without the extension), plus the routes listed in dir/routes.json. In JSON files
+  // "$ORIGIN" stands for origin(). The parts named in dir/state.json keep what the
+  // program writes while the service runs (see stateful_routes.h); that file and
+  // routes.json are not served.
   void loadFixtures(const std::string& dir);
+  // True when a route answers GET of path.
+  bool serves(std::string_view path) const;
+  // The answer a programmed (not a handler) route gives GET of path now, without counting it.
+  std::optional<Answer> answerFor(std::string_view path) const;
 
   std::vector<RecordedRequest> requests() const { return _requests; }
   std::vector<RecordedRequest> requests(std::string_view method, std::string_view path) const;
@@ -161,6 +176,9 @@ class FakeService {
   void clearRequests() { _requests.clear(); }
   // Forgets routes and requests and releases held answers.
   void reset();
+
+  // Hears each request with the status it is answered (404 for no route).
+  std::function<void(const RecordedRequest&, int status)> onServed;
 
   void releaseAll();
   int held() const;

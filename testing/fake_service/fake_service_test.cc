@@ -110,6 +110,7 @@ struct FixtureDir {
   FixtureDir() {
     std::filesystem::create_directories(dir / "svc/api");
     std::ofstream(dir / "svc/api/home.json") << R"({"rails":[1,2]})";
+    std::ofstream(dir / "svc/api/links.json") << R"({"self":"$ORIGIN/svc/api/links","again":"$ORIGIN"})";
     std::ofstream(dir / "routes.json") << R"([{"method":"POST","path":"/svc/api/login","status":401,
                                              "body":{"message":"Wrong password"}}])";
   }
@@ -125,6 +126,9 @@ TEST(FakeService, ServesFixtures) {
   EXPECT_EQ(home.status, 200);
   EXPECT_EQ(home.json()["rails"].size(), 2u);
   EXPECT_EQ(home.header("content-type"), "application/json");
+  FullResponse links = base::runUntil(client.fetch({.url = svc.origin() + "/svc/api/links"}));
+  EXPECT_EQ(links.json()["self"], svc.origin() + "/svc/api/links");
+  EXPECT_EQ(links.json()["again"], svc.origin());
   FullResponse login = base::runUntil(client.fetch({.method = "POST", .url = svc.origin() + "/svc/api/login"}));
   EXPECT_EQ(login.status, 401);
   EXPECT_EQ(login.json()["message"], "Wrong password");

@@ -1,0 +1,296 @@
+#include "testing/fake_service/stateful_routes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/async/clock.h"
+
+namespace bl::fake {
+
+namespace {
+
+using nlohmann::json;
+
+std::string isoTime(std::int64_t wallMs) {
+  const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The body as a JSON object, or none.
+std::optional<json> objectBody(const RecordedRequest& r) {
+  json body = json::parse(r.body, nullptr, false);
+  if (!body.is_object()) return std::nullopt;
+  return body;
+}
+
+// The number after the last "/" of a path (before an optional suffix).
+std::optional<std::int64_t> idIn(std::string_view path, std::string_view suffix = {}) {
+  if (!suffix.empty()) {
+    if (!path.ends_with(suffix)) return std::nullopt;
+    path.remove_suffix(suffix.size());
+  }
+  const std::string_view digits = path.substr(path.rfind('/') + 1);
+  std::int64_t id = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+std::optional<std::string> cookie(const RecordedRequest& r, std::string_view name) {
+  const std::string header = r.header("cookie").value_or("");
+  std::size_t at = 0;
+  while (at < header.size()) {
+    std::size_t end = header.find(';', at);
+    if (end == std::string::npos) end = header.size();
+    std::string_view pair = std::string_view(header).substr(at, end - at);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    if (pair.starts_with(name) && pair.size() > name.size() && pair[name.size()] == '=')
+      return std::string(pair.substr(name.size() + 1));
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+Answer refused(int status, std::string message) { return jsonAnswer({{"message", std::move(message)}}, status); }
+
+// ---------------------------------------------------------------- account
+
+struct Account {
+  std::string email;
+  std::string password;
+  json user;
+  std::set<std::string> sessions;
+  int issued = 0;
+
+  bool signedIn(const RecordedRequest& r) const {
+    auto token = cookie(r, kSessionCookie);
+    return token && sessions.count(*token) > 0;
+  }
+};
+
+void installAccount(FakeService& svc, std::shared_ptr<Account> account) {
+  svc.on("POST", "/svc/api/auth/sign-in/email").handle([account](const RecordedRequest& r) {
+    auto body = objectBody(r);
+    if (!body || !body->value("email", json()).is_string() || !body->value("password", json()).is_string())
+      return refused(400, "Enter your e-mail and password");
+    if (lower((*body)["email"].get<std::string>()) != lower(account->email) ||
+        (*body)["password"].get<std::string>() != account->password)
+      return jsonAnswer({{"code", "INVALID_EMAIL_OR_PASSWORD"}, {"message", "Invalid email or password"}}, 401);
+    const std::string token = "demo-session-" + std::to_string(++account->issued);
+    account->sessions.insert(token);
+    Answer a = jsonAnswer({{"token", token}, {"user", account->user}});
+    a.headers.emplace_back("set-cookie",
+                           std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; Max-Age=2592000");
+    return a;
+  });
+  svc.on("GET", "/svc/api/auth/get-session").handle([account](const RecordedRequest& r) {
+    if (!account->signedIn(r)) return jsonAnswer(nullptr);
+    const std::int64_t expires = base::clock().wallMs() + 30LL * 24 * 3600 * 1000;
+    json session = {{"token", *cookie(r, kSessionCookie)},
+                    {"userId", account->user.value("id", "")},
+                    {"expiresAt", isoTime(expires)}};
+    return jsonAnswer({{"session", session}, {"user", account->user}});
+  });
+  svc.on("POST", "/svc/api/auth/sign-out").handle([account](const RecordedRequest& r) {
+    if (auto token = cookie(r, kSessionCookie)) account->sessions.erase(*token);
+    Answer a = jsonAnswer({{"success", true}});
+    a.headers.emplace_back("set-cookie", std::string(kSessionCookie) + "=; Path=/; Max-Age=0");
+    return a;
+  });
+}
+
+// Wraps a handler so that it answers 401 without a live session of the account.
+Route::Handler signedInOnly(std::shared_ptr<Account> account, Route::Handler handler) {
+  if (!account) return handler;
+  return [account, handler = std::move(handler)](const RecordedRequest& r) {
+    if (!account->signedIn(r)) return refused(401, "Sign in first");
+    return handler(r);
+  };
+}
+
+// The membership answer for a live session; signed out, the service refuses it.
+void installMembership(FakeService& svc, json membership, std::shared_ptr<Account> account) {
+  svc.on("GET", "/svc/api/premium/download/status").handle(signedInOnly(account, [membership](const RecordedRequest&) {
+    return jsonAnswer(membership);
+  }));
+}
+
+// ---------------------------------------------------------------- watch progress
+
+struct Progress {
+  std::vector<json> items;                            // newest first
+  std::map<std::int64_t, std::vector<json>> watched;  // rows by title
+
+  void put(json item) {
+    const json id = item["contentId"];
+    std::erase_if(items, [&](const json& i) { return i["contentId"] == id; });
+    items.insert(items.begin(), std::move(item));
+  }
+  void mark(std::int64_t title, const json& key, const json& index, const json& label, bool watched) {
+    auto& rows = this->watched[title];
+    std::erase_if(rows, [&](const json& r) { return r["seasonKey"] == key && r["episodeIndex"] == index; });
+    if (!watched) return;
+    json row = {{"seasonKey", key}, {"episodeIndex", index}};
+    if (label.is_string()) row["episodeLabel"] = label;
+    rows.push_back(std::move(row));
+  }
+};
+
+std::shared_ptr<Progress> progressFrom(const json& seed) {
+  auto p = std::make_shared<Progress>();
+  const std::int64_t now = base::clock().wallMs();
+  std::int64_t minutesAgo = 0;
+  const json items = seed.value("items", json::array());
+  for (json item : items) {
+    if (!item.contains("updatedAt")) item["updatedAt"] = isoTime(now - (minutesAgo += 90) * 60'000);
+    p->items.push_back(std::move(item));
+  }
+  const json watched = seed.value("watched", json::object());
+  for (const auto& [id, rows] : watched.items()) p->watched[std::stoll(id)] = rows.get<std::vector<json>>();
+  return p;
+}
+
+Answer progressWrite(Progress& p, const RecordedRequest& r) {
+  auto body = objectBody(r);
+  if (!body || !(*body)["contentId"].is_number_integer()) return refused(400, "contentId is required");
+  json item = json::object();
+  for (const char* key : {"contentId", "position", "duration", "seasonKey", "episodeIndex", "episodeLabel", "payload"})
+    if (body->contains(key) && !(*body)[key].is_null()) item[key] = (*body)[key];
+  item["updatedAt"] = isoTime(base::clock().wallMs());
+  p.put(std::move(item));
+  return jsonAnswer({{"result", "saved"}});
+}
+
+Answer watchedWrite(Progress& p, const RecordedRequest& r) {
+  auto body = objectBody(r);
+  auto season = idIn(r.path, "/season");
+  auto title = season ? season : idIn(r.path);
+  if (!body || !title || !(*body)["seasonKey"].is_string() || !(*body)["watched"].is_boolean())
+    return refused(400, "seasonKey and watched are required");
+  const bool watched = (*body)["watched"].get<bool>();
+  if (!season) {
+    if (!(*body)["episodeIndex"].is_number_integer()) return refused(400, "episodeIndex is required");
+    p.mark(*title, (*body)["seasonKey"], (*body)["episodeIndex"], body->value("episodeLabel", json()), watched);
+    return jsonAnswer({{"ok", true}});
+  }
+  const json episodes = body->value("episodes", json::array());
+  for (const json& e : episodes)
+    if (e.is_object() && e.value("episodeIndex", json()).is_number_integer())
+      p.mark(*title, (*body)["seasonKey"], e["episodeIndex"], e.value("episodeLabel", json()), watched);
+  return jsonAnswer({{"progress", "kept"}});
+}
+
+void installProgress(FakeService& svc, std::shared_ptr<Progress> p, std::shared_ptr<Account> account) {
+  const std::string list = "/svc/api/watch-progress";
+  svc.on("GET", list).handle(signedInOnly(account, [p](const RecordedRequest&) {
+    return jsonAnswer({{"items", p->items}});
+  }));
+  svc.on("POST", list).handle(signedInOnly(account, [p](const RecordedRequest& r) { return progressWrite(*p, r); }));
+  svc.on("DELETE", list + "/*").handle(signedInOnly(account, [p](const RecordedRequest& r) {
+    auto id = idIn(r.path);
+    if (!id) return refused(404, "No such title");
+    std::erase_if(p->items, [&](const json& i) { return i["contentId"] == *id; });
+    return jsonAnswer({{"ok", true}});
+  }));
+  svc.on("GET", list + "/episodes/*").handle(signedInOnly(account, [p](const RecordedRequest& r) {
+    auto id = idIn(r.path);
+    if (!id) return refused(404, "No such title");
+    auto rows = p->watched.find(*id);
+    return jsonAnswer({{"items", rows == p->watched.end() ? std::vector<json>{} : rows->second}});
+  }));
+  svc.on("PUT", list + "/episodes/*").handle(signedInOnly(account, [p](const RecordedRequest& r) {
+    return watchedWrite(*p, r);
+  }));
+}
+
+// ---------------------------------------------------------------- stream sessions
+
+struct Streams {
+  std::string clips;
+  std::map<std::string, std::string> urls;  // by session token
+  int issued = 0;
+};
+
+json sessionJson(const std::string& url, const std::string& token) {
+  return {{"url", url}, {"sessionToken", token}, {"expiresAt", isoTime(base::clock().wallMs() + 2 * 3600 * 1000)}};
+}
+
+void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_ptr<Account> account) {
+  const std::string base = "/svc/api/premium/stream/";
+  svc.on("POST", base + "claim").handle(signedInOnly(account, [s, &svc](const RecordedRequest& r) {
+    auto body = objectBody(r);
+    if (!body || !(*body)["channelId"].is_number_integer() || !(*body)["messageId"].is_number_integer())
+      return refused(400, "channelId and messageId are required");
+    const std::string path = s->clips + "/" + std::to_string((*body)["channelId"].get<std::int64_t>()) + "-" +
+                             std::to_string((*body)["messageId"].get<std::int64_t>()) + ".mp4";
+    if (!svc.serves(path)) return refused(404, "This file is not available right now");
+    const std::string token = "demo-stream-" + std::to_string(++s->issued);
+    s->urls[token] = svc.origin() + path;
+    return jsonAnswer(sessionJson(s->urls[token], token));
+  }));
+  svc.on("POST", base + "renew").handle(signedInOnly(account, [s](const RecordedRequest& r) {
+    auto body = objectBody(r);
+    auto it = body && (*body)["sessionToken"].is_string() ? s->urls.find((*body)["sessionToken"].get<std::string>())
+                                                          : s->urls.end();
+    if (it == s->urls.end()) return refused(404, "That stream session has ended");
+    return jsonAnswer(sessionJson(it->second, it->first));
+  }));
+  svc.on("POST", base + "close").handle([s](const RecordedRequest& r) {
+    if (auto body = objectBody(r); body && (*body)["sessionToken"].is_string())
+      s->urls.erase((*body)["sessionToken"].get<std::string>());
+    return jsonAnswer({{"ok", true}});
+  });
+}
+
+// ---------------------------------------------------------------- image host
+
+// Resized renditions ("/cdn-cgi/image/OPTIONS/PATH") answer the picture at /PATH as it is.
+void installImageHost(FakeService& svc) {
+  static constexpr std::string_view kResize = "/cdn-cgi/image/";
+  svc.on("GET", std::string(kResize) + "*").handle([&svc](const RecordedRequest& r) {
+    const std::size_t slash = r.path.find('/', kResize.size());
+    std::optional<Answer> picture;
+    if (slash != std::string::npos) picture = svc.answerFor(r.path.substr(slash));
+    return picture ? *picture : refused(404, "No such picture");
+  });
+}
+
+}  // namespace
+
+void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
+  std::shared_ptr<Account> account;
+  if (const auto a = state.find("account"); a != state.end()) {
+    account = std::make_shared<Account>();
+    account->email = a->at("email").get<std::string>();
+    account->password = a->at("password").get<std::string>();
+    account->user = a->at("user");
+    installAccount(svc, account);
+  }
+  if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
+  if (const auto p = state.find("watchProgress"); p != state.end()) installProgress(svc, progressFrom(*p), account);
+  if (state.contains("imageHost")) installImageHost(svc);
+  if (const auto s = state.find("streams"); s != state.end()) {
+    auto streams = std::make_shared<Streams>();
+    streams->clips = s->value("clips", "/media/clips");
+    installStreams(svc, streams, account);
+  }
+}
+
+}  // namespace bl::fake

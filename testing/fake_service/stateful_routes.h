@@ -1,0 +1,32 @@
+#pragma once
+// Stand-ins of the service that keep what the program writes while the fake
+// runs, installed from the "state.json" of a fixtures folder:
+//
+//   {"account": {"email": "...", "password": "...", "user": {...}},
+//    "membership": {"premium": true, ...},
+//    "watchProgress": {"items": [...], "watched": {"12": [{"seasonKey": "s1", "episodeIndex": 0}]}},
+//    "streams": {"clips": "/media/clips"},
+//    "imageHost": {}}
+//
+// "account": sign-in with that e-mail and password sets a session cookie that
+// get-session answers with the user until sign-out. "membership": the answer
+// of the membership status for a signed-in viewer. "watchProgress": the list
+// and the watched marks take the program's writes. "streams": a claim of
+// channel C, message M gets a session whose address is the clip
+// "<clips>/C-M.mp4" when the service serves it. "imageHost": the service also
+// stands in for the image host (BL_CDN_ORIGIN), whose resized renditions
+// answer the pictures it serves unresized. With an account, membership,
+// progress and streams refuse requests without a live session (401). Nothing is written
+// back to the folder: a restart begins from the file again.
+
+#include <nlohmann/json.hpp>
+
+#include "testing/fake_service/fake_service.h"
+
+namespace bl::fake {
+
+inline constexpr const char* kSessionCookie = "bl.session_token";
+
+void installStatefulRoutes(FakeService& svc, const nlohmann::json& state);
+
+}  // namespace bl::fake
