@@ -176,6 +176,8 @@ TEST_F(WiredApp, APostersStreamReachesTheLauncherAndItsMarksTheStore) {
   EXPECT_TRUE(pumpUntil(t, launchAsked));
 
   // Signed in, the marks reach the store (the stream button spins while its launch runs).
+  svc.on("POST", "/svc/api/interactions/*").json(base::Json::object());
+  svc.on("DELETE", "/svc/api/interactions/*").json(base::Json::object());
   base::Subscription viewer = PosterHooks::signedIn.fill([] { return true; });
   t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
   t.pump(500);
