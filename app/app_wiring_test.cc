@@ -65,6 +65,12 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The player screens:
         "PlayerPageHooks.present",
         "StreamPlayerHooks.present",
+        // The title page's entries into later features:
+        "DetailLinks.castTitleLine",
+        "DetailLinks.partyEpisode",
+        "DetailLinks.showListMembershipSheet",
+        "DetailLinks.showSubtitlesSheet",
+        "DetailLinks.watchTogether",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",
@@ -79,7 +85,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The flows behind links:
         "ShellLinks.openCastLink",
         "ShellLinks.openConnectTv",
-        "ShellLinks.openContentDetail",
         "ShellLinks.openDownloadsOnRoot",
         "ShellLinks.openFamilyInvite",
         "ShellLinks.openWatchParty",

@@ -1,0 +1,233 @@
+// The title page mounted in the tester against the fake service: its loads,
+// the error view and Retry, the mark tiles and the linked play.
+#include "features/content/content_detail_screen.h"
+
+#include <glib.h>
+
+#include "base/log/log.h"
+#include "core/api/catalogue_cache.h"
+#include "core/theme/app_theme.h"
+#include "features/content/detail_actions.h"
+#include "features/content/detail_links.h"
+#include "features/home/data/watch_progress_test_fixture.h"
+#include "features/player/launch_services.h"
+#include "features/player/player_launch_gate.h"
+#include "features/shell/desktop_shell.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+Json seriesJson() {
+  return {{"content_id", 42},
+          {"title", "Night Rails"},
+          {"content_type", "SERIES"},
+          {"release_date", "2021-03-04"},
+          {"mean_rating", 7.8},
+          {"genres", {"Drama", "Mystery"}},
+          {"plot_summary", "A night train that never stops."},
+          {"season_number", 2},
+          {"episode_count", 16}};
+}
+
+class DetailScreenTest : public WatchProgressTest {
+ protected:
+  void SetUp() override {
+    WatchProgressTest::SetUp();
+    g_setenv("BL_CDN_ORIGIN", svc.origin().c_str(), TRUE);  // pictures fail quickly
+    InteractionsStore::resetForTest();
+    InteractionEvents::resetForTest();
+    PlayerLaunchGate::resetForTest();
+    FreeEpisode::resetForTest();
+    svc.on("GET", "/svc/api/content/42").json(seriesJson());
+    svc.on("GET", "/svc/api/content/42/similar").json({{"similar", {{{"title", "Arrival"}, {"content_id", 7}}}}});
+    svc.on("GET", "/svc/api/reviews/content/42").json({{"items", Json::array()}});
+    svc.on("GET", "/svc/api/reviews/content/42/me").json(Json::object());
+    svc.on("GET", "/svc/api/lists/content/42").json({{"listIds", {3}}});
+    svc.on("GET", "/svc/api/interactions").json({{"watchlist", {42}}});
+    svc.on("POST", "/svc/api/interactions/*").json(Json::object());
+    svc.on("DELETE", "/svc/api/interactions/*").json(Json::object());
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+    hooks.clear();
+    base::runUntil([] { return false; }, 150);  // requests still out (free episode, warm-ups) end first
+    InteractionsStore::resetForTest();
+    g_unsetenv("BL_CDN_ORIGIN");
+    WatchProgressTest::TearDown();
+  }
+  void signedIn() {
+    InteractionsStore::instance();
+    signIn("A");
+    ASSERT_TRUE(base::runUntil([] { return InteractionsStore::instance().loaded(); }, 5000));
+  }
+  void open(ContentDetailScreen::Args args, bool wide = true) {
+    auto route = ui::pageRoute({.builder = [args](ui::Context&) { return ui::make<ContentDetailScreen>(args); }});
+    t.mount(
+        Themed(AppTheme::dark(), ui::make<DesktopShell>(wide, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                                  ui::NavigatorOptions{.initialRoutes = {route}})))));
+    t.pump();
+  }
+  ContentDetailScreenState& page() {
+    return t.state<ContentDetailScreenState>(ui::find::byType<ContentDetailScreen>());
+  }
+  const DetailActions::Fields& tiles() {
+    return static_cast<const DetailActions&>(*t.one(ui::find::byType<DetailActions>()).viewRef()).f;
+  }
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      base::runUntil([] { return false; }, 5);
+      t.pump(16);
+    }
+    return done();
+  }
+  std::size_t asked(const char* path) { return svc.requests("GET", path).size(); }
+
+  ui::Tester t{{.size = {1280, 2400}}};
+  base::Subscriptions hooks;
+};
+
+TEST_F(DetailScreenTest, TheLoadsGoOutTogetherWhileTheDetailIsHeldBack) {
+  signedIn();
+  auto& held = svc.on("GET", "/svc/api/content/42").json(seriesJson()).hold();
+  open({.contentId = 42, .title = "Night Rails"});
+  ASSERT_TRUE(pumpUntil([&] {
+    return held.held() == 1 && asked("/svc/api/content/42/similar") && asked("/svc/api/reviews/content/42") &&
+           asked("/svc/api/reviews/content/42/me") && asked("/svc/api/lists/content/42");
+  }));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("detail-skeleton"))));
+  EXPECT_TRUE(t.exists(ui::find::text("Night Rails")));  // the opener's title shows at once
+  held.release();
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value() && page().inLists(); }));
+  EXPECT_TRUE(t.exists(ui::find::text("More like this")));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("detail-episode-guide"))));
+}
+
+TEST_F(DetailScreenTest, AWronglyTypedDetailShowsTheErrorAndRetryAsksEverythingAgain) {
+  std::vector<std::string> lines;
+  base::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  svc.on("GET", "/svc/api/content/42").json({{"content_id", 42}, {"mean_rating", "7.8"}}).then().json(seriesJson());
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().failed(); }));
+  base::setLogSink({});
+  EXPECT_TRUE(t.exists(ui::find::text("Couldn't load this title.")));
+  EXPECT_TRUE(t.exists(ui::find::text("Check your connection and try again.")));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with("[detail] fetch failed for 42: ")) << lines.back();
+  ASSERT_TRUE(pumpUntil([&] { return page().similar() && page().reviews(); }));
+  EXPECT_EQ(asked("/svc/api/lists/content/42"), 0u);  // signed out
+  signedIn();
+  clock->advance(121'000);  // past the client's memory of the answers
+  t.tap(ui::find::byKey(ui::Key("detail-retry")));
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value() && page().inLists(); }));
+  EXPECT_EQ(asked("/svc/api/content/42"), 2u);
+  EXPECT_EQ(asked("/svc/api/content/42/similar"), 2u);
+  EXPECT_GE(asked("/svc/api/lists/content/42"), 1u);
+  EXPECT_FALSE(t.exists(ui::find::text("Couldn't load this title.")));
+}
+
+TEST_F(DetailScreenTest, WatchedOnAWatchlistedTitleClearsItsWatchlistTileAtOnce) {
+  signedIn();
+  auto& held = svc.on("POST", "/svc/api/interactions/watched").hold();
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  EXPECT_TRUE(tiles().inWatchlist);
+  t.tap(ui::find::byKey(ui::Key("detail-watched")));
+  t.pump();
+  EXPECT_TRUE(tiles().watched);
+  EXPECT_FALSE(tiles().inWatchlist);
+  ASSERT_TRUE(pumpUntil([&] { return held.held() == 1; }));
+  EXPECT_TRUE(svc.requests("DELETE", "/svc/api/interactions/watchlist/42").empty());
+  held.release();
+  ASSERT_TRUE(pumpUntil([&] { return svc.requests("DELETE", "/svc/api/interactions/watchlist/42").size() == 1; }));
+  EXPECT_FALSE(t.exists(ui::find::text("That didn't save")));
+}
+
+TEST_F(DetailScreenTest, AFailedWatchedCallRestoresBothTilesAndSaysSo) {
+  signedIn();
+  svc.on("POST", "/svc/api/interactions/watched").status(500);
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  t.tap(ui::find::byKey(ui::Key("detail-watched")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("That didn't save")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("Check your connection and try again.")));
+  EXPECT_TRUE(tiles().inWatchlist);
+  EXPECT_FALSE(tiles().watched);
+  EXPECT_TRUE(svc.requests("DELETE", "/svc/api/interactions/watchlist/42").empty());
+}
+
+TEST_F(DetailScreenTest, AMarkWhileSignedOutAsksToSignInAndSendsNothing) {
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  for (const char* tile : {"detail-watchlist", "detail-like"}) {
+    t.tap(ui::find::byKey(ui::Key(tile)));
+    t.pump();
+    EXPECT_TRUE(t.exists(ui::find::text("Sign in first"))) << tile;
+    EXPECT_TRUE(t.exists(ui::find::text("Your watchlist lives with your account."))) << tile;
+    t.pump(3500);
+  }
+  EXPECT_FALSE(tiles().inWatchlist);
+  for (const auto& r : svc.requests()) EXPECT_EQ(r.method, "GET") << r.path;
+}
+
+TEST_F(DetailScreenTest, ALinkedPlayStartsTheEpisodeAtItsTimeOnceOnly) {
+  std::vector<CastRequest> launches;
+  hooks += LaunchHooks::castStream.fill([&](LaunchView, CastRequest r) {
+    launches.push_back(r);  // a TV takes each launch, so it settles at once
+    return base::ready(true);
+  });
+  hooks += DetailLinks::partyEpisode.fill([](std::int64_t id, std::int64_t season, std::int64_t episode) {
+    return base::ready(
+        std::optional<std::pair<std::string, std::int64_t>>(std::pair("s" + std::to_string(season), episode - 1)));
+  });
+  open({.contentId = 42, .play = WatchPlace{.season = 2, .episode = 3, .seconds = 600}});
+  ASSERT_TRUE(pumpUntil([&] { return launches.size() == 1 && !page().streaming(); }));
+  EXPECT_EQ(launches[0].seasonKey, "s2");
+  EXPECT_EQ(launches[0].episodeIndex, 2);
+  EXPECT_EQ(cw().positionFor(42, 2, "s2"), 600);
+  clock->advance(121'000);  // the reload asks the service again
+  CatalogueUpdates::instance().announce("/api/content/42");
+  ASSERT_TRUE(pumpUntil([&] { return asked("/svc/api/content/42") == 2; }));
+  t.pump(500);
+  EXPECT_EQ(launches.size(), 1u);
+}
+
+TEST_F(DetailScreenTest, ALinkToAnEpisodeNotFoundPlaysTheTitleWithoutAHandOver) {
+  std::vector<CastRequest> launches;
+  hooks += LaunchHooks::castStream.fill([&](LaunchView, CastRequest r) {
+    launches.push_back(r);
+    return base::ready(true);
+  });
+  open({.contentId = 42, .play = WatchPlace{.season = 9, .episode = 1, .seconds = 30}});
+  ASSERT_TRUE(pumpUntil([&] { return launches.size() == 1 && !page().streaming(); }));
+  EXPECT_FALSE(launches[0].seasonKey);
+  EXPECT_EQ(cw().positionFor(42), 0);
+}
+
+TEST_F(DetailScreenTest, AnotherViewersListsAndReviewAreDroppedWhenTheViewerChanges) {
+  signedIn();
+  svc.on("GET", "/svc/api/reviews/content/42/me").json({{"review", {{"rating", 9}}}}).then().json(Json::object());
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().inLists() && page().myReview().rating; }));
+  auto& lists = svc.on("GET", "/svc/api/lists/content/42").json({{"listIds", {5}}}).hold();
+  api().clearCache();
+  signIn("B");
+  t.pump();
+  EXPECT_FALSE(page().inLists());
+  EXPECT_FALSE(page().myReview().rating);
+  ASSERT_TRUE(pumpUntil([&] { return lists.held() == 1; }));
+  AuthService::instance().setUser(nullptr);
+  lists.release();
+  t.pump(100);
+  base::runUntil([&] { return svc.held() == 0; }, 2000);
+  t.pump();
+  EXPECT_FALSE(page().inLists());
+}
+
+}  // namespace
+}  // namespace bl
