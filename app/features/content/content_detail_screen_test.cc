@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <filesystem>
+
 #include "base/log/log.h"
 #include "core/api/catalogue_cache.h"
 #include "core/theme/app_theme.h"
@@ -67,6 +69,8 @@ class DetailScreenTest : public WatchProgressTest {
     ASSERT_TRUE(base::runUntil([] { return InteractionsStore::instance().loaded(); }, 5000));
   }
   void open(ContentDetailScreen::Args args, bool wide = true) {
+    t.mount(ui::Nothing());  // a fresh navigator each time
+    t.pump();
     auto route = ui::pageRoute({.builder = [args](ui::Context&) { return ui::make<ContentDetailScreen>(args); }});
     t.mount(
         Themed(AppTheme::dark(), ui::make<DesktopShell>(wide, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
@@ -227,6 +231,41 @@ TEST_F(DetailScreenTest, AnotherViewersListsAndReviewAreDroppedWhenTheViewerChan
   base::runUntil([&] { return svc.held() == 0; }, 2000);
   t.pump();
   EXPECT_FALSE(page().inLists());
+}
+
+// Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
+TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
+  signedIn();
+  Json film = seriesJson();
+  film["content_id"] = 43;
+  film["title"] = "The Long Quiet";
+  film["content_type"] = "MOVIE";
+  film["runtime_minutes"] = 128;
+  film["trailer_url"] = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
+  svc.on("GET", "/svc/api/content/43").json(film);
+  svc.on("GET", "/svc/api/content/43/similar").json({{"similar", Json::array()}});
+  svc.on("GET", "/svc/api/reviews/content/43*").json(Json::object());
+  svc.on("GET", "/svc/api/content/44").status(404);
+  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  for (ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
+    const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    t.setWindow(size);
+    for (auto [id, name] : {std::pair<std::int64_t, const char*>{42, "series"}, {43, "film"}}) {
+      open({.contentId = id});
+      ASSERT_TRUE(pumpUntil([&] { return page().detail() && page().similar() && page().reviews(); })) << name;
+      t.pump(600);
+      EXPECT_TRUE(t.paintPng((dir / ("detail-" + std::string(name) + "-" + at + ".png")).string()));
+    }
+    svc.on("GET", "/svc/api/content/45").json(seriesJson()).hold();
+    open({.contentId = 45, .title = "Night Rails"});
+    t.pump(300);
+    EXPECT_TRUE(t.paintPng((dir / ("detail-loading-" + at + ".png")).string()));
+    svc.releaseAll();
+    open({.contentId = 44});
+    ASSERT_TRUE(pumpUntil([&] { return page().failed(); }));
+    EXPECT_TRUE(t.paintPng((dir / ("detail-failed-" + at + ".png")).string()));
+  }
 }
 
 }  // namespace
