@@ -233,6 +233,43 @@ TEST_F(DetailScreenTest, AnotherViewersListsAndReviewAreDroppedWhenTheViewerChan
   EXPECT_FALSE(page().inLists());
 }
 
+Json reviews(int n, bool more) {
+  Json items = Json::array();
+  for (int i = 1; i <= n; ++i) items.push_back({{"id", i}, {"name", "R" + std::to_string(i)}});
+  return {{"items", items}, {"hasMore", more}};
+}
+
+TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAsksTheNextPage) {
+  struct Case {
+    int loaded;
+    bool more;
+    std::size_t shown;
+    bool showMore;
+  } cases[] = {{7, false, 7, false}, {8, false, 5, true}, {10, true, 5, true}};
+  t.setWindow({1280, 4000});  // ten reviews and their "Show more" on screen
+  for (const Case& c : cases) {
+    svc.on("GET", "/svc/api/reviews/content/42").json(reviews(c.loaded, c.more));
+    api().clearCache();
+    open({.contentId = 42});
+    ASSERT_TRUE(pumpUntil([&] { return page().reviews() && page().detail(); })) << c.loaded;
+    t.pump();
+    EXPECT_EQ(t.count(ui::find::text("R1")), 1u) << c.loaded;
+    EXPECT_EQ(t.exists(ui::find::text("R" + std::to_string(c.shown))), true) << c.loaded;
+    EXPECT_EQ(t.exists(ui::find::text("R" + std::to_string(c.shown + 1))), false) << c.loaded;
+    EXPECT_EQ(t.exists(ui::find::byKey(ui::Key("reviews-show-more"))), c.showMore) << c.loaded;
+  }
+  // Ten shown as five: the first "Show more" uncovers the rest, the next asks for the page at 10.
+  t.tap(ui::find::byKey(ui::Key("reviews-show-more")));
+  t.pump(400);
+  EXPECT_TRUE(t.exists(ui::find::text("R10")));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/reviews/content/42").back().param("offset"), std::nullopt);
+  svc.on("GET", "/svc/api/reviews/content/42").status(500);
+  t.tap(ui::find::byKey(ui::Key("reviews-show-more")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Couldn't load more reviews")); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/reviews/content/42").back().param("offset"), "10");
+  EXPECT_EQ(page().reviews()->size(), 10u);
+}
+
 // Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
 TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   signedIn();
