@@ -292,6 +292,7 @@ TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
       open({.contentId = id});
       ASSERT_TRUE(pumpUntil([&] { return page().detail() && page().similar() && page().reviews(); })) << name;
       t.pump(600);
+      EXPECT_EQ(t.exists(ui::find::byKey(ui::Key("detail-trailer"))), id == 43) << name;  // only the film has one
       EXPECT_TRUE(t.paintPng((dir / ("detail-" + std::string(name) + "-" + at + ".png")).string()));
     }
     svc.on("GET", "/svc/api/content/45").json(seriesJson()).hold();
