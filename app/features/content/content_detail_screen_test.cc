@@ -175,6 +175,8 @@ TEST_F(DetailScreenTest, AMarkWhileSignedOutAsksToSignInAndSendsNothing) {
     EXPECT_TRUE(t.exists(ui::find::text("Your watchlist lives with your account."))) << tile;
     t.pump(3500);
   }
+  t.tap(ui::find::byKey(ui::Key("detail-list")));
+  EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Your lists live with your account.")); }));
   EXPECT_FALSE(tiles().inWatchlist);
   for (const auto& r : svc.requests()) EXPECT_EQ(r.method, "GET") << r.path;
 }
