@@ -22,6 +22,7 @@
 #include "core/widgets/support_link.h"
 #include "features/auth/auth_service.h"
 #include "features/auth/login_screen.h"
+#include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/download_sheet.h"
 #include "features/home/data/continue_watching.h"
@@ -36,6 +37,7 @@
 #include "features/profiles/profiles.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
+#include "features/shell/shell_navigator.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
@@ -181,6 +183,18 @@ void wireLaunchFeedback() {
   });
 }
 
+// A title's page opens on the shell's navigator, playing a linked place once.
+void wireTitlePage() {
+  fills() += ShellLinks::openContentDetail.fill([](ui::Context& cx, std::int64_t id, std::optional<WatchPlace> play) {
+    ui::NavigatorState* nav = ShellNavigator::of(cx);
+    if (!nav) return;
+    auto route = ui::pageRoute({.builder = [id, play](ui::Context&) {
+      return ui::make<ContentDetailScreen>(ContentDetailScreen::Args{.contentId = id, .play = play});
+    }});
+    base::spawn(nav->push(std::move(route)));
+  });
+}
+
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
 
 }  // namespace
@@ -195,6 +209,7 @@ void wireApp() {
   wirePosterCards();
   wireLaunchFeedback();
   wirePlayback();
+  wireTitlePage();
 }
 
 void unwireAppForTest() {

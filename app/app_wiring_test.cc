@@ -67,6 +67,12 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "StreamPlayerHooks.present",
         // Fast downloads:
         "DownloadHooks.fastLinkCurrent",
+        // The title page's entries into later features:
+        "DetailLinks.castTitleLine",
+        "DetailLinks.partyEpisode",
+        "DetailLinks.showListMembershipSheet",
+        "DetailLinks.showSubtitlesSheet",
+        "DetailLinks.watchTogether",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",
@@ -81,7 +87,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The flows behind links:
         "ShellLinks.openCastLink",
         "ShellLinks.openConnectTv",
-        "ShellLinks.openContentDetail",
         "ShellLinks.openDownloadsOnRoot",
         "ShellLinks.openFamilyInvite",
         "ShellLinks.openWatchParty",
@@ -178,6 +183,8 @@ TEST_F(WiredApp, APostersStreamReachesTheLauncherAndItsMarksTheStore) {
   EXPECT_TRUE(pumpUntil(t, launchAsked));
 
   // Signed in, the marks reach the store (the stream button spins while its launch runs).
+  svc.on("POST", "/svc/api/interactions/*").json(base::Json::object());
+  svc.on("DELETE", "/svc/api/interactions/*").json(base::Json::object());
   base::Subscription viewer = PosterHooks::signedIn.fill([] { return true; });
   t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
   t.pump(500);

@@ -75,19 +75,49 @@ std::optional<std::string> keyFolder(const std::string& key, const std::string& 
   return std::nullopt;
 }
 
+// A unit follows the line of the most specific folder that holds it (a sub-folder's
+// own line replaces its parent's), plus what every "/*" line gives its members.
 bool allowed(const Table& table, const std::string& unit, const std::string& include) {
+  std::string own;
+  const std::vector<std::string>* ownTargets = nullptr;
   for (const auto& [key, targets] : table) {
     auto folder = keyFolder(key, unit);
     if (!folder) continue;
-    if (holds(*folder, include)) return true;
-    for (const auto& t : targets) {
+    if (key.ends_with("/*")) {
+      for (const auto& t : targets) {
+        if (holds(t, include)) return true;
+      }
+    }
+    if (folder->size() > own.size() || (folder->size() == own.size() && !key.ends_with("/*"))) {
+      own = *folder;
+      ownTargets = key.ends_with("/*") ? nullptr : &targets;
+    }
+  }
+  if (own.empty()) return false;
+  if (holds(own, include)) return true;
+  if (ownTargets) {
+    for (const auto& t : *ownTargets) {
       if (holds(t, include)) return true;
     }
   }
   return false;
 }
 
-// Depth-first search for a cycle among the "features/X: features/Y" lines.
+// The line a feature folder follows: its own, else the nearest enclosing folder's.
+const std::vector<std::string>* lineOf(const Table& table, const std::string& node) {
+  const std::vector<std::string>* best = nullptr;
+  std::size_t length = 0;
+  for (const auto& [key, targets] : table) {
+    if (!key.ends_with("/*") && holds(key, node) && key.size() >= length) {
+      best = &targets;
+      length = key.size();
+    }
+  }
+  return best;
+}
+
+// Depth-first search for a cycle among the "features/X: features/Y" lines. A folder
+// reached also reaches the sub-folders that have lines of their own.
 bool findCycle(const Table& table, const std::string& node, std::vector<std::string>& path,
                std::set<std::string>& done) {
   if (std::find(path.begin(), path.end(), node) != path.end()) {
@@ -96,9 +126,13 @@ bool findCycle(const Table& table, const std::string& node, std::vector<std::str
   }
   if (done.contains(node)) return false;
   path.push_back(node);
-  if (auto it = table.find(node); it != table.end()) {
-    for (const auto& next : it->second) {
-      if (next.starts_with("features/") && findCycle(table, next, path, done)) return true;
+  if (const auto* line = lineOf(table, node)) {
+    for (const auto& next : *line) {
+      if (!next.starts_with("features/")) continue;
+      if (findCycle(table, next, path, done)) return true;
+      for (const auto& [key, targets] : table) {
+        if (key != next && holds(next, key) && findCycle(table, key, path, done)) return true;
+      }
     }
   }
   path.pop_back();

@@ -1,0 +1,41 @@
+#pragma once
+// What the title page reaches in features that land later: the list sheet,
+// the watch party's episode lookup, the subtitle sheet, the TV line and the
+// watch-together entry. Each is a slot the wiring room fills when its feature
+// exists; while empty the page runs without it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/async/task.h"
+#include "base/observe/slot.h"
+#include "ui/view.h"
+
+namespace bl {
+
+struct DetailTitleRef {
+  std::int64_t contentId = 0;
+  std::string title;
+  std::optional<std::string> poster;
+  bool isSeries = false;
+  std::string backdropUrl;
+};
+
+class DetailLinks {
+ public:
+  // The list membership sheet: whether the title is now in a list, none when dismissed.
+  static inline base::Slot<base::Task<std::optional<bool>>(ui::Context&, std::int64_t contentId)>
+      showListMembershipSheet{"DetailLinks.showListMembershipSheet"};
+  // The season key and episode index of a season and episode number in the title's stream catalogue.
+  static inline base::Slot<base::Task<std::optional<std::pair<std::string, std::int64_t>>>(
+      std::int64_t contentId, std::int64_t season, std::int64_t episode)>
+      partyEpisode{"DetailLinks.partyEpisode"};
+  static inline base::Slot<void(ui::Context&, DetailTitleRef)> showSubtitlesSheet{"DetailLinks.showSubtitlesSheet"};
+  // The TV line of a premium viewer and the watch-together entry; nothing while empty.
+  static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine"};
+  static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether"};
+};
+
+}  // namespace bl

@@ -1,0 +1,26 @@
+#pragma once
+// The page's sections that land with the episode guides, the reviews block,
+// the ratings strip and the credits: plain stand-ins in their places, each
+// replaced by its view when that lands.
+
+#include <cstdint>
+
+#include "features/content/detail_sections.h"
+#include "ui/view.h"
+
+namespace bl {
+
+// A titled section with a count beside its heading.
+ui::Ref DetailSectionFrame(std::string title, std::string count, ui::Ref child);
+
+// The episode guide of a series: its season and episode counts until the guides land.
+ui::Ref EpisodeGuidePlaceholder(const DetailValues& values, const DetailActionsIn& actions);
+// The reviews in the service's order with "Show more" until the reviews block lands.
+ui::Ref ReviewsBlockPlaceholder(const DetailValues& values, const DetailActionsIn& actions);
+// Parental rating, origin, audience and tags; credits; ratings; download statistics: nothing yet.
+ui::Ref DetailMetaPlaceholder(const ContentDetail& detail);
+ui::Ref CreditsPlaceholder(const ContentDetail& detail);
+ui::Ref RatingsPlaceholder(const ContentDetail& detail);
+ui::Ref DownloadStatsPlaceholder(std::int64_t contentId);
+
+}  // namespace bl

@@ -1,0 +1,178 @@
+// The title page of a series with 40 episodes and 20 reviews, its answers in the
+// service client's memory: from the route push to the first frame that shows the
+// detail (build, layout and paint, at most two frames within 16 ms), then the
+// mouse wheel down the page's length, each frame's work against 4 ms. 1920x1080.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "core/api/api_client.h"
+#include "core/api/catalogue_cache.h"
+#include "core/api/cookie_jar.h"
+#include "core/theme/app_theme.h"
+#include "features/content/content_detail_screen.h"
+#include "features/shell/desktop_shell.h"
+#include "testing/fake_service/fake_service.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/stage.h"
+
+namespace {
+
+using base::Json;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// This thread's CPU time: frames measured without the time other processes took the core.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Figures {
+  double push = 0, pushCpu = 0, wheel = 0, wheelCpu = 0, wheelCpuSum = 0;
+  int wheelFrames = 0;
+  int frames = 0;
+};
+
+Json seriesAnswer() {
+  return {{"content_id", 42},
+          {"title", "Night Rails"},
+          {"content_type", "SERIES"},
+          {"release_date", "2021"},
+          {"mean_rating", 7.8},
+          {"runtime_minutes", 48},
+          {"genres", {"Drama", "Mystery", "Thriller"}},
+          {"plot_summary", "A night train that never stops, and the people who cannot get off it."},
+          {"season_number", 2},
+          {"episode_count", 40}};
+}
+
+Json reviewsAnswer() {
+  Json items = Json::array();
+  for (int i = 1; i <= 20; ++i) {
+    items.push_back({{"id", i},
+                     {"name", "Viewer " + std::to_string(i)},
+                     {"body", "A carriage of secrets; episode after episode it keeps its promise."},
+                     {"rating", 6 + i % 5},
+                     {"createdAt", "2024-03-0" + std::to_string(1 + i % 9) + "T10:00:00Z"}});
+  }
+  return {{"items", items}, {"hasMore", false}, {"summary", {{"histogram", {1, 2, 3, 6, 8}}, {"reviewCount", 20}}}};
+}
+
+struct Service {
+  Service() {
+    home = std::filesystem::temp_directory_path() / ("bl-bench-detail-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
+    g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
+    g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
+    g_setenv("BL_CDN_ORIGIN", svc.origin().c_str(), TRUE);
+    bl::ApiClient::resetForTest();
+    bl::CookieJar::resetForTest();
+    bl::CatalogueCache::resetForTest();
+    svc.on("GET", "/svc/api/content/42").json(seriesAnswer());
+    Json similar = Json::array();
+    for (int i = 0; i < 12; ++i) similar.push_back({{"title", "Like " + std::to_string(i)}, {"content_id", 100 + i}});
+    svc.on("GET", "/svc/api/content/42/similar").json({{"similar", similar}});
+    svc.on("GET", "/svc/api/reviews/content/42").json(reviewsAnswer());
+    svc.on("GET", "/svc/api/reviews/content/42/me").json(Json::object());
+    // The page's answers, once, into the client's memory.
+    base::runUntil(bl::fetchDetail(42));
+    base::runUntil(bl::fetchSimilar(42));
+    base::runUntil(bl::fetchReviews(42, bl::ReviewSort::top));
+    base::runUntil(bl::fetchMyReview(42));
+  }
+  ~Service() {
+    bl::ApiClient::resetForTest();
+    std::filesystem::remove_all(home);
+  }
+  bl::fake::FakeService svc;
+  std::filesystem::path home;
+};
+
+// One push and one wheel run on a fresh stage; the worst figures go into f.
+void pushAndWheel(base::FakeClock& clock, Figures& f) {
+  ui::Stage stage;
+  stage.setWindow({1920, 1080});
+  ui::GlobalKey nav;
+  auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::Nothing(); }});
+  stage.setRoot(bl::Themed(bl::AppTheme::dark(),
+                           ui::make<bl::DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                                ui::NavigatorOptions{.initialRoutes = {home}}, nav)))));
+  stage.frame(clock.nowMs());
+  ui::GlobalKey screen;
+  auto route = ui::pageRoute({.builder = [screen](ui::Context&) {
+    return ui::make<bl::ContentDetailScreen>(bl::ContentDetailScreen::Args{.contentId = 42, .title = "Night Rails"},
+                                             screen);
+  }});
+  auto pushing = nav.currentState<ui::NavigatorState>()->push(std::move(route));
+  double work = 0, cpu = 0;
+  int frames = 0;
+  while (frames < 10) {
+    base::drainLoop();
+    clock.advance(16);
+    const auto t0 = Clock::now();
+    const double c0 = threadCpuMs();
+    stage.frame(clock.nowMs());
+    work += msSince(t0);
+    cpu += threadCpuMs() - c0;
+    ++frames;
+    auto* page = screen.currentState<bl::ContentDetailScreenState>();
+    if (page && page->detail() && page->reviews() && page->similar()) break;
+  }
+  f.push = std::max(f.push, work);
+  f.pushCpu = std::max(f.pushCpu, cpu);
+  f.frames = std::max(f.frames, frames);
+  clock.advance(1000);  // the page's transition ends
+  stage.frame(clock.nowMs());
+  for (int i = 0; i < 240; ++i) {
+    ui::PointerEvent wheel;
+    wheel.kind = ui::PointerEvent::Kind::scroll;
+    wheel.x = 960;
+    wheel.y = 540;
+    wheel.scrollY = 1;
+    wheel.device = ui::PointerDevice::mouse;
+    clock.advance(16);
+    const auto t0 = Clock::now();
+    const double c0 = threadCpuMs();
+    stage.dispatchPointer(wheel);
+    stage.frame(clock.nowMs());
+    f.wheel = std::max(f.wheel, msSince(t0));
+    const double used = threadCpuMs() - c0;
+    f.wheelCpu = std::max(f.wheelCpu, used);
+    f.wheelCpuSum += used;
+    ++f.wheelFrames;
+    if (getenv("BL_BENCH_FRAMES")) fprintf(stderr, "%d %.2f\n", i, used);
+  }
+}
+
+void BM_DetailPagePushAndWheel(benchmark::State& state) {
+  base::ScopedFakeClock clock;
+  Service service;
+  Figures warmUp, f;
+  pushAndWheel(clock.clock, warmUp);  // fonts, glyphs and the images' failures, once per process
+  for (auto _ : state) pushAndWheel(clock.clock, f);
+  state.counters["push_to_content_ms"] = f.push;
+  state.counters["push_to_content_cpu_ms"] = f.pushCpu;
+  state.counters["push_frames"] = f.frames;
+  state.counters["push_budget_ms"] = 16;
+  state.counters["max_wheel_frame_ms"] = f.wheel;
+  state.counters["max_wheel_frame_cpu_ms"] = f.wheelCpu;
+  state.counters["mean_wheel_frame_cpu_ms"] = f.wheelFrames ? f.wheelCpuSum / f.wheelFrames : 0;
+  state.counters["wheel_budget_ms"] = 4;
+}
+BENCHMARK(BM_DetailPagePushAndWheel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

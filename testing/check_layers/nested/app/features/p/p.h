@@ -1,0 +1,2 @@
+#pragma once
+#include "features/c/data/d.h"
