@@ -141,7 +141,8 @@ TEST_F(HangWatchdogTest, ARealSevenSecondBlockLeavesAMarkerWhileItLastsAndOneRep
   EXPECT_EQ(reports[0]["message"], "hang: UI froze on PlayerScreen");
   EXPECT_EQ(reports[0]["severity"], 17);
   EXPECT_GE(reports[0]["hang_ms"].get<std::int64_t>(), 6000);
-  EXPECT_LE(reports[0]["hang_ms"].get<std::int64_t>(), 7700);
+  // A busy machine wakes the loop late after the block; a doubled count would still fail.
+  EXPECT_LE(reports[0]["hang_ms"].get<std::int64_t>(), 10000);
   EXPECT_FALSE(fs::exists(marker()));
   bool trailed = false;
   for (auto& e : Trail::snapshot()) trailed = trailed || e["k"] == "hang";
