@@ -26,6 +26,8 @@
 #include "features/content/download_sheet.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
+#include "features/home/screen/home_screen.h"
+#include "features/home/widgets/follow_picks.h"
 #include "features/player/data/subtitle_language_prefs.h"
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
@@ -183,6 +185,12 @@ void wireLaunchFeedback() {
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
 
+// The Home tab, and the marks it reloads after new follows.
+void wireHome() {
+  fills() += ShellLinks::homeScreen.fill([] { return ui::make<HomeScreen>(); });
+  fills() += FollowPicks::reloadMarks.fill([] { base::spawn(InteractionsStore::instance().load()); });
+}
+
 }  // namespace
 
 void wireApp() {
@@ -195,6 +203,7 @@ void wireApp() {
   wirePosterCards();
   wireLaunchFeedback();
   wirePlayback();
+  wireHome();
 }
 
 void unwireAppForTest() {
