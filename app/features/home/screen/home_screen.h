@@ -57,6 +57,7 @@ class HomeScreenState : public ui::State<HomeScreen> {
 
   bool offline() const;
   bool probeRunning() const { return _probeTimer.active(); }
+  ui::ScrollController& scroll() { return _scroll; }
   const std::string typeKey() const { return sliceKeyOf(_type); }
 
  private:
@@ -92,7 +93,7 @@ class HomeScreenState : public ui::State<HomeScreen> {
   std::optional<std::string> signedInId() const;
   PlanSources sourcesFor() const;
 
-  ui::Ref body(ui::Context& cx);
+  std::vector<ui::Ref> body(ui::Context& cx);
   std::vector<ui::Ref> rows(ui::Context& cx);
 
   std::optional<HomeData> _home;

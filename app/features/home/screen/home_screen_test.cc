@@ -64,6 +64,10 @@ class HomeScreenTest : public HomeDataTest {
   }
   std::size_t homeFetches() { return svc.requests("GET", "/svc/api/home").size(); }
   std::size_t pings() { return svc.requests("GET", "/svc/healthz").size(); }
+  // The probes sent so far have reached the service (real time for the exchange).
+  bool pinged(std::size_t n) {
+    return base::runUntil([&] { return pings() >= n; }, 300);
+  }
 
   ui::Tester t{{.size = {1280, 720}}};
 };
@@ -74,9 +78,14 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   EXPECT_TRUE(shows("home-skeleton"));
   ASSERT_TRUE(showsSoon("hero-all"));
   EXPECT_TRUE(shows("row-plan-top"));
+  EXPECT_TRUE(t.exists(ui::find::text("Title 1")));         // the first hero slide
+  screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rails below are built as they come into view
+  t.pump();
   EXPECT_TRUE(shows("row-latest"));
   EXPECT_TRUE(t.exists(ui::find::text("Popular")));
-  EXPECT_TRUE(t.exists(ui::find::text("Title 1")));  // the first hero slide
+  EXPECT_TRUE(shows("closing-card"));
+  screen().scroll().jumpTo(0);
+  t.pump();
   auto popular = svc.requests("GET", "/svc/api/watch-type/popular");
   ASSERT_EQ(popular.size(), 1u);
   EXPECT_EQ(popular[0].param("limit"), "80");
@@ -123,19 +132,20 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_TRUE(Reachability::instance().isUnreachable());
   const std::size_t first = pings();
   pass(15'000);
-  EXPECT_EQ(pings(), first + 1);
+  EXPECT_TRUE(pinged(first + 1));
   pass(15'000);
-  EXPECT_EQ(pings(), first + 2);
+  EXPECT_TRUE(pinged(first + 2));
 
   t.setLifecycle(ui::AppLifecycle::hidden);  // minimised: no probe
   pass(45'000);
-  EXPECT_EQ(pings(), first + 2);
+  EXPECT_FALSE(pinged(first + 3));
   EXPECT_FALSE(screen().probeRunning());
 
   serve();
   t.setLifecycle(ui::AppLifecycle::resumed);  // probes at once, and the service answers
   ASSERT_TRUE(showsSoon("hero-all"));
-  EXPECT_EQ(pings(), first + 3);
+  EXPECT_TRUE(pinged(first + 3));
+  EXPECT_FALSE(pinged(first + 4));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
 }

@@ -119,27 +119,29 @@ ui::Ref typeChips(ContentTypeFilter chosen, std::function<void(ContentTypeFilter
 }  // namespace
 
 ui::Ref HomeScreenState::build(ui::Context& cx) {
-  ui::Refs page;
-  if (!offline()) page.push_back(typeChips(_type, [this](ContentTypeFilter f) { onTypeFilter(f); }));
-  page.push_back(body(cx));
-  page.push_back(ui::Gap(96));
-  ui::Ref scroll = ui::ScrollView({.controller = &_scroll},
-                                  ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(page)));
+  // One lazy list of sections: only the rails on screen (and a little beyond) are built.
+  auto page = std::make_shared<ui::Refs>();
+  if (!offline()) page->push_back(typeChips(_type, [this](ContentTypeFilter f) { onTypeFilter(f); }));
+  for (ui::Ref& section : body(cx)) page->push_back(std::move(section));
+  page->push_back(ui::Gap(96));
+  ui::Ref list = ui::LazyList({.controller = &_scroll,
+                               .itemCount = static_cast<int>(page->size()),
+                               .builder = [page](ui::Context&, int i) { return (*page)[static_cast<std::size_t>(i)]; },
+                               .cacheExtent = 400});
   ui::Ref refreshable =
-      ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return refresh(); }, .child = scroll});
+      ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return refresh(); }, .child = list});
   return ui::LifecycleListener({.onChange = [this](ui::AppLifecycle s) { onLifecycle(s); }},
                                ui::ColoredBox(c(cx).background, refreshable));
 }
 
-ui::Ref HomeScreenState::body(ui::Context& cx) {
+std::vector<ui::Ref> HomeScreenState::body(ui::Context& cx) {
   if (offline()) {
     bool noNetwork = Reachability::instance().isUnreachable();
     if (!_home && _homeError) noNetwork = noNetwork || apiFailureOf(_homeError) == ApiFailure::offline;
-    return OfflineHome({.onRetry = [this] { probe(true); }, .spinning = _spinning, .noNetwork = noNetwork});
+    return {OfflineHome({.onRetry = [this] { probe(true); }, .spinning = _spinning, .noNetwork = noNetwork})};
   }
-  if (!_home || !_plan || !sourcesReady(*_plan)) return HomeSkeleton();
-  return ui::Keyed(ui::Key("home-sections-" + typeKey()),
-                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, rows(cx)));
+  if (!_home || !_plan || !sourcesReady(*_plan)) return {HomeSkeleton()};
+  return rows(cx);
 }
 
 std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
