@@ -16,6 +16,7 @@
 #include "features/home/widgets/tonights_pick.h"
 #include "features/player/player_launch_gate.h"
 #include "features/shell/app_refresh.h"
+#include "features/shell/app_shell.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
@@ -262,7 +263,8 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     if (rowIdOf(row) == r.anchorRowId) addPersonal();
   }
   if (!hasContent) out.push_back(RailNote(tr("No content here yet — try another category.")));
-  if (plan.closing) out.push_back(PlanClosingCard(plan.closing->title, plan.closing->tagline, [] {}));
+  if (plan.closing)
+    out.push_back(PlanClosingCard(plan.closing->title, plan.closing->tagline, [] { AppShell::browseTabHook(); }));
   return out;
 }
 
