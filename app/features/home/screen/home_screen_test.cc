@@ -20,14 +20,17 @@ constexpr const char* kPlan = R"({"hero":{"source":{"kind":"trending"},"count":3
     {"id":"popular","style":"poster","title":"Popular","source":{"kind":"watch_type","slug":"popular"},"min":1}]},
   "closing":{"title":"Looking for more?","tagline":"Browse everything"}})";
 
+// Pictures come from the fake service itself, as from a CDN.
+std::string pictures;
+
 Json titles(int from, int to, const char* type = "MOVIE") {
   Json list = Json::array();
   for (int id = from; id <= to; ++id)
     list.push_back({{"content_id", id},
                     {"content_type", type},
                     {"title", "Title " + std::to_string(id)},
-                    {"poster", "/p/" + std::to_string(id) + ".jpg"},
-                    {"backdrop", "/b/" + std::to_string(id) + ".jpg"}});
+                    {"poster", pictures + "/img/poster.png?" + std::to_string(id)},
+                    {"backdrop", pictures + "/img/backdrop.png?" + std::to_string(id)}});
   return list;
 }
 
@@ -39,6 +42,10 @@ class HomeScreenTest : public HomeDataTest {
     svc.on("GET", "/home-plan.json").status(404);
   }
   void serve() {
+    pictures = svc.origin();
+    const std::string dir = std::string(BL_SOURCE_DIR) + "/testing/fake_service/fixtures/home/img/";
+    svc.on("GET", "/img/poster.png").file(dir + "poster.png", "image/png");
+    svc.on("GET", "/img/backdrop.png").file(dir + "backdrop.png", "image/png");
     svc.on("GET", "/svc/api/home")
         .json({{"rows",
                 {{{"key", "trending"}, {"byType", {{"all", titles(1, 8)}}}},
@@ -100,11 +107,12 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   pass(16000);
   EXPECT_EQ(hero.current(), 1);
 
+  for (int i = 0; i < 20; ++i) pass(50);  // the pictures decode
   const auto dir = std::filesystem::current_path() / "gallery";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(t.paintPng((dir / "home-1280x720.png").string()));
   t.setWindow({1920, 1080});
-  t.pump();
+  for (int i = 0; i < 20; ++i) pass(50);
   EXPECT_TRUE(t.paintPng((dir / "home-1920x1080.png").string()));
 }
 
