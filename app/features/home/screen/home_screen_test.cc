@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/home_views.h"
+#include "ui/animation/ticker_mode.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 
@@ -53,7 +54,10 @@ class HomeScreenTest : public HomeDataTest {
     svc.on("GET", "/svc/api/watch-type/popular").json({{"content", titles(40, 49)}});
     svc.on("GET", "/svc/healthz").status(200);
   }
-  void mount() { t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<HomeScreen>()))); }
+  // shown: the Home tab is the one on screen (its tickers run).
+  void mount(bool shown = true) {
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
+  }
   HomeScreenState& screen() { return t.state<HomeScreenState>(ui::find::byType<HomeScreen>()); }
   // Moves the fake clock in small steps while the real loop carries the exchanges.
   void pass(std::int64_t ms) {
@@ -144,16 +148,23 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   pass(15'000);
   EXPECT_TRUE(pinged(first + 2));
 
-  t.setLifecycle(ui::AppLifecycle::hidden);  // minimised: no probe
+  mount(false);  // another tab: no probe
   pass(45'000);
   EXPECT_FALSE(pinged(first + 3));
+  mount(true);  // shown again: probes at once
+  t.pump();
+  EXPECT_TRUE(pinged(first + 3));
+
+  t.setLifecycle(ui::AppLifecycle::hidden);  // minimised: no probe
+  pass(45'000);
+  EXPECT_FALSE(pinged(first + 4));
   EXPECT_FALSE(screen().probeRunning());
 
   serve();
   t.setLifecycle(ui::AppLifecycle::resumed);  // probes at once, and the service answers
   ASSERT_TRUE(showsSoon("hero-all"));
-  EXPECT_TRUE(pinged(first + 3));
-  EXPECT_FALSE(pinged(first + 4));
+  EXPECT_TRUE(pinged(first + 4));
+  EXPECT_FALSE(pinged(first + 5));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
 }
