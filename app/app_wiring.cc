@@ -27,6 +27,8 @@
 #include "features/content/download_sheet.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
+#include "features/home/screen/home_screen.h"
+#include "features/home/widgets/follow_picks.h"
 #include "features/player/data/subtitle_language_prefs.h"
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
@@ -197,6 +199,12 @@ void wireTitlePage() {
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
 
+// The Home tab, and the marks it reloads after new follows.
+void wireHome() {
+  fills() += ShellLinks::homeScreen.fill([] { return ui::make<HomeScreen>(); });
+  fills() += FollowPicks::reloadMarks.fill([] { base::spawn(InteractionsStore::instance().load()); });
+}
+
 }  // namespace
 
 void wireApp() {
@@ -210,6 +218,7 @@ void wireApp() {
   wireLaunchFeedback();
   wirePlayback();
   wireTitlePage();
+  wireHome();
 }
 
 void unwireAppForTest() {

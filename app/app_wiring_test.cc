@@ -47,7 +47,7 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
   {
     ui::Tester t({.size = {1280, 720}});
     t.mount(ui::make<BrisaluneApp>());
-    t.pumpAndSettle();
+    t.pump();  // the home's placeholder shimmers while it loads: the frame never settles
     const std::vector<std::string> expected{
         // Later subsystems connect these.
         // Watch parties and TVs:
@@ -78,7 +78,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "ShellLinks.circlesScreen",
         "ShellLinks.downloadsScreen",
         "ShellLinks.gamesScreen",
-        "ShellLinks.homeScreen",
         "ShellLinks.listsScreen",
         "ShellLinks.meScreen",
         "ShellLinks.personScreen",

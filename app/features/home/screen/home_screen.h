@@ -1,0 +1,130 @@
+#pragma once
+// The Home tab: gathers the home rows, the line-up and the lists it names (and
+// the signed-in viewer's shelves, trays and history), then shows the skeleton,
+// the offline home or the sections. Pull to refresh, F5 and Ctrl+R reload it;
+// a second refresh within 30 s only says it is up to date.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/clock.h"
+#include "base/async/task.h"
+#include "base/observe/subscription.h"
+#include "features/home/data/because_api.h"
+#include "features/home/data/home_api.h"
+#include "features/home/data/home_plan.h"
+#include "features/home/data/home_plan_resolver.h"
+#include "features/home/data/home_viewer.h"
+#include "features/home/data/next_watch_api.h"
+#include "ui/lifecycle.h"
+#include "ui/scroll/scroll_controller.h"
+#include "ui/view.h"
+
+namespace bl {
+
+enum class ContentTypeFilter { all, movie, tvShow, anime, asian };
+const char* sliceKeyOf(ContentTypeFilter f);
+const char* labelOf(ContentTypeFilter f);
+
+class HomeScreen : public ui::StatefulView {
+ public:
+  HomeScreen() : StatefulView(ui::Key("screen-home")) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class HomeScreenState : public ui::State<HomeScreen> {
+ public:
+  static constexpr std::int64_t kProbeMs = 15'000;
+  static constexpr std::int64_t kRefreshQuietMs = 30'000;
+  static constexpr std::int64_t kFollowDelayMs = 2'000;
+
+  void initState() override;
+  void didChangeDependencies() override;
+  void dispose() override;
+  ui::Ref build(ui::Context& cx) override;
+
+  // The pull to refresh (F5, Ctrl+R).
+  base::Task<> refresh();
+  // The offline home's retry.
+  void probe(bool byReader = false);
+  void onTypeFilter(ContentTypeFilter filter);
+
+  bool offline() const;
+  bool probeRunning() const { return _probeTimer.active(); }
+  ui::ScrollController& scroll() { return _scroll; }
+  const std::string typeKey() const { return sliceKeyOf(_type); }
+
+ private:
+  struct Sections;
+
+  base::Task<> load();
+  base::Task<> loadSources(std::shared_ptr<const HomePlan> plan = nullptr, std::optional<std::int64_t> day = {},
+                           bool fresh = false);
+  base::Task<> fetchWatchTypeInto(WatchTypeRequest request, std::string key);
+  base::Task<> fetchTrendingInto(std::string window, std::string key);
+  std::vector<WatchTypeRequest> watchTypeRequests(const HomePlan& plan, std::optional<std::int64_t> day) const;
+  void loadHistory();
+  void loadRecommendations();
+  void loadTrays(const std::string& key);
+  bool sourcesReady(const HomePlan& plan) const;
+  base::Task<> reconcile(bool fresh = false);
+  base::Task<> retry(bool byReader = false);
+  void probeWhileOffline();
+  void settleSpinner();
+  void setHeld(bool held);
+  void onReachability();
+  void onAuth();
+  void onLifecycle(ui::AppLifecycle state);
+  void takePlan();
+  void checkDay();
+  void askFollow();
+
+  std::int64_t today() const;
+  std::int64_t day() const { return _shownDay.value_or(today()); }
+  ViewerProfile viewerNow() const;
+  bool viewerKnown() const;
+  bool waiting() const { return offline(); }
+  std::optional<std::string> signedInId() const;
+  PlanSources sourcesFor() const;
+
+  std::vector<ui::Ref> body(ui::Context& cx);
+  std::vector<ui::Ref> rows(ui::Context& cx);
+
+  std::optional<HomeData> _home;
+  std::exception_ptr _homeError;
+  std::shared_ptr<const HomePlan> _plan;
+  std::map<std::string, TitleList> _watchTypeLists;
+  std::set<std::string> _settledSources, _requestedSources;
+  std::map<std::string, SliceLists> _trendingWindows;
+  std::optional<MemberHistory> _history;
+  std::optional<std::string> _historyOwner;
+  bool _historyKnown = false;
+  std::optional<IdSet> _watchedIds;
+  std::set<std::string> _builtTypes;
+  std::map<std::string, ResolvedHome> _resolved;
+  std::optional<std::int64_t> _shownDay, _loadingDay;
+  std::optional<std::string> _viewerId;
+  bool _recsLoading = false, _recsAgain = false, _recsFailed = false;
+  std::optional<NextWatchData> _nextWatch;
+  std::map<std::string, std::vector<BecauseTray>> _trays;
+  std::set<std::string> _traysLoading, _traysAgain;
+  ContentTypeFilter _type = ContentTypeFilter::all;
+  ui::ScrollController _scroll;
+  bool _visible = true, _resumed = true;
+  base::Timer _probeTimer, _heldTimer, _followTimer;
+  bool _probing = false, _spinning = false, _held = false, _retrying = false;
+  int _refreshing = 0;
+  std::optional<std::int64_t> _lastRefresh;
+  bool _depsSeen = false;
+
+  base::Subscriptions _subs;
+  base::AliveFlag _alive;
+};
+
+}  // namespace bl

@@ -1,0 +1,173 @@
+// The Home tab against the fake service and a fake site root, on the fake clock.
+#include "features/home/screen/home_screen.h"
+
+#include "core/api/reachability.h"
+#include "core/theme/app_theme.h"
+#include "features/home/data/home_test_fixture.h"
+#include "features/home/widgets/home_views.h"
+#include "ui/animation/ticker_mode.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+constexpr const char* kPlan = R"({"hero":{"source":{"kind":"trending"},"count":3,"rotateSeconds":8},
+  "tabs":{"all":[
+    {"id":"top","style":"top10","title":"Top 10","source":{"kind":"trending"}},
+    {"id":"latest","style":"section","title":"Just added","source":{"kind":"latest"}},
+    {"id":"popular","style":"poster","title":"Popular","source":{"kind":"watch_type","slug":"popular"},"min":1}]},
+  "closing":{"title":"Looking for more?","tagline":"Browse everything"}})";
+
+// Pictures come from the fake service itself, as from a CDN.
+std::string pictures;
+
+Json titles(int from, int to, const char* type = "MOVIE") {
+  Json list = Json::array();
+  for (int id = from; id <= to; ++id)
+    list.push_back({{"content_id", id},
+                    {"content_type", type},
+                    {"title", "Title " + std::to_string(id)},
+                    {"poster", pictures + "/img/poster.png?" + std::to_string(id)},
+                    {"backdrop", pictures + "/img/backdrop.png?" + std::to_string(id)}});
+  return list;
+}
+
+class HomeScreenTest : public HomeDataTest {
+ protected:
+  void SetUp() override {
+    HomeDataTest::SetUp();
+    writeFile(assets / "home_plan.json", kPlan);
+    svc.on("GET", "/home-plan.json").status(404);
+  }
+  void serve() {
+    pictures = svc.origin();
+    const std::string dir = std::string(BL_SOURCE_DIR) + "/testing/fake_service/fixtures/home/img/";
+    svc.on("GET", "/img/poster.png").file(dir + "poster.png", "image/png");
+    svc.on("GET", "/img/backdrop.png").file(dir + "backdrop.png", "image/png");
+    svc.on("GET", "/svc/api/home")
+        .json({{"rows",
+                {{{"key", "trending"}, {"byType", {{"all", titles(1, 8)}}}},
+                 {{"key", "latest"}, {"byType", {{"movie", titles(20, 25)}, {"series", titles(30, 33, "SERIES")}}}}}}});
+    svc.on("GET", "/svc/api/watch-type/popular").json({{"content", titles(40, 49)}});
+    svc.on("GET", "/svc/healthz").status(200);
+  }
+  // shown: the Home tab is the one on screen (its tickers run).
+  void mount(bool shown = true) {
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
+  }
+  HomeScreenState& screen() { return t.state<HomeScreenState>(ui::find::byType<HomeScreen>()); }
+  // Moves the fake clock in small steps while the real loop carries the exchanges.
+  void pass(std::int64_t ms) {
+    for (std::int64_t done = 0; done < ms; done += 100) {
+      base::runUntil([] { return false; }, 3);
+      t.pump(100);
+    }
+    base::runUntil([] { return false; }, 3);
+    t.pump();
+  }
+  bool shows(const char* key) { return t.exists(ui::find::byKey(ui::Key(key))); }
+  bool showsSoon(const char* key) {
+    for (int i = 0; i < 200 && !shows(key); ++i) pass(100);
+    return shows(key);
+  }
+  std::size_t homeFetches() { return svc.requests("GET", "/svc/api/home").size(); }
+  std::size_t pings() { return svc.requests("GET", "/svc/healthz").size(); }
+  // The probes sent so far have reached the service (real time for the exchange).
+  bool pinged(std::size_t n) {
+    return base::runUntil([&] { return pings() >= n; }, 300);
+  }
+
+  ui::Tester t{{.size = {1280, 720}}};
+};
+
+TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
+  serve();
+  mount();
+  EXPECT_TRUE(shows("home-skeleton"));
+  ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_TRUE(shows("row-plan-top"));
+  EXPECT_TRUE(t.exists(ui::find::text("Title 1")));         // the first hero slide
+  screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rails below are built as they come into view
+  t.pump();
+  EXPECT_TRUE(shows("row-latest"));
+  EXPECT_TRUE(t.exists(ui::find::text("Popular")));
+  EXPECT_TRUE(shows("closing-card"));
+  screen().scroll().jumpTo(0);
+  t.pump();
+  auto popular = svc.requests("GET", "/svc/api/watch-type/popular");
+  ASSERT_EQ(popular.size(), 1u);
+  EXPECT_EQ(popular[0].param("limit"), "80");
+
+  // The hero turns every rotateSeconds until the first touch.
+  auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
+  EXPECT_EQ(hero.page(), 15000);
+  pass(8000);
+  EXPECT_EQ(hero.current(), 1);
+  t.tap(ui::find::byKey(ui::Key("hero-play")));
+  EXPECT_TRUE(hero.touched());
+  pass(16000);
+  EXPECT_EQ(hero.current(), 1);
+
+  for (int i = 0; i < 20; ++i) pass(50);  // the pictures decode
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(t.paintPng((dir / "home-1280x720.png").string()));
+  t.setWindow({1920, 1080});
+  for (int i = 0; i < 20; ++i) pass(50);
+  EXPECT_TRUE(t.paintPng((dir / "home-1920x1080.png").string()));
+}
+
+TEST_F(HomeScreenTest, PullToRefreshBypassesTheCachesAndIsQuietFor30Seconds) {
+  serve();
+  mount();
+  ASSERT_TRUE(showsSoon("hero-all"));
+  const std::size_t before = homeFetches();
+  base::runUntil(screen().refresh());
+  EXPECT_EQ(homeFetches(), before + 1);  // the memory cache would have answered
+  pass(10'000);
+  base::runUntil(screen().refresh());
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("Up to date")));
+  EXPECT_EQ(homeFetches(), before + 1);
+  pass(20'000);
+  base::runUntil(screen().refresh());
+  EXPECT_EQ(homeFetches(), before + 2);
+}
+
+TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswers) {
+  svc.on("GET", "/svc/*").drop();
+  mount();
+  ASSERT_TRUE(showsSoon("offline-home"));
+  EXPECT_TRUE(Reachability::instance().isUnreachable());
+  const std::size_t first = pings();
+  pass(15'000);
+  EXPECT_TRUE(pinged(first + 1));
+  pass(15'000);
+  EXPECT_TRUE(pinged(first + 2));
+
+  mount(false);  // another tab: no probe
+  pass(45'000);
+  EXPECT_FALSE(pinged(first + 3));
+  mount(true);  // shown again: probes at once
+  t.pump();
+  EXPECT_TRUE(pinged(first + 3));
+
+  t.setLifecycle(ui::AppLifecycle::hidden);  // minimised: no probe
+  pass(45'000);
+  EXPECT_FALSE(pinged(first + 4));
+  EXPECT_FALSE(screen().probeRunning());
+
+  serve();
+  t.setLifecycle(ui::AppLifecycle::resumed);  // probes at once, and the service answers
+  ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_TRUE(pinged(first + 4));
+  EXPECT_FALSE(pinged(first + 5));
+  EXPECT_FALSE(shows("offline-home"));
+  EXPECT_FALSE(screen().probeRunning());
+}
+
+}  // namespace
+}  // namespace bl

@@ -1,0 +1,271 @@
+// What the Home tab shows: the offline home, the skeleton or the sections (the
+// hero, the line-up's rows with the personal rows at their anchor, the closing card).
+#include <algorithm>
+
+#include "base/async/clock.h"
+#include "core/api/api_exception.h"
+#include "core/api/reachability.h"
+#include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/utils/pattern.h"
+#include "features/auth/auth_service.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/screen/home_actions.h"
+#include "features/home/screen/home_screen.h"
+#include "features/home/widgets/home_views.h"
+#include "features/home/widgets/tonights_pick.h"
+#include "features/player/player_launch_gate.h"
+#include "features/shell/app_refresh.h"
+#include "features/shell/app_shell.h"
+#include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/layout.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+constexpr double kGap = 30;
+
+struct Shelf {
+  TitleList titles;
+  std::string label;
+  std::optional<std::string> reason;
+};
+
+std::optional<Shelf> shelfOf(const std::optional<NextWatchData>& data, const std::optional<std::string>& key) {
+  if (!data || data->shelves.empty()) return std::nullopt;
+  if (key) {
+    for (const ApiShelf& s : data->shelves)
+      if (s.key == *key) return Shelf{s.items, s.label, s.reason};
+    return std::nullopt;
+  }
+  TitleList all;
+  for (const ApiShelf& s : data->shelves) all.insert(all.end(), s.items.begin(), s.items.end());
+  return Shelf{uniqueById(all), data->shelves.front().label, data->shelves.front().reason};
+}
+
+ui::Ref cardsSection(const CardsRow& row) {
+  return ui::Keyed(ui::Key("row-plan-" + row.id), PosterRail({.title = row.title,
+                                                              .tagline = row.tagline,
+                                                              .titles = row.items,
+                                                              .railKey = "plan-" + row.id,
+                                                              .withNote = row.source.kind == PlanSourceKind::latest}));
+}
+
+TitleList upTo(TitleList list, std::int64_t limit) {
+  if (static_cast<std::int64_t>(list.size()) > limit) list.resize(static_cast<std::size_t>(limit));
+  return list;
+}
+
+// The continue-watching rail: newest first; a tap resumes through the launch gate.
+class ContinueSection : public ui::StatefulView {
+ public:
+  explicit ContinueSection(std::string title) : StatefulView(ui::Key("row-continue")), title(std::move(title)) {}
+  const std::string title;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class ContinueSectionState : public ui::State<ContinueSection> {
+ public:
+  void initState() override {
+    _sub = ContinueWatching::instance().listen([this] { setState([] {}); });
+  }
+  ui::Ref build(ui::Context& cx) override {
+    auto list = ContinueWatching::instance().entries();
+    if (!list || list->empty()) return ui::Nothing();
+    const auto& entries = *list;
+    TitleList titles;
+    for (const ContinueEntry& e : entries) {
+      ApiContent c;
+      c.contentId = e.contentId;
+      c.title = e.episodeLabel ? e.title + "  ·  " + *e.episodeLabel : e.title;
+      c.poster = e.poster.value_or(e.backdrop.value_or(""));
+      c.updateNote = e.remainingLabel();
+      titles.push_back(std::move(c));
+    }
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {PosterRail({.title = view().title, .titles = titles, .railKey = "continue", .withNote = true}),
+                       ui::Gap(kGap)});
+  }
+
+ private:
+  base::Subscription _sub;
+};
+
+std::unique_ptr<ui::StateBase> ContinueSection::createState() const { return std::make_unique<ContinueSectionState>(); }
+
+ui::Ref typeChips(ContentTypeFilter chosen, std::function<void(ContentTypeFilter)> pick) {
+  return ui::Builder([=](ui::Context& cx) {
+    ui::Refs chips;
+    for (ContentTypeFilter f : {ContentTypeFilter::all, ContentTypeFilter::movie, ContentTypeFilter::tvShow,
+                                ContentTypeFilter::anime, ContentTypeFilter::asian}) {
+      const bool on = f == chosen;
+      chips.push_back(ui::Keyed(
+          ui::Key(std::string("chip-") + sliceKeyOf(f)),
+          ui::GestureDetector(
+              {.onTap = [pick, f] { pick(f); }},
+              ui::Box(
+                  {.margin = ui::Insets::symmetric(4, 0),
+                   .padding = ui::Insets::symmetric(14, 8),
+                   .decoration = {.color = on ? c(cx).primary : c(cx).card, .radius = 999}},
+                  ui::Text(tr(labelOf(f)),
+                           {.style = {.size = 13, .weight = 500, .color = on ? c(cx).onPrimary : c(cx).onCard}})))));
+    }
+    return ui::Padding({.horizontal = 12, .vertical = 10}, ui::Row({}, std::move(chips)));
+  });
+}
+
+}  // namespace
+
+ui::Ref HomeScreenState::build(ui::Context& cx) {
+  // One lazy list of sections: only the rails on screen (and a little beyond) are built.
+  auto page = std::make_shared<ui::Refs>();
+  if (!offline()) page->push_back(typeChips(_type, [this](ContentTypeFilter f) { onTypeFilter(f); }));
+  for (ui::Ref& section : body(cx)) page->push_back(std::move(section));
+  page->push_back(ui::Gap(96));
+  ui::Ref list = ui::LazyList({.controller = &_scroll,
+                               .itemCount = static_cast<int>(page->size()),
+                               .builder = [page](ui::Context&, int i) { return (*page)[static_cast<std::size_t>(i)]; },
+                               .cacheExtent = 400});
+  ui::Ref refreshable =
+      ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return refresh(); }, .child = list});
+  return ui::LifecycleListener({.onChange = [this](ui::AppLifecycle s) { onLifecycle(s); }},
+                               ui::ColoredBox(c(cx).background, refreshable));
+}
+
+std::vector<ui::Ref> HomeScreenState::body(ui::Context& cx) {
+  if (offline()) {
+    bool noNetwork = Reachability::instance().isUnreachable();
+    if (!_home && _homeError) noNetwork = noNetwork || apiFailureOf(_homeError) == ApiFailure::offline;
+    return {OfflineHome({.onRetry = [this] { probe(true); }, .spinning = _spinning, .noNetwork = noNetwork})};
+  }
+  if (!_home || !_plan || !sourcesReady(*_plan)) return {HomeSkeleton()};
+  return rows(cx);
+}
+
+std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
+  const std::string type = typeKey();
+  _builtTypes.insert(type);
+  const std::int64_t d = day();
+  const PlanSources sources = sourcesFor();
+  if (!_watchedIds && _history) _watchedIds = _history->watched;
+  const IdSet* watched = _watchedIds ? &*_watchedIds : nullptr;
+  std::time_t now = static_cast<std::time_t>(base::clock().wallMs() / 1000);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+
+  const HomePlan& plan = *_plan;
+  auto stored = _resolved.find(type);
+  ResolvedHome r = resolveHomePlan(plan, type, sources, d, stored != _resolved.end() ? &stored->second.hero : nullptr,
+                                   utc.tm_hour, watched);
+  if (stored == _resolved.end()) stored = _resolved.emplace(type, r).first;
+  const ResolvedHome& kept = stored->second;
+
+  const ViewerProfile viewer = viewerNow();
+  auto candidates = withoutCommonLists(plan, type, personalRowsFor(plan, type, viewer, d), d);
+  IdSet shown = r.anchorShown;
+  auto personal = pickPersonalRows(plan, candidates, [&](const PlanRow& row) -> std::optional<CardsRow> {
+    std::optional<Shelf> shelf;
+    if (row.source.kind == PlanSourceKind::recommendations) {
+      shelf = shelfOf(_nextWatch, row.source.shelf);
+      if (!shelf) return std::nullopt;
+    }
+    TitleList titles = shelf ? shelf->titles : itemsForSource(row.source, type, sources);
+    auto cards = resolvePersonalRow(row, titles, type, shown, d, watched);
+    if (!cards) return std::nullopt;
+    const std::string label = shelf ? shelf->label : "";
+    const auto reason = shelf ? shelf->reason : std::nullopt;
+    cards->title = fillShelf(fillName(row.title, row.titleFallback, viewer), label, reason);
+    cards->tagline = fillShelf(fillName(cards->tagline, std::nullopt, viewer), label, reason);
+    return cards;
+  });
+
+  bool hasContent = !kept.hero.empty() || !personal.empty();
+  std::vector<ui::Ref> out = {ui::Gap(12)};
+  if (!kept.hero.empty()) {
+    auto alive = _alive.guard();
+    out.push_back(ui::make<HomeHero>(
+        HomeHeroOptions{.titles = kept.hero,
+                        .chips = kept.chips,
+                        .action = [alive](ui::Context& c, const ApiContent& t) { return heroActionFor(c, alive, t); },
+                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); },
+                        .rotateSeconds = plan.hero.rotateSeconds},
+        ui::Key("hero-" + type)));
+    out.push_back(ui::Gap(kGap));
+  }
+  auto addPersonal = [&] {
+    for (const CardsRow& p : personal) {
+      out.push_back(cardsSection(p));
+      out.push_back(ui::Gap(kGap));
+    }
+  };
+  if (!r.anchorRowId) addPersonal();
+  const bool signedIn = AuthService::instance().user() != nullptr;
+  for (const ResolvedRow& row : r.rows) {
+    if (const auto* cards = std::get_if<CardsRow>(&row)) {
+      hasContent = true;
+      out.push_back(cardsSection(*cards));
+      out.push_back(ui::Gap(kGap));
+    } else if (const auto* t = std::get_if<TonightRow>(&row)) {
+      out.push_back(ui::make<TonightsPick>(t->title));
+    } else if (const auto* b = std::get_if<BecauseRow>(&row); b && signedIn) {
+      auto trays = _trays.find(type);
+      if (trays != _trays.end() && b->slot < static_cast<std::int64_t>(trays->second.size())) {
+        const BecauseTray& tray = trays->second[static_cast<std::size_t>(b->slot)];
+        TitleList titles;
+        for (const ApiContent& c : uniqueById(tray.items))
+          if (cardMatchesTab(c, type)) titles.push_back(c);
+        titles = upTo(std::move(titles), b->limit);
+        if (!titles.empty() && static_cast<std::int64_t>(titles.size()) >= b->min) {
+          const std::string title =
+              trimText(b->title).empty() ? tray.label : trimText(replaceAllText(b->title, "{trayLabel}", tray.label));
+          PlanSource source;
+          source.kind = PlanSourceKind::because;
+          out.push_back(cardsSection({b->id, title, b->tagline, b->style, std::move(titles), source, std::nullopt}));
+          out.push_back(ui::Gap(kGap));
+          hasContent = true;
+        }
+      }
+    } else if (const auto* rec = std::get_if<RecommendationsRow>(&row)) {
+      if (auto shelf = shelfOf(_nextWatch, rec->shelf)) {
+        TitleList titles;
+        for (const ApiContent& c : shelf->titles)
+          if ((!rec->filter || cardMatchesTab(c, *rec->filter)) && cardMatchesTab(c, type)) titles.push_back(c);
+        titles = upTo(std::move(titles), rec->limit);
+        if (!titles.empty() && static_cast<std::int64_t>(titles.size()) >= rec->min) {
+          PlanSource source;
+          source.kind = PlanSourceKind::recommendations;
+          out.push_back(cardsSection({rec->id, fillShelf(rec->title, shelf->label, shelf->reason),
+                                      fillShelf(rec->tagline, shelf->label, shelf->reason), rec->style,
+                                      std::move(titles), source, std::nullopt}));
+          out.push_back(ui::Gap(kGap));
+          hasContent = true;
+        }
+      }
+    } else if (const auto* cw = std::get_if<ContinueRow>(&row)) {
+      out.push_back(ui::make<ContinueSection>(cw->title));
+    } else if (const auto* s = std::get_if<SectionRow>(&row)) {
+      PlanSource source;
+      source.kind = s->kind == "trending" ? PlanSourceKind::trending : PlanSourceKind::latest;
+      TitleList titles = uniqueById(itemsForSource(source, type, sources));
+      if (!titles.empty()) {
+        out.push_back(ui::Keyed(ui::Key("row-" + s->kind), PosterRail({.title = s->title,
+                                                                       .tagline = s->tagline,
+                                                                       .titles = titles,
+                                                                       .railKey = s->kind,
+                                                                       .withNote = s->kind == "latest"})));
+        out.push_back(ui::Gap(kGap));
+        hasContent = true;
+      }
+    }
+    if (rowIdOf(row) == r.anchorRowId) addPersonal();
+  }
+  if (!hasContent) out.push_back(RailNote(tr("No content here yet — try another category.")));
+  if (plan.closing)
+    out.push_back(PlanClosingCard(plan.closing->title, plan.closing->tagline, [] { AppShell::browseTabHook(); }));
+  return out;
+}
+
+}  // namespace bl

@@ -1,0 +1,229 @@
+#include "features/home/widgets/home_views.h"
+
+#include "core/cdn_image.h"
+#include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/content_card.h"
+#include "core/widgets/skeleton.h"
+#include "features/shell/shell_links.h"
+#include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/image/image_view.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+constexpr double kRailHeight = 290;
+constexpr double kRailNoteHeight = 310;
+constexpr double kHeroHeight = 420;
+
+ui::TextStyle style(ui::Context& cx, double size, int weight, ui::Color color) {
+  ui::TextStyle s = AppTheme::of(cx).textTheme.bodyMedium;
+  s.size = size;
+  s.weight = weight;
+  s.color = color;
+  return s;
+}
+
+ui::Ref heading(ui::Context& cx, const std::string& title, const std::string& tagline) {
+  ui::Refs lines = {ui::Text(title, {.style = style(cx, 18, 600, c(cx).text), .maxLines = 1})};
+  if (!tagline.empty())
+    lines.push_back(ui::Text(tagline, {.style = style(cx, 13, 400, c(cx).mutedText), .maxLines = 1}));
+  return ui::Padding({.left = 16, .right = 16, .bottom = 10},
+                     ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(lines)));
+}
+
+ui::Ref heroSlide(ui::Context& cx, const HomeHeroOptions& o, int index) {
+  const ApiContent& t = o.titles[static_cast<std::size_t>(index)];
+  const double dpr = ui::MediaQuery::of(cx).devicePixelRatio;
+  const double width = ui::MediaQuery::of(cx).size.width;
+  ui::Ref picture = t.backdrop
+                        ? ui::Image(cdnProvider(*t.backdrop, CdnBucket::w1280, width * dpr), {.fit = ui::BoxFit::cover})
+                        : ui::Nothing();
+  HeroAction action = o.action(cx, t);
+  const std::string chip = index < static_cast<int>(o.chips.size()) ? o.chips[static_cast<std::size_t>(index)] : "";
+  ui::Refs caption;
+  if (!chip.empty()) caption.push_back(ui::Text(chip, {.style = style(cx, 13, 600, kRatingAmber)}));
+  caption.push_back(ui::Text(t.title, {.style = style(cx, 30, 700, c(cx).text), .maxLines = 2}));
+  caption.push_back(ui::Gap(12));
+  auto run = action.run;
+  caption.push_back(ui::Row({}, {HomeButton(
+                                    action.label, [run] { base::spawn(run()); }, "hero-play")}));
+  ui::Ref open =
+      ui::GestureDetector({.onTap = [&cx, open = o.open, t] { open(cx, t); }, .behavior = ui::HitBehavior::opaque},
+                          ui::ColoredBox(ui::Color(0x00000000)));
+  return ui::Stack({}, {ui::PositionedFill(picture), ui::PositionedFill(open),
+                        ui::Positioned({.left = 32, .right = 32, .bottom = 28},
+                                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(caption)))});
+}
+
+}  // namespace
+
+ui::Ref HomeButton(std::string label, std::function<void()> onTap, std::string key, bool busy) {
+  return ui::Builder([=](ui::Context& cx) {
+    ui::Ref box =
+        ui::Box({.padding = ui::Insets::symmetric(18, 10), .decoration = {.color = c(cx).primary, .radius = 999}},
+                ui::Text(busy ? tr("Working…") : label, {.style = style(cx, 14, 600, c(cx).onPrimary)}));
+    ui::Ref button = ui::GestureDetector({.onTap = busy ? std::function<void()>() : onTap}, box);
+    return key.empty() ? button : ui::Keyed(ui::Key(key), button);
+  });
+}
+
+void openContentDetail(ui::Context& cx, std::int64_t contentId) {
+  ShellLinks::openContentDetail(cx, contentId, std::nullopt);
+}
+
+ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withType) {
+  ContentCard::Fields f;
+  f.title = t.title;
+  f.poster = t.poster.empty() ? std::nullopt : std::optional(t.poster);
+  f.width = kHomeCardWidth;
+  f.contentId = t.contentId;
+  f.contentType = t.contentType;
+  if (t.runtimeMinutes) f.runtimeMinutes = static_cast<int>(*t.runtimeMinutes);
+  f.rating = t.rating();
+  if (t.year() > 0) f.year = t.year();
+  if (withNote) f.note = t.updateNote;
+  if (withType) f.typeLabel = t.typeLabel();
+  const std::int64_t id = t.contentId;
+  f.onTap = [&cx, id] { openContentDetail(cx, id); };
+  return ui::make<ContentCard>(std::move(f), ui::Key("card-" + std::to_string(id)));
+}
+
+ui::Ref PosterRail(RailOptions o) {
+  return ui::Builder([o](ui::Context& cx) {
+    auto titles = std::make_shared<std::vector<ApiContent>>(o.titles);
+    const bool note = o.withNote;
+    ui::Ref list = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
+                                 .storageKey = "rail-" + o.railKey,
+                                 .itemCount = static_cast<int>(titles->size()),
+                                 .itemExtent = kHomeCardExtent,
+                                 .builder =
+                                     [titles, note](ui::Context& cx, int i) {
+                                       return ui::Align({.alignment = ui::Alignment::topLeft},
+                                                        homeCard(cx, (*titles)[static_cast<std::size_t>(i)], note));
+                                     },
+                                 .padding = ui::Insets::symmetric(16, 0)});
+    return ui::Column(
+        {.crossAxis = ui::CrossAxisAlignment::stretch},
+        {heading(cx, o.title, o.tagline), ui::Sized({.height = note ? kRailNoteHeight : kRailHeight}, list)});
+  });
+}
+
+ui::Ref RailNote(std::string text) {
+  return ui::Builder([text](ui::Context& cx) {
+    return ui::Padding({.all = 16}, ui::Text(text, {.style = style(cx, 14, 400, c(cx).mutedText)}));
+  });
+}
+
+ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap) {
+  return ui::Builder([=](ui::Context& cx) {
+    return ui::Padding(
+        {.horizontal = 16},
+        ui::Keyed(ui::Key("closing-card"),
+                  ui::GestureDetector(
+                      {.onTap = onTap},
+                      ui::Box({.padding = ui::Insets::all(20), .decoration = {.color = c(cx).card, .radius = 18}},
+                              ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                                         {ui::Text(title, {.style = style(cx, 18, 600, c(cx).onCard)}),
+                                          ui::Text(tagline, {.style = style(cx, 13, 400, c(cx).mutedText)})})))));
+  });
+}
+
+ui::Ref HomeSkeleton() {
+  auto rail = [] {
+    ui::Refs cards;
+    for (int i = 0; i < 6; ++i) {
+      cards.push_back(ui::make<SkeletonPosterCard>(kHomeCardWidth));
+      cards.push_back(ui::Gap(10));
+    }
+    return ui::Padding({.all = 16}, ui::ClipRect(ui::Sized({.height = kRailHeight}, ui::Row({}, std::move(cards)))));
+  };
+  return ui::Keyed(
+      ui::Key("home-skeleton"),
+      ui::make<SkeletonShimmer>(ui::Column(
+          {.crossAxis = ui::CrossAxisAlignment::stretch},
+          {ui::Padding({.all = 16}, ui::make<Skeleton>(std::nullopt, kHeroHeight - 32, 18)), rail(), rail()})));
+}
+
+bool sameIds(const std::vector<ApiContent>& a, const std::vector<ApiContent>& b) {
+  if (&a == &b) return true;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].contentId != b[i].contentId) return false;
+  return true;
+}
+
+std::unique_ptr<ui::StateBase> HomeHero::createState() const { return std::make_unique<HomeHeroState>(); }
+
+void HomeHeroState::initState() {
+  _page = start();
+  arm();
+}
+
+void HomeHeroState::didUpdateView(const HomeHero& old) {
+  const bool changed = !sameIds(old.o.titles, view().o.titles);
+  if (changed) _page = start();
+  if (changed || old.o.rotateSeconds != view().o.rotateSeconds) arm();
+}
+
+void HomeHeroState::dispose() { _timer.cancel(); }
+
+void HomeHeroState::arm() {
+  _timer.cancel();
+  if (_touched || view().o.rotateSeconds <= 0 || count() < 2) return;
+  _timer = base::Timer::periodic(view().o.rotateSeconds * 1000, [this] { step(1, false); });
+}
+
+void HomeHeroState::touch() {
+  if (_touched) return;
+  _touched = true;
+  _timer.cancel();
+}
+
+void HomeHeroState::step(int delta, bool byViewer) {
+  if (byViewer) touch();
+  if (count() < 2) return;
+  setState([&] { _page += delta; });
+}
+
+ui::Ref HomeHeroState::build(ui::Context& cx) {
+  const HomeHeroOptions& o = view().o;
+  if (o.titles.empty()) return ui::Nothing();
+  ui::Refs dots;
+  for (int i = 0; i < count() && count() > 1; ++i)
+    dots.push_back(ui::Box({.width = i == current() ? 18.0 : 6.0,
+                            .height = 6,
+                            .margin = ui::Insets::symmetric(3, 0),
+                            .decoration = {.color = i == current() ? c(cx).text : c(cx).mutedText, .radius = 3}},
+                           nullptr));
+  ui::Ref slide = ui::Keyed(ui::Key("hero-slide-" + std::to_string(current())), heroSlide(cx, o, current()));
+  return ui::Listener(
+      {.onDown = [this](const ui::PointerDetails&) { touch(); }},
+      ui::Sized({.height = kHeroHeight},
+                ui::Stack({}, {ui::PositionedFill(slide),
+                               ui::Positioned({.right = 32, .bottom = 36}, ui::Row({}, std::move(dots)))})));
+}
+
+ui::Ref OfflineHome(OfflineHomeOptions o) {
+  return ui::Builder([o](ui::Context& cx) {
+    const std::string title = o.noNetwork ? tr("You're offline") : tr("Can't reach Brisalune");
+    const std::string detail = o.noNetwork ? tr("Check your connection. Your downloads still play.")
+                                           : tr("The service isn't answering right now. Try again in a moment.");
+    return ui::Keyed(
+        ui::Key("offline-home"),
+        ui::Padding({.all = 24},
+                    ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                               {ui::Text(title, {.style = style(cx, 22, 700, c(cx).text)}), ui::Gap(6),
+                                ui::Text(detail, {.style = style(cx, 14, 400, c(cx).mutedText)}), ui::Gap(16),
+                                HomeButton(tr("Try again"), o.onRetry, "offline-retry", o.spinning)})));
+  });
+}
+
+}  // namespace bl

@@ -1,0 +1,177 @@
+// The follow-picks offer, tonight's pick per account and the hero's play button.
+#include "core/theme/app_theme.h"
+#include "features/home/data/continue_watching.h"
+#include "features/home/data/home_test_fixture.h"
+#include "features/home/screen/home_actions.h"
+#include "features/home/widgets/follow_picks.h"
+#include "features/home/widgets/tonights_pick.h"
+#include "features/player/launch_services.h"
+#include "features/player/player_launch_gate.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+Json choices(int n) {
+  Json items = Json::array();
+  for (int i = 1; i <= n; ++i)
+    items.push_back({{"content_id", i}, {"title", "Series " + std::to_string(i)}, {"poster", "/p.jpg"}});
+  return items;
+}
+
+class HomeWidgetsTest : public HomeDataTest {
+ protected:
+  void SetUp() override {
+    HomeDataTest::SetUp();
+    FollowPicks::resetForTest();
+    PlayerLaunchGate::resetForTest();
+    ContinueWatching::resetForTest();
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pump();
+    FollowPicks::resetForTest();
+    PlayerLaunchGate::resetForTest();
+    ContinueWatching::resetForTest();
+    HomeDataTest::TearDown();
+  }
+  void mountPage(ui::Ref child = ui::Expand()) {
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                         .initialRoutes = {ui::pageRoute({.builder = [this, child](ui::Context& c) {
+                                           cx = &c;
+                                           return child;
+                                         }})}}))));
+  }
+  base::Task<> ask() {
+    return FollowPicks::maybeAsk(*cx, [] { return true; });
+  }
+  void settle(base::Task<>& task) {
+    for (int i = 0; i < 300 && !task.done(); ++i) {
+      base::runUntil([] { return false; }, 3);
+      t.pump(50);
+    }
+    ASSERT_TRUE(task.done());
+  }
+  std::optional<bool> settled(const std::string& id) {
+    return AppStorage::prefs()->getBool(std::string(kFollowDoneKey) + id);
+  }
+  void pass() {
+    base::runUntil([] { return false; }, 3);
+    t.pump(50);
+  }
+  std::size_t checks() { return svc.requests("GET", "/svc/api/me/follow-picks").size(); }
+
+  ui::Tester t{{.size = {1280, 800}}};
+  ui::Context* cx = nullptr;
+};
+
+TEST_F(HomeWidgetsTest, FollowPicksAreAskedOncePerAccountAndSettledOnlyWhenAnswered) {
+  signIn("a");
+  mountPage();
+  svc.on("GET", "/svc/api/me/follow-picks").json({{"ask", true}, {"items", choices(2)}});
+  auto few = ask();
+  settle(few);
+  EXPECT_FALSE(settled("a"));  // fewer than 3: no sheet, nothing kept
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("follow-picks-sheet"))));
+  auto again = ask();  // once per run
+  settle(again);
+  EXPECT_EQ(checks(), 1u);
+
+  // The answer fails: the picks are not settled, and the viewer hears of it.
+  FollowPicks::resetForTest();  // the next run
+  svc.on("GET", "/svc/api/me/follow-picks").json({{"ask", true}, {"items", choices(3)}});
+  svc.on("POST", "/svc/api/me/follow-picks").status(400);
+  auto failing = ask();
+  for (int i = 0; i < 100 && !t.exists(ui::find::byKey(ui::Key("follow-2"))); ++i) pass();
+  t.tap(ui::find::byKey(ui::Key("follow-2")));
+  t.tap(ui::find::byKey(ui::Key("follow-done")));
+  settle(failing);
+  t.pump(500);
+  EXPECT_FALSE(settled("a"));
+  EXPECT_TRUE(t.exists(ui::find::text("Your picks weren't saved")));
+
+  FollowPicks::resetForTest();
+  svc.on("POST", "/svc/api/me/follow-picks").json({{"followed", {2}}});
+  auto answered = ask();
+  for (int i = 0; i < 100 && !t.exists(ui::find::byKey(ui::Key("follow-2"))); ++i) pass();
+  t.tap(ui::find::byKey(ui::Key("follow-2")));
+  t.tap(ui::find::byKey(ui::Key("follow-done")));
+  settle(answered);
+  t.pump(500);
+  EXPECT_EQ(settled("a"), true);
+  EXPECT_TRUE(t.exists(ui::find::text("Following 1 series. We'll tell you when new episodes land.")));
+  const auto posts = svc.requests("POST", "/svc/api/me/follow-picks");
+  auto sent = [&](const nlohmann::json& body) {
+    return std::any_of(posts.begin(), posts.end(), [&](const fake::RecordedRequest& r) { return r.json() == body; });
+  };
+  EXPECT_TRUE(sent({{"event", "shown"}, {"client", "app"}}));  // sent as the sheet opens, not awaited
+  EXPECT_TRUE(sent({{"event", "done"}, {"ids", {2}}, {"client", "app"}}));
+
+  // Settled: no later run asks the service; a service that says no settles too.
+  FollowPicks::resetForTest();
+  auto later = ask();
+  settle(later);
+  EXPECT_EQ(checks(), 3u);
+  signIn("b");
+  svc.on("GET", "/svc/api/me/follow-picks").json({{"ask", false}});
+  auto no = ask();
+  settle(no);
+  EXPECT_EQ(settled("b"), true);
+}
+
+TEST_F(HomeWidgetsTest, TonightsPickBelongsToTheAccount) {
+  signIn("a");
+  svc.on("GET", "/svc/api/home/tonight").json({{"pick", {{"content_id", 1}, {"title", "For A"}}}});
+  mountPage(ui::make<TonightsPick>("Tonight"));
+  auto& pick = t.state<TonightsPickState>(ui::find::byType<TonightsPick>());
+  for (int i = 0; i < 100 && !pick.pick(); ++i) pass();
+  ASSERT_TRUE(pick.pick());
+  EXPECT_EQ(pick.pick()->pick.title, "For A");
+
+  svc.on("GET", "/svc/api/home/tonight").json({{"pick", {{"content_id", 2}, {"title", "For B"}}}});
+  signIn("b");  // still signed in, another viewer
+  t.pump();
+  EXPECT_FALSE(pick.pick());  // A's pick is gone at once
+  for (int i = 0; i < 100 && !pick.pick(); ++i) pass();
+  ASSERT_TRUE(pick.pick());
+  EXPECT_EQ(pick.pick()->pick.title, "For B");
+}
+
+TEST_F(HomeWidgetsTest, ResumeFromTheHeroRunsThroughTheLaunchGate) {
+  base::runUntil(ContinueWatching::instance().record({.contentId = 9,
+                                                      .title = "Show",
+                                                      .seasonKey = "s1",
+                                                      .episodeIndex = 1,
+                                                      .episodeLabel = "S01E02",
+                                                      .position = 600,
+                                                      .duration = 2400}));
+  int casts = 0;
+  base::Event release;
+  base::Subscription tv = LaunchHooks::castStream.fill([&](LaunchView, CastRequest) -> base::Task<bool> {
+    ++casts;
+    co_await release.wait();
+    co_return true;
+  });
+  mountPage();
+  base::AliveFlag alive;
+  ApiContent title;
+  title.contentId = 9;
+  title.title = "Show";
+  HeroAction action = heroActionFor(*cx, alive.guard(), title);
+  EXPECT_EQ(action.label, "Resume S01E02");
+  base::runUntil(action.run());
+  base::runUntil(action.run());  // a double click: the second press starts nothing
+  pass();
+  EXPECT_EQ(casts, 1);
+  release.set();
+  pass();
+  EXPECT_FALSE(PlayerLaunchGate::busy());
+}
+
+}  // namespace
+}  // namespace bl

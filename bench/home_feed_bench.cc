@@ -1,0 +1,179 @@
+// The Home tab with a hero and 30 rails of 20 posters, its pictures from a fake CDN on
+// loopback, in a 1280x800 window: the CPU time of the first frame with content once the
+// answers are in, the slowest frame while the wheel scrolls down the page and along a rail
+// once the pictures are decoded, and the resident memory after every rail was scrolled.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "core/api/api_test_fixture.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "core/theme/app_theme.h"
+#include "features/home/data/home_plan.h"
+#include "features/home/screen/home_screen.h"
+#include "testing/fake_service/fake_service.h"
+#include "ui/image/image_provider.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRails = 30;
+constexpr int kPosters = 20;
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double residentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
+json titles(const std::string& origin, int first, int n) {
+  json list = json::array();
+  for (int i = first; i < first + n; ++i)
+    list.push_back({{"content_id", i},
+                    {"title", "Title " + std::to_string(i)},
+                    {"poster", origin + "/img/p" + std::to_string(i) + ".png"},
+                    {"backdrop", origin + "/img/b" + std::to_string(i) + ".png"},
+                    {"mean_rating", 7.5},
+                    {"release_date", "2020-01-01"}});
+  return list;
+}
+
+std::string lineUp() {
+  json rows = json::array();
+  for (int r = 0; r < kRails; ++r)
+    rows.push_back({{"id", "r" + std::to_string(r)},
+                    {"style", "poster"},
+                    {"title", "Rail " + std::to_string(r)},
+                    {"rotate", "none"},
+                    {"source", {{"kind", "watch_type"}, {"slug", "wt" + std::to_string(r)}}}});
+  return json{{"hero", {{"source", {{"kind", "trending"}}}, {"count", 6}}}, {"tabs", {{"all", rows}}}}.dump();
+}
+
+void serve(bl::fake::FakeService& svc) {
+  const std::string o = svc.origin();
+  const std::string picture = std::string(BL_SOURCE_DIR) + "/testing/fake_service/fixtures/home/img/poster.png";
+  svc.on("GET", "/img/*").file(picture, "image/png");
+  svc.on("GET", "/home-plan.json").body(lineUp(), "application/json");
+  svc.on("GET", "/svc/api/home")
+      .json({{"rows", {{{"key", "trending"}, {"byType", {{"all", titles(o, 100000, 10)}}}}}}});
+  for (int r = 0; r < kRails; ++r)
+    svc.on("GET", "/svc/api/watch-type/wt" + std::to_string(r))
+        .json({{"content", titles(o, 1 + r * kPosters, kPosters)}});
+}
+
+// Pumps frames and the loop until done holds; gives the CPU time of the frame in which it first held.
+double pumpUntil(ui::Tester& t, const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    base::runUntil([] { return false; }, 2);
+    const double c0 = threadCpuMs();
+    t.pump(16);
+    const double cpu = threadCpuMs() - c0;
+    if (done()) return cpu;
+  }
+  return -1;
+}
+
+// Wheel steps at a point, one per frame; the slowest frame's CPU time.
+double wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
+  double worst = 0;
+  for (int f = 0; f < frames; ++f) {
+    const double c0 = threadCpuMs();
+    t.scroll(at, steps);
+    t.pump(16);
+    worst = std::max(worst, threadCpuMs() - c0);
+  }
+  return worst;
+}
+
+ui::ScrollController& screen(ui::Tester& t) {
+  return t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).scroll();
+}
+
+void settlePictures(ui::Tester& t) {
+  for (int i = 0; i < 40; ++i) {
+    base::runUntil([] { return false; }, 5);
+    t.pump(16);
+  }
+}
+
+void BM_HomeFeed(benchmark::State& state) {
+  base::ScopedFakeClock clock;
+  bl::test::TestFolders folders;
+  bl::fake::FakeService svc;
+  const auto home = folders.root / "home";
+  bl::useFakeService(home, svc);
+  bl::AppStorage::resetForTest();
+  bl::resetHomePlanForTest();
+  const auto assets = folders.root / "assets";
+  std::filesystem::create_directories(assets);
+  std::ofstream(assets / "home_plan.json") << lineUp();
+  const std::string savedRoot = ui::assetRoot();
+  ui::setAssetRoot(assets.string());
+  serve(svc);
+
+  double firstFrame = 0, pageWorst = 0, railWorst = 0, resident = 0;
+  for (auto _ : state) {
+    ui::Tester t({.size = {1280, 800}});
+    t.mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())));
+    firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
+    settlePictures(t);
+    // Down the page once to decode every rail's first pictures, then measured.
+    for (int pass = 0; pass < 2; ++pass) {
+      const double worst = wheel(t, {640, 400}, {0, 3}, 240);
+      settlePictures(t);
+      if (pass == 1) pageWorst = worst;
+      screen(t).jumpTo(0);
+      t.pump(16);
+    }
+    // Along every rail, scrolled into view in turn.
+    for (int r = 0; r < kRails; ++r) {
+      const ui::Key key("row-plan-r" + std::to_string(r));
+      ui::ScrollController& page = screen(t);
+      page.jumpTo(std::min(page.maxExtent(), 520.0 + r * 340.0));
+      t.pump(16);
+      if (!t.exists(ui::find::byKey(key))) continue;
+      const ui::Rect rail = t.rect(ui::find::byKey(key));
+      const ui::Offset at{640, rail.y + rail.height / 2};
+      wheel(t, at, {3, 0}, 30);
+      settlePictures(t);
+      const double worst = wheel(t, at, {-3, 0}, 30);
+      railWorst = std::max(railWorst, worst);
+    }
+    resident = residentMiB();
+    t.mount(ui::Nothing());
+    t.pump();
+  }
+  ui::setAssetRoot(savedRoot);
+  bl::resetHomePlanForTest();
+  state.counters["first_content_frame_cpu_ms"] = firstFrame;
+  state.counters["page_wheel_max_frame_cpu_ms"] = pageWorst;
+  state.counters["rail_wheel_max_frame_cpu_ms"] = railWorst;
+  state.counters["resident_mib"] = resident;
+  state.counters["budget_first_ms"] = 16;
+  state.counters["budget_frame_ms"] = 4;
+  state.counters["budget_resident_mib"] = 250;
+}
+BENCHMARK(BM_HomeFeed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
