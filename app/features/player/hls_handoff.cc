@@ -37,8 +37,7 @@ base::Task<> HlsHandoff::openFilePlayer(HlsTarget target, bool startOver) {
                       .title = target.title,
                       .options = target.options,
                       .series = target.series,
-                      .startOver = startOver,
-                      .handingOver = [] { return false; }};
+                      .startOver = startOver};
   auto opening = openPlayer(target.view, std::move(args));
   co_await opening;
 }
