@@ -25,6 +25,9 @@ inline constexpr const char* kExternalSubtitle = "External cue";
 // 10 s of moving test pattern at 1920x1080, 30 fps, H.264 with AAC sound.
 std::string fullHdClip();
 
+// 40 s of small moving test pattern (160x120, 10 fps, H.264), for tests that
+// play past a point (at a higher speed).
+std::string longClip();
 // A file that is no video at all (random bytes with a video extension).
 std::string garbageFile();
 

@@ -94,7 +94,7 @@ void PlayerScreenState::initState() {
   _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
   _healthTimer = base::Timer::periodic(4'000, [this] { PlayerScreenHooks::healthTick(*this); });
   _listenToPlayer();
-  _flushProgress = MacWindow::listener([this] { recordProgress(); });
+  _flushProgress = MacWindow::listener([this] { recordForClose(); });
   MacWindow::addWillCloseListener(_flushProgress);
   MacWindow::attachPlayer(
       [this, alive = alive()](const std::string& command) {
@@ -180,13 +180,18 @@ void PlayerScreenState::onPlaying(bool playing) {
 
 void PlayerScreenState::onAppClosing() {
   if (!AppClosing::now() || _closedForApp) return;
-  // Recorded here once; dispose and the will-close flush then leave the shut player alone.
-  recordProgress();
+  // Recorded once for the close; dispose then leaves the shut player alone.
+  recordForClose();
   _closedForApp = true;
   _progressTimer.cancel();
   _healthTimer.cancel();
   base::spawn(MpvHalt::now(*_player));
   _player->dispose();
+}
+
+void PlayerScreenState::recordForClose() {
+  if (std::exchange(_progressRecordedForClose, true)) return;
+  recordProgress();
 }
 
 void PlayerScreenState::dispose() {
@@ -197,7 +202,7 @@ void PlayerScreenState::dispose() {
   _keys.unfocus();
   MacWindow::removeWillCloseListener(_flushProgress);
   MacWindow::detachPlayer(this);
-  recordProgress();
+  if (!_progressRecordedForClose) recordProgress();
   PipLink::detach(this);
   _unlisten();
   if (_conn) _conn->dispose();

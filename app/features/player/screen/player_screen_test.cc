@@ -12,6 +12,7 @@
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
+#include "features/player/screen/track_rules.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
 #include "ui/focus/focus.h"
@@ -227,6 +228,91 @@ TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
     closeAndWait(opening);
   }
   EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/close").empty());
+}
+
+TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForTheSwitch) {
+  serveClaim("tok");
+  auto catalogue = std::make_shared<SeriesCatalogue>(
+      SeriesCatalogue::fromJson({{"seasons",
+                                  {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}},
+                                   {{"key", "s2"}, {"label", "Season 2"}, {"season", 2}}}}}));
+  svc.on("GET", "/svc/api/premium/stream/77/season/s2")
+      .json({{"episodes", {{{"channelId", 5}, {"messageId", 80}, {"label", "S02E01"}, {"sizeBytes", 10}}}}});
+  const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}});
+  auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", {first}, 0}});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  EXPECT_TRUE(screen().hasNextEpisode());
+  EXPECT_FALSE(screen().hasPrevEpisode());
+
+  const auto step = [&](bool next, std::int64_t message) {
+    auto stepping = next ? screen().nextEpisode() : screen().prevEpisode();
+    ASSERT_TRUE(pumpUntil([&] { return stepping.done(); }));
+    stepping.result();
+    const auto claims = svc.requests("POST", "/svc/api/premium/stream/claim");
+    EXPECT_EQ(claims.back().json()["messageId"], message);
+  };
+  step(true, 80);
+  EXPECT_EQ(screen()._seasonKey, "s2");
+  EXPECT_FALSE(screen().hasNextEpisode());  // the last season's last episode
+  step(false, 70);
+  step(true, 80);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/premium/stream/77/season/s2").size(), 1u);
+  closeAndWait(opening);
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 4));
+  EXPECT_EQ(closeReasons(), (std::vector<std::string>{"episode-switch", "episode-switch", "episode-switch", "closed"}));
+}
+
+TEST_F(Screen, PlayingThroughTheCreditsPointRecordsTheEpisodeAsPlayedToItsEnd) {
+  hooks +=
+      PlayerScreenHooks::finishPointMs.fill([](PlayerScreenState&) { return std::optional<std::int64_t>(30'000); });
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  const std::string clip = testing_media::longClip();
+  auto opening = open({.contentId = 77,
+                       .title = "Show",
+                       .localPath = clip,
+                       .localRun = LocalEpisodeRun({LocalEpisode{"S01E01", clip, "Show"}}, 0),
+                       .localIsSeries = true});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  base::runUntil(screen().player().setRate(20));
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 31'000; }));
+  t.sendKey("space");  // a pause records where playback is
+  ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+  EXPECT_EQ(reports.back().duration, 40);
+  EXPECT_EQ(reports.back().position, reports.back().duration);
+  EXPECT_TRUE(watched().isWatched(77, "local:S01", 1, "S01E01"));
+  cw().onReport = nullptr;
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, TheAppClosingRecordsThePositionOnceAndNeverFromTheShutPlayer) {
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  auto opening = open({.contentId = 77, .title = "Film", .localPath = testing_media::longClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  base::runUntil(screen().player().setRate(10));
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 20'000; }));
+  base::runUntil(MacWindow::runCloseSequence());  // the window's will-close flush
+  AppClosing::closing().set(true);
+  closeAndWait(opening);
+  base::drainLoop();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_GE(reports[0].position, 20);
+  cw().onReport = nullptr;
+}
+
+TEST_F(Screen, ARelaunchReopensAFreshScreenWithSoftwareDecodingAtItsPosition) {
+  auto opening = open({.title = "Bars", .localPath = testing_media::barsClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const PlayerScreenState* first = &screen();
+  screen().relaunchWith(1'500, true);
+  screen().relaunchWith(2'500, true);  // a second request in the same step is refused
+  ASSERT_TRUE(
+      pumpUntil([&] { return t.count(ui::find::byType<PlayerScreen>()) == 1 && &screen() != first && playing(); }));
+  EXPECT_TRUE(screen().config().softwareDecode);
+  EXPECT_EQ(screen().config().atMs, 1'500);
+  EXPECT_EQ(base::runUntil(screen().player().getProperty("hwdec")), "no");
+  closeAndWait(opening);
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
   void onAppClosing();
+  // The position as the window or the app closes: written once.
+  void recordForClose();
 
   // ================= state (initial values as a new screen has them)
   // engine
