@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
 #include "features/home/data/watch_progress_test_fixture.h"
+#include "features/player/data/playback_env.h"
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
@@ -312,6 +314,31 @@ TEST_F(Screen, ARelaunchReopensAFreshScreenWithSoftwareDecodingAtItsPosition) {
   EXPECT_TRUE(screen().config().softwareDecode);
   EXPECT_EQ(screen().config().atMs, 1'500);
   EXPECT_EQ(base::runUntil(screen().player().getProperty("hwdec")), "no");
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, ALibrarySubtitlePickedOnADownloadIsKeptInsideItsFolderWhateverLanguageTheServiceNames) {
+  svc.on("GET", "/svc/api/premium/stream/77/catalogue-subs/file")
+      .body("WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nLibrary cue\n", "text/vtt");
+  const std::string clip = testing_media::barsClip();
+  auto opening = open({.contentId = 77, .title = "Bars", .localPath = clip});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const CatalogueSubTrack track{.key = "subs/77/en.vtt", .language = "../../../escaped", .label = "English"};
+  auto picking = screen().pickCatalogueSub(track);
+  ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
+  EXPECT_EQ(picking.result(), "That subtitle list has changed. Open the panel again.");
+  screen()._librarySubs = {track};
+  picking = screen().pickCatalogueSub(track);
+  ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
+  EXPECT_EQ(picking.result(), std::nullopt);
+  EXPECT_TRUE(screen()._captionsOn);
+
+  const std::filesystem::path folder = *base::runUntil(supportFolder("download-subtitles"));
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.parent_path())) {
+    if (entry.path().extension() == ".vtt") kept.push_back(entry.path().string());
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{(folder / "bars_2audio_1sub.escaped.vtt").string()});
   closeAndWait(opening);
 }
 

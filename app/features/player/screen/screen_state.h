@@ -169,6 +169,11 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool partialNeedsNetwork() const;
   std::string localDiskFace();
 
+  // ---- library subtitles (screen_library_subs.cc)
+  base::Task<std::optional<std::string>> pickCatalogueSub(CatalogueSubTrack track);
+  base::Task<> keepForOffline(CatalogueSubTrack track, std::string vtt, std::optional<FileRef> file,
+                              std::optional<std::string> askedFor);
+
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
   void onAppClosing();

@@ -102,4 +102,14 @@ std::string subtitleFileComponent(std::string_view language) {
   return out.empty() ? "und" : out;
 }
 
+std::string keptSubtitleName(std::string_view downloadPath, std::string_view language) {
+  std::string_view base = downloadPath.substr(downloadPath.find_last_of('/') + 1);
+  if (const auto dot = base.find_last_of('.'); dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+  std::string stem;
+  for (unsigned char c : base) stem.push_back(c == '/' || c == '\\' || c < 0x20 ? '_' : static_cast<char>(c));
+  while (stem.starts_with('.')) stem.erase(0, 1);
+  if (stem.empty()) stem = "download";
+  return stem + "." + subtitleFileComponent(language) + ".vtt";
+}
+
 }  // namespace bl

@@ -32,5 +32,7 @@ std::optional<platform::video::AudioTrack> preferredAudioIn(const std::vector<pl
 
 // Made from a language the service names: one file-name component, never a path.
 std::string subtitleFileComponent(std::string_view language);
+// The name of a library subtitle kept beside a download, inside the kept-subtitles folder.
+std::string keptSubtitleName(std::string_view downloadPath, std::string_view language);
 
 }  // namespace bl
