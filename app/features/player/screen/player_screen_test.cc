@@ -172,6 +172,26 @@ TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
   EXPECT_EQ(closeReasons(), std::vector<std::string>{"closed"});
 }
 
+TEST_F(Screen, ReturningToTheAppRenewsALinkThatLapsesWithinTwoMinutesAtOnce) {
+  serveClaim("tok", 150'000);
+  svc.on("POST", "/svc/api/premium/stream/renew").json({{"url", ""}});
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  t.setLifecycle(ui::AppLifecycle::hidden);
+  t.pump(16);
+  t.setLifecycle(ui::AppLifecycle::resumed);  // 150 s left: nothing yet
+  t.pump(16);
+  base::runUntil([] { return false; }, 200);
+  EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/renew").empty());
+  t.pump(31'000);  // 119 s left
+  t.setLifecycle(ui::AppLifecycle::hidden);
+  t.pump(16);
+  t.setLifecycle(ui::AppLifecycle::resumed);
+  t.pump(16);
+  EXPECT_TRUE(reached("POST", "/svc/api/premium/stream/renew", 1));
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, AScreenClosedWhileItsClaimIsInFlightClosesThatSessionAsAbandoned) {
   auto& held = svc.on("POST", "/svc/api/premium/stream/claim")
                    .json({{"url", svc.origin() + "/media/bars.mkv"}, {"sessionToken", "late"}})

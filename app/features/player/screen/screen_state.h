@@ -31,6 +31,7 @@
 #include "platform/video/video_output.h"
 #include "ui/focus/focus.h"
 #include "ui/image/pixel_buffer.h"
+#include "ui/lifecycle.h"
 
 namespace bl {
 
@@ -177,6 +178,8 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
   void onAppClosing();
+  // Back to the front: a link about to lapse is renewed at once; leaving it records the position.
+  void onLifecycle(ui::AppLifecycle state);
   // The position as the window or the app closes: written once.
   void recordForClose();
 

@@ -3,10 +3,12 @@
 // the error face. The player controls are laid over it elsewhere.
 #include "core/i18n/tr.h"
 #include "core/widgets/retry_button.h"
+#include "features/home/data/continue_watching.h"
 #include "features/player/screen/screen_state.h"
 #include "ui/decoration.h"
 #include "ui/image/texture_view.h"
 #include "ui/layout.h"
+#include "ui/lifecycle.h"
 #include "ui/progress.h"
 #include "ui/text.h"
 
@@ -62,6 +64,17 @@ ui::Ref captionLayer(const std::string& line, const CaptionStyle& style, ui::Edg
 
 }  // namespace
 
+void PlayerScreenState::onLifecycle(ui::AppLifecycle state) {
+  if (state != ui::AppLifecycle::resumed) {
+    recordProgress();
+    return;
+  }
+  base::spawn(base::launch([this, a = alive()]() -> base::Task<> {
+    co_await ContinueWatching::instance().flushIfDirty();
+    if (a) renewIfLapsing();
+  }));
+}
+
 ui::Ref PlayerScreenState::build(ui::Context&) {
   ui::Refs layers{ui::PositionedFill(ui::ColoredBox(kBlack))};
   if (_error) {
@@ -77,6 +90,7 @@ ui::Ref PlayerScreenState::build(ui::Context&) {
     }
   }
   ui::Ref page = ui::Keyed(ui::Key("player-screen"), ui::Stack(std::move(layers)));
+  page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);
   return ui::Focus({.node = &_keys,
                     .autofocus = true,
                     .onKey =
