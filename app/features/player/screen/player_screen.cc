@@ -247,8 +247,7 @@ PlaybackConnection& PlayerScreenState::conn() {
     auto a = alive();
     _conn = std::make_unique<PlaybackConnection>(
         [this, a] {
-          if (a && mounted() && !_error)
-            setError("Could not reach the server. Check the connection and try again.", true);
+          if (a && mounted() && !_error) setError(kUnreachableText, true);
         },
         [] { return api().ping(); }, [this, a] { return a ? reconnectStream() : base::ready(); }, 1);
     _subs.push_back(_conn->listen([this, a] {

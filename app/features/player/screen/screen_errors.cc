@@ -10,12 +10,6 @@
 
 namespace bl {
 
-namespace {
-
-constexpr const char* kOffline = "Could not reach the server. Check the connection and try again.";
-
-}  // namespace
-
 void PlayerScreenState::noteMpvError(const std::string& text) {
   Trail::player("error");
   if (!mounted()) return;
@@ -62,7 +56,7 @@ base::Task<> PlayerScreenState::errorVerdict() {
     text = localDiskFace();
     offline = partialNeedsNetwork();
   } else if (_networkErrorSeen) {
-    text = kOffline;
+    text = kUnreachableText;
     offline = true;
   } else {
     text = tr("Could not start the stream.");

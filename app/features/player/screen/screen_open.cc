@@ -2,12 +2,15 @@
 // on disk (directly, or through the relay while it is still downloading);
 // the series bookkeeping the opening needs, and the onEnded hand-off.
 #include <algorithm>
+
 #include <filesystem>
+#include "core/utils/pattern.h"
 
 #include "base/log/log.h"
 #include "core/api/api_exception.h"
 #include "core/i18n/tr.h"
 #include "core/telemetry/qoe_fault.h"
+#include "core/utils/pattern.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
@@ -16,8 +19,6 @@
 namespace bl {
 
 namespace {
-
-constexpr const char* kOffline = "Could not reach the server. Check the connection and try again.";
 
 // The height of an option's resolution, -1 when it cannot be read.
 int heightOf(const StreamOption& o) {
@@ -30,13 +31,7 @@ int heightOf(const StreamOption& o) {
   }
 }
 
-std::string lowerTrimmed(std::string s) {
-  const auto space = [](unsigned char c) { return std::isspace(c); };
-  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), space));
-  s.erase(std::find_if_not(s.rbegin(), s.rend(), space).base(), s.end());
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+std::string lowerTrimmed(std::string_view s) { return lowerText(trimView(s)); }
 
 // The same episode in another variant's list: by label, else by index when the lists match.
 const StreamEpisode* matchEpisode(const std::vector<StreamEpisode>& list, const StreamEpisode& episode,

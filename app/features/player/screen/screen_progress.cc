@@ -27,18 +27,6 @@ bool atSeriesEnd(const SeriesCatalogue* catalogue, const StreamEpisode* episode,
   return last && playing && last->season == playing->season;
 }
 
-namespace {
-
-std::vector<SeasonVariantView> views(const std::vector<SeasonVariant>& variants) {
-  std::vector<SeasonVariantView> out;
-  for (const SeasonVariant& v : variants) {
-    out.push_back({v.key, v.label, v.season ? std::optional<int>(static_cast<int>(*v.season)) : std::nullopt});
-  }
-  return out;
-}
-
-}  // namespace
-
 bool PlayerScreenState::localSeries() const { return isLocal() && (config().localIsSeries || _localRun); }
 
 std::optional<LocalEpisodeIdentity> PlayerScreenState::localIdentity() const {
@@ -187,7 +175,8 @@ void PlayerScreenState::onCompleted(bool completed) {
 std::optional<SeasonVariantView> PlayerScreenState::seasonNeighbour(int step) const {
   if (!_series || !_series->catalogue || !_seasonKey) return std::nullopt;
   const SeriesCatalogue& c = *_series->catalogue;
-  return bl::seasonNeighbour(views(c.variants), views(c.distinctSeasons()), *_seasonKey, step);
+  return bl::seasonNeighbour(seasonVariantViews(c.variants), seasonVariantViews(c.distinctSeasons()), *_seasonKey,
+                             step);
 }
 
 bool PlayerScreenState::hasNextEpisode() const {

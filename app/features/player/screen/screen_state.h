@@ -35,6 +35,9 @@
 
 namespace bl {
 
+// A connection failure's text (not translated).
+inline constexpr const char* kUnreachableText = "Could not reach the server. Check the connection and try again.";
+
 class PartialDownloadServer;
 class PartialUpstream;
 

@@ -1,7 +1,9 @@
 #include "features/player/screen/track_rules.h"
 
 #include <algorithm>
+
 #include <array>
+#include "core/utils/pattern.h"
 
 #include "features/player/data/language_codes.h"
 #include "features/player/data/subtitle_language_prefs.h"
@@ -12,14 +14,7 @@ namespace {
 
 using platform::video::SubtitleTrack;
 
-std::string lowerTrimmed(std::string_view in) {
-  std::string s(in);
-  const auto space = [](unsigned char c) { return std::isspace(c); };
-  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), space));
-  s.erase(std::find_if_not(s.rbegin(), s.rend(), space).base(), s.end());
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+std::string lowerTrimmed(std::string_view s) { return lowerText(trimView(s)); }
 
 std::vector<SubtitleTrack> textTracks(const std::vector<SubtitleTrack>& tracks) {
   std::vector<SubtitleTrack> out;
