@@ -64,6 +64,15 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "LaunchHooks.showOfferSheet",
         // The player screens:
         "PlayerPageHooks.present",
+        "PlayerPageHooks.showCannotPlay",
+        // The full player screen's helpers (recovery ladder, quality switch, skip markers):
+        "PlayerScreenHooks.abrTick",
+        "PlayerScreenHooks.finishPointMs",
+        "PlayerScreenHooks.healthTick",
+        "PlayerScreenHooks.loadMarkers",
+        "PlayerScreenHooks.markerTick",
+        "PlayerScreenHooks.seamlessError",
+        "PlayerScreenHooks.switchQuality",
         "StreamPlayerHooks.present",
         // Fast downloads:
         "DownloadHooks.fastLinkCurrent",
@@ -147,9 +156,9 @@ TEST_F(WiredApp, AVideoFileGivenAtLaunchOrLinkedLaterOpensThePlayerOnIt) {
   const std::string clip = (home / "clip.mp4").string();
   std::ofstream(clip) << "not really a video";
   std::vector<std::optional<std::string>> opened;
-  base::Subscription player = PlayerPageHooks::present.fill([&](LaunchView, PlayerPage page) {
-    opened.push_back(page.address);
-    return base::ready();
+  base::Subscription player = PlayerPageHooks::present.fill([&](LaunchView, PlayerScreenConfig config) {
+    opened.push_back(config.localPath);
+    return base::ready(std::optional<PlayerRelaunch>());
   });
   ExternalLaunch::note({"--verbose", clip});
   ui::Tester t({.size = {1280, 720}});

@@ -136,6 +136,8 @@ base::Task<bool> MacWindow::isFullscreen() {
   return askFullscreen();
 }
 
+base::Task<> MacWindow::setFullscreen(bool on) { return request("setFullscreen", on); }
+
 void MacWindow::attachPlayer(PlayerCommandHandler handler, const void* player) {
   State& s = state();
   s.player = player;

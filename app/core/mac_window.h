@@ -42,6 +42,8 @@ class MacWindow {
   // The host's answer (none counts as false), also kept in fullscreen(); false
   // on any failure, leaving fullscreen() as it was.
   static base::Task<bool> isFullscreen();
+  // Native full screen on or off (the player's launch); refused while in picture-in-picture.
+  static base::Task<> setFullscreen(bool on);
 
   // A player screen opened: it receives the host's player commands.
   static void attachPlayer(PlayerCommandHandler handler, const void* player);

@@ -159,6 +159,15 @@ std::string frozenClip() {
   return out;
 }
 
+std::string longClip() {
+  const std::string out = cacheDir() + "/testsrc_40s.mkv";
+  if (exists(out)) return out;
+  runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=40", "-c:v", "libx264", "-preset",
+             "ultrafast", "-pix_fmt", "yuv420p", "-f", "matroska"},
+            out);
+  return out;
+}
+
 std::string garbageFile() {
   const std::string out = cacheDir() + "/garbage.mkv";
   if (exists(out)) return out;

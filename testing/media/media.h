@@ -33,6 +33,10 @@ std::string longSmallClip();
 // it plays its position stays at 0 (a frozen playhead).
 std::string frozenClip();
 
+
+// 40 s of small moving test pattern (160x120, 10 fps, H.264), for tests that
+// play past a point (at a higher speed).
+std::string longClip();
 // A file that is no video at all (random bytes with a video extension).
 std::string garbageFile();
 

@@ -25,19 +25,24 @@ TEST(NativeVideoEngine, ThisDesktopServesNoChannelSoTheFileReopensOnLibmpvWithSo
   auto opening = NativeVideo::open("/films/a.mkv", false, 0, {"eng"});
   EXPECT_THROW(base::runUntil(opening), ui::MissingHandlerError);
 
-  std::vector<PlayerPage> pages;
-  base::Subscription shown = PlayerPageHooks::present.fill([&](LaunchView, PlayerPage page) {
-    pages.push_back(page);
-    return base::ready();
+  // The screen asks for the other engine; the file reopens on libmpv with software decoding.
+  std::vector<PlayerScreenConfig> shownConfigs;
+  base::Subscription shown = PlayerPageHooks::present.fill([&](LaunchView, PlayerScreenConfig c) {
+    shownConfigs.push_back(c);
+    std::optional<PlayerRelaunch> relaunch;
+    if (shownConfigs.size() == 1) relaunch = PlayerRelaunch{.atMs = 4000, .otherEngine = true};
+    return base::ready(std::move(relaunch));
   });
   base::AliveFlag alive;
-  auto t = openPlayer(LaunchView(nullptr, alive.guard()),
-                      {.title = "A", .localPath = std::string("/films/a.mkv"), .otherEngine = true});
+  auto t = openPlayer(LaunchView(nullptr, alive.guard()), {.title = "A", .localPath = std::string("/films/a.mkv")});
   base::runUntil(t);
   shown.reset();
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].address, "/films/a.mkv");
-  EXPECT_TRUE(pages[0].softwareDecode);
+  ASSERT_EQ(shownConfigs.size(), 2u);
+  EXPECT_FALSE(shownConfigs[0].softwareDecode);
+  EXPECT_EQ(shownConfigs[1].localPath, "/films/a.mkv");
+  EXPECT_TRUE(shownConfigs[1].softwareDecode);
+  EXPECT_EQ(shownConfigs[1].atMs, 4000);
+  EXPECT_FALSE(shownConfigs[1].startOver);
 }
 
 // A host that serves both channels, recording the commands it gets. The

@@ -37,8 +37,7 @@ base::Task<> HlsHandoff::openFilePlayer(HlsTarget target, bool startOver) {
                       .title = target.title,
                       .options = target.options,
                       .series = target.series,
-                      .startOver = startOver,
-                      .handingOver = [] { return false; }};
+                      .startOver = startOver};
   auto opening = openPlayer(target.view, std::move(args));
   co_await opening;
 }
@@ -73,18 +72,6 @@ std::int64_t fileSeconds(std::int64_t ms, double offsetSeconds) {
   return static_cast<std::int64_t>(std::llround(static_cast<double>(ms) / 1000.0 + offsetSeconds));
 }
 
-namespace {
-
-std::vector<SeasonVariantView> views(const std::vector<SeasonVariant>& variants) {
-  std::vector<SeasonVariantView> out;
-  for (const SeasonVariant& v : variants) {
-    out.push_back({v.key, v.label, v.season ? std::optional<int>(static_cast<int>(*v.season)) : std::nullopt});
-  }
-  return out;
-}
-
-}  // namespace
-
 base::Task<std::optional<SeriesPlayback>> stepSeries(SeriesPlayback series, StreamPlayerExit exit,
                                                      EpisodeLoader loader) {
   const std::string& reason = exit.reason;
@@ -108,8 +95,8 @@ base::Task<std::optional<SeriesPlayback>> stepSeries(SeriesPlayback series, Stre
     co_return std::nullopt;
   }
   if (!series.catalogue || !loader) co_return std::nullopt;
-  auto neighbour = seasonNeighbour(views(series.catalogue->variants), views(series.catalogue->distinctSeasons()),
-                                   series.seasonKey, step);
+  auto neighbour = seasonNeighbour(seasonVariantViews(series.catalogue->variants),
+                                   seasonVariantViews(series.catalogue->distinctSeasons()), series.seasonKey, step);
   if (!neighbour) co_return std::nullopt;
   std::vector<StreamEpisode> episodes;
   try {

@@ -15,6 +15,7 @@
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/stream_launch.h"
+#include "features/player/stream_refusal.h"
 
 namespace bl {
 namespace {
@@ -43,10 +44,8 @@ class StreamLaunch : public WatchProgressTest {
     PlayerLaunchGate::resetForTest();
     FreeEpisode::resetForTest();
     AppClosing::resetForTest();
-    hooks += PlayerPageHooks::present.fill([this](LaunchView, PlayerPage page) {
-      pages.push_back(page);
-      return base::ready();
-    });
+    hooks += PlayerPageHooks::present.fill(
+        [this](LaunchView, PlayerScreenConfig config) { return openLikeTheScreen(std::move(config)); });
     hooks += LaunchHooks::openPremium.fill([this](LaunchView, PremiumUnlock u) {
       fired.push_back("premium:" + u.title + ":" + u.posterUrl.value_or(""));
       return base::ready();
@@ -112,8 +111,52 @@ class StreamLaunch : public WatchProgressTest {
     return out;
   }
 
+  // What the player screen was handed, and what its first opening found.
+  struct Shown {
+    PlayerScreenConfig config;
+    std::optional<std::string> fileKey;
+    std::optional<std::string> address;
+    std::optional<std::string> error;
+    std::optional<std::int64_t> startMs;
+  };
+  // Stands in for the screen's first opening: claims the file it is handed
+  // (taking the launch's early claim over), reads where it would start, and
+  // closes the session as the screen closes.
+  base::Task<std::optional<PlayerRelaunch>> openLikeTheScreen(PlayerScreenConfig c) {
+    Shown s{.config = c};
+    StreamFile file{.contentId = c.contentId, .title = c.title};
+    std::optional<std::int64_t> index;
+    std::optional<std::string> seasonKey;
+    if (c.series) {
+      const StreamEpisode& e = c.series->episode();
+      file.channelId = e.channelId;
+      file.messageId = e.messageId;
+      file.sizeBytes = e.sizeBytes;
+      index = static_cast<std::int64_t>(c.series->index);
+      seasonKey = c.series->seasonKey;
+    } else if (!c.options.empty()) {
+      file.channelId = c.options.front().channelId;
+      file.messageId = c.options.front().messageId;
+      file.sizeBytes = c.options.front().sizeBytes;
+    }
+    s.fileKey = std::to_string(file.channelId) + ":" + std::to_string(file.messageId);
+    try {
+      auto claiming = StreamApi::claim(file);
+      StreamSession session = co_await claiming;
+      s.address = session.url;
+      co_await cw().load();
+      const std::int64_t at = cw().positionFor(77, index, seasonKey, s.fileKey);
+      if (at > 0 && !c.startOver) s.startMs = at * 1000;
+      co_await StreamApi::close(session.sessionToken, "closed");
+    } catch (const ApiException& e) {
+      s.error = claimRefusalText(e).text;
+    }
+    pages.push_back(std::move(s));
+    co_return std::nullopt;
+  }
+
   base::AliveFlag alive;
-  std::vector<PlayerPage> pages;
+  std::vector<Shown> pages;
   std::vector<std::string> fired;
   base::Subscriptions hooks;
   bool startOverAnswer = false;
@@ -154,10 +197,9 @@ TEST_F(StreamLaunch, ASavedFileNoLongerOfferedMovesTheSavedPositionToTheFirstFil
   EXPECT_EQ(entry->position, 1200);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].startMs, 1'200'000);
-  // The page records under the file it plays.
-  ASSERT_TRUE(pages[0].progress);
-  EXPECT_EQ(pages[0].progress->fileKey, "5:50");
-  EXPECT_FALSE(pages[0].progress->seasonKey);
+  // The screen records under the file it plays.
+  EXPECT_EQ(pages[0].fileKey, "5:50");
+  EXPECT_FALSE(pages[0].config.series);
   EXPECT_TRUE(fired.empty());
 }
 
@@ -301,15 +343,15 @@ TEST_F(StreamLaunch, ASeriesPlaysTheAskedEpisodeAndASecondPressIsRefused) {
       .json({{"kind", "episodic"},
              {"seasons", {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}}}},
              {"defaultSeasonKey", "s1"}});
-  svc.on("GET", "/svc/api/premium/stream/77/season/s1")
-      .json({{"episodes",
-              {{{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}, {"sizeBytes", 10}},
-               {{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}, {"sizeBytes", 11}}}}});
-  auto& held = svc.on("POST", "/svc/api/premium/stream/claim").json({{"url", "u"}, {"sessionToken", "t"}}).hold();
+  // The launch waits on the season's episodes; the player screen then frees the gate.
+  auto& held = svc.on("GET", "/svc/api/premium/stream/77/season/s1")
+                   .json({{"episodes",
+                           {{{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}, {"sizeBytes", 10}},
+                            {{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}, {"sizeBytes", 11}}}}})
+                   .hold();
   auto first = startStream(LaunchView(nullptr, alive.guard()), 77, "img", "Show",
                            {.seasonKey = "s1", .episodeIndex = 1, .onSettled = [this] { ++settled; }});
   ASSERT_TRUE(base::runUntil([&] { return held.held() >= 1; }, 5000));
-  EXPECT_EQ(settled, 1);
   int refusedSettled = 0;
   auto second =
       startStream(LaunchView(nullptr, alive.guard()), 77, "img", "Show", {.onSettled = [&] { ++refusedSettled; }});
@@ -317,6 +359,7 @@ TEST_F(StreamLaunch, ASeriesPlaysTheAskedEpisodeAndASecondPressIsRefused) {
   EXPECT_EQ(refusedSettled, 1);
   held.release();
   base::runUntil(first);
+  EXPECT_EQ(settled, 1);
   EXPECT_EQ(claims()[0]["messageId"], 71);
   EXPECT_EQ(pages.size(), 1u);
 }
@@ -353,63 +396,12 @@ TEST_F(StreamLaunch, ASavedSeasonThatVanishedIsFoundAgainAndTheSavedEntryFollows
   EXPECT_EQ(entry->position, 600);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].startMs, 600'000);
-  ASSERT_TRUE(pages[0].progress);
-  EXPECT_EQ(pages[0].progress->seasonKey, "s1b");
-  EXPECT_EQ(pages[0].progress->episodeIndex, 1);
-  EXPECT_EQ(pages[0].progress->episodeLabel, "S01E02");
-  EXPECT_EQ(pages[0].progress->fileKey, "5:81");
+  ASSERT_TRUE(pages[0].config.series);
+  EXPECT_EQ(pages[0].config.series->seasonKey, "s1b");
+  EXPECT_EQ(pages[0].config.series->index, 1u);
+  EXPECT_EQ(pages[0].config.series->episode().label, "S01E02");
+  EXPECT_EQ(pages[0].fileKey, "5:81");
   EXPECT_TRUE(fired.empty());
-}
-
-TEST_F(StreamLaunch, ThePageRecordsWhatWasPlayedEveryTenSeconds) {
-  ProgressRecorder::Reading now{.positionMs = 1'800'900, .durationMs = 2'400'900};
-  auto recorder = std::make_unique<ProgressRecorder>(RecordArgs{.contentId = 77,
-                                                                .title = "Show",
-                                                                .seasonKey = "s1",
-                                                                .episodeIndex = 0,
-                                                                .episodeLabel = "S01E01",
-                                                                .fileKey = "5:70"},
-                                                     600'000, [&] { return now; });
-  recorder->start();
-  clock->advance(ProgressRecorder::kEveryMs - 1);
-  base::drainLoop();
-  EXPECT_FALSE(stored(77));
-  clock->advance(1);
-  base::drainLoop();
-  auto entry = stored(77);
-  ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->position, 1800);  // whole seconds, cut
-  EXPECT_EQ(entry->duration, 2400);
-  EXPECT_EQ(entry->fileKey, "5:70");
-  EXPECT_EQ(entry->episodeIndex, 0);
-
-  struct Case {
-    const char* what;
-    ProgressRecorder::Reading reading;
-    std::optional<std::int64_t> kept;  // the stored position afterwards; none: the entry left
-  };
-  const std::vector<Case> cases = {
-      {"before the resume point", {.positionMs = 300'000, .durationMs = 2'400'000}, 1800},
-      {"in the closing stretch, reached by a seek", {.positionMs = 2'350'000, .durationMs = 2'400'000}, 1800},
-      {"no duration yet", {.positionMs = 1'900'000, .durationMs = 900}, 1800},
-      {"played on", {.positionMs = 1'900'000, .durationMs = 2'400'000}, 1900},
-      {"played to the end", {.positionMs = 2'399'000, .durationMs = 2'400'000, .ended = true}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    now = c.reading;
-    recorder->record();
-    base::drainLoop();
-    auto after = stored(77);
-    EXPECT_EQ(after ? std::optional<std::int64_t>(after->position) : std::nullopt, c.kept) << c.what;
-  }
-  // The finished episode gained its watched mark.
-  EXPECT_TRUE(watched().isWatched(77, "s1", 0, "S01E01"));
-  // A recorder that is gone records nothing more.
-  now = {.positionMs = 1'900'000, .durationMs = 2'400'000};
-  recorder.reset();
-  clock->advance(ProgressRecorder::kEveryMs);
-  base::drainLoop();
-  EXPECT_FALSE(stored(77));
 }
 
 // ---- free episodes

@@ -40,6 +40,16 @@ struct SeasonVariantView {
   std::optional<int> season;
 };
 
+// What these rules read of each of the catalogue's variants.
+template <typename Variant>
+std::vector<SeasonVariantView> seasonVariantViews(const std::vector<Variant>& variants) {
+  std::vector<SeasonVariantView> out;
+  for (const Variant& v : variants) {
+    out.push_back({v.key, v.label, v.season ? std::optional<int>(static_cast<int>(*v.season)) : std::nullopt});
+  }
+  return out;
+}
+
 // variants: the catalogue's season variants in catalogue order.
 std::string seasonVariantKeyFor(const std::vector<SeasonVariantView>& variants, std::optional<int> season,
                                 const std::string& currentKey);

@@ -1,0 +1,260 @@
+// The screen's lifetime: what initState sets up, the playing handler, the
+// app's closing, and the order in which dispose lets everything go.
+#include "features/player/screen/player_screen.h"
+
+#include "base/log/log.h"
+#include "core/api/api_client.h"
+#include "core/telemetry/trail.h"
+#include "core/theme/app_theme.h"
+#include "features/player/partial_download_server.h"
+#include "features/player/partial_upstream.h"
+#include "features/player/pip_link.h"
+#include "features/player/screen/screen_state.h"
+#include "features/player/stream_launch.h"
+#include "platform/video/video_engine.h"
+#include "ui/embed/plugin_registry.h"
+
+namespace bl {
+
+base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::healthTick{"PlayerScreenHooks.healthTick", [](auto&) {}};
+base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::abrTick{"PlayerScreenHooks.abrTick", [](auto&) {}};
+base::Slot<base::Task<>(PlayerScreenState&, std::size_t)> PlayerScreenHooks::switchQuality{
+    "PlayerScreenHooks.switchQuality", [](auto&, std::size_t) { return base::ready(); }};
+base::Slot<void(PlayerScreenState&, std::int64_t)> PlayerScreenHooks::markerTick{"PlayerScreenHooks.markerTick",
+                                                                                 [](auto&, std::int64_t) {}};
+base::Slot<base::Task<>(PlayerScreenState&)> PlayerScreenHooks::loadMarkers{"PlayerScreenHooks.loadMarkers",
+                                                                            [](auto&) { return base::ready(); }};
+base::Slot<std::optional<std::int64_t>(PlayerScreenState&)> PlayerScreenHooks::finishPointMs{
+    "PlayerScreenHooks.finishPointMs", [](auto&) { return std::optional<std::int64_t>(); }};
+base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::seamlessError{"PlayerScreenHooks.seamlessError", [](auto&) {}};
+
+std::unique_ptr<ui::StateBase> PlayerScreen::createState() const { return std::make_unique<PlayerScreenState>(); }
+
+std::shared_ptr<ui::PageRoute> playerRoute(PlayerScreenConfig config) {
+  auto screen = ui::make<PlayerScreen>(std::move(config));
+  return ui::pageRoute({.settings = {.name = "PlayerScreen"},
+                        .builder = [screen](ui::Context&) { return alwaysDark(screen); },
+                        .durations = {.forwardMs = 160, .reverseMs = 160},
+                        .transition = ui::PageTransition::fade});
+}
+
+PlayerScreenState::PlayerScreenState() : _keys(ui::FocusNodeOptions{.debugLabel = "player-keys"}) {}
+PlayerScreenState::~PlayerScreenState() = default;
+
+namespace {
+
+std::unique_ptr<platform::video::Player> makePlayer() {
+  platform::video::PlayerConfiguration config{.title = "Brisalune", .logLevel = "error", .bufferSize = 64 << 20};
+  if (auto engine = ui::PluginRegistry::instance().find<platform::video::VideoEngine>()) {
+    return engine->createPlayer(config);
+  }
+  return std::make_unique<platform::video::Player>(config);
+}
+
+std::unique_ptr<platform::video::VideoOutput> makeOutput(platform::video::Player& player, bool softwareRender,
+                                                         ui::PixelBufferRef frames) {
+  platform::video::VideoOutputConfiguration out{.enableHardwareAcceleration = !softwareRender,
+                                                .target = std::move(frames)};
+  if (auto outputs = ui::PluginRegistry::instance().find<platform::video::VideoOutputs>()) {
+    return outputs->createOutput(player, out);
+  }
+  return std::make_unique<platform::video::VideoOutput>(player, out);
+}
+
+}  // namespace
+
+void PlayerScreenState::initState() {
+  const PlayerScreenConfig& c = config();
+  Trail::player("open");
+  _contentId = c.contentId;
+  _title = c.title;
+  _posterUrl = c.posterUrl;
+  _series = c.series;
+  _marker = c.handoffMarker;
+  _startOver = c.startOver;
+  _softwareRender = PlayerRenderPrefs::instance().softwareRender;
+  _adaptive = LaunchAdaptive::take();
+  _startAt = c.atMs.value_or(0);
+  _softwareDecode = c.softwareDecode;
+  if (_softwareDecode) _stallWatch.markSoftwareTried();
+  if (_series) {
+    _seasonKey = _series->seasonKey;
+    _episodes = _series->episodes;
+    _episodeIndex = _series->index;
+    _seasonEpisodes[_series->seasonKey] = _series->episodes;
+    _options = episodeOptions();
+  } else {
+    _options = c.options;
+  }
+  _localRun = c.localRun;
+  _player = makePlayer();
+  _frames = ui::PixelBuffer::make();
+  _output = makeOutput(*_player, _softwareRender, _frames);
+  base::spawn(tune());
+  _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
+  _healthTimer = base::Timer::periodic(4'000, [this] { PlayerScreenHooks::healthTick(*this); });
+  _listenToPlayer();
+  _flushProgress = MacWindow::listener([this] { recordForClose(); });
+  MacWindow::addWillCloseListener(_flushProgress);
+  MacWindow::attachPlayer(
+      [this, alive = alive()](const std::string& command) {
+        if (!alive) return;
+        if (command == "close") closePlayer();
+        if (command == "playPause") base::spawn(togglePlayPause());
+      },
+      this);
+  _fullscreen = true;
+  _closingSub = AppClosing::closing().listen([this] { onAppClosing(); });
+  _pip = PipLink::inPip();
+  PipLink::attach(
+      this,
+      [this, alive = alive()](bool inPip) {
+        if (alive && mounted() && inPip != _pip) setState([&] { _pip = inPip; });
+      },
+      [this, alive = alive()] { return alive ? togglePlayPause() : base::ready(); });
+  loadSubtitlePrefs();
+  base::spawn(seedAudio());
+  // After this step of the loop: the first opening, and a close already under way.
+  _startTimer = base::Timer::once(0, [this] {
+    // Keys go to the player, not to the focus left on the page below.
+    _keys.requestFocus();
+    if (AppClosing::now()) onAppClosing();
+    base::spawn(start());
+  });
+}
+
+void PlayerScreenState::_listenToPlayer() {
+  platform::video::Player::Streams& s = _player->stream;
+  auto a = alive();
+  _subs.push_back(s.playing.connect([this, a](bool p) {
+    if (a) onPlaying(p);
+  }));
+  _subs.push_back(s.position.connect([this, a](std::int64_t ms) {
+    if (a) watchTick(ms);
+  }));
+  _subs.push_back(s.error.connect([this, a](const std::string& text) {
+    if (a) noteMpvError(text);
+  }));
+  _subs.push_back(s.completed.connect([this, a](bool done) {
+    if (a) onCompleted(done);
+  }));
+  _subs.push_back(s.buffering.connect([this, a](bool buffering) {
+    if (!a) return;
+    if (buffering) Trail::player("buffering");
+    if (!isLocal() && !_seamless) conn().stalled(buffering);
+  }));
+  _subs.push_back(s.videoParams.connect([this, a](const platform::video::VideoParams& p) {
+    if (!a) return;
+    if (p.width > 0) _videoWidth = p.width;
+    if (p.displayWidth < 1 || p.displayHeight < 1) return;
+    const bool turned = p.rotate == 90 || p.rotate == 270;
+    const double aspect = turned ? double(p.displayHeight) / p.displayWidth : double(p.displayWidth) / p.displayHeight;
+    if (mounted() && aspect != _aspect) setState([&] { _aspect = aspect; });
+  }));
+  _subs.push_back(s.tracks.connect([this, a](const platform::video::Tracks& t) {
+    if (!a) return;
+    std::vector<PlayerAudioTrack> audio;
+    for (const auto& track : t.audio) audio.push_back({track.id, track.language});
+    std::string key;
+    for (const AudioChoice& choice : audioChoices(_options, current(), audio)) {
+      key += (key.empty() ? "" : ",") + choice.code;
+    }
+    if (mounted() && key != _audioChoicesKey) setState([&] { _audioChoicesKey = key; });
+  }));
+  _subs.push_back(s.subtitle.connect([this, a](const std::string&) {
+    if (a && mounted() && _captionsOn) setState();
+  }));
+}
+
+void PlayerScreenState::onPlaying(bool playing) {
+  Trail::player(playing ? "playing" : "paused");
+  if (playing && _endedWithNext && mounted()) setState([&] { _endedWithNext = false; });
+  if (!playing) recordProgress();
+  PipLink::send(this, ui::EncodableMap{{"playing", playing}});
+  if (!playing || _firstPlaySeen) return;
+  _firstPlaySeen = true;
+  _warmedThisOpen = true;
+  base::spawn(warmOnceLoaded());
+  base::spawn(PlayerScreenHooks::loadMarkers(*this));
+}
+
+void PlayerScreenState::onAppClosing() {
+  if (!AppClosing::now() || _closedForApp) return;
+  // Recorded once for the close; dispose then leaves the shut player alone.
+  recordForClose();
+  _closedForApp = true;
+  _progressTimer.cancel();
+  _healthTimer.cancel();
+  base::spawn(MpvHalt::now(*_player));
+  _player->dispose();
+}
+
+void PlayerScreenState::recordForClose() {
+  if (std::exchange(_progressRecordedForClose, true)) return;
+  recordProgress();
+}
+
+void PlayerScreenState::dispose() {
+  Trail::player("closed");
+  _closingSub = {};
+  _abrTimer.cancel();
+  _startTimer.cancel();
+  _keys.unfocus();
+  MacWindow::removeWillCloseListener(_flushProgress);
+  MacWindow::detachPlayer(this);
+  if (!_progressRecordedForClose) recordProgress();
+  PipLink::detach(this);
+  _unlisten();
+  if (_conn) _conn->dispose();
+  _sleepTimer.cancel();
+  _errorTimer.cancel();
+  _progressTimer.cancel();
+  _healthTimer.cancel();
+  _renewTimer.cancel();
+  _resumeFallbackTimer.cancel();
+  closePartialLocal();
+  closeSession("closed");
+  _output->dispose();
+  if (!_closedForApp) _player->dispose();
+}
+
+void PlayerScreenState::_unlisten() { _subs.clear(); }
+
+base::Task<> PlayerScreenState::reconnectStream() {
+  // Reopens from the playhead on a fresh claim, keeping the viewer's pause.
+  _stallWatch.reset();
+  _startPaused = _userPaused;
+  _startAt = _player->state().position;
+  closeSession("reconnect");
+  return start();
+}
+
+const StreamOption* PlayerScreenState::current() const {
+  return _optionIndex < _options.size() ? &_options[_optionIndex] : nullptr;
+}
+
+const StreamEpisode* PlayerScreenState::episode() const {
+  return _episodeIndex < _episodes.size() ? &_episodes[_episodeIndex] : nullptr;
+}
+
+std::optional<std::string> PlayerScreenState::localPath() const {
+  if (_localRun && _localRun->index < _localRun->episodes().size()) return _localRun->current().path;
+  return config().localPath;
+}
+
+PlaybackConnection& PlayerScreenState::conn() {
+  if (!_conn) {
+    auto a = alive();
+    _conn = std::make_unique<PlaybackConnection>(
+        [this, a] {
+          if (a && mounted() && !_error) setError(kUnreachableText, true);
+        },
+        [] { return api().ping(); }, [this, a] { return a ? reconnectStream() : base::ready(); }, 1);
+    _subs.push_back(_conn->listen([this, a] {
+      if (a && mounted()) setState();
+    }));
+  }
+  return *_conn;
+}
+
+}  // namespace bl

@@ -1,0 +1,366 @@
+// The full player screen end to end: openPlayer from a page of a navigator,
+// libmpv on clips made by ffmpeg, the loopback fake service for stream
+// sessions and the fake clock for the screen's timers.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "base/async/run_until.h"
+#include "core/api/stream_api.h"
+#include "core/mac_window.h"
+#include "features/home/data/watch_progress_test_fixture.h"
+#include "features/player/data/playback_env.h"
+#include "features/player/open_player.h"
+#include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_state.h"
+#include "features/player/screen/track_rules.h"
+#include "platform/video/player.h"
+#include "testing/media/media.h"
+#include "ui/focus/focus.h"
+#include "ui/navigation/navigator.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+// The page the viewer pressed Play on; it keeps the key focus until the player takes it.
+class Shell : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class ShellState : public ui::State<Shell> {
+ public:
+  LaunchView view() { return LaunchView(&context(), _alive.guard()); }
+  ui::Ref build(ui::Context&) override {
+    return ui::Focus({.autofocus = true,
+                      .onKey =
+                          [this](const ui::KeyEvent& e) {
+                            if (e.down) heard.push_back(e.key);
+                            return ui::KeyResult::handled;
+                          }},
+                     ui::Text("Shell"));
+  }
+  std::vector<std::string> heard;
+
+ private:
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> Shell::createState() const { return std::make_unique<ShellState>(); }
+
+std::string isoAt(std::int64_t ms) {
+  const std::time_t s = ms / 1000;
+  std::tm tm{};
+  gmtime_r(&s, &tm);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return out;
+}
+
+class Screen : public WatchProgressTest {
+ protected:
+  void SetUp() override {
+    WatchProgressTest::SetUp();
+    PlayerLaunchGate::resetForTest();
+    AppClosing::resetForTest();
+    StreamApi::resetForTest();
+    svc.on("POST", "/svc/api/premium/stream/close").json(Json::object());
+    svc.on("GET", "/media/bars.mkv").file(testing_media::barsClip(), "video/x-matroska");
+    auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<Shell>(); }});
+    t.mount(ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}));
+  }
+  void TearDown() override {
+    hooks.clear();
+    t.mount(ui::Nothing());
+    t.pump(16);
+    base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+    StreamApi::resetForTest();
+    WatchProgressTest::TearDown();
+  }
+
+  ShellState& shell() { return t.state<ShellState>(ui::find::byType<Shell>()); }
+  PlayerScreenState& screen() { return t.state<PlayerScreenState>(ui::find::byType<PlayerScreen>()); }
+  bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
+
+  base::Task<> open(OpenPlayerArgs args) { return openPlayer(shell().view(), std::move(args)); }
+  // Frames of 16 ms on the fake clock while the real loop runs, until done holds.
+  bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
+    return base::runUntil(
+        [&] {
+          t.pump(16);
+          return done();
+        },
+        ms);
+  }
+  bool playing() { return showing() && screen().player().state().playing; }
+  void closeScreen() { ui::Navigator::of(shell().context()).pop(); }
+  // Closes the screen and waits until it is gone (its fade out over) and the launch has ended.
+  void closeAndWait(base::Task<>& opening) {
+    if (showing()) closeScreen();
+    ASSERT_TRUE(pumpUntil([&] { return opening.done() && !showing(); }));
+    opening.result();
+  }
+
+  void serveClaim(std::string token, std::int64_t expiresInMs = 600'000) {
+    svc.on("POST", "/svc/api/premium/stream/claim")
+        .json({{"url", svc.origin() + "/media/bars.mkv"},
+               {"sessionToken", token},
+               {"expiresAt", isoAt(wallNow() + expiresInMs)}});
+  }
+  std::vector<std::string> closeReasons() {
+    std::vector<std::string> out;
+    for (const auto& r : svc.requests("POST", "/svc/api/premium/stream/close")) out.push_back(r.json()["reason"]);
+    return out;
+  }
+  std::size_t claimCount() { return svc.requests("POST", "/svc/api/premium/stream/claim").size(); }
+  static OpenPlayerArgs film() {
+    return {.contentId = 77, .title = "Bars", .options = {StreamOption::bare(5, 50, "Bars.2020.720p.mkv", 1000)}};
+  }
+
+  ui::Tester t{{.size = {1280, 720}}};
+  base::Subscriptions hooks;
+};
+
+TEST_F(Screen, ALocalFilePlaysFittedOnOpaqueBlackAndTakesTheKeys) {
+  auto opening = open({.title = "Bars", .localPath = testing_media::barsClip()});
+  ASSERT_TRUE(pumpUntil([&] { return showing(); }));
+  t.pump(200);                                          // the 160 ms fade
+  EXPECT_EQ(t.pixel(200, 100), ui::Color(0xff000000));  // nothing yet
+  // 320x240 fitted into 1280x720: 960 wide, black beside it.
+  ASSERT_TRUE(pumpUntil([&] { return t.pixel(200, 100) == ui::Color(0xff000000 | testing_media::kBarColours[0]); }));
+  EXPECT_EQ(t.pixel(80, 360), ui::Color(0xff000000));
+  EXPECT_EQ(t.pixel(1200, 360), ui::Color(0xff000000));
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+
+  // Space pauses the player; the shell under it hears nothing.
+  t.sendKey("space");
+  EXPECT_TRUE(pumpUntil([&] { return !playing(); }));
+  EXPECT_TRUE(shell().heard.empty());
+
+  closeAndWait(opening);
+  EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/close").empty());  // a local file holds no session
+}
+
+TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
+  serveClaim("tok", 45'000);
+  svc.on("POST", "/svc/api/premium/stream/renew")
+      .json({{"url", svc.origin() + "/media/bars.mkv"},
+             {"sessionToken", "tok"},
+             {"expiresAt", isoAt(wallNow() + 600'000)}});
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  EXPECT_EQ(claimCount(), 1u);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim")[0].json()["messageId"], 50);
+  // 45 s left when armed: renewed 20 s later, not before.
+  t.pump(19'000);
+  base::drainLoop();
+  EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/renew").empty());
+  t.pump(1'100);
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/renew", 1));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/renew")[0].json()["sessionToken"], "tok");
+  t.pump(6'000);  // at most this long for the reopened file's tracks
+  ASSERT_TRUE(pumpUntil([&] { return screen()._session && screen()._session->expiresAtMs > wallNow() + 60'000; }));
+
+  closeAndWait(opening);
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
+  base::runUntil([] { return false; }, 300);
+  EXPECT_EQ(closeReasons(), std::vector<std::string>{"closed"});
+}
+
+TEST_F(Screen, ReturningToTheAppRenewsALinkThatLapsesWithinTwoMinutesAtOnce) {
+  serveClaim("tok", 150'000);
+  svc.on("POST", "/svc/api/premium/stream/renew").json({{"url", ""}});
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  t.setLifecycle(ui::AppLifecycle::hidden);
+  t.pump(16);
+  t.setLifecycle(ui::AppLifecycle::resumed);  // 150 s left: nothing yet
+  t.pump(16);
+  base::runUntil([] { return false; }, 200);
+  EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/renew").empty());
+  t.pump(31'000);  // 119 s left
+  t.setLifecycle(ui::AppLifecycle::hidden);
+  t.pump(16);
+  t.setLifecycle(ui::AppLifecycle::resumed);
+  t.pump(16);
+  EXPECT_TRUE(reached("POST", "/svc/api/premium/stream/renew", 1));
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, AScreenClosedWhileItsClaimIsInFlightClosesThatSessionAsAbandoned) {
+  auto& held = svc.on("POST", "/svc/api/premium/stream/claim")
+                   .json({{"url", svc.origin() + "/media/bars.mkv"}, {"sessionToken", "late"}})
+                   .hold();
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return held.held() >= 1; }));
+  closeAndWait(opening);
+  held.release();
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
+  base::drainLoop();
+  EXPECT_EQ(closeReasons(), std::vector<std::string>{"abandoned"});
+}
+
+TEST_F(Screen, ALinkThatLapsesBeforePlaybackIsClaimedAgainOnceThenShowsItsText) {
+  // A link that expires within two minutes counts as lapsing when its file fails to open.
+  serveClaim("tok", 90'000);
+  svc.on("GET", "/media/bars.mkv").status(403).body("Forbidden");
+  auto opening = open(film());
+  // Each opening's errors are collected for 8 s into one verdict.
+  for (std::size_t claims = 1; claims <= 2; ++claims) {
+    ASSERT_TRUE(pumpUntil([&] { return claimCount() == claims && screen()._errorTimer.active(); })) << claims;
+    t.pump(8'000);
+    base::drainLoop();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Could not start the stream.")); }));
+  EXPECT_EQ(claimCount(), 2u);
+  EXPECT_EQ(closeReasons(), std::vector<std::string>{"link-lapsed"});
+  EXPECT_TRUE(t.exists(ui::find::text("Close")));
+  EXPECT_FALSE(t.exists(ui::find::text("Retry")));
+  t.tap(ui::find::text("Close"));
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
+  struct Case {
+    int status;  // 0: the connection drops
+    Json body;
+    std::string text;
+    bool retry;
+  };
+  const std::vector<Case> cases = {
+      {429, {{"error", "busy"}, {"code", "restricted"}}, "Could not start playback. Try again.", false},
+      {403, {{"error", "no"}}, "Streaming needs an active Premium subscription.", false},
+      {0, {}, "Could not reach the server. Check the connection and try again.", true},
+  };
+  for (const Case& c : cases) {
+    auto& claim = svc.on("POST", "/svc/api/premium/stream/claim");
+    if (c.status) {
+      claim.status(c.status).json(c.body);
+    } else {
+      claim.drop();
+    }
+    auto opening = open(film());
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text(c.text)); })) << c.text;
+    EXPECT_EQ(t.exists(ui::find::text("Retry")), c.retry) << c.text;
+    closeAndWait(opening);
+  }
+  EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/close").empty());
+}
+
+TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForTheSwitch) {
+  serveClaim("tok");
+  auto catalogue = std::make_shared<SeriesCatalogue>(
+      SeriesCatalogue::fromJson({{"seasons",
+                                  {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}},
+                                   {{"key", "s2"}, {"label", "Season 2"}, {"season", 2}}}}}));
+  svc.on("GET", "/svc/api/premium/stream/77/season/s2")
+      .json({{"episodes", {{{"channelId", 5}, {"messageId", 80}, {"label", "S02E01"}, {"sizeBytes", 10}}}}});
+  const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}});
+  auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", {first}, 0}});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  EXPECT_TRUE(screen().hasNextEpisode());
+  EXPECT_FALSE(screen().hasPrevEpisode());
+
+  const auto step = [&](bool next, std::int64_t message) {
+    auto stepping = next ? screen().nextEpisode() : screen().prevEpisode();
+    ASSERT_TRUE(pumpUntil([&] { return stepping.done(); }));
+    stepping.result();
+    const auto claims = svc.requests("POST", "/svc/api/premium/stream/claim");
+    EXPECT_EQ(claims.back().json()["messageId"], message);
+  };
+  step(true, 80);
+  EXPECT_EQ(screen()._seasonKey, "s2");
+  EXPECT_FALSE(screen().hasNextEpisode());  // the last season's last episode
+  step(false, 70);
+  step(true, 80);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/premium/stream/77/season/s2").size(), 1u);
+  closeAndWait(opening);
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 4));
+  EXPECT_EQ(closeReasons(), (std::vector<std::string>{"episode-switch", "episode-switch", "episode-switch", "closed"}));
+}
+
+TEST_F(Screen, PlayingThroughTheCreditsPointRecordsTheEpisodeAsPlayedToItsEnd) {
+  hooks +=
+      PlayerScreenHooks::finishPointMs.fill([](PlayerScreenState&) { return std::optional<std::int64_t>(30'000); });
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  const std::string clip = testing_media::longClip();
+  auto opening = open({.contentId = 77,
+                       .title = "Show",
+                       .localPath = clip,
+                       .localRun = LocalEpisodeRun({LocalEpisode{"S01E01", clip, "Show"}}, 0),
+                       .localIsSeries = true});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  base::runUntil(screen().player().setRate(20));
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 31'000; }));
+  t.sendKey("space");  // a pause records where playback is
+  ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+  EXPECT_EQ(reports.back().duration, 40);
+  EXPECT_EQ(reports.back().position, reports.back().duration);
+  EXPECT_TRUE(watched().isWatched(77, "local:S01", 1, "S01E01"));
+  cw().onReport = nullptr;
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, TheAppClosingRecordsThePositionOnceAndNeverFromTheShutPlayer) {
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  auto opening = open({.contentId = 77, .title = "Film", .localPath = testing_media::longClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  base::runUntil(screen().player().setRate(10));
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 20'000; }));
+  base::runUntil(MacWindow::runCloseSequence());  // the window's will-close flush
+  AppClosing::closing().set(true);
+  closeAndWait(opening);
+  base::drainLoop();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_GE(reports[0].position, 20);
+  cw().onReport = nullptr;
+}
+
+TEST_F(Screen, ARelaunchReopensAFreshScreenWithSoftwareDecodingAtItsPosition) {
+  auto opening = open({.title = "Bars", .localPath = testing_media::barsClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const PlayerScreenState* first = &screen();
+  screen().relaunchWith(1'500, true);
+  screen().relaunchWith(2'500, true);  // a second request in the same step is refused
+  ASSERT_TRUE(
+      pumpUntil([&] { return t.count(ui::find::byType<PlayerScreen>()) == 1 && &screen() != first && playing(); }));
+  EXPECT_TRUE(screen().config().softwareDecode);
+  EXPECT_EQ(screen().config().atMs, 1'500);
+  EXPECT_EQ(base::runUntil(screen().player().getProperty("hwdec")), "no");
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, ALibrarySubtitlePickedOnADownloadIsKeptInsideItsFolderWhateverLanguageTheServiceNames) {
+  svc.on("GET", "/svc/api/premium/stream/77/catalogue-subs/file")
+      .body("WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nLibrary cue\n", "text/vtt");
+  const std::string clip = testing_media::barsClip();
+  auto opening = open({.contentId = 77, .title = "Bars", .localPath = clip});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const CatalogueSubTrack track{.key = "subs/77/en.vtt", .language = "../../../escaped", .label = "English"};
+  auto picking = screen().pickCatalogueSub(track);
+  ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
+  EXPECT_EQ(picking.result(), "That subtitle list has changed. Open the panel again.");
+  screen()._librarySubs = {track};
+  picking = screen().pickCatalogueSub(track);
+  ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
+  EXPECT_EQ(picking.result(), std::nullopt);
+  EXPECT_TRUE(screen()._captionsOn);
+
+  const std::filesystem::path folder = *base::runUntil(supportFolder("download-subtitles"));
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.parent_path())) {
+    if (entry.path().extension() == ".vtt") kept.push_back(entry.path().string());
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{(folder / "bars_2audio_1sub.escaped.vtt").string()});
+  closeAndWait(opening);
+}
+
+}  // namespace
+}  // namespace bl

@@ -1,0 +1,316 @@
+// Where the viewer is, written into continue watching under the screen's
+// guards; the position tick; the end of an item; and moving to another
+// episode of a streamed series or of a run of downloaded episodes.
+#include "core/telemetry/qoe_fault.h"
+#include "core/telemetry/trail.h"
+#include "features/auth/auth_service.h"
+#include "features/content/data/interactions_store.h"
+#include "features/home/data/continue_watching.h"
+#include "features/player/partial_download_server.h"
+#include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_state.h"
+
+namespace bl {
+
+bool shouldAutoWatch(std::int64_t positionMs, std::int64_t durationMs, std::int64_t seenSeconds) {
+  const std::int64_t duration = durationMs / 1000;
+  if (duration <= 0) return false;
+  const std::int64_t position = positionMs / 1000;
+  return position * 10 >= duration * 9 && seenSeconds * 2 >= duration;
+}
+
+bool atSeriesEnd(const SeriesCatalogue* catalogue, const StreamEpisode* episode,
+                 const std::optional<std::string>& seasonKey) {
+  if (!catalogue || !catalogue->lastSeasonKey || !seasonKey || !episode || !episode->isLastEpisode) return false;
+  const auto last = catalogue->variant(*catalogue->lastSeasonKey);
+  const auto playing = catalogue->variant(*seasonKey);
+  return last && playing && last->season == playing->season;
+}
+
+bool PlayerScreenState::localSeries() const { return isLocal() && (config().localIsSeries || _localRun); }
+
+std::optional<LocalEpisodeIdentity> PlayerScreenState::localIdentity() const {
+  if (!isLocal() || !_localRun || _localRun->index >= _localRun->episodes().size()) return std::nullopt;
+  return localEpisodeIdentity(_localRun->current().label);
+}
+
+std::optional<LocalProgress> PlayerScreenState::localProgress() const {
+  if (!config().recordProgress || !_contentId) return std::nullopt;
+  const std::optional<LocalEpisodeIdentity> id = localIdentity();
+  if (localSeries() && !id) return std::nullopt;
+  LocalProgress p{.contentId = *_contentId, .posterUrl = _posterUrl, .title = _title};
+  if (id) {
+    p.episodeIndex = id->episode;
+    p.seasonKey = id->seasonKey;
+  }
+  if (_localRun && _localRun->index < _localRun->episodes().size()) p.episodeLabel = _localRun->current().label;
+  return p;
+}
+
+void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool deliberate) {
+  // A shut player reads as 0 and would overwrite a good position.
+  if (!config().recordProgress || !_contentId || _closedForApp || !_player || _player->disposed()) return;
+  const std::optional<LocalEpisodeIdentity> id = localIdentity();
+  if (isLocal() && localSeries() && !id) return;
+  const platform::video::PlayerState& s = _player->state();
+  std::int64_t position = atMs.value_or(s.position) / 1000;
+  const std::int64_t duration = s.duration / 1000;
+  if (duration < 1) return;
+  if (std::optional<std::int64_t> finish =
+          (_series || _localRun) ? PlayerScreenHooks::finishPointMs(*this) : std::nullopt;
+      finish && position >= *finish / 1000 && _reach.furthest >= *finish - 5'000) {
+    deliberate = true;
+    position = duration;
+  }
+  if (_resumePoint > 0 && position < _resumePoint / 1000) return;
+  const bool film = !_series && !id;
+  if (!deliberate && ContinueWatching::finished(position, duration, film) && !_reach.reachedEnd(s.duration, film)) {
+    return;
+  }
+  RecordArgs r{.contentId = *_contentId, .title = _title, .poster = _posterUrl};
+  if (_series) {
+    if (const StreamEpisode* e = episode(); e && !e->label.empty()) r.episodeLabel = e->label;
+    r.seasonKey = _seasonKey;
+    r.episodeIndex = static_cast<std::int64_t>(_episodeIndex);
+  } else if (_localRun && _localRun->index < _localRun->episodes().size()) {
+    r.episodeLabel = _localRun->current().label;
+    if (id) {
+      r.seasonKey = id->seasonKey;
+      r.episodeIndex = id->episode;
+    }
+  }
+  r.position = std::min(position, duration);
+  r.duration = duration;
+  r.deliberate = deliberate;
+  if (!isLocal()) {
+    if (const StreamOption* o = current()) r.fileKey = o->fileKey();
+  }
+  base::spawn(ContinueWatching::instance().record(std::move(r)));
+}
+
+void PlayerScreenState::watchTick(std::int64_t positionMs) {
+  _reach.observe(positionMs);
+  if (positionMs > 0 && _partialServer) {
+    _partialServer->markPlaying();
+    _partialPosition = positionMs;
+    if (_partialRetries > 0 && positionMs > _partialReopenedAt + 60'000) _partialRetries = 0;
+  }
+  const std::int64_t duration = _player->state().duration;
+  if (!isLocal() && !_stallAtEndSeen && _readerSeekAt && duration > 300'000 &&
+      base::Clock::instance().nowMs() - *_readerSeekAt < 8'000 && _readerSeekTo < duration - 45'000 &&
+      positionMs >= duration - 3'000) {
+    // A seek that landed on a false end: reopen without the cache at the seek's target.
+    _stallAtEndSeen = true;
+    _readerSeekAt.reset();
+    QoeFault::record("stream_stall", "player");
+    _resumePoint = _readerSeekTo;
+    if (_session) {
+      platform::video::OpenOptions open{.start = _resumePoint, .play = true};
+      base::spawn(PlayerLifetime::runSafely([this, url = _session->url, open] { return _player->open(url, open); }));
+    }
+    return;
+  }
+  if (_resumePoint > 0 && positionMs >= _resumePoint) _resumePoint = 0;
+  PlayerScreenHooks::markerTick(*this, positionMs);
+  if (positionMs > 0 && !_opening) {
+    if (!_begun && _conn && (_conn->lostNotice() || _conn->offline())) _conn->recovered();
+    armAbr();
+    _begun = true;
+    _lapseRestarted = false;
+    _forbiddenSeen = false;
+    _networkErrorSeen = false;
+  }
+  if (!_past5s && positionMs > 5'000) {
+    _past5s = true;
+    _resumeFallbackTimer.cancel();
+  }
+  const std::int64_t bucket = positionMs * 1000 / 5'000'000;
+  if (bucket == _lastBucket) return;
+  _lastBucket = bucket;
+  _seenBuckets.insert(bucket);
+  if (!_autoWatched && shouldAutoWatch(positionMs, duration, 5 * static_cast<std::int64_t>(_seenBuckets.size()))) {
+    _autoWatched = true;
+    markWatched();
+  }
+}
+
+void PlayerScreenState::markWatched() {
+  if (!config().recordProgress || (isLocal() && localSeries()) || !_contentId) return;
+  if (!AuthService::instance().user()) return;
+  if (_series && !atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey)) return;
+  if (InteractionsStore::instance().has(Interaction::watched, *_contentId)) return;
+  base::spawn(base::launch([id = *_contentId]() -> base::Task<> {
+    try {
+      co_await InteractionsStore::instance().toggle(Interaction::watched, id);
+    } catch (...) {
+    }
+  }));
+}
+
+void PlayerScreenState::onCompleted(bool completed) {
+  if (completed) Trail::player("ended");
+  if (!mounted()) return;
+  if (!completed) {
+    if (_endedWithNext) setState([&] { _endedWithNext = false; });
+    return;
+  }
+  const std::int64_t duration = _player->state().duration;
+  if (_reach.reachedEnd(duration, !_series && !localIdentity())) {
+    recordProgress(duration, true);
+    if (_sleep && _sleep->choice == SleepTimerChoice::endOfItem) return;
+    if (!config().onEnded) {
+      if (hasNextEpisode()) setState([&] { _endedWithNext = true; });
+    } else {
+      base::spawn(handoff());
+    }
+    return;
+  }
+  if (!isLocal()) {
+    onDeadEnd();
+  } else if (partialHere()) {
+    partialEndedEarly();
+  }
+}
+
+std::optional<SeasonVariantView> PlayerScreenState::seasonNeighbour(int step) const {
+  if (!_series || !_series->catalogue || !_seasonKey) return std::nullopt;
+  const SeriesCatalogue& c = *_series->catalogue;
+  return bl::seasonNeighbour(seasonVariantViews(c.variants), seasonVariantViews(c.distinctSeasons()), *_seasonKey,
+                             step);
+}
+
+bool PlayerScreenState::hasNextEpisode() const {
+  if (config().onEnded) return true;
+  if (_localRun && _localRun->step(1)) return true;
+  if (!_series) return false;
+  if (_episodeIndex + 1 >= _episodes.size() && !seasonNeighbour(1)) return false;
+  return true;
+}
+
+bool PlayerScreenState::hasPrevEpisode() const {
+  if (config().onEnded) return false;
+  if (_localRun && _localRun->index > 0) return true;
+  if (!_series) return false;
+  return _episodeIndex > 0 || seasonNeighbour(-1).has_value();
+}
+
+base::Task<> PlayerScreenState::nextEpisode() {
+  auto a = alive();
+  if (config().onEnded) {
+    co_await handoff();
+    co_return;
+  }
+  _steppingNext = true;
+  if (_localRun) {
+    co_await stepLocalRun(1);
+  } else if (_series && _seasonKey) {
+    if (_episodeIndex + 1 < _episodes.size()) {
+      co_await playEpisode(*_seasonKey, _episodeIndex + 1);
+    } else {
+      co_await playAcrossSeason(1);
+    }
+  }
+  if (a) _steppingNext = false;
+}
+
+base::Task<> PlayerScreenState::prevEpisode() {
+  if (_localRun) {
+    co_await stepLocalRun(-1);
+  } else if (_series && _seasonKey) {
+    if (_episodeIndex == 0) {
+      co_await playAcrossSeason(-1);
+    } else {
+      co_await playEpisode(*_seasonKey, _episodeIndex - 1);
+    }
+  }
+}
+
+base::Task<std::vector<StreamEpisode>> PlayerScreenState::loadSeason(std::string seasonKey) {
+  auto a = alive();
+  if (auto known = _seasonEpisodes.find(seasonKey); known != _seasonEpisodes.end()) co_return known->second;
+  if (!_contentId) co_return std::vector<StreamEpisode>{};
+  auto fetching = PremiumStreamApi::episodes(*_contentId, seasonKey);
+  std::vector<StreamEpisode> list = co_await fetching;
+  if (a) _seasonEpisodes[seasonKey] = list;
+  co_return list;
+}
+
+base::Task<> PlayerScreenState::playAcrossSeason(int step) {
+  auto a = alive();
+  const std::optional<SeasonVariantView> neighbour = seasonNeighbour(step);
+  if (!neighbour) co_return;
+  std::vector<StreamEpisode> list;
+  try {
+    list = co_await loadSeason(neighbour->key);
+  } catch (...) {
+    co_return;
+  }
+  if (!a || !mounted() || list.empty()) co_return;
+  co_await playEpisode(neighbour->key, step > 0 ? 0 : list.size() - 1);
+}
+
+base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t index) {
+  auto a = alive();
+  if (_endedWithNext) setState([&] { _endedWithNext = false; });
+  _arrivedByNext = std::exchange(_steppingNext, false);
+  auto season = _seasonEpisodes.find(seasonKey);
+  if (season == _seasonEpisodes.end() || index >= season->second.size()) co_return;
+  if (seasonKey == _seasonKey && index == _episodeIndex) co_return;
+  if (routeLeaving()) {
+    recordProgress();
+    co_return;
+  }
+  if (config().hlsEpisode) config().hlsEpisode(seasonKey, season->second, index);
+  recordProgress();
+  resetStallGuard();
+  _renewTimer.cancel();
+  _startAt = 0;
+  _seenBuckets.clear();
+  _lastBucket = -1;
+  _autoWatched = false;
+  _addedSubtitle.reset();
+  closeSession("episode-switch");
+  setState([&] {
+    _seasonKey = seasonKey;
+    _episodes = season->second;
+    _episodeIndex = index;
+    _error.reset();
+    _errorOffline = false;
+    _aspect.reset();
+    _options = episodeOptions();
+    _optionIndex = 0;
+    for (std::size_t i = 0; i < _options.size(); ++i) {
+      if (_options[i].variantKey == seasonKey) {
+        _optionIndex = i;
+        break;
+      }
+    }
+  });
+  co_await start();
+  if (a) base::spawn(loadVariants());
+}
+
+base::Task<> PlayerScreenState::stepLocalRun(int step) {
+  if (_endedWithNext) setState([&] { _endedWithNext = false; });
+  _arrivedByNext = std::exchange(_steppingNext, false);
+  if (!_localRun) co_return;
+  std::optional<LocalEpisodeRun> next = _localRun->step(step);
+  if (!next) co_return;
+  recordProgress();
+  resetStallGuard();
+  _localFile.reset();
+  _seenBuckets.clear();
+  _lastBucket = -1;
+  _autoWatched = false;
+  _addedSubtitle.reset();
+  setState([&] {
+    _librarySubs.clear();
+    _localRun = std::move(next);
+    _error.reset();
+    _errorOffline = false;
+    _aspect.reset();
+  });
+  co_await start();
+}
+
+}  // namespace bl

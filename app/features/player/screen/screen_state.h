@@ -1,0 +1,327 @@
+#pragma once
+// The state of one full player screen. Its members are split by concern over
+// the files of this folder (opening, session, errors, tracks, progress, local
+// files, view). Helpers that act on the screen from outside (the recovery
+// ladder, the quality switch, the skip markers) hold a reference to it and use
+// the hooks at the end: each is called where that helper acts, and does
+// nothing until the helper fills its slot.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/clock.h"
+#include "base/async/event.h"
+#include "base/async/task.h"
+#include "base/observe/slot.h"
+#include "base/observe/subscription.h"
+#include "core/api/stream_api.h"
+#include "core/mac_window.h"
+#include "features/player/data/catalogue_subtitles.h"
+#include "features/player/data/playback_connection.h"
+#include "features/player/data/playback_monitors.h"
+#include "features/player/data/player_prefs.h"
+#include "features/player/screen/player_screen.h"
+#include "platform/video/player.h"
+#include "platform/video/video_output.h"
+#include "ui/focus/focus.h"
+#include "ui/image/pixel_buffer.h"
+#include "ui/lifecycle.h"
+
+namespace bl {
+
+// A connection failure's text (not translated).
+inline constexpr const char* kUnreachableText = "Could not reach the server. Check the connection and try again.";
+
+class PartialDownloadServer;
+class PartialUpstream;
+
+// The caption look: size, background opacity, lift above the bottom, colour.
+struct CaptionStyle {
+  double size = 34;
+  double backgroundOpacity = 0.7;
+  double lift = 0;
+  std::uint32_t color = 0xffffffff;
+};
+
+class PlayerScreenState;
+
+// Where the helpers built beside this screen plug in. Each slot is empty
+// until its helper fills it; empty, the screen goes on without that feature.
+class PlayerScreenHooks {
+ public:
+  // Every 4 s: the A/V, stall and picture checks of the recovery ladder.
+  static base::Slot<void(PlayerScreenState&)> healthTick;
+  // Every 1 s once the adaptive loop is armed.
+  static base::Slot<void(PlayerScreenState&)> abrTick;
+  // The viewer's (or the audio pick's) switch to the option at index.
+  static base::Slot<base::Task<>(PlayerScreenState&, std::size_t index)> switchQuality;
+  // Every position tick, with the position in ms.
+  static base::Slot<void(PlayerScreenState&, std::int64_t positionMs)> markerTick;
+  // The first play of an opening: loads the playing file's skip markers.
+  static base::Slot<base::Task<>(PlayerScreenState&)> loadMarkers;
+  // The finish point of the playing episode for the player's duration (ms), from its markers.
+  static base::Slot<std::optional<std::int64_t>(PlayerScreenState&)> finishPointMs;
+  // A fatal libmpv error while the standby player of a seamless switch shows.
+  static base::Slot<void(PlayerScreenState&)> seamlessError;
+};
+
+class PlayerScreenState : public ui::State<PlayerScreen> {
+ public:
+  PlayerScreenState();
+  ~PlayerScreenState() override;
+
+  void initState() override;
+  void dispose() override;
+  ui::Ref build(ui::Context& cx) override;
+
+  // ---- what the helpers read
+  platform::video::Player& player() { return *_player; }
+  platform::video::VideoOutput& output() { return *_output; }
+  const PlayerScreenConfig& config() const { return view().config; }
+  bool playerShut() const { return _closedForApp || !mounted(); }
+  const StreamOption* current() const;
+  bool isLocal() const { return config().localPath.has_value(); }
+  std::optional<std::string> localPath() const;
+  const StreamEpisode* episode() const;
+  base::AliveGuard alive() const { return _alive.guard(); }
+
+  // ---- opening (screen_open.cc)
+  base::Task<> start();
+  base::Task<> startStream();
+  base::Task<> startLocal();
+  void showClaimFailure(std::exception_ptr error);
+  std::vector<StreamOption> episodeOptions() const;
+  base::Task<> loadVariants();
+  base::Task<> handoff();
+  base::Task<> videoOutputReady();
+  void armResumeFallback(std::int64_t targetMs);
+  void setError(std::string text, bool offline);
+
+  // ---- stream session (screen_session.cc)
+  void scheduleRenew(const StreamSession& session, bool now = false);
+  base::Task<> renewAttempt(StreamSession session);
+  void renewIfLapsing();
+  // Closes the held session (when it has a token) with the reason, without waiting.
+  void closeSession(const std::string& reason);
+  base::Task<> handOver(std::size_t index, StreamOption option, StreamSession session,
+                        std::optional<std::int64_t> atMs);
+  base::Task<> switchQualityTo(const StreamOption& option);
+  void armAbr();
+
+  // ---- errors and relaunch (screen_errors.cc)
+  void noteMpvError(const std::string& text);
+  base::Task<> errorVerdict();
+  void onDeadEnd();
+  void resetStallGuard();
+  PlayerRelaunch relaunchFrom(std::optional<std::int64_t> atMs, bool softwareDecode, bool otherEngine = false,
+                              bool otherApp = false, bool hung = false);
+  void relaunchWith(std::optional<std::int64_t> atMs, bool softwareDecode = false, bool otherEngine = false,
+                    bool otherApp = false, bool hung = false);
+  bool routeLeaving();
+  base::Task<> togglePlayPause();
+  void closePlayer();
+  base::Task<> retryStart();
+  base::Task<> reconnectStream();
+  PlaybackConnection& conn();
+
+  // ---- tracks (screen_tracks.cc)
+  base::Task<> tune();
+  base::Task<> applyAlang();
+  base::Task<> seedAudio();
+  base::Task<> forgetTrackNumbers();
+  base::Task<bool> nextFileTracks();
+  base::Task<> warmSubtitles();
+  base::Task<> warmOnceLoaded();
+  std::optional<std::string> audioLanguageNow() const;
+  std::vector<std::string> audioPriorityNow() const;
+  base::Task<> applyAudioDelay();
+  base::Task<> applySubCodepage();
+  base::Task<> applySubDelay(double seconds);
+  base::Task<> applyDialogueOnly();
+  base::Task<> selectPreferredAudio();
+  void loadSubtitlePrefs();
+
+  // ---- progress and episodes (screen_progress.cc)
+  void recordProgress(std::optional<std::int64_t> atMs = std::nullopt, bool deliberate = false);
+  void watchTick(std::int64_t positionMs);
+  void onCompleted(bool completed);
+  bool hasNextEpisode() const;
+  bool hasPrevEpisode() const;
+  base::Task<> nextEpisode();
+  base::Task<> prevEpisode();
+  base::Task<> playEpisode(std::string seasonKey, std::size_t index);
+  base::Task<std::vector<StreamEpisode>> loadSeason(std::string seasonKey);
+  base::Task<> playAcrossSeason(int step);
+  base::Task<> stepLocalRun(int step);
+  std::optional<SeasonVariantView> seasonNeighbour(int step) const;
+  bool localSeries() const;
+  std::optional<LocalEpisodeIdentity> localIdentity() const;
+  std::optional<LocalProgress> localProgress() const;
+  void markWatched();
+
+  // ---- local files (screen_local.cc)
+  base::Task<std::string> partialSource(std::string path);
+  void closePartialLocal();
+  void partialEndedEarly();
+  bool partialHere() const;
+  bool partialNeedsNetwork() const;
+  std::string localDiskFace();
+
+  // ---- library subtitles (screen_library_subs.cc)
+  base::Task<std::optional<std::string>> pickCatalogueSub(CatalogueSubTrack track);
+  base::Task<> keepForOffline(CatalogueSubTrack track, std::string vtt, std::optional<FileRef> file,
+                              std::optional<std::string> askedFor);
+
+  // ---- the playing handler and app closing (player_screen.cc)
+  void onPlaying(bool playing);
+  void onAppClosing();
+  // Back to the front: a link about to lapse is renewed at once; leaving it records the position.
+  void onLifecycle(ui::AppLifecycle state);
+  // The position as the window or the app closes: written once.
+  void recordForClose();
+
+  // ================= state (initial values as a new screen has them)
+  // engine
+  std::unique_ptr<platform::video::Player> _player;
+  std::unique_ptr<platform::video::VideoOutput> _output;
+  ui::PixelBufferRef _frames;
+  bool _softwareRender = false;
+  bool _softwareDecode = false;
+  // identity (replaced by a hand-off)
+  std::optional<std::int64_t> _contentId;
+  std::string _title;
+  std::optional<std::string> _posterUrl;
+  std::optional<SeriesPlayback> _series;
+  std::optional<std::string> _marker;
+  bool _startOver = false;
+  // options and series
+  std::vector<StreamOption> _options;
+  std::size_t _optionIndex = 0;
+  std::optional<std::string> _seasonKey;
+  std::vector<StreamEpisode> _episodes;
+  std::size_t _episodeIndex = 0;
+  std::map<std::string, std::vector<StreamEpisode>> _seasonEpisodes;
+  std::optional<LocalEpisodeRun> _localRun;
+  // session
+  std::optional<StreamSession> _session;
+  std::optional<StreamSession> _handedSession;
+  base::Timer _renewTimer;
+  int _renewFailures = 0;
+  // start
+  std::int64_t _startAt = 0;
+  std::int64_t _resumePoint = 0;
+  bool _opened = false;
+  bool _opening = false;
+  bool _begun = false;
+  bool _past5s = false;
+  int _startCount = 0;
+  bool _startPaused = false;  // a reconnect keeps the viewer's pause
+  base::Timer _resumeFallbackTimer;
+  // faces
+  std::optional<std::string> _error;
+  bool _errorOffline = false;
+  // playback
+  bool _userPaused = false;
+  double _rate = 1.0;
+  std::optional<double> _aspect;
+  std::optional<int> _videoWidth;
+  bool _endedWithNext = false;
+  bool _handingOff = false;
+  bool _firstPlaySeen = false;
+  // quality
+  bool _adaptive = false;
+  bool _autoQuality = true;
+  bool _switching = false;
+  std::optional<std::size_t> _pendingSwitch;
+  base::Timer _abrTimer;
+  bool _seamless = false;
+  bool _seamlessError = false;
+  // health
+  StallMonitor _stallWatch;
+  PictureMonitor _pictureWatch;
+  PlayedReach _reach;
+  std::unique_ptr<PlaybackConnection> _conn;
+  base::Timer _progressTimer;
+  base::Timer _healthTimer;
+  bool _decoderFailed = false;
+  bool _decoderChecked = false;
+  bool _closedForApp = false;
+  bool _relaunching = false;
+  int _guardEpoch = 0;
+  int _panelsOpen = 0;
+  // libmpv errors
+  base::Timer _errorTimer;
+  std::string _errorText;
+  bool _networkErrorSeen = false;
+  bool _forbiddenSeen = false;
+  bool _lapseRestarted = false;
+  // subtitles
+  bool _captionsOn = false;
+  bool _captionsOffByViewer = false;
+  std::optional<platform::video::SubtitleTrack> _subtitleToCarry;
+  std::vector<std::string> _subtitleLanguages;
+  std::string _subCodepage = "auto";
+  double _subDelay = 0;
+  bool _dialogueOnly = false;
+  CaptionStyle _subStyle;
+  bool _warmedThisOpen = false;
+  std::optional<double> _panelCover;
+  bool _chromeShown = true;
+  std::vector<CatalogueSubTrack> _librarySubs;
+  std::optional<platform::video::SubtitleTrack> _addedSubtitle;
+  bool _addedFromLibrary = false;
+  // audio
+  std::string _audioLanguage = "eng";
+  std::optional<std::string> _preferredAudio;
+  bool _audioPickedByViewer = false;
+  double _audioDelay = 0;
+  double _avNudge = 0;
+  bool _tracksSetUp = false;
+  std::shared_ptr<base::Event> _audioSeeded = std::make_shared<base::Event>();
+  std::string _audioChoicesKey;
+  // progress and episodes
+  std::set<std::int64_t> _seenBuckets;
+  std::int64_t _lastBucket = -1;
+  bool _autoWatched = false;
+  bool _steppingNext = false;
+  bool _arrivedByNext = false;
+  std::optional<std::int64_t> _readerSeekAt;
+  std::int64_t _readerSeekTo = 0;
+  bool _stallAtEndSeen = false;
+  std::optional<ArmedSleepTimer> _sleep;
+  base::Timer _sleepTimer;
+  bool _progressRecordedForClose = false;
+  // markers (filled by the markers helper)
+  std::optional<FileRef> _localFile;
+  // local and partial files
+  std::shared_ptr<PartialDownloadServer> _partialServer;
+  std::shared_ptr<PartialUpstream> _partialUpstream;
+  bool _partialWaiting = false;
+  std::int64_t _partialPosition = 0;
+  int _partialRetries = 0;
+  std::int64_t _partialReopenedAt = 0;
+  base::Timer _partialRetryTimer;
+  base::Subscription _partialWaitingSub;
+  base::Subscription _reachabilitySub;
+  // window and keys
+  bool _pip = false;
+  bool _fullscreen = false;
+  ui::FocusNode _keys;
+  MacWindow::WillCloseListener _flushProgress;
+
+ private:
+  void _listenToPlayer();
+  void _unlisten();
+  std::vector<base::Subscription> _subs;
+  base::Timer _startTimer;
+  base::Subscription _closingSub;
+  base::AliveFlag _alive;
+};
+
+}  // namespace bl
