@@ -7,23 +7,15 @@ namespace bl {
 
 namespace {
 
-base::Task<std::vector<DownloadSeason>> seasonsOrNone(const DownloadSheetSources& sources) {
+// A failed fetch counts as an empty answer.
+template <typename T>
+base::Task<std::vector<T>> orNone(const std::function<base::Task<std::vector<T>>()>& fetch) {
   try {
-    auto fetching = sources.seasons();
-    auto seasons = co_await fetching;
-    co_return seasons;
+    auto fetching = fetch();
+    auto answer = co_await fetching;
+    co_return answer;
   } catch (...) {
-    co_return std::vector<DownloadSeason>{};
-  }
-}
-
-base::Task<std::vector<DownloadFile>> filesOrNone(const DownloadSheetSources& sources) {
-  try {
-    auto fetching = sources.files();
-    auto files = co_await fetching;
-    co_return files;
-  } catch (...) {
-    co_return std::vector<DownloadFile>{};
+    co_return std::vector<T>{};
   }
 }
 
@@ -68,7 +60,7 @@ base::Task<> DownloadSheetListing::_loadFilms(DownloadSheetSources sources) {
   if (!*alive) co_return;
   if (kept.empty() && !_fallenBack) {
     _fallenBack = true;
-    auto asking = seasonsOrNone(sources);
+    auto asking = orNone(sources.seasons);
     auto seasons = co_await asking;
     if (!*alive) co_return;
     if (!seasons.empty()) {
@@ -84,12 +76,12 @@ base::Task<> DownloadSheetListing::_loadFilms(DownloadSheetSources sources) {
 base::Task<> DownloadSheetListing::_loadSeasons(DownloadSheetSources sources) {
   const std::shared_ptr<bool> alive = _alive;
   const bool telegramWay = _telegramWay;  // read before the listing may have gone
-  auto asking = seasonsOrNone(sources);
+  auto asking = orNone(sources.seasons);
   auto seasons = co_await asking;
   if (!*alive) co_return;
   if (seasons.empty() && !_fallenBack) {
     _fallenBack = true;
-    auto fetching = filesOrNone(sources);
+    auto fetching = orNone(sources.files);
     auto files = co_await fetching;
     auto kept = deliverableFiles(std::move(files), telegramWay);
     if (!*alive) co_return;
