@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/api/api_file.h"
 #include "features/content/data/download_file_checks.h"
 #include "features/player/data/stream_option.h"
 
@@ -90,6 +91,215 @@ TEST(CompareRankTerms, CommonLengthDecides) {
   EXPECT_GT(compareRankTerms({1}, {0, 9}), 0);
   EXPECT_EQ(compareRankTerms({3, 4}, {3, 4, 1}), 0);
   EXPECT_EQ(compareRankTerms({}, {1}), 0);
+}
+
+ApiFile apiFile(std::string name, std::string resolution = "1080p") {
+  ApiFile f;
+  f.id = 7;
+  f.fileName = std::move(name);
+  f.resolutionLabel = std::move(resolution);
+  f.fileSizeBytes = 1'610'612'736;
+  f.channelId = -1001;
+  f.messageId = 42;
+  return f;
+}
+
+TEST(DownloadFileFromApi, TagsInTheirOrderAndLanguages) {
+  ApiFile f = apiFile("Film.2019.1080p.BluRay.x265.10bit-GRP.mkv");
+  f.source = "BluRay";
+  f.forTv = true;
+  f.isHdr = true;
+  f.engSubtitle = true;
+  f.encoderName = "x264 by GRP";
+  f.languages = {"english", "hindi"};
+  f.language = "multi";
+  DownloadFile d = DownloadFile::fromApiFile(f, "https://t.me/c/1/42");
+  EXPECT_EQ(d.labels, (std::vector<std::string>{"BluRay", "For TV", "x264", "x265", "HDR", "Subtitle"}));
+  EXPECT_EQ(d.language, "english");
+  EXPECT_EQ(d.languages, (std::vector<std::string>{"english", "hindi"}));
+  EXPECT_EQ(d.languageCode, "EN");
+  EXPECT_FALSE(d.lowTrust);
+  EXPECT_EQ(d.downloadUrl, "https://t.me/c/1/42");
+  EXPECT_EQ(d.sizeLabel(), "1.50 GB");
+
+  // A hyphenated blu-ray source is no tag, yet still ranks as a disc.
+  ApiFile plain = apiFile("Film.2019.1080p.mkv");
+  plain.source = "Blu-Ray";
+  plain.language = "amharic";
+  DownloadFile p = DownloadFile::fromApiFile(plain, std::nullopt);
+  EXPECT_TRUE(p.labels.empty());
+  EXPECT_EQ(releaseSourceRank(p.fileName, p.source), 0);
+  EXPECT_EQ(p.languages, std::vector<std::string>{"amharic"});
+  EXPECT_EQ(p.language, std::nullopt);
+  EXPECT_EQ(p.languageCode, std::nullopt);
+
+  ApiFile bare = apiFile("x");
+  bare.source = "lOw";
+  bare.languages = {"\u12a0"};
+  DownloadFile b = DownloadFile::fromApiFile(bare, std::nullopt);
+  EXPECT_TRUE(b.lowTrust);
+  EXPECT_EQ(b.languageCode, "\u12a0");
+  bare.languages = {};
+  EXPECT_TRUE(DownloadFile::fromApiFile(bare, std::nullopt).languages.empty());
+}
+
+TEST(DownloadFileFromApi, DeliverableThroughItsPostOrItsLink) {
+  DownloadFile f;
+  EXPECT_FALSE(f.deliverable());
+  f.channelId = 1;
+  EXPECT_FALSE(f.deliverable());
+  f.downloadUrl = "";
+  EXPECT_FALSE(f.deliverable());
+  f.downloadUrl = "https://t.me/x/1";
+  EXPECT_TRUE(f.deliverable());
+  f.downloadUrl.reset();
+  f.messageId = 2;
+  EXPECT_TRUE(f.deliverable());
+}
+
+TEST(DownloadSizes, FileAndFolderTexts) {
+  DownloadFile f;
+  EXPECT_EQ(f.sizeLabel(), "0.00 B");
+  f.sizeBytes = 1023;
+  EXPECT_EQ(f.sizeLabel(), "1023.00 B");
+  f.sizeBytes = 5LL << 50;  // past TB stays in TB
+  EXPECT_EQ(f.sizeLabel(), "5120.00 TB");
+
+  DownloadNode n;
+  EXPECT_EQ(n.subtitle(), std::nullopt);
+  n.totalBytes = 0;
+  EXPECT_EQ(n.sizeLabel(), std::nullopt);
+  n.fileCount = 1;
+  EXPECT_EQ(n.subtitle(), "1 file");
+  n.fileCount = 12;
+  n.totalBytes = 3'650'722'201;
+  EXPECT_EQ(n.subtitle(), "12 files · 3.4 GB");
+  n.fileCount = 0;
+  EXPECT_EQ(n.subtitle(), "3.4 GB");
+}
+
+DownloadFile release(std::string name, std::string resolution = "1080p", std::int64_t size = 2'000'000'000) {
+  DownloadFile f;
+  f.fileName = std::move(name);
+  f.resolutionLabel = std::move(resolution);
+  f.sizeBytes = size;
+  f.channelId = 1;
+  f.messageId = 2;
+  return f;
+}
+
+std::vector<std::string> namesOf(const std::vector<DownloadFile>& files) {
+  std::vector<std::string> out;
+  for (const auto& f : files) out.push_back(f.fileName);
+  return out;
+}
+
+TEST(RankedForDownload, BestFirstAcrossTheTerms) {
+  struct Case {
+    const char* what;
+    std::vector<DownloadFile> files;
+    std::vector<std::string> order;
+  };
+  DownloadFile linkless = release("Film.2019.1080p.BluRay.x264-GRP.mkv");
+  linkless.messageId.reset();
+  DownloadFile lowTrust = release("Film.2019.1080p.BluRay.x264-GRP.mkv");
+  lowTrust.fileName = "Film.2019.1080p.BluRay.x264-Other.mkv";
+  lowTrust.lowTrust = true;
+  DownloadFile subbed = release("Film.2019.1080p.WEB-DL.x264.mkv");
+  subbed.engSubtitle = true;
+  DownloadFile hdrFlag = release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 1);
+  hdrFlag.isHdr = true;
+  const Case cases[] = {
+      {"a disc encode over a cam of the same quality",
+       {release("Film.2019.1080p.HDCAM.x264-GRP.mkv"), release("Film.2019.1080p.BluRay.x264-GRP.mkv")},
+       {"Film.2019.1080p.BluRay.x264-GRP.mkv", "Film.2019.1080p.HDCAM.x264-GRP.mkv"}},
+      {"a deliverable file before any that is not, whatever its name",
+       {linkless, release("Film.2019.480p.HDTV.XviD.avi", "480p")},
+       {"Film.2019.480p.HDTV.XviD.avi", "Film.2019.1080p.BluRay.x264-GRP.mkv"}},
+      {"a low-trust source grades like a cam",
+       {lowTrust, release("Film.2019.720p.WEBRip.x264.mkv", "720p")},
+       {"Film.2019.720p.WEBRip.x264.mkv", "Film.2019.1080p.BluRay.x264-Other.mkv"}},
+      {"a small group encode before the source",
+       {release("Film.2019.1080p.BluRay.x264-GRP.mkv"), release("Film.2019.1080p.WEBRip.x265-PSA.mkv")},
+       {"Film.2019.1080p.WEBRip.x265-PSA.mkv", "Film.2019.1080p.BluRay.x264-GRP.mkv"}},
+      {"a remux after an encode",
+       {release("Film.2019.1080p.BluRay.REMUX.AVC-GRP.mkv"), release("Film.2019.1080p.WEB-DL.x264-GRP.mkv")},
+       {"Film.2019.1080p.WEB-DL.x264-GRP.mkv", "Film.2019.1080p.BluRay.REMUX.AVC-GRP.mkv"}},
+      {"1080p, then 720p, then 2160p, then 480p; the name stands in for a missing label",
+       {release("Film.2019.480p.WEB-DL.x264.mkv", "480p"), release("Film.2019.2160p.WEB-DL.x264.mkv", "4K"),
+        release("Film.2019.720p.WEB-DL.x264.mkv", "720p"), release("Film.2019.1080p.WEB-DL.x264.mkv", "")},
+       {"Film.2019.1080p.WEB-DL.x264.mkv", "Film.2019.720p.WEB-DL.x264.mkv", "Film.2019.2160p.WEB-DL.x264.mkv",
+        "Film.2019.480p.WEB-DL.x264.mkv"}},
+      {"h264, then hevc, then an unknown codec",
+       {release("Film.2019.1080p.WEB-DL.mkv"), release("Film.2019.1080p.WEB-DL.HEVC.mkv"),
+        release("Film.2019.1080p.WEB-DL.H264.mkv")},
+       {"Film.2019.1080p.WEB-DL.H264.mkv", "Film.2019.1080p.WEB-DL.HEVC.mkv", "Film.2019.1080p.WEB-DL.mkv"}},
+      {"English subtitles, then SDR before HDR",
+       {hdrFlag, release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 5), subbed},
+       {"Film.2019.1080p.WEB-DL.x264.mkv", "Film.2019.1080p.WEB-DL.x264.mkv", "Film.2019.1080p.WEB-DL.x264.mkv"}},
+      {"the longer cut by name, then the smaller file",
+       {release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 3), release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 2),
+        release("Film.2019.Extended.1080p.WEB-DL.x264.mkv", "1080p", 9)},
+       {"Film.2019.Extended.1080p.WEB-DL.x264.mkv", "Film.2019.1080p.WEB-DL.x264.mkv",
+        "Film.2019.1080p.WEB-DL.x264.mkv"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesOf(rankedForDownload(c.files, std::nullopt)), c.order) << c.what;
+  }
+  // Ties within a case: subtitles first, HDR last; the smaller of two equal names first.
+  auto subs = rankedForDownload(cases[7].files, std::nullopt);
+  EXPECT_TRUE(subs[0].engSubtitle);
+  EXPECT_TRUE(subs[2].isHdr);
+  EXPECT_EQ(rankedForDownload(cases[8].files, std::nullopt)[1].sizeBytes, 2);
+}
+
+TEST(RankedForDownload, RunningTimeAndInputOrder) {
+  DownloadFile cut = release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 9);
+  cut.duration = 130 * 60;
+  DownloadFile theatrical = release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 5);
+  theatrical.duration = 120 * 60;
+  DownloadFile shortened = release("Film.2019.1080p.WEB-DL.x264.mkv", "1080p", 1);
+  shortened.duration = 90 * 60;
+  auto ranked = rankedForDownload({shortened, theatrical, cut}, 120);
+  EXPECT_EQ(ranked[0].duration, cut.duration);
+  EXPECT_EQ(ranked[1].duration, theatrical.duration);
+  EXPECT_EQ(ranked[2].duration, shortened.duration);
+  // Without the title's running time only the size tells them apart.
+  EXPECT_EQ(rankedForDownload({cut, theatrical, shortened}, std::nullopt)[0].sizeBytes, 1);
+  EXPECT_EQ(downloadRankTerms(cut, 0, 0)[2], 1);
+
+  DownloadFile a = release("Same.Name.2019.720p.mkv", "720p");
+  DownloadFile b = a;
+  a.id = 1;
+  b.id = 2;
+  auto kept = rankedForDownload({a, b}, std::nullopt);
+  EXPECT_EQ(kept[0].id, 1);
+  EXPECT_EQ(rankedForDownload({b, a}, std::nullopt)[0].id, 2);
+  EXPECT_TRUE(rankedForDownload({}, 100).empty());
+}
+
+TEST(RuntimeFitRank, LimitsAndTheNameWithoutRunningTimes) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> seconds;
+    std::optional<std::int64_t> minutes;
+    int rank;
+  };
+  const Case cases[] = {
+      {"Film.2019.1080p.mkv", 6300, 100, 0},  // 1.05 times and 300 s longer
+      {"Film.2019.1080p.mkv", 6239, 100, 1},  // just under 1.05 times
+      {"Film.2019.1080p.mkv", 5100, 100, 2},  // 0.85 times and 900 s shorter
+      {"Film.2019.1080p.mkv", 1500, 30, 2},   // 0.83 times and just 300 s shorter
+      {"Film.2019.1080p.mkv", 1560, 30, 1},   // not 0.85 times
+      {"Film.2019.1080p.mkv", 700, 10, 1},    // 1.17 times but under 240 s longer
+      {"Film.2019.1080p.mkv", 0, 100, 1},
+      {"Film.2019.Uncut.1080p.mkv", 0, 100, 0},
+      {"Film.2019.Uncut.1080p.mkv", 7200, std::nullopt, 0},
+      {"Film.2019.Uncut.1080p.mkv", 6000, 100, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runtimeFitRank(c.name, c.seconds, c.minutes), c.rank) << c.name << " " << c.seconds.value_or(-1);
+  }
 }
 
 // The fuzz target's corpus, replayed with its checks.
