@@ -17,7 +17,11 @@ double bounded(double v, double lo, double hi) { return std::min(hi, std::max(lo
 
 struct BusyReset {
   bool& flag;
-  ~BusyReset() { flag = false; }
+  std::shared_ptr<base::Event> idle;
+  ~BusyReset() {
+    flag = false;
+    idle->set();
+  }
 };
 }  // namespace
 
@@ -65,7 +69,8 @@ base::Task<> AudioBoost::set(double p) {
   p = clamp(p);
   if (p == percent) co_return;
   busy = true;
-  BusyReset reset{busy};
+  _idle = std::make_shared<base::Event>();
+  BusyReset reset{busy, _idle};
   if (p != 100) {
     co_await _boost(p);
   } else if (softOnly) {
@@ -74,6 +79,12 @@ base::Task<> AudioBoost::set(double p) {
     co_await send(filterRemoval());
   }
   percent = p;
+}
+
+base::Task<> AudioBoost::idle() {
+  if (!busy || !_idle) co_return;
+  auto idle = _idle;
+  co_await idle->wait();
 }
 
 base::Task<> AudioBoost::_boost(double p) {

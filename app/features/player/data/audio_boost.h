@@ -4,11 +4,13 @@
 // together with the viewer's level and the ducking of a watch party.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/async/event.h"
 #include "base/async/task.h"
 
 namespace bl {
@@ -22,7 +24,10 @@ class AudioBoost {
 
   explicit AudioBoost(Sink send, bool softOnly = false) : send(std::move(send)), softOnly(softOnly) {}
 
+  // Does nothing while another change is in flight (see idle()).
   base::Task<> set(double percent);
+  // Completes once no change is in flight.
+  base::Task<> idle();
   base::Task<> setLevel(double level);
   base::Task<> setDuck(double factor);
 
@@ -41,6 +46,7 @@ class AudioBoost {
 
  private:
   double _ducked() const;
+  std::shared_ptr<base::Event> _idle;
   base::Task<> _boost(double p);
 };
 
