@@ -123,6 +123,101 @@ std::string barsClip() {
   return out;
 }
 
+namespace {
+
+// A PGS stream of two empty display sets: enough for a muxer to carry a
+// picture subtitle track.
+std::string pgsStream() {
+  std::string out;
+  const auto segment = [&out](unsigned pts, unsigned char type, const std::string& data) {
+    const unsigned char head[] = {'P',
+                                  'G',
+                                  static_cast<unsigned char>(pts >> 24),
+                                  static_cast<unsigned char>(pts >> 16),
+                                  static_cast<unsigned char>(pts >> 8),
+                                  static_cast<unsigned char>(pts),
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  type,
+                                  static_cast<unsigned char>(data.size() >> 8),
+                                  static_cast<unsigned char>(data.size())};
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    out += data;
+  };
+  for (unsigned n = 0; n < 2; ++n) {
+    // Presentation composition: 320x240, epoch start, no objects.
+    const std::string pcs = {
+        0x01, 0x40, 0x00, static_cast<char>(0xF0), 0x10, 0x00, static_cast<char>(n), static_cast<char>(0x80),
+        0x00, 0x00, 0x00};
+    segment(45000 + n * 90000, 0x16, pcs);
+    segment(45000 + n * 90000, 0x80, {});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string subtitleTracksClip() {
+  const std::string out = cacheDir() + "/bars_4sub.mkv";
+  if (exists(out)) return out;
+  const std::string srt = cacheDir() + "/bars_short.srt";
+  writeFile(srt, std::string("1\n00:00:00,500 --> 00:00:01,500\n") + kEmbeddedSubtitle + "\n\n");
+  const std::string sup = cacheDir() + "/bars.sup";
+  writeFile(sup, pgsStream());
+  runFfmpeg({"-f",
+             "lavfi",
+             "-i",
+             "smptebars=size=320x240:rate=25:duration=2",
+             "-i",
+             srt,
+             "-i",
+             srt,
+             "-i",
+             srt,
+             "-i",
+             sup,
+             "-map",
+             "0:v",
+             "-map",
+             "1:s",
+             "-map",
+             "2:s",
+             "-map",
+             "3:s",
+             "-map",
+             "4:s",
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:s:0",
+             "srt",
+             "-c:s:1",
+             "srt",
+             "-c:s:2",
+             "srt",
+             "-c:s:3",
+             "copy",
+             "-metadata:s:s:0",
+             "language=eng",
+             "-metadata:s:s:1",
+             "language=eng",
+             "-metadata:s:s:2",
+             "language=eng",
+             "-metadata:s:s:2",
+             "title=SDH",
+             "-metadata:s:s:3",
+             "language=ger",
+             "-f",
+             "matroska"},
+            out);
+  return out;
+}
+
 std::string webVttFile() {
   const std::string out = cacheDir() + "/external.vtt";
   if (!exists(out)) writeFile(out, std::string("WEBVTT\n\n00:00:00.000 --> 00:00:04.000\n") + kExternalSubtitle + "\n");

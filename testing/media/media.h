@@ -18,6 +18,11 @@ inline constexpr unsigned kBarColours[7] = {0xbfbfbf, 0xbfbf00, 0x00bfbf, 0x00bf
 // The text of the SubRip line in barsClip.
 inline constexpr const char* kEmbeddedSubtitle = "Bars and tone";
 
+// 2 s of colour bars in Matroska with four subtitle tracks: two untitled
+// English SubRip tracks, an English SubRip track titled "SDH" and an untitled
+// German picture track (PGS).
+std::string subtitleTracksClip();
+
 // A WebVTT file with one cue "External cue" from 0 s to 4 s.
 std::string webVttFile();
 inline constexpr const char* kExternalSubtitle = "External cue";
