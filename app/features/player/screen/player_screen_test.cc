@@ -3,6 +3,7 @@
 // sessions and the fake clock for the screen's timers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -132,7 +133,17 @@ TEST_F(Screen, ALocalFilePlaysFittedOnOpaqueBlackAndTakesTheKeys) {
   t.pump(200);                                          // the 160 ms fade
   EXPECT_EQ(t.pixel(200, 100), ui::Color(0xff000000));  // nothing yet
   // 320x240 fitted into 1280x720: 960 wide, black beside it.
-  ASSERT_TRUE(pumpUntil([&] { return t.pixel(200, 100) == ui::Color(0xff000000 | testing_media::kBarColours[0]); }));
+  // The software path converts colours with a fast scaler: near the pattern's colour, not exact.
+  const auto firstBar = [&] {
+    const ui::Color got = t.pixel(200, 100);
+    const unsigned want = testing_media::kBarColours[0];
+    for (int shift : {16, 8, 0}) {
+      if (std::abs(static_cast<int>((got.argb >> shift) & 0xff) - static_cast<int>((want >> shift) & 0xff)) > 24)
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(pumpUntil(firstBar));
   EXPECT_EQ(t.pixel(80, 360), ui::Color(0xff000000));
   EXPECT_EQ(t.pixel(1200, 360), ui::Color(0xff000000));
   ASSERT_TRUE(pumpUntil([&] { return playing(); }));
