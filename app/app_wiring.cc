@@ -24,6 +24,7 @@
 #include "features/auth/login_screen.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/download_sheet.h"
+#include "features/download/download_count_badge.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/player/data/subtitle_language_prefs.h"
@@ -183,6 +184,12 @@ void wireLaunchFeedback() {
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
 
+// Downloads around the engine: the sidebar's count badge.
+void wireDownloads() {
+  fills() +=
+      ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
+}
+
 }  // namespace
 
 void wireApp() {
@@ -195,6 +202,7 @@ void wireApp() {
   wirePosterCards();
   wireLaunchFeedback();
   wirePlayback();
+  wireDownloads();
 }
 
 void unwireAppForTest() {
