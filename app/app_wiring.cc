@@ -1,5 +1,7 @@
 #include "app_wiring.h"
 
+#include "app_main.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "features/content/data/interactions_store.h"
 #include "features/content/download_sheet.h"
 #include "features/download/download_count_badge.h"
+#include "features/download/download_feedback.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/player/data/subtitle_language_prefs.h"
@@ -184,10 +187,11 @@ void wireLaunchFeedback() {
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }
 
-// Downloads around the engine: the sidebar's count badge.
+// Downloads around the engine: the sidebar's count badge and the toast on the root overlay.
 void wireDownloads() {
   fills() +=
       ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
+  fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
 }
 
 }  // namespace

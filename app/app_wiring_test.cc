@@ -67,6 +67,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "StreamPlayerHooks.present",
         // Fast downloads:
         "DownloadHooks.fastLinkCurrent",
+        // The Downloads screen (it silences the download toast while in front):
+        "DownloadFeedback.downloadsInFront",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",
