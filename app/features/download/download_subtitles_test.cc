@@ -1,10 +1,7 @@
 #include "features/download/download_subtitles.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "features/download/download_test_fixture.h"
+#include "features/download/file_size_limit.h"
 
 namespace bl::test {
 namespace {
@@ -114,14 +111,11 @@ TEST_F(KeptSubtitles, AFittedCopyReplacesALooseOneButNeverTheOtherWayRound) {
 
 TEST_F(KeptSubtitles, AFailedWriteLeavesNoCopyAndNoPartFile) {
   const std::string v = video("Film.mkv");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit small = before;
-  small.rlim_cur = 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool wrote = DownloadSubtitles::keep(v, "eng", std::string(kVtt) + std::string(4096, 'x'), true);
-  setrlimit(RLIMIT_FSIZE, &before);
+  bool wrote = false;
+  {
+    FileSizeLimit limit(1024);
+    wrote = DownloadSubtitles::keep(v, "eng", std::string(kVtt) + std::string(4096, 'x'), true);
+  }
   EXPECT_FALSE(wrote);
   EXPECT_TRUE(keptFiles().empty());
 }

@@ -1,11 +1,8 @@
 #include "features/download/subtitle_download_api.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "core/api/cookie_jar.h"
 #include "features/download/download_test_fixture.h"
+#include "features/download/file_size_limit.h"
 
 namespace bl::test {
 namespace {
@@ -102,14 +99,11 @@ TEST_F(SubtitleService, AWriteThatFailsMidwayKeepsTheEarlierArchive) {
   const auto target = showFolder() / "s.zip";
   writeAll(target, "good archive");
   serveArchive(std::string(200'000, 'z'), "s.zip");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit small = before;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  SeasonZipSaved saved = save(season1());
-  setrlimit(RLIMIT_FSIZE, &before);
+  SeasonZipSaved saved;
+  {
+    FileSizeLimit limit(64 * 1024);
+    saved = save(season1());
+  }
 
   EXPECT_EQ(saved.failure, F::unavailable);
   EXPECT_EQ(readAll(target), "good archive");
