@@ -1,5 +1,7 @@
 #include "app_wiring.h"
 
+#include "app_main.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +27,8 @@
 #include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/download_sheet.h"
+#include "features/download/download_count_badge.h"
+#include "features/download/download_feedback.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/home/screen/home_screen.h"
@@ -205,6 +209,13 @@ void wireHome() {
   fills() += FollowPicks::reloadMarks.fill([] { base::spawn(InteractionsStore::instance().load()); });
 }
 
+// Downloads around the engine: the sidebar's count badge and the toast on the root overlay.
+void wireDownloads() {
+  fills() +=
+      ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
+  fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
+}
+
 }  // namespace
 
 void wireApp() {
@@ -219,6 +230,7 @@ void wireApp() {
   wirePlayback();
   wireTitlePage();
   wireHome();
+  wireDownloads();
 }
 
 void unwireAppForTest() {

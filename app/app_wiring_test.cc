@@ -82,6 +82,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DetailLinks.showListMembershipSheet",
         "DetailLinks.showSubtitlesSheet",
         "DetailLinks.watchTogether",
+        // The Downloads screen (it silences the download toast while in front):
+        "DownloadFeedback.downloadsInFront",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",

@@ -14,6 +14,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"
 #include "features/shell/shell_icons.h"
+#include "features/shell/shell_links.h"
 #include "features/shell/update_rail_button.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -111,6 +112,23 @@ ui::Ref rowBody(const AppColors& c, bool hovered, bool selected, bool collapsed,
                                {.durationMs = kRowMs}, content);
 }
 
+// The count of unfinished downloads: on the icon's corner when collapsed, after the label when open.
+ui::Ref rowContent(const AppColors& c, const NavEntry& entry, bool collapsed, ui::Ref icon) {
+  const bool counted = entry.mark == NavMark::download && ShellLinks::downloadCountBadge;
+  if (collapsed) {
+    if (!counted) return icon;
+    return ui::Stack({.fit = ui::StackFit::expand},
+                     {ui::Align({.alignment = ui::Alignment::centerLeft}, icon),
+                      ui::Positioned({.top = 1, .right = 1}, ShellLinks::downloadCountBadge(c.card))});
+  }
+  ui::Refs row{icon, ui::Gap(14), ui::Expanded(label(entry.label, railWord(c, entry.selected)))};
+  if (counted) {
+    row.push_back(ui::Gap(8));
+    row.push_back(ShellLinks::downloadCountBadge(std::nullopt));
+  }
+  return ui::Row(std::move(row));
+}
+
 ui::Ref entryRow(const NavEntry& e, bool collapsed) {
   NavEntry entry = e;
   return ui::make<HoverRowView>(
@@ -123,11 +141,7 @@ ui::Ref entryRow(const NavEntry& e, bool collapsed) {
                 ui::Ref icon =
                     NavIcon(entry.mark,
                             {.size = 24, .stroke = entry.selected ? 2.4 : 2.0, .color = railInk(c, entry.selected)});
-                ui::Ref content =
-                    collapsed
-                        ? icon
-                        : ui::Row({icon, ui::Gap(14), ui::Expanded(label(entry.label, railWord(c, entry.selected)))});
-                return rowBody(c, hovered, entry.selected, collapsed, content);
+                return rowBody(c, hovered, entry.selected, collapsed, rowContent(c, entry, collapsed, icon));
               }},
       ui::Key("sidebar-" + entry.label));
 }

@@ -93,6 +93,7 @@ base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen",
                                                 [] { return refreshable(tr("Circles"), "screen-circles"); }};
 base::Slot<ui::Ref()> ShellLinks::downloadsScreen{"ShellLinks.downloadsScreen",
                                                   [] { return refreshable(tr("Downloads"), "screen-downloads"); }};
+base::Slot<ui::Ref(std::optional<ui::Color>)> ShellLinks::downloadCountBadge{"ShellLinks.downloadCountBadge"};
 base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen",
                                               [] { return page(tr("Games"), "screen-games"); }};
 base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",

@@ -14,6 +14,7 @@
 #include "base/observe/slot.h"
 #include "core/deep_links.h"
 #include "features/player/launch_services.h"
+#include "ui/geometry.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
@@ -56,6 +57,8 @@ class ShellLinks {
   static base::Slot<void(const std::string& code)> openConnectTv;
   static base::Slot<void(const std::string& code)> openCastLink;
   static base::Slot<void(const std::string& code)> openFamilyInvite;
+  // The badge of unfinished downloads on the Downloads entry, ringed in the colour given.
+  static base::Slot<ui::Ref(std::optional<ui::Color> ring)> downloadCountBadge;
   // The Me screen opens on its settings tab at its next build.
   static base::Slot<void()> requestMeSettings;
   // Preferences pulled from the account when the shell starts.
