@@ -160,6 +160,8 @@ static gboolean my_application_local_command_line(GApplication* application, gch
     return TRUE;
   }
   // GTK has read what it reads as it starts: what we start from here sees the user's own.
+  // The font worker ends first, so no thread reads the environment while it changes.
+  ui::ensureFonts();
   host::restoreStartEnvironment();
   g_application_activate(application);
   *exit_status = 0;
@@ -192,9 +194,11 @@ MyApplication* my_application_new() {
   // Ready for the first text drawn, loaded while GTK starts up. It sets up the Pango classes
   // it needs here, on the main thread, before its worker starts; the keyring's warm-up waits for
   // the start-up handler (after registration) for the same reason.
-  ui::preloadFontConfig();
+  // The environment is changed before any worker starts: setenv beside a getenv on another
+  // thread (fontconfig reads its variables as it loads) can crash.
   host::prepareGtkStartEnvironment(host::bundledGtkConfigDir());
   host::applySoftwareRenderSwitch();
+  ui::preloadFontConfig();
   g_set_prgname(kAppId);
   return MY_APPLICATION(
       g_object_new(my_application_get_type(), "application-id", kAppId, "flags", G_APPLICATION_NON_UNIQUE, nullptr));
