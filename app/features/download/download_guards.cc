@@ -1,20 +1,12 @@
 #include "download_guards.h"
 
-#include <any>
 #include <cmath>
 #include <utility>
 
 #include "core/i18n/tr.h"
-#include "core/theme/app_colors.h"
-#include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
-#include "core/widgets/tactile.h"
+#include "core/widgets/question_dialog.h"
 #include "features/download/download_prefs.h"
-#include "ui/decoration.h"
-#include "ui/layout.h"
-#include "ui/navigation/navigator.h"
-#include "ui/navigation/popup.h"
-#include "ui/text.h"
 
 namespace bl {
 
@@ -23,32 +15,6 @@ namespace {
 struct MeteredQuestion {
   std::string title, body;
 };
-
-ui::Ref choice(ui::Context& cx, const std::string& label, bool go) {
-  const AppColors& c = AppColors::of(cx);
-  return Tactile({.onTap = [&cx, go] { ui::Navigator::of(cx).pop(go); }, .scale = 0.955},
-                 ui::Box({.height = 44,
-                          .padding = {20, 0, 20, 0},
-                          .decoration = {.color = go ? c.ring : ui::Color::transparent,
-                                         .radius = 22,
-                                         .border = go ? ui::Border{} : ui::Border::all(c.line, 1)},
-                          .alignment = ui::Alignment::center},
-                         ui::Text(label, {.style = AppTypography::head(14, {.color = go ? c.background : c.text})})),
-                 ui::Key(go ? "download-anyway" : "cancel"));
-}
-
-ui::Ref questionCard(ui::Context& cx, const MeteredQuestion& q) {
-  const AppColors& c = AppColors::of(cx);
-  return ui::Center(ui::Box(
-      {.width = 420,
-       .padding = ui::Insets::all(24),
-       .decoration = {.color = c.sheet, .radius = 20, .border = ui::Border::all(c.line, 1)}},
-      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min, .spacing = 12},
-                 {ui::Text(q.title, {.style = AppTypography::head(18, {.color = c.text})}),
-                  ui::Text(q.body, {.style = AppTypography::body(14, {.color = c.mutedText})}), ui::Gap(8),
-                  ui::Row({.mainAxis = ui::MainAxisAlignment::end, .spacing = 10},
-                          {choice(cx, tr("Cancel"), false), choice(cx, tr("Download anyway"), true)})})));
-}
 
 MeteredQuestion meteredQuestion(std::int64_t bytes, int files) {
   std::string what = files < 2 ? tr("This download") : std::to_string(files) + " files";
@@ -92,12 +58,13 @@ base::Task<bool> confirmMeteredStart(MeteredStart ask) {
   std::optional<bool> metered = co_await DownloadDevice::metered();
   if (metered != true) co_return true;
   if (!ask.context || (ask.alive && !ask.alive())) co_return false;
-  MeteredQuestion q = meteredQuestion(ask.bytes, ask.files);
-  auto route = ui::dialogRoute({.builder = [q](ui::Context& cx) { return questionCard(cx, q); }});
-  auto shown = ui::Navigator::rootOf(*ask.context).push(std::move(route));
-  const std::any picked = co_await shown;
-  const bool* go = std::any_cast<bool>(&picked);
-  co_return go&&* go;
+  MeteredQuestion m = meteredQuestion(ask.bytes, ask.files);
+  Question q{.title = std::move(m.title),
+             .text = std::move(m.body),
+             .yes = {tr("Download anyway"), "download-anyway"},
+             .no = {tr("Cancel"), "cancel"}};
+  auto asked = askQuestion(*ask.context, std::move(q));
+  co_return co_await asked;
 }
 
 }  // namespace bl
