@@ -11,7 +11,6 @@
 
 namespace bl {
 
-bool isPictureSubtitle(const platform::video::SubtitleTrack& track);
 // Some video or audio track of the file is real.
 bool fileTracksLoaded(const platform::video::Tracks& tracks);
 
