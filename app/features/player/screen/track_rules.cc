@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <array>
 #include "core/utils/pattern.h"
 
 #include "features/player/data/language_codes.h"
@@ -25,14 +24,6 @@ std::vector<SubtitleTrack> textTracks(const std::vector<SubtitleTrack>& tracks) 
 }
 
 }  // namespace
-
-bool isPictureSubtitle(const SubtitleTrack& track) {
-  static constexpr std::array<const char*, 7> kinds = {"pgs",          "dvd_subtitle", "dvdsub", "vobsub",
-                                                       "dvb_subtitle", "dvbsub",       "xsub"};
-  const std::string codec = lowerTrimmed(track.codec);
-  if (codec.empty()) return false;
-  return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return codec.find(k) != std::string::npos; });
-}
 
 bool fileTracksLoaded(const platform::video::Tracks& tracks) {
   return std::any_of(tracks.video.begin(), tracks.video.end(), [](const auto& t) { return t.isReal(); }) ||

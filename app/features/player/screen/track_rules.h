@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "features/player/sheets/track_labels.h"
 #include "platform/video/tracks.h"
 
 namespace bl {
 
-bool isPictureSubtitle(const platform::video::SubtitleTrack& track);
 // Some video or audio track of the file is real.
 bool fileTracksLoaded(const platform::video::Tracks& tracks);
 
