@@ -92,11 +92,15 @@ class Screen : public WatchProgressTest {
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
 
   base::Task<> open(OpenPlayerArgs args) { return openPlayer(shell().view(), std::move(args)); }
-  // Frames of 16 ms on the fake clock while the real loop runs, until done holds.
+  // Frames while the real loop runs, the fake clock kept in step with real time (libmpv plays in
+  // real time, and the health checks must not see a playhead frozen by a clock running ahead), until done holds.
   bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
+    std::int64_t last = g_get_monotonic_time() / 1000;
     return base::runUntil(
         [&] {
-          t.pump(16);
+          const std::int64_t now = g_get_monotonic_time() / 1000;
+          t.pump(now - last);
+          last = now;
           return done();
         },
         ms);
@@ -125,7 +129,9 @@ class Screen : public WatchProgressTest {
   // An opening whose file never loads asks for playback once its wait for the tracks is over.
   void waitForPlayAsked() {
     t.pump(6'100);
-    ASSERT_TRUE(pumpUntil([&] { return base::runUntil(screen().player().getProperty("pause")) == "no"; }));
+    ASSERT_TRUE(pumpUntil([&] {
+      return screen().player().state().buffering && base::runUntil(screen().player().getProperty("pause")) == "no";
+    }));
   }
   // Health ticks of the recovery ladder, each with the loop run until its reads came back.
   void healthTicks(int n) {
@@ -170,6 +176,9 @@ TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
              {"expiresAt", isoAt(wallNow() + 600'000)}});
   auto opening = open(film());
   ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  // Paused, so that the jumps of the clock below leave no playhead frozen for the health checks.
+  t.sendKey("space");
+  ASSERT_TRUE(pumpUntil([&] { return !playing(); }));
   EXPECT_EQ(claimCount(), 1u);
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim")[0].json()["messageId"], 50);
   // 45 s left when armed: renewed 20 s later, not before.
@@ -254,9 +263,11 @@ TEST_F(Screen, AMediaAddressThatNeverSendsIsClaimedAgainOnceThenOffersRetry) {
   ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2; }));
   // Dead again before any progress: the lost-connection face with Retry, no third claim.
   waitForPlayAsked();
-  healthTicks(12);
-  ASSERT_TRUE(pumpUntil(
-      [&] { return t.exists(ui::find::text("The connection stopped. Check your internet, then try again.")); }));
+  const auto lostFace = [&] {
+    return t.exists(ui::find::text("The connection stopped. Check your internet, then try again."));
+  };
+  for (int i = 0; i < 16 && !lostFace(); ++i) healthTicks(1);
+  ASSERT_TRUE(pumpUntil(lostFace));
   EXPECT_TRUE(t.exists(ui::find::text("Retry")));
   EXPECT_EQ(claimCount(), 2u);
   EXPECT_EQ(closeReasons(), std::vector<std::string>{"dead-open"});
