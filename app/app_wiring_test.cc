@@ -65,14 +65,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The player screens:
         "PlayerPageHooks.present",
         "PlayerPageHooks.showCannotPlay",
-        // The full player screen's helpers (recovery ladder, quality switch, skip markers):
-        "PlayerScreenHooks.abrTick",
-        "PlayerScreenHooks.finishPointMs",
-        "PlayerScreenHooks.healthTick",
-        "PlayerScreenHooks.loadMarkers",
-        "PlayerScreenHooks.markerTick",
-        "PlayerScreenHooks.seamlessError",
-        "PlayerScreenHooks.switchQuality",
         "StreamPlayerHooks.present",
         // Fast downloads:
         "DownloadHooks.fastLinkCurrent",

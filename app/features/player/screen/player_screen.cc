@@ -9,24 +9,13 @@
 #include "features/player/partial_download_server.h"
 #include "features/player/partial_upstream.h"
 #include "features/player/pip_link.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/stream_launch.h"
 #include "platform/video/video_engine.h"
 #include "ui/embed/plugin_registry.h"
 
 namespace bl {
-
-base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::healthTick{"PlayerScreenHooks.healthTick", [](auto&) {}};
-base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::abrTick{"PlayerScreenHooks.abrTick", [](auto&) {}};
-base::Slot<base::Task<>(PlayerScreenState&, std::size_t)> PlayerScreenHooks::switchQuality{
-    "PlayerScreenHooks.switchQuality", [](auto&, std::size_t) { return base::ready(); }};
-base::Slot<void(PlayerScreenState&, std::int64_t)> PlayerScreenHooks::markerTick{"PlayerScreenHooks.markerTick",
-                                                                                 [](auto&, std::int64_t) {}};
-base::Slot<base::Task<>(PlayerScreenState&)> PlayerScreenHooks::loadMarkers{"PlayerScreenHooks.loadMarkers",
-                                                                            [](auto&) { return base::ready(); }};
-base::Slot<std::optional<std::int64_t>(PlayerScreenState&)> PlayerScreenHooks::finishPointMs{
-    "PlayerScreenHooks.finishPointMs", [](auto&) { return std::optional<std::int64_t>(); }};
-base::Slot<void(PlayerScreenState&)> PlayerScreenHooks::seamlessError{"PlayerScreenHooks.seamlessError", [](auto&) {}};
 
 std::unique_ptr<ui::StateBase> PlayerScreen::createState() const { return std::make_unique<PlayerScreenState>(); }
 
@@ -51,8 +40,10 @@ std::unique_ptr<platform::video::Player> makePlayer() {
   return std::make_unique<platform::video::Player>(config);
 }
 
-std::unique_ptr<platform::video::VideoOutput> makeOutput(platform::video::Player& player, bool softwareRender,
-                                                         ui::PixelBufferRef frames) {
+}  // namespace
+
+std::unique_ptr<platform::video::VideoOutput> makeScreenOutput(platform::video::Player& player, bool softwareRender,
+                                                               ui::PixelBufferRef frames) {
   platform::video::VideoOutputConfiguration out{.enableHardwareAcceleration = !softwareRender,
                                                 .target = std::move(frames)};
   if (auto outputs = ui::PluginRegistry::instance().find<platform::video::VideoOutputs>()) {
@@ -60,8 +51,6 @@ std::unique_ptr<platform::video::VideoOutput> makeOutput(platform::video::Player
   }
   return std::make_unique<platform::video::VideoOutput>(player, out);
 }
-
-}  // namespace
 
 void PlayerScreenState::initState() {
   const PlayerScreenConfig& c = config();
@@ -76,7 +65,6 @@ void PlayerScreenState::initState() {
   _adaptive = LaunchAdaptive::take();
   _startAt = c.atMs.value_or(0);
   _softwareDecode = c.softwareDecode;
-  if (_softwareDecode) _stallWatch.markSoftwareTried();
   if (_series) {
     _seasonKey = _series->seasonKey;
     _episodes = _series->episodes;
@@ -89,10 +77,12 @@ void PlayerScreenState::initState() {
   _localRun = c.localRun;
   _player = makePlayer();
   _frames = ui::PixelBuffer::make();
-  _output = makeOutput(*_player, _softwareRender, _frames);
+  _output = makeScreenOutput(*_player, _softwareRender, _frames);
+  _parts = std::make_unique<ScreenParts>(*this);
+  _parts->ladder.resetStallGuard();
   base::spawn(tune());
   _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
-  _healthTimer = base::Timer::periodic(4'000, [this] { PlayerScreenHooks::healthTick(*this); });
+  _parts->arm();
   _listenToPlayer();
   _flushProgress = MacWindow::listener([this] { recordForClose(); });
   MacWindow::addWillCloseListener(_flushProgress);
@@ -141,7 +131,7 @@ void PlayerScreenState::_listenToPlayer() {
   _subs.push_back(s.buffering.connect([this, a](bool buffering) {
     if (!a) return;
     if (buffering) Trail::player("buffering");
-    if (!isLocal() && !_seamless) conn().stalled(buffering);
+    if (!isLocal() && !_parts->quality.switching()) conn().stalled(buffering);
   }));
   _subs.push_back(s.videoParams.connect([this, a](const platform::video::VideoParams& p) {
     if (!a) return;
@@ -175,7 +165,7 @@ void PlayerScreenState::onPlaying(bool playing) {
   _firstPlaySeen = true;
   _warmedThisOpen = true;
   base::spawn(warmOnceLoaded());
-  base::spawn(PlayerScreenHooks::loadMarkers(*this));
+  base::spawn(_parts->skips.loadMarkers());
 }
 
 void PlayerScreenState::onAppClosing() {
@@ -184,7 +174,7 @@ void PlayerScreenState::onAppClosing() {
   recordForClose();
   _closedForApp = true;
   _progressTimer.cancel();
-  _healthTimer.cancel();
+  _parts->stop();
   base::spawn(MpvHalt::now(*_player));
   _player->dispose();
 }
@@ -197,7 +187,7 @@ void PlayerScreenState::recordForClose() {
 void PlayerScreenState::dispose() {
   Trail::player("closed");
   _closingSub = {};
-  _abrTimer.cancel();
+  _parts->stop();
   _startTimer.cancel();
   _keys.unfocus();
   MacWindow::removeWillCloseListener(_flushProgress);
@@ -205,11 +195,9 @@ void PlayerScreenState::dispose() {
   if (!_progressRecordedForClose) recordProgress();
   PipLink::detach(this);
   _unlisten();
-  if (_conn) _conn->dispose();
   _sleepTimer.cancel();
   _errorTimer.cancel();
   _progressTimer.cancel();
-  _healthTimer.cancel();
   _renewTimer.cancel();
   _resumeFallbackTimer.cancel();
   closePartialLocal();
@@ -219,15 +207,6 @@ void PlayerScreenState::dispose() {
 }
 
 void PlayerScreenState::_unlisten() { _subs.clear(); }
-
-base::Task<> PlayerScreenState::reconnectStream() {
-  // Reopens from the playhead on a fresh claim, keeping the viewer's pause.
-  _stallWatch.reset();
-  _startPaused = _userPaused;
-  _startAt = _player->state().position;
-  closeSession("reconnect");
-  return start();
-}
 
 const StreamOption* PlayerScreenState::current() const {
   return _optionIndex < _options.size() ? &_options[_optionIndex] : nullptr;
@@ -242,19 +221,6 @@ std::optional<std::string> PlayerScreenState::localPath() const {
   return config().localPath;
 }
 
-PlaybackConnection& PlayerScreenState::conn() {
-  if (!_conn) {
-    auto a = alive();
-    _conn = std::make_unique<PlaybackConnection>(
-        [this, a] {
-          if (a && mounted() && !_error) setError(kUnreachableText, true);
-        },
-        [] { return api().ping(); }, [this, a] { return a ? reconnectStream() : base::ready(); }, 1);
-    _subs.push_back(_conn->listen([this, a] {
-      if (a && mounted()) setState();
-    }));
-  }
-  return *_conn;
-}
+PlaybackConnection& PlayerScreenState::conn() { return _parts->ladder.conn(); }
 
 }  // namespace bl

@@ -10,16 +10,19 @@
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
+#include "core/theme/app_theme.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/screen/track_rules.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
 #include "ui/focus/focus.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -73,7 +76,8 @@ class Screen : public WatchProgressTest {
     svc.on("POST", "/svc/api/premium/stream/close").json(Json::object());
     svc.on("GET", "/media/bars.mkv").file(testing_media::barsClip(), "video/x-matroska");
     auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<Shell>(); }});
-    t.mount(ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}));
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
   }
   void TearDown() override {
     hooks.clear();
@@ -89,11 +93,15 @@ class Screen : public WatchProgressTest {
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
 
   base::Task<> open(OpenPlayerArgs args) { return openPlayer(shell().view(), std::move(args)); }
-  // Frames of 16 ms on the fake clock while the real loop runs, until done holds.
+  // Frames while the real loop runs, the fake clock kept in step with real time (libmpv plays in
+  // real time, and the health checks must not see a playhead frozen by a clock running ahead), until done holds.
   bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
+    std::int64_t last = g_get_monotonic_time() / 1000;
     return base::runUntil(
         [&] {
-          t.pump(16);
+          const std::int64_t now = g_get_monotonic_time() / 1000;
+          t.pump(now - last);
+          last = now;
           return done();
         },
         ms);
@@ -107,8 +115,8 @@ class Screen : public WatchProgressTest {
     opening.result();
   }
 
-  void serveClaim(std::string token, std::int64_t expiresInMs = 600'000) {
-    svc.on("POST", "/svc/api/premium/stream/claim")
+  fake::Route& serveClaim(std::string token, std::int64_t expiresInMs = 600'000) {
+    return svc.on("POST", "/svc/api/premium/stream/claim")
         .json({{"url", svc.origin() + "/media/bars.mkv"},
                {"sessionToken", token},
                {"expiresAt", isoAt(wallNow() + expiresInMs)}});
@@ -119,6 +127,20 @@ class Screen : public WatchProgressTest {
     return out;
   }
   std::size_t claimCount() { return svc.requests("POST", "/svc/api/premium/stream/claim").size(); }
+  // An opening whose file never loads asks for playback once its wait for the tracks is over.
+  void waitForPlayAsked() {
+    t.pump(6'100);
+    ASSERT_TRUE(pumpUntil([&] {
+      return screen().player().state().buffering && base::runUntil(screen().player().getProperty("pause")) == "no";
+    }));
+  }
+  // Health ticks of the recovery ladder, each with the loop run until its reads came back.
+  void healthTicks(int n) {
+    for (int i = 0; i < n; ++i) {
+      t.pump(RecoveryLadder::kTickMs);
+      base::runUntil(screen().player().getProperty("pause"));
+    }
+  }
   static OpenPlayerArgs film() {
     return {.contentId = 77, .title = "Bars", .options = {StreamOption::bare(5, 50, "Bars.2020.720p.mkv", 1000)}};
   }
@@ -165,6 +187,9 @@ TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
              {"expiresAt", isoAt(wallNow() + 600'000)}});
   auto opening = open(film());
   ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  // Paused, so that the jumps of the clock below leave no playhead frozen for the health checks.
+  t.sendKey("space");
+  ASSERT_TRUE(pumpUntil([&] { return !playing(); }));
   EXPECT_EQ(claimCount(), 1u);
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim")[0].json()["messageId"], 50);
   // 45 s left when armed: renewed 20 s later, not before.
@@ -236,6 +261,65 @@ TEST_F(Screen, ALinkThatLapsesBeforePlaybackIsClaimedAgainOnceThenShowsItsText) 
   closeAndWait(opening);
 }
 
+TEST_F(Screen, AMediaAddressThatNeverSendsIsClaimedAgainOnceThenOffersRetry) {
+  serveClaim("tok");
+  svc.on("GET", "/media/bars.mkv").hold();
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return showing() && screen().player().state().buffering; }));
+  // 45 s without a duration once playback was asked for: the session is closed as dead and a new one claimed.
+  waitForPlayAsked();
+  healthTicks(12);
+  ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
+  EXPECT_EQ(closeReasons(), std::vector<std::string>{"dead-open"});
+  ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2; }));
+  // Dead again before any progress: the lost-connection face with Retry, no third claim.
+  waitForPlayAsked();
+  const auto lostFace = [&] {
+    return t.exists(ui::find::text("The connection stopped. Check your internet, then try again."));
+  };
+  for (int i = 0; i < 16 && !lostFace(); ++i) healthTicks(1);
+  ASSERT_TRUE(pumpUntil(lostFace));
+  EXPECT_TRUE(t.exists(ui::find::text("Retry")));
+  EXPECT_EQ(claimCount(), 2u);
+  EXPECT_EQ(closeReasons(), std::vector<std::string>{"dead-open"});
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, AQualitySwitchRefusedTwiceKeepsThePlayingCopyAndSaysSo) {
+  serveClaim("tok").then().status(429).json({{"error", "slow down"}}).then().status(429).json({{"error", "slow down"}});
+  OpenPlayerArgs args = film();
+  args.options = {StreamOption::bare(5, 50, "Bars.2020.1080p.mkv", 2000),
+                  StreamOption::bare(5, 51, "Bars.2020.720p.mkv", 1000)};
+  auto opening = open(std::move(args));
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  auto switching = screen().parts().quality.switchQuality(1);
+  ASSERT_TRUE(pumpUntil([&] { return switching.done(); }));
+  EXPECT_EQ(claimCount(), 3u);  // the first refusal is retried once
+  EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Couldn't switch quality")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("Still playing the 1080p copy.")));
+  EXPECT_EQ(screen()._optionIndex, 0u);
+  EXPECT_TRUE(playing());
+  EXPECT_TRUE(closeReasons().empty());
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, AnIntroMarkerOffersSkipIntroWhileTheIntroPlays) {
+  serveClaim("tok");
+  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
+  svc.on("GET", "/svc/api/premium/stream/markers")
+      .json({{"status", "ready"}, {"intro", {{"startMs", 2'000}, {"endMs", 9'000}, {"confidence", 0.9}}}});
+  auto opening = open(film());
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const SkipMarkers& skips = screen().parts().skips;
+  ASSERT_TRUE(pumpUntil([&] { return skips.markers().has_value(); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/premium/stream/markers")[0].param("m"), "50");
+  ASSERT_TRUE(pumpUntil([&] { return skips.introOffered(); }));
+  const std::int64_t at = screen().player().state().position;
+  EXPECT_GE(at, 1'500);
+  EXPECT_LT(at, 7'000);
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
   struct Case {
     int status;  // 0: the connection drops
@@ -296,8 +380,8 @@ TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForT
 }
 
 TEST_F(Screen, PlayingThroughTheCreditsPointRecordsTheEpisodeAsPlayedToItsEnd) {
-  hooks +=
-      PlayerScreenHooks::finishPointMs.fill([](PlayerScreenState&) { return std::optional<std::int64_t>(30'000); });
+  svc.on("GET", "/svc/api/premium/stream/markers/local")
+      .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
   std::vector<ContinueEntry> reports;
   cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
   const std::string clip = testing_media::longClip();

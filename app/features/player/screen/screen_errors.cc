@@ -6,6 +6,7 @@
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
 #include "features/player/data/adaptive_bitrate.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 
 namespace bl {
@@ -13,7 +14,9 @@ namespace bl {
 void PlayerScreenState::noteMpvError(const std::string& text) {
   Trail::player("error");
   if (!mounted()) return;
-  if (mpvErrorLooksLikeVideoDecoderFailure(text)) _decoderFailed = true;
+  if (mpvErrorLooksLikeVideoDecoderFailure(text)) _parts->ladder.noteDecoderFailure();
+  // The switch hands back to the standby picture; the screen's own verdict stays out of it.
+  if (_parts->quality.switching() && mpvErrorLooksFatal(text)) _parts->quality.noteHandBackFailure();
   if (mpvErrorIsForbidden(text)) _forbiddenSeen = true;
   if (!_begun && mpvErrorIsNetwork(text)) _networkErrorSeen = true;
   if (_begun) return;
@@ -31,11 +34,7 @@ base::Task<> PlayerScreenState::errorVerdict() {
   auto a = alive();
   if (!mounted() || _begun || _userPaused) co_return;
   if (!mpvErrorLooksFatal(_errorText) || _error) co_return;
-  if (_seamless) {
-    _seamlessError = true;
-    PlayerScreenHooks::seamlessError(*this);
-    co_return;
-  }
+  if (_parts->quality.switching()) co_return;
   if (!isLocal() && !_lapseRestarted &&
       ((_session && streamLinkLapsing(_session->expiresAtMs, base::Clock::instance().wallMs())) || _forbiddenSeen)) {
     _lapseRestarted = true;
@@ -65,17 +64,15 @@ base::Task<> PlayerScreenState::errorVerdict() {
 }
 
 void PlayerScreenState::onDeadEnd() {
-  if (!mounted() || _error || _seamless || _reach.playhead <= 0) return;
+  if (!mounted() || _error || _parts->quality.switching() || _reach.playhead <= 0) return;
   const bool afterReconnect = conn().offline() || conn().lostNotice();
   QoeFault::record("stream_stall", "player", afterReconnect ? "dead_end_after_reconnect" : "dead_end");
   conn().lost();
 }
 
 void PlayerScreenState::resetStallGuard() {
-  _stallWatch.reset();
-  if (_conn) _conn->recovered();
   _softwareDecode = config().softwareDecode;
-  if (_softwareDecode) _stallWatch.markSoftwareTried();
+  _parts->ladder.resetStallGuard();
   _resumePoint = 0;
   _readerSeekAt.reset();
   _readerSeekTo = 0;
@@ -134,24 +131,6 @@ base::Task<> PlayerScreenState::togglePlayPause() {
   }
 }
 
-base::Task<> PlayerScreenState::retryStart() {
-  auto a = alive();
-  const bool freshPlayer = _tracksSetUp && !isLocal() && !config().onEnded;
-  if (freshPlayer) {
-    const std::int64_t at = _startAt > 0 ? _startAt : _reach.playhead;
-    relaunchWith(at);
-    co_return;
-  }
-  setState([&] {
-    _error.reset();
-    _errorOffline = false;
-    _opened = false;
-  });
-  _stallWatch.reset();
-  if (_softwareDecode) _stallWatch.markSoftwareTried();
-  closeSession("retry");
-  co_await start();
-  (void)a;
-}
+base::Task<> PlayerScreenState::retryStart() { return _parts->ladder.retryStart(); }
 
 }  // namespace bl

@@ -13,6 +13,7 @@
 #include "core/utils/pattern.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/stream_refusal.h"
 
@@ -76,6 +77,7 @@ base::Task<> PlayerScreenState::start() {
   _warmedThisOpen = false;
   _firstPlaySeen = false;
   ++_startCount;
+  _parts->ladder.resetForOpening();
   co_await forgetTrackNumbers();
   if (!a) co_return;
   if (isLocal()) {
@@ -129,17 +131,13 @@ base::Task<> PlayerScreenState::startStream() {
     }
     _startAt = 0;
     _startOver = false;
-    _avNudge = 0;
     _userPaused = std::exchange(_startPaused, false);
     _past5s = false;
     _opening = true;
     _begun = false;
     _reach.reset();
     _reach.seekedTo(startMs);
-    _pictureWatch.reset();
-    _decoderFailed = false;
     _videoWidth.reset();
-    _decoderChecked = false;
     _errorTimer.cancel();
     _networkErrorSeen = false;
     co_await applyAudioDelay();
@@ -230,7 +228,6 @@ base::Task<> PlayerScreenState::startLocal() {
     setError(verdict->viewerMessage, false);
     co_return;
   }
-  _avNudge = 0;
   std::int64_t startMs = _startAt;
   if (startMs <= 0 && !_startOver && _contentId && !(localSeries() && !localIdentity())) {
     auto loading = ContinueWatching::instance().load();
@@ -245,12 +242,9 @@ base::Task<> PlayerScreenState::startLocal() {
   _startAt = 0;
   _startOver = false;
   if (startMs > 0) _resumePoint = startMs;
-  _pictureWatch.reset();
   _reach.reset();
   _reach.seekedTo(startMs);
-  _decoderFailed = false;
   _videoWidth.reset();
-  _decoderChecked = false;
   // No engine core is probed on this platform, so the file never moves to the other engine here.
   const std::string address = co_await partialSource(path);
   if (!a) co_return;

@@ -8,6 +8,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/player/partial_download_server.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 
 namespace bl {
@@ -56,8 +57,9 @@ void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool de
   std::int64_t position = atMs.value_or(s.position) / 1000;
   const std::int64_t duration = s.duration / 1000;
   if (duration < 1) return;
+  const std::optional<StreamMarkers>& markers = _parts->skips.markers();
   if (std::optional<std::int64_t> finish =
-          (_series || _localRun) ? PlayerScreenHooks::finishPointMs(*this) : std::nullopt;
+          (_series || _localRun) && markers ? markers->finishPoint(s.duration) : std::nullopt;
       finish && position >= *finish / 1000 && _reach.furthest >= *finish - 5'000) {
     deliberate = true;
     position = duration;
@@ -111,10 +113,10 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
     return;
   }
   if (_resumePoint > 0 && positionMs >= _resumePoint) _resumePoint = 0;
-  PlayerScreenHooks::markerTick(*this, positionMs);
+  _parts->skips.markerTick(positionMs);
   if (positionMs > 0 && !_opening) {
-    if (!_begun && _conn && (_conn->lostNotice() || _conn->offline())) _conn->recovered();
-    armAbr();
+    if (!_begun && (conn().lostNotice() || conn().offline())) _parts->ladder.recovered();
+    _parts->quality.armAbr();
     _begun = true;
     _lapseRestarted = false;
     _forbiddenSeen = false;

@@ -4,6 +4,7 @@
 #include "base/async/clock.h"
 #include "features/player/data/adaptive_bitrate.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 
 namespace bl {
@@ -134,18 +135,7 @@ base::Task<> PlayerScreenState::handOver(std::size_t index, StreamOption option,
 }
 
 base::Task<> PlayerScreenState::switchQualityTo(const StreamOption& option) {
-  _autoQuality = false;
-  for (std::size_t i = 0; i < _options.size(); ++i) {
-    if (_options[i].fileKey() != option.fileKey()) continue;
-    auto switching = PlayerScreenHooks::switchQuality(*this, i);
-    co_await switching;
-    co_return;
-  }
-}
-
-void PlayerScreenState::armAbr() {
-  if (!_adaptive || _abrTimer.active() || !mounted() || isLocal() || _options.size() < 2) return;
-  _abrTimer = base::Timer::periodic(1'000, [this] { PlayerScreenHooks::abrTick(*this); });
+  return _parts->quality.switchQualityTo(option);
 }
 
 }  // namespace bl

@@ -1,10 +1,8 @@
 #pragma once
 // The state of one full player screen. Its members are split by concern over
 // the files of this folder (opening, session, errors, tracks, progress, local
-// files, view). Helpers that act on the screen from outside (the recovery
-// ladder, the quality switch, the skip markers) hold a reference to it and use
-// the hooks at the end: each is called where that helper acts, and does
-// nothing until the helper fills its slot.
+// files, view). Its own parts (the recovery ladder, the quality switch, the
+// skip markers) live in ScreenParts, which lends them this state.
 
 #include <cstdint>
 #include <map>
@@ -18,7 +16,6 @@
 #include "base/async/clock.h"
 #include "base/async/event.h"
 #include "base/async/task.h"
-#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
@@ -49,27 +46,11 @@ struct CaptionStyle {
   std::uint32_t color = 0xffffffff;
 };
 
-class PlayerScreenState;
+class ScreenParts;
 
-// Where the helpers built beside this screen plug in. Each slot is empty
-// until its helper fills it; empty, the screen goes on without that feature.
-class PlayerScreenHooks {
- public:
-  // Every 4 s: the A/V, stall and picture checks of the recovery ladder.
-  static base::Slot<void(PlayerScreenState&)> healthTick;
-  // Every 1 s once the adaptive loop is armed.
-  static base::Slot<void(PlayerScreenState&)> abrTick;
-  // The viewer's (or the audio pick's) switch to the option at index.
-  static base::Slot<base::Task<>(PlayerScreenState&, std::size_t index)> switchQuality;
-  // Every position tick, with the position in ms.
-  static base::Slot<void(PlayerScreenState&, std::int64_t positionMs)> markerTick;
-  // The first play of an opening: loads the playing file's skip markers.
-  static base::Slot<base::Task<>(PlayerScreenState&)> loadMarkers;
-  // The finish point of the playing episode for the player's duration (ms), from its markers.
-  static base::Slot<std::optional<std::int64_t>(PlayerScreenState&)> finishPointMs;
-  // A fatal libmpv error while the standby player of a seamless switch shows.
-  static base::Slot<void(PlayerScreenState&)> seamlessError;
-};
+// The screen's video output over a player (the engine's when one is registered).
+std::unique_ptr<platform::video::VideoOutput> makeScreenOutput(platform::video::Player& player, bool softwareRender,
+                                                               ui::PixelBufferRef frames);
 
 class PlayerScreenState : public ui::State<PlayerScreen> {
  public:
@@ -90,6 +71,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<std::string> localPath() const;
   const StreamEpisode* episode() const;
   base::AliveGuard alive() const { return _alive.guard(); }
+  ScreenParts& parts() { return *_parts; }
 
   // ---- opening (screen_open.cc)
   base::Task<> start();
@@ -112,7 +94,6 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   base::Task<> handOver(std::size_t index, StreamOption option, StreamSession session,
                         std::optional<std::int64_t> atMs);
   base::Task<> switchQualityTo(const StreamOption& option);
-  void armAbr();
 
   // ---- errors and relaunch (screen_errors.cc)
   void noteMpvError(const std::string& text);
@@ -127,7 +108,6 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   base::Task<> togglePlayPause();
   void closePlayer();
   base::Task<> retryStart();
-  base::Task<> reconnectStream();
   PlaybackConnection& conn();
 
   // ---- tracks (screen_tracks.cc)
@@ -236,21 +216,9 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool _firstPlaySeen = false;
   // quality
   bool _adaptive = false;
-  bool _autoQuality = true;
-  bool _switching = false;
-  std::optional<std::size_t> _pendingSwitch;
-  base::Timer _abrTimer;
-  bool _seamless = false;
-  bool _seamlessError = false;
   // health
-  StallMonitor _stallWatch;
-  PictureMonitor _pictureWatch;
   PlayedReach _reach;
-  std::unique_ptr<PlaybackConnection> _conn;
   base::Timer _progressTimer;
-  base::Timer _healthTimer;
-  bool _decoderFailed = false;
-  bool _decoderChecked = false;
   bool _closedForApp = false;
   bool _relaunching = false;
   int _guardEpoch = 0;
@@ -281,7 +249,6 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<std::string> _preferredAudio;
   bool _audioPickedByViewer = false;
   double _audioDelay = 0;
-  double _avNudge = 0;
   bool _tracksSetUp = false;
   std::shared_ptr<base::Event> _audioSeeded = std::make_shared<base::Event>();
   std::string _audioChoicesKey;
@@ -297,8 +264,10 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<ArmedSleepTimer> _sleep;
   base::Timer _sleepTimer;
   bool _progressRecordedForClose = false;
-  // markers (filled by the markers helper)
+  // markers: the service's file that matches the playing local file
   std::optional<FileRef> _localFile;
+  // the recovery ladder, quality switch and skip markers
+  std::unique_ptr<ScreenParts> _parts;
   // local and partial files
   std::shared_ptr<PartialDownloadServer> _partialServer;
   std::shared_ptr<PartialUpstream> _partialUpstream;

@@ -7,6 +7,7 @@
 #include "features/player/data/language_codes.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/data/subtitle_language_prefs.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/screen/track_rules.h"
 
@@ -232,7 +233,7 @@ base::Task<> PlayerScreenState::warmSubtitles() {
 
 base::Task<> PlayerScreenState::applyAudioDelay() {
   if (playerShut()) co_return;
-  co_await quietly(*_player, "audio-delay", fixed(_audioDelay + _avNudge, 3));
+  co_await quietly(*_player, "audio-delay", fixed(_audioDelay + _parts->ladder.avCorrection(), 3));
 }
 
 base::Task<> PlayerScreenState::applySubCodepage() {

@@ -4,6 +4,7 @@
 #include "core/i18n/tr.h"
 #include "core/widgets/retry_button.h"
 #include "features/home/data/continue_watching.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "ui/decoration.h"
 #include "ui/image/texture_view.h"
@@ -84,6 +85,10 @@ ui::Ref PlayerScreenState::build(ui::Context&) {
     layers.push_back(openingFace());
   } else {
     layers.push_back(ui::PositionedFill(ui::Keyed(ui::Key("player-picture"), ui::TextureView(_frames))));
+    // While a seamless switch runs, the standby player's picture covers the main one reopening behind it.
+    if (ui::PixelBufferRef standby = _parts->standbyPicture()) {
+      layers.push_back(ui::PositionedFill(ui::Keyed(ui::Key("player-standby"), ui::TextureView(standby))));
+    }
     if (_captionsOn) {
       layers.push_back(ui::PositionedFill(captionLayer(_player->state().subtitle, _subStyle,
                                                        captionPadding(_subStyle, _panelCover, _chromeShown, 0, 0))));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "features/player/sheets/track_labels.h"
 #include "platform/video/tracks.h"
 
 namespace bl {

@@ -1,0 +1,109 @@
+#pragma once
+// The screen's own parts: the recovery ladder, the quality switch and the skip
+// markers, and the one adapter that lends them the screen's state. The screen
+// owns one of these from initState to dispose.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/player/screen/quality_switch.h"
+#include "features/player/screen/recovery_ladder.h"
+#include "features/player/screen/skip_markers.h"
+#include "ui/image/pixel_buffer.h"
+
+namespace bl {
+
+class PlayerScreenState;
+
+class ScreenParts final : public RecoveryHost, public QualityHost, public MarkersHost {
+ public:
+  explicit ScreenParts(PlayerScreenState& screen);
+  ~ScreenParts() override;
+
+  // Arms the health tick; stop() ends every timer and watch of the parts.
+  void arm();
+  void stop();
+  // The standby player's picture while a seamless switch shows it, else none.
+  ui::PixelBufferRef standbyPicture() const;
+
+  // Shared
+  platform::video::Player& player() override;
+  bool mounted() const override;
+  bool isStream() const override;
+  bool isLocal() const override;
+  std::optional<std::int64_t> contentId() const override;
+  const PlayedReach& reach() const override;
+  void recordFault(std::string code, std::optional<std::string> detail) override;
+  void snack(AppSnackKind kind, std::string title, std::optional<std::string> detail) override;
+  void showError(std::string text, bool retryable) override;
+  void setStartPosition(std::int64_t ms) override;
+  bool viewerPaused() const override;
+  bool hasOnEnded() const override;
+  void changed() override;
+
+  // Recovery
+  bool ready() const override;
+  bool switching() const override;
+  std::optional<std::string> errorText() const override;
+  void clearErrorForRetry() override;
+  bool softwareDecode() const override;
+  void setSoftwareDecode() override;
+  bool softwareRender() const override;
+  bool hasPicture() const override;
+  void setReconnectFlag(bool paused) override;
+  double audioDelay() const override;
+  bool partialBusy() const override;
+  std::int64_t startPosition() const override;
+  bool freshPlayerNeeded() const override;
+  std::string localDiskFace() override;
+  void closeSession(std::string reason) override;
+  base::Task<> start() override;
+  void relaunchWith(std::optional<std::int64_t> at, bool softwareDecode) override;
+  bool relaunching() const override;
+  bool routeLeaving() const override;
+  base::Task<bool> probe() override;
+  void connectionChanged() override;
+
+  // Quality
+  const std::vector<StreamOption>& options() const override;
+  int optionIndex() const override;
+  std::string title() const override;
+  std::optional<StreamSession> session() const override;
+  bool adaptive() const override;
+  bool handingOff() const override;
+  std::int64_t playheadNow() const override;
+  bool errorShown() const override;
+  base::Task<> handOver(int index, StreamOption option, StreamSession session, std::optional<std::int64_t> at) override;
+  std::unique_ptr<platform::video::VideoOutput> makeStandbyOutput(platform::video::Player& standby) override;
+  base::Task<std::optional<QualityPick>> showQualityPanel(QualityPanelArgs args) override;
+  bool reportProblem(PlaybackProblem problem) override;
+
+  // Markers
+  std::optional<FileRef> playingFile() const override;
+  std::optional<std::string> seasonKey() const override;
+  std::optional<std::string> localEpisodeLabel() const override;
+  bool localSeries() const override;
+  bool episodic() const override;
+  bool hasNextEpisode() const override;
+  bool resumePending() const override;
+  bool arrivedByNext() const override;
+  bool sleepAtEndOfItem() const override;
+  void recordProgress(std::int64_t at, bool deliberate) override;
+  void noteReaderSeek(std::int64_t target) override;
+  void setPlayingFileRecord(std::optional<FileRef> file) override;
+
+ private:
+  PlayerScreenState& _s;
+  ui::PixelBufferRef _standbyFrames;
+
+ public:
+  // After _s: each part takes this adapter as its host while it is made.
+  RecoveryLadder ladder{*this};
+  QualitySwitch quality{*this};
+  SkipMarkers skips{*this};
+};
+
+}  // namespace bl
