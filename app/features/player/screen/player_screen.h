@@ -16,6 +16,7 @@
 
 #include "base/async/task.h"
 #include "core/api/premium_stream_api.h"
+#include "features/download/data/partial_download.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/stream_option.h"
 #include "ui/navigation/navigator.h"
@@ -31,20 +32,6 @@ struct SeriesPlayback {
   std::size_t index = 0;
 
   const StreamEpisode& episode() const { return episodes.at(index); }
-};
-
-// A download that is not finished: played through the loopback relay.
-struct PartialDownload {
-  // The part file while one exists, else the finished file.
-  std::string path;
-  std::string finishedPath;
-  bool transferring = false;
-  std::int64_t expectedBytes = 0;
-  std::optional<std::string> url;
-  std::int64_t channelId = 0;
-  std::int64_t messageId = 0;
-  // The download came from the service's file store (its address is fixed).
-  bool fromStore = false;
 };
 
 // What another engine records progress with for a local file.

@@ -29,12 +29,12 @@ base::Task<std::string> PlayerScreenState::partialSource(std::string path) {
                                            .contentId = config().contentId,
                                            .title = config().title,
                                            .sizeBytes = d.expectedBytes,
-                                           .fixedUrl = d.fromStore ? d.url : std::nullopt});
+                                           .fixedUrl = d.fromStore() ? std::optional<std::string>(d.url) : std::nullopt});
   std::shared_ptr<PartialDownloadServer> relay;
-  if (d.fromStore || (d.channelId != 0 && d.messageId != 0)) {
+  if (d.fromStore() || (d.channelId != 0 && d.messageId != 0)) {
     try {
       relay = PartialDownloadServer::bind({.path = d.path,
-                                           .finishedPath = d.finishedPath,
+                                           .finishedPath = d.finalPath,
                                            .transferring = d.transferring,
                                            .expectedBytes = d.expectedBytes,
                                            .upstream = upstream});
