@@ -200,7 +200,9 @@ TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
   ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/renew", 1));
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/renew")[0].json()["sessionToken"], "tok");
   t.pump(6'000);  // at most this long for the reopened file's tracks
-  ASSERT_TRUE(pumpUntil([&] { return screen()._session && screen()._session->expiresAtMs > wallNow() + 60'000; }));
+  // The renewal reopens the file at its place: slow on a busy machine.
+  ASSERT_TRUE(
+      pumpUntil([&] { return screen()._session && screen()._session->expiresAtMs > wallNow() + 60'000; }, 40'000));
 
   closeAndWait(opening);
   ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));

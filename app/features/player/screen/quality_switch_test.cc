@@ -138,7 +138,8 @@ TEST_F(QualitySwitchTest, ASeamlessSwitchHandsOverToTheStandbyPlayer) {
   EXPECT_EQ(closes()[0], "tok-1:quality-switch");
   // The main player plays the new file with its sound back; the standby is gone.
   EXPECT_TRUE(base::runUntil(screen->main->getProperty("path")).ends_with("/media/b.mkv"));
-  EXPECT_DOUBLE_EQ(screen->main->state().volume, 100);
+  // The restored volume reaches the player's state with libmpv's next property event.
+  EXPECT_TRUE(base::runUntil([&] { return screen->main->state().volume == 100; }));
   const std::int64_t handedAt = screen->main->state().position;
   EXPECT_TRUE(base::runUntil([&] { return screen->main->state().position > handedAt + 300; }));
   EXPECT_FALSE(screen->quality.switching());
