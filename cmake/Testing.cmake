@@ -13,8 +13,10 @@ function(bl_add_test name)
   if(T_LOCKS)
     list(APPEND props RESOURCE_LOCK "${T_LOCKS}")
   endif()
+  # Listing a program's cases can take seconds on a loaded machine or under the sanitizers.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ${props}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -105,7 +105,7 @@ base::Task<> ContentDetailScreenState::loadDetail(std::int64_t contentId) {
   try {
     auto fetching = fetchDetail(contentId);
     ContentDetail d = co_await fetching;
-    if (!alive(guard)) co_return;
+    if (!alive(guard, this)) co_return;
     setState([&] { _detail = d; });
     warmStreamCatalogue(d);
     base::spawn(loadFree(d));
@@ -114,7 +114,7 @@ base::Task<> ContentDetailScreenState::loadDetail(std::int64_t contentId) {
       _linkedPlayStarted = true;
       auto waiting = _freeLoaded.wait();
       co_await waiting;
-      if (!alive(guard)) co_return;
+      if (!alive(guard, this)) co_return;
       auto playing = playLinked(_detail.value_or(d), *play);
       co_await playing;
     }
@@ -123,7 +123,7 @@ base::Task<> ContentDetailScreenState::loadDetail(std::int64_t contentId) {
     failure = std::current_exception();
   }
   base::debugLog("detail", "fetch failed for " + std::to_string(contentId) + ": " + errorText(failure));
-  if (alive(guard) && !_detail) setState([&] { _detailError = failure; });
+  if (alive(guard, this) && !_detail) setState([&] { _detailError = failure; });
 }
 
 void ContentDetailScreenState::warmStreamCatalogue(const ContentDetail& d) {
@@ -142,7 +142,7 @@ base::Task<> ContentDetailScreenState::loadFree(ContentDetail d) {
       place = co_await asking;
     } catch (...) {
     }
-    if (place && alive(guard)) setState([&] { _free = place; });
+    if (place && alive(guard, this)) setState([&] { _free = place; });
   }
   event.set();
 }
@@ -156,7 +156,7 @@ base::Task<> ContentDetailScreenState::loadSimilar(std::int64_t contentId) {
   } catch (...) {
     items.clear();
   }
-  if (alive(guard)) setState([&] { _similar = std::move(items); });
+  if (alive(guard, this)) setState([&] { _similar = std::move(items); });
 }
 
 base::Task<> ContentDetailScreenState::loadReviews(std::int64_t contentId) {
@@ -178,7 +178,7 @@ base::Task<> ContentDetailScreenState::loadReviews(std::int64_t contentId) {
   } catch (...) {
   }
   MyReviewState review = co_await mine;
-  if (!alive(guard) || _reviewsGeneration != g) co_return;
+  if (!alive(guard, this) || _reviewsGeneration != g) co_return;
   // The viewer's review of someone who has signed out or changed meanwhile is not shown.
   if (viewer != viewerId()) review = MyReviewState{};
   setState([&] {
@@ -207,7 +207,7 @@ base::Task<> ContentDetailScreenState::loadMoreReviews(std::int64_t contentId) {
     page = co_await fetching;
   } catch (...) {
   }
-  if (!alive(guard) || _reviewsGeneration != g) co_return;
+  if (!alive(guard, this) || _reviewsGeneration != g) co_return;
   if (!page) {
     setState([&] { _loadingMoreReviews = false; });
     showAppSnackBar(context(), tr("Couldn't load more reviews"),
@@ -254,7 +254,7 @@ base::Task<> ContentDetailScreenState::loadListMembership(std::int64_t contentId
     auto fetching = fetchListsContaining(contentId);
     const auto lists = co_await fetching;
     // An answer about the lists of a viewer who is no longer signed in is dropped.
-    if (alive(guard) && viewer == viewerId()) setState([&] { _inLists = !lists.empty(); });
+    if (alive(guard, this) && viewer == viewerId()) setState([&] { _inLists = !lists.empty(); });
   } catch (...) {
   }
 }
@@ -267,7 +267,7 @@ base::Task<> ContentDetailScreenState::editLists(std::int64_t contentId) {
   auto guard = _alive.guard();
   auto showing = DetailLinks::showListMembershipSheet(context(), contentId);
   const std::optional<bool> answer = co_await showing;
-  if (!alive(guard)) co_return;
+  if (!alive(guard, this)) co_return;
   if (!answer) {
     auto asking = loadListMembership(contentId);
     co_await asking;
@@ -322,7 +322,7 @@ base::Task<> ContentDetailScreenState::stream(ContentDetail d) {
   setState([&] { _streaming = true; });
   _streamTaps.set(_streamTaps.get() + 1);
   auto settle = [this, guard] {
-    if (alive(guard) && _streaming) setState([&] { _streaming = false; });
+    if (alive(guard, this) && _streaming) setState([&] { _streaming = false; });
   };
   LaunchView launchView(&context(), guard);
   if (freeHere()) {
@@ -348,7 +348,7 @@ base::Task<> ContentDetailScreenState::streamEpisode(ContentDetail d, std::strin
     if (free) {
       auto asking = isFreeEpisodeRow(*place, seasonKey, index);
       const bool row = co_await asking;
-      if (!alive(guard)) {
+      if (!alive(guard, this)) {
         settle();
         co_return;
       }
@@ -383,7 +383,7 @@ base::Task<> ContentDetailScreenState::playLinked(ContentDetail d, WatchPlace pl
       found.reset();
     }
   }
-  if (!alive(guard)) co_return;
+  if (!alive(guard, this)) co_return;
   if (place.seconds > 0 && (d.isFilm() || found)) {
     ContinueWatching::instance().handOver(d.contentId, found ? std::optional(found->second) : std::nullopt,
                                           found ? std::optional(found->first) : std::nullopt, place.seconds);
@@ -396,7 +396,7 @@ base::Task<> ContentDetailScreenState::playLinked(ContentDetail d, WatchPlace pl
   }
   auto playing = streamEpisode(d, found->first, found->second);
   co_await playing;
-  if (alive(guard) && _streaming) setState([&] { _streaming = false; });
+  if (alive(guard, this) && _streaming) setState([&] { _streaming = false; });
 }
 
 ui::Ref ContentDetailScreenState::picture(bool stage) {

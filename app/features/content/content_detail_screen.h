@@ -56,7 +56,10 @@ class ContentDetailScreenState : public ui::State<ContentDetailScreen> {
 
  private:
   std::optional<std::int64_t> id() const;
-  bool alive(const base::AliveGuard& guard) const { return bool(guard) && mounted(); }
+  // Static, and the guard read first: a member call on a state already freed is itself undefined.
+  static bool alive(const base::AliveGuard& guard, const ContentDetailScreenState* s) {
+    return bool(guard) && s->mounted();
+  }
   bool freeHere() const;
   bool reviewsCollapsed() const;
   std::optional<std::vector<ReviewItem>> visibleReviews() const;
