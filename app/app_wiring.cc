@@ -29,6 +29,8 @@
 #include "features/content/download_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
+#include "features/download/download_manager.h"
+#include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/home/screen/home_screen.h"
@@ -214,6 +216,7 @@ void wireDownloads() {
   fills() +=
       ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
   fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
+  fills() += DownloadHooks::fastLinkCurrent.fill(currentFastLink);
 }
 
 }  // namespace

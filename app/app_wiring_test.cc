@@ -66,8 +66,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "PlayerPageHooks.present",
         "PlayerPageHooks.showCannotPlay",
         "StreamPlayerHooks.present",
-        // Fast downloads:
-        "DownloadHooks.fastLinkCurrent",
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",
         "DetailLinks.partyEpisode",
