@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glib.h>
+
 #include "base/log/log.h"
 #include "core/api/api_client.h"
 #include "core/api/api_json.h"
@@ -135,8 +137,15 @@ base::Task<ApiPage> fetchTopRated(int limit) {
   co_return pageOf(mustBeObject(d), "content");
 }
 
+std::string watchTypePath(const std::string& slug) {
+  gchar* e = g_uri_escape_string(slug.c_str(), "!*'()", FALSE);
+  std::string path = std::string("/api/watch-type/") + e;
+  g_free(e);
+  return path;
+}
+
 base::Task<ApiPage> fetchWatchTypePage(std::string type, int limit) {
-  auto call = get("/api/watch-type/" + type, {.query = QueryMap{{"limit", text(limit)}}});
+  auto call = get(watchTypePath(type), {.query = QueryMap{{"limit", text(limit)}}});
   Decoded d = co_await call;
   ApiPage p = pageOf(mustBeObject(d), "content");
   if (limit < p.total) p.next = limit;

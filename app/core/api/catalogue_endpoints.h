@@ -26,6 +26,8 @@ using TitlesByType = std::map<std::string, std::vector<ApiContent>>;
 base::Task<TitlesByType> fetchTrending(std::string window, int limit = 24);
 base::Task<TitlesByType> fetchLatest(int limit);
 base::Task<ApiPage> fetchTopRated(int limit);
+// "/api/watch-type/" with the slug as one path component.
+std::string watchTypePath(const std::string& slug);
 base::Task<ApiPage> fetchWatchTypePage(std::string type, int limit);
 base::Task<ApiPage> fetchBrowse(std::vector<std::pair<std::string, std::string>> query);
 base::Task<std::vector<std::pair<std::string, std::int64_t>>> fetchBrowseVocab(std::string kind);

@@ -35,6 +35,11 @@ TEST_F(Endpoints, WatchTypeAndPublicListCursors) {
   EXPECT_FALSE(base::runUntil(fetchWatchTypePage("anime", 24)).next);
   svc.on("GET", "/svc/api/watch-type/kids").json({{"content", titles(1, 24)}, {"total", "25"}});
   EXPECT_EQ(base::runUntil(fetchWatchTypePage("kids", 24)).next, 24);
+  // The type is one path component: a slash or a query mark in it stays inside it.
+  svc.on("GET", "/svc/api/watch-type/*").json({{"content", titles(1, 2)}, {"total", 2}});
+  base::runUntil(fetchWatchTypePage("k drama/x?y=1", 24));
+  EXPECT_EQ(svc.last()->path, "/svc/api/watch-type/k drama/x?y=1");
+  EXPECT_EQ(svc.last()->query, "limit=24");
 
   Json lists = Json::array();
   for (int i = 0; i < 24; ++i) lists.push_back({{"id", i + 1}, {"name", "L"}});

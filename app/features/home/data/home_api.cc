@@ -1,12 +1,11 @@
 #include "features/home/data/home_api.h"
 
-#include <glib.h>
-
 #include <set>
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_json.h"
+#include "core/api/catalogue_endpoints.h"
 #include "core/i18n/tr.h"
 
 namespace bl {
@@ -100,13 +99,6 @@ const ApiHomeRow* HomeData::row(const std::string& key) const {
   for (const ApiHomeRow& r : rows)
     if (r.key == key) return &r;
   return nullptr;
-}
-
-std::string watchTypePath(const std::string& slug) {
-  gchar* e = g_uri_escape_string(slug.c_str(), "!*'()", FALSE);
-  std::string path = std::string("/api/watch-type/") + e;
-  g_free(e);
-  return path;
 }
 
 base::Task<HomeData> fetchHome(bool fresh) {

@@ -59,8 +59,6 @@ base::Task<FeedPage<ApiContent>> fetchWatchTypeFeed(std::string slug, std::int64
                                                     std::map<std::string, std::string> params);
 base::Task<std::vector<ApiGenre>> fetchGenres();
 
-// "/api/watch-type/" with the slug as one path component.
-std::string watchTypePath(const std::string& slug);
 // The list without titles whose id came earlier; id 0 is always kept.
 std::vector<ApiContent> uniqueById(const std::vector<ApiContent>& titles);
 
