@@ -4,6 +4,12 @@
 
 namespace bl {
 
+base::Task<std::optional<TrackPick>> showTracksPanel(ui::Context& cx, TracksPanelInput input) {
+  const double width = TracksPanelMetrics::maxWidthOf(cx);
+  return showPlayerPanel<TrackPick>(
+      cx, [input = std::move(input)](ui::Context&) { return ui::make<TracksPanel>(input); }, width);
+}
+
 base::Task<std::optional<QualityPanelPick>> showQualityPanel(ui::Context& cx, QualityPanelInput input) {
   return showPlayerPanel<QualityPanelPick>(
       cx, [input = std::move(input)](ui::Context&) { return ui::make<QualityPanel>(input); }, kPlayerPanelWidth);

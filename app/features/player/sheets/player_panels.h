@@ -13,8 +13,12 @@
 #include "features/player/sheets/player_sheets.h"
 #include "features/player/sheets/quality_panel.h"
 #include "features/player/sheets/title_details_panel.h"
+#include "features/player/sheets/tracks_panel.h"
 
 namespace bl {
+
+// The tracks panel, TracksPanelMetrics.maxWidthOf wide at most: the track picked.
+base::Task<std::optional<TrackPick>> showTracksPanel(ui::Context& cx, TracksPanelInput input);
 
 // The quality panel, 440 wide at most.
 base::Task<std::optional<QualityPanelPick>> showQualityPanel(ui::Context& cx, QualityPanelInput input);
