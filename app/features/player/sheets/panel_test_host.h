@@ -35,11 +35,12 @@ class PanelWindow {
     t.pumpAndSettle();
   }
 
-  // Starts opening from the page and lets the panel come in.
+  // Starts opening from the page and lets the panel come in (frames for 320 ms: a
+  // spinner inside it may turn for ever).
   template <typename T>
   void open(std::function<base::Task<T>(ui::Context&)> show) {
     base::spawn(run(std::move(show)));
-    t.pumpAndSettle();
+    for (int i = 0; i < 20; ++i) t.pump(16);
   }
   bool closed() const { return _closed; }
   // Waits (on the fake clock) until a text shows.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/async/task.h"
+#include "features/player/sheets/episode_browser.h"
 #include "features/player/sheets/player_sheets.h"
 #include "features/player/sheets/quality_panel.h"
 #include "features/player/sheets/title_details_panel.h"
@@ -37,5 +38,8 @@ struct TitleDetailsInput {
 base::Task<std::optional<TitleLink>> showTitleDetailsPanel(ui::Context& cx, TitleDetailsInput input);
 
 // The season picker of narrow layouts: showSeasonOverlay (player_sheets.h).
+
+// The episode browser, a full-window page over the player: the episode picked
+// and its season. (showEpisodeBrowser, episode_browser.h)
 
 }  // namespace bl
