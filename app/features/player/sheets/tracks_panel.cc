@@ -204,20 +204,26 @@ class TracksPanelState : public ui::State<TracksPanel> {
                                          .onMinus = [this, delay] { setAudioDelay(steppedDelay(delay, -1)); },
                                          .onPlus = [this, delay] { setAudioDelay(steppedDelay(delay, +1)); }})});
     }
+    // Thanks only for a report that went out (or waits to be sent again).
     ui::Ref report = PickerRow({.label = _reported ? tr("Reported — thank you") : "Subtitles are out of sync",
                                 .onTap =
                                     [this] {
-                                      setState([&] { _reported = true; });
-                                      if (in().onReport) in().onReport(PlaybackProblem::subtitleDrift);
+                                      const bool sent = in().onReport && in().onReport(PlaybackProblem::subtitleDrift);
+                                      setState([&] {
+                                        _reported = sent;
+                                        _reportFailed = !sent;
+                                      });
                                     },
                                 .enabled = !_reported});
+    ui::Refs extra = {report};
+    if (_reportFailed) extra.push_back(note(cx, tr("Couldn't send that report. Try again."), p.danger));
     return column({back, CaptionAppearance({.style = _style.value_or(in().style),
                                             .onStyle = [this](const SubtitleStyle& st) { setStyle(st); },
                                             .delay = _delay.value_or(in().subDelay),
                                             .onDelay = [this](double d) { setDelay(d); },
                                             .dialogueOnly = _dialogueOnly.value_or(in().dialogueOnly),
                                             .onDialogueOnly = [this](bool on) { setDialogueOnly(on); },
-                                            .extraRows = {report}})});
+                                            .extraRows = extra})});
   }
 
   void pickAudio(ui::Context& cx, const AudioRow& r) {
@@ -306,6 +312,7 @@ class TracksPanelState : public ui::State<TracksPanel> {
   std::optional<bool> _dialogueOnly;
   std::optional<std::string> _message;
   bool _reported = false;
+  bool _reportFailed = false;
   bool _adding = false;
   base::Subscription _tracks, _track;
   base::AliveFlag _alive;

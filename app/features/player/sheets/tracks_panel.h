@@ -62,7 +62,8 @@ struct TracksPanelInput {
   std::optional<std::string> audioLanguage;  // canonical code in force
   // A language only another copy has: the screen moves to that copy.
   std::function<void(AudioChoice)> onAudioChoice;
-  std::function<void(PlaybackProblem)> onReport;
+  // True when the report was accepted or waits to be sent again.
+  std::function<bool(PlaybackProblem)> onReport;
 };
 
 // One audio row: its label, whether it is marked, and what a tap does.

@@ -227,9 +227,14 @@ TEST_F(TracksPanelTest, TheAppearancePageSendsEachChangeAndReportsOnce) {
   play(testing_media::barsClip(), 3);
   std::vector<double> delays;
   std::vector<PlaybackProblem> reports;
+  bool sent = false;
   open({.subDelay = 9.95,
         .onSubDelay = [&](double d) { delays.push_back(d); },
-        .onReport = [&](PlaybackProblem p) { reports.push_back(p); }});
+        .onReport =
+            [&](PlaybackProblem p) {
+              reports.push_back(p);
+              return sent;
+            }});
   w.t.tap(ui::find::text("Appearance & timing"));
   w.t.pumpAndSettle();
   // 9.95 s reads as 10.0 in tenths; one step later makes 10.1, held at 10.
@@ -240,12 +245,19 @@ TEST_F(TracksPanelTest, TheAppearancePageSendsEachChangeAndReportsOnce) {
   EXPECT_TRUE(w.t.exists(ui::find::text("+10.0s")));
   w.picture("player-tracks-appearance.png");
 
+  // A report that did not go out is not thanked for, and may be sent again.
+  w.t.tap(ui::find::text("Subtitles are out of sync"));
+  w.t.pumpAndSettle();
+  EXPECT_TRUE(w.t.exists(ui::find::text("Couldn't send that report. Try again.")));
+  EXPECT_FALSE(w.t.exists(ui::find::text("Reported — thank you")));
+  sent = true;
   w.t.tap(ui::find::text("Subtitles are out of sync"));
   w.t.pumpAndSettle();
   EXPECT_TRUE(w.t.exists(ui::find::text("Reported — thank you")));
+  EXPECT_FALSE(w.t.exists(ui::find::text("Couldn't send that report. Try again.")));
   w.t.tap(ui::find::text("Reported — thank you"));
   w.t.pumpAndSettle();
-  EXPECT_EQ(reports, std::vector<PlaybackProblem>{PlaybackProblem::subtitleDrift});
+  EXPECT_EQ(reports, std::vector<PlaybackProblem>(2, PlaybackProblem::subtitleDrift));
 
   // Back on the list and again on the page, the values it showed are kept.
   w.t.tap(ui::find::byKey(ui::Key("tracks-back")));
