@@ -26,6 +26,7 @@
 #include "features/player/sheets/player_sheets.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/media.h"
@@ -135,9 +136,12 @@ class EpisodeBrowserState : public ui::State<EpisodeBrowser> {
                   {ui::Box({.width = 180, .decoration = {.border = ui::Border{.right = {kWhite.withOpacity(0.12), 1}}}},
                            seasonRail()),
                    ui::Expanded(body)});
-    return ui::ColoredBox(ui::Color(0xF0000000), ui::Padding(ui::Edges::from(ui::MediaQuery::of(cx).padding),
-                                                             ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                                        {header(cx, desktop), ui::Expanded(body)})));
+    ui::Ref page =
+        ui::ColoredBox(ui::Color(0xF0000000), ui::Padding(ui::Edges::from(ui::MediaQuery::of(cx).padding),
+                                                          ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                                     {header(cx, desktop), ui::Expanded(body)})));
+    // Taps on the page's own ground stay on it: only the back button (or Escape) closes it.
+    return ui::GestureDetector({.behavior = ui::HitBehavior::opaque}, page);
   }
 
  private:

@@ -99,6 +99,10 @@ TEST_F(EpisodeBrowserTest, TheDesktopRailCrossesSeasonsAndACardAnswersItsEpisode
   for (const char* s : {"Season 1", "Season 2", "Season 3"}) EXPECT_TRUE(w->t.exists(ui::find::text(s)));
   EXPECT_FALSE(w->t.exists(ui::find::byKey(ui::Key("episode-browser-season"))));
   w->picture("player-episode-browser.png");
+  // Its empty ground is no way out.
+  w->t.tapAt({900, 650});
+  w->t.pumpAndSettle();
+  EXPECT_FALSE(w->closed());
 
   w->t.tap(ui::find::text("Season 2"));
   ASSERT_TRUE(shows("1. s2 episode 1"));

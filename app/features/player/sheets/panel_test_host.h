@@ -12,6 +12,7 @@
 #include "base/async/run_until.h"
 #include "base/async/task.h"
 #include "core/theme/app_theme.h"
+#include "platform/picker/picker.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -19,6 +20,18 @@
 #include "ui/tester.h"
 
 namespace bl::testing {
+
+// The platform file picker answering one file (none: cancelled), or failing.
+class OnePick : public platform::FilePicker {
+ public:
+  std::optional<platform::PickedFile> file;
+  bool fail = false;
+  base::Task<std::optional<platform::PickedFile>> pickFile(platform::PickFileOptions) override {
+    if (fail) throw platform::PickerError("unavailable", "no portal");
+    co_return file;
+  }
+  base::Task<std::optional<std::filesystem::path>> pickFolder(std::string) override { co_return std::nullopt; }
+};
 
 class PanelWindow {
  public:

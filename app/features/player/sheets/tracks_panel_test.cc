@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::video::AudioTrack;
 using platform::video::SubtitleTrack;
+using testing::OnePick;
 using testing::PanelWindow;
 using Answer = std::optional<TrackPick>;
 
@@ -61,17 +62,6 @@ TEST(AudioRows, FollowTheChoicesAndMarkTheLanguageInForce) {
   EXPECT_EQ(rows(AudioTrack::none(), choices, code("es")),
             (std::vector<std::string>{"English 1", "English 2", "Français", "Spanish * ->", "Track 4"}));
 }
-
-class OnePick : public platform::FilePicker {
- public:
-  std::optional<platform::PickedFile> file;
-  bool fail = false;
-  base::Task<std::optional<platform::PickedFile>> pickFile(platform::PickFileOptions) override {
-    if (fail) throw platform::PickerError("unavailable", "no portal");
-    co_return file;
-  }
-  base::Task<std::optional<fs::path>> pickFolder(std::string) override { co_return std::nullopt; }
-};
 
 class TracksPanelTest : public ::testing::Test {
  protected:
