@@ -128,6 +128,7 @@ TEST_F(TracksPanelTest, AudioRowsOfARealFileAndAMoveToAnotherCopy) {
   std::vector<AudioChoice> moved;
   open({.section = TracksSection::audio,
         .audioChoices = {inFile("eng", "English"), inFile("fre", "French"), elsewhere("spa", "Spanish")},
+        .audioLanguage = code("eng"),
         .onAudioChoice = [&](AudioChoice c) { moved.push_back(c); }});
   EXPECT_TRUE(w.t.exists(ui::find::text("Timing")));
   EXPECT_TRUE(w.t.exists(ui::find::text("English")));
