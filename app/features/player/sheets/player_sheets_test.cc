@@ -80,14 +80,19 @@ TEST(SleepTimerPanel, RowsSubtitleAndAnswers) {
   }
 }
 
-TEST(SleepTimerPanel, TheCloseButtonAnswersNothing) {
-  PanelWindow w;
-  w.open<SleepAnswer>(
-      [](ui::Context& cx) { return showSleepTimerPanel(cx, {.current = SleepTimerChoice::minutes60}); });
-  w.t.tap(ui::find::byKey(ui::Key("player-panel-close")));
-  w.t.pumpAndSettle();
-  ASSERT_TRUE(w.closed());
-  EXPECT_FALSE(std::any_cast<SleepAnswer>(w.answer));
+TEST(SleepTimerPanel, TheCloseButtonAndEscapeAnswerNothing) {
+  for (const bool escape : {false, true}) {
+    PanelWindow w;
+    w.open<SleepAnswer>(
+        [](ui::Context& cx) { return showSleepTimerPanel(cx, {.current = SleepTimerChoice::minutes60}); });
+    if (escape)
+      w.t.sendKey("Escape");
+    else
+      w.t.tap(ui::find::byKey(ui::Key("player-panel-close")));
+    w.t.pumpAndSettle();
+    ASSERT_TRUE(w.closed()) << escape;
+    EXPECT_FALSE(std::any_cast<SleepAnswer>(w.answer));
+  }
 }
 
 TEST(SeasonOverlay, OpensAtTheCurrentSeasonAndAnswersThePick) {
