@@ -212,6 +212,10 @@ TEST_F(TracksPanelTest, OneLibraryFetchAtATimeAndItsAnswerStaysInThePanel) {
   w.t.pumpAndSettle();
   EXPECT_TRUE(w.t.exists(ui::find::text("Could not fetch that subtitle. Try again.")));
   EXPECT_FALSE(w.closed());
+
+  // A track the player takes on joins the rows while the panel is open.
+  base::runUntil(player->setSubtitleTrack(SubtitleTrack::fromUri(testing_media::webVttFile(), "Extra cues", "auto")));
+  EXPECT_TRUE(w.shows("Extra cues"));
 }
 
 TEST_F(TracksPanelTest, TheAppearancePageSendsEachChangeAndReportsOnce) {
