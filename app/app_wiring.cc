@@ -29,6 +29,7 @@
 #include "features/content/download_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
+#include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
 #include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
@@ -39,6 +40,7 @@
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/sheets/episode_browser.h"
 #include "features/player/start_over_dialog.h"
 #include "features/player/stream_launch.h"
 #include "features/premium/account_pause_notice.h"
@@ -219,6 +221,36 @@ void wireDownloads() {
   fills() += DownloadHooks::fastLinkCurrent.fill(currentFastLink);
 }
 
+// The player's episode browser downloads an episode through the download engine.
+void wireEpisodeDownloads() {
+  fills() += EpisodeBrowserHooks::isOnDevice.fill(
+      [](std::string fileName, std::int64_t size, std::string title) -> base::Task<bool> {
+        OnDeviceQuery q{.fileName = std::move(fileName), .isSeries = true, .size = size, .title = std::move(title)};
+        auto asking = DownloadManager::isOnDevice(std::move(q));
+        co_return co_await asking;
+      });
+  fills() += EpisodeBrowserHooks::confirmMeteredStart.fill(
+      [](ui::Context* cx, std::function<bool()> alive, std::int64_t bytes) -> base::Task<bool> {
+        MeteredStart ask{.context = cx, .alive = std::move(alive), .bytes = bytes};
+        auto asking = confirmMeteredStart(std::move(ask));
+        co_return co_await asking;
+      });
+  fills() += EpisodeBrowserHooks::start.fill([](EpisodeDownloadAsk a) -> base::Task<EpisodeDownloadAnswer> {
+    DownloadRequest r{.channelId = a.channelId,
+                      .messageId = a.messageId,
+                      .contentId = a.contentId,
+                      .fileName = a.fileName,
+                      .isSeries = true,
+                      .posterUrl = a.posterUrl,
+                      .size = a.sizeBytes,
+                      .title = a.seriesTitle,
+                      .episodeLabel = a.episodeLabel};
+    auto starting = DownloadManager::start(std::move(r));
+    DownloadResult result = co_await starting;
+    co_return EpisodeDownloadAnswer{.id = result.id, .message = result.message};
+  });
+}
+
 }  // namespace
 
 void wireApp() {
@@ -234,6 +266,7 @@ void wireApp() {
   wireTitlePage();
   wireHome();
   wireDownloads();
+  wireEpisodeDownloads();
 }
 
 void unwireAppForTest() {

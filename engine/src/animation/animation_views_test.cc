@@ -92,6 +92,26 @@ TEST(ImplicitAnimations, ScaleAndContainerGlide) {
   EXPECT_EQ(t.pixel(140, 10), Color(0xFF0000FF));
 }
 
+TEST(ImplicitAnimations, RotationTurnsAboutTheCentre) {
+  Tester t({.size = {300, 300}});
+  // A bar along the top of a 100 by 100 square.
+  auto view = [](double turns) {
+    return topLeft(AnimatedRotation(
+        turns, {.durationMs = 100},
+        Sized({.width = 100, .height = 100}, Column({ColoredBox(Color::white, Sized({.width = 100, .height = 20}))}))));
+  };
+  t.mount(view(0));
+  EXPECT_EQ(alphaAt(t, 50, 10), 255);
+  t.mount(view(0.5));
+  t.pump(50);
+  // A quarter turn clockwise half-way: the bar stands along the right side.
+  EXPECT_EQ(alphaAt(t, 90, 50), 255);
+  EXPECT_EQ(alphaAt(t, 50, 10), 0);
+  t.pumpAndSettle();
+  EXPECT_EQ(alphaAt(t, 50, 90), 255);
+  EXPECT_EQ(alphaAt(t, 50, 10), 0);
+}
+
 TEST(ImplicitAnimations, SizeFollowsTheChild) {
   Tester t({.size = {400, 400}});
   auto view = [](double h) {

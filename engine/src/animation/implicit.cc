@@ -1,5 +1,6 @@
 #include "ui/animation/implicit.h"
 
+#include <numbers>
 #include <optional>
 
 #include "ui/animation/animated_state.h"
@@ -129,6 +130,13 @@ Ref AnimatedScale(double scale, AnimatedOptions o, Ref child, Alignment alignmen
       [](const ScaleTarget& v, const Ref& c) {
         return v.scale == 1 ? c : Transform({.scale = v.scale, .alignment = v.alignment}, c);
       },
+      std::move(child));
+}
+
+Ref AnimatedRotation(double turns, AnimatedOptions o, Ref child) {
+  return implicit<double>(
+      turns, std::move(o),
+      [](const double& v, const Ref& c) { return v == 0 ? c : Transform({.rotation = v * 2 * std::numbers::pi}, c); },
       std::move(child));
 }
 

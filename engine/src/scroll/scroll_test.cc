@@ -220,6 +220,27 @@ TEST(ScrollView, DragFlingAndEdges) {
   }
 }
 
+TEST(ScrollView, AShrinkWrappedViewIsAsTallAsItsContentUpToItsLimit) {
+  for (const double content : {120.0, 900.0}) {
+    ui::ScrollController c;
+    ui::Tester t({.size = {400, 600}});
+    t.mount(ui::Align(
+        {.alignment = ui::Alignment::topLeft},
+        ui::Sized({.width = 200}, ui::Column({.mainAxisSize = ui::MainAxisSize::min},
+                                             {ui::Flexible(ui::ScrollView({.controller = &c, .shrinkWrap = true},
+                                                                          ui::Sized({.height = content}))),
+                                              ui::Text("below")}))));
+    const double below = t.rect(ui::find::text("below")).y;
+    if (content < 600) {
+      EXPECT_DOUBLE_EQ(below, content);
+      EXPECT_DOUBLE_EQ(c.maxExtent(), 0);
+    } else {
+      EXPECT_DOUBLE_EQ(below + t.rect(ui::find::text("below")).height, 600);
+      EXPECT_GT(c.maxExtent(), 0);
+    }
+  }
+}
+
 TEST(ScrollView, WheelGoesToTheInnermostScrollableThatCanMove) {
   ui::ScrollController outer, inner;
   ui::Tester t({.size = {400, 600}});

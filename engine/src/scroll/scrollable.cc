@@ -104,6 +104,7 @@ struct RenderScrollViewport final : ViewportBase {
     ScrollAxis axis = ScrollAxis::vertical;
     Insets padding;
     bool scrollbar = false;
+    bool shrinkWrap = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderScrollViewport(const Props& p) : _p(p) { follow(p.controller); }
@@ -112,8 +113,7 @@ struct RenderScrollViewport final : ViewportBase {
     follow(p.controller);
   }
   void performLayout() override {
-    const Size s = constraints().biggest();
-    setSize(s);
+    Size s = constraints().biggest();
     ScrollController* c = _p.controller;
     RenderBox* ch = child();
     const Insets& pad = _p.padding;
@@ -124,6 +124,13 @@ struct RenderScrollViewport final : ViewportBase {
       ch->layout(itemConstraints(_p.axis, cross, std::nullopt));
       content += mainOf(_p.axis, ch->size());
     }
+    if (_p.shrinkWrap) {
+      if (vertical(_p.axis))
+        s.height = constraints().constrainHeight(content);
+      else
+        s.width = constraints().constrainWidth(content);
+    }
+    setSize(s);
     const double vp = mainOf(_p.axis, s);
     c->applyDimensions(vp, 0, std::max(0.0, content - vp));
     if (ch) {
@@ -727,7 +734,7 @@ Ref lazy(LazyListOptions o, bool grid) {
 Ref ScrollView(ScrollViewOptions o, Ref child) {
   ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
   cfg.scrollbar = o.scrollbar;
-  RenderScrollViewport::Props p{nullptr, o.axis, o.padding, o.scrollbar};
+  RenderScrollViewport::Props p{nullptr, o.axis, o.padding, o.scrollbar, o.shrinkWrap};
   return make<ScrollableView>(cfg, [p, child](ScrollController* c) {
     RenderScrollViewport::Props q = p;
     q.controller = c;

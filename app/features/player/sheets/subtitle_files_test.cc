@@ -10,6 +10,7 @@
 
 #include "base/async/run_until.h"
 #include "core/file_pick.h"
+#include "features/player/sheets/panel_test_host.h"
 #include "features/player/sheets/track_labels.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
@@ -28,12 +29,7 @@ std::string utf16le(std::string_view ascii) {
   return out;
 }
 
-class OnePick : public platform::FilePicker {
- public:
-  std::optional<platform::PickedFile> file;
-  base::Task<std::optional<platform::PickedFile>> pickFile(platform::PickFileOptions) override { co_return file; }
-  base::Task<std::optional<fs::path>> pickFolder(std::string) override { co_return std::nullopt; }
-};
+using testing::OnePick;
 
 class SubtitleFiles : public ::testing::Test {
  protected:

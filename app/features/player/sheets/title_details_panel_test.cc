@@ -8,6 +8,8 @@
 
 #include "core/theme/app_theme.h"
 #include "features/player/data/playback_test_env.h"
+#include "features/player/sheets/panel_test_host.h"
+#include "features/player/sheets/player_panels.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 
@@ -111,6 +113,26 @@ TEST_F(TitleDetailsPanelTest, AFailedLoadKeepsTheHeadingAndTryAgainSendsOneReque
   ASSERT_TRUE(shows("Back Again"));
   EXPECT_TRUE(t.exists(ui::find::text("2001")));
   EXPECT_EQ(gets(), 2u);
+}
+
+TEST(TitleDetailsEntry, OpensAsASidePanelAndAnswersTheTappedPersonOrNothing) {
+  const auto facts = [](std::int64_t) -> base::Task<TitleFacts> {
+    co_return TitleFacts{.title = "Loaded", .directors = {{.personId = 9, .name = "Dee Rector", .role = "Director"}}};
+  };
+  using Answer = std::optional<TitleLink>;
+  for (const bool tapPerson : {true, false}) {
+    testing::PanelWindow w;
+    w.open<Answer>([&](ui::Context& cx) { return showTitleDetailsPanel(cx, {.contentId = 5, .load = facts}); });
+    ASSERT_TRUE(w.shows("Dee Rector"));
+    // 480 wide at most, at the right edge.
+    EXPECT_NEAR(w.t.rect(ui::find::byKey(ui::Key("title-details-close"))).right(), 1280 - 12 - 12, 1);
+    w.t.tap(tapPerson ? ui::find::text("Dee Rector") : ui::find::byKey(ui::Key("title-details-close")));
+    w.t.pumpAndSettle();
+    ASSERT_TRUE(w.closed());
+    const Answer a = std::any_cast<Answer>(w.answer);
+    EXPECT_EQ(a.has_value(), tapPerson);
+    EXPECT_EQ(a ? a->personId : std::optional<std::int64_t>(9), 9);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct ScrollViewOptions {
   // Keeps the offset in the stage under this key (for the view's own controller).
   std::string storageKey;
   bool scrollbar = false;
+  // As long as its content along the axis, up to the greatest length allowed, instead of always the greatest.
+  bool shrinkWrap = false;
 };
 Ref ScrollView(ScrollViewOptions o, Ref child);
 
