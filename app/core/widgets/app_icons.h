@@ -83,5 +83,8 @@ inline const IconData close = {detail::path("M6 6L18 18"), detail::path("M18 6L6
 inline const IconData refresh = {detail::path("M20 12C20 16.4 16.4 20 12 20C7.6 20 4 16.4 4 12C4 7.6 7.6 4 12 4"
                                               "C14.8 4 17.2 5.4 18.6 7.6"),
                                  detail::path("M19 3.5V8H14.5")};
+inline const IconData lock = {detail::path("M7 11V8C7 5.2 9.2 3 12 3C14.8 3 17 5.2 17 8V11"),
+                              detail::path("M5.5 11H18.5V20.5H5.5Z")};
+inline const IconData crown = {detail::path("M4 18L3 8L8.5 12L12 5L15.5 12L21 8L20 18Z")};
 
 }  // namespace bl::AppIcons
