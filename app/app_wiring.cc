@@ -29,6 +29,7 @@
 #include "features/content/download_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
+#include "features/download/download_subtitles.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/home/screen/home_screen.h"
@@ -37,6 +38,7 @@
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_hooks.h"
 #include "features/player/start_over_dialog.h"
 #include "features/player/stream_launch.h"
 #include "features/premium/account_pause_notice.h"
@@ -214,6 +216,9 @@ void wireDownloads() {
   fills() +=
       ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
   fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
+  // The player's library subtitles kept beside downloads.
+  fills() += PlayerScreenHooks::keptSubtitles.fill(DownloadSubtitles::saved);
+  fills() += PlayerScreenHooks::keepSubtitle.fill(DownloadSubtitles::keepForDownload);
 }
 
 }  // namespace
