@@ -66,6 +66,9 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "PlayerPageHooks.present",
         "PlayerPageHooks.showCannotPlay",
         "StreamPlayerHooks.present",
+        // The stream player screen's watch party (subsystem 15) and TV watch (subsystem 17):
+        "StreamScreenHooks.joinParty",
+        "StreamScreenHooks.watchCast",
         // Fast downloads:
         "DownloadHooks.fastLinkCurrent",
         // The title page's entries into later features:

@@ -20,6 +20,7 @@
 #include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
 #include "features/player/launch_services.h"
+#include "features/player/screen/player_screen.h"
 #include "ui/channels/encodable.h"
 
 namespace bl {
@@ -114,6 +115,8 @@ class NativeVideo final : public ControlsSource {
   base::Signal<NativeError> errorEvents;
   base::Signal<NativeSteppedDown> steppedDownEvents;
   base::Signal<> completedEvents;
+  // Once, when the engine shows its first frame.
+  base::Signal<> firstFrameEvents;
   base::Signal<std::int64_t> heightEvents;
 
   // The volume a "set volume" command of the boost sends: (percent / 100)^3.
@@ -163,6 +166,9 @@ struct StreamPlayerArgs {
   bool autoSkipIntro = false;
   std::int64_t firstFrameLimitMs = 15'000;
   bool fullscreen = true;
+  std::optional<SeriesPlayback> series;
+  // Records progress (position, duration) for whoever opened the screen.
+  std::function<void(std::int64_t positionMs, std::int64_t durationMs)> onProgress;
 };
 
 // What a relaunch hands the other engine.
@@ -175,8 +181,8 @@ struct OtherEngineRelaunch {
 
 class StreamPlayerHooks {
  public:
-  // The stream player screen. Empty: a stand-in that opens the engine, and
-  // leaves with "failed" / "open" when it cannot, as the screen does.
+  // Shows the stream player screen. Empty: the screen on the root navigator
+  // (presentStreamPlayer).
   static base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> present;
 };
 
