@@ -19,6 +19,7 @@
 #include "base/observe/subscription.h"
 #include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
+#include "features/player/data/player_prefs.h"
 #include "features/player/launch_services.h"
 #include "features/player/screen/player_screen.h"
 #include "ui/channels/encodable.h"
@@ -151,6 +152,8 @@ struct StreamPlayerExit {
   std::optional<std::string> seasonKey;
   std::vector<StreamEpisode> episodes;
   std::optional<std::size_t> index;
+  // A sleep timer still set, for the next screen to carry on.
+  std::optional<ArmedSleepTimer> sleep;
 };
 
 // What the stream player screen is opened with.
@@ -167,6 +170,8 @@ struct StreamPlayerArgs {
   std::int64_t firstFrameLimitMs = 15'000;
   bool fullscreen = true;
   std::optional<SeriesPlayback> series;
+  // A sleep timer still running in the player that handed over.
+  std::optional<ArmedSleepTimer> sleep;
   // Records progress (position, duration) for whoever opened the screen.
   std::function<void(std::int64_t positionMs, std::int64_t durationMs)> onProgress;
 };

@@ -10,7 +10,8 @@ StreamPlayerExit StreamPlayerScreenState::exitWith(std::string reason, std::opti
                           .positionMs = _video ? _video->position() : 0,
                           .durationMs = _video ? _video->duration() : 0,
                           .error = std::move(error),
-                          .firstFrame = _started};
+                          .firstFrame = _started,
+                          .sleep = _sleep};
 }
 
 void StreamPlayerScreenState::flushProgress() {

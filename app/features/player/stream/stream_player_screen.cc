@@ -67,9 +67,7 @@ void StreamPlayerScreenState::initState() {
   MacWindow::addWillCloseListener(_flush);
   MacWindow::attachPlayer(
       [this, a = _alive.guard()](const std::string& command) {
-        if (!a || _leaving) return;
-        if (command == "close") leave(exitWith("back"));
-        if (command == "playPause" && _video) base::spawn(_video->playOrPause());
+        if (a) onWindowCommand(command);
       },
       this);
   PipLink::attach(
@@ -82,6 +80,7 @@ void StreamPlayerScreenState::initState() {
       if (a && mounted() && can != _canCast) setState([&] { _canCast = can; });
     });
   }
+  resumeSleep();
   base::spawn(open());
 }
 
@@ -140,6 +139,11 @@ void StreamPlayerScreenState::listenToEngine(NativeVideo& e) {
     if (!a) return;
     Trail::player("ended");
     if (mounted()) setState();
+    if (_sleep && _sleep->choice == SleepTimerChoice::endOfItem) {
+      if (args().onProgress && _video) args().onProgress(_video->duration(), _video->duration());
+      sleepFired();
+      return;
+    }
     base::spawn(ended());
   }));
   _engineSubs.push_back(e.errorEvents.connect([this, a](NativeError error) {
@@ -156,7 +160,9 @@ void StreamPlayerScreenState::listenToEngine(NativeVideo& e) {
 
 void StreamPlayerScreenState::onFirstFrame() {
   _firstFrameTimer.cancel();
-  if (mounted()) setState([&] { _started = true; });
+  if (!mounted()) return;
+  setState([&] { _started = true; });
+  if (_sleepPending) sleepFired();
 }
 
 void StreamPlayerScreenState::onTracks() {
@@ -207,8 +213,10 @@ void StreamPlayerScreenState::dispose() {
   PipLink::detach(this);
   _progressTimer.cancel();
   _firstFrameTimer.cancel();
+  _sleepTimer.cancel();
   _engineSubs.clear();
   if (_video) base::spawn(_video->dispose());
+  _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);
   MacWindow::detachPlayer(this);
   _keysFocus.unfocus();

@@ -49,6 +49,16 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   void onLifecycle(ui::AppLifecycle state);
   void flushProgress();
 
+  // ---- keys, window commands and the sleep timer (stream_player_commands.cc)
+  void onWindowCommand(const std::string& command);
+  void closeFromKey();
+  void playPauseFromKey();
+  void seekFromKey(int seconds);
+  void readerSeeked(std::int64_t positionMs);
+  base::Task<> cycleAudio();
+  void resumeSleep();
+  void sleepFired();
+
   // ---- progress, the end and the connection (stream_player_progress.cc)
   void watchTick(std::int64_t positionMs, std::int64_t durationMs);
   base::Task<> ended();
@@ -80,6 +90,11 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   bool _autoNext = false;
   bool _atEnd = false;
   bool _canCast = false;
+  std::optional<ArmedSleepTimer> _sleep;
+  base::Timer _sleepTimer;
+  bool _sleepPending = false;
+  std::optional<std::int64_t> _keySeekTarget;
+  base::Timer _keySeekTimer;
   bool _fullscreen = false;
   ui::FocusNode _keysFocus;
   MacWindow::WillCloseListener _flush;

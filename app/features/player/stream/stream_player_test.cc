@@ -11,6 +11,7 @@
 #include "ui/channels/event_channel.h"
 #include "ui/channels/method_channel.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -43,9 +44,11 @@ class FakeEngineHost {
   }
   void serve(bool on) {
     calls.clear();
+    seeks.clear();
     if (!on) return commands->setMethodCallHandler(nullptr);
     commands->setMethodCallHandler([this](const ui::MethodCall& call, ui::MethodResult result) {
       calls.push_back(call.method);
+      if (call.method == "seek") seeks.push_back(call.arguments.find("ms")->asInt());
       if (call.method == "create") return result.success(ui::EncodableMap{{"id", 7}});
       result.success();
     });
@@ -62,6 +65,7 @@ class FakeEngineHost {
   std::unique_ptr<ui::EventChannel> events;
   std::shared_ptr<ui::EventSink> sink;
   std::vector<std::string> calls;
+  std::vector<std::int64_t> seeks;
 
  private:
   FakeEngineHost() {
@@ -79,7 +83,8 @@ class StreamScreen : public ApiClientTest {
     ApiClientTest::SetUp();
     engine.serve(true);
     auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<Page>(); }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}})));
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
   }
   void TearDown() override {
     t.mount(ui::Nothing());
@@ -111,6 +116,12 @@ class StreamScreen : public ApiClientTest {
     t.pump(200);  // the fade out
     EXPECT_FALSE(showing());
     return task.result();
+  }
+  // The host window's player command, as the window host sends it.
+  static void windowCommand(const std::string& command) {
+    ui::MethodChannel window(ui::Messenger::instance().host(), "brisalune/window");
+    auto sending = window.invokeMethod("player", ui::Encodable(command));
+    base::runUntil(sending);
   }
   static StreamPlayerArgs hls() {
     return {.address = "https://cdn/master.m3u8",
@@ -221,6 +232,60 @@ TEST_F(StreamScreen, EscapeLeavesWithBackAndTheLastPositionHandedOn) {
   EXPECT_EQ(exit->reason, "back");
   EXPECT_EQ(exit->positionMs, 2'000);
   EXPECT_EQ(progress, std::vector<std::string>{"2000/9000"});
+}
+
+TEST_F(StreamScreen, KeySeeksWithinHalfASecondAddUpToOneSeekWithinTheTitle) {
+  auto leaving = present(hls());
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  engine.send({{"type", "state"}, {"position", 50'000}, {"duration", 75'000}, {"playing", true}});
+  for (int i = 0; i < 3; ++i) {
+    windowCommand("seekForward");
+    t.pump(300);
+  }
+  t.pump(200);
+  EXPECT_TRUE(base::runUntil([&] { return !engine.seeks.empty(); }));
+  EXPECT_EQ(engine.seeks, std::vector<std::int64_t>{75'000});  // 30 s ahead, kept within the title
+  windowCommand("close");
+  const std::optional<StreamPlayerExit> exit = exitOf(leaving);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->reason, "back");
+}
+
+TEST_F(StreamScreen, ACarriedSleepTimerThatRanOutWaitsForTheFirstFrameThenPauses) {
+  StreamPlayerArgs args = hls();
+  args.sleep = ArmedSleepTimer{.choice = SleepTimerChoice::minutes15, .deadlineMs = t.clock().nowMs() - 1};
+  auto leaving = present(std::move(args));
+  opened();
+  engine.send({{"type", "state"}, {"position", 3'000}, {"duration", 9'000}, {"playing", true}});
+  t.pump(16);
+  EXPECT_FALSE(engine.called("pause"));
+  engine.send({{"type", "firstFrame"}});
+  t.pump(16);
+  EXPECT_TRUE(base::runUntil([&] { return engine.called("pause"); }));
+  t.pump(300);
+  EXPECT_TRUE(t.exists(ui::find::text("Sleep timer")));
+  EXPECT_TRUE(t.exists(ui::find::text("Paused. Press play to carry on.")));
+  EXPECT_EQ(progress, std::vector<std::string>{"3000/9000"});
+  windowCommand("close");
+  const std::optional<StreamPlayerExit> exit = exitOf(leaving);
+  ASSERT_TRUE(exit);
+  EXPECT_FALSE(exit->sleep);  // it fired: nothing left to carry on
+}
+
+TEST_F(StreamScreen, TheEndWithTheEndOfItemSleepChoiceRecordsTheEndAndStaysPaused) {
+  StreamPlayerArgs args = hls();
+  args.sleep = ArmedSleepTimer{.choice = SleepTimerChoice::endOfItem};
+  auto leaving = present(std::move(args));
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  engine.send({{"type", "state"}, {"position", 9'000}, {"duration", 9'000}, {"ended", true}});
+  t.pump(300);
+  EXPECT_TRUE(showing());
+  EXPECT_EQ(progress, std::vector<std::string>{"9000/9000"});
+  EXPECT_TRUE(t.exists(ui::find::text("The film finished.")));
+  windowCommand("close");
+  exitOf(leaving);
 }
 
 }  // namespace

@@ -58,14 +58,15 @@ ui::Ref StreamPlayerScreenState::build(ui::Context&) {
                         [this](const ui::KeyEvent& e) {
                           if (!e.down) return ui::KeyResult::ignored;
                           if (e.key == "Escape") {
-                            leave(exitWith("back"));
-                            return ui::KeyResult::handled;
+                            closeFromKey();
+                          } else if (e.key == "space" || e.key == "k") {
+                            playPauseFromKey();
+                          } else if (e.key == "Left" || e.key == "Right") {
+                            seekFromKey(e.key == "Left" ? -10 : 10);
+                          } else {
+                            return ui::KeyResult::ignored;
                           }
-                          if ((e.key == "space" || e.key == "k") && _video) {
-                            base::spawn(_video->playOrPause());
-                            return ui::KeyResult::handled;
-                          }
-                          return ui::KeyResult::ignored;
+                          return ui::KeyResult::handled;
                         }},
                    page);
 }
