@@ -16,6 +16,7 @@
 #include "features/player/data/episode_meta.h"
 #include "features/player/data/playback_env.h"
 #include "features/player/data/subtitle_language_prefs.h"
+#include "features/player/external_video.h"
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_hooks.h"
@@ -181,6 +182,22 @@ TEST_F(Screen, ALocalFilePlaysFittedOnOpaqueBlackAndTakesTheKeys) {
 
   closeAndWait(opening);
   EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/close").empty());  // a local file holds no session
+}
+
+TEST_F(Screen, AVideoFileFromOutsideOpensOnThisScreenAndItsPictureMoves) {
+  svc.on("GET", "/svc/api/search*").json({{"results", Json::array()}});
+  auto opening = openExternalVideo(shell().view(), testing_media::longClip());
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  // The moving pattern: some pixel of the fitted picture differs between two moments of playback.
+  const auto picture = [&] {
+    std::vector<std::uint32_t> row;
+    for (int x = 200; x < 1080; x += 40) row.push_back(t.pixel(x, 360).argb);
+    return row;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 500; }));
+  const std::vector<std::uint32_t> before = picture();
+  EXPECT_TRUE(pumpUntil([&] { return picture() != before; }));
+  closeAndWait(opening);
 }
 
 TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
