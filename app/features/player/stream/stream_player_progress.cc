@@ -1,6 +1,9 @@
 // Progress of the stream player screen: the watched rule over 5 s buckets,
 // the end of playback, and the reload and give-up of a lost connection.
 #include "core/api/api_client.h"
+#include "core/utils/pattern.h"
+#include "features/player/data/episode_meta_matching.h"
+#include "features/player/data/episode_numbering.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/stream/stream_player_state.h"
 
@@ -47,6 +50,26 @@ base::Task<> StreamPlayerScreenState::ended() {
     }
   }
   leave(exitWith("ended"));
+}
+
+base::Task<> StreamPlayerScreenState::loadEpisodeName() {
+  auto a = _alive.guard();
+  const StreamPlayerArgs& in = args();
+  const std::optional<SeasonEpisode> place = parseEpisodeLabel(in.episodeLabel);
+  if (!place) co_return;
+  const int season = static_cast<int>(place->season);
+  auto resolving = EpisodeMetaResolver::resolve(in.contentId, season, in.title);
+  const EpisodeMetaMap meta = co_await resolving;
+  if (!a || !mounted()) co_return;
+  std::optional<EpisodeMeta> found;
+  if (in.series) {
+    found = matchedEpisodeMetaOf(in.series->episodes, static_cast<std::int64_t>(in.series->index), meta, season);
+  } else if (auto it = meta.find(episodeMetaKey(place->season, place->episode)); it != meta.end()) {
+    found = it->second;
+  }
+  const std::optional<std::string> name = meaningfulEpisodeTitle(found ? found->title : std::nullopt);
+  if (!name || lowerText(*name) == lowerText(trimView(in.episodeLabel.value_or("")))) co_return;
+  setState([&] { _episodeName = name; });
 }
 
 PlaybackConnection& StreamPlayerScreenState::conn() {

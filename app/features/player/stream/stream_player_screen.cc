@@ -82,6 +82,7 @@ void StreamPlayerScreenState::initState() {
   }
   resumeSleep();
   base::spawn(open());
+  base::spawn(loadEpisodeName());
 }
 
 base::Task<> StreamPlayerScreenState::open() {

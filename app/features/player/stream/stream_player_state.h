@@ -63,6 +63,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   void watchTick(std::int64_t positionMs, std::int64_t durationMs);
   base::Task<> ended();
   bool hasNext() const;
+  // The episode's own title for the heading, when the guide has a meaningful one.
+  base::Task<> loadEpisodeName();
   PlaybackConnection& conn();
   base::Task<> reloadStream();
   void connectionGaveUp();
@@ -87,6 +89,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   std::optional<std::int64_t> _lastBucket;
   bool _autoWatched = false;
   std::vector<std::string> _engineLines;
+  std::optional<std::string> _episodeName;
   bool _autoNext = false;
   bool _atEnd = false;
   bool _canCast = false;

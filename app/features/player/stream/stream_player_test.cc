@@ -288,5 +288,23 @@ TEST_F(StreamScreen, TheEndWithTheEndOfItemSleepChoiceRecordsTheEndAndStaysPause
   exitOf(leaving);
 }
 
+TEST_F(StreamScreen, TheHeadingNamesTheEpisodeByItsOwnTitleFromTheGuide) {
+  svc.on("GET", "/svc/api/content/77/episode-guide")
+      .json({{"episodes", {{{"season_number", 1}, {"episode_number", 2}, {"title", "The Return"}}}}});
+  StreamPlayerArgs args = hls();
+  args.contentId = 77;
+  args.title = "Show";
+  args.episodeLabel = "S01E02";
+  auto leaving = present(std::move(args));
+  opened();
+  EXPECT_TRUE(base::runUntil([&] {
+    t.pump(16);
+    return t.exists(ui::find::text("S01E02 · The Return"));
+  }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/content/77/episode-guide")[0].param("season"), "1");
+  windowCommand("close");
+  exitOf(leaving);
+}
+
 }  // namespace
 }  // namespace bl

@@ -2,6 +2,7 @@
 // heading, the opening ring until the first frame, the engine's own caption
 // lines, and the connection notice. Esc leaves with "back".
 #include "core/i18n/tr.h"
+#include "features/player/data/episode_meta.h"
 #include "features/player/stream/stream_player_state.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -16,9 +17,13 @@ namespace {
 constexpr ui::Color kBlack(0xff000000);
 constexpr ui::Color kWhite(0xffffffff);
 
-ui::Ref heading(const StreamPlayerArgs& args) {
+ui::Ref heading(const StreamPlayerArgs& args, const std::optional<std::string>& episodeName) {
   ui::Refs lines{ui::Text(args.title, {.style = {.size = 18, .weight = 600, .color = kWhite}})};
-  if (args.episodeLabel) lines.push_back(ui::Text(*args.episodeLabel, {.style = {.size = 14, .color = kWhite}}));
+  if (args.episodeLabel) {
+    const std::string label = displayEpisodeLabel(*args.episodeLabel);
+    const std::string line = episodeName ? label + " · " + *episodeName : label;
+    lines.push_back(ui::Text(line, {.style = {.size = 14, .color = kWhite}}));
+  }
   return ui::Padding({.all = 24},
                      ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
                                 std::move(lines)));
@@ -49,7 +54,7 @@ ui::Ref StreamPlayerScreenState::build(ui::Context&) {
         ui::Align({.alignment = ui::Alignment::topCenter},
                   ui::Padding({.top = 24}, ui::Text(tr(notice), {.style = {.size = 15, .color = kWhite}}))));
   }
-  layers.push_back(heading(args()));
+  layers.push_back(heading(args(), _episodeName));
   ui::Ref page = ui::Keyed(ui::Key("stream-player-screen"), ui::Stack(std::move(layers)));
   page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);
   return ui::Focus({.node = &_keysFocus,
