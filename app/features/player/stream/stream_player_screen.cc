@@ -3,8 +3,10 @@
 // everything go.
 #include "features/player/stream/stream_player_screen.h"
 
+#include <algorithm>
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
+
 #include "core/theme/app_theme.h"
 #include "features/player/pip_link.h"
 #include "features/player/stream/stream_player_state.h"
@@ -62,6 +64,7 @@ StreamPlayerScreenState::~StreamPlayerScreenState() = default;
 
 void StreamPlayerScreenState::initState() {
   Trail::player("open");
+  _freeEpisode = FreeEpisode::current;
   _fullscreen = args().fullscreen;
   _flush = MacWindow::listener([this] { flushProgress(); });
   MacWindow::addWillCloseListener(_flush);
@@ -170,6 +173,31 @@ void StreamPlayerScreenState::onTracks() {
   if (_reloading) {
     _reloading = false;
     conn().recovered();
+  }
+  if (mounted()) base::spawn(capFree());
+}
+
+std::vector<std::int64_t> StreamPlayerScreenState::heights() const {
+  std::vector<std::int64_t> out;
+  if (!_video) return out;
+  for (const NativeTrack& t : _video->tracks.videos) {
+    if (t.height <= 0 || (_freeEpisode && t.height > _freeEpisode->maxHeight)) continue;
+    if (std::find(out.begin(), out.end(), t.height) == out.end()) out.push_back(t.height);
+  }
+  std::sort(out.rbegin(), out.rend());
+  return out;
+}
+
+base::Task<> StreamPlayerScreenState::capFree() {
+  if (!_freeEpisode || !_video || _qualityHeight != 0) co_return;
+  const std::vector<std::int64_t> allowed = heights();
+  std::optional<std::int64_t> fallback;
+  if (!allowed.empty()) fallback = allowed.front();
+  std::shared_ptr<NativeVideo> engine = _video;
+  try {
+    auto capping = engine->setMaxHeight(_freeEpisode->maxHeight, fallback);
+    co_await capping;
+  } catch (...) {
   }
 }
 

@@ -15,6 +15,7 @@
 #include "base/observe/subscription.h"
 #include "core/mac_window.h"
 #include "features/player/data/playback_connection.h"
+#include "features/player/free_episode.h"
 #include "features/player/stream/stream_player_screen.h"
 #include "ui/focus/focus.h"
 #include "ui/lifecycle.h"
@@ -41,6 +42,9 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   void onPosition(std::int64_t positionMs);
   void onLoading(bool loading);
   void onTracks();
+  // A free first episode plays no higher than its cap while quality is Auto.
+  base::Task<> capFree();
+  std::vector<std::int64_t> heights() const;
 
   // ---- the way out (stream_player_exit.cc)
   StreamPlayerExit exitWith(std::string reason, std::optional<std::string> error = std::nullopt);
@@ -80,6 +84,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   base::Subscription _subsConn;
   std::optional<double> _aspect;
   std::int64_t _qualityHeight = 0;
+  std::optional<FreePlace> _freeEpisode;
   base::Timer _progressTimer;
   base::Timer _firstFrameTimer;
   std::vector<base::Subscription> _engineSubs;

@@ -45,10 +45,13 @@ class FakeEngineHost {
   void serve(bool on) {
     calls.clear();
     seeks.clear();
+    qualities.clear();
     if (!on) return commands->setMethodCallHandler(nullptr);
     commands->setMethodCallHandler([this](const ui::MethodCall& call, ui::MethodResult result) {
       calls.push_back(call.method);
       if (call.method == "seek") seeks.push_back(call.arguments.find("ms")->asInt());
+      if (call.method == "maxHeight") return result.notImplemented();
+      if (call.method == "quality") qualities.push_back(call.arguments.find("height")->asInt());
       if (call.method == "create") return result.success(ui::EncodableMap{{"id", 7}});
       result.success();
     });
@@ -66,6 +69,7 @@ class FakeEngineHost {
   std::shared_ptr<ui::EventSink> sink;
   std::vector<std::string> calls;
   std::vector<std::int64_t> seeks;
+  std::vector<std::int64_t> qualities;
 
  private:
   FakeEngineHost() {
@@ -302,6 +306,20 @@ TEST_F(StreamScreen, TheHeadingNamesTheEpisodeByItsOwnTitleFromTheGuide) {
     return t.exists(ui::find::text("S01E02 · The Return"));
   }));
   EXPECT_EQ(svc.requests("GET", "/svc/api/content/77/episode-guide")[0].param("season"), "1");
+  windowCommand("close");
+  exitOf(leaving);
+}
+
+TEST_F(StreamScreen, AFreeEpisodeIsCappedAtItsHeightOnAnEngineWithoutAMaximum) {
+  FreeEpisode::current = FreePlace{.contentId = 77, .season = 1, .episode = 1, .maxHeight = 540};
+  auto leaving = present(hls());
+  opened();
+  const auto video = [](std::int64_t height) { return ui::Encodable(ui::EncodableMap{{"height", height}}); };
+  engine.send({{"type", "tracks"}, {"videos", ui::EncodableList{video(1080), video(480), video(720), video(480)}}});
+  EXPECT_TRUE(base::runUntil([&] { return !engine.qualities.empty(); }));
+  EXPECT_EQ(engine.qualities, std::vector<std::int64_t>{480});  // the highest height within the cap
+  EXPECT_EQ(screen().heights(), std::vector<std::int64_t>{480});
+  FreeEpisode::resetForTest();
   windowCommand("close");
   exitOf(leaving);
 }
