@@ -24,7 +24,7 @@ void StreamPlayerScreenState::onWindowCommand(const std::string& command) {
 void StreamPlayerScreenState::closeFromKey() { leave(exitWith("back")); }
 
 void StreamPlayerScreenState::playPauseFromKey() {
-  if (_video) base::spawn(_video->playOrPause());
+  if (_video) engineCall(_video->playOrPause());
 }
 
 void StreamPlayerScreenState::seekFromKey(int seconds) {
@@ -34,7 +34,7 @@ void StreamPlayerScreenState::seekFromKey(int seconds) {
   _keySeekTimer = base::Timer::once(480, [this] {
     const std::optional<std::int64_t> target = std::exchange(_keySeekTarget, std::nullopt);
     if (!_video || !target || !mounted()) return;
-    base::spawn(_video->seekSafely(*target));
+    engineCall(_video->seekSafely(*target));
     readerSeeked(*target);
   });
 }
@@ -87,7 +87,7 @@ void StreamPlayerScreenState::sleepFired() {
   const SleepTimerChoice choice = _sleep->choice;
   setState([&] { _sleep.reset(); });
   const bool wasPlaying = _video && _video->playing();
-  if (_video) base::spawn(_video->pause());
+  if (_video) engineCall(_video->pause());
   if (wasPlaying) flushProgress();
   showAppSnackBar(context(), tr("Sleep timer"),
                   {.detail = sleepTimerDetail(choice, args().series.has_value(), wasPlaying)});

@@ -39,12 +39,12 @@ void StreamPlayerScreenState::watchFirstFrame() {
 void StreamPlayerScreenState::onLifecycle(ui::AppLifecycle state) {
   if (!_video) return;
   if (state == ui::AppLifecycle::hidden) {
-    base::spawn(_video->pause());
+    engineCall(_video->pause());
     _firstFrameTimer.cancel();
     flushProgress();
   } else if (state == ui::AppLifecycle::resumed && !_started && !_leaving) {
     // A screen that already showed a picture stays paused on its return.
-    base::spawn(_video->play());
+    engineCall(_video->play());
     watchFirstFrame();
   }
 }

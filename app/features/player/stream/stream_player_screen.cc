@@ -45,7 +45,16 @@ base::Task<std::optional<StreamPlayerExit>> engineOnly(StreamPlayerArgs args) {
   co_return StreamPlayerExit{.reason = "back"};
 }
 
+template <typename T>
+base::Task<> keptFor(std::shared_ptr<NativeVideo>, base::Task<T> call) {
+  co_await call;
+}
+
 }  // namespace
+
+// The screen may go before the engine answers; the engine must not.
+void StreamPlayerScreenState::engineCall(base::Task<> call) { base::spawn(keptFor(_video, std::move(call))); }
+void StreamPlayerScreenState::engineCall(base::Task<bool> call) { base::spawn(keptFor(_video, std::move(call))); }
 
 base::Task<std::optional<StreamPlayerExit>> presentStreamPlayer(LaunchView view, StreamPlayerArgs args) {
   ui::Context* cx = view.context();
@@ -244,7 +253,7 @@ void StreamPlayerScreenState::dispose() {
   _firstFrameTimer.cancel();
   _sleepTimer.cancel();
   _engineSubs.clear();
-  if (_video) base::spawn(_video->dispose());
+  if (_video) engineCall(_video->dispose());
   _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);
   MacWindow::detachPlayer(this);

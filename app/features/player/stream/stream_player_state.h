@@ -33,6 +33,10 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
 
   const StreamPlayerArgs& args() const { return view().args; }
 
+  // Runs a call of the engine with the engine kept alive until it is answered.
+  void engineCall(base::Task<> call);
+  void engineCall(base::Task<bool> call);
+
   // ---- opening and the engine's events (stream_player_screen.cc)
   base::Task<> open();
   void listenToEngine(NativeVideo& engine);
