@@ -31,6 +31,7 @@
 #include "features/download/download_feedback.h"
 #include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
+#include "features/download/download_subtitles.h"
 #include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
@@ -40,6 +41,7 @@
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_hooks.h"
 #include "features/player/sheets/episode_browser.h"
 #include "features/player/start_over_dialog.h"
 #include "features/player/stream_launch.h"
@@ -219,6 +221,9 @@ void wireDownloads() {
       ShellLinks::downloadCountBadge.fill([](std::optional<ui::Color> ring) { return DownloadCountBadge(ring); });
   fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
   fills() += DownloadHooks::fastLinkCurrent.fill(currentFastLink);
+  // The player's library subtitles kept beside downloads.
+  fills() += PlayerScreenHooks::keptSubtitles.fill(DownloadSubtitles::saved);
+  fills() += PlayerScreenHooks::keepSubtitle.fill(DownloadSubtitles::keepForDownload);
 }
 
 // The player's episode browser downloads an episode through the download engine.

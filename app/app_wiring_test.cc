@@ -66,6 +66,9 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "PlayerPageHooks.present",
         "PlayerPageHooks.showCannotPlay",
         "StreamPlayerHooks.present",
+        // The stream player screen's watch party and TV watch:
+        "StreamScreenHooks.joinParty",
+        "StreamScreenHooks.watchCast",
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",
         "DetailLinks.partyEpisode",

@@ -7,8 +7,10 @@
 //                             painted in a 1280x720 window, against `mpv --vo=null`
 //                             playing the same stretch; counters cores, mpv_null_cores, ratio
 //                             (medians of rounds; frames_painted in the last round)
-// The window is the engine's stage composited into a window-sized surface on
-// every frame it asks for, as the GTK view widget does.
+// The screen is the full player screen, opened through openPlayer from a page of
+// the window's navigator, as the program opens a file named at launch. The
+// window is the engine's stage composited into a window-sized surface on every
+// frame it asks for, as the GTK view widget does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,12 +21,16 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "base/async/worker.h"
+#include "core/theme/app_theme.h"
+#include "features/player/open_player.h"
+#include "features/player/screen/screen_state.h"
 #include "mpv_reference.h"
 #include "platform/video/mpv_library.h"
 #include "platform/video/player.h"
-#include "platform/video/video_output.h"
 #include "testing/media/media.h"
-#include "ui/image/texture_view.h"
+#include "ui/element.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/stage.h"
 
 namespace {
@@ -33,29 +39,59 @@ constexpr int kRounds = 5;
 constexpr int kPlaybackRounds = 3;
 constexpr int kSeconds = 6;
 
-// What the player screen puts on show: a player, its output drawing into the
-// buffer of a texture view, and the view filling the window with black bars, the
-// same objects openPlayer makes. When the player screen lands, open it here
-// through openPlayer instead (on a route of the window's navigator) and keep
-// the rest of the bench as it is.
-struct PlayerOnShow {
-  ui::PixelBufferRef frames = ui::PixelBuffer::make();
-  platform::video::Player player{{.title = "Brisalune", .logLevel = "error", .bufferSize = 64 << 20}};
-  std::unique_ptr<platform::video::VideoOutput> output;
+// The page a launch starts from, in a window's navigator, as the shell is.
+class LaunchPage : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
 
-  explicit PlayerOnShow(const std::string& clip) {
-    base::runUntil(player.setProperty("ao", "null"));
-    base::runUntil(player.setProperty("hwdec", "no"));
-    output = std::make_unique<platform::video::VideoOutput>(
-        player, platform::video::VideoOutputConfiguration{.enableHardwareAcceleration = false, .target = frames});
-    base::runUntil(output->ready());
-    base::runUntil(player.open(clip, {.play = true}));
+class LaunchPageState : public ui::State<LaunchPage> {
+ public:
+  static inline LaunchPageState* shown = nullptr;
+  void initState() override { shown = this; }
+  void dispose() override { shown = nullptr; }
+  ui::Ref build(ui::Context&) override { return ui::Nothing(); }
+  bl::LaunchView view() { return bl::LaunchView(&context(), _alive.guard()); }
+
+ private:
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> LaunchPage::createState() const { return std::make_unique<LaunchPageState>(); }
+
+ui::Ref appRoot() {
+  auto page = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<LaunchPage>(); }});
+  return bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                              ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {page}})));
+}
+
+bl::PlayerScreenState* findScreen(ui::Element& e) {
+  if (auto* element = dynamic_cast<ui::StatefulElement*>(&e)) {
+    if (auto* s = dynamic_cast<bl::PlayerScreenState*>(element->state())) return s;
+  }
+  bl::PlayerScreenState* found = nullptr;
+  e.visitChildren([&](ui::Element& child) {
+    if (!found) found = findScreen(child);
+  });
+  return found;
+}
+
+// The full player screen on the clip, opened through openPlayer from the launch page
+// and closed again (its player released) when this goes.
+struct PlayerOnShow {
+  base::Task<> opening;
+  bl::PlayerScreenState* screen = nullptr;
+
+  PlayerOnShow(ui::Stage& stage, const std::string& clip)
+      : opening(bl::openPlayer(LaunchPageState::shown->view(), {.title = "Bench", .localPath = clip})) {
+    base::runUntil([&] { return (screen = findScreen(*stage.rootElement())) != nullptr; }, 20000);
   }
   ~PlayerOnShow() {
-    output->dispose();
-    player.dispose();
+    if (screen) ui::Navigator::of(LaunchPageState::shown->context()).pop();
+    base::runUntil([&] { return opening.done() && platform::video::Player::liveCores() == 0; }, 20000);
   }
-  ui::Ref view() const { return ui::TextureView(frames, {.bars = ui::Color(0xFF000000)}); }
+  ui::PixelBufferRef frames() const { return screen ? screen->_frames : nullptr; }
+  const platform::video::PlayerState& state() const { return screen->player().state(); }
 };
 
 // A 1280x720 window: a frame runs on the loop whenever the stage wants one and
@@ -65,15 +101,15 @@ class Window {
   Window() {
     _stage.setWindow({1280, 720}, 1);
     _wanted = _stage.frameWanted().connect([this] { schedule(); });
+    _stage.setRoot(appRoot());
+    schedule();
+    base::runUntil([] { return LaunchPageState::shown != nullptr; }, 5000);
   }
   ~Window() {
     _alive = nullptr;
     cairo_surface_destroy(_surface);
   }
-  void show(ui::Ref view) {
-    _stage.setRoot(std::move(view));
-    schedule();
-  }
+  ui::Stage& stage() { return _stage; }
   // Frames painted while the video had drawn at least one picture.
   int videoFramesPainted() const { return _videoFrames; }
 
@@ -121,9 +157,8 @@ void BM_PlayerFirstFrame1080p(benchmark::State& state) {
     for (int round = 0; round < kRounds; ++round) {
       Window window;
       const double start = bench::wallNow();
-      PlayerOnShow shown(clip);
-      window.watching = shown.frames;
-      window.show(shown.view());
+      PlayerOnShow shown(window.stage(), clip);
+      window.watching = shown.frames();
       base::runUntil([&] { return window.videoFramesPainted() > 0; }, 20000);
       ours.push_back(bench::wallNow() - start);
 
@@ -142,10 +177,9 @@ BENCHMARK(BM_PlayerFirstFrame1080p)->Iterations(1)->Unit(benchmark::kMillisecond
 // CPU seconds per second while the player plays kSeconds of the clip on show.
 double playbackCores(const std::string& clip, int& painted) {
   Window window;
-  PlayerOnShow shown(clip);
-  window.watching = shown.frames;
-  window.show(shown.view());
-  const auto& s = shown.player.state();
+  PlayerOnShow shown(window.stage(), clip);
+  window.watching = shown.frames();
+  const auto& s = shown.state();
   base::runUntil([&] { return s.position > 0 && window.videoFramesPainted() > 0; }, 20000);
   const double cpuStart = bench::selfCpuSeconds(), start = bench::wallNow();
   const int paintedStart = window.videoFramesPainted();

@@ -704,7 +704,8 @@ base::Task<> Player::setAudioTrack(AudioTrack track) {
 
 base::Task<> Player::setSubtitleTrack(SubtitleTrack track) {
   auto impl = _impl;
-  if (track.uri || track.data) {
+  // A row the player already lists is selected by its id; only a new file or text is added.
+  if ((track.uri || track.data) && track.id.empty()) {
     const std::string source = track.data ? std::string(kMemoryPrefix) + track.source : track.source;
     std::vector<std::string> args = {"sub-add", source, "select"};
     if (!track.title.empty() || !track.language.empty()) args.push_back(track.title);

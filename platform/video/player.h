@@ -114,7 +114,8 @@ class Player {
   base::Task<> setVideoTrack(VideoTrack track);
   base::Task<> setAudioTrack(AudioTrack track);
   // A file or text track is added to the player and selected; it fails with a
-  // PlayerError when libmpv cannot read it.
+  // PlayerError when libmpv cannot read it. A track the player lists (it has
+  // an id) is only selected.
   base::Task<> setSubtitleTrack(SubtitleTrack track);
 
   // Properties by name, as text, as libmpv takes and gives them.

@@ -148,6 +148,12 @@ TEST_F(PlayerTest, AddsExternalSubtitleFilesAndTexts) {
   auto bad = player->setSubtitleTrack(SubtitleTrack::fromUri("/nonexistent/none.vtt", "Missing"));
   EXPECT_THROW(runUntil(bad), PlayerError);
   EXPECT_EQ(player->state().track.subtitle.title, "Typed");
+
+  // A listed row of an added file is selected again, not added a second time.
+  const std::size_t rows = player->state().tracks.subtitle.size();
+  runUntil(player->setSubtitleTrack(added));
+  ASSERT_TRUE(runUntil([&] { return player->state().track.subtitle.id == added.id; }));
+  EXPECT_EQ(player->state().tracks.subtitle.size(), rows);
 }
 
 TEST_F(PlayerTest, SeeksAndCompletesAtTheEnd) {

@@ -5,6 +5,7 @@
 
 #include "features/player/data/audio_language.h"
 #include "features/player/data/stream_option.h"
+#include "features/player/stream/stream_player_screen.h"
 #include "ui/channels/event_channel.h"
 #include "ui/channels/method_channel.h"
 
@@ -176,8 +177,10 @@ void NativeVideo::onEvent(const ui::Encodable& e) {
     }
     cuesEvents.emit(cues);
   } else if (type == "firstFrame") {
+    const bool first = !_firstFrame;
     _firstFrame = true;
     setBuffering(_engineBuffering);
+    if (first) firstFrameEvents.emit();
   } else if (type == "error") {
     errorEvents.emit({e.at("code").stringOr().value_or("unknown"), e.at("firstFrame").boolOr().value_or(false)});
   } else if (type == "texture") {
@@ -294,26 +297,8 @@ base::Task<> NativeVideo::dispose() {
   }
 }
 
-namespace {
-
-base::Task<std::optional<StreamPlayerExit>> standInScreen(StreamPlayerArgs args) {
-  std::shared_ptr<NativeVideo> engine;
-  try {
-    auto opening = NativeVideo::open(args.address, args.hls, args.startMs, args.audioLangs);
-    engine = co_await opening;
-  } catch (...) {
-    co_return StreamPlayerExit{.reason = "failed", .positionMs = args.startMs, .error = "open"};
-  }
-  // The stream player screen is not built yet: nothing shows the engine.
-  auto closing = engine->dispose();
-  co_await closing;
-  co_return StreamPlayerExit{.reason = "back", .positionMs = args.startMs};
-}
-
-}  // namespace
-
 base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> StreamPlayerHooks::present{
-    "StreamPlayerHooks.present", [](LaunchView, StreamPlayerArgs args) { return standInScreen(std::move(args)); }};
+    "StreamPlayerHooks.present", presentStreamPlayer};
 
 base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath, std::string title,
                                                               OtherEngineRelaunch relaunch) {

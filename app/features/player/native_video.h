@@ -19,7 +19,9 @@
 #include "base/observe/subscription.h"
 #include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
+#include "features/player/data/player_prefs.h"
 #include "features/player/launch_services.h"
+#include "features/player/screen/player_screen.h"
 #include "ui/channels/encodable.h"
 
 namespace bl {
@@ -114,6 +116,8 @@ class NativeVideo final : public ControlsSource {
   base::Signal<NativeError> errorEvents;
   base::Signal<NativeSteppedDown> steppedDownEvents;
   base::Signal<> completedEvents;
+  // Once, when the engine shows its first frame.
+  base::Signal<> firstFrameEvents;
   base::Signal<std::int64_t> heightEvents;
 
   // The volume a "set volume" command of the boost sends: (percent / 100)^3.
@@ -148,6 +152,8 @@ struct StreamPlayerExit {
   std::optional<std::string> seasonKey;
   std::vector<StreamEpisode> episodes;
   std::optional<std::size_t> index;
+  // A sleep timer still set, for the next screen to carry on.
+  std::optional<ArmedSleepTimer> sleep;
 };
 
 // What the stream player screen is opened with.
@@ -163,6 +169,11 @@ struct StreamPlayerArgs {
   bool autoSkipIntro = false;
   std::int64_t firstFrameLimitMs = 15'000;
   bool fullscreen = true;
+  std::optional<SeriesPlayback> series;
+  // A sleep timer still running in the player that handed over.
+  std::optional<ArmedSleepTimer> sleep;
+  // Records progress (position, duration) for whoever opened the screen.
+  std::function<void(std::int64_t positionMs, std::int64_t durationMs)> onProgress;
 };
 
 // What a relaunch hands the other engine.
@@ -175,8 +186,8 @@ struct OtherEngineRelaunch {
 
 class StreamPlayerHooks {
  public:
-  // The stream player screen. Empty: a stand-in that opens the engine, and
-  // leaves with "failed" / "open" when it cannot, as the screen does.
+  // Shows the stream player screen. Empty: the screen on the root navigator
+  // (presentStreamPlayer).
   static base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> present;
 };
 

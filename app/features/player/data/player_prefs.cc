@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/i18n/tr.h"
 #include "features/player/data/playback_env.h"
 
 namespace bl {
@@ -152,6 +153,13 @@ std::string formatSleepRemaining(std::int64_t remainingMs) {
   std::int64_t minutes = remainingMs / 60'000;
   if (minutes >= 1) return std::to_string(minutes) + "m";
   return std::to_string(std::max<std::int64_t>(0, remainingMs / 1000)) + "s";
+}
+
+std::string sleepTimerDetail(SleepTimerChoice choice, bool series, bool wasPlaying) {
+  if (choice == SleepTimerChoice::endOfItem && !wasPlaying) {
+    return series ? tr("The episode finished.") : tr("The film finished.");
+  }
+  return tr("Paused. Press play to carry on.");
 }
 
 }  // namespace bl

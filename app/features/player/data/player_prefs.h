@@ -57,5 +57,7 @@ struct ArmedSleepTimer {
 };
 std::optional<std::int64_t> sleepTimerRemaining(const std::optional<ArmedSleepTimer>& timer, std::int64_t nowMs);
 std::string formatSleepRemaining(std::int64_t remainingMs);
+// The detail of the "Sleep timer" notice when it fires (looked up).
+std::string sleepTimerDetail(SleepTimerChoice choice, bool series, bool wasPlaying);
 
 }  // namespace bl

@@ -6,6 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/telemetry/trail.h"
 #include "core/theme/app_theme.h"
+#include "features/player/data/episode_meta.h"
 #include "features/player/partial_download_server.h"
 #include "features/player/partial_upstream.h"
 #include "features/player/pip_link.h"
@@ -38,6 +39,17 @@ std::unique_ptr<platform::video::Player> makePlayer() {
     return engine->createPlayer(config);
   }
   return std::make_unique<platform::video::Player>(config);
+}
+
+// Sets done once the work has ended, however it ended.
+base::Task<> settle(base::Task<> work, std::shared_ptr<base::Event> done) {
+  try {
+    co_await work;
+  } catch (...) {
+    done->set();
+    throw;
+  }
+  done->set();
 }
 
 }  // namespace
@@ -104,6 +116,7 @@ void PlayerScreenState::initState() {
       [this, alive = alive()] { return alive ? togglePlayPause() : base::ready(); });
   loadSubtitlePrefs();
   base::spawn(seedAudio());
+  prefetchEpisodeMeta();
   // After this step of the loop: the first opening, and a close already under way.
   _startTimer = base::Timer::once(0, [this] {
     // Keys go to the player, not to the focus left on the page below.
@@ -111,6 +124,16 @@ void PlayerScreenState::initState() {
     if (AppClosing::now()) onAppClosing();
     base::spawn(start());
   });
+}
+
+// The episode titles are warmed for the season that plays; an arc has none of its own.
+void PlayerScreenState::prefetchEpisodeMeta() {
+  if (!_series || !_series->catalogue) return;
+  const std::optional<SeasonVariant> variant = _series->catalogue->variant(_series->seasonKey);
+  if (variant && variant->arc) return;
+  std::optional<int> season;
+  if (variant && variant->season) season = static_cast<int>(*variant->season);
+  EpisodeMetaResolver::prefetch(_contentId, season, _title);
 }
 
 void PlayerScreenState::_listenToPlayer() {
@@ -165,7 +188,11 @@ void PlayerScreenState::onPlaying(bool playing) {
   _firstPlaySeen = true;
   _warmedThisOpen = true;
   base::spawn(warmOnceLoaded());
-  base::spawn(_parts->skips.loadMarkers());
+  // The markers lookup first: for a local file it finds the service's file that the library subtitles ask by.
+  auto markersLoad = std::make_shared<base::Event>();
+  _markersLoad = markersLoad;
+  base::spawn(settle(_parts->skips.loadMarkers(), std::move(markersLoad)));
+  base::spawn(maybeAddCatalogueSub());
 }
 
 void PlayerScreenState::onAppClosing() {

@@ -108,6 +108,14 @@ struct TuneInputs {
   bool partial = false;
 };
 std::vector<std::pair<std::string, std::string>> tuningProperties(const TuneInputs& in);
+// The watched rule of both player screens: near the end, with half the title seen.
+bool shouldAutoWatch(std::int64_t positionMs, std::int64_t durationMs, std::int64_t seenSeconds);
+// The episode is the last of the series' last season.
+bool atSeriesEnd(const SeriesCatalogue* catalogue, const StreamEpisode* episode,
+                 const std::optional<std::string>& seasonKey);
+// Marks the title watched for a signed-in viewer (a series only at its end); failures are ignored.
+void markWatchedQuietly(bool atSeriesEnd, std::int64_t contentId, bool isSeries);
+
 // Advertising lines of subtitle files that libmpv drops.
 const std::string& subtitleAdFilter();
 

@@ -6,15 +6,20 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
 #include "core/theme/app_theme.h"
 #include "features/home/data/watch_progress_test_fixture.h"
+#include "features/player/data/episode_meta.h"
 #include "features/player/data/playback_env.h"
+#include "features/player/data/subtitle_language_prefs.h"
+#include "features/player/external_video.h"
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_hooks.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/screen/track_rules.h"
@@ -177,6 +182,22 @@ TEST_F(Screen, ALocalFilePlaysFittedOnOpaqueBlackAndTakesTheKeys) {
 
   closeAndWait(opening);
   EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/close").empty());  // a local file holds no session
+}
+
+TEST_F(Screen, AVideoFileFromOutsideOpensOnThisScreenAndItsPictureMoves) {
+  svc.on("GET", "/svc/api/search*").json({{"results", Json::array()}});
+  auto opening = openExternalVideo(shell().view(), testing_media::longClip());
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  // The moving pattern: some pixel of the fitted picture differs between two moments of playback.
+  const auto picture = [&] {
+    std::vector<std::uint32_t> row;
+    for (int x = 200; x < 1080; x += 40) row.push_back(t.pixel(x, 360).argb);
+    return row;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 500; }));
+  const std::vector<std::uint32_t> before = picture();
+  EXPECT_TRUE(pumpUntil([&] { return picture() != before; }));
+  closeAndWait(opening);
 }
 
 TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
@@ -434,13 +455,148 @@ TEST_F(Screen, ARelaunchReopensAFreshScreenWithSoftwareDecodingAtItsPosition) {
   closeAndWait(opening);
 }
 
-TEST_F(Screen, ALibrarySubtitlePickedOnADownloadIsKeptInsideItsFolderWhateverLanguageTheServiceNames) {
+// The library's list for the title, and the text of each of its subtitles.
+void serveLibrary(fake::FakeService& svc, const Json& tracks, int contentId = 77) {
+  const std::string base = "/svc/api/premium/stream/" + std::to_string(contentId);
+  svc.on("GET", base + "/catalogue-subs").json({{"tracks", tracks}});
+  svc.on("GET", base + "/catalogue-subs/file")
+      .body("WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nLibrary cue\n", "text/vtt");
+}
+
+Json libraryTrack(const std::string& key, const std::string& language, std::int64_t lastCueMs = 3'000) {
+  return {{"key", key}, {"language", language}, {"label", "Library " + language}, {"lastCueMs", lastCueMs}};
+}
+
+TEST_F(Screen, ALibrarySubtitleLoadsByItselfOnlyInABetterLanguageThanTheFilesOwn) {
+  struct Case {
+    const char* name;
+    bool fileHasEnglishText;  // the bars clip; else a clip without subtitles
+    std::vector<std::string> languages;
+    Json library;
+    std::optional<std::string> loads;  // the library language that comes up, or none
+  };
+  const std::vector<Case> cases = {
+      {"a French library subtitle beats the file's English",
+       true,
+       {"fre", "eng"},
+       Json::array({libraryTrack("fr.vtt", "fre")}),
+       "fre"},
+      {"an English one never displaces the file's English",
+       true,
+       {"eng"},
+       Json::array({libraryTrack("en.vtt", "eng")}),
+       {}},
+      {"the English fallback when the file has no text",
+       false,
+       {"fre"},
+       Json::array({libraryTrack("en.vtt", "eng")}),
+       "eng"},
+      {"a subtitle running a minute past the end",
+       false,
+       {"fre"},
+       Json::array({libraryTrack("fr.vtt", "fre", 200'000)}),
+       {}},
+  };
+  int contentId = 70;  // a title each, so that no answer comes from the client's cache
+  for (const Case& c : cases) {
+    base::runUntil(SubtitleLanguagePrefs::save(c.languages, false));
+    serveLibrary(svc, c.library, ++contentId);
+    const std::string clip = c.fileHasEnglishText ? testing_media::barsClip() : testing_media::longClip();
+    auto opening = open({.contentId = contentId, .title = "Film", .localPath = clip});
+    ASSERT_TRUE(pumpUntil([&] { return playing() && !screen()._librarySubs.empty(); })) << c.name;
+    if (c.loads) {
+      ASSERT_TRUE(pumpUntil([&] { return screen()._addedFromLibrary && screen()._captionsOn; })) << c.name;
+      const platform::video::SubtitleTrack& shown = screen().player().state().track.subtitle;
+      EXPECT_TRUE(shown.data) << c.name;
+      EXPECT_EQ(shown.language, *c.loads) << c.name;
+    } else {
+      pumpUntil([] { return false; }, 600);
+      const std::string file = "/svc/api/premium/stream/" + std::to_string(contentId) + "/catalogue-subs/file";
+      EXPECT_TRUE(svc.requests("GET", file).empty()) << c.name;
+      EXPECT_FALSE(screen()._addedFromLibrary) << c.name;
+    }
+    closeAndWait(opening);
+  }
+}
+
+TEST_F(Screen, ASubtitleFileAddedTwiceKeepsOneRowAndAnUnreadableOneGivesTheEarlierPickBack) {
+  auto opening = open({.title = "Bars", .localPath = testing_media::barsClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const auto file = platform::video::SubtitleTrack::fromUri(testing_media::webVttFile(), "Outside", "eng");
+  auto adding = screen().addSubtitle(file);
+  ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
+  EXPECT_EQ(adding.result(), std::nullopt);
+  const std::size_t rows = screen().player().state().tracks.subtitle.size();
+  const std::string landed = screen().player().state().track.subtitle.id;
+  EXPECT_TRUE(screen()._captionsOn);
+
+  adding = screen().addSubtitle(file);
+  ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
+  EXPECT_EQ(adding.result(), std::nullopt);
+  EXPECT_EQ(screen().player().state().tracks.subtitle.size(), rows);
+  EXPECT_EQ(screen().player().state().track.subtitle.id, landed);
+
+  adding = screen().addSubtitle(platform::video::SubtitleTrack::fromUri("/nonexistent/none.vtt", "Missing"));
+  ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
+  EXPECT_EQ(adding.result(), "The player could not read that subtitle file.");
+  EXPECT_EQ(screen().player().state().track.subtitle.id, landed);
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, ASyncedLibraryCopyTakesThePlaceOfAKeptCopyThatWasNot) {
+  base::runUntil(SubtitleLanguagePrefs::save({"eng"}, false));
+  const std::filesystem::path folder = *base::runUntil(supportFolder("download-subtitles"));
+  std::filesystem::create_directories(folder);
+  const std::string keptPath = (folder / "bars.eng.loose.vtt").string();
+  std::ofstream(keptPath) << "WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nKept cue\n";
+  const std::string clip = testing_media::longClip();  // no text of its own
+  hooks += PlayerScreenHooks::keptSubtitles.fill([&](std::string path) {
+    EXPECT_EQ(path, clip);
+    return std::vector<CatalogueSubTrack>{
+        {.key = "file:" + keptPath, .language = "eng", .label = "English (kept)", .synced = false}};
+  });
+  std::vector<std::string> keptCalls;
+  hooks += PlayerScreenHooks::keepSubtitle.fill(
+      [&](std::string path, std::string language, std::string, bool synced) -> base::Task<bool> {
+        keptCalls.push_back(path + " " + language + (synced ? " synced" : " loose"));
+        co_return true;
+      });
+  svc.on("GET", "/svc/api/premium/stream/markers/local")
+      .json({{"status", "ready"}, {"file", {{"channelId", 5}, {"messageId", 90}}}});
+  Json synced = libraryTrack("en-synced.vtt", "eng");
+  synced["synced"] = true;
+  serveLibrary(svc, Json::array({synced}));
+
+  auto opening = open({.contentId = 77, .title = "Film", .localPath = clip});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const auto rowTitled = [&](const std::string& title) {
+    for (const auto& row : screen().player().state().tracks.subtitle) {
+      if (row.title == title) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().track.subtitle.title == "Library eng"; }));
+  EXPECT_TRUE(pumpUntil([&] { return !rowTitled("English (kept)"); }));
+  const auto lists = svc.requests("GET", "/svc/api/premium/stream/77/catalogue-subs");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].param("m"), "90");  // asked for the service's file that the download matched
+  EXPECT_EQ(keptCalls, std::vector<std::string>{clip + " eng synced"});
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, TheViewersLibraryPickIsKeptBesideTheDownloadAndRemembered) {
   svc.on("GET", "/svc/api/premium/stream/77/catalogue-subs/file")
       .body("WEBVTT\n\n00:00:00.000 --> 00:00:04.000\nLibrary cue\n", "text/vtt");
+  std::vector<std::string> keptCalls;
+  hooks += PlayerScreenHooks::keepSubtitle.fill(
+      [&](std::string path, std::string language, std::string vtt, bool synced) -> base::Task<bool> {
+        keptCalls.push_back(path + " " + language + (synced ? " synced " : " loose ") + vtt.substr(0, 6));
+        co_return true;
+      });
   const std::string clip = testing_media::barsClip();
   auto opening = open({.contentId = 77, .title = "Bars", .localPath = clip});
   ASSERT_TRUE(pumpUntil([&] { return playing(); }));
-  const CatalogueSubTrack track{.key = "subs/77/en.vtt", .language = "../../../escaped", .label = "English"};
+  const CatalogueSubTrack track{.key = "subs/77/fr.vtt", .language = "fre", .label = "French"};
   auto picking = screen().pickCatalogueSub(track);
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), "That subtitle list has changed. Open the panel again.");
@@ -449,14 +605,33 @@ TEST_F(Screen, ALibrarySubtitlePickedOnADownloadIsKeptInsideItsFolderWhateverLan
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), std::nullopt);
   EXPECT_TRUE(screen()._captionsOn);
-
-  const std::filesystem::path folder = *base::runUntil(supportFolder("download-subtitles"));
-  std::vector<std::string> kept;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.parent_path())) {
-    if (entry.path().extension() == ".vtt") kept.push_back(entry.path().string());
-  }
-  EXPECT_EQ(kept, std::vector<std::string>{(folder / "bars_2audio_1sub.escaped.vtt").string()});
+  EXPECT_EQ(screen().player().state().track.subtitle.title, "French");
+  EXPECT_EQ(keptCalls, std::vector<std::string>{clip + " fre loose WEBVTT"});
+  EXPECT_EQ(base::runUntil(CatalogueSubChoice::load(77)), "fre");
   closeAndWait(opening);
+}
+
+TEST_F(Screen, OpeningASeriesWarmsTheEpisodeTitlesOfItsSeasonButNotOfAnArc) {
+  serveClaim("tok");
+  const std::string guide = "/svc/api/content/77/episode-guide";
+  svc.on("GET", guide).json({{"episodes", {{{"season_number", 2}, {"episode_number", 1}, {"title", "Pilot"}}}}});
+  const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S02E01"}});
+  for (const bool arc : {false, true}) {
+    EpisodeMetaResolver::_reset();
+    BrisaluneEpisodeApi::_reset();
+    Json season = {{"key", "s2"}, {"label", "Season 2"}, {"season", 2}};
+    if (arc) season["arc"] = {{"name", "Arc"}, {"from", 1}};
+    auto catalogue = std::make_shared<SeriesCatalogue>(SeriesCatalogue::fromJson({{"seasons", {season}}}));
+    const std::size_t before = svc.requests("GET", guide).size();
+    auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s2", {first}, 0}});
+    ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+    const auto asked = svc.requests("GET", guide);
+    ASSERT_EQ(asked.size() - before, arc ? 0u : 1u) << arc;
+    if (!arc) {
+      EXPECT_EQ(asked.back().param("season"), "2");
+    }
+    closeAndWait(opening);
+  }
 }
 
 }  // namespace

@@ -136,17 +136,22 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
   }
 }
 
-void PlayerScreenState::markWatched() {
-  if (!config().recordProgress || (isLocal() && localSeries()) || !_contentId) return;
+void markWatchedQuietly(bool seriesEnd, std::int64_t contentId, bool isSeries) {
   if (!AuthService::instance().user()) return;
-  if (_series && !atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey)) return;
-  if (InteractionsStore::instance().has(Interaction::watched, *_contentId)) return;
-  base::spawn(base::launch([id = *_contentId]() -> base::Task<> {
+  if (isSeries && !seriesEnd) return;
+  if (InteractionsStore::instance().has(Interaction::watched, contentId)) return;
+  base::spawn(base::launch([contentId]() -> base::Task<> {
     try {
-      co_await InteractionsStore::instance().toggle(Interaction::watched, id);
+      co_await InteractionsStore::instance().toggle(Interaction::watched, contentId);
     } catch (...) {
     }
   }));
+}
+
+void PlayerScreenState::markWatched() {
+  if (!config().recordProgress || (isLocal() && localSeries()) || !_contentId) return;
+  const bool seriesEnd = _series && atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey);
+  markWatchedQuietly(seriesEnd, *_contentId, _series.has_value());
 }
 
 void PlayerScreenState::onCompleted(bool completed) {

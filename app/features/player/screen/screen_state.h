@@ -5,6 +5,7 @@
 // skip markers) live in ScreenParts, which lends them this state.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,14 @@ struct CaptionStyle {
 };
 
 class ScreenParts;
+
+// How a subtitle track is added: from the library, told the row it landed as, retiring a row it replaces.
+using SubtitleLandedAs = std::function<void(const platform::video::SubtitleTrack& row)>;
+struct AddSubtitleOptions {
+  bool fromLibrary = false;
+  SubtitleLandedAs landedAs;
+  std::optional<platform::video::SubtitleTrack> replacing;
+};
 
 // The screen's video output over a player (the engine's when one is registered).
 std::unique_ptr<platform::video::VideoOutput> makeScreenOutput(platform::video::Player& player, bool softwareRender,
@@ -153,13 +162,40 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool partialNeedsNetwork() const;
   std::string localDiskFace();
 
+  // ---- added subtitles (screen_added_subs.cc)
+  using LandedAs = SubtitleLandedAs;
+  // An error text, or none when the track shows (or the screen closed).
+  base::Task<std::optional<std::string>> addSubtitle(platform::video::SubtitleTrack track,
+                                                     AddSubtitleOptions options = {});
+  base::Task<> restoreSubtitle(platform::video::SubtitleTrack before,
+                               std::vector<platform::video::SubtitleTrack> rowsBefore);
+  base::Task<> retireSubtitleRow(platform::video::SubtitleTrack row);
+  void adoptAddedSubtitle(platform::video::SubtitleTrack track, bool fromLibrary);
+
   // ---- library subtitles (screen_library_subs.cc)
+  base::Task<> maybeAddCatalogueSub();
+  base::Task<std::optional<CatalogueSubTrack>> chooseCatalogueSub(std::int64_t contentId,
+                                                                  std::vector<CatalogueSubTrack> tracks,
+                                                                  std::vector<platform::video::SubtitleTrack> fileText,
+                                                                  int generation);
+  base::Task<std::optional<CatalogueSubTrack>> autoLoadCatalogueSub(
+      std::int64_t contentId, std::vector<CatalogueSubTrack> tracks,
+      std::vector<platform::video::SubtitleTrack> fileText, int generation, std::optional<FileRef> file,
+      LandedAs landedAs);
+  base::Task<std::optional<CatalogueSubTrack>> loadCatalogueSub(
+      std::int64_t contentId, CatalogueSubTrack track, int generation, std::optional<FileRef> file, LandedAs landedAs,
+      std::optional<platform::video::SubtitleTrack> replacing);
   base::Task<std::optional<std::string>> pickCatalogueSub(CatalogueSubTrack track);
   base::Task<> keepForOffline(CatalogueSubTrack track, std::string vtt, std::optional<FileRef> file,
                               std::optional<std::string> askedFor);
+  std::optional<FileRef> playingFile() const;
+  std::vector<platform::video::SubtitleTrack> fileTextTracks() const;
+  // The playing episode's season and number; known is false when a series episode's label does not parse.
+  std::optional<SeasonEpisode> librarySubCoordinates(bool& known) const;
 
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
+  void prefetchEpisodeMeta();
   void onAppClosing();
   // Back to the front: a link about to lapse is renewed at once; leaving it records the position.
   void onLifecycle(ui::AppLifecycle state);
@@ -264,8 +300,9 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<ArmedSleepTimer> _sleep;
   base::Timer _sleepTimer;
   bool _progressRecordedForClose = false;
-  // markers: the service's file that matches the playing local file
+  // markers: the service's file that matches the playing local file, and the lookup that finds it
   std::optional<FileRef> _localFile;
+  std::shared_ptr<base::Event> _markersLoad;
   // the recovery ladder, quality switch and skip markers
   std::unique_ptr<ScreenParts> _parts;
   // local and partial files

@@ -80,23 +80,45 @@ std::optional<platform::video::AudioTrack> preferredAudioIn(const std::vector<pl
   return std::nullopt;
 }
 
-std::string subtitleFileComponent(std::string_view language) {
-  std::string out;
-  for (unsigned char c : language) {
-    if (std::isalnum(c) || c == '-' || c == '_') out.push_back(static_cast<char>(std::tolower(c)));
-    if (out.size() == 32) break;
-  }
-  return out.empty() ? "und" : out;
+bool subtitleRowStandsFor(const SubtitleTrack& row, const SubtitleTrack& track) {
+  if (!track.id.empty() && row.id == track.id) return true;
+  if (!track.uri && !track.data) return false;
+  if (!track.source.empty() && row.uri == track.uri && row.data == track.data && row.source == track.source)
+    return true;
+  return !track.title.empty() && row.title == track.title;
 }
 
-std::string keptSubtitleName(std::string_view downloadPath, std::string_view language) {
-  std::string_view base = downloadPath.substr(downloadPath.find_last_of('/') + 1);
-  if (const auto dot = base.find_last_of('.'); dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
-  std::string stem;
-  for (unsigned char c : base) stem.push_back(c == '/' || c == '\\' || c < 0x20 ? '_' : static_cast<char>(c));
-  while (stem.starts_with('.')) stem.erase(0, 1);
-  if (stem.empty()) stem = "download";
-  return stem + "." + subtitleFileComponent(language) + ".vtt";
+std::optional<SubtitleTrack> subtitleRowToReuse(const std::vector<SubtitleTrack>& rows, const SubtitleTrack& track,
+                                                const std::optional<SubtitleTrack>& replacing) {
+  if (replacing) return std::nullopt;
+  for (const SubtitleTrack& row : rows) {
+    if (row.isReal() && subtitleRowStandsFor(row, track)) return row;
+  }
+  return std::nullopt;
+}
+
+bool addedSubtitleLanded(const std::vector<SubtitleTrack>& rows, const SubtitleTrack& track, std::size_t rowsBefore) {
+  if (rows.size() <= rowsBefore) return false;
+  if (track.title.empty()) return true;
+  return std::any_of(rows.begin(), rows.end(), [&](const SubtitleTrack& r) { return subtitleRowStandsFor(r, track); });
+}
+
+std::optional<SubtitleTrack> addedSubtitleRow(const std::vector<SubtitleTrack>& rows, const SubtitleTrack& track,
+                                              const std::vector<SubtitleTrack>& before) {
+  for (const SubtitleTrack& row : rows) {
+    const bool old = std::any_of(before.begin(), before.end(), [&](const SubtitleTrack& b) { return b.id == row.id; });
+    if (!old && subtitleRowStandsFor(row, track)) return row;
+  }
+  return std::nullopt;
+}
+
+std::optional<SubtitleTrack> subtitleRestoreTarget(const SubtitleTrack& selectedBefore,
+                                                   const std::vector<SubtitleTrack>& before) {
+  if (!selectedBefore.uri && !selectedBefore.data) return selectedBefore;
+  for (const SubtitleTrack& row : before) {
+    if (row.isReal() && subtitleRowStandsFor(row, selectedBefore)) return row;
+  }
+  return std::nullopt;
 }
 
 }  // namespace bl

@@ -30,9 +30,22 @@ bool captionsComeUp(const platform::video::SubtitleTrack& track, bool hasLibrary
 std::optional<platform::video::AudioTrack> preferredAudioIn(const std::vector<platform::video::AudioTrack>& tracks,
                                                             const std::vector<std::string>& codes);
 
-// Made from a language the service names: one file-name component, never a path.
-std::string subtitleFileComponent(std::string_view language);
-// The name of a library subtitle kept beside a download, inside the kept-subtitles folder.
-std::string keptSubtitleName(std::string_view downloadPath, std::string_view language);
+// Rows of the player's subtitle list against a track being added from a file
+// or from text: a row stands for it by its id, by its source, or by a title.
+bool subtitleRowStandsFor(const platform::video::SubtitleTrack& row, const platform::video::SubtitleTrack& track);
+// The row already there that an addition selects instead of adding a copy (none while replacing).
+std::optional<platform::video::SubtitleTrack> subtitleRowToReuse(
+    const std::vector<platform::video::SubtitleTrack>& rows, const platform::video::SubtitleTrack& track,
+    const std::optional<platform::video::SubtitleTrack>& replacing);
+// The list grew and, for a track with a title, some row stands for it.
+bool addedSubtitleLanded(const std::vector<platform::video::SubtitleTrack>& rows,
+                         const platform::video::SubtitleTrack& track, std::size_t rowsBefore);
+// The first new row that stands for the track.
+std::optional<platform::video::SubtitleTrack> addedSubtitleRow(
+    const std::vector<platform::video::SubtitleTrack>& rows, const platform::video::SubtitleTrack& track,
+    const std::vector<platform::video::SubtitleTrack>& before);
+// What an addition that failed selects again: a file's track as it was, an added one by its row.
+std::optional<platform::video::SubtitleTrack> subtitleRestoreTarget(
+    const platform::video::SubtitleTrack& selectedBefore, const std::vector<platform::video::SubtitleTrack>& before);
 
 }  // namespace bl

@@ -1,5 +1,5 @@
 // The rules of the player screen that need no player: its tuning, the
-// subtitle and audio picks for a new file, and kept subtitles' file names.
+// subtitle and audio picks for a new file, and the rows of added subtitles.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -89,20 +89,36 @@ TEST(PlayerTracks, TheAudioOfTheFirstLanguageThatHasATrackPlays) {
   EXPECT_FALSE(preferredAudioIn(tracks, {"fre"}));
 }
 
-TEST(PlayerTracks, AServiceLanguageNeverLeavesTheKeptSubtitlesFolder) {
-  struct Case {
-    const char* language;
-    const char* name;
-  };
-  for (const Case& c :
-       {Case{"eng", "Show.S01E01.eng.vtt"}, Case{"../../../.config/autostart/x", "Show.S01E01.configautostartx.vtt"},
-        Case{"/etc/passwd", "Show.S01E01.etcpasswd.vtt"}, Case{"..", "Show.S01E01.und.vtt"},
-        Case{"pt-BR", "Show.S01E01.pt-br.vtt"}}) {
-    const std::string name = keptSubtitleName("/downloads/Show.S01E01.mkv", c.language);
-    EXPECT_EQ(name, c.name) << c.language;
-    EXPECT_EQ(name.find('/'), std::string::npos) << c.language;
-  }
-  EXPECT_EQ(keptSubtitleName("/downloads/..mkv", "eng"), "download.eng.vtt");
+TEST(PlayerTracks, AnAddedSubtitleReusesItsRowLandsAsANewRowAndGivesTheEarlierPickBack) {
+  const SubtitleTrack file{.id = "1", .language = "eng"};
+  SubtitleTrack kept = SubtitleTrack::fromData("WEBVTT kept", "English", "eng");
+  kept.id = "2";
+  const std::vector<SubtitleTrack> before = {SubtitleTrack::autoTrack(), SubtitleTrack::none(), file, kept};
+  const SubtitleTrack again = SubtitleTrack::fromData("WEBVTT kept", "Other title", "eng");
+  const SubtitleTrack sameTitle = SubtitleTrack::fromData("WEBVTT newer", "English", "eng");
+  const SubtitleTrack fresh = SubtitleTrack::fromData("WEBVTT fresh", "French", "fre");
+
+  // The same text, or the same title, is the row already there; never while a row is being replaced.
+  EXPECT_EQ(subtitleRowToReuse(before, again, std::nullopt)->id, "2");
+  EXPECT_EQ(subtitleRowToReuse(before, sameTitle, std::nullopt)->id, "2");
+  EXPECT_FALSE(subtitleRowToReuse(before, fresh, std::nullopt));
+  EXPECT_FALSE(subtitleRowToReuse(before, again, kept));
+
+  SubtitleTrack landed = fresh;
+  landed.id = "3";
+  std::vector<SubtitleTrack> after = before;
+  EXPECT_FALSE(addedSubtitleLanded(after, fresh, before.size()));
+  after.push_back(SubtitleTrack{.id = "3", .title = "Something else"});
+  EXPECT_FALSE(addedSubtitleLanded(after, fresh, before.size()));  // a row, but not this title
+  after.back() = landed;
+  EXPECT_TRUE(addedSubtitleLanded(after, fresh, before.size()));
+  EXPECT_EQ(addedSubtitleRow(after, fresh, before)->id, "3");
+  EXPECT_FALSE(addedSubtitleRow(after, again, before));  // its row is an old one
+
+  EXPECT_EQ(subtitleRestoreTarget(file, before)->id, "1");
+  EXPECT_EQ(subtitleRestoreTarget(SubtitleTrack::none(), before)->id, "no");
+  EXPECT_EQ(subtitleRestoreTarget(kept, before)->id, "2");
+  EXPECT_FALSE(subtitleRestoreTarget(landed, before));
 }
 
 }  // namespace
