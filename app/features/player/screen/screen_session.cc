@@ -56,6 +56,10 @@ base::Task<> PlayerScreenState::renewAttempt(StreamSession session) {
   }
   if (!reopened || !a || !mounted() || !sameToken(_session, session)) co_return;
   _resumePoint = at;
+  // The new address is the one playing now: the session in use is the renewed one, whatever the
+  // restoring steps below manage.
+  setState([&] { _session = *renewed; });
+  scheduleRenew(*renewed);
   co_await tracks;
   if (!a) co_return;
   try {
@@ -78,15 +82,11 @@ base::Task<> PlayerScreenState::renewAttempt(StreamSession session) {
     }
     if (!a) co_return;
   }
-  bool sought = false;
   try {
-    sought = co_await PlayerLifetime::seekSafely(p, at);
+    co_await PlayerLifetime::seekSafely(p, at);
   } catch (...) {
-    sought = false;
+    // The file opened at its place already; the seek only confirms it.
   }
-  if (!sought || !a || !mounted() || !sameToken(_session, session)) co_return;
-  setState([&] { _session = *renewed; });
-  scheduleRenew(*renewed);
 }
 
 void PlayerScreenState::renewIfLapsing() {
