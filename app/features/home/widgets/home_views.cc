@@ -79,11 +79,11 @@ void openContentDetail(ui::Context& cx, std::int64_t contentId) {
   ShellLinks::openContentDetail(cx, contentId, std::nullopt);
 }
 
-ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withType) {
+ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withType, double width) {
   ContentCard::Fields f;
   f.title = t.title;
   f.poster = t.poster.empty() ? std::nullopt : std::optional(t.poster);
-  f.width = kHomeCardWidth;
+  f.width = width;
   f.contentId = t.contentId;
   f.contentType = t.contentType;
   if (t.runtimeMinutes) f.runtimeMinutes = static_cast<int>(*t.runtimeMinutes);

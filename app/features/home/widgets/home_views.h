@@ -24,7 +24,8 @@ inline constexpr double kHomeCardExtent = 163.6;
 ui::Ref HomeButton(std::string label, std::function<void()> onTap, std::string key = {}, bool busy = false);
 
 // A ContentCard of the title; a tap opens its page.
-ui::Ref homeCard(ui::Context& cx, const ApiContent& title, bool withNote = false, bool withType = false);
+ui::Ref homeCard(ui::Context& cx, const ApiContent& title, bool withNote = false, bool withType = false,
+                 double width = kHomeCardWidth);
 // Opens a title's page in the shell.
 void openContentDetail(ui::Context& cx, std::int64_t contentId);
 
