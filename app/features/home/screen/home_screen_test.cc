@@ -3,9 +3,12 @@
 
 #include "core/api/reachability.h"
 #include "core/theme/app_theme.h"
+#include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/home_views.h"
+#include "features/shell/shell_links.h"
 #include "ui/animation/ticker_mode.h"
+#include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 
@@ -57,6 +60,12 @@ class HomeScreenTest : public HomeDataTest {
   // shown: the Home tab is the one on screen (its tickers run).
   void mount(bool shown = true) {
     t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
+  }
+  // On a page of a navigator, for what opens menus and pages.
+  void mountOnPage() {
+    auto page = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<HomeScreen>(); }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {page}}))));
   }
   HomeScreenState& screen() { return t.state<HomeScreenState>(ui::find::byType<HomeScreen>()); }
   // Moves the fake clock in small steps while the real loop carries the exchanges.
@@ -167,6 +176,50 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_FALSE(pinged(first + 5));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
+}
+
+TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
+  ContinueWatching::resetForTest();
+  writeFile(assets / "home_plan.json", R"({"hero":{"source":{"kind":"trending"},"count":1},"tabs":{"all":[
+    {"id":"cw","style":"poster","title":"Continue watching","source":{"kind":"continue_watching"}}]}})");
+  for (int id : {101, 102, 103})
+    base::runUntil(ContinueWatching::instance().record(
+        {.contentId = id, .title = "Film " + std::to_string(id), .position = 600'000, .duration = 3'600'000}));
+  std::optional<std::int64_t> opened;
+  auto details = ShellLinks::openContentDetail.fill(
+      [&](ui::Context&, std::int64_t id, std::optional<WatchPlace>) { opened = id; });
+  serve();
+  mountOnPage();
+  ASSERT_TRUE(showsSoon("continue-rail"));
+  auto card = [](int id) { return ui::find::byKey(ui::Key("continue-" + std::to_string(id))); };
+  auto menuHas = [&](const char* label) { return t.exists(ui::find::text(label)); };
+
+  // Right click: the menu at the pointer; "Remove" takes the entry out of watch progress.
+  t.tap(card(103), 3);
+  pass(400);
+  ASSERT_TRUE(menuHas("Resume"));
+  EXPECT_TRUE(menuHas("Details"));
+  t.tap(ui::find::text("Remove from Continue watching"));
+  pass(400);
+  EXPECT_FALSE(ContinueWatching::instance().entryFor(103));
+  EXPECT_FALSE(t.exists(card(103)));
+
+  // A long press offers the same menu; "Details" opens the title's page.
+  t.longPress(card(102), 600, ui::PointerDevice::touch);
+  pass(400);
+  t.tap(ui::find::text("Details"));
+  pass(400);
+  EXPECT_EQ(opened, 102);
+  EXPECT_TRUE(ContinueWatching::instance().entryFor(102));
+
+  // The close button shows while the pointer is over the card.
+  t.hover(t.center(card(101)));
+  pass(200);
+  const ui::Rect r = t.rect(card(101));
+  t.tapAt({r.x + r.width - 8 - 15, r.y + 8 + 15});
+  pass(400);
+  EXPECT_FALSE(ContinueWatching::instance().entryFor(101));
+  ContinueWatching::resetForTest();
 }
 
 }  // namespace

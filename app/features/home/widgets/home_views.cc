@@ -6,6 +6,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/content_card.h"
 #include "core/widgets/skeleton.h"
+#include "features/home/widgets/expand_route.h"
+#include "features/home/widgets/rail_controls.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
@@ -29,14 +31,6 @@ ui::TextStyle style(ui::Context& cx, double size, int weight, ui::Color color) {
   s.weight = weight;
   s.color = color;
   return s;
-}
-
-ui::Ref heading(ui::Context& cx, const std::string& title, const std::string& tagline) {
-  ui::Refs lines = {ui::Text(title, {.style = style(cx, 18, 600, c(cx).text), .maxLines = 1})};
-  if (!tagline.empty())
-    lines.push_back(ui::Text(tagline, {.style = style(cx, 13, 400, c(cx).mutedText), .maxLines = 1}));
-  return ui::Padding({.left = 16, .right = 16, .bottom = 10},
-                     ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(lines)));
 }
 
 ui::Ref heroSlide(ui::Context& cx, const HomeHeroOptions& o, int index) {
@@ -99,20 +93,29 @@ ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withT
 ui::Ref PosterRail(RailOptions o) {
   return ui::Builder([o](ui::Context& cx) {
     auto titles = std::make_shared<std::vector<ApiContent>>(o.titles);
-    const bool note = o.withNote;
     ui::Ref list = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
                                  .storageKey = "rail-" + o.railKey,
                                  .itemCount = static_cast<int>(titles->size()),
                                  .itemExtent = kHomeCardExtent,
                                  .builder =
-                                     [titles, note](ui::Context& cx, int i) {
-                                       return ui::Align({.alignment = ui::Alignment::topLeft},
-                                                        homeCard(cx, (*titles)[static_cast<std::size_t>(i)], note));
+                                     [titles, o](ui::Context& cx, int i) {
+                                       const ApiContent& t = (*titles)[static_cast<std::size_t>(i)];
+                                       return ui::Align(
+                                           {.alignment = ui::Alignment::topLeft},
+                                           ExpandHero(o.railKey, t.contentId, homeCard(cx, t, o.withNote, o.withType)));
                                      },
                                  .padding = ui::Insets::symmetric(16, 0)});
-    return ui::Column(
-        {.crossAxis = ui::CrossAxisAlignment::stretch},
-        {heading(cx, o.title, o.tagline), ui::Sized({.height = note ? kRailNoteHeight : kRailHeight}, list)});
+    std::function<void()> more;
+    if (o.onMore) more = [&cx, f = o.onMore, key = o.railKey] { f(cx, key); };
+    RailHeadingOptions heading{.title = o.title,
+                               .tagline = o.tagline,
+                               .onTap = more,
+                               .trailing = o.trailing,
+                               .trailingWidth = o.trailingWidth,
+                               .chevron = static_cast<bool>(more)};
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {ui::make<RailHeading>(std::move(heading)), ui::Gap(12),
+                       ui::Sized({.height = o.withNote ? kRailNoteHeight : kRailHeight}, list)});
   });
 }
 

@@ -35,6 +35,11 @@ struct RailOptions {
   std::vector<ApiContent> titles;
   std::string railKey;
   bool withNote = false;
+  bool withType = false;
+  // The heading's see-all: opens the rail's full listing (given the rail key).
+  std::function<void(ui::Context&, const std::string& railKey)> onMore;
+  ui::Ref trailing;
+  std::optional<double> trailingWidth;
 };
 ui::Ref PosterRail(RailOptions o);
 
