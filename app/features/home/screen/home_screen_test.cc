@@ -113,7 +113,7 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   // The hero turns every rotateSeconds until the first touch.
   auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
   EXPECT_EQ(hero.page(), 15000);
-  pass(8000);
+  pass(8400);  // the turn itself takes 300 ms
   EXPECT_EQ(hero.current(), 1);
   t.tap(ui::find::byKey(ui::Key("hero-play")));
   EXPECT_TRUE(hero.touched());
@@ -191,6 +191,8 @@ TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
   serve();
   mountOnPage();
   ASSERT_TRUE(showsSoon("continue-rail"));
+  screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rail below the hero
+  pass(100);
   auto card = [](int id) { return ui::find::byKey(ui::Key("continue-" + std::to_string(id))); };
   auto menuHas = [&](const char* label) { return t.exists(ui::find::text(label)); };
 

@@ -8,6 +8,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/pattern.h"
+#include "core/widgets/content_card.h"
 #include "core/widgets/rail_arrows.h"
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
@@ -237,9 +238,22 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     out.push_back(ui::make<HomeHero>(
         HomeHeroOptions{.titles = kept.hero,
                         .chips = kept.chips,
-                        .action = [alive](ui::Context& c, const ApiContent& t) { return heroActionFor(c, alive, t); },
-                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); },
-                        .rotateSeconds = plan.hero.rotateSeconds},
+                        .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
+                          return heroActionFor(c, alive, t);
+                        },
+                        .download =
+                            [](ui::Context& c, const ApiContent& t) {
+                              PosterHooks::showDownloadSheet(
+                                  c, {.contentId = t.contentId,
+                                      .isSeries = isSeriesType(t.contentType),
+                                      .posterUrl = t.poster,
+                                      .runtimeMinutes = t.runtimeMinutes
+                                                            ? std::optional<int>(static_cast<int>(*t.runtimeMinutes))
+                                                            : std::nullopt,
+                                      .title = t.title});
+                            },
+                        .rotateSeconds = plan.hero.rotateSeconds,
+                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); }},
         ui::Key("hero-" + type)));
     out.push_back(ui::Gap(kGap));
   }

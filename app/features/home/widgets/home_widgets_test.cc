@@ -4,10 +4,13 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/widgets/follow_picks.h"
+#include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/player/launch_services.h"
 #include "features/player/player_launch_gate.h"
+#include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
+#include "ui/lifecycle.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -171,6 +174,63 @@ TEST_F(HomeWidgetsTest, ResumeFromTheHeroRunsThroughTheLaunchGate) {
   release.set();
   pass();
   EXPECT_FALSE(PlayerLaunchGate::busy());
+}
+
+TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
+  std::vector<ApiContent> titles(3);
+  for (int i = 0; i < 3; ++i) {
+    titles[static_cast<std::size_t>(i)].contentId = i + 1;
+    titles[static_cast<std::size_t>(i)].title = "Hero " + std::to_string(i + 1);
+  }
+  auto mountHero = [&](bool shown) {
+    t.mount(
+        Themed(AppTheme::dark(),
+               ui::TickerMode(shown, ui::make<HomeHero>(HomeHeroOptions{.titles = titles,
+                                                                        .rotateSeconds = 5,
+                                                                        .open = [](ui::Context&, const ApiContent&) {}},
+                                                        ui::Key("hero-all")))));
+  };
+  auto wait = [&](std::int64_t ms) {
+    for (std::int64_t done = 0; done < ms; done += 100) t.pump(100);
+  };
+  mountHero(true);
+  t.pump();
+  auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
+  EXPECT_EQ(hero.current(), 0);
+  wait(5400);
+  EXPECT_EQ(hero.current(), 1);
+  EXPECT_TRUE(t.exists(ui::find::text("Hero 2")));
+
+  const ui::Offset middle = t.center(ui::find::byType<HomeHero>());
+  t.hover(middle);  // the pointer over it holds it
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 1);
+  t.hoverOut();
+  wait(5000);
+  EXPECT_EQ(hero.current(), 2);
+
+  mountHero(false);  // another tab
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 2);
+  mountHero(true);
+  t.setLifecycle(ui::AppLifecycle::hidden);  // minimised
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 2);
+  t.setLifecycle(ui::AppLifecycle::resumed);
+  wait(5000);
+  EXPECT_EQ(hero.current(), 0);  // past the last: the first again
+  EXPECT_FALSE(hero.touched());
+
+  // A press touches it for good; the arrow keys page it, back from the first to the last.
+  t.pointerDown(middle);
+  t.pointerUp();
+  EXPECT_TRUE(hero.touched());
+  EXPECT_FALSE(hero.rotating());
+  t.sendKey("Left");
+  wait(400);
+  EXPECT_EQ(hero.current(), 2);
+  wait(20'000);
+  EXPECT_EQ(hero.current(), 2);
 }
 
 }  // namespace

@@ -205,10 +205,12 @@ ui::Ref TypeFilterBar(TypeFilterBarOptions o) {
       chips.push_back(filterChip(cx, f, f == o.selected, [o, f] {
         if (o.onChange) o.onChange(f);
       }));
-    return ui::Keyed(ui::Key("type-filter-bar"),
-                     ui::FittedBox({.fit = ui::BoxFit::scaleDown,
-                                    .alignment = o.centred ? ui::Alignment::center : ui::Alignment::centerLeft},
-                                   ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(chips))));
+    return ui::Keyed(
+        ui::Key("type-filter-bar"),
+        ui::Sized({.height = 38},
+                  ui::FittedBox({.fit = ui::BoxFit::scaleDown,
+                                 .alignment = o.centred ? ui::Alignment::center : ui::Alignment::centerLeft},
+                                ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(chips)))));
   });
 }
 
