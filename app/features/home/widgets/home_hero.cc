@@ -25,6 +25,7 @@
 #include "ui/lifecycle.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/stage.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -285,6 +286,13 @@ ui::Ref HomeHeroState::build(ui::Context& cx) {
     const HomeHeroOptions& o = view().o;
     const double width = k.hasBoundedWidth() ? k.maxWidth : ui::MediaQuery::of(cx).size.width;
     const double height = HomeHeroMetrics::heightFor(desktop, width, screenHeight);
+    if (_width && *_width != width) {
+      // A new width keeps the page in view.
+      cx.stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+        if (alive && _pages->hasDimensions()) _pages->jumpTo(_page * _pages->viewportExtent());
+      });
+    }
+    _width = width;
     const int n = count();
     ui::Ref pager = ui::Keyed(
         ui::Key("hero-pager-" + std::to_string(_pagesGeneration)),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "core/api/api_content.h"
@@ -83,6 +84,8 @@ class HomeHeroState : public ui::State<HomeHero> {
   bool _hovered = false, _hidden = false, _minimised = false;
   base::Timer _timer;
   std::unique_ptr<ui::FocusNode> _focus;
+  std::optional<double> _width;
+  base::AliveFlag _alive;
 };
 
 bool sameIds(const std::vector<ApiContent>& a, const std::vector<ApiContent>& b);

@@ -57,7 +57,7 @@ ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withT
   f.contentId = t.contentId;
   f.contentType = t.contentType;
   if (t.runtimeMinutes) f.runtimeMinutes = static_cast<int>(*t.runtimeMinutes);
-  f.rating = t.rating();
+  if (std::string r = t.rating(); !r.empty()) f.rating = r;
   if (t.year() > 0) f.year = t.year();
   if (withNote) f.note = t.updateNote;
   if (withType) f.typeLabel = t.typeLabel();
