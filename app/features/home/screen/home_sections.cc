@@ -4,6 +4,7 @@
 
 #include "base/async/clock.h"
 #include "core/api/api_exception.h"
+#include "core/api/catalogue_endpoints.h"
 #include "core/api/reachability.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -18,6 +19,7 @@
 #include "features/home/widgets/continue_card.h"
 #include "features/home/widgets/expand_route.h"
 #include "features/home/widgets/home_icons.h"
+#include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/home_views.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
@@ -312,7 +314,24 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
       PlanSource source;
       source.kind = s->kind == "trending" ? PlanSourceKind::trending : PlanSourceKind::latest;
       TitleList titles = uniqueById(itemsForSource(source, type, sources));
-      if (!titles.empty()) {
+      if (!titles.empty() && s->kind == "latest") {
+        out.push_back(ui::make<TypeSlicedSection>(
+            TypeSlicedOptions{.title = s->title,
+                              .tagline = s->tagline,
+                              .byType = sources.latest,
+                              .moreLoader = [](int n) { return fetchLatest(n); },
+                              .typeFilter = _type,
+                              .onOpen =
+                                  [title = s->title, source](ui::Context& cx, const std::string&,
+                                                             const std::vector<ApiContent>& shown) {
+                                    openRowListing(cx, title, shown, source, "latest");
+                                  },
+                              .railKey = "latest",
+                              .withNotes = true},
+            ui::Key("row-latest")));
+        out.push_back(ui::Gap(kGap));
+        hasContent = true;
+      } else if (!titles.empty()) {
         out.push_back(ui::Keyed(
             ui::Key("row-" + s->kind),
             PosterRail({.title = s->title,

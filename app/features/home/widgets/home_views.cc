@@ -7,6 +7,7 @@
 #include "core/widgets/content_card.h"
 #include "core/widgets/skeleton.h"
 #include "features/home/widgets/expand_route.h"
+#include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
@@ -66,32 +67,28 @@ ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withT
   return ui::make<ContentCard>(std::move(f), ui::Key("card-" + std::to_string(id)));
 }
 
+ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& t, const std::string& railKey, bool withNote, bool withType) {
+  return ExpandHero(railKey, t.contentId, homeCard(cx, t, withNote, withType));
+}
+
 ui::Ref PosterRail(RailOptions o) {
   return ui::Builder([o](ui::Context& cx) {
     auto titles = std::make_shared<std::vector<ApiContent>>(o.titles);
-    ui::Ref list = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
-                                 .storageKey = "rail-" + o.railKey,
-                                 .itemCount = static_cast<int>(titles->size()),
-                                 .itemExtent = kHomeCardExtent,
-                                 .builder =
-                                     [titles, o](ui::Context& cx, int i) {
-                                       const ApiContent& t = (*titles)[static_cast<std::size_t>(i)];
-                                       return ui::Align(
-                                           {.alignment = ui::Alignment::topLeft},
-                                           ExpandHero(o.railKey, t.contentId, homeCard(cx, t, o.withNote, o.withType)));
-                                     },
-                                 .padding = ui::Insets::symmetric(16, 0)});
     std::function<void()> more;
     if (o.onMore) more = [&cx, f = o.onMore, key = o.railKey] { f(cx, key); };
-    RailHeadingOptions heading{.title = o.title,
-                               .tagline = o.tagline,
-                               .onTap = more,
-                               .trailing = o.trailing,
-                               .trailingWidth = o.trailingWidth,
-                               .chevron = static_cast<bool>(more)};
-    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                      {ui::make<RailHeading>(std::move(heading)), ui::Gap(12),
-                       ui::Sized({.height = o.withNote ? kRailNoteHeight : kRailHeight}, list)});
+    return PosterRailSection({.title = o.title,
+                              .tagline = o.tagline,
+                              .trailing = o.trailing,
+                              .trailingWidth = o.trailingWidth,
+                              .onTap = more,
+                              .count = static_cast<int>(titles->size()),
+                              .card =
+                                  [titles, o](ui::Context& cx, int i) {
+                                    return homeFlyingCard(cx, (*titles)[static_cast<std::size_t>(i)], o.railKey,
+                                                          o.withNote, o.withType);
+                                  },
+                              .extraLine = o.withNote,
+                              .railKey = o.railKey});
   });
 }
 

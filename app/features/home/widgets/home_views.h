@@ -43,6 +43,9 @@ struct RailOptions {
   std::optional<double> trailingWidth;
 };
 ui::Ref PosterRail(RailOptions o);
+// A rail's card, under the rail's hero tag, so it flies into the full listing.
+ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& title, const std::string& railKey, bool withNote = false,
+                       bool withType = false);
 
 // A one-line note in place of a rail.
 ui::Ref RailNote(std::string text);

@@ -5,6 +5,8 @@
 #include "features/home/screen/home_actions.h"
 #include "features/home/widgets/follow_picks.h"
 #include "features/home/widgets/home_hero.h"
+#include "features/home/widgets/home_rails.h"
+#include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/player/launch_services.h"
 #include "features/player/player_launch_gate.h"
@@ -231,6 +233,87 @@ TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
   EXPECT_EQ(hero.current(), 2);
   wait(20'000);
   EXPECT_EQ(hero.current(), 2);
+}
+
+std::vector<ApiContent> numbered(int from, int to) {
+  std::vector<ApiContent> out;
+  for (int id = from; id <= to; ++id) {
+    ApiContent c;
+    c.contentId = id;
+    c.title = "T" + std::to_string(id);
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(HomeWidgetsTest, ATypeSlicedRailFallsBackToAllAndStopsAskingForASliceThatDoesNotGrow) {
+  std::vector<int> asked;
+  TypeSlicedOptions o{.title = "Latest",
+                      .byType = {{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}},
+                      .moreLoader = [&](int n) -> base::Task<TitlesBySlice> {
+                        asked.push_back(n);
+                        co_return TitlesBySlice{
+                            {"movie", numbered(1, 3)}, {"all", numbered(1, 5)}, {"anime", numbered(9, 9)}};
+                      },
+                      .railKey = "latest"};
+  auto mountRail = [&](ContentTypeFilter f) {
+    o.typeFilter = f;
+    t.mount(Themed(AppTheme::dark(), ui::make<TypeSlicedSection>(o)));
+    t.pump();
+    pass();  // cards that all fit ask for more at once
+  };
+  mountRail(ContentTypeFilter::tvShow);  // the row has no series slice: its "all" slice
+  auto& rail = t.state<TypeSlicedSectionState>(ui::find::byType<TypeSlicedSection>());
+  EXPECT_EQ(rail.shown().size(), 5u);
+  EXPECT_TRUE(rail.exhausted("series"));
+  mountRail(ContentTypeFilter::all);  // the tabs, from "Movie"
+  EXPECT_EQ(rail.sliceKey(), "movie");
+  EXPECT_EQ(rail.shown().size(), 3u);
+  EXPECT_EQ(asked, (std::vector<int>{24, 27}));  // what it holds and 24 more
+  EXPECT_TRUE(rail.exhausted("movie"));
+  base::runUntil(rail.loadMore("movie"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(rail.exhausted("anime"));
+  rail.selectTab(1);
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("Nothing here for this type yet.")));
+  mountRail(ContentTypeFilter::anime);
+  mountRail(ContentTypeFilter::all);  // a filter change sends the tabs back to the first
+  EXPECT_EQ(rail.sliceKey(), "movie");
+}
+
+TEST_F(HomeWidgetsTest, ABucketPickedWhileAnotherLoadsDropsTheLateAnswer) {
+  base::Event slow;
+  BucketOptions o{.title = "Moods",
+                  .buckets = {{"calm", "Calm"}, {"tense", "Tense"}, {"funny", "Funny"}},
+                  .firstSlug = "calm",
+                  .firstTitles = numbered(1, 2),
+                  .fetch = [&](std::string slug, int limit) -> base::Task<std::vector<ApiContent>> {
+                    if (slug == "tense") co_await slow.wait();
+                    if (slug == "funny") throw std::runtime_error("offline");
+                    co_return numbered(slug == "tense" ? 10 : 20, slug == "tense" ? 12 : 20 + limit - 1);
+                  },
+                  .railKey = "moods"};
+  t.mount(Themed(AppTheme::dark(), ui::make<BucketSection>(o)));
+  t.pump();
+  auto& rail = t.state<BucketSectionState>(ui::find::byType<BucketSection>());
+  auto tense = rail.pick("tense");
+  t.pump();
+  EXPECT_FALSE(rail.items());  // loading: the skeleton
+  auto calm = rail.pick("calm");
+  base::runUntil(calm);
+  ASSERT_TRUE(rail.items());
+  EXPECT_EQ(rail.items()->front().contentId, 20);
+  slow.set();
+  base::runUntil(tense);
+  EXPECT_EQ(rail.items()->front().contentId, 20);  // the tense answer came too late
+  base::runUntil(rail.loadMore());
+  EXPECT_EQ(rail.items()->size(), 48u);
+  base::runUntil(rail.pick("funny"));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("That didn't load. Pick it again to retry.")));
+  EXPECT_EQ(railPageStep(700), 3 * kRailPitch);
+  EXPECT_EQ(railPageStep(300), kRailPitch);
 }
 
 }  // namespace
