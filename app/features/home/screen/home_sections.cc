@@ -23,6 +23,7 @@
 #include "features/home/widgets/home_views.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
+#include "features/home/widgets/trending_section.h"
 #include "features/player/player_launch_gate.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/app_shell.h"
@@ -331,6 +332,19 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
             ui::Key("row-latest")));
         out.push_back(ui::Gap(kGap));
         hasContent = true;
+      } else if (s->kind == "trending") {
+        auto day = sources.trending.find("day");
+        std::optional<TrendingLists> today;
+        if (day != sources.trending.end()) today = TrendingLists(day->second.begin(), day->second.end());
+        out.push_back(ui::make<TrendingSection>(TrendingSectionOptions{
+            .title = s->title,
+            .today = std::move(today),
+            .typeFilter = _type,
+            .onMore = [title = s->title, source](ui::Context& cx, const std::vector<ApiContent>& shown) {
+              openRowListing(cx, title, shown, source, "trending");
+            }}));
+        out.push_back(ui::Gap(kGap));
+        hasContent = hasContent || !titles.empty();
       } else if (!titles.empty()) {
         out.push_back(ui::Keyed(
             ui::Key("row-" + s->kind),

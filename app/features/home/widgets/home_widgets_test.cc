@@ -8,6 +8,7 @@
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/tonights_pick.h"
+#include "features/home/widgets/trending_section.h"
 #include "features/player/launch_services.h"
 #include "features/player/player_launch_gate.h"
 #include "ui/animation/ticker_mode.h"
@@ -248,14 +249,14 @@ std::vector<ApiContent> numbered(int from, int to) {
 
 TEST_F(HomeWidgetsTest, ATypeSlicedRailFallsBackToAllAndStopsAskingForASliceThatDoesNotGrow) {
   std::vector<int> asked;
-  TypeSlicedOptions o{.title = "Latest",
-                      .byType = {{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}},
-                      .moreLoader = [&](int n) -> base::Task<TitlesBySlice> {
-                        asked.push_back(n);
-                        co_return TitlesBySlice{
-                            {"movie", numbered(1, 3)}, {"all", numbered(1, 5)}, {"anime", numbered(9, 9)}};
-                      },
-                      .railKey = "latest"};
+  TypeSlicedOptions o{
+      .title = "Latest",
+      .byType = {{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}},
+      .moreLoader = [&](int n) -> base::Task<TitlesBySlice> {
+        asked.push_back(n);
+        co_return TitlesBySlice{{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}, {"anime", numbered(9, 9)}};
+      },
+      .railKey = "latest"};
   auto mountRail = [&](ContentTypeFilter f) {
     o.typeFilter = f;
     t.mount(Themed(AppTheme::dark(), ui::make<TypeSlicedSection>(o)));
@@ -314,6 +315,42 @@ TEST_F(HomeWidgetsTest, ABucketPickedWhileAnotherLoadsDropsTheLateAnswer) {
   EXPECT_TRUE(t.exists(ui::find::text("That didn't load. Pick it again to retry.")));
   EXPECT_EQ(railPageStep(700), 3 * kRailPitch);
   EXPECT_EQ(railPageStep(300), kRailPitch);
+}
+
+TEST_F(HomeWidgetsTest, TrendingTabsAskForTheirWindowAndKeepOnlyTheLastPicked) {
+  auto list = [](int from, int to) {
+    Json items = Json::array();
+    for (int id = from; id <= to; ++id) items.push_back({{"content_id", id}, {"title", "T" + std::to_string(id)}});
+    return items;
+  };
+  svc.on("GET", "/svc/api/home/trending").handle([&](const fake::RecordedRequest& r) {
+    const bool week = r.param("window") == "week";
+    fake::Answer a = fake::jsonAnswer({{"byType", {{"all", week ? list(10, 12) : list(20, 21)}}}});
+    if (week) a.delayMs = 500;
+    return a;
+  });
+  t.mount(Themed(AppTheme::dark(), ui::make<TrendingSection>(TrendingSectionOptions{
+                                       .title = "Trending",
+                                       .today = TrendingLists{{"all", numbered(1, 4)}, {"movie", numbered(1, 1)}}})));
+  t.pump();
+  auto& rail = t.state<TrendingSectionState>(ui::find::byType<TrendingSection>());
+  EXPECT_EQ(rail.shown().size(), 4u);  // no series list: the "all" one
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("trending-all-0"))));
+
+  auto week = rail.pickWindow(1);
+  auto month = rail.pickWindow(2);  // picked before the week answered
+  base::runUntil(month);
+  t.pump(600);
+  base::runUntil(week);
+  t.pump();
+  auto asked = svc.requests("GET", "/svc/api/home/trending");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].param("window"), "week");
+  EXPECT_EQ(asked[1].param("window"), "month");
+  EXPECT_EQ(asked[1].param("limit"), "24");
+  ASSERT_EQ(rail.shown().size(), 2u);
+  EXPECT_EQ(rail.shown()[0].contentId, 20);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("trending-all-2"))));
 }
 
 }  // namespace
