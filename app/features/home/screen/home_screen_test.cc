@@ -124,6 +124,22 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   const auto dir = std::filesystem::current_path() / "gallery";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(t.paintPng((dir / "home-1280x720.png").string()));
+  // A rail's arrows while the pointer is over it, then one page along.
+  screen().scroll().jumpTo(480);
+  pass(100);
+  const ui::Rect rail = t.rect(ui::find::byKey(ui::Key("row-plan-top")));
+  t.hover({rail.x + rail.width / 2, rail.y + rail.height / 2});
+  pass(100);
+  EXPECT_TRUE(t.paintPng((dir / "home-rail-arrows-0.png").string()));
+  t.tapAt({rail.x + rail.width - 40, rail.y + rail.height / 2 + 20});
+  for (int frame = 1; frame < 4; ++frame) {
+    t.pump(100);
+    EXPECT_TRUE(t.paintPng((dir / ("home-rail-arrows-" + std::to_string(frame) + ".png")).string()));
+  }
+  t.hoverOut();
+  screen().scroll().jumpTo(0);
+  pass(100);
+
   t.setWindow({1920, 1080});
   for (int i = 0; i < 20; ++i) pass(50);
   EXPECT_TRUE(t.paintPng((dir / "home-1920x1080.png").string()));

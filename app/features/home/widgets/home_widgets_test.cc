@@ -1,4 +1,6 @@
 // The follow-picks offer, tonight's pick per account and the hero's play button.
+#include <filesystem>
+
 #include "core/theme/app_theme.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
@@ -200,7 +202,14 @@ TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
   t.pump();
   auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
   EXPECT_EQ(hero.current(), 0);
-  wait(5400);
+  wait(5000);
+  // The turn in frames ("gallery/hero-turn-*.png").
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_TRUE(t.paintPng((dir / ("hero-turn-" + std::to_string(frame) + ".png")).string()));
+    t.pump(100);
+  }
   EXPECT_EQ(hero.current(), 1);
   EXPECT_TRUE(t.exists(ui::find::text("Hero 2")));
 
