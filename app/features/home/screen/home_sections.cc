@@ -137,13 +137,15 @@ class ContinueSectionState : public ui::State<ContinueSection> {
     return ui::make<ContinueCard>(
         ContinueCardOptions{.item = std::move(item),
                             .width = width,
-                            .onTap = [this, e, &cx] { base::spawn(resume(cx, e)); },
+                            .onTap = [this, e] { base::spawn(resume(e)); },
                             .opening = _resuming == id,
                             .onRemove = [id] { base::spawn(ContinueWatching::instance().remove(id)); },
                             .onDetails = [&cx, id] { openContentDetail(cx, id); }},
         ui::Key("continue-" + std::to_string(id)));
   }
-  base::Task<> resume(ui::Context& cx, ContinueEntry e) {
+  // On the section's own context: a card may scroll out of the rail while its launch runs.
+  base::Task<> resume(ContinueEntry e) {
+    ui::Context& cx = context();
     if (_resuming) co_return;
     auto alive = _alive.guard();
     setState([&] { _resuming = e.contentId; });

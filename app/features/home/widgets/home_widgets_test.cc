@@ -9,6 +9,7 @@
 #include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/poster_rail_section.h"
+#include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_section.h"
 #include "features/player/launch_services.h"
@@ -324,6 +325,38 @@ TEST_F(HomeWidgetsTest, ABucketPickedWhileAnotherLoadsDropsTheLateAnswer) {
   EXPECT_TRUE(t.exists(ui::find::text("That didn't load. Pick it again to retry.")));
   EXPECT_EQ(railPageStep(700), 3 * kRailPitch);
   EXPECT_EQ(railPageStep(300), kRailPitch);
+}
+
+TEST_F(HomeWidgetsTest, TheDropdownReportsOnlyANewChoiceAndHeadingsStackWhenTheControlDoesNotFit) {
+  std::vector<std::string> picked;
+  const std::vector<MenuItem> items = {{"day", "Today"}, {"week", "This week"}};
+  EXPECT_EQ(RailDropdown(items, "year", {}).label(), "Today");  // an unknown value: the first label
+  mountPage(ui::Center(ui::make<RailDropdown>(items, "day", [&](const std::string& v) { picked.push_back(v); })));
+  pass();
+  // The pill holds every label (to keep its width): the menu's entry is the one outside it.
+  auto tapEntry = [&](const std::string& label) {
+    const ui::Rect pill = t.rect(ui::find::byKey(ui::Key("rail-dropdown")));
+    for (ui::Element* e : t.all(ui::find::text(label))) {
+      const ui::Rect r = e->renderBox()->globalRect();
+      if (r.y > pill.y + pill.height || r.y + r.height < pill.y) return t.tapAt(r.center());
+    }
+    ADD_FAILURE() << "no menu entry " << label;
+  };
+  t.tap(ui::find::byKey(ui::Key("rail-dropdown")));
+  for (int i = 0; i < 10; ++i) pass();
+  tapEntry("Today");  // the current value again
+  for (int i = 0; i < 10; ++i) pass();
+  EXPECT_TRUE(picked.empty());
+  t.tap(ui::find::byKey(ui::Key("rail-dropdown")));
+  for (int i = 0; i < 10; ++i) pass();
+  tapEntry("This week");
+  for (int i = 0; i < 10; ++i) pass();
+  EXPECT_EQ(picked, (std::vector<std::string>{"week"}));
+
+  RailHeading heading({.title = "Something worth watching tonight", .trailing = ui::Gap(1)});
+  EXPECT_TRUE(heading.stacked(400));  // the 262 reserved for the control does not fit beside it
+  EXPECT_FALSE(heading.stacked(1200));
+  EXPECT_FALSE(RailHeading({.title = "Something worth watching tonight"}).stacked(100));
 }
 
 TEST_F(HomeWidgetsTest, TrendingTabsAskForTheirWindowAndKeepOnlyTheLastPicked) {
