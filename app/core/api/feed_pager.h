@@ -76,6 +76,8 @@ class FeedPager {
 
   const std::optional<std::int64_t>& from() const { return _from; }
   int pages() const { return _pages; }
+  int emptyRun() const { return _emptyRun; }
+  bool busy() const { return _busy; }
 
  private:
   Fetch _fetch;

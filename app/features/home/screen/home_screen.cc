@@ -18,38 +18,6 @@
 
 namespace bl {
 
-const char* sliceKeyOf(ContentTypeFilter f) {
-  switch (f) {
-    case ContentTypeFilter::all:
-      return "all";
-    case ContentTypeFilter::movie:
-      return "movie";
-    case ContentTypeFilter::tvShow:
-      return "series";
-    case ContentTypeFilter::anime:
-      return "anime";
-    case ContentTypeFilter::asian:
-      return "asian";
-  }
-  return "all";
-}
-
-const char* labelOf(ContentTypeFilter f) {
-  switch (f) {
-    case ContentTypeFilter::all:
-      return "All";
-    case ContentTypeFilter::movie:
-      return "Movie";
-    case ContentTypeFilter::tvShow:
-      return "TV Show";
-    case ContentTypeFilter::anime:
-      return "Anime";
-    case ContentTypeFilter::asian:
-      return "Asian";
-  }
-  return "All";
-}
-
 std::unique_ptr<ui::StateBase> HomeScreen::createState() const { return std::make_unique<HomeScreenState>(); }
 
 std::int64_t HomeScreenState::today() const { return addisDayNumber(base::clock().wallMs()); }

@@ -22,15 +22,12 @@
 #include "features/home/data/home_plan_resolver.h"
 #include "features/home/data/home_viewer.h"
 #include "features/home/data/next_watch_api.h"
+#include "features/home/widgets/rail_controls.h"
 #include "ui/lifecycle.h"
 #include "ui/scroll/scroll_controller.h"
 #include "ui/view.h"
 
 namespace bl {
-
-enum class ContentTypeFilter { all, movie, tvShow, anime, asian };
-const char* sliceKeyOf(ContentTypeFilter f);
-const char* labelOf(ContentTypeFilter f);
 
 class HomeScreen : public ui::StatefulView {
  public:

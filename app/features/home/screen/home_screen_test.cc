@@ -3,9 +3,12 @@
 
 #include "core/api/reachability.h"
 #include "core/theme/app_theme.h"
+#include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/home_views.h"
+#include "features/shell/shell_links.h"
 #include "ui/animation/ticker_mode.h"
+#include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 
@@ -58,6 +61,12 @@ class HomeScreenTest : public HomeDataTest {
   void mount(bool shown = true) {
     t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
   }
+  // On a page of a navigator, for what opens menus and pages.
+  void mountOnPage() {
+    auto page = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<HomeScreen>(); }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {page}}))));
+  }
   HomeScreenState& screen() { return t.state<HomeScreenState>(ui::find::byType<HomeScreen>()); }
   // Moves the fake clock in small steps while the real loop carries the exchanges.
   void pass(std::int64_t ms) {
@@ -104,7 +113,7 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   // The hero turns every rotateSeconds until the first touch.
   auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
   EXPECT_EQ(hero.page(), 15000);
-  pass(8000);
+  pass(8400);  // the turn itself takes 300 ms
   EXPECT_EQ(hero.current(), 1);
   t.tap(ui::find::byKey(ui::Key("hero-play")));
   EXPECT_TRUE(hero.touched());
@@ -115,6 +124,22 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   const auto dir = std::filesystem::current_path() / "gallery";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(t.paintPng((dir / "home-1280x720.png").string()));
+  // A rail's arrows while the pointer is over it, then one page along.
+  screen().scroll().jumpTo(480);
+  pass(100);
+  const ui::Rect rail = t.rect(ui::find::byKey(ui::Key("row-plan-top")));
+  t.hover({rail.x + rail.width / 2, rail.y + rail.height / 2});
+  pass(100);
+  EXPECT_TRUE(t.paintPng((dir / "home-rail-arrows-0.png").string()));
+  t.tapAt({rail.x + rail.width - 40, rail.y + rail.height / 2 + 20});
+  for (int frame = 1; frame < 4; ++frame) {
+    t.pump(100);
+    EXPECT_TRUE(t.paintPng((dir / ("home-rail-arrows-" + std::to_string(frame) + ".png")).string()));
+  }
+  t.hoverOut();
+  screen().scroll().jumpTo(0);
+  pass(100);
+
   t.setWindow({1920, 1080});
   for (int i = 0; i < 20; ++i) pass(50);
   EXPECT_TRUE(t.paintPng((dir / "home-1920x1080.png").string()));
@@ -167,6 +192,52 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_FALSE(pinged(first + 5));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
+}
+
+TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
+  ContinueWatching::resetForTest();
+  writeFile(assets / "home_plan.json", R"({"hero":{"source":{"kind":"trending"},"count":1},"tabs":{"all":[
+    {"id":"cw","style":"poster","title":"Continue watching","source":{"kind":"continue_watching"}}]}})");
+  for (int id : {101, 102, 103})
+    base::runUntil(ContinueWatching::instance().record(
+        {.contentId = id, .title = "Film " + std::to_string(id), .position = 600'000, .duration = 3'600'000}));
+  std::optional<std::int64_t> opened;
+  auto details = ShellLinks::openContentDetail.fill(
+      [&](ui::Context&, std::int64_t id, std::optional<WatchPlace>) { opened = id; });
+  serve();
+  mountOnPage();
+  ASSERT_TRUE(showsSoon("continue-rail"));
+  screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rail below the hero
+  pass(100);
+  auto card = [](int id) { return ui::find::byKey(ui::Key("continue-" + std::to_string(id))); };
+  auto menuHas = [&](const char* label) { return t.exists(ui::find::text(label)); };
+
+  // Right click: the menu at the pointer; "Remove" takes the entry out of watch progress.
+  t.tap(card(103), 3);
+  pass(400);
+  ASSERT_TRUE(menuHas("Resume"));
+  EXPECT_TRUE(menuHas("Details"));
+  t.tap(ui::find::text("Remove from Continue watching"));
+  pass(400);
+  EXPECT_FALSE(ContinueWatching::instance().entryFor(103));
+  EXPECT_FALSE(t.exists(card(103)));
+
+  // A long press offers the same menu; "Details" opens the title's page.
+  t.longPress(card(102), 600, ui::PointerDevice::touch);
+  pass(400);
+  t.tap(ui::find::text("Details"));
+  pass(400);
+  EXPECT_EQ(opened, 102);
+  EXPECT_TRUE(ContinueWatching::instance().entryFor(102));
+
+  // The close button shows while the pointer is over the card.
+  t.hover(t.center(card(101)));
+  pass(200);
+  const ui::Rect r = t.rect(card(101));
+  t.tapAt({r.x + r.width - 8 - 15, r.y + 8 + 15});
+  pass(400);
+  EXPECT_FALSE(ContinueWatching::instance().entryFor(101));
+  ContinueWatching::resetForTest();
 }
 
 }  // namespace

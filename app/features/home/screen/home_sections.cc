@@ -4,22 +4,33 @@
 
 #include "base/async/clock.h"
 #include "core/api/api_exception.h"
+#include "core/api/catalogue_endpoints.h"
 #include "core/api/reachability.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/pattern.h"
+#include "core/widgets/content_card.h"
+#include "core/widgets/rail_arrows.h"
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
+#include "features/home/expand/rail_expand_screen.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
+#include "features/home/widgets/continue_card.h"
+#include "features/home/widgets/expand_route.h"
+#include "features/home/widgets/home_icons.h"
+#include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/home_views.h"
+#include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
+#include "features/home/widgets/trending_section.h"
 #include "features/player/player_launch_gate.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/app_shell.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
 
@@ -46,12 +57,36 @@ std::optional<Shelf> shelfOf(const std::optional<NextWatchData>& data, const std
   return Shelf{uniqueById(all), data->shelves.front().label, data->shelves.front().reason};
 }
 
+// A row's see-all: the full listing, paged by the service for a watch type.
+void openRowListing(ui::Context& cx, const std::string& title, const TitleList& titles, const PlanSource& source,
+                    const std::string& railKey) {
+  RailExpandOptions o{.title = title, .seed = titles, .withNotes = source.kind == PlanSourceKind::latest};
+  if (source.kind == PlanSourceKind::watchType && source.slug) {
+    const std::string slug = *source.slug;
+    o.loader = [slug] { return fetchWatchTypeListing(slug, {}); };
+    o.slug = slug;
+    o.statusBar = true;
+  }
+  pushExpand(cx, railKey, [o](std::optional<std::string> key) {
+    RailExpandOptions with = o;
+    with.railKey = std::move(key);
+    return ui::make<RailExpandScreen>(std::move(with));
+  });
+}
+
 ui::Ref cardsSection(const CardsRow& row) {
+  const bool personal =
+      row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
   return ui::Keyed(ui::Key("row-plan-" + row.id), PosterRail({.title = row.title,
                                                               .tagline = row.tagline,
                                                               .titles = row.items,
                                                               .railKey = "plan-" + row.id,
-                                                              .withNote = row.source.kind == PlanSourceKind::latest}));
+                                                              .withNote = row.source.kind == PlanSourceKind::latest,
+                                                              .withType = personal,
+                                                              .onMore = [row](ui::Context& cx, const std::string& key) {
+                                                                openRowListing(cx, row.title, row.items, row.source,
+                                                                               key);
+                                                              }}));
 }
 
 TitleList upTo(TitleList list, std::int64_t limit) {
@@ -59,7 +94,8 @@ TitleList upTo(TitleList list, std::int64_t limit) {
   return list;
 }
 
-// The continue-watching rail: newest first; a tap resumes through the launch gate.
+// The continue-watching rail: newest first; a tap resumes through the launch
+// gate, one entry at a time; the card's menu removes the entry or opens its page.
 class ContinueSection : public ui::StatefulView {
  public:
   explicit ContinueSection(std::string title) : StatefulView(ui::Key("row-continue")), title(std::move(title)) {}
@@ -75,54 +111,72 @@ class ContinueSectionState : public ui::State<ContinueSection> {
   ui::Ref build(ui::Context& cx) override {
     auto list = ContinueWatching::instance().entries();
     if (!list || list->empty()) return ui::Nothing();
-    const auto& entries = *list;
-    TitleList titles;
-    for (const ContinueEntry& e : entries) {
-      ApiContent c;
-      c.contentId = e.contentId;
-      c.title = e.episodeLabel ? e.title + "  ·  " + *e.episodeLabel : e.title;
-      c.poster = e.poster.value_or(e.backdrop.value_or(""));
-      c.updateNote = e.remainingLabel();
-      titles.push_back(std::move(c));
-    }
-    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                      {PosterRail({.title = view().title, .titles = titles, .railKey = "continue", .withNote = true}),
-                       ui::Gap(kGap)});
+    auto entries = std::make_shared<const std::vector<ContinueEntry>>(*list);
+    const double x = std::min(0.62 * ui::MediaQuery::of(cx).size.width, 320.0);
+    ui::Ref rail = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
+                                 .storageKey = "continue-rail",
+                                 .itemCount = static_cast<int>(entries->size()),
+                                 .itemExtent = x + 12,
+                                 .builder =
+                                     [this, entries, x](ui::Context& cx, int i) {
+                                       return ui::Align({.alignment = ui::Alignment::topLeft},
+                                                        card(cx, (*entries)[static_cast<std::size_t>(i)], x));
+                                     },
+                                 .padding = ui::Insets::symmetric(16, 0)});
+    return ui::Column(
+        {.crossAxis = ui::CrossAxisAlignment::stretch},
+        {ui::make<RailHeading>(RailHeadingOptions{.title = view().title, .icon = HomeIcons::clock}), ui::Gap(14),
+         ui::make<ArrowedRail>(x / (16.0 / 9) + 46, ui::Keyed(ui::Key("continue-rail"), rail)), ui::Gap(kGap)});
   }
 
  private:
+  ui::Ref card(ui::Context& cx, const ContinueEntry& e, double width) {
+    ContinueItem item{e.episodeLabel ? e.title + "  ·  " + *e.episodeLabel : e.title, e.progress(), e.remainingLabel(),
+                      continueArtwork(e.backdrop, e.poster)};
+    const std::int64_t id = e.contentId;
+    return ui::make<ContinueCard>(
+        ContinueCardOptions{.item = std::move(item),
+                            .width = width,
+                            .onTap = [this, e] { base::spawn(resume(e)); },
+                            .opening = _resuming == id,
+                            .onRemove = [id] { base::spawn(ContinueWatching::instance().remove(id)); },
+                            .onDetails = [&cx, id] { openContentDetail(cx, id); }},
+        ui::Key("continue-" + std::to_string(id)));
+  }
+  // On the section's own context: a card may scroll out of the rail while its launch runs.
+  base::Task<> resume(ContinueEntry e) {
+    ui::Context& cx = context();
+    if (_resuming) co_return;
+    auto alive = _alive.guard();
+    setState([&] { _resuming = e.contentId; });
+    auto launch = [&cx, alive, e]() -> base::Task<> { co_await resumeContinueEntry(cx, alive, e); };
+    auto wanted = [alive] { return bool(alive); };
+    std::exception_ptr failure;
+    try {
+      co_await PlayerLaunchGate::run(launch, wanted);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (alive) setState([&] { _resuming.reset(); });
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  std::optional<std::int64_t> _resuming;
   base::Subscription _sub;
+  base::AliveFlag _alive;
 };
 
 std::unique_ptr<ui::StateBase> ContinueSection::createState() const { return std::make_unique<ContinueSectionState>(); }
-
-ui::Ref typeChips(ContentTypeFilter chosen, std::function<void(ContentTypeFilter)> pick) {
-  return ui::Builder([=](ui::Context& cx) {
-    ui::Refs chips;
-    for (ContentTypeFilter f : {ContentTypeFilter::all, ContentTypeFilter::movie, ContentTypeFilter::tvShow,
-                                ContentTypeFilter::anime, ContentTypeFilter::asian}) {
-      const bool on = f == chosen;
-      chips.push_back(ui::Keyed(
-          ui::Key(std::string("chip-") + sliceKeyOf(f)),
-          ui::GestureDetector(
-              {.onTap = [pick, f] { pick(f); }},
-              ui::Box(
-                  {.margin = ui::Insets::symmetric(4, 0),
-                   .padding = ui::Insets::symmetric(14, 8),
-                   .decoration = {.color = on ? c(cx).primary : c(cx).card, .radius = 999}},
-                  ui::Text(tr(labelOf(f)),
-                           {.style = {.size = 13, .weight = 500, .color = on ? c(cx).onPrimary : c(cx).onCard}})))));
-    }
-    return ui::Padding({.horizontal = 12, .vertical = 10}, ui::Row({}, std::move(chips)));
-  });
-}
 
 }  // namespace
 
 ui::Ref HomeScreenState::build(ui::Context& cx) {
   // One lazy list of sections: only the rails on screen (and a little beyond) are built.
   auto page = std::make_shared<ui::Refs>();
-  if (!offline()) page->push_back(typeChips(_type, [this](ContentTypeFilter f) { onTypeFilter(f); }));
+  if (!offline())
+    page->push_back(
+        ui::Padding({.horizontal = 12, .vertical = 10},
+                    TypeFilterBar({.selected = _type, .onChange = [this](ContentTypeFilter f) { onTypeFilter(f); }})));
   for (ui::Ref& section : body(cx)) page->push_back(std::move(section));
   page->push_back(ui::Gap(96));
   ui::Ref list = ui::LazyList({.controller = &_scroll,
@@ -189,9 +243,22 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     out.push_back(ui::make<HomeHero>(
         HomeHeroOptions{.titles = kept.hero,
                         .chips = kept.chips,
-                        .action = [alive](ui::Context& c, const ApiContent& t) { return heroActionFor(c, alive, t); },
-                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); },
-                        .rotateSeconds = plan.hero.rotateSeconds},
+                        .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
+                          return heroActionFor(c, alive, t);
+                        },
+                        .download =
+                            [](ui::Context& c, const ApiContent& t) {
+                              PosterHooks::showDownloadSheet(
+                                  c, {.contentId = t.contentId,
+                                      .isSeries = isSeriesType(t.contentType),
+                                      .posterUrl = t.poster,
+                                      .runtimeMinutes = t.runtimeMinutes
+                                                            ? std::optional<int>(static_cast<int>(*t.runtimeMinutes))
+                                                            : std::nullopt,
+                                      .title = t.title});
+                            },
+                        .rotateSeconds = plan.hero.rotateSeconds,
+                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); }},
         ui::Key("hero-" + type)));
     out.push_back(ui::Gap(kGap));
   }
@@ -250,12 +317,47 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
       PlanSource source;
       source.kind = s->kind == "trending" ? PlanSourceKind::trending : PlanSourceKind::latest;
       TitleList titles = uniqueById(itemsForSource(source, type, sources));
-      if (!titles.empty()) {
-        out.push_back(ui::Keyed(ui::Key("row-" + s->kind), PosterRail({.title = s->title,
-                                                                       .tagline = s->tagline,
-                                                                       .titles = titles,
-                                                                       .railKey = s->kind,
-                                                                       .withNote = s->kind == "latest"})));
+      if (!titles.empty() && s->kind == "latest") {
+        out.push_back(ui::make<TypeSlicedSection>(
+            TypeSlicedOptions{.title = s->title,
+                              .tagline = s->tagline,
+                              .byType = sources.latest,
+                              .moreLoader = [](int n) { return fetchLatest(n); },
+                              .typeFilter = _type,
+                              .onOpen =
+                                  [title = s->title, source](ui::Context& cx, const std::string&,
+                                                             const std::vector<ApiContent>& shown) {
+                                    openRowListing(cx, title, shown, source, "latest");
+                                  },
+                              .railKey = "latest",
+                              .withNotes = true},
+            ui::Key("row-latest")));
+        out.push_back(ui::Gap(kGap));
+        hasContent = true;
+      } else if (s->kind == "trending") {
+        auto day = sources.trending.find("day");
+        std::optional<TrendingLists> today;
+        if (day != sources.trending.end()) today = TrendingLists(day->second.begin(), day->second.end());
+        out.push_back(ui::make<TrendingSection>(TrendingSectionOptions{
+            .title = s->title,
+            .today = std::move(today),
+            .typeFilter = _type,
+            .onMore = [title = s->title, source](ui::Context& cx, const std::vector<ApiContent>& shown) {
+              openRowListing(cx, title, shown, source, "trending");
+            }}));
+        out.push_back(ui::Gap(kGap));
+        hasContent = hasContent || !titles.empty();
+      } else if (!titles.empty()) {
+        out.push_back(ui::Keyed(
+            ui::Key("row-" + s->kind),
+            PosterRail({.title = s->title,
+                        .tagline = s->tagline,
+                        .titles = titles,
+                        .railKey = s->kind,
+                        .withNote = s->kind == "latest",
+                        .onMore = [title = s->title, titles, source](ui::Context& cx, const std::string& key) {
+                          openRowListing(cx, title, titles, source, key);
+                        }})));
         out.push_back(ui::Gap(kGap));
         hasContent = true;
       }

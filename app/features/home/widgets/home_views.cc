@@ -6,6 +6,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/content_card.h"
 #include "core/widgets/skeleton.h"
+#include "features/home/widgets/expand_route.h"
+#include "features/home/widgets/poster_rail_section.h"
+#include "features/home/widgets/rail_controls.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
@@ -31,38 +34,6 @@ ui::TextStyle style(ui::Context& cx, double size, int weight, ui::Color color) {
   return s;
 }
 
-ui::Ref heading(ui::Context& cx, const std::string& title, const std::string& tagline) {
-  ui::Refs lines = {ui::Text(title, {.style = style(cx, 18, 600, c(cx).text), .maxLines = 1})};
-  if (!tagline.empty())
-    lines.push_back(ui::Text(tagline, {.style = style(cx, 13, 400, c(cx).mutedText), .maxLines = 1}));
-  return ui::Padding({.left = 16, .right = 16, .bottom = 10},
-                     ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(lines)));
-}
-
-ui::Ref heroSlide(ui::Context& cx, const HomeHeroOptions& o, int index) {
-  const ApiContent& t = o.titles[static_cast<std::size_t>(index)];
-  const double dpr = ui::MediaQuery::of(cx).devicePixelRatio;
-  const double width = ui::MediaQuery::of(cx).size.width;
-  ui::Ref picture = t.backdrop
-                        ? ui::Image(cdnProvider(*t.backdrop, CdnBucket::w1280, width * dpr), {.fit = ui::BoxFit::cover})
-                        : ui::Nothing();
-  HeroAction action = o.action(cx, t);
-  const std::string chip = index < static_cast<int>(o.chips.size()) ? o.chips[static_cast<std::size_t>(index)] : "";
-  ui::Refs caption;
-  if (!chip.empty()) caption.push_back(ui::Text(chip, {.style = style(cx, 13, 600, kRatingAmber)}));
-  caption.push_back(ui::Text(t.title, {.style = style(cx, 30, 700, c(cx).text), .maxLines = 2}));
-  caption.push_back(ui::Gap(12));
-  auto run = action.run;
-  caption.push_back(ui::Row({}, {HomeButton(
-                                    action.label, [run] { base::spawn(run()); }, "hero-play")}));
-  ui::Ref open =
-      ui::GestureDetector({.onTap = [&cx, open = o.open, t] { open(cx, t); }, .behavior = ui::HitBehavior::opaque},
-                          ui::ColoredBox(ui::Color(0x00000000)));
-  return ui::Stack({}, {ui::PositionedFill(picture), ui::PositionedFill(open),
-                        ui::Positioned({.left = 32, .right = 32, .bottom = 28},
-                                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(caption)))});
-}
-
 }  // namespace
 
 ui::Ref HomeButton(std::string label, std::function<void()> onTap, std::string key, bool busy) {
@@ -79,15 +50,15 @@ void openContentDetail(ui::Context& cx, std::int64_t contentId) {
   ShellLinks::openContentDetail(cx, contentId, std::nullopt);
 }
 
-ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withType) {
+ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withType, double width) {
   ContentCard::Fields f;
   f.title = t.title;
   f.poster = t.poster.empty() ? std::nullopt : std::optional(t.poster);
-  f.width = kHomeCardWidth;
+  f.width = width;
   f.contentId = t.contentId;
   f.contentType = t.contentType;
   if (t.runtimeMinutes) f.runtimeMinutes = static_cast<int>(*t.runtimeMinutes);
-  f.rating = t.rating();
+  if (std::string r = t.rating(); !r.empty()) f.rating = r;
   if (t.year() > 0) f.year = t.year();
   if (withNote) f.note = t.updateNote;
   if (withType) f.typeLabel = t.typeLabel();
@@ -96,23 +67,28 @@ ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withT
   return ui::make<ContentCard>(std::move(f), ui::Key("card-" + std::to_string(id)));
 }
 
+ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& t, const std::string& railKey, bool withNote, bool withType) {
+  return ExpandHero(railKey, t.contentId, homeCard(cx, t, withNote, withType));
+}
+
 ui::Ref PosterRail(RailOptions o) {
   return ui::Builder([o](ui::Context& cx) {
     auto titles = std::make_shared<std::vector<ApiContent>>(o.titles);
-    const bool note = o.withNote;
-    ui::Ref list = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
-                                 .storageKey = "rail-" + o.railKey,
-                                 .itemCount = static_cast<int>(titles->size()),
-                                 .itemExtent = kHomeCardExtent,
-                                 .builder =
-                                     [titles, note](ui::Context& cx, int i) {
-                                       return ui::Align({.alignment = ui::Alignment::topLeft},
-                                                        homeCard(cx, (*titles)[static_cast<std::size_t>(i)], note));
-                                     },
-                                 .padding = ui::Insets::symmetric(16, 0)});
-    return ui::Column(
-        {.crossAxis = ui::CrossAxisAlignment::stretch},
-        {heading(cx, o.title, o.tagline), ui::Sized({.height = note ? kRailNoteHeight : kRailHeight}, list)});
+    std::function<void()> more;
+    if (o.onMore) more = [&cx, f = o.onMore, key = o.railKey] { f(cx, key); };
+    return PosterRailSection({.title = o.title,
+                              .tagline = o.tagline,
+                              .trailing = o.trailing,
+                              .trailingWidth = o.trailingWidth,
+                              .onTap = more,
+                              .count = static_cast<int>(titles->size()),
+                              .card =
+                                  [titles, o](ui::Context& cx, int i) {
+                                    return homeFlyingCard(cx, (*titles)[static_cast<std::size_t>(i)], o.railKey,
+                                                          o.withNote, o.withType);
+                                  },
+                              .extraLine = o.withNote,
+                              .railKey = o.railKey});
   });
 }
 
@@ -150,65 +126,6 @@ ui::Ref HomeSkeleton() {
       ui::make<SkeletonShimmer>(ui::Column(
           {.crossAxis = ui::CrossAxisAlignment::stretch},
           {ui::Padding({.all = 16}, ui::make<Skeleton>(std::nullopt, kHeroHeight - 32, 18)), rail(), rail()})));
-}
-
-bool sameIds(const std::vector<ApiContent>& a, const std::vector<ApiContent>& b) {
-  if (&a == &b) return true;
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].contentId != b[i].contentId) return false;
-  return true;
-}
-
-std::unique_ptr<ui::StateBase> HomeHero::createState() const { return std::make_unique<HomeHeroState>(); }
-
-void HomeHeroState::initState() {
-  _page = start();
-  arm();
-}
-
-void HomeHeroState::didUpdateView(const HomeHero& old) {
-  const bool changed = !sameIds(old.o.titles, view().o.titles);
-  if (changed) _page = start();
-  if (changed || old.o.rotateSeconds != view().o.rotateSeconds) arm();
-}
-
-void HomeHeroState::dispose() { _timer.cancel(); }
-
-void HomeHeroState::arm() {
-  _timer.cancel();
-  if (_touched || view().o.rotateSeconds <= 0 || count() < 2) return;
-  _timer = base::Timer::periodic(view().o.rotateSeconds * 1000, [this] { step(1, false); });
-}
-
-void HomeHeroState::touch() {
-  if (_touched) return;
-  _touched = true;
-  _timer.cancel();
-}
-
-void HomeHeroState::step(int delta, bool byViewer) {
-  if (byViewer) touch();
-  if (count() < 2) return;
-  setState([&] { _page += delta; });
-}
-
-ui::Ref HomeHeroState::build(ui::Context& cx) {
-  const HomeHeroOptions& o = view().o;
-  if (o.titles.empty()) return ui::Nothing();
-  ui::Refs dots;
-  for (int i = 0; i < count() && count() > 1; ++i)
-    dots.push_back(ui::Box({.width = i == current() ? 18.0 : 6.0,
-                            .height = 6,
-                            .margin = ui::Insets::symmetric(3, 0),
-                            .decoration = {.color = i == current() ? c(cx).text : c(cx).mutedText, .radius = 3}},
-                           nullptr));
-  ui::Ref slide = ui::Keyed(ui::Key("hero-slide-" + std::to_string(current())), heroSlide(cx, o, current()));
-  return ui::Listener(
-      {.onDown = [this](const ui::PointerDetails&) { touch(); }},
-      ui::Sized({.height = kHeroHeight},
-                ui::Stack({}, {ui::PositionedFill(slide),
-                               ui::Positioned({.right = 32, .bottom = 36}, ui::Row({}, std::move(dots)))})));
 }
 
 ui::Ref OfflineHome(OfflineHomeOptions o) {

@@ -13,6 +13,7 @@
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "core/api/api_content.h"
+#include "features/home/widgets/home_hero.h"
 #include "ui/scroll/scroll_controller.h"
 #include "ui/view.h"
 
@@ -24,7 +25,8 @@ inline constexpr double kHomeCardExtent = 163.6;
 ui::Ref HomeButton(std::string label, std::function<void()> onTap, std::string key = {}, bool busy = false);
 
 // A ContentCard of the title; a tap opens its page.
-ui::Ref homeCard(ui::Context& cx, const ApiContent& title, bool withNote = false, bool withType = false);
+ui::Ref homeCard(ui::Context& cx, const ApiContent& title, bool withNote = false, bool withType = false,
+                 double width = kHomeCardWidth);
 // Opens a title's page in the shell.
 void openContentDetail(ui::Context& cx, std::int64_t contentId);
 
@@ -34,61 +36,22 @@ struct RailOptions {
   std::vector<ApiContent> titles;
   std::string railKey;
   bool withNote = false;
+  bool withType = false;
+  // The heading's see-all: opens the rail's full listing (given the rail key).
+  std::function<void(ui::Context&, const std::string& railKey)> onMore;
+  ui::Ref trailing;
+  std::optional<double> trailingWidth;
 };
 ui::Ref PosterRail(RailOptions o);
+// A rail's card, under the rail's hero tag, so it flies into the full listing.
+ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& title, const std::string& railKey, bool withNote = false,
+                       bool withType = false);
 
 // A one-line note in place of a rail.
 ui::Ref RailNote(std::string text);
 ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap);
 // A hero placeholder and two poster-rail placeholders of 6 cards.
 ui::Ref HomeSkeleton();
-
-// The play button of one hero title.
-struct HeroAction {
-  std::string label;
-  std::function<base::Task<>()> run;
-};
-
-struct HomeHeroOptions {
-  std::vector<ApiContent> titles;
-  std::vector<std::string> chips;
-  std::function<HeroAction(ui::Context&, const ApiContent&)> action;
-  std::function<void(ui::Context&, const ApiContent&)> open;
-  std::int64_t rotateSeconds = 0;
-};
-
-class HomeHero : public ui::StatefulView {
- public:
-  HomeHero(HomeHeroOptions o, ui::Key key) : StatefulView(std::move(key)), o(std::move(o)) {}
-  const HomeHeroOptions o;
-  std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-class HomeHeroState : public ui::State<HomeHero> {
- public:
-  static constexpr int kTurns = 5000;
-  void initState() override;
-  void didUpdateView(const HomeHero& old) override;
-  void dispose() override;
-  ui::Ref build(ui::Context& cx) override;
-
-  int count() const { return static_cast<int>(view().o.titles.size()); }
-  int start() const { return count() >= 2 ? count() * kTurns : 0; }
-  int current() const { return count() ? ((_page % count()) + count()) % count() : 0; }
-  int page() const { return _page; }
-  bool touched() const { return _touched; }
-  bool rotating() const { return _timer.active(); }
-  void step(int delta, bool byViewer = true);
-  void touch();
-
- private:
-  void arm();
-  int _page = 0;
-  bool _touched = false;
-  base::Timer _timer;
-};
-
-bool sameIds(const std::vector<ApiContent>& a, const std::vector<ApiContent>& b);
 
 struct OfflineHomeOptions {
   std::function<void()> onRetry;

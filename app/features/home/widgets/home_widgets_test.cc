@@ -1,13 +1,22 @@
 // The follow-picks offer, tonight's pick per account and the hero's play button.
+#include <filesystem>
+
 #include "core/theme/app_theme.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/widgets/follow_picks.h"
+#include "features/home/widgets/home_hero.h"
+#include "features/home/widgets/home_rails.h"
+#include "features/home/widgets/poster_rail_section.h"
+#include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
+#include "features/home/widgets/trending_section.h"
 #include "features/player/launch_services.h"
 #include "features/player/player_launch_gate.h"
+#include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
+#include "ui/lifecycle.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -171,6 +180,219 @@ TEST_F(HomeWidgetsTest, ResumeFromTheHeroRunsThroughTheLaunchGate) {
   release.set();
   pass();
   EXPECT_FALSE(PlayerLaunchGate::busy());
+}
+
+TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
+  std::vector<ApiContent> titles(3);
+  for (int i = 0; i < 3; ++i) {
+    titles[static_cast<std::size_t>(i)].contentId = i + 1;
+    titles[static_cast<std::size_t>(i)].title = "Hero " + std::to_string(i + 1);
+  }
+  auto mountHero = [&](bool shown) {
+    t.mount(
+        Themed(AppTheme::dark(),
+               ui::TickerMode(shown, ui::make<HomeHero>(HomeHeroOptions{.titles = titles,
+                                                                        .rotateSeconds = 5,
+                                                                        .open = [](ui::Context&, const ApiContent&) {}},
+                                                        ui::Key("hero-all")))));
+  };
+  auto wait = [&](std::int64_t ms) {
+    for (std::int64_t done = 0; done < ms; done += 100) t.pump(100);
+  };
+  mountHero(true);
+  t.pump();
+  auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
+  EXPECT_EQ(hero.current(), 0);
+  wait(5000);
+  // The turn in frames ("gallery/hero-turn-*.png").
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_TRUE(t.paintPng((dir / ("hero-turn-" + std::to_string(frame) + ".png")).string()));
+    t.pump(100);
+  }
+  EXPECT_EQ(hero.current(), 1);
+  EXPECT_TRUE(t.exists(ui::find::text("Hero 2")));
+
+  const ui::Offset middle = t.center(ui::find::byType<HomeHero>());
+  t.hover(middle);  // the pointer over it holds it
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 1);
+  t.hoverOut();
+  wait(5000);
+  EXPECT_EQ(hero.current(), 2);
+
+  mountHero(false);  // another tab
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 2);
+  mountHero(true);
+  t.setLifecycle(ui::AppLifecycle::hidden);  // minimised
+  wait(10'400);
+  EXPECT_EQ(hero.current(), 2);
+  t.setLifecycle(ui::AppLifecycle::resumed);
+  wait(5000);
+  EXPECT_EQ(hero.current(), 0);  // past the last: the first again
+  EXPECT_FALSE(hero.touched());
+
+  // A press touches it for good; the arrow keys page it, back from the first to the last.
+  t.pointerDown(middle);
+  t.pointerUp();
+  EXPECT_TRUE(hero.touched());
+  EXPECT_FALSE(hero.rotating());
+  t.sendKey("Left");
+  wait(400);
+  EXPECT_EQ(hero.current(), 2);
+  wait(20'000);
+  EXPECT_EQ(hero.current(), 2);
+}
+
+std::vector<ApiContent> numbered(int from, int to) {
+  std::vector<ApiContent> out;
+  for (int id = from; id <= to; ++id) {
+    ApiContent c;
+    c.contentId = id;
+    c.title = "T" + std::to_string(id);
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(HomeWidgetsTest, ATypeSlicedRailFallsBackToAllAndStopsAskingForASliceThatDoesNotGrow) {
+  std::vector<int> asked;
+  TypeSlicedOptions o{
+      .title = "Latest",
+      .byType = {{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}},
+      .moreLoader = [&](int n) -> base::Task<TitlesBySlice> {
+        asked.push_back(n);
+        co_return TitlesBySlice{{"movie", numbered(1, 3)}, {"all", numbered(1, 5)}, {"anime", numbered(9, 9)}};
+      },
+      .railKey = "latest"};
+  auto mountRail = [&](ContentTypeFilter f) {
+    o.typeFilter = f;
+    t.mount(Themed(AppTheme::dark(), ui::make<TypeSlicedSection>(o)));
+    t.pump();
+    pass();  // cards that all fit ask for more at once
+  };
+  mountRail(ContentTypeFilter::tvShow);  // the row has no series slice: its "all" slice
+  auto& rail = t.state<TypeSlicedSectionState>(ui::find::byType<TypeSlicedSection>());
+  EXPECT_EQ(rail.shown().size(), 5u);
+  EXPECT_TRUE(rail.exhausted("series"));
+  mountRail(ContentTypeFilter::all);  // the tabs, from "Movie"
+  EXPECT_EQ(rail.sliceKey(), "movie");
+  EXPECT_EQ(rail.shown().size(), 3u);
+  EXPECT_EQ(asked, (std::vector<int>{24, 27}));  // what it holds and 24 more
+  EXPECT_TRUE(rail.exhausted("movie"));
+  base::runUntil(rail.loadMore("movie"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(rail.exhausted("anime"));
+  rail.selectTab(1);
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("Nothing here for this type yet.")));
+  mountRail(ContentTypeFilter::anime);
+  mountRail(ContentTypeFilter::all);  // a filter change sends the tabs back to the first
+  EXPECT_EQ(rail.sliceKey(), "movie");
+}
+
+TEST_F(HomeWidgetsTest, ABucketPickedWhileAnotherLoadsDropsTheLateAnswer) {
+  base::Event slow;
+  BucketOptions o{.title = "Moods",
+                  .buckets = {{"calm", "Calm"}, {"tense", "Tense"}, {"funny", "Funny"}},
+                  .firstSlug = "calm",
+                  .firstTitles = numbered(1, 2),
+                  .fetch = [&](std::string slug, int limit) -> base::Task<std::vector<ApiContent>> {
+                    if (slug == "tense") co_await slow.wait();
+                    if (slug == "funny") throw std::runtime_error("offline");
+                    co_return numbered(slug == "tense" ? 10 : 20, slug == "tense" ? 12 : 20 + limit - 1);
+                  },
+                  .railKey = "moods"};
+  t.mount(Themed(AppTheme::dark(), ui::make<BucketSection>(o)));
+  t.pump();
+  auto& rail = t.state<BucketSectionState>(ui::find::byType<BucketSection>());
+  auto tense = rail.pick("tense");
+  t.pump();
+  EXPECT_FALSE(rail.items());  // loading: the skeleton
+  auto calm = rail.pick("calm");
+  base::runUntil(calm);
+  ASSERT_TRUE(rail.items());
+  EXPECT_EQ(rail.items()->front().contentId, 20);
+  slow.set();
+  base::runUntil(tense);
+  EXPECT_EQ(rail.items()->front().contentId, 20);  // the tense answer came too late
+  base::runUntil(rail.loadMore());
+  EXPECT_EQ(rail.items()->size(), 48u);
+  base::runUntil(rail.pick("funny"));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("That didn't load. Pick it again to retry.")));
+  EXPECT_EQ(railPageStep(700), 3 * kRailPitch);
+  EXPECT_EQ(railPageStep(300), kRailPitch);
+}
+
+TEST_F(HomeWidgetsTest, TheDropdownReportsOnlyANewChoiceAndHeadingsStackWhenTheControlDoesNotFit) {
+  std::vector<std::string> picked;
+  const std::vector<MenuItem> items = {{"day", "Today"}, {"week", "This week"}};
+  EXPECT_EQ(RailDropdown(items, "year", {}).label(), "Today");  // an unknown value: the first label
+  mountPage(ui::Center(ui::make<RailDropdown>(items, "day", [&](const std::string& v) { picked.push_back(v); })));
+  pass();
+  // The pill holds every label (to keep its width): the menu's entry is the one outside it.
+  auto tapEntry = [&](const std::string& label) {
+    const ui::Rect pill = t.rect(ui::find::byKey(ui::Key("rail-dropdown")));
+    for (ui::Element* e : t.all(ui::find::text(label))) {
+      const ui::Rect r = e->renderBox()->globalRect();
+      if (r.y > pill.y + pill.height || r.y + r.height < pill.y) return t.tapAt(r.center());
+    }
+    ADD_FAILURE() << "no menu entry " << label;
+  };
+  t.tap(ui::find::byKey(ui::Key("rail-dropdown")));
+  for (int i = 0; i < 10; ++i) pass();
+  tapEntry("Today");  // the current value again
+  for (int i = 0; i < 10; ++i) pass();
+  EXPECT_TRUE(picked.empty());
+  t.tap(ui::find::byKey(ui::Key("rail-dropdown")));
+  for (int i = 0; i < 10; ++i) pass();
+  tapEntry("This week");
+  for (int i = 0; i < 10; ++i) pass();
+  EXPECT_EQ(picked, (std::vector<std::string>{"week"}));
+
+  RailHeading heading({.title = "Something worth watching tonight", .trailing = ui::Gap(1)});
+  EXPECT_TRUE(heading.stacked(400));  // the 262 reserved for the control does not fit beside it
+  EXPECT_FALSE(heading.stacked(1200));
+  EXPECT_FALSE(RailHeading({.title = "Something worth watching tonight"}).stacked(100));
+}
+
+TEST_F(HomeWidgetsTest, TrendingTabsAskForTheirWindowAndKeepOnlyTheLastPicked) {
+  auto list = [](int from, int to) {
+    Json items = Json::array();
+    for (int id = from; id <= to; ++id) items.push_back({{"content_id", id}, {"title", "T" + std::to_string(id)}});
+    return items;
+  };
+  svc.on("GET", "/svc/api/home/trending").handle([&](const fake::RecordedRequest& r) {
+    const bool week = r.param("window") == "week";
+    fake::Answer a = fake::jsonAnswer({{"byType", {{"all", week ? list(10, 12) : list(20, 21)}}}});
+    if (week) a.delayMs = 500;
+    return a;
+  });
+  t.mount(Themed(AppTheme::dark(), ui::make<TrendingSection>(TrendingSectionOptions{
+                                       .title = "Trending",
+                                       .today = TrendingLists{{"all", numbered(1, 4)}, {"movie", numbered(1, 1)}}})));
+  t.pump();
+  auto& rail = t.state<TrendingSectionState>(ui::find::byType<TrendingSection>());
+  EXPECT_EQ(rail.shown().size(), 4u);  // no series list: the "all" one
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("trending-all-0"))));
+
+  auto week = rail.pickWindow(1);
+  auto month = rail.pickWindow(2);  // picked before the week answered
+  base::runUntil(month);
+  t.pump(600);
+  base::runUntil(week);
+  t.pump();
+  auto asked = svc.requests("GET", "/svc/api/home/trending");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].param("window"), "week");
+  EXPECT_EQ(asked[1].param("window"), "month");
+  EXPECT_EQ(asked[1].param("limit"), "24");
+  ASSERT_EQ(rail.shown().size(), 2u);
+  EXPECT_EQ(rail.shown()[0].contentId, 20);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("trending-all-2"))));
 }
 
 }  // namespace
