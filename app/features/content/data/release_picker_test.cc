@@ -1,0 +1,3 @@
+#include "features/content/data/release_picker.h"
+
+#include <gtest/gtest.h>
