@@ -181,8 +181,9 @@ ui::Ref ChipSection(ui::Context& cx, const std::string& title, ui::Refs chips) {
                        ui::Text(upperText(title),
                                 {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}})),
            ui::Gap(8),
-           ui::ScrollView({.axis = ui::ScrollAxis::horizontal, .padding = ui::Insets::symmetric(20, 0)},
-                          ui::Row({}, std::move(spaced)))}));
+           ui::Sized({.height = 32},
+                     ui::ScrollView({.axis = ui::ScrollAxis::horizontal, .padding = ui::Insets::symmetric(20, 0)},
+                                    ui::Row({}, std::move(spaced))))}));
 }
 
 ui::Ref SheetBadge(std::string text, BadgeLook look, ui::Key key) {
