@@ -245,6 +245,16 @@ void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_pt
     s->urls[token] = svc.origin() + path;
     return jsonAnswer(sessionJson(s->urls[token], token));
   }));
+  // A download claim answers the same clip as the file's address (no session).
+  svc.on("POST", "/svc/api/premium/download/claim").handle(signedInOnly(account, [s, &svc](const RecordedRequest& r) {
+    auto body = objectBody(r);
+    if (!body || !(*body)["channelId"].is_number_integer() || !(*body)["messageId"].is_number_integer())
+      return refused(400, "channelId and messageId are required");
+    const std::string path = s->clips + "/" + std::to_string((*body)["channelId"].get<std::int64_t>()) + "-" +
+                             std::to_string((*body)["messageId"].get<std::int64_t>()) + ".mp4";
+    if (!svc.serves(path)) return refused(404, "This file is not available right now");
+    return jsonAnswer({{"url", svc.origin() + path}, {"counted", true}});
+  }));
   svc.on("POST", base + "renew").handle(signedInOnly(account, [s](const RecordedRequest& r) {
     auto body = objectBody(r);
     auto it = body && (*body)["sessionToken"].is_string() ? s->urls.find((*body)["sessionToken"].get<std::string>())
