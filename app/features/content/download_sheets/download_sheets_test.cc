@@ -201,6 +201,29 @@ TEST_F(SheetTest, APickInTheReleasePickerStartsADownloadThatTheEngineFinishes) {
   EXPECT_EQ(claim["contentId"], 60);
 }
 
+TEST_F(SheetTest, TheDownloadEntryAsksHowOnceAtATimeAndInTheAppLeadsAPremiumViewerToThePicker) {
+  svc.on("GET", "/svc/api/content/60/files")
+      .json({{"English", {{"1080p", {file(9, "Quiet.Harbour.2020.1080p.mkv", "1080p")}}}}});
+  PremiumStatus::instance().adoptGrant(clock->wallMs() + 86'400'000);
+  base::spawn(showDownloadSheet(*page, 60, false, "https://img/b.jpg", 100, "Quiet Harbour", std::nullopt));
+  t.pump(400);
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("chooser-files"))));
+  // A second Download while the chooser is open does nothing.
+  base::spawn(showDownloadSheet(*page, 60, false, "https://img/b.jpg", 100, "Quiet Harbour", std::nullopt));
+  t.pump(400);
+  EXPECT_EQ(t.count(ui::find::byKey(ui::Key("chooser-files"))), 1u);
+  t.tap(ui::find::byKey(ui::Key("chooser-files")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Best match · Quiet.Harbour.2020.1080p.mkv")); }));
+  t.pump(500);
+  t.tap(ui::find::descendant(ui::find::byType<ReleaseFilesSheet>(), ui::find::byKey(ui::Key("sheet-close"))));
+  ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byType<ReleaseFilesSheet>()); }));
+  t.pump(400);
+  // The flow has ended: Download asks again.
+  base::spawn(showDownloadSheet(*page, 60, false, "https://img/b.jpg", 100, "Quiet Harbour", std::nullopt));
+  t.pump(400);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("chooser-telegram"))));
+}
+
 TEST_F(SheetTest, ABatchStartsItsEpisodesInEpisodeOrderThenTheExtraAllUnderTheSeasonLabel) {
   serveClaims();
   auto episode = [](std::int64_t m, std::string name) {
