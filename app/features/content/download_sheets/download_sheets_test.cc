@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/auth_service.h"
 #include "features/content/download_sheets/download_batch.h"
+#include "features/content/download_sheets/download_choice.h"
 #include "features/content/download_sheets/download_entry.h"
 #include "features/content/download_sheets/files_sheet.h"
 #include "features/content/download_sheets/release_files_sheet.h"
@@ -256,6 +257,62 @@ TEST_F(SheetTest, ABatchStartsItsEpisodesInEpisodeOrderThenTheExtraAllUnderTheSe
   for (const auto& [m, meta] : byMessage) EXPECT_EQ(meta.seasonLabel, "Season 1") << m;
   EXPECT_EQ(byMessage[3].episodeLabel, "S01E01");
   EXPECT_EQ(byMessage[1].episodeLabel, "S01E03");
+}
+
+// Pictures of the sheets to look at ("gallery/download-*.png" under the build folder).
+TEST_F(SheetTest, GalleryPaintsTheChooserBothSheetsThePickerStepsAndTheChoicePanel) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  auto paint = [&](const std::string& name) {
+    t.pump(600);
+    EXPECT_TRUE(t.paintPng((dir / ("download-" + name + "-1280x720.png")).string())) << name;
+  };
+  auto closeAll = [&] {
+    ui::Navigator::of(*page).popUntil([](const ui::Route& r) { return r.isFirst(); });
+    t.pump(600);
+    resetDownloadFlowForTest();
+  };
+  serveReleases(svc, 50);
+  PremiumStatus::instance().adoptGrant(clock->wallMs() + 86'400'000);
+  base::spawn(showDownloadSheet(*page, 50, false, "https://img/b.jpg", 100, "Some Film", std::nullopt));
+  paint("chooser");
+  closeAll();
+
+  openFiles(50);
+  paint("telegram-film");
+  closeAll();
+
+  svc.on("GET", "/svc/api/content/51/files").json(Json::object()).hold();
+  base::spawn(showFilesDownloadSheet(*page, film(51)));
+  paint("telegram-loading");
+  svc.releaseAll();
+  closeAll();
+
+  svc.on("GET", "/svc/api/content/52/files").json(Json::object());
+  svc.on("GET", "/svc/api/content/52/buttons")
+      .json({{"buttons",
+              {{{"text", "Season 1"}, {"url", "https://t.me/bot?start=s1"}},
+               {{"text", "Season 2 (2023)"}, {"url", "https://t.me/bot?start=s2"}}}}});
+  DownloadSheetArgs series = film(52);
+  series.isSeries = true;
+  series.title = "Night Rails";
+  base::spawn(showFilesDownloadSheet(*page, series));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Season 2 (2023)")); }));
+  paint("telegram-seasons");
+  closeAll();
+
+  base::spawn(showReleaseFilesSheet(*page, film(50)));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Choose quality")); }));
+  paint("picker-quality");
+  t.tap(ui::find::byKey(ui::Key("sheet-main")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Choose a copy")); }));
+  paint("picker-file");
+
+  // The panel of a file with two routes under the app way.
+  ui::Context* sheet = &t.one(ui::find::byType<ReleaseFilesSheet>());
+  base::spawn(showDownloadChoice(*sheet, {880, 300, 40, 40}, {.onCopyLink = [] {}, .onFastDownload = [] {}}));
+  paint("choice-panel");
+  closeAll();
 }
 
 }  // namespace
