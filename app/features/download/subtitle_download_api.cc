@@ -144,7 +144,8 @@ base::Task<SeasonZipSaved> saveSeasonSubtitleZip(SeasonZipOptions options) {
     auto resolving = DownloadLocation::instance().resolveFor(true, options.title);
     std::string folder = co_await resolving;
     if (!DownloadLocation::ensureAccess() || !DownloadLocation::folderReady(folder)) co_return unavailable;
-    const std::string target = folder + "/" + DownloadLocation::sanitizeFileName(archive.name);
+    // An archive without a name still gets one that says what it is.
+    const std::string target = folder + "/" + DownloadLocation::cleanFileName(archive.name, "subtitles.zip");
     try {
       writeWholeFile(target, target + ".part", *archive.bytes);
     } catch (const std::system_error& e) {

@@ -12,6 +12,7 @@
 #include "features/content/download_sheets/files_sheet.h"
 #include "features/content/download_sheets/release_files_sheet.h"
 #include "features/content/download_sheets/sheet_sources.h"
+#include "features/content/download_sheets/subtitle_saving.h"
 #include "features/content/download_sheets/telegram_route.h"
 #include "features/download/download_test_fixture.h"
 #include "ui/navigation/navigator.h"
@@ -257,6 +258,33 @@ TEST_F(SheetTest, ABatchStartsItsEpisodesInEpisodeOrderThenTheExtraAllUnderTheSe
   for (const auto& [m, meta] : byMessage) EXPECT_EQ(meta.seasonLabel, "Season 1") << m;
   EXPECT_EQ(byMessage[3].episodeLabel, "S01E01");
   EXPECT_EQ(byMessage[1].episodeLabel, "S01E03");
+}
+
+TEST_F(SheetTest, SavingASubtitleWritesTitleLanguageVttInTheDownloadFolderAndSaysSo) {
+  svc.on("GET", "/svc/api/subtitles/60/file").body("WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
+  CatalogueSubTrack track;
+  track.key = "subs/60/eng.vtt";
+  track.language = "eng";
+  DownloadScopeData scope{.contentId = 60, .title = "Quiet Harbour"};
+  t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<DownloadScope>(
+                                       scope, ui::make<SubtitleRow>(60, track, std::nullopt, ui::Key("row"))))));
+  t.pump();
+  t.tap(ui::find::byKey(ui::Key("sub-save-title-subs/60/eng.vtt")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Subtitles saved")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("Quiet Harbour.eng.vtt")));
+  EXPECT_EQ(test::readAll(root() / "Quiet Harbour.eng.vtt"), "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
+  EXPECT_FALSE(std::filesystem::exists(root() / "Quiet Harbour.eng.vtt.part"));
+  EXPECT_TRUE(t.state<SubtitleRowState>(ui::find::byKey(ui::Key("row"))).saved());
+  EXPECT_EQ(svc.requests("GET", "/svc/api/subtitles/60/file").at(0).param("path"), "subs/60/eng.vtt");
+}
+
+TEST_F(SheetTest, SubtitleFileNamesFollowTheDownloadOrTheTitle) {
+  SubtitleSave film{.title = "  Quiet: Harbour ", .track = {.key = "k", .language = "fre"}};
+  SubtitleSave episode{
+      .episodeLabel = "S01E02", .isSeries = true, .title = "", .track = {.key = "k", .language = "eng"}};
+  EXPECT_EQ(subtitleFileName(std::nullopt, film), "Quiet_ Harbour.fre.vtt");
+  EXPECT_EQ(subtitleFileName(std::nullopt, episode), "subtitles.S01E02.eng.vtt");
+  EXPECT_EQ(subtitleFileName("Night.Rails.S01E02.720p", episode), "Night.Rails.S01E02.720p.eng.vtt");
 }
 
 // Pictures of the sheets to look at ("gallery/download-*.png" under the build folder).
