@@ -26,7 +26,9 @@
 #include "features/auth/login_screen.h"
 #include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
+#include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
+#include "features/content/download_sheets/subtitles_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
 #include "features/home/data/continue_watching.h"
@@ -218,6 +220,15 @@ void wireDownloads() {
 
 }  // namespace
 
+// ---- the download sheets: the title page's subtitles sheet.
+void wireDownloadSheets() {
+  fills() += DetailLinks::showSubtitlesSheet.fill([](ui::Context& cx, DetailTitleRef ref) {
+    base::spawn(showSubtitlesSheet(
+        cx,
+        {.contentId = ref.contentId, .title = ref.title, .isSeries = ref.isSeries, .backdropUrl = ref.backdropUrl}));
+  });
+}
+
 void wireApp() {
   wireSignIn();
   wireWatchProgress();
@@ -231,6 +242,7 @@ void wireApp() {
   wireTitlePage();
   wireHome();
   wireDownloads();
+  wireDownloadSheets();
 }
 
 void unwireAppForTest() {

@@ -13,6 +13,7 @@
 #include "features/content/download_sheets/release_files_sheet.h"
 #include "features/content/download_sheets/sheet_sources.h"
 #include "features/content/download_sheets/subtitle_saving.h"
+#include "features/content/download_sheets/subtitles_sheet.h"
 #include "features/content/download_sheets/telegram_route.h"
 #include "features/download/download_test_fixture.h"
 #include "ui/navigation/navigator.h"
@@ -278,6 +279,24 @@ TEST_F(SheetTest, SavingASubtitleWritesTitleLanguageVttInTheDownloadFolderAndSay
   EXPECT_EQ(svc.requests("GET", "/svc/api/subtitles/60/file").at(0).param("path"), "subs/60/eng.vtt");
 }
 
+TEST_F(SheetTest, TheSubtitlesSheetListsAFilmsTracksOrAnEpisodesAndOffersARetryWhenTheListingFails) {
+  svc.on("GET", "/svc/api/subtitles/60").status(500);
+  base::spawn(showSubtitlesSheet(*page, {.contentId = 60, .title = "Quiet Harbour"}));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Subtitles could not be loaded")); }));
+  svc.on("GET", "/svc/api/subtitles/60")
+      .json({{"movie", {{{"key", "m/eng"}, {"language", "eng"}}, {{"key", ""}, {"language", "fre"}}}}});
+  t.tap(ui::find::byKey(ui::Key("sheet-retry")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("sub-save-title-m/eng"))); }));
+  EXPECT_EQ(t.count(ui::find::byType<SubtitleRow>()), 1u);  // a track without a key is no track
+
+  SubtitleListing seriesOnly;
+  EXPECT_TRUE(episodicListing(seriesOnly, true));
+  seriesOnly.movie.push_back({.key = "m"});
+  EXPECT_FALSE(episodicListing(seriesOnly, true));
+  seriesOnly.episodes.push_back({.season = 1, .episode = 2, .tracks = {{.key = "e"}}});
+  EXPECT_TRUE(episodicListing(seriesOnly, false));
+}
+
 TEST_F(SheetTest, SubtitleFileNamesFollowTheDownloadOrTheTitle) {
   SubtitleSave film{.title = "  Quiet: Harbour ", .track = {.key = "k", .language = "fre"}};
   SubtitleSave episode{
@@ -340,6 +359,17 @@ TEST_F(SheetTest, GalleryPaintsTheChooserBothSheetsThePickerStepsAndTheChoicePan
   ui::Context* sheet = &t.one(ui::find::byType<ReleaseFilesSheet>());
   base::spawn(showDownloadChoice(*sheet, {880, 300, 40, 40}, {.onCopyLink = [] {}, .onFastDownload = [] {}}));
   paint("choice-panel");
+  closeAll();
+
+  svc.on("GET", "/svc/api/subtitles/52")
+      .json({{"episodes",
+              {{{"season", 1}, {"episode", 1}, {"tracks", {{{"key", "e1/eng"}, {"language", "eng"}}}}},
+               {{"season", 1},
+                {"episode", 2},
+                {"tracks", {{{"key", "e2/eng"}, {"language", "eng"}}, {{"key", "e2/fre"}, {"language", "fre"}}}}}}}});
+  base::spawn(showSubtitlesSheet(*page, {.contentId = 52, .title = "Night Rails", .isSeries = true}));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byType<SubtitleRow>()); }));
+  paint("subtitles");
   closeAll();
 }
 
