@@ -28,6 +28,12 @@ base::Task<bool> entitledToFastDownload() {
   co_return status.premium();
 }
 
+base::Task<bool> entitledHere(ui::Context& cx) {
+  if (telegramWay(cx)) co_return false;
+  auto asking = entitledToFastDownload();
+  co_return co_await asking;
+}
+
 std::optional<PremiumUnlock> fullSpeedUnlock(ui::Context& cx) {
   auto scope = DownloadScope::peek(cx);
   if (!scope) return std::nullopt;

@@ -41,6 +41,8 @@ class DownloadScope : public ui::InheritedView {
 bool telegramWay(ui::Context& cx);
 // Whether the viewer has Premium, reading the membership first when it is not known yet.
 base::Task<bool> entitledToFastDownload();
+// Never under the Telegram way (nothing is asked), else entitledToFastDownload.
+base::Task<bool> entitledHere(ui::Context& cx);
 // The Premium offer of the title in scope; none without a scope.
 std::optional<PremiumUnlock> fullSpeedUnlock(ui::Context& cx);
 

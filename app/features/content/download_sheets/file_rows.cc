@@ -114,11 +114,8 @@ ui::Ref DownloadTriggerState::build(ui::Context& cx) {
 
 base::Task<> DownloadTriggerState::_openMenu() {
   auto alive = _alive.guard();
-  bool entitled = false;
-  if (!telegramWay(context())) {
-    auto asking = entitledToFastDownload();
-    entitled = co_await asking;
-  }
+  auto asking = entitledHere(context());
+  const bool entitled = co_await asking;
   if (!alive) co_return;
   const auto anchor = _anchor.rect();
   if (!anchor) co_return;
@@ -165,8 +162,7 @@ base::Task<> DownloadTriggerState::_start() {
   setState([&] { _busy = false; });
   if (outcome.declined) co_return;
   ui::Navigator::of(context()).maybePop();
-  if (outcome.refusal)
-    showAppSnackBar(root, tr("Could not download"), {.detail = *outcome.refusal, .kind = AppSnackKind::error});
+  tellStartRefused(root, outcome.refusal);
 }
 
 base::Task<> DownloadTriggerState::_copyLink() {
@@ -174,13 +170,8 @@ base::Task<> DownloadTriggerState::_copyLink() {
   auto alive = _alive.guard();
   setState([&] { _busy = true; });
   ui::Context& root = ui::Navigator::rootOf(context()).context();
-  std::exception_ptr failure;
-  try {
-    auto copying = copyFileLink(view().file);
-    co_await copying;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto copying = copyFileLink(view().file);
+  const std::exception_ptr failure = co_await copying;
   if (!alive) co_return;
   setState([&] { _busy = false; });
   if (failure) {
@@ -188,8 +179,7 @@ base::Task<> DownloadTriggerState::_copyLink() {
     co_return;
   }
   ui::Navigator::of(context()).maybePop();
-  showAppSnackBar(root, tr("Link copied"),
-                  {.detail = tr("Paste it into your download manager."), .kind = AppSnackKind::success});
+  tellLinkCopied(root);
 }
 
 // ---------------------------------------------------------------- a season row
@@ -220,11 +210,8 @@ ui::Ref SeasonRowState::build(ui::Context& cx) {
 
 base::Task<> SeasonRowState::_openMenu() {
   auto alive = _alive.guard();
-  bool entitled = false;
-  if (!telegramWay(context())) {
-    auto asking = entitledToFastDownload();
-    entitled = co_await asking;
-  }
+  auto asking = entitledHere(context());
+  const bool entitled = co_await asking;
   if (!alive) co_return;
   const auto anchor = _pill.rect();
   if (!anchor) co_return;

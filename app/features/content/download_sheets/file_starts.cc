@@ -42,14 +42,28 @@ base::Task<StartOutcome> startOneFile(ui::Context& cx, std::function<bool()> ali
   co_return outcome;
 }
 
-base::Task<> copyFileLink(DownloadFile file) {
+base::Task<std::exception_ptr> copyFileLink(DownloadFile file) {
   ClaimRequest claim{.channelId = file.channelId.value_or(0),
                      .messageId = file.messageId.value_or(0),
                      .fileName = file.fileName,
                      .bytes = file.sizeBytes};
-  auto claiming = DownloadApi::claim(std::move(claim));
-  DownloadClaim answer = co_await claiming;
-  platform::clipboard().setText(answer.url);
+  try {
+    auto claiming = DownloadApi::claim(std::move(claim));
+    DownloadClaim answer = co_await claiming;
+    platform::clipboard().setText(answer.url);
+  } catch (...) {
+    co_return std::current_exception();
+  }
+  co_return nullptr;
+}
+
+void tellLinkCopied(ui::Context& root) {
+  showAppSnackBar(root, tr("Link copied"),
+                  {.detail = tr("Paste it into your download manager."), .kind = AppSnackKind::success});
+}
+
+void tellStartRefused(ui::Context& root, const std::optional<std::string>& refusal) {
+  if (refusal) showAppSnackBar(root, tr("Could not download"), {.detail = *refusal, .kind = AppSnackKind::error});
 }
 
 void showCopyFailure(ui::Context& cx, ui::SnackBarMessengerState* host, std::exception_ptr failure) {

@@ -37,8 +37,12 @@ struct StartOutcome {
 
 // cx: where the question is asked (the root navigator's context).
 base::Task<StartOutcome> startOneFile(ui::Context& cx, std::function<bool()> alive, SingleStart start);
-// Claims the file's address and puts it on the clipboard.
-base::Task<> copyFileLink(DownloadFile file);
+// Claims the file's address and puts it on the clipboard; answers the failure, if any.
+base::Task<std::exception_ptr> copyFileLink(DownloadFile file);
+// "Link copied" on the root, whose notices outlive the sheet.
+void tellLinkCopied(ui::Context& root);
+// "Could not download" with the reason, when there is one.
+void tellStartRefused(ui::Context& root, const std::optional<std::string>& refusal);
 // "Could not prepare that link" with the failure's detail, on that host (the nearest one when null).
 void showCopyFailure(ui::Context& cx, ui::SnackBarMessengerState* host, std::exception_ptr failure);
 // The Premium screen on the root navigator, unlocking this title when given.

@@ -293,6 +293,13 @@ void ReleaseFilesSheetState::_closeSheet() {
   if (mounted()) ui::Navigator::of(context()).maybePop();
 }
 
+void ReleaseFilesSheetState::_settleStart(ui::Context& root, bool declined, const std::optional<std::string>& refusal) {
+  setState([&] { _busy = false; });
+  if (declined) return;  // the sheet stays with its choices
+  _closeSheet();
+  tellStartRefused(root, refusal);
+}
+
 void ReleaseFilesSheetState::_finish() {
   if (_busy) return;
   base::spawn(_picker.series() ? _startEpisodes() : _startFile());
@@ -312,12 +319,7 @@ base::Task<> ReleaseFilesSheetState::_startFile() {
   auto starting = startOneFile(
       root, [alive] { return bool(alive); }, std::move(start));
   const StartOutcome outcome = co_await starting;
-  if (!alive) co_return;
-  setState([&] { _busy = false; });
-  if (outcome.declined) co_return;
-  _closeSheet();
-  if (outcome.refusal)
-    showAppSnackBar(root, tr("Could not download"), {.detail = *outcome.refusal, .kind = AppSnackKind::error});
+  if (alive) _settleStart(root, outcome.declined, outcome.refusal);
 }
 
 base::Task<> ReleaseFilesSheetState::_startEpisodes() {
@@ -334,12 +336,7 @@ base::Task<> ReleaseFilesSheetState::_startEpisodes() {
   auto starting = startDownloadBatch(
       root, [alive] { return bool(alive); }, std::move(batch));
   const BatchOutcome outcome = co_await starting;
-  if (!alive) co_return;
-  setState([&] { _busy = false; });
-  if (outcome.declined) co_return;
-  _closeSheet();
-  if (outcome.refusal)
-    showAppSnackBar(root, tr("Could not download"), {.detail = *outcome.refusal, .kind = AppSnackKind::error});
+  if (alive) _settleStart(root, outcome.declined, outcome.refusal);
 }
 
 base::Task<> ReleaseFilesSheetState::_copyLink() {
@@ -348,13 +345,8 @@ base::Task<> ReleaseFilesSheetState::_copyLink() {
   auto alive = _alive.guard();
   setState([&] { _busy = true; });
   ui::Context& root = ui::Navigator::rootOf(context()).context();
-  std::exception_ptr failure;
-  try {
-    auto copying = copyFileLink(*file);
-    co_await copying;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto copying = copyFileLink(*file);
+  const std::exception_ptr failure = co_await copying;
   if (!alive) co_return;
   setState([&] { _busy = false; });
   if (failure) {
@@ -362,8 +354,7 @@ base::Task<> ReleaseFilesSheetState::_copyLink() {
     co_return;
   }
   _closeSheet();
-  showAppSnackBar(root, tr("Link copied"),
-                  {.detail = tr("Paste it into your download manager."), .kind = AppSnackKind::success});
+  tellLinkCopied(root);
 }
 
 // ---------------------------------------------------------------- views
