@@ -227,6 +227,50 @@ TEST_F(SheetTest, TheDownloadEntryAsksHowOnceAtATimeAndInTheAppLeadsAPremiumView
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("chooser-telegram"))));
 }
 
+TEST_F(SheetTest, ASeriesInThePickerGoesFromItsCopiesToTheEpisodesAndStartsTheTickedOnes) {
+  serveClaims();
+  ReleaseFilesHooks::seasons = [](std::int64_t, bool) -> base::Task<std::vector<DownloadSeason>> {
+    co_return std::vector<DownloadSeason>{
+        {.label = "Season 1", .url = "", .node = DownloadNode{.buttonId = "s1", .label = "Season 1"}}};
+  };
+  ReleaseFilesHooks::node = [](std::string id, std::int64_t, std::int64_t) -> base::Task<PremiumListing> {
+    if (id == "s1")
+      co_return PremiumNodes{.nodes = {{.buttonId = "c1080", .label = "Season 1 [1080p]"},
+                                       {.buttonId = "c720", .label = "Season 1 [720p]"}}};
+    PremiumFiles page{.total = 3, .offset = 0, .pageSize = 50};
+    for (auto [m, name] : std::vector<std::pair<std::int64_t, const char*>>{{12, "Night.Rails.S01E02.720p.mkv"},
+                                                                            {11, "Night.Rails.S01E01.720p.mkv"},
+                                                                            {13, "Night.Rails.S01E03.720p.mkv"}})
+      page.files.push_back(
+          {.fileId = std::to_string(m), .channelId = 7, .messageId = m, .name = name, .sizeBytes = 300'000});
+    co_return page;
+  };
+  ReleaseFilesHooks::owned = [](std::int64_t) -> base::Task<std::set<std::string>> {
+    co_return std::set<std::string>{"S01E01"};
+  };
+  ReleaseFilesHooks::downloading = [](std::int64_t) -> base::Task<std::set<std::string>> { co_return std::set<std::string>(); };
+  DownloadSheetArgs series = film(42);
+  series.isSeries = true;
+  series.title = "Night Rails";
+  base::spawn(showReleaseFilesSheet(*page, series));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("copy-720p"))); }));
+  t.pump(400);
+  EXPECT_TRUE(t.exists(ui::find::text("Step 1 of 2")));
+  t.tap(ui::find::byKey(ui::Key("sheet-main")));  // Next, on the 720p copy chosen by default
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("2 of 3 selected")); }));
+  t.pump(400);
+  EXPECT_TRUE(t.exists(ui::find::text("On this device")));
+  EXPECT_TRUE(t.exists(ui::find::text("Download 2 episodes · 586 KB")));
+  t.tap(ui::find::byKey(ui::Key("sheet-main")));
+  ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byType<ReleaseFilesSheet>()); }));
+  ASSERT_TRUE(taskReaches(TransferStatus::complete, 2));
+  std::vector<std::int64_t> claimed;
+  for (const auto& r : svc.requests("POST", "/svc/api/premium/download/claim"))
+    claimed.push_back(Json::parse(r.body)["messageId"].get<std::int64_t>());
+  EXPECT_EQ(claimed, (std::vector<std::int64_t>{12, 13}));
+  for (const auto& [id, meta] : DownloadMetaStore::all()) EXPECT_EQ(meta.seasonLabel, "Season 1") << id;
+}
+
 TEST_F(SheetTest, ABatchStartsItsEpisodesInEpisodeOrderThenTheExtraAllUnderTheSeasonLabel) {
   serveClaims();
   auto episode = [](std::int64_t m, std::string name) {
