@@ -121,6 +121,7 @@ void serveReleases(fake::FakeService& svc, std::int64_t id) {
 
 TEST_F(SheetTest, TheTelegramSheetOpensOnItsDefaultQualityWithTheBestRowMarkedAndAQualityTappedAgainListsAll) {
   serveReleases(svc, 50);
+  svc.on("GET", "/svc/api/subtitles/50").json({{"movie", {{{"key", "m/eng"}, {"language", "eng"}}}}});
   openFiles(50);
   EXPECT_EQ(filesSheet().listing().filters().chosenQuality(), "720p");
   EXPECT_EQ(rows(), 2u);
@@ -138,6 +139,8 @@ TEST_F(SheetTest, TheTelegramSheetOpensOnItsDefaultQualityWithTheBestRowMarkedAn
   t.pump(200);
   EXPECT_FALSE(filesSheet().listing().filters().chosenQuickFilter());
   EXPECT_EQ(rows(), 4u);
+  // The film's library subtitles sit under the files.
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("sub-save-title-m/eng"))));
 }
 
 TEST_F(SheetTest, ADoubleTapOnARowOpensTelegramOnceAndRecordsTheTapOnceOnlyForASignedInViewer) {
@@ -248,7 +251,9 @@ TEST_F(SheetTest, ASeriesInThePickerGoesFromItsCopiesToTheEpisodesAndStartsTheTi
   ReleaseFilesHooks::owned = [](std::int64_t) -> base::Task<std::set<std::string>> {
     co_return std::set<std::string>{"S01E01"};
   };
-  ReleaseFilesHooks::downloading = [](std::int64_t) -> base::Task<std::set<std::string>> { co_return std::set<std::string>(); };
+  ReleaseFilesHooks::downloading = [](std::int64_t) -> base::Task<std::set<std::string>> {
+    co_return std::set<std::string>();
+  };
   DownloadSheetArgs series = film(42);
   series.isSeries = true;
   series.title = "Night Rails";

@@ -11,6 +11,7 @@
 #include "features/content/download_sheets/sheet_icons.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/content/download_sheets/sheet_sources.h"
+#include "features/content/download_sheets/subtitle_saving.h"
 #include "features/content/download_sheets/telegram_route.h"
 #include "features/download/download_prefs.h"
 #include "ui/decoration.h"
@@ -52,6 +53,11 @@ base::Task<> FilesSheetState::_load() {
                                }};
   auto loading = _listing->load(std::move(sources));
   co_await loading;
+  if (!alive || _listing->isSeries()) co_return;
+  auto listing = SubtitleDownloadApi::list(id);
+  auto subs = co_await listing;
+  if (!alive || _listing->isSeries() || !subs) co_return;
+  setState([&] { _movieSubs = std::move(subs->movie); });
 }
 
 base::Task<> FilesSheetState::_openSort() {
@@ -223,7 +229,23 @@ ui::Refs FilesSheetState::_filmList(ui::Context& cx) {
                                 .last = i + 1 == shown.size(),
                                 .best = best == shown[i].id,
                                 .runtimeMinutes = view().args.runtimeMinutes}));
+  if (_movieSubs) list.push_back(_subtitles(cx));
   return list;
+}
+
+ui::Ref FilesSheetState::_subtitles(ui::Context& cx) {
+  const AppColors& c = AppColors::of(cx);
+  ui::Refs rows = {
+      ui::Text("SUBTITLES", {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}}),
+      ui::Gap(10)};
+  if (_movieSubs->empty())
+    rows.push_back(ui::Text(tr("No subtitles in the library yet"), {.style = {.size = 14, .color = c.mutedText}}));
+  for (const auto& t : *_movieSubs) {
+    rows.push_back(ui::make<SubtitleRow>(view().args.contentId, t, std::nullopt, ui::Key("title/" + t.key)));
+    rows.push_back(ui::Gap(8));
+  }
+  return ui::Padding({.horizontal = 20, .top = 18},
+                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows)));
 }
 
 }  // namespace bl

@@ -11,6 +11,7 @@
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
 #include "features/content/data/download_sheet_listing.h"
+#include "features/player/data/catalogue_subtitles.h"
 #include "ui/editing/text_editing.h"
 #include "ui/key.h"
 #include "ui/view.h"
@@ -45,12 +46,14 @@ class FilesSheetState : public ui::State<FilesSheet> {
   ui::Refs _seasonList(ui::Context& cx);
   ui::Ref _chips(ui::Context& cx);
   ui::Ref _searchRow(ui::Context& cx);
+  ui::Ref _subtitles(ui::Context& cx);
 
   std::unique_ptr<DownloadSheetListing> _listing;
   ui::TextEditingController _search;
   base::Subscriptions _subs;
   ui::GlobalKey _sortAnchor;
   bool _sortOpen = false;
+  std::optional<std::vector<CatalogueSubTrack>> _movieSubs;  // a film's library tracks, once read
   base::AliveFlag _alive;
 };
 
