@@ -26,7 +26,9 @@
 #include "features/auth/login_screen.h"
 #include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
+#include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
+#include "features/content/download_sheets/subtitles_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
 #include "features/download/download_guards.h"
@@ -258,6 +260,15 @@ void wireEpisodeDownloads() {
 
 }  // namespace
 
+// ---- the download sheets: the title page's subtitles sheet.
+void wireDownloadSheets() {
+  fills() += DetailLinks::showSubtitlesSheet.fill([](ui::Context& cx, DetailTitleRef ref) {
+    base::spawn(showSubtitlesSheet(
+        cx,
+        {.contentId = ref.contentId, .title = ref.title, .isSeries = ref.isSeries, .backdropUrl = ref.backdropUrl}));
+  });
+}
+
 void wireApp() {
   wireSignIn();
   wireWatchProgress();
@@ -272,6 +283,7 @@ void wireApp() {
   wireHome();
   wireDownloads();
   wireEpisodeDownloads();
+  wireDownloadSheets();
 }
 
 void unwireAppForTest() {

@@ -73,7 +73,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DetailLinks.castTitleLine",
         "DetailLinks.partyEpisode",
         "DetailLinks.showListMembershipSheet",
-        "DetailLinks.showSubtitlesSheet",
         "DetailLinks.watchTogether",
         // The Downloads screen (it silences the download toast while in front):
         "DownloadFeedback.downloadsInFront",

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/async/clock.h"
@@ -232,18 +233,33 @@ json sessionJson(const std::string& url, const std::string& token) {
   return {{"url", url}, {"sessionToken", token}, {"expiresAt", isoTime(base::clock().wallMs() + 2 * 3600 * 1000)}};
 }
 
+// The served clip "<clips>/C-M.mp4" of a claim's channel C and message M, or the refusal.
+std::variant<std::string, Answer> clipOfClaim(FakeService& svc, const Streams& s, const RecordedRequest& r) {
+  auto body = objectBody(r);
+  if (!body || !(*body)["channelId"].is_number_integer() || !(*body)["messageId"].is_number_integer())
+    return refused(400, "channelId and messageId are required");
+  const std::string path = s.clips + "/" + std::to_string((*body)["channelId"].get<std::int64_t>()) + "-" +
+                           std::to_string((*body)["messageId"].get<std::int64_t>()) + ".mp4";
+  if (!svc.serves(path)) return refused(404, "This file is not available right now");
+  return path;
+}
+
 void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_ptr<Account> account) {
   const std::string base = "/svc/api/premium/stream/";
   svc.on("POST", base + "claim").handle(signedInOnly(account, [s, &svc](const RecordedRequest& r) {
-    auto body = objectBody(r);
-    if (!body || !(*body)["channelId"].is_number_integer() || !(*body)["messageId"].is_number_integer())
-      return refused(400, "channelId and messageId are required");
-    const std::string path = s->clips + "/" + std::to_string((*body)["channelId"].get<std::int64_t>()) + "-" +
-                             std::to_string((*body)["messageId"].get<std::int64_t>()) + ".mp4";
-    if (!svc.serves(path)) return refused(404, "This file is not available right now");
+    auto clip = clipOfClaim(svc, *s, r);
+    if (auto* refusal = std::get_if<Answer>(&clip)) return *refusal;
+    const std::string& path = std::get<std::string>(clip);
     const std::string token = "demo-stream-" + std::to_string(++s->issued);
     s->urls[token] = svc.origin() + path;
     return jsonAnswer(sessionJson(s->urls[token], token));
+  }));
+  // A download claim answers the same clip as the file's address (no session).
+  svc.on("POST", "/svc/api/premium/download/claim").handle(signedInOnly(account, [s, &svc](const RecordedRequest& r) {
+    auto clip = clipOfClaim(svc, *s, r);
+    if (auto* refusal = std::get_if<Answer>(&clip)) return *refusal;
+    const std::string& path = std::get<std::string>(clip);
+    return jsonAnswer({{"url", svc.origin() + path}, {"counted", true}});
   }));
   svc.on("POST", base + "renew").handle(signedInOnly(account, [s](const RecordedRequest& r) {
     auto body = objectBody(r);

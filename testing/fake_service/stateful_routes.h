@@ -13,7 +13,7 @@
 // of the membership status for a signed-in viewer. "watchProgress": the list
 // and the watched marks take the program's writes. "streams": a claim of
 // channel C, message M gets a session whose address is the clip
-// "<clips>/C-M.mp4" when the service serves it. "imageHost": the service also
+// "<clips>/C-M.mp4" when the service serves it, and a download claim of it answers that clip's address. "imageHost": the service also
 // stands in for the image host (BL_CDN_ORIGIN), whose resized renditions
 // answer the pictures it serves unresized. With an account, membership,
 // progress and streams refuse requests without a live session (401). Nothing is written

@@ -65,6 +65,56 @@ base::Task<std::optional<std::string>> archiveBytes(std::string url) {
 
 }  // namespace
 
+namespace {
+
+std::vector<CatalogueSubTrack> tracksOf(const base::Json* member) {
+  std::vector<CatalogueSubTrack> tracks;
+  if (!member || !member->is_array()) return tracks;
+  for (const auto& e : *member) {
+    if (!e.is_object()) continue;
+    const base::Json* key = base::member(e, "key");
+    if (!key || !key->is_string() || key->get<std::string>().empty()) continue;
+    CatalogueSubTrack t;
+    t.key = key->get<std::string>();
+    if (const base::Json* l = base::member(e, "language"); l && l->is_string()) t.language = l->get<std::string>();
+    const base::Json* label = base::member(e, "label");
+    t.label = label && label->is_string() ? label->get<std::string>() : t.language;
+    tracks.push_back(std::move(t));
+  }
+  return orderCatalogueSubs(std::move(tracks));
+}
+
+}  // namespace
+
+SubtitleListing SubtitleListing::fromJson(const base::Json& reply) {
+  SubtitleListing out;
+  if (const base::Json* episodes = base::member(reply, "episodes"); episodes && episodes->is_array()) {
+    for (const auto& e : *episodes) {
+      if (!e.is_object()) continue;
+      const base::Json* season = base::member(e, "season");
+      const base::Json* episode = base::member(e, "episode");
+      if (!season || !season->is_number() || !episode || !episode->is_number()) continue;
+      SubtitleEpisode ep{.season = static_cast<std::int64_t>(season->get<double>()),
+                         .episode = static_cast<std::int64_t>(episode->get<double>()),
+                         .tracks = tracksOf(base::member(e, "tracks"))};
+      if (!ep.tracks.empty()) out.episodes.push_back(std::move(ep));
+    }
+  }
+  out.movie = tracksOf(base::member(reply, "movie"));
+  return out;
+}
+
+base::Task<std::optional<SubtitleListing>> SubtitleDownloadApi::list(std::int64_t contentId) {
+  try {
+    auto asking = api().getJson(subtitlesPath(contentId));
+    Decoded reply = co_await asking;
+    if (!reply || !reply->is_object()) co_return std::nullopt;
+    co_return SubtitleListing::fromJson(*reply);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 base::Task<SubtitleFetch> SubtitleDownloadApi::fetchVtt(std::int64_t contentId, std::string path,
                                                         std::optional<std::string> language) {
   QueryMap query{{"path", std::move(path)}, {"format", "vtt"}};
@@ -144,7 +194,8 @@ base::Task<SeasonZipSaved> saveSeasonSubtitleZip(SeasonZipOptions options) {
     auto resolving = DownloadLocation::instance().resolveFor(true, options.title);
     std::string folder = co_await resolving;
     if (!DownloadLocation::ensureAccess() || !DownloadLocation::folderReady(folder)) co_return unavailable;
-    const std::string target = folder + "/" + DownloadLocation::sanitizeFileName(archive.name);
+    // An archive without a name still gets one that says what it is.
+    const std::string target = folder + "/" + DownloadLocation::cleanFileName(archive.name, "subtitles.zip");
     try {
       writeWholeFile(target, target + ".part", *archive.bytes);
     } catch (const std::system_error& e) {

@@ -14,10 +14,25 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "base/json/json.h"
+#include "features/player/data/catalogue_subtitles.h"
 
 namespace bl {
 
 enum class SubtitleFetchFailure { unavailable, dailyLimit, signedOut, premiumRequired, extracting, extractLimit };
+
+// The library's subtitle tracks of a title: its film's and each episode's.
+struct SubtitleEpisode {
+  std::int64_t season = 0;
+  std::int64_t episode = 0;
+  std::vector<CatalogueSubTrack> tracks;
+};
+
+struct SubtitleListing {
+  std::vector<CatalogueSubTrack> movie;
+  std::vector<SubtitleEpisode> episodes;
+  static SubtitleListing fromJson(const base::Json& reply);
+};
 
 struct SubtitleFetch {
   std::optional<std::string> vtt;
@@ -57,6 +72,8 @@ struct SeasonZipSaved {
 
 class SubtitleDownloadApi {
  public:
+  // None on any failure.
+  static base::Task<std::optional<SubtitleListing>> list(std::int64_t contentId);
   static base::Task<SubtitleFetch> fetchVtt(std::int64_t contentId, std::string path,
                                             std::optional<std::string> language);
   // The archive itself comes from our own host only, without the session's cookies.

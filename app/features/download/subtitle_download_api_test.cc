@@ -45,6 +45,12 @@ TEST_F(SubtitleService, SeasonArchiveIsAskedWithItsBodyAndFetchedWithoutCookieFr
   EXPECT_FALSE(gets[0].header("cookie"));
 }
 
+TEST_F(SubtitleService, AnArchiveWithoutANameIsSavedAsAZip) {
+  serveArchive("PK-archive", "  ");
+  SeasonZipSaved saved = save(season1());
+  EXPECT_EQ(saved.path, (showFolder() / "subtitles.zip").string());
+}
+
 TEST_F(SubtitleService, EmptyAudioAndEpisodesAreLeftOutOfTheBody) {
   serveArchive("PK");
   SeasonZipOptions options = season1();
