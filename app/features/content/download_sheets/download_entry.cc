@@ -1,9 +1,10 @@
 #include "features/content/download_sheets/download_entry.h"
 
-#include "features/content/download_sheets/download_chooser.h"
 #include "features/content/download_sheets/download_scope.h"
 #include "features/content/download_sheets/files_sheet.h"
 #include "features/content/download_sheets/release_files_sheet.h"
+#include "features/fast_download/download_chooser.h"
+#include "features/fast_download/fast_download_api.h"
 #include "features/shell/app_sheet.h"
 #include "ui/geometry.h"
 
@@ -70,11 +71,16 @@ base::Task<> showDownloadSheet(ui::Context& cx, std::int64_t contentId, bool isS
                                .title = title,
                                .unlockPosterUrl = unlockPosterUrl};
   ui::Context* at = &cx;
-  ChooserArgs chooser{
-      .title = title,
-      .openFiles = [at, args] { return showReleaseFilesSheet(*at, args); },
-      .openTelegram = [at, args] { return showFilesDownloadSheet(*at, args); },
-      .unlock = {.title = title, .posterUrl = unlockPosterUrl ? unlockPosterUrl : backdropUrl, .download = true}};
+  DownloadChooserArgs chooser{.contentId = contentId,
+                              .available = [contentId] { return fastDownloadAvailable(contentId); },
+                              .known = fastDownloadKnown(contentId),
+                              .openFiles = [at, args] { return showReleaseFilesSheet(*at, args); },
+                              .isSeries = isSeries,
+                              .isNative = [contentId] { return fastDownloadNative(contentId); },
+                              .imageUrl = backdropUrl,
+                              .openTelegram = [at, args] { return showFilesDownloadSheet(*at, args); },
+                              .title = title,
+                              .unlockPosterUrl = unlockPosterUrl};
   try {
     auto choosing = showDownloadChooser(cx, std::move(chooser));
     co_await choosing;

@@ -213,12 +213,12 @@ TEST_F(SheetTest, TheDownloadEntryAsksHowOnceAtATimeAndInTheAppLeadsAPremiumView
   PremiumStatus::instance().adoptGrant(clock->wallMs() + 86'400'000);
   base::spawn(showDownloadSheet(*page, 60, false, "https://img/b.jpg", 100, "Quiet Harbour", std::nullopt));
   t.pump(400);
-  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("chooser-files"))));
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("chooser-in-app"))));
   // A second Download while the chooser is open does nothing.
   base::spawn(showDownloadSheet(*page, 60, false, "https://img/b.jpg", 100, "Quiet Harbour", std::nullopt));
   t.pump(400);
-  EXPECT_EQ(t.count(ui::find::byKey(ui::Key("chooser-files"))), 1u);
-  t.tap(ui::find::byKey(ui::Key("chooser-files")));
+  EXPECT_EQ(t.count(ui::find::byKey(ui::Key("chooser-in-app"))), 1u);
+  t.tap(ui::find::byKey(ui::Key("chooser-in-app")));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Best match · Quiet.Harbour.2020.1080p.mkv")); }));
   t.pump(500);
   t.tap(ui::find::descendant(ui::find::byType<ReleaseFilesSheet>(), ui::find::byKey(ui::Key("sheet-close"))));

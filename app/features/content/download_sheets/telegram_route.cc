@@ -38,7 +38,7 @@ class SnackLinkMessenger : public LinkMessenger {
 base::Task<> openOrSay(ui::Context& cx, std::string link, TelegramRouteOptions o, base::AliveGuard alive) {
   memory().lastLink = link;
   memory().lastAtMs = base::clock().nowMs();
-  if (o.tap) base::spawn(TelegramHistory::record(*o.tap, link));
+  if (o.tap) base::spawn(TelegramDownloads::record(*o.tap, link));
   ui::NavigatorState* nav = ui::Navigator::maybeOf(cx);
   // Inside a sheet the notice goes to the root, which outlives the sheet.
   static const base::AliveFlag rootStays;
@@ -52,25 +52,6 @@ base::Task<> openOrSay(ui::Context& cx, std::string link, TelegramRouteOptions o
 }
 
 }  // namespace
-
-base::Json TelegramHistory::recordBody(const TelegramTap& tap, const std::string& link) {
-  base::Json body = {{"contentId", tap.contentId}, {"link", link}};
-  if (tap.fileId) body["fileId"] = *tap.fileId;
-  if (tap.fileName && !tap.fileName->empty()) body["fileName"] = *tap.fileName;
-  if (tap.quality && !tap.quality->empty()) body["quality"] = *tap.quality;
-  if (tap.seasonLabel) body["seasonLabel"] = *tap.seasonLabel;
-  return body;
-}
-
-base::Task<> TelegramHistory::record(TelegramTap tap, std::string link) {
-  if (!AuthService::instance().user()) co_return;
-  try {
-    auto posting = api().postJsonQuiet(kPath, recordBody(tap, link));
-    co_await posting;
-  } catch (...) {
-    // The tap goes unrecorded.
-  }
-}
 
 std::function<base::Task<LinkOutcome>(std::string)>& TelegramRoute::launcher() {
   static std::function<base::Task<LinkOutcome>(std::string)> launch = [](std::string link) {

@@ -12,30 +12,13 @@
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "core/links.h"
+#include "features/download/telegram_downloads.h"
 
 namespace ui {
 class Context;
 }
 
 namespace bl {
-
-// What the viewer's Telegram history keeps of a tap.
-struct TelegramTap {
-  std::int64_t contentId = 0;
-  std::optional<std::int64_t> fileId;
-  std::optional<std::string> fileName;
-  std::optional<std::string> quality;
-  std::optional<std::string> seasonLabel;  // a whole season was taken
-};
-
-class TelegramHistory {
- public:
-  static constexpr const char* kPath = "/api/me/telegram-downloads";
-  // The body that reports a tap.
-  static base::Json recordBody(const TelegramTap& tap, const std::string& link);
-  // Reports the tap for a signed-in viewer; never fails.
-  static base::Task<> record(TelegramTap tap, std::string link);
-};
 
 struct TelegramRouteOptions {
   bool inSheet = true;  // the notice outlives the sheet, which closes when the link fails
