@@ -46,16 +46,6 @@ ui::Ref DetailSectionFrame(std::string title, std::string count, ui::Ref child) 
   });
 }
 
-ui::Ref EpisodeGuidePlaceholder(const DetailValues& v, const DetailActionsIn&) {
-  const ContentDetail& d = v.detail;
-  std::string count;
-  if (d.seasonNumber > 0) count = std::to_string(d.seasonNumber) + (d.seasonNumber == 1 ? " season" : " seasons");
-  if (d.episodeCount > 0)
-    count += (count.empty() ? "" : " · ") + std::to_string(d.episodeCount) +
-             (d.episodeCount == 1 ? " episode" : " episodes");
-  return ui::Keyed(ui::Key("detail-episode-guide"), DetailSectionFrame(tr("Episodes"), count, ui::Nothing()));
-}
-
 ui::Ref ReviewsBlockPlaceholder(const DetailValues& v, const DetailActionsIn& a) {
   return ui::Builder([v, a](ui::Context& cx) {
     const AppColors& p = c(cx);

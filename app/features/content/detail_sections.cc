@@ -15,6 +15,8 @@
 #include "features/content/detail_icons.h"
 #include "features/content/detail_placeholders.h"
 #include "features/content/detail_skeleton.h"
+#include "features/content/episodes/desktop_episode_guide.h"
+#include "features/content/episodes/episode_guide_section.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
@@ -111,6 +113,26 @@ ui::Ref reviewsFrame(const DetailValues& v, const DetailActionsIn& a) {
       ui::AnimatedSize(
           {.durationMs = animate ? 300 : 1, .curve = ui::Curves::easeOutCubic, .alignment = ui::Alignment::topCenter},
           block));
+}
+
+// The desktop guide on the stage layout, the compact one otherwise.
+ui::Ref episodeGuide(const DetailValues& v, const DetailActionsIn& a) {
+  const ContentDetail& d = v.detail;
+  if (v.stage) {
+    DesktopEpisodeGuide::Args args;
+    args.title = {
+        .contentId = d.contentId, .title = d.title, .seasonCount = d.seasonNumber, .episodeCount = d.episodeCount};
+    args.onPlay = a.onStreamEpisode;
+    args.freeEpisode = v.freeEpisode;
+    args.onStream = a.onStream;
+    return std::make_shared<DesktopEpisodeGuide>(std::move(args));
+  }
+  EpisodeGuideSection::Args args;
+  args.detail = d;
+  args.onPlay = a.onStreamEpisode;
+  args.freeEpisode = v.freeEpisode;
+  args.onStream = a.onStream;
+  return std::make_shared<EpisodeGuideSection>(std::move(args));
 }
 
 }  // namespace
@@ -238,7 +260,7 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
   parts.push_back(v.stage ? LedeActions(v.detail, actions) : HeroLede(v.detail, actions));
   if (!v.detail.isFilm()) {
     parts.push_back(ui::Gap(40));
-    parts.push_back(EpisodeGuidePlaceholder(v, a));
+    parts.push_back(episodeGuide(v, a));
   }
   for (ui::Ref section : {DetailMetaPlaceholder(v.detail), CreditsPlaceholder(v.detail), RatingsPlaceholder(v.detail),
                           DownloadStatsPlaceholder(v.detail.contentId)}) {
