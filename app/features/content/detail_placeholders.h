@@ -13,8 +13,6 @@ namespace bl {
 // A titled section with a count beside its heading.
 ui::Ref DetailSectionFrame(std::string title, std::string count, ui::Ref child);
 
-// The reviews in the service's order with "Show more" until the reviews block lands.
-ui::Ref ReviewsBlockPlaceholder(const DetailValues& values, const DetailActionsIn& actions);
 // Parental rating, origin, audience and tags; credits; ratings; download statistics: nothing yet.
 ui::Ref DetailMetaPlaceholder(const ContentDetail& detail);
 ui::Ref CreditsPlaceholder(const ContentDetail& detail);

@@ -17,6 +17,7 @@
 #include "features/content/detail_skeleton.h"
 #include "features/content/episodes/desktop_episode_guide.h"
 #include "features/content/episodes/episode_guide_section.h"
+#include "features/content/reviews/reviews_block.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
@@ -105,7 +106,20 @@ ui::Ref reviewsFrame(const DetailValues& v, const DetailActionsIn& a) {
   const std::int64_t count = v.summary ? v.summary->reviewCount : v.loadedReviewCount;
   ui::Ref block = ui::Builder([v, a](ui::Context& cx) {
     const double width = DesktopShell::of(cx) ? 576 : ui::kInfinity;
-    return ui::ConstrainedBox(ui::Constraints{.maxWidth = width}, ReviewsBlockPlaceholder(v, a));
+    ReviewsBlock::Args args;
+    args.contentId = v.detail.contentId;
+    args.title = v.detail.title;
+    args.summary = v.summary;
+    args.reviews = *v.reviews;
+    args.myReview = v.myReview;
+    args.sort = v.reviewSort;
+    args.showMore = v.showMoreReviews;
+    args.loadingMore = v.loadingMoreReviews;
+    args.onReload = a.onReloadReviews;
+    args.onSort = a.onSortReviews;
+    args.onShowMore = a.onShowMoreReviews;
+    return ui::ConstrainedBox(ui::Constraints{.maxWidth = width},
+                              std::make_shared<ReviewsBlock>(std::move(args), ui::Key("reviews-block")));
   });
   const bool animate = v.animateReviews;
   return DetailSectionFrame(
