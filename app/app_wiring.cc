@@ -26,7 +26,9 @@
 #include "features/auth/login_screen.h"
 #include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
+#include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
+#include "features/content/lists/list_membership_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
 #include "features/home/data/continue_watching.h"
@@ -199,6 +201,8 @@ void wireTitlePage() {
     }});
     base::spawn(nav->push(std::move(route)));
   });
+  // The title page's sections: the list sheet.
+  fills() += DetailLinks::showListMembershipSheet.fill(showListMembershipSheet);
 }
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }

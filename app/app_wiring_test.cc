@@ -70,8 +70,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DownloadHooks.fastLinkCurrent",
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",
+        "DetailLinks.openUserProfile",
         "DetailLinks.partyEpisode",
-        "DetailLinks.showListMembershipSheet",
         "DetailLinks.showSubtitlesSheet",
         "DetailLinks.watchTogether",
         // The Downloads screen (it silences the download toast while in front):

@@ -41,13 +41,6 @@ class DetailLinks {
   static inline base::Slot<void(ui::Context&, std::string username, std::string name,
                                 std::optional<std::string> avatarUrl)>
       openUserProfile{"DetailLinks.openUserProfile"};
-  // The person and studio pages.
-  static inline base::Slot<void(ui::Context&, std::int64_t personId, std::string name, std::optional<std::string> photo,
-                                std::vector<std::string> roles, std::optional<std::string> heroScope)>
-      openPerson{"DetailLinks.openPerson"};
-  static inline base::Slot<void(ui::Context&, std::int64_t studioId, std::string title,
-                                std::optional<std::string> photo)>
-      openStudio{"DetailLinks.openStudio"};
 };
 
 }  // namespace bl

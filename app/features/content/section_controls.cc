@@ -28,10 +28,4 @@ ui::Ref SectionPill(PillOptions o) {
   });
 }
 
-std::string trimmedText(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 }  // namespace bl

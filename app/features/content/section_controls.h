@@ -18,7 +18,4 @@ struct PillOptions {
 };
 ui::Ref SectionPill(PillOptions o);
 
-// The text without surrounding white space.
-std::string trimmedText(const std::string& text);
-
 }  // namespace bl

@@ -3,6 +3,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/liquid_menu.h"
@@ -15,12 +16,7 @@
 
 namespace bl {
 
-std::string guideTrimmed(const std::optional<std::string>& s) {
-  if (!s) return {};
-  const auto a = s->find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s->substr(a, s->find_last_not_of(" \t\r\n") - a + 1);
-}
+std::string guideTrimmed(const std::optional<std::string>& s) { return s ? trimText(*s) : std::string(); }
 
 std::string fileEpisodeTitle(const StreamEpisode& f, const std::optional<EpisodeMeta>& meta) {
   std::string t = guideTrimmed(meta && meta->title ? meta->title : f.title);

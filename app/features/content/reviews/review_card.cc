@@ -8,6 +8,7 @@
 #include "core/service_host.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_enter_to_send.h"
@@ -51,7 +52,7 @@ ui::Ref avatar(ui::Context& cx, const std::string& name, const std::optional<std
                               .alignment = ui::Alignment::center},
                              ui::Text(initialOf(name), {.style = AppTypography::head(15, {.color = p.text})}));
   ui::Ref disc = initials;
-  const std::string address = trimmedText(image.value_or(""));
+  const std::string address = trimText(image.value_or(""));
   if (isWebAddress(address)) {
     const int pixels = static_cast<int>(std::lround(ui::MediaQuery::of(cx).devicePixelRatio * 36));
     disc = ui::ClipOval(ui::Image(platform::networkImage(address),
@@ -214,7 +215,7 @@ class ReplyThreadState : public ui::State<ReplyThread> {
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
-    const bool canSend = !trimmedText(_controller.text()).empty() && !_posting;
+    const bool canSend = !trimText(_controller.text()).empty() && !_posting;
     ui::Ref field = ui::TextField({.controller = &_controller,
                                    .hint = tr("Join the thread…"),
                                    .style = AppTypography::prose(p.text, 14),
@@ -276,7 +277,7 @@ class ReplyThreadState : public ui::State<ReplyThread> {
   }
 
   base::Task<> post() {
-    const std::string text = trimmedText(_controller.text());
+    const std::string text = trimText(_controller.text());
     if (text.empty() || _posting) co_return;
     auto alive = _alive.guard();
     setState([&] { _posting = true; });
@@ -400,7 +401,7 @@ class ReviewCardState : public ui::State<ReviewCard> {
                                                   .maxLines = 2,
                                                   .overflow = ui::TextOverflow::ellipsis})});
     auto profile = [&cx, name = r.name, username = r.username, image = r.image] {
-      std::string handle = trimmedText(username);
+      std::string handle = trimText(username);
       if (handle.starts_with("@")) handle = handle.substr(1);
       if (handle.empty()) return;
       DetailLinks::openUserProfile(cx, handle, name, image);
@@ -516,7 +517,7 @@ ui::Color premiumGold(ui::Color bg) {
 
 std::string replyDisplayName(const ReviewReply& reply) {
   if (reply.removed) return "[deleted]";
-  std::string name = trimmedText(reply.name);
+  std::string name = trimText(reply.name);
   return name.empty() ? tr("Someone") : name;
 }
 

@@ -7,6 +7,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_enter_to_send.h"
@@ -132,7 +133,7 @@ class ComposerState : public ui::State<Composer> {
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
-    const std::string trimmed = trimmedText(_controller.text());
+    const std::string trimmed = trimText(_controller.text());
     const int trimmedLength = textLength(trimmed);
     const int length = textLength(_controller.text());
     ui::Ref field = ui::TextField({.controller = &_controller,
@@ -186,7 +187,7 @@ class ComposerState : public ui::State<Composer> {
  private:
   void post() { base::spawn(posting()); }
   base::Task<> posting() {
-    const std::string body = trimmedText(_controller.text());
+    const std::string body = trimText(_controller.text());
     if (textLength(body) < kMinReview || _posting) co_return;
     auto alive = _alive.guard();
     setState([&] { _posting = true; });
@@ -340,7 +341,7 @@ class ReviewsBlockState : public ui::State<ReviewsBlock> {
     auto alive = _alive.guard();
     const auto before = _rating;
     const MyReviewState mine = view().args.myReview;
-    const bool written = !trimmedText(mine.body.value_or("")).empty();
+    const bool written = !trimText(mine.body.value_or("")).empty();
     setState([&] {
       _rating.reset();
       _busy = true;

@@ -12,6 +12,7 @@
 #include "platform/share/share.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
 
@@ -55,8 +56,10 @@ class ShareSheetState : public ui::State<ShareSheet> {
     ui::Ref copy = action(p, "share-copy", _copied ? AppIcons::check : SectionIcons::link,
                           _copied ? tr("Copied") : tr("Copy link"), [this] { copyLink(); });
     ui::Ref more = action(p, "share-more", SectionIcons::moreUp, tr("More"), [this] { systemShare(); });
-    return ui::Padding(
-        {.all = 20},
+    return ui::Box(
+        {.constraints = ui::Constraints{.maxHeight = ui::MediaQuery::of(cx).size.height * 0.85},
+         .padding = ui::Insets::all(20),
+         .decoration = {.color = p.sheet, .radius = sheetRadius(cx), .border = ui::Border::all(p.line, 1)}},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                    {ui::make<SheetOnly>(ui::Center(
                         ui::Box({.width = 40, .height = 4, .decoration = {.color = p.line, .radius = ui::Radius(2)}}))),
