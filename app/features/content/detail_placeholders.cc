@@ -24,7 +24,5 @@ ui::Ref DetailSectionFrame(std::string title, std::string count, ui::Ref child) 
 
 ui::Ref DetailMetaPlaceholder(const ContentDetail&) { return nullptr; }
 ui::Ref CreditsPlaceholder(const ContentDetail&) { return nullptr; }
-ui::Ref RatingsPlaceholder(const ContentDetail&) { return nullptr; }
-ui::Ref DownloadStatsPlaceholder(std::int64_t) { return nullptr; }
 
 }  // namespace bl

@@ -16,7 +16,5 @@ ui::Ref DetailSectionFrame(std::string title, std::string count, ui::Ref child);
 // Parental rating, origin, audience and tags; credits; ratings; download statistics: nothing yet.
 ui::Ref DetailMetaPlaceholder(const ContentDetail& detail);
 ui::Ref CreditsPlaceholder(const ContentDetail& detail);
-ui::Ref RatingsPlaceholder(const ContentDetail& detail);
-ui::Ref DownloadStatsPlaceholder(std::int64_t contentId);
 
 }  // namespace bl

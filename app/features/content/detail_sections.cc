@@ -17,6 +17,7 @@
 #include "features/content/detail_skeleton.h"
 #include "features/content/episodes/desktop_episode_guide.h"
 #include "features/content/episodes/episode_guide_section.h"
+#include "features/content/ratings/detail_ratings.h"
 #include "features/content/reviews/reviews_block.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
@@ -47,14 +48,6 @@ ui::Ref glassButton(const std::string& key, const IconData& icon, double size, s
 
 ui::Ref metaPart(const AppColors& p, std::string text) {
   return ui::Text("· " + text, {.style = AppTypography::body(13, {.color = p.mutedText})});
-}
-
-std::string oneDecimal(const std::string& rating) {
-  const auto v = parseDoubleText(rating);
-  if (!v) return rating;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", *v);
-  return buf;
 }
 
 class TitleAndPlotState : public ui::State<TitleAndPlot> {
@@ -170,7 +163,7 @@ ui::Ref MetaRow(const ContentDetail& d) {
       items.push_back(
           ui::Row({.mainAxisSize = ui::MainAxisSize::min},
                   {AppIcon(AppIcons::star, {.size = 14, .color = p.ring}), ui::Gap(4),
-                   ui::Text(oneDecimal(d.ratingText), {.style = AppTypography::body(13, {.color = p.ink})})}));
+                   ui::Text(oneDecimalRating(d.ratingText), {.style = AppTypography::body(13, {.color = p.ink})})}));
     }
     if (d.year > 0) items.push_back(metaPart(p, std::to_string(d.year)));
     if (d.runtimeMinutes > 0) items.push_back(metaPart(p, formatRuntime(d.runtimeMinutes)));
@@ -276,8 +269,8 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
     parts.push_back(ui::Gap(40));
     parts.push_back(episodeGuide(v, a));
   }
-  for (ui::Ref section : {DetailMetaPlaceholder(v.detail), CreditsPlaceholder(v.detail), RatingsPlaceholder(v.detail),
-                          DownloadStatsPlaceholder(v.detail.contentId)}) {
+  for (ui::Ref section : {DetailMetaPlaceholder(v.detail), CreditsPlaceholder(v.detail), DetailRatings(v.detail),
+                          ui::Ref(ui::make<DownloadStatsSection>(v.detail.contentId))}) {
     if (section) parts.push_back(section);
   }
   parts.push_back(ui::Gap(40));

@@ -12,6 +12,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/desktop_enter_to_send.h"
 #include "core/widgets/tactile.h"
+#include "features/content/ratings/detail_ratings.h"
 #include "features/content/reviews/review_card.h"
 #include "features/content/reviews/star_rating.h"
 #include "features/content/section_controls.h"
@@ -30,12 +31,6 @@ namespace {
 constexpr int kMaxReview = 4000;
 constexpr int kMinReview = 10;
 
-std::string oneDecimalOf(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
 int textLength(const std::string& utf8) {
   int n = 0;
   for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80 ? 1 : 0;
@@ -47,7 +42,7 @@ ui::Ref averageRow(const AppColors& p, const RatingSummary& s) {
   return ui::Row(
       {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
       {ui::make<StarRating>(StarRating::Options{.value = s.average, .size = 14}), ui::Gap(4),
-       ui::Text(oneDecimalOf(s.average) + " · " + count, {.style = AppTypography::body(13.5, {.color = p.text})})});
+       ui::Text(fixedOneDecimal(s.average) + " · " + count, {.style = AppTypography::body(13.5, {.color = p.text})})});
 }
 
 ui::Ref histogram(const AppColors& p, const RatingSummary& s) {
@@ -70,10 +65,11 @@ ui::Ref histogram(const AppColors& p, const RatingSummary& s) {
                   ui::Box({.height = 1, .decoration = {.color = p.line}}), ui::Gap(3),
                   ui::Row({.mainAxis = ui::MainAxisAlignment::spaceBetween},
                           {ui::Text("★", {.style = starStyle}), ui::Text("★★★★★", {.style = starStyle})})}));
-  ui::Ref figure = ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                              {ui::Text(oneDecimalOf(s.average), {.style = AppTypography::head(34, {.color = p.text})}),
-                               ui::Text(formatThousands(s.ratingCount) + " ratings",
-                                        {.style = AppTypography::body(12, {.color = p.mutedText})})});
+  ui::Ref figure =
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                 {ui::Text(fixedOneDecimal(s.average), {.style = AppTypography::head(34, {.color = p.text})}),
+                  ui::Text(formatThousands(s.ratingCount) + " ratings",
+                           {.style = AppTypography::body(12, {.color = p.mutedText})})});
   return ui::ConstrainedBox(ui::Constraints{.maxWidth = 380}, ui::Row({.crossAxis = ui::CrossAxisAlignment::end},
                                                                       {figure, ui::Gap(20), ui::Flexible(chart)}));
 }
@@ -284,7 +280,7 @@ class ReviewsBlockState : public ui::State<ReviewsBlock> {
                                                           .size = edge,
                                                           .onRate = [this](int v) { base::spawn(rate(v)); },
                                                           .busy = _busy})),
-                     ui::Sized({.height = 24}, _rating ? ui::Text(oneDecimalOf(*_rating / 2.0),
+                     ui::Sized({.height = 24}, _rating ? ui::Text(fixedOneDecimal(*_rating / 2.0),
                                                                   {.style = AppTypography::head(16, {.color = p.ring})})
                                                        : nullptr)};
       ui::Ref removeLine;
