@@ -13,10 +13,10 @@
 #include "features/content/content_detail_screen.h"
 #include "features/content/detail_hero.h"
 #include "features/content/detail_icons.h"
-#include "features/content/detail_placeholders.h"
 #include "features/content/detail_skeleton.h"
 #include "features/content/episodes/desktop_episode_guide.h"
 #include "features/content/episodes/episode_guide_section.h"
+#include "features/content/people/detail_meta.h"
 #include "features/content/ratings/detail_ratings.h"
 #include "features/content/reviews/reviews_block.h"
 #include "features/shell/desktop_shell.h"
@@ -115,7 +115,7 @@ ui::Ref reviewsFrame(const DetailValues& v, const DetailActionsIn& a) {
                               std::make_shared<ReviewsBlock>(std::move(args), ui::Key("reviews-block")));
   });
   const bool animate = v.animateReviews;
-  return DetailSectionFrame(
+  return ui::make<DetailSection>(
       tr("Reviews"), std::to_string(count),
       ui::AnimatedSize(
           {.durationMs = animate ? 300 : 1, .curve = ui::Curves::easeOutCubic, .alignment = ui::Alignment::topCenter},
@@ -269,7 +269,7 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
     parts.push_back(ui::Gap(40));
     parts.push_back(episodeGuide(v, a));
   }
-  for (ui::Ref section : {DetailMetaPlaceholder(v.detail), CreditsPlaceholder(v.detail), DetailRatings(v.detail),
+  for (ui::Ref section : {DetailMeta(v.detail), DetailCredits(v.detail), DetailRatings(v.detail),
                           ui::Ref(ui::make<DownloadStatsSection>(v.detail.contentId))}) {
     if (section) parts.push_back(section);
   }

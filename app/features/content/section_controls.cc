@@ -1,7 +1,11 @@
 #include "features/content/section_controls.h"
 
+#include <glib.h>
+
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -26,6 +30,12 @@ ui::Ref SectionPill(PillOptions o) {
     if (!o.onTap) return ui::Keyed(ui::Key(o.key), ui::Opacity(o.busy ? 1.0 : 0.4, pill));
     return ui::Keyed(ui::Key(o.key), Tactile({.onTap = o.onTap, .scale = 0.955}, pill));
   });
+}
+
+std::string initialOf(const std::string& name) {
+  if (name.empty()) return "?";
+  const gchar* next = g_utf8_next_char(name.c_str());
+  return upperText(std::string_view(name.c_str(), static_cast<std::size_t>(next - name.c_str())));
 }
 
 }  // namespace bl

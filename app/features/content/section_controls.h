@@ -18,4 +18,7 @@ struct PillOptions {
 };
 ui::Ref SectionPill(PillOptions o);
 
+// The first character of a name, upper-cased; "?" for an empty name.
+std::string initialOf(const std::string& name);
+
 }  // namespace bl

@@ -132,6 +132,15 @@ Ref AnimatedScale(double scale, AnimatedOptions o, Ref child, Alignment alignmen
       std::move(child));
 }
 
+Ref AnimatedRotation(double turns, AnimatedOptions o, Ref child) {
+  return implicit<double>(
+      turns, std::move(o),
+      [](const double& v, const Ref& c) {
+        return v == 0 ? c : Transform({.rotation = v * 2 * 3.14159265358979323846}, c);
+      },
+      std::move(child));
+}
+
 Ref AnimatedAlign(Alignment alignment, AnimatedOptions o, Ref child) {
   return implicit<Alignment>(
       alignment, std::move(o), [](const Alignment& v, const Ref& c) { return Align({.alignment = v}, c); },

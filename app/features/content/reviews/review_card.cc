@@ -35,16 +35,6 @@ namespace {
 
 bool isWebAddress(const std::string& s) { return s.starts_with("http://") || s.starts_with("https://"); }
 
-std::string initialOf(const std::string& name) {
-  if (name.empty()) return "?";
-  const unsigned char lead = static_cast<unsigned char>(name[0]);
-  const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  gchar* up = g_utf8_strup(name.substr(0, len).c_str(), -1);
-  std::string out = up ? up : name.substr(0, len);
-  g_free(up);
-  return out;
-}
-
 ui::Ref avatar(ui::Context& cx, const std::string& name, const std::optional<std::string>& image,
                std::optional<ui::Color> ring) {
   const AppColors& p = c(cx);
