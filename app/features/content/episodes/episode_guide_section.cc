@@ -85,12 +85,10 @@ ui::Ref seasonChips(ui::Context& cx, const std::vector<std::string>& labels, int
         ui::Key("season-chip-" + std::to_string(i)),
         Tactile(
             {.onTap = [onSelect, i] { onSelect(static_cast<int>(i)); }},
-            ui::Box({.height = 34,
-                     .padding = ui::Insets::symmetric(14, 0),
+            ui::Box({.padding = ui::Insets::symmetric(14, 8),
                      .decoration = {.color = on ? p.text : p.card,
                                     .radius = ui::Radius(17),
-                                    .border = ui::Border::all(on ? p.text : p.line, 1)},
-                     .alignment = ui::Alignment::center},
+                                    .border = ui::Border::all(on ? p.text : p.line, 1)}},
                     ui::Text(labels[i], {.style = AppTypography::head(13, {.color = on ? p.background : p.text})})))));
   }
   return ui::Padding({.bottom = 12}, ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(chips)));

@@ -301,8 +301,10 @@ ui::Ref RatingsStrip(std::vector<RatingSource> sources, std::optional<std::strin
     ui::Refs cards;
     for (const RatingSource& s : sources) cards.push_back(ratingCard(cx, s));
     ui::Refs parts{heading(cx, tr("How it's rated")),
-                   ui::ScrollView({.axis = ui::ScrollAxis::horizontal, .physics = AppScrollPhysics::bouncing()},
-                                  ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(cards)))};
+                   ui::IntrinsicHeight(ui::ScrollView(
+                       {.axis = ui::ScrollAxis::horizontal, .physics = AppScrollPhysics::bouncing()},
+                       ui::Row({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                               std::move(cards))))};
     std::vector<std::string> line;
     if (mean) line.push_back(trf("Mean rating {0}/10", {*mean}));
     if (votes) line.push_back(trf("Aggregated from {0} voters across the web.", {formatCompact(*votes)}));
