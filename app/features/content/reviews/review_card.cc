@@ -109,6 +109,37 @@ ui::Ref voteArrow(const AppColors& p, const std::string& key, bool up, bool sele
                                                             .color = selected ? lit : p.text.withOpacity(0.8)}))));
 }
 
+// A review's or a reply's vote as shown: changed at once, then the service's answer, or put back.
+struct ShownVote {
+  int vote = 0;
+  std::int64_t score = 0;
+  bool voting = false;
+};
+
+using Change = std::function<void(const std::function<void()>&)>;
+
+// Tapping the lit arrow withdraws the vote: the service hears 0. None when ignored or the view went;
+// else whether the service answered.
+base::Task<std::optional<bool>> castVote(ShownVote& shown, int direction,
+                                         std::function<base::Task<VoteResult>(int)> send, Change change,
+                                         std::function<bool()> alive) {
+  if (shown.voting) co_return std::nullopt;
+  const ShownVote before = shown;
+  const int wanted = direction == shown.vote ? 0 : direction;
+  change([&] { shown = {.vote = wanted, .score = before.score + wanted - before.vote, .voting = true}; });
+  std::optional<VoteResult> answer;
+  try {
+    auto voting = send(wanted);
+    answer = co_await voting;
+  } catch (...) {
+  }
+  if (!alive()) co_return std::nullopt;
+  change([&] {
+    shown = answer ? ShownVote{answer->myVote, answer->score, false} : ShownVote{before.vote, before.score, false};
+  });
+  co_return answer.has_value();
+}
+
 // One reply with its vote arrows; its vote and score stay its own while shown.
 class ReplyRow : public ui::StatefulView {
  public:
@@ -119,10 +150,7 @@ class ReplyRow : public ui::StatefulView {
 
 class ReplyRowState : public ui::State<ReplyRow> {
  public:
-  void initState() override {
-    _vote = view().reply.myVote;
-    _score = view().reply.score;
-  }
+  void initState() override { _shown = {view().reply.myVote, view().reply.score, false}; }
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
     const ReviewReply& r = view().reply;
@@ -145,12 +173,12 @@ class ReplyRowState : public ui::State<ReplyRow> {
                                                 : AppTypography::prose(p.text, 13.5, {.height = 1.45})})};
     if (!r.removed) {
       const std::string id = std::to_string(r.id);
-      lines.push_back(
-          ui::Row({.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
-                  {voteArrow(p, "reply-up-" + id, true, _vote == 1, p.ring, [this] { base::spawn(cast(1)); }),
-                   ui::Keyed(ui::Key("reply-score-" + id),
-                             ui::Text(std::to_string(_score), {.style = AppTypography::body(12.5, {.color = p.text})})),
-                   voteArrow(p, "reply-down-" + id, false, _vote == -1, p.ring, [this] { base::spawn(cast(-1)); })}));
+      lines.push_back(ui::Row(
+          {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
+          {voteArrow(p, "reply-up-" + id, true, _shown.vote == 1, p.ring, [this] { base::spawn(cast(1)); }),
+           ui::Keyed(ui::Key("reply-score-" + id),
+                     ui::Text(std::to_string(_shown.score), {.style = AppTypography::body(12.5, {.color = p.text})})),
+           voteArrow(p, "reply-down-" + id, false, _shown.vote == -1, p.ring, [this] { base::spawn(cast(-1)); })}));
     }
     return ui::Row(
         {.crossAxis = ui::CrossAxisAlignment::start},
@@ -162,34 +190,16 @@ class ReplyRowState : public ui::State<ReplyRow> {
 
  private:
   base::Task<> cast(int direction) {
-    if (_voting || view().reply.removed) co_return;
-    auto alive = _alive.guard();
-    const int oldVote = _vote;
-    const std::int64_t oldScore = _score;
-    const int shown = direction == _vote ? 0 : direction;
-    setState([&] {
-      _voting = true;
-      _score += shown - oldVote;
-      _vote = shown;
-    });
-    // A tap on the lit arrow withdraws the vote: the service hears 0.
-    std::optional<VoteResult> answer;
-    try {
-      auto voting = ReviewApi::voteReply(view().reply.id, shown);
-      answer = co_await voting;
-    } catch (...) {
-    }
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      _vote = answer ? answer->myVote : oldVote;
-      _score = answer ? answer->score : oldScore;
-      _voting = false;
-    });
+    if (view().reply.removed) co_return;
+    const std::int64_t id = view().reply.id;
+    auto casting = castVote(
+        _shown, direction, [id](int value) { return ReviewApi::voteReply(id, value); },
+        [this](const std::function<void()>& f) { setState(f); },
+        [this, alive = _alive.guard()] { return alive && mounted(); });
+    co_await casting;  // a failed reply vote goes back silently
   }
 
-  int _vote = 0;
-  std::int64_t _score = 0;
-  bool _voting = false;
+  ShownVote _shown;
   base::AliveFlag _alive;
 };
 
@@ -317,22 +327,18 @@ class ReplyThreadState : public ui::State<ReplyThread> {
 
 class ReviewCardState : public ui::State<ReviewCard> {
  public:
-  void initState() override {
-    _vote = view().review.myVote;
-    _score = view().review.score;
-  }
+  void initState() override { _shown = {view().review.myVote, view().review.score, false}; }
   void didUpdateView(const ReviewCard& old) override {
     const ReviewItem& r = view().review;
     if (old.review.id != r.id) {
-      _vote = r.myVote;
-      _score = r.score;
-      _spoilerShown = _threadOpen = _voting = false;
+      _shown = {r.myVote, r.score, false};
+      _spoilerShown = _threadOpen = false;
       _replyCount.reset();
       return;
     }
-    if (_voting) return;
-    if (old.review.myVote != r.myVote) _vote = r.myVote;
-    if (old.review.score != r.score) _score = r.score;
+    if (_shown.voting) return;
+    if (old.review.myVote != r.myVote) _shown.vote = r.myVote;
+    if (old.review.score != r.score) _shown.score = r.score;
   }
 
   ui::Ref build(ui::Context& cx) override {
@@ -433,17 +439,18 @@ class ReviewCardState : public ui::State<ReviewCard> {
     const AppColors& p = c(cx);
     const ReviewItem& r = view().review;
     const ui::Color down = p.danger;
-    const ui::Color scoreColor = _vote == 1 ? p.ring : _vote == -1 ? down : p.text.withOpacity(0.8);
+    const ui::Color scoreColor = _shown.vote == 1 ? p.ring : _shown.vote == -1 ? down : p.text.withOpacity(0.8);
     ui::Ref votes = ui::Box(
         {.height = 34,
          .padding = ui::Insets::symmetric(4, 0),
          .decoration = {.radius = ui::Radius(17), .border = ui::Border::all(p.line, 1)},
          .alignment = ui::Alignment::center},
-        ui::Row({.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
-                {voteArrow(p, "review-up", true, _vote == 1, p.ring, [this] { base::spawn(castVote(1)); }),
-                 ui::Keyed(ui::Key("review-score"),
-                           ui::Text(std::to_string(_score), {.style = AppTypography::head(13, {.color = scoreColor})})),
-                 voteArrow(p, "review-down", false, _vote == -1, down, [this] { base::spawn(castVote(-1)); })}));
+        ui::Row(
+            {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
+            {voteArrow(p, "review-up", true, _shown.vote == 1, p.ring, [this] { base::spawn(vote(1)); }),
+             ui::Keyed(ui::Key("review-score"), ui::Text(std::to_string(_shown.score),
+                                                         {.style = AppTypography::head(13, {.color = scoreColor})})),
+             voteArrow(p, "review-down", false, _shown.vote == -1, down, [this] { base::spawn(vote(-1)); })}));
     auto share = [&cx, label = r.name + " on " + view().title] {
       base::spawn(showShareSheet(cx, label, siteRoot() + "/"));
     };
@@ -462,38 +469,20 @@ class ReviewCardState : public ui::State<ReviewCard> {
                        ui::Gap(10), reply});
   }
 
-  base::Task<> castVote(int direction) {
-    if (_voting) co_return;
-    auto alive = _alive.guard();
-    const int wanted = direction == _vote ? 0 : direction;
-    const int oldVote = _vote;
-    const std::int64_t oldScore = _score;
-    setState([&] {
-      _voting = true;
-      _score += wanted - oldVote;
-      _vote = wanted;
-    });
-    std::optional<VoteResult> answer;
-    try {
-      auto voting = ReviewApi::vote(view().review.id, wanted);
-      answer = co_await voting;
-    } catch (...) {
-    }
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      _vote = answer ? answer->myVote : oldVote;
-      _score = answer ? answer->score : oldScore;
-      _voting = false;
-    });
-    if (!answer) {
+  base::Task<> vote(int direction) {
+    const std::int64_t id = view().review.id;
+    auto casting = castVote(
+        _shown, direction, [id](int value) { return ReviewApi::vote(id, value); },
+        [this](const std::function<void()>& f) { setState(f); },
+        [this, alive = _alive.guard()] { return alive && mounted(); });
+    if (co_await casting == false) {
       showAppSnackBar(context(), tr("That vote didn't register"),
                       {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
     }
   }
 
-  int _vote = 0;
-  std::int64_t _score = 0;
-  bool _voting = false, _spoilerShown = false, _threadOpen = false;
+  ShownVote _shown;
+  bool _spoilerShown = false, _threadOpen = false;
   std::optional<std::int64_t> _replyCount;
   base::AliveFlag _alive;
 };

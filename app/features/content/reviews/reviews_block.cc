@@ -302,74 +302,59 @@ class ReviewsBlockState : public ui::State<ReviewsBlock> {
 
   base::Task<> rate(int value) {
     if (_busy || value < 1 || value > 10) co_return;
-    auto alive = _alive.guard();
-    const auto before = _rating;
-    setState([&] {
-      _rating = value;
-      _busy = true;
-    });
     const std::int64_t id = view().args.contentId;
-    const auto reload = view().args.onReload;
-    bool ok = true;
-    try {
-      ReviewWrite write{.rating = RatingEdit{value}};
-      auto putting = ReviewApi::putReview(id, std::move(write));
-      co_await putting;
-    } catch (...) {
-      ok = false;
-    }
-    if (ok) {
-      if (alive && mounted()) setState([&] { _busy = false; });
-      if (reload) reload();
-      co_return;
-    }
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      _rating = before;
-      _busy = false;
-    });
-    showAppSnackBar(context(), tr("Couldn't save your rating"),
-                    {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    auto changing = changeRating(
+        value, [id, value] { return ReviewApi::putReview(id, ReviewWrite{.rating = RatingEdit{value}}); },
+        tr("Couldn't save your rating"));
+    co_await changing;
   }
 
   base::Task<> removeRating() {
     if (_busy || !_rating) co_return;
+    const std::int64_t id = view().args.contentId;
+    const MyReviewState mine = view().args.myReview;
+    // With a written review only the rating goes; without one the review record goes.
+    const bool written = !trimText(mine.body.value_or("")).empty();
+    auto changing = changeRating(
+        std::nullopt,
+        [id, mine, written] {
+          return written
+                     ? ReviewApi::putReview(
+                           id, ReviewWrite{.rating = RatingEdit{}, .body = mine.body, .hasSpoilers = mine.hasSpoilers})
+                     : ReviewApi::deleteReview(id);
+        },
+        tr("Couldn't remove — try again"));
+    co_await changing;
+  }
+
+  // Shows `next` at once and writes; then the page reloads, or the old rating comes back and `failure` shows.
+  base::Task<> changeRating(std::optional<int> next, std::function<base::Task<>()> write, std::string failure) {
     auto alive = _alive.guard();
     const auto before = _rating;
-    const MyReviewState mine = view().args.myReview;
-    const bool written = !trimText(mine.body.value_or("")).empty();
     setState([&] {
-      _rating.reset();
+      _rating = next;
       _busy = true;
     });
-    const std::int64_t id = view().args.contentId;
     const auto reload = view().args.onReload;
     bool ok = true;
     try {
-      if (written) {
-        // The rating goes, the written review stays.
-        ReviewWrite write{.rating = RatingEdit{}, .body = mine.body, .hasSpoilers = mine.hasSpoilers};
-        auto putting = ReviewApi::putReview(id, std::move(write));
-        co_await putting;
-      } else {
-        auto deleting = ReviewApi::deleteReview(id);
-        co_await deleting;
-      }
+      auto writing = write();
+      co_await writing;
     } catch (...) {
       ok = false;
     }
-    if (ok) {
-      if (alive && mounted()) setState([&] { _busy = false; });
-      if (reload) reload();
-      co_return;
+    const bool shown = alive && mounted();
+    if (shown) {
+      setState([&] {
+        if (!ok) _rating = before;
+        _busy = false;
+      });
     }
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      _rating = before;
-      _busy = false;
-    });
-    showAppSnackBar(context(), tr("Couldn't remove — try again"),
-                    {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    if (ok && reload) reload();
+    if (!ok && shown) {
+      showAppSnackBar(context(), failure,
+                      {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    }
   }
 
   std::optional<int> _rating;
