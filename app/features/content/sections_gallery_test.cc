@@ -11,6 +11,7 @@
 #include "features/content/people/detail_meta.h"
 #include "features/content/ratings/detail_ratings.h"
 #include "features/content/reviews/reviews_block.h"
+#include "features/content/section_test_fixture.h"
 #include "features/content/share/share_sheet.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/episode_meta.h"
@@ -74,17 +75,14 @@ class SectionsGallery : public WatchProgressTest {
     WatchProgressTest::TearDown();
   }
   void show(ui::Ref view, bool desktop, double width = 1200) {
-    auto route = ui::pageRoute({.builder = [view, width](ui::Context& cx) {
-      return ui::ColoredBox(c(cx).background,
-                            ui::Align({.alignment = ui::Alignment::topLeft},
-                                      ui::Padding({.all = 32}, ui::Sized({.width = width - 64}, view))));
-    }});
-    t.mount(ui::Nothing());
-    t.pump();
-    t.mount(Themed(AppTheme::dark(),
-                   ui::make<DesktopShell>(desktop, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                                       ui::NavigatorOptions{.initialRoutes = {route}})))));
-    t.pump();
+    test::mountPage(
+        t,
+        [view, width](ui::Context& cx) {
+          return ui::ColoredBox(c(cx).background,
+                                ui::Align({.alignment = ui::Alignment::topLeft},
+                                          ui::Padding({.all = 32}, ui::Sized({.width = width - 64}, view))));
+        },
+        desktop);
   }
   void settle() {
     for (int i = 0; i < 60; ++i) {

@@ -7,6 +7,7 @@
 #include "features/content/episodes/desktop_episode_guide.h"
 #include "features/content/episodes/episode_guide_section.h"
 #include "features/content/episodes/episode_rail.h"
+#include "features/content/section_test_fixture.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/episode_meta.h"
 #include "features/player/launch_services.h"
@@ -77,21 +78,10 @@ class EpisodeGuideTest : public WatchProgressTest {
         EpisodeGuideSection::Args{.detail = d, .onPlay = play, .freeEpisode = free, .onStream = stream});
   }
   void mount(ui::Ref view, bool desktop) {
-    t.mount(ui::Nothing());  // a fresh navigator each time
-    t.pump();
-    auto route = ui::pageRoute({.builder = [view](ui::Context&) { return ui::Padding({.all = 24}, view); }});
-    t.mount(Themed(AppTheme::dark(),
-                   ui::make<DesktopShell>(desktop, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                                       ui::NavigatorOptions{.initialRoutes = {route}})))));
-    t.pump();
+    test::mountPage(
+        t, [view](ui::Context&) { return ui::Padding({.all = 24}, view); }, desktop);
   }
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      base::runUntil([] { return false; }, 5);
-      t.pump(16);
-    }
-    return done();
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil(t, done); }
   bool shows(const std::string& key) { return t.exists(ui::find::byKey(ui::Key(key))); }
 
   ui::Tester t{{.size = {1280, 900}}};

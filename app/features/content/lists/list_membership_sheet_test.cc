@@ -8,6 +8,7 @@
 #include "features/content/content_detail_screen.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/detail_links.h"
+#include "features/content/section_test_fixture.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/free_episode.h"
 #include "features/player/player_launch_gate.h"
@@ -50,12 +51,9 @@ class ListSheetTest : public WatchProgressTest {
     WatchProgressTest::TearDown();
   }
   void openSheet() {
-    auto route = ui::pageRoute({.builder = [](ui::Context&) {
-      return ui::make<ContentDetailScreen>(ContentDetailScreen::Args{.contentId = 42});
-    }});
-    t.mount(
-        Themed(AppTheme::dark(), ui::make<DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                                                  ui::NavigatorOptions{.initialRoutes = {route}})))));
+    test::mountPage(
+        t, [](ui::Context&) { return ui::make<ContentDetailScreen>(ContentDetailScreen::Args{.contentId = 42}); },
+        true);
     ASSERT_TRUE(pumpUntil([&] { return shows("detail-list"); }));
     t.tap(ui::find::byKey(ui::Key("detail-list")));
     ASSERT_TRUE(pumpUntil([&] { return shows("lists-create"); }));
@@ -65,13 +63,7 @@ class ListSheetTest : public WatchProgressTest {
     t.pump();
     t.tap(ui::find::byKey(ui::Key("lists-create")));
   }
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      base::runUntil([] { return false; }, 5);
-      t.pump(16);
-    }
-    return done();
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil(t, done); }
   bool shows(const std::string& key) { return t.exists(ui::find::byKey(ui::Key(key))); }
   std::size_t posts(const std::string& path) { return svc.requests("POST", path).size(); }
 

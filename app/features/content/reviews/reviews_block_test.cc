@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "features/content/reviews/review_card.h"
 #include "features/content/reviews/star_rating.h"
+#include "features/content/section_test_fixture.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -44,23 +45,11 @@ class ReviewsBlockTest : public ApiClientTest {
     args.contentId = 42;
     args.title = "Night Rails";
     args.onReload = [this] { ++reloads; };
-    auto route = ui::pageRoute({.builder = [args](ui::Context&) {
-      return ui::Padding({.all = 24}, ui::make<ReviewsBlock>(args, ui::Key("block")));
-    }});
-    t.mount(ui::Nothing());
-    t.pump();
-    t.mount(
-        Themed(AppTheme::dark(), ui::make<DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                                                  ui::NavigatorOptions{.initialRoutes = {route}})))));
-    t.pump();
+    test::mountPage(
+        t, [args](ui::Context&) { return ui::Padding({.all = 24}, ui::make<ReviewsBlock>(args, ui::Key("block"))); },
+        true);
   }
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      base::runUntil([] { return false; }, 5);
-      t.pump(16);
-    }
-    return done();
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil(t, done); }
   // A click in zone k (1 to 10) of the rating stars.
   void rateZone(int k) {
     const ui::Rect r = t.rect(ui::find::byKey(ui::Key("rate-stars")));
