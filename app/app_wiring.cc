@@ -29,6 +29,7 @@
 #include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
 #include "features/content/download_sheets/subtitles_sheet.h"
+#include "features/content/lists/list_membership_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
 #include "features/download/download_guards.h"
@@ -207,6 +208,8 @@ void wireTitlePage() {
     }});
     base::spawn(nav->push(std::move(route)));
   });
+  // The title page's sections: the list sheet.
+  fills() += DetailLinks::showListMembershipSheet.fill(showListMembershipSheet);
 }
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }

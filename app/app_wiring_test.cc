@@ -71,8 +71,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "StreamScreenHooks.watchCast",
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",
+        "DetailLinks.openUserProfile",
         "DetailLinks.partyEpisode",
-        "DetailLinks.showListMembershipSheet",
         "DetailLinks.watchTogether",
         // The Downloads screen (it silences the download toast while in front):
         "DownloadFeedback.downloadsInFront",

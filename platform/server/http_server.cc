@@ -284,7 +284,8 @@ void ServerExchange::drop(bool reset) {
 // ---------------------------------------------------------------- server
 
 HttpServer::HttpServer(ServerOptions options) : _options(options) {
-  SoupServer* server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr));
+  // raw-paths: the handler sees the path as sent, so "%2F" inside a path component stays one component.
+  SoupServer* server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "raw-paths", TRUE, nullptr));
   _server = server;
   soup_server_add_handler(server, nullptr, &ServerAccess::request, this, nullptr);
   g_autoptr(GError) err = nullptr;

@@ -64,6 +64,18 @@ TEST(HttpServer, RefusesForeignHosts) {
   }
 }
 
+TEST(HttpServer, KeepsThePathAsSent) {
+  HttpServer server;
+  std::string seen;
+  server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    seen = ex->request().path;
+    ex->respond(200, {}, "ok");
+    co_return;
+  });
+  rawExchange(server.port(), "GET /season/a%20b%2Fc HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(seen, "/season/a%20b%2Fc");
+}
+
 struct SparseFile {
   std::filesystem::path path;
   static constexpr std::int64_t kSize = 3LL << 30;

@@ -248,7 +248,7 @@ TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAs
     std::size_t shown;
     bool showMore;
   } cases[] = {{7, false, 7, false}, {8, false, 5, true}, {10, true, 5, true}};
-  t.setWindow({1280, 4000});  // ten reviews and their "Show more" on screen
+  t.setWindow({1280, 6000});  // ten reviews and their "Show more" on screen
   for (const Case& c : cases) {
     svc.on("GET", "/svc/api/reviews/content/42").json(reviews(c.loaded, c.more));
     api().clearCache();
@@ -270,6 +270,15 @@ TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAs
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Couldn't load more reviews")); }));
   EXPECT_EQ(svc.requests("GET", "/svc/api/reviews/content/42").back().param("offset"), "10");
   EXPECT_EQ(page().reviews()->size(), 10u);
+  // "Newest" starts again from the first page, collapsed.
+  svc.on("GET", "/svc/api/reviews/content/42").json(reviews(10, true));
+  t.tap(ui::find::byKey(ui::Key("reviews-sort-newest")));
+  ASSERT_TRUE(pumpUntil([&] { return page().reviews() && t.exists(ui::find::text("R5")); }));
+  t.pump();
+  const auto last = svc.requests("GET", "/svc/api/reviews/content/42").back();
+  EXPECT_EQ(last.param("sort"), "new");
+  EXPECT_EQ(last.param("offset"), std::nullopt);
+  EXPECT_FALSE(t.exists(ui::find::text("R6")));
 }
 
 // Pictures of the page to look at ("gallery/detail-*.png" under the build folder).

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
@@ -36,6 +37,10 @@ class DetailLinks {
   // The TV line of a premium viewer and the watch-together entry; nothing while empty.
   static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine"};
   static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether"};
+  // The public profile of a username (already trimmed, without its "@"), with the name and picture it shows.
+  static inline base::Slot<void(ui::Context&, std::string username, std::string name,
+                                std::optional<std::string> avatarUrl)>
+      openUserProfile{"DetailLinks.openUserProfile"};
 };
 
 }  // namespace bl

@@ -13,8 +13,12 @@
 #include "features/content/content_detail_screen.h"
 #include "features/content/detail_hero.h"
 #include "features/content/detail_icons.h"
-#include "features/content/detail_placeholders.h"
 #include "features/content/detail_skeleton.h"
+#include "features/content/episodes/desktop_episode_guide.h"
+#include "features/content/episodes/episode_guide_section.h"
+#include "features/content/people/detail_meta.h"
+#include "features/content/ratings/detail_ratings.h"
+#include "features/content/reviews/reviews_block.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
@@ -44,14 +48,6 @@ ui::Ref glassButton(const std::string& key, const IconData& icon, double size, s
 
 ui::Ref metaPart(const AppColors& p, std::string text) {
   return ui::Text("· " + text, {.style = AppTypography::body(13, {.color = p.mutedText})});
-}
-
-std::string oneDecimal(const std::string& rating) {
-  const auto v = parseDoubleText(rating);
-  if (!v) return rating;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", *v);
-  return buf;
 }
 
 class TitleAndPlotState : public ui::State<TitleAndPlot> {
@@ -103,14 +99,47 @@ ui::Ref reviewsFrame(const DetailValues& v, const DetailActionsIn& a) {
   const std::int64_t count = v.summary ? v.summary->reviewCount : v.loadedReviewCount;
   ui::Ref block = ui::Builder([v, a](ui::Context& cx) {
     const double width = DesktopShell::of(cx) ? 576 : ui::kInfinity;
-    return ui::ConstrainedBox(ui::Constraints{.maxWidth = width}, ReviewsBlockPlaceholder(v, a));
+    ReviewsBlock::Args args;
+    args.contentId = v.detail.contentId;
+    args.title = v.detail.title;
+    args.summary = v.summary;
+    args.reviews = *v.reviews;
+    args.myReview = v.myReview;
+    args.sort = v.reviewSort;
+    args.showMore = v.showMoreReviews;
+    args.loadingMore = v.loadingMoreReviews;
+    args.onReload = a.onReloadReviews;
+    args.onSort = a.onSortReviews;
+    args.onShowMore = a.onShowMoreReviews;
+    return ui::ConstrainedBox(ui::Constraints{.maxWidth = width},
+                              std::make_shared<ReviewsBlock>(std::move(args), ui::Key("reviews-block")));
   });
   const bool animate = v.animateReviews;
-  return DetailSectionFrame(
+  return ui::make<DetailSection>(
       tr("Reviews"), std::to_string(count),
       ui::AnimatedSize(
           {.durationMs = animate ? 300 : 1, .curve = ui::Curves::easeOutCubic, .alignment = ui::Alignment::topCenter},
           block));
+}
+
+// The desktop guide on the stage layout, the compact one otherwise.
+ui::Ref episodeGuide(const DetailValues& v, const DetailActionsIn& a) {
+  const ContentDetail& d = v.detail;
+  if (v.stage) {
+    DesktopEpisodeGuide::Args args;
+    args.title = {
+        .contentId = d.contentId, .title = d.title, .seasonCount = d.seasonNumber, .episodeCount = d.episodeCount};
+    args.onPlay = a.onStreamEpisode;
+    args.freeEpisode = v.freeEpisode;
+    args.onStream = a.onStream;
+    return std::make_shared<DesktopEpisodeGuide>(std::move(args));
+  }
+  EpisodeGuideSection::Args args;
+  args.detail = d;
+  args.onPlay = a.onStreamEpisode;
+  args.freeEpisode = v.freeEpisode;
+  args.onStream = a.onStream;
+  return std::make_shared<EpisodeGuideSection>(std::move(args));
 }
 
 }  // namespace
@@ -134,7 +163,7 @@ ui::Ref MetaRow(const ContentDetail& d) {
       items.push_back(
           ui::Row({.mainAxisSize = ui::MainAxisSize::min},
                   {AppIcon(AppIcons::star, {.size = 14, .color = p.ring}), ui::Gap(4),
-                   ui::Text(oneDecimal(d.ratingText), {.style = AppTypography::body(13, {.color = p.ink})})}));
+                   ui::Text(oneDecimalRating(d.ratingText), {.style = AppTypography::body(13, {.color = p.ink})})}));
     }
     if (d.year > 0) items.push_back(metaPart(p, std::to_string(d.year)));
     if (d.runtimeMinutes > 0) items.push_back(metaPart(p, formatRuntime(d.runtimeMinutes)));
@@ -238,10 +267,10 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
   parts.push_back(v.stage ? LedeActions(v.detail, actions) : HeroLede(v.detail, actions));
   if (!v.detail.isFilm()) {
     parts.push_back(ui::Gap(40));
-    parts.push_back(EpisodeGuidePlaceholder(v, a));
+    parts.push_back(episodeGuide(v, a));
   }
-  for (ui::Ref section : {DetailMetaPlaceholder(v.detail), CreditsPlaceholder(v.detail), RatingsPlaceholder(v.detail),
-                          DownloadStatsPlaceholder(v.detail.contentId)}) {
+  for (ui::Ref section : {DetailMeta(v.detail), DetailCredits(v.detail), DetailRatings(v.detail),
+                          ui::Ref(ui::make<DownloadStatsSection>(v.detail.contentId))}) {
     if (section) parts.push_back(section);
   }
   parts.push_back(ui::Gap(40));

@@ -64,6 +64,24 @@ TEST(ImplicitAnimations, ReducedMotionJumps) {
   setReducedMotion(false);
 }
 
+TEST(ImplicitAnimations, RotationTurnsHalfWayAtHalfTime) {
+  Tester t({.size = {300, 300}});
+  // A bar along the top of a square: half a turn moves it to the bottom.
+  auto view = [](double turns) {
+    return topLeft(AnimatedRotation(
+        turns, {.durationMs = 100},
+        Sized({.width = 100, .height = 100}, Align({.alignment = Alignment::topCenter}, square(Color::white, 20)))));
+  };
+  t.mount(view(0));
+  EXPECT_EQ(t.pixel(50, 5).alpha(), 255);
+  t.mount(view(0.5));
+  t.pump(50);
+  EXPECT_EQ(t.pixel(50, 5).alpha(), 0);  // a quarter turn: the bar stands at the side
+  t.pump(60);
+  EXPECT_EQ(t.pixel(50, 95).alpha(), 255);
+  EXPECT_EQ(t.pixel(50, 5).alpha(), 0);
+}
+
 TEST(ImplicitAnimations, ScaleAndContainerGlide) {
   Tester t({.size = {300, 300}});
   auto view = [](bool on) {

@@ -91,7 +91,8 @@ ContentDetail parseContentDetail(const Json& j) {
   d.contentId = numericAt(j, "content_id").value_or(0);
   d.title = textAt(j, "title").value_or("");
   const auto contentType = textAt(j, "content_type");
-  if (flagAt(j, "is_anime").value_or(false)) {
+  d.isAnime = flagAt(j, "is_anime").value_or(false);
+  if (d.isAnime) {
     d.typeLabel = "Anime";
   } else if (contentType == "SERIES") {
     d.typeLabel = "TV Show";

@@ -37,6 +37,7 @@ struct ContentDetail {
   std::string title;
   std::string typeLabel = "Movie";  // "Anime", "TV Show" or "Movie"
   std::string contentType = "MOVIE";
+  bool isAnime = false;  // "is_anime": the kind stays contentType's
   int year = 0;
   std::string ratingText;
   int runtimeMinutes = 0;

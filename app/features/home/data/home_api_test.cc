@@ -44,7 +44,7 @@ TEST_F(HomeApiTest, WatchTypeSlugIsOnePathComponent) {
   auto list = base::runUntil(fetchWatchType("k drama/x?y=1#z", 80, {{"limit", "5"}, {"sort_by", "year"}}));
   EXPECT_EQ(list.size(), 2u);
   auto req = svc.requests().back();
-  EXPECT_EQ(req.path, "/svc/api/watch-type/k drama/x?y=1#z");  // as the server decodes the one component
+  EXPECT_EQ(req.path, "/svc/api/watch-type/k%20drama%2Fx%3Fy%3D1%23z");  // one escaped component, as sent
   EXPECT_FALSE(req.param("y"));
   EXPECT_EQ(req.param("limit"), "80");
   EXPECT_EQ(req.param("sort_by"), "year");
