@@ -29,6 +29,7 @@
 #include "features/content/download_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
+#include "features/download/screen/downloads_screen.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
 #include "features/home/screen/home_screen.h"
@@ -216,6 +217,17 @@ void wireDownloads() {
   fills() += DownloadFeedback::rootOverlay.fill(appRootOverlay);
 }
 
+// The Downloads screen: the shell's destination, the root page of the narrow
+// layout (never a second one on stage) and the toasts' quiet while it is in front.
+void wireDownloadsScreen() {
+  fills() += ShellLinks::downloadsScreen.fill([] { return ui::make<DownloadsScreen>(); });
+  fills() += ShellLinks::openDownloadsOnRoot.fill([](ui::NavigatorState& root) {
+    if (DownloadsScreen::shownCount() >= 1) return;
+    base::spawn(root.push(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }})));
+  });
+  fills() += DownloadFeedback::downloadsInFront.fill([] { return DownloadsScreen::frontCount(); });
+}
+
 }  // namespace
 
 void wireApp() {
@@ -231,6 +243,7 @@ void wireApp() {
   wireTitlePage();
   wireHome();
   wireDownloads();
+  wireDownloadsScreen();
 }
 
 void unwireAppForTest() {
