@@ -276,6 +276,7 @@ void DownloadsScreenState::apply(Read read) {
     _tasks = std::move(read.tasks);
     _records = std::move(read.records);
     _groups = std::move(groups);
+    _rowMemo.clear();
     rebuildRows();
     _loading = false;
     _failed = false;
@@ -303,7 +304,7 @@ void DownloadsScreenState::measure() {
     if (s == TransferStatus::running) _speeds.sample(t.id, bytes, now);
     changed = true;
   }
-  if (changed && mounted()) setState();
+  if (changed && mounted()) _liveChanges.notify();
 }
 
 }  // namespace bl

@@ -22,6 +22,7 @@
 #include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/task.h"
+#include "base/observe/notifier.h"
 #include "base/observe/subscription.h"
 #include "features/download/download_manager.h"
 #include "features/download/screen/downloads_live.h"
@@ -136,6 +137,13 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   bool _countedShown = false;
   bool _waitingForWifi = false;
   std::string _lastStages;
+  struct RowMemo {
+    std::string signature;
+    ui::Ref view;
+  };
+  std::map<std::string, RowMemo> _rowMemo;
+  // The bytes on disk moved: the rows rebuild themselves, the screen does not.
+  base::Notifier _liveChanges;
   base::Timer _poll;
   base::Subscription _progress;
   base::AliveFlag _alive;

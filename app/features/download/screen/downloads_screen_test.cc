@@ -74,6 +74,11 @@ class DownloadsScreenTest : public DownloadTest {
     auto prefs = AppStorage::prefs();
     prefs->setString(DesktopDownloadEngine::kPrefsKey, tasks.dump());
     prefs->setString(DownloadMetaStore::kKey, records.dump());
+    // Work left over from the test before may have loaded the engine already: it reads the seed afresh.
+    DesktopDownloadEngine::resetForTest();
+    base::drainLoop();
+    DownloadManager::resetForTest();
+    DownloadQueue::resetForTest();
   }
   void open(bool wide = true, ui::Size size = {1280, 720}) {
     t.mount(ui::Nothing());

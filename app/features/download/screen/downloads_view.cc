@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/observe/notifier.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -27,8 +28,44 @@
 
 namespace bl {
 
+namespace {
+
+// One item of the list that rebuilds alone when the measured bytes change, so a
+// live refresh touches only the rows whose figures moved.
+class LiveRow : public ui::StatefulView {
+ public:
+  LiveRow(base::Notifier* changes, std::function<ui::Ref()> row, ui::Key key)
+      : StatefulView(std::move(key)), changes(changes), row(std::move(row)) {}
+  base::Notifier* const changes;
+  const std::function<ui::Ref()> row;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class LiveRowState : public ui::State<LiveRow> {
+ public:
+  void initState() override {
+    _sub = view().changes->listen([this] { setState(); });
+  }
+  ui::Ref build(ui::Context&) override { return view().row(); }
+
+ private:
+  base::Subscription _sub;
+};
+
+std::unique_ptr<ui::StateBase> LiveRow::createState() const { return std::make_unique<LiveRowState>(); }
+
+}  // namespace
+
 struct DownloadsView {
   using S = DownloadsScreenState;
+
+  static ui::Ref live(S& s, const DownloadRowSpec& row, std::optional<TableColumns> columns, bool desktop) {
+    auto* flat = std::get_if<DownloadFlatSpec>(&row);
+    auto* child = std::get_if<DownloadChildSpec>(&row);
+    const std::string key = flat ? flat->task.id : child ? child->task.id : "group";
+    return ui::make<LiveRow>(
+        &s._liveChanges, [&s, row, columns, desktop] { return rowOf(s, row, columns, desktop); }, ui::Key(key));
+  }
 
   static std::function<void()> run(S& s, std::function<base::Task<>()> job) {
     return [job = std::move(job)] { base::spawn(job()); };
@@ -91,12 +128,42 @@ struct DownloadsView {
                        [&](const TransferTask& t) { return s._selection.contains(t.id); });
   }
 
+  // What a row shows; an unchanged row keeps its very view, so it neither rebuilds nor repaints.
+  static std::string taskSignature(S& s, const TransferTask& t, const DownloadGroup* group, bool inGroup) {
+    const RowFacts f = s.factsOf(t);
+    std::string sig = t.id + '|' + std::to_string(int(t.status)) + '|' + std::to_string(int(f.status)) + '|' +
+                      std::to_string(f.progress) + '|' + f.stage.value_or("") + '|' + std::to_string(f.retrying) + '|' +
+                      std::to_string(f.bytesDone.value_or(-1)) + '|' +
+                      std::to_string(std::llround(f.speed.value_or(-1))) + '|' + std::to_string(s.pausable(t)) +
+                      std::to_string(s.watchable(t)) + std::to_string(s._selection.contains(t.id)) +
+                      std::to_string(inGroup);
+    if (group) sig += '|' + group->title + '|' + group->poster.value_or("");
+    return sig;
+  }
+  static std::string groupSignature(S& s, const DownloadGroup& g) {
+    std::string sig = "g|" + g.title + '|' + g.poster.value_or("") + '|' + std::to_string(g.bytes) + '|' +
+                      std::to_string(s.groupProgress(g).value_or(-1)) + '|' + std::to_string(s.isExpanded(g)) +
+                      std::to_string(allSelected(s, g));
+    for (const TransferTask& t : g.tasks)
+      sig += '|' + t.id + std::to_string(int(s.statusOf(t))) + std::to_string(s.pausable(t)) +
+             std::to_string(s.resumable(t));
+    return sig;
+  }
+
   static ui::Ref rowOf(S& s, const DownloadRowSpec& row, std::optional<TableColumns> columns, bool desktop) {
-    if (auto* flat = std::get_if<DownloadFlatSpec>(&row))
-      return taskRow(s, flat->task, &flat->group, false, columns, desktop);
-    if (auto* child = std::get_if<DownloadChildSpec>(&row))
-      return taskRow(s, child->task, nullptr, true, columns, desktop);
-    return groupHeader(s, std::get<DownloadHeaderSpec>(row).group, columns, desktop);
+    auto* flat = std::get_if<DownloadFlatSpec>(&row);
+    auto* child = std::get_if<DownloadChildSpec>(&row);
+    const TransferTask* t = flat ? &flat->task : child ? &child->task : nullptr;
+    const DownloadGroup* g = flat ? &flat->group : child ? nullptr : &std::get<DownloadHeaderSpec>(row).group;
+    std::string sig = t ? taskSignature(s, *t, flat ? g : nullptr, child != nullptr) : groupSignature(s, *g);
+    sig += '|' + std::to_string(columns ? columns->gap : 0) + std::to_string(desktop) + std::to_string(s.selecting());
+    const std::string key = t ? t->id : "group:" + std::to_string(g->contentId.value_or(-1)) + g->title;
+    S::RowMemo& memo = s._rowMemo[key];
+    if (memo.view && memo.signature == sig) return memo.view;
+    memo.signature = std::move(sig);
+    memo.view = t ? taskRow(s, *t, flat ? g : nullptr, child != nullptr, columns, desktop)
+                  : groupHeader(s, *g, columns, desktop);
+    return memo.view;
   }
 
   static ui::Ref header(S& s, const AppColors& c) {
@@ -134,7 +201,7 @@ struct DownloadsView {
                            if (i == 0) return header(s, c);
                            const DownloadRowSpec& row = rows[static_cast<std::size_t>(i - 1)];
                            const bool child = std::holds_alternative<DownloadChildSpec>(row);
-                           ui::Ref item = rowOf(s, row, std::nullopt, desktop);
+                           ui::Ref item = live(s, row, std::nullopt, desktop);
                            return ui::Padding({.left = child ? 12.0 : 0.0, .top = child ? 6.0 : 12.0}, item);
                          },
                          .padding = {16, 20, 16, 120}});
@@ -150,7 +217,7 @@ struct DownloadsView {
                            if (i == 0) return ui::Padding({.bottom = 8}, header(s, c));
                            if (i == 1) return TableHead(columns, selecting);
                            const std::size_t at = static_cast<std::size_t>(i - 2);
-                           ui::Ref item = rowOf(s, rows[at], columns, true);
+                           ui::Ref item = live(s, rows[at], columns, true);
                            if (at + 1 == rows.size()) return ui::Padding({.bottom = 12}, item);
                            return ui::Column({item, TableRule()});
                          },
