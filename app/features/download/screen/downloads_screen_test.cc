@@ -291,6 +291,31 @@ TEST_F(DownloadsScreenTest, PlayingAFinishedEpisodeOpensThePlayerOnTheWholeRun) 
   EXPECT_FALSE(played[1].localRun);
 }
 
+// Watching starts at 4 MiB on disk: on the ".part" while there is one, else streamed from the service.
+TEST_F(DownloadsScreenTest, WatchingNeedsFourMebibytesAndStreamsWithoutAFileOnDisk) {
+  seed(Json::array({task("dt_part", TransferStatus::paused, "Part.mkv", 10, 4 * kMiB - 1),
+                    task("dt_none", TransferStatus::failed, "Gone.mkv", 11, 0, 10)}),
+       {{"dt_part", meta(70, "Part", 100 * kMiB)}, {"dt_none", meta(71, "Gone", 100 * kMiB)}});
+  open();
+  ASSERT_TRUE(pumpUntil([&] { return shows("Paused · 4%"); }));
+  EXPECT_FALSE(t.exists(button("dt_part", "Watch now")));
+  fs::resize_file(root() / "Part.mkv.part", 4 * kMiB);
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(button("dt_part", "Watch now")); }));
+  t.tap(button("dt_part", "Watch now"));
+  ASSERT_TRUE(pumpUntil([&] { return played.size() == 1; }));
+  ASSERT_TRUE(played[0].localPartial);
+  EXPECT_EQ(played[0].localPath, (root() / "Part.mkv.part").string());
+  EXPECT_EQ(played[0].title, "Part");
+
+  t.tap(button("dt_none", "Watch now"));  // 10 % of 100 MiB by the engine's word, nothing on disk
+  ASSERT_TRUE(pumpUntil([&] { return played.size() == 2; }));
+  EXPECT_FALSE(played[1].localPartial);
+  ASSERT_EQ(played[1].options.size(), 1u);
+  EXPECT_EQ(played[1].options[0].messageId, 7100);
+  EXPECT_EQ(played[1].options[0].sizeBytes, 100 * kMiB);
+  EXPECT_TRUE(played[1].recordProgress);  // a film
+}
+
 TEST_F(DownloadsScreenTest, CountsScreensOnStageAndInFront) {
   EXPECT_EQ(DownloadsScreen::shownCount(), 0);
   open();
