@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,25 @@ TEST(ImplicitAnimations, ReducedMotionJumps) {
   EXPECT_EQ(alphaAt(t, 50, 50), 255);
   EXPECT_FALSE(t.stage().needsFrame());
   setReducedMotion(false);
+}
+
+TEST(ImplicitAnimations, RotationTurnsAboutTheCentre) {
+  Tester t({.size = {100, 100}});
+  auto bar = [](double turn) {
+    return topLeft(
+        AnimatedRotation(turn, {.durationMs = 200},
+                         Sized({.width = 100, .height = 100},
+                               Center(Box({.width = 80, .height = 10, .decoration = {.color = Color::white}})))));
+  };
+  t.mount(bar(0));
+  EXPECT_EQ(t.pixel(15, 50).alpha(), 255);
+  EXPECT_EQ(t.pixel(50, 15).alpha(), 0);
+  t.mount(bar(std::numbers::pi / 2));
+  t.pump(100);
+  EXPECT_TRUE(t.stage().needsFrame());  // still turning
+  t.pumpAndSettle();
+  EXPECT_EQ(t.pixel(50, 15).alpha(), 255);  // upright now
+  EXPECT_EQ(t.pixel(15, 50).alpha(), 0);
 }
 
 TEST(ImplicitAnimations, ScaleAndContainerGlide) {

@@ -132,6 +132,12 @@ Ref AnimatedScale(double scale, AnimatedOptions o, Ref child, Alignment alignmen
       std::move(child));
 }
 
+Ref AnimatedRotation(double radians, AnimatedOptions o, Ref child) {
+  return implicit<double>(
+      radians, std::move(o), [](const double& v, const Ref& c) { return v == 0 ? c : Transform({.rotation = v}, c); },
+      std::move(child));
+}
+
 Ref AnimatedAlign(Alignment alignment, AnimatedOptions o, Ref child) {
   return implicit<Alignment>(
       alignment, std::move(o), [](const Alignment& v, const Ref& c) { return Align({.alignment = v}, c); },

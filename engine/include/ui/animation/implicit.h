@@ -29,6 +29,8 @@ struct AnimatedOptions {
 
 Ref AnimatedOpacity(double opacity, AnimatedOptions o, Ref child);
 Ref AnimatedScale(double scale, AnimatedOptions o, Ref child, Alignment alignment = Alignment::center);
+// Turns the child about its centre to the angle (radians, clockwise).
+Ref AnimatedRotation(double radians, AnimatedOptions o, Ref child);
 Ref AnimatedAlign(Alignment alignment, AnimatedOptions o, Ref child);
 Ref AnimatedPadding(Insets padding, AnimatedOptions o, Ref child);
 // A Box whose size, margin, padding, alignment and decoration glide (constraints and clip switch at once).
