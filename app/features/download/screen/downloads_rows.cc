@@ -14,6 +14,7 @@
 #include "core/widgets/tactile.h"
 #include "features/download/screen/downloads_icons.h"
 #include "features/shell/update_card.h"
+#include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
@@ -91,8 +92,9 @@ ui::Ref Gestures(double radius, std::function<void()> tap, std::function<void()>
 ui::Ref Chevron(bool expanded, bool pointsRight, ui::Color color) {
   // Down turns half a turn when expanded; right turns a quarter turn.
   const double turn = expanded ? (pointsRight ? std::numbers::pi / 2 : std::numbers::pi) : 0;
-  return ui::Transform({.rotation = turn}, AppIcon(pointsRight ? AppIcons::chevronRight : AppIcons::chevronDown,
-                                                   {.size = 18, .color = color}));
+  return ui::AnimatedRotation(
+      turn, {.durationMs = 200},
+      AppIcon(pointsRight ? AppIcons::chevronRight : AppIcons::chevronDown, {.size = 18, .color = color}));
 }
 
 std::string countLine(const DownloadGroup& g) {
