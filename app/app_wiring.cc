@@ -35,6 +35,7 @@
 #include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
 #include "features/download/download_subtitles.h"
+#include "features/download/screen/downloads_screen.h"
 #include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
@@ -261,6 +262,17 @@ void wireEpisodeDownloads() {
   });
 }
 
+// The Downloads screen: the shell's destination, the root page of the narrow
+// layout (never a second one on stage) and the toasts' quiet while it is in front.
+void wireDownloadsScreen() {
+  fills() += ShellLinks::downloadsScreen.fill([] { return ui::make<DownloadsScreen>(); });
+  fills() += ShellLinks::openDownloadsOnRoot.fill([](ui::NavigatorState& root) {
+    if (DownloadsScreen::shownCount() >= 1) return;
+    base::spawn(root.push(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }})));
+  });
+  fills() += DownloadFeedback::downloadsInFront.fill([] { return DownloadsScreen::frontCount(); });
+}
+
 }  // namespace
 
 // ---- the download sheets: the title page's subtitles sheet.
@@ -287,6 +299,7 @@ void wireApp() {
   wireDownloads();
   wireEpisodeDownloads();
   wireDownloadSheets();
+  wireDownloadsScreen();
 }
 
 void unwireAppForTest() {

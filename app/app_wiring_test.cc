@@ -74,12 +74,9 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DetailLinks.openUserProfile",
         "DetailLinks.partyEpisode",
         "DetailLinks.watchTogether",
-        // The Downloads screen (it silences the download toast while in front):
-        "DownloadFeedback.downloadsInFront",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",
-        "ShellLinks.downloadsScreen",
         "ShellLinks.gamesScreen",
         "ShellLinks.listsScreen",
         "ShellLinks.meScreen",
@@ -89,7 +86,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The flows behind links:
         "ShellLinks.openCastLink",
         "ShellLinks.openConnectTv",
-        "ShellLinks.openDownloadsOnRoot",
         "ShellLinks.openFamilyInvite",
         "ShellLinks.openWatchParty",
         "ShellLinks.requestMeSettings",
