@@ -3,6 +3,8 @@
 // with libmpv.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/async/run_until.h"
 #include "core/mac_window.h"
 #include "core/theme/app_theme.h"
@@ -180,6 +182,25 @@ TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrou
   EXPECT_TRUE(t.sendKey("Escape"));
   EXPECT_FALSE(screen()._fullscreen);
   close();
+}
+
+// Gallery: the controls over a playing clip, and paused, at the window sizes users have.
+TEST_F(ScreenControls, GalleryPictures) {
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  for (ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
+    const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    t.setWindow(size);
+    openPlaying(testing_media::fullHdClip());
+    t.hover({size.width / 2, size.height / 3});
+    ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 1500; }));
+    EXPECT_TRUE(t.paintPng((dir / ("player-controls-" + at + ".png")).string()));
+    base::runUntil(screen().player().pause());
+    t.hoverOut();
+    t.pump(300);
+    EXPECT_TRUE(t.paintPng((dir / ("player-controls-paused-" + at + ".png")).string()));
+    close();
+  }
 }
 
 }  // namespace
