@@ -72,8 +72,7 @@ void PlayerScreenState::onWindowCommand(const std::string& command) {
   } else if (command == "cycleAudio") {
     cycleAudio();
   } else if (command == "shortcuts") {
-    _link.wake();
-    if (_panelCalls.shortcuts) _panelCalls.shortcuts();
+    base::spawn(showShortcuts());
   }
 }
 
@@ -173,11 +172,7 @@ DesktopPlayerCallbacks PlayerScreenState::desktopCallbacks() {
           },
       .seekBy = [this](int s) { seekFromKey(s); },
       .seekToFraction = [this](double f) { seekToFraction(f); },
-      .showHelp =
-          [this] {
-            _link.wake();
-            if (_panelCalls.shortcuts) _panelCalls.shortcuts();
-          },
+      .showHelp = [this] { base::spawn(showShortcuts()); },
       .volumeBy = [this](double step) { _link.volumeBy(step); },
   };
 }

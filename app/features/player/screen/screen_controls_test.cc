@@ -184,6 +184,39 @@ TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrou
   close();
 }
 
+TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRate) {
+  openPlaying(testing_media::longSmallClip());
+  auto speed = [&] { return std::stod(base::runUntil(screen().player().getProperty("speed"))); };
+  t.pointerDown({300, 300});
+  t.pump(600);
+  EXPECT_TRUE(t.exists(ui::find::text("2x speed")));
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 2.0; }));
+  t.pointerUp();
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
+  EXPECT_EQ(screen()._rate, 1.0);
+
+  // The Speed action opens the panel through the screen's presenter; its answer sets the rate.
+  std::vector<std::string> titles;
+  screen()._panelCalls.present = [&](PlayerPanelRequest r) -> base::Task<std::optional<base::Json>> {
+    titles.push_back(r.title);
+    co_return base::Json(1.5);
+  };
+  t.tap(ui::find::byKey("player-speed"));
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.5; }));
+  EXPECT_EQ(titles, std::vector<std::string>{"Playback speed"});
+  EXPECT_TRUE(t.exists(ui::find::text("Speed (1.5x)")));
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  close();
+}
+
+TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
+  ui::Tester t({.size = {400, 600}});
+  std::optional<double> picked;
+  t.mount(Themed(AppTheme::dark(), SpeedPanelBody(1.25, [&](double s) { picked = s; })));
+  t.tap(ui::find::byKey("speed-0.75x"));
+  EXPECT_EQ(picked, 0.75);
+}
+
 // Gallery: the controls over a playing clip, and paused, at the window sizes users have.
 TEST_F(ScreenControls, GalleryPictures) {
   const auto dir = std::filesystem::current_path() / "gallery";

@@ -28,6 +28,7 @@
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/video_fit.h"
+#include "features/player/widgets/speed_dial.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
 #include "ui/focus/focus.h"
@@ -302,6 +303,11 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   void onChromeChanged(bool shown);
   DesktopPlayerCallbacks desktopCallbacks();
   std::string heading() const;
+  base::Task<std::optional<base::Json>> showPanel(PlayerPanelRequest request);
+  base::Task<> pickSpeed();
+  base::Task<> setRate(double rate);
+  void holdSpeed(bool held);
+  base::Task<> showShortcuts();
   ui::Ref picture(ui::Size window);
   PlayerControlsOptions controlsOptions(ui::Size window);
   void addSkipLayers(ui::Refs& layers);
@@ -313,6 +319,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool _nativeFullscreen = false;
   std::optional<VideoFit> _chosenFit;
   bool _controlsWereShown = false;
+  std::optional<SpeedHold> _speedHold;
 
  private:
   void _listenToPlayer();

@@ -131,7 +131,7 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
       .onQuality = [this] { base::spawn(_parts->quality.pickQuality()); },
       .onSubtitles = panel(_panelCalls.subtitles),
       .onAudio = panel(_panelCalls.audio),
-      .onSpeed = panel(_panelCalls.speed),
+      .onSpeed = [this] { base::spawn(pickSpeed()); },
       .fitLabel = tr(videoFitLabel(chosen)),
       .onFit = [this] { setState([&] { _chosenFit = nextVideoFit(fit()); }); },
       .fitDetail = detailFor(chosen, boxFitFor(chosen, windowAspect, _aspect)),
@@ -145,11 +145,12 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
       .rate = _rate,
       .onToggleFullscreen = [this] { toggleFullscreen(); },
       .isFullscreen = [this] { return _fullscreen; },
-      .onShortcuts = panel(_panelCalls.shortcuts),
+      .onShortcuts = [this] { base::spawn(showShortcuts()); },
       .link = &_link,
       .hideWhenSmall = true,
       .onSleepTimer = panel(_panelCalls.sleepTimer),
       .sleepTimer = _sleep,
+      .onHoldSpeed = [this](bool held) { holdSpeed(held); },
   };
   if (o.fitDetail) o.fitDetail = tr(*o.fitDetail);
   if (_contentId && _panelCalls.details) o.onDetails = panel(_panelCalls.details);
