@@ -10,6 +10,7 @@
 #include "core/widgets/tactile.h"
 #include "features/player/controls/controls_state.h"
 #include "features/player/controls/player_glyphs.h"
+#include "features/player/widgets/loading_ring.h"
 #include "features/player/widgets/volume_boost_bar.h"
 #include "platform/video/player.h"
 #include "ui/animation/implicit.h"
@@ -17,7 +18,6 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
-#include "ui/progress.h"
 #include "ui/text.h"
 #include "ui/tooltip/tooltip.h"
 
@@ -252,11 +252,11 @@ ui::Ref PlayerControlsState::bufferingRing(ui::Size size) {
   ui::Ref ring = ui::Nothing();
   if (show) {
     const ui::Insets band = PlayerControlMetrics::transportBand(size);
-    ring = ui::DecoratedBox(
-        {.gradient = ui::Gradient::radial({ui::Color::black.withOpacity(0.5), ui::Color::transparent},
-                                          ui::Alignment::center, 0.67)},
-        ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
-                    ui::Center(ui::CircularProgress({.size = 80, .color = kWhite, .strokeWidth = 4}))));
+    ring =
+        ui::DecoratedBox({.gradient = ui::Gradient::radial({ui::Color::black.withOpacity(0.5), ui::Color::transparent},
+                                                           ui::Alignment::center, 0.67)},
+                         ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
+                                     ui::Center(LoadingRing({.size = 80, .label = tr("Buffering video")}))));
   }
   return ui::Keyed("player-buffering-ring", ui::IgnorePointer(ui::AnimatedSwitcher(
                                                 {.durationMs = 120}, ui::Keyed(show ? "ring" : "none", ring))));

@@ -179,6 +179,10 @@ TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrou
   EXPECT_TRUE(t.sendKey("space"));  // swallowed
   t.pump(100);
   EXPECT_FALSE(screen().player().state().playing);
+  // Captions coming on under the controls leave them as they were.
+  screen().setState([&] { screen()._captionsOn = !screen()._captionsOn; });
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-unlock")));
   EXPECT_TRUE(t.sendKey("Escape"));
   EXPECT_FALSE(screen()._fullscreen);
   close();

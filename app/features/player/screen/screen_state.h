@@ -311,6 +311,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   ui::Ref picture(ui::Size window);
   PlayerControlsOptions controlsOptions(ui::Size window);
   void addSkipLayers(ui::Refs& layers);
+  void addWaitLayers(ui::Refs& layers);
   VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
   DesktopControlsLink _link;
   PlayerPanelCalls _panelCalls;

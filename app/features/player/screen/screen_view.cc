@@ -6,10 +6,14 @@
 #include "core/widgets/tactile.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/controls/player_controls.h"
+#include "features/player/data/adaptive_bitrate.h"
 #include "features/player/data/episode_meta.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/widgets/auto_next_prompt.h"
+#include "features/player/widgets/buffer_hud.h"
+#include "features/player/widgets/connection_notice.h"
+#include "features/player/widgets/loading_ring.h"
 #include "features/player/widgets/skip_overlays.h"
 #include "ui/decoration.h"
 #include "ui/focus/shortcuts.h"
@@ -27,6 +31,12 @@ namespace {
 constexpr ui::Color kBlack(0xff000000);
 constexpr ui::Color kWhite(0xffffffff);
 
+// libmpv's cache fill speed in bytes a second.
+base::Task<std::optional<double>> cacheSpeed(platform::video::Player& player) {
+  std::optional<std::string> text = co_await MpvRead::read(player, "cache-speed");
+  co_return text ? parseCacheSpeed(*text) : std::nullopt;
+}
+
 }  // namespace
 
 ui::Edges captionPadding(const CaptionStyle& style, std::optional<double> panelCover, bool chromeShown,
@@ -39,7 +49,7 @@ namespace {
 
 ui::Ref openingFace() {
   return ui::Center(ui::Column({.mainAxisSize = ui::MainAxisSize::min},
-                               {ui::CircularProgress({.size = 36, .color = kWhite, .strokeWidth = 3}), ui::Gap(14),
+                               {LoadingRing({.size = 80, .label = tr("Opening video")}), ui::Gap(14),
                                 ui::Text(tr("Opening video"), {.style = {.size = 15, .color = kWhite}})}));
 }
 
@@ -165,6 +175,38 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
   return o;
 }
 
+// While playback waits: the buffer readout of a streamed file, and the
+// notices of a lost connection and of the end of a partial download.
+void PlayerScreenState::addWaitLayers(ui::Refs& layers) {
+  const bool standby = _parts->standbyPicture() != nullptr;
+  // Not while the first start is pending: the opening face alone shows then.
+  if (_opened && !isLocal() && !standby && current()) {
+    platform::video::Player* p = _player.get();
+    layers.push_back(ui::Positioned(
+        {.left = 16, .top = 66, .right = 16},
+        ui::make<BufferHud>(BufferHudOptions{.buffering = &p->stream.buffering,
+                                             .bufferingNow = p->state().buffering,
+                                             .connecting = !_opened,
+                                             .compact = _chromeShown,
+                                             .sizeBytes = current()->sizeBytes,
+                                             .snapshot =
+                                                 [p] {
+                                                   const platform::video::PlayerState& s = p->state();
+                                                   return BufferSnapshot{s.position, s.buffer, s.duration, s.playing};
+                                                 },
+                                             .speed = [p] { return cacheSpeed(*p); }},
+                            ui::Key("player-buffer-" + current()->fileKey()))));
+  }
+  PlaybackConnection& c = conn();
+  ui::Ref notice = nullptr;
+  if (c.offline() || c.lostNotice()) {
+    notice = ConnectionNotice(c.offline());
+  } else if (_partialWaiting) {
+    notice = PartialEdgeNotice();
+  }
+  if (notice) layers.push_back(ui::Positioned({.left = 24, .right = 24, .bottom = 108}, ui::Center(notice)));
+}
+
 // Over the picture: the skip pill or the next-episode pill, the notice after
 // an automatic skip, and the next-episode countdown.
 void PlayerScreenState::addSkipLayers(ui::Refs& layers) {
@@ -223,8 +265,15 @@ ui::Ref PlayerScreenState::build(ui::Context& cx) {
                                                        captionPadding(_subStyle, _panelCover, _chromeShown, 0, 0))));
     }
   }
-  if (controlsAllowed) layers.push_back(ui::PositionedFill(PlayerControlsView(controlsOptions(window))));
-  if (!_error && !_pip) addSkipLayers(layers);
+  // Keyed: the layers under it come and go (captions), and the controls keep their state through that.
+  if (controlsAllowed) {
+    layers.push_back(
+        ui::Keyed("player-controls-layer", ui::PositionedFill(PlayerControlsView(controlsOptions(window)))));
+  }
+  if (!_error && !_pip) {
+    addWaitLayers(layers);
+    addSkipLayers(layers);
+  }
   ui::Ref page = ui::Keyed(ui::Key("player-screen"), ui::Stack(std::move(layers)));
   page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);
   // Locked controls let only Escape through to the keys.
