@@ -312,6 +312,8 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   PlayerControlsOptions controlsOptions(ui::Size window);
   void addSkipLayers(ui::Refs& layers);
   void addWaitLayers(ui::Refs& layers);
+  std::optional<std::string> pipLabel() const;
+  ui::Ref pipControls();
   VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
   DesktopControlsLink _link;
   PlayerPanelCalls _panelCalls;

@@ -14,6 +14,7 @@
 #include "features/player/widgets/buffer_hud.h"
 #include "features/player/widgets/connection_notice.h"
 #include "features/player/widgets/loading_ring.h"
+#include "features/player/widgets/pip_controls.h"
 #include "features/player/widgets/skip_overlays.h"
 #include "ui/decoration.h"
 #include "ui/focus/shortcuts.h"
@@ -175,6 +176,33 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
   return o;
 }
 
+std::optional<std::string> PlayerScreenState::pipLabel() const {
+  if (_localRun) return _parts->localEpisodeLabel();
+  if (!_series) return std::nullopt;
+  auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::string label = "E" + two(static_cast<std::int64_t>(_episodeIndex) + 1);
+  std::optional<SeasonVariant> variant;
+  if (_series->catalogue && _seasonKey) variant = _series->catalogue->variant(*_seasonKey);
+  if (variant && variant->season) label = "S" + two(*variant->season) + label;
+  return label;
+}
+
+ui::Ref PlayerScreenState::pipControls() {
+  PipControlsOptions o{.player = _player.get(),
+                       .onClose =
+                           [this] {
+                             base::spawn(base::launch([this, a = alive()]() -> base::Task<> {
+                               co_await exitPip();
+                               if (a) closePlayer();
+                             }));
+                           },
+                       .onExpand = [this] { base::spawn(exitPip()); },
+                       .label = pipLabel()};
+  if (hasPrevEpisode()) o.onPrevEpisode = [this] { base::spawn(prevEpisode()); };
+  if (hasNextEpisode()) o.onNextEpisode = [this] { base::spawn(nextEpisode()); };
+  return ui::Keyed("player-pip-layer", ui::PositionedFill(PipControlsView(std::move(o))));
+}
+
 // While playback waits: the buffer readout of a streamed file, and the
 // notices of a lost connection and of the end of a partial download.
 void PlayerScreenState::addWaitLayers(ui::Refs& layers) {
@@ -274,6 +302,7 @@ ui::Ref PlayerScreenState::build(ui::Context& cx) {
     addWaitLayers(layers);
     addSkipLayers(layers);
   }
+  if (_pip) layers.push_back(pipControls());
   ui::Ref page = ui::Keyed(ui::Key("player-screen"), ui::Stack(std::move(layers)));
   page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);
   // Locked controls let only Escape through to the keys.
