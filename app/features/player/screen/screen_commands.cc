@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/log/log.h"
+#include "core/i18n/tr.h"
 #include "core/mac_window.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
@@ -151,6 +152,32 @@ base::Task<> PlayerScreenState::enterPip() {
 }
 
 base::Task<> PlayerScreenState::exitPip() { co_await MacWindow::exitPip(); }
+
+void PlayerScreenState::armSleep(std::optional<SleepTimerChoice> choice) {
+  _sleepTimer.cancel();
+  std::optional<ArmedSleepTimer> armed;
+  if (choice) {
+    armed = ArmedSleepTimer{.choice = *choice};
+    if (std::optional<std::int64_t> ms = sleepTimerDurationMs(*choice)) {
+      armed->deadlineMs = base::clock().nowMs() + *ms;
+      _sleepTimer = base::Timer::once(*ms, [this] { sleepFired(); });
+    }
+  }
+  setState([&] { _sleep = armed; });
+}
+
+void PlayerScreenState::sleepFired() {
+  if (!mounted()) return;
+  _sleepTimer.cancel();
+  const bool atEnd = _sleep && _sleep->choice == SleepTimerChoice::endOfItem;
+  const bool wasPlaying = _player->state().playing;
+  setState([&] { _sleep.reset(); });
+  if (wasPlaying) base::spawn(quietly(PlayerLifetime::runSafely([p = _player.get()] { return p->pause(); })));
+  const bool episode = _localRun.has_value() || _series.has_value();
+  const std::string detail = atEnd && !wasPlaying ? (episode ? tr("The episode finished.") : tr("The film finished."))
+                                                  : tr("Paused. Press play to carry on.");
+  _parts->snack(AppSnackKind::info, tr("Sleep timer"), detail);
+}
 
 void PlayerScreenState::onChromeChanged(bool shown) {
   if (mounted() && shown != _chromeShown) setState([&] { _chromeShown = shown; });

@@ -213,6 +213,23 @@ TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRa
   close();
 }
 
+TEST_F(ScreenControls, TheSleepTimerPausesWithANoticeAndOffClearsIt) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  screen().armSleep(SleepTimerChoice::minutes15);
+  EXPECT_TRUE(screen()._sleep.has_value());
+  screen().armSleep(std::nullopt);  // "Off"
+  t.pump(900'000);
+  EXPECT_FALSE(t.exists(ui::find::text("Sleep timer")));
+  screen().armSleep(SleepTimerChoice::minutes15);
+  t.pump(900'000);
+  t.pump(300);
+  EXPECT_TRUE(t.exists(ui::find::text("Sleep timer")));
+  EXPECT_TRUE(t.exists(ui::find::text("Paused. Press play to carry on.")));
+  EXPECT_FALSE(screen()._sleep.has_value());
+  close();
+}
+
 TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
   ui::Tester t({.size = {400, 600}});
   std::optional<double> picked;

@@ -301,6 +301,9 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   base::Task<> enterPip();
   base::Task<> exitPip();
   void onChromeChanged(bool shown);
+  // The sleep timer: a choice with a duration fires after it; none turns it off.
+  void armSleep(std::optional<SleepTimerChoice> choice);
+  void sleepFired();
   DesktopPlayerCallbacks desktopCallbacks();
   std::string heading() const;
   base::Task<std::optional<base::Json>> showPanel(PlayerPanelRequest request);

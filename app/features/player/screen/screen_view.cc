@@ -264,6 +264,11 @@ void PlayerScreenState::addSkipLayers(ui::Refs& layers) {
         ui::Positioned({.left = 24, .right = 24, .bottom = 24},
                        ui::Center(AutoNextPrompt({.onPlay =
                                                       [this] {
+                                                        // Asleep at the end of the item: stop here instead of going on.
+                                                        if (_sleep && _sleep->choice == SleepTimerChoice::endOfItem) {
+                                                          sleepFired();
+                                                          return;
+                                                        }
                                                         _steppingNext = true;
                                                         base::spawn(nextEpisode());
                                                       },
