@@ -208,7 +208,8 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
                                            .limited = _volume->limited(),
                                            .onChanged = [this](VolumeLevels l) { _volume->fromBar(l.boost, l.volume); },
                                            .onMute = [this] { _volume->toggleMute(); },
-                                           .onActivity = [this] { wake(); }})));
+                                           .onActivity = [this] { wake(); },
+                                           .onHeld = [this](bool held) { _volumeBarHeld = held; }})));
   const std::string speed = normalRate(p.rate) ? tr("Speed") : trf("Speed ({0})", {speedLabel(p.rate)});
   actions.push_back(action(PlayerGlyphs::gauge, speed, "player-speed", waking(p.onSpeed), strip));
   if (p.onEpisodes)

@@ -55,6 +55,7 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   std::optional<double> _scrubValue;
   std::optional<double> _hoverFraction;
   bool _holding = false;
+  bool _volumeBarHeld = false;
 
  private:
   ui::Ref frame(const AppColors& c, ui::Size size);

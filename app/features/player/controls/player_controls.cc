@@ -47,7 +47,7 @@ void PlayerControlsState::initState() {
   _src = std::make_unique<MpvControlsSource>(*o().player);
   _chrome = std::make_unique<ControlsChrome>(ControlsChrome::Options{
       .playing = [this] { return _src->playing(); },
-      .held = [this] { return _scrubValue.has_value(); },
+      .held = [this] { return _scrubValue.has_value() || _volumeBarHeld; },
       .onChromeChanged =
           [this](bool shown) {
             if (o().onChromeChanged) o().onChromeChanged(shown);

@@ -108,6 +108,15 @@ TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMove
   EXPECT_TRUE(controls().chrome().visible());
   EXPECT_TRUE(screen()._chromeShown);
   EXPECT_NE(t.stage().input().cursor().get(), ui::MouseCursor::none);
+  // A pointer held on the volume bar keeps them up (once faded in, they take the pointer).
+  t.pump(250);
+  const ui::Rect track = t.rect(ui::find::byKey("volume-track"));
+  t.pointerDown({track.x + track.width / 2, track.y + track.height / 2});
+  t.pump(ControlsChrome::kHideMs + 50);
+  EXPECT_TRUE(controls().chrome().visible());
+  t.pointerUp();
+  t.pump(ControlsChrome::kHideMs + 50);
+  EXPECT_FALSE(controls().chrome().visible());
   close();
 }
 
