@@ -31,7 +31,6 @@ struct PlayerPanelCalls {
   std::function<void()> audio;
   std::function<void()> episodes;
   std::function<void()> sleepTimer;
-  std::function<void()> details;
 };
 
 struct AppColors;

@@ -3,6 +3,8 @@
 // over the picture while they show; and the rate with its hold for speed.
 #include <cctype>
 
+#include "base/log/log.h"
+
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -10,6 +12,7 @@
 #include "features/player/screen/screen_state.h"
 #include "features/player/sheets/caption_style.h"
 #include "features/player/sheets/panel_rows.h"
+#include "features/player/sheets/title_details_panel.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/text.h"
@@ -114,6 +117,25 @@ base::Task<> PlayerScreenState::showShortcuts() {
                              }};
   auto showing = showPanel(std::move(request));
   co_await showing;
+}
+
+base::Task<> PlayerScreenState::showDetails() {
+  if (!_contentId) co_return;
+  _link.wake();
+  PlayerPanelRequest request{
+      .maxWidth = 480, .body = [id = *_contentId, heading = heading()](std::function<void(base::Json)> close) {
+        return ui::make<TitleDetailsPanel>(TitleDetailsPanelOptions{.contentId = id,
+                                                                    .heading = heading,
+                                                                    .onLink =
+                                                                        [close](TitleLink link) {
+                                                                          close(base::Json{{"name", link.name}});
+                                                                        },
+                                                                    .onClose = [close] { close(nullptr); }});
+      }};
+  auto showing = showPanel(std::move(request));
+  std::optional<base::Json> answer = co_await showing;
+  // The person and studio pages are not in this program yet: a tapped face is noted only.
+  if (answer && answer->is_object()) base::debugLog("player", "title link asked: " + answer->value("name", ""));
 }
 
 }  // namespace bl

@@ -311,6 +311,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   base::Task<> setRate(double rate);
   void holdSpeed(bool held);
   base::Task<> showShortcuts();
+  base::Task<> showDetails();
   ui::Ref picture(ui::Size window);
   PlayerControlsOptions controlsOptions(ui::Size window);
   void addSkipLayers(ui::Refs& layers);

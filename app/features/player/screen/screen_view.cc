@@ -164,7 +164,7 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
       .onHoldSpeed = [this](bool held) { holdSpeed(held); },
   };
   if (o.fitDetail) o.fitDetail = tr(*o.fitDetail);
-  if (_contentId && _panelCalls.details) o.onDetails = panel(_panelCalls.details);
+  if (_contentId) o.onDetails = [this] { base::spawn(showDetails()); };
   if (!isLocal()) {
     const QualitySwitch& q = _parts->quality;
     o.qualityLabel =
