@@ -148,6 +148,8 @@ class Stage {
   Ref _rootView;
   std::unique_ptr<Element> _root;
   std::vector<Element*> _dirty;
+  // Something was rebuilt or laid out: the cursor under a still mouse is asked again after the frame.
+  bool _cursorStale = false;
   std::vector<Element*> _relinks;
   std::unordered_set<RenderBox*> _paintDirty;
   std::map<RenderBox*, double> _backdropReaders;

@@ -106,6 +106,7 @@ void Stage::rebuildRoot() {
   }
   // Link new render objects now: nothing may reach a removed one before the next frame.
   flushRelinks();
+  _cursorStale = true;
   requestFrame();
 }
 
@@ -139,6 +140,7 @@ void Stage::requestFrame() {
 
 void Stage::scheduleBuild(Element* e) {
   _dirty.push_back(e);
+  _cursorStale = true;
   requestFrame();
 }
 
@@ -159,6 +161,7 @@ void Stage::scheduleRelink(Element* renderElement) {
 
 void Stage::renderNeedsLayout() {
   _layoutDirty = true;
+  _cursorStale = true;
   requestFrame();
 }
 
@@ -232,6 +235,7 @@ void Stage::frame(std::int64_t nowMs) {
     }
     computeDamage();
     paintFrame();
+    if (std::exchange(_cursorStale, false) && _input) _input->refreshCursor();
   } catch (...) {
     // Views contain their own failures; what still escapes ends this frame, and the next one
     // paints everything.

@@ -208,6 +208,24 @@ TEST(Hover, EnterAndExitFollowThePointerAcrossOverlappingRegions) {
   EXPECT_EQ(log.str(), "+a -a +b +c -c -b +a -a");
 }
 
+// A still mouse: the cursor follows a region that changes its cursor or moves away under it.
+TEST(MouseRegion, TheCursorFollowsTheTreeUnderAStillPointer) {
+  ui::Tester t({.size = {400, 200}});
+  auto mountAt = [&](double left, ui::MouseCursor cursor) {
+    t.mount(ui::Stack({ui::Positioned({.left = left, .top = 0, .width = 100, .height = 100},
+                                      ui::MouseRegion({.cursor = cursor}, ui::ColoredBox(ui::Color(0xff000000))))}));
+    t.pump();
+  };
+  auto& cursor = t.stage().input().cursor();
+  mountAt(0, ui::MouseCursor::click);
+  t.hover({50, 50});
+  EXPECT_EQ(cursor.get(), ui::MouseCursor::click);
+  mountAt(0, ui::MouseCursor::none);  // the idle player hides it
+  EXPECT_EQ(cursor.get(), ui::MouseCursor::none);
+  mountAt(200, ui::MouseCursor::none);  // moved out from under the pointer
+  EXPECT_EQ(cursor.get(), ui::MouseCursor::basic);
+}
+
 TEST(Pointer, DownAnywhereAndMouseSeen) {
   std::vector<std::pair<PointerDevice, unsigned>> downs;
   int taps = 0;

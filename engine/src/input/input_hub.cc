@@ -195,21 +195,27 @@ void InputHub::refreshHover() {
   updateHover(&e, false);
 }
 
+MouseCursor InputHub::cursorOf(const HitTestResult& path) {
+  for (const HitTestEntry& h : path.path) {
+    auto* r = dynamic_cast<RenderMouseRegion*>(h.target);
+    if (r && r->options().cursor != MouseCursor::defer) return r->options().cursor;
+  }
+  return MouseCursor::basic;
+}
+
+void InputHub::refreshCursor() {
+  if (_mouse) _cursor.set(cursorOf(_stage.hitTest(*_mouse)));
+}
+
 void InputHub::updateHover(const PointerEvent* e, bool leaving) {
   std::vector<Hovered> now;
   MouseCursor cursor = MouseCursor::basic;
   if (!leaving && e) {
     HitTestResult path = _stage.hitTest({e->x, e->y});
-    bool cursorSet = false;
     for (const HitTestEntry& h : path.path) {
-      if (auto* r = dynamic_cast<RenderMouseRegion*>(h.target)) {
-        now.push_back({r, r->alive()});
-        if (!cursorSet && r->options().cursor != MouseCursor::defer) {
-          cursor = r->options().cursor;
-          cursorSet = true;
-        }
-      }
+      if (auto* r = dynamic_cast<RenderMouseRegion*>(h.target)) now.push_back({r, r->alive()});
     }
+    cursor = cursorOf(path);
   }
   auto contains = [](const std::vector<Hovered>& v, RenderMouseRegion* r) {
     return std::any_of(v.begin(), v.end(), [&](const Hovered& h) { return h.region == r && h.alive; });

@@ -1,7 +1,6 @@
 #include "features/download/screen/downloads_rows.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"

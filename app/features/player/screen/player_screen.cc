@@ -100,9 +100,7 @@ void PlayerScreenState::initState() {
   MacWindow::addWillCloseListener(_flushProgress);
   MacWindow::attachPlayer(
       [this, alive = alive()](const std::string& command) {
-        if (!alive) return;
-        if (command == "close") closePlayer();
-        if (command == "playPause") base::spawn(togglePlayPause());
+        if (alive) onWindowCommand(command);
       },
       this);
   _fullscreen = true;
@@ -223,6 +221,8 @@ void PlayerScreenState::dispose() {
   PipLink::detach(this);
   _unlisten();
   _sleepTimer.cancel();
+  _keySeekTimer.cancel();
+  if (_nativeFullscreen) base::spawn(MacWindow::setFullscreen(false));
   _errorTimer.cancel();
   _progressTimer.cancel();
   _renewTimer.cancel();

@@ -20,11 +20,16 @@
 #include "base/observe/subscription.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
+#include "features/player/controls/desktop_input.h"
+#include "features/player/controls/player_controls.h"
 #include "features/player/data/catalogue_subtitles.h"
 #include "features/player/data/playback_connection.h"
 #include "features/player/data/playback_monitors.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/screen/player_screen.h"
+#include "features/player/screen/screen_commands.h"
+#include "features/player/screen/video_fit.h"
+#include "features/player/widgets/speed_dial.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
 #include "ui/focus/focus.h"
@@ -320,6 +325,45 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool _fullscreen = false;
   ui::FocusNode _keys;
   MacWindow::WillCloseListener _flushProgress;
+
+  // ---- commands, desktop window and controls (screen_commands.cc, screen_view.cc)
+  void onWindowCommand(const std::string& command);
+  void seekFromKey(int seconds);
+  void seekToFraction(double fraction);
+  base::Task<> commitKeySeek();
+  void cycleAudio();
+  void cycleSubtitle();
+  base::Task<> setFullscreen(bool on);
+  void toggleFullscreen();
+  base::Task<> enterPip();
+  base::Task<> exitPip();
+  void onChromeChanged(bool shown);
+  // The sleep timer: a choice with a duration fires after it; none turns it off.
+  void armSleep(std::optional<SleepTimerChoice> choice);
+  void sleepFired();
+  DesktopPlayerCallbacks desktopCallbacks();
+  std::string heading() const;
+  base::Task<std::optional<base::Json>> showPanel(PlayerPanelRequest request);
+  base::Task<> pickSpeed();
+  base::Task<> setRate(double rate);
+  void holdSpeed(bool held);
+  base::Task<> showShortcuts();
+  base::Task<> showDetails();
+  ui::Ref picture(ui::Size window);
+  PlayerControlsOptions controlsOptions(ui::Size window);
+  void addSkipLayers(ui::Refs& layers);
+  void addWaitLayers(ui::Refs& layers);
+  std::optional<std::string> pipLabel() const;
+  ui::Ref pipControls();
+  VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
+  DesktopControlsLink _link;
+  PlayerPanelCalls _panelCalls;
+  std::optional<std::int64_t> _pendingKeySeek;
+  base::Timer _keySeekTimer;
+  bool _nativeFullscreen = false;
+  std::optional<VideoFit> _chosenFit;
+  bool _controlsWereShown = false;
+  std::optional<SpeedHold> _speedHold;
 
  private:
   void _listenToPlayer();

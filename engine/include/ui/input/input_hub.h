@@ -65,6 +65,10 @@ class InputHub {
 
   // Re-evaluates hover at the last mouse position (after layout moved things under it).
   void refreshHover();
+  // The cursor of what lies under a still mouse now; the stage asks after each frame that
+  // rebuilt or laid out something, so a region that changes its cursor (hidden over idle
+  // video) or moves away under the pointer shows at once.
+  void refreshCursor();
 
  private:
   struct Target {
@@ -86,6 +90,7 @@ class InputHub {
   void withTextClient(const char* what, const std::function<void(TextInputClient&)>& fn);
   std::vector<Target> targetsAt(Offset position, HitTestResult* path = nullptr);
   void updateHover(const PointerEvent* e, bool leaving);
+  static MouseCursor cursorOf(const HitTestResult& path);
 
   Stage& _stage;
   GestureArenaManager _arena;

@@ -1,0 +1,116 @@
+// The scrub bar of the clock row: played, buffered and marked parts, a thumb
+// that seeks when it is let go (never while dragged), and the time bubble over
+// the spot under the mouse.
+#include <algorithm>
+#include <cmath>
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/player/controls/controls_state.h"
+#include "features/player/widgets/skip_marks.h"
+#include "ui/decoration.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/slider.h"
+#include "ui/text.h"
+
+namespace bl {
+
+namespace {
+
+constexpr double kBubbleWidth = 62;
+
+double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double width) {
+  const double left = width <= kBubbleWidth ? 0
+                                            : std::clamp(radius + fraction * (width - 2 * radius) - kBubbleWidth / 2,
+                                                         0.0, width - kBubbleWidth);
+  return ui::Positioned(
+      {.left = left, .top = -18, .width = kBubbleWidth, .height = 24},
+      ui::IgnorePointer(ui::Keyed(
+          "player-seek-bubble",
+          ui::Box({.decoration = {.color = ui::Color::black.withOpacity(0.82),
+                                  .radius = ui::Radius(7),
+                                  .border = ui::Border::all(ui::Color::white.withOpacity(0.16), 1)}},
+                  ui::Center(ui::Text(formatClock(atMs),
+                                      {.style = AppTypography::body(12.5, {.color = ui::Color::white, .weight = 700}),
+                                       .maxLines = 1}))))));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> PlayerControlsState::scrubTarget() const {
+  const std::int64_t d = _src->duration();
+  if (!_scrubValue || d <= 0) return std::nullopt;
+  return std::llround(*_scrubValue * double(d));
+}
+
+void PlayerControlsState::scrubEnded(double value, std::int64_t durationMs) {
+  _runs->endRuns();
+  const std::int64_t target = std::llround(clamp01(value) * double(durationMs));
+  base::spawn(base::launch([this, target, alive = _alive.guard()]() -> base::Task<> {
+    const bool done = co_await _src->seekSafely(target);
+    if (!alive || !done) co_return;
+    if (o().onSeeked) o().onSeeked(target);
+    if (!mounted()) co_return;
+    setState([&] { _scrubValue.reset(); });
+    wake();
+  }));
+}
+
+ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
+  const bool dragging = _scrubValue.has_value();
+  const double radius = dragging ? 10 : 6.5;
+  const std::int64_t duration = _src->duration();
+  const double value = dragging       ? *_scrubValue
+                       : duration > 0 ? clamp01(double(_src->position()) / double(duration))
+                                      : 0.0;
+  std::vector<MarkFraction> skips, footage;
+  if (o().markers) {
+    skips = SkipMarks::fractions(o().markers->skipRanges(duration), duration);
+    footage = SkipMarks::fractions(o().markers->newFootageRanges(duration), duration);
+  }
+  ui::SliderOptions s{.value = value,
+                      .height = 44,
+                      .trackHeight = dragging ? 5.0 : 3.0,
+                      .thumbRadius = radius,
+                      .activeColor = c.ring,
+                      .inactiveColor = ui::Color::white.withOpacity(0.3),
+                      .secondaryColor = ui::Color::white.withOpacity(0.38)};
+  if (duration > 0) s.secondary = clamp01(double(_src->buffer()) / double(duration));
+  if (!skips.empty() || !footage.empty()) {
+    s.decorateTrack = [skips, footage](ui::Canvas& canvas, const ui::Rect& track, double played) {
+      SkipMarks::paint(canvas, track, skips, played);
+      SkipMarks::paint(canvas, track, footage, played, SkipMarks::kNewFootageColor);
+    };
+  }
+  s.onChanged = [this](double v) { setState([&] { _scrubValue = v; }); };
+  s.onChangeEnd = [this, duration](double v) { scrubEnded(v, duration); };
+  s.onChangeCancel = [this](double) {
+    if (mounted()) setState([&] { _scrubValue.reset(); });
+  };
+  ui::Ref bar = ui::Keyed("player-scrub", ui::Slider(std::move(s)));
+
+  return ui::LayoutBuilder([this, bar, radius, duration](ui::Context&, const ui::Constraints& k) {
+    const double width = k.maxWidth;
+    ui::Refs layers{bar};
+    const std::optional<double> f = _scrubValue ? _scrubValue : _hoverFraction;
+    if (f && duration > 0) {
+      layers.push_back(timeBubble(*f, radius, std::llround(*f * double(duration)), width));
+    }
+    auto hoverAt = [this, width, radius](const ui::PointerDetails& d) {
+      std::optional<double> f = ui::sliderFractionAt(d.local.x, width, radius);
+      if (f != _hoverFraction) setState([&] { _hoverFraction = f; });
+    };
+    return ui::MouseRegion({.onExit =
+                                [this](const ui::PointerDetails&) {
+                                  if (_hoverFraction) setState([&] { _hoverFraction.reset(); });
+                                },
+                            .onHover = hoverAt,
+                            .opaque = false},
+                           ui::Stack({.clip = false}, std::move(layers)));
+  });
+}
+
+}  // namespace bl

@@ -1,0 +1,270 @@
+// The player screen with its controls: libmpv on clips made by ffmpeg, keys
+// and pointer through the Tester, time through the fake clock kept in step
+// with libmpv.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/async/run_until.h"
+#include "core/mac_window.h"
+#include "core/theme/app_theme.h"
+#include "features/home/data/watch_progress_test_fixture.h"
+#include "features/player/controls/controls_state.h"
+#include "features/player/open_player.h"
+#include "features/player/player_launch_gate.h"
+#include "features/player/screen/screen_state.h"
+#include "platform/video/player.h"
+#include "testing/media/media.h"
+#include "ui/gestures/recognizers.h"
+#include "ui/input/input_hub.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+// The page under the player; it hears the keys the player leaves alone.
+class Below : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class BelowState : public ui::State<Below> {
+ public:
+  LaunchView view() { return LaunchView(&context(), _alive.guard()); }
+  ui::Ref build(ui::Context&) override { return ui::Text("Below"); }
+
+ private:
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> Below::createState() const { return std::make_unique<BelowState>(); }
+
+class ScreenControls : public WatchProgressTest {
+ protected:
+  void SetUp() override {
+    WatchProgressTest::SetUp();
+    PlayerLaunchGate::resetForTest();
+    AppClosing::resetForTest();
+    ClockPreference::_resetForTest();
+    auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<Below>(); }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
+                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pump(16);
+    base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+    ClockPreference::_resetForTest();
+    WatchProgressTest::TearDown();
+  }
+
+  // Opens a local clip and waits until it plays under its controls.
+  void openPlaying(const std::string& path) {
+    auto& below = t.state<BelowState>(ui::find::byType<Below>());
+    opening.emplace(openPlayer(below.view(), {.title = "Bars", .localPath = path}));
+    ASSERT_TRUE(pumpUntil([&] { return showing() && screen().player().state().playing && controlsShown(); }));
+    ASSERT_TRUE(pumpUntil([&] { return screen().player().state().duration > 0; }));
+  }
+  bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
+    std::int64_t last = g_get_monotonic_time() / 1000;
+    return base::runUntil(
+        [&] {
+          const std::int64_t now = g_get_monotonic_time() / 1000;
+          t.pump(now - last);
+          last = now;
+          return done();
+        },
+        ms);
+  }
+  bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
+  PlayerScreenState& screen() { return t.state<PlayerScreenState>(ui::find::byType<PlayerScreen>()); }
+  bool controlsShown() { return t.exists(ui::find::byType<PlayerControls>()); }
+  PlayerControlsState& controls() { return t.state<PlayerControlsState>(ui::find::byType<PlayerControls>()); }
+  std::string af() { return base::runUntil(screen().player().getProperty("af")); }
+  void close() {
+    if (showing()) ui::Navigator::of(t.state<BelowState>(ui::find::byType<Below>()).context()).pop();
+    ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+    opening->result();
+  }
+
+  ui::Tester t{{.size = {1280, 720}}};
+  std::optional<base::Task<>> opening;
+};
+
+TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMoves) {
+  openPlaying(testing_media::longSmallClip());
+  t.hover({640, 360});
+  EXPECT_TRUE(controls().chrome().visible());
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-pause")));
+  t.pump(ControlsChrome::kHideMs + 50);
+  EXPECT_FALSE(controls().chrome().visible());
+  EXPECT_FALSE(screen()._chromeShown);  // the captions move down with them
+  t.pump(250);
+  EXPECT_EQ(t.stage().input().cursor().get(), ui::MouseCursor::none);
+  t.hover({700, 400});
+  EXPECT_TRUE(controls().chrome().visible());
+  EXPECT_TRUE(screen()._chromeShown);
+  EXPECT_NE(t.stage().input().cursor().get(), ui::MouseCursor::none);
+  // A pointer held on the volume bar keeps them up (once faded in, they take the pointer).
+  t.pump(250);
+  const ui::Rect track = t.rect(ui::find::byKey("volume-track"));
+  t.pointerDown({track.x + track.width / 2, track.y + track.height / 2});
+  t.pump(ControlsChrome::kHideMs + 50);
+  EXPECT_TRUE(controls().chrome().visible());
+  t.pointerUp();
+  t.pump(ControlsChrome::kHideMs + 50);
+  EXPECT_FALSE(controls().chrome().visible());
+  close();
+}
+
+TEST_F(ScreenControls, EscapeLeavesFullScreenFirstAndIsThenLeftToTheAppsBack) {
+  openPlaying(testing_media::barsClip());
+  ASSERT_TRUE(screen()._fullscreen);
+  EXPECT_TRUE(t.sendKey("Escape"));
+  EXPECT_FALSE(screen()._fullscreen);
+  EXPECT_FALSE(t.sendKey("Escape"));  // outside full screen the screen does not take it
+  EXPECT_TRUE(showing());
+  // Ctrl+W closes it; the window is left as the launch found it.
+  EXPECT_TRUE(t.sendKey("w", {.control = true}));
+  ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+}
+
+TEST_F(ScreenControls, KeySeeksChainAndGoOutOnceAfterTheLastPress) {
+  openPlaying(testing_media::longSmallClip());
+  base::runUntil(screen().player().pause());
+  const std::int64_t from = screen().player().state().position;
+  for (int i = 0; i < 3; ++i) {
+    t.sendKey("Right");
+    t.pump(100);
+  }
+  EXPECT_LT(screen().player().state().position, from + 5000);  // nothing sent yet
+  t.pump(480);
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(screen().player().state().position - (from + 30'000)) < 1500; }));
+  EXPECT_TRUE(controls().chrome().visible());  // the keys woke them
+  close();
+}
+
+TEST_F(ScreenControls, TheRightClockFlipsToTheTotalOnATapAndKeepsItAfterARestart) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  EXPECT_TRUE(t.exists(ui::find::textContaining("-0:0")));
+  t.tap(ui::find::byKey("player-clock-right"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("0:04")); }));
+  close();
+  ClockPreference::_resetForTest();
+  base::runUntil(ClockPreference::load());
+  EXPECT_TRUE(ClockPreference::showTotal().get());
+}
+
+TEST_F(ScreenControls, TheBoostTrackAtItsRightEndBoostsThroughTheFilterAndGoingDownRemovesIt) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  const ui::Rect track = t.rect(ui::find::byKey("volume-track"));
+  const ui::Offset middle{track.x + track.width / 2, track.y + track.height / 2};
+  t.dragFrom(middle, {track.width, 0}, ui::PointerDevice::mouse);
+  ASSERT_TRUE(pumpUntil([&] { return af().find("level_in=2.00") != std::string::npos; }));
+  EXPECT_NE(af().find("@bl-volume-boost"), std::string::npos);
+  EXPECT_DOUBLE_EQ(controls().volume().volume(), 1.0);
+  t.dragFrom({track.x + track.width - 2, middle.y}, {-track.width / 2, 0}, ui::PointerDevice::mouse);
+  ASSERT_TRUE(pumpUntil([&] { return af().find("bl-volume-boost") == std::string::npos; }));
+  EXPECT_LT(controls().volume().volume(), 1.0);
+  close();
+}
+
+TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrough) {
+  openPlaying(testing_media::longSmallClip());
+  base::runUntil(screen().player().pause());
+  const ui::Rect bar = t.rect(ui::find::byKey("player-scrub"));
+  t.tapAt({bar.x + 6.5 + (bar.width - 13) * 0.75, bar.y + bar.height / 2});
+  const std::int64_t want = screen().player().state().duration * 3 / 4;
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(screen().player().state().position - want) < 1500; }));
+
+  t.tap(ui::find::byKey("player-lock"));
+  t.pump(ui::kDoubleTapTimeoutMs);  // the picture's double tap lets the button's tap through once it times out
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-unlock")));
+  EXPECT_TRUE(t.sendKey("space"));  // swallowed
+  t.pump(100);
+  EXPECT_FALSE(screen().player().state().playing);
+  // Captions coming on under the controls leave them as they were.
+  screen().setState([&] { screen()._captionsOn = !screen()._captionsOn; });
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-unlock")));
+  EXPECT_TRUE(t.sendKey("Escape"));
+  EXPECT_FALSE(screen()._fullscreen);
+  close();
+}
+
+TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRate) {
+  openPlaying(testing_media::longSmallClip());
+  auto speed = [&] { return std::stod(base::runUntil(screen().player().getProperty("speed"))); };
+  t.pointerDown({300, 300});
+  t.pump(600);
+  EXPECT_TRUE(t.exists(ui::find::text("2x speed")));
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 2.0; }));
+  t.pointerUp();
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
+  EXPECT_EQ(screen()._rate, 1.0);
+
+  // The Speed action opens the panel through the screen's presenter; its answer sets the rate.
+  std::vector<std::string> titles;
+  screen()._panelCalls.present = [&](PlayerPanelRequest r) -> base::Task<std::optional<base::Json>> {
+    titles.push_back(r.title);
+    co_return base::Json(1.5);
+  };
+  t.tap(ui::find::byKey("player-speed"));
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.5; }));
+  EXPECT_EQ(titles, std::vector<std::string>{"Playback speed"});
+  EXPECT_TRUE(t.exists(ui::find::text("Speed (1.5x)")));
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  close();
+}
+
+TEST_F(ScreenControls, TheSleepTimerPausesWithANoticeAndOffClearsIt) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  screen().armSleep(SleepTimerChoice::minutes15);
+  EXPECT_TRUE(screen()._sleep.has_value());
+  screen().armSleep(std::nullopt);  // "Off"
+  t.pump(900'000);
+  EXPECT_FALSE(t.exists(ui::find::text("Sleep timer")));
+  screen().armSleep(SleepTimerChoice::minutes15);
+  t.pump(900'000);
+  t.pump(300);
+  EXPECT_TRUE(t.exists(ui::find::text("Sleep timer")));
+  EXPECT_TRUE(t.exists(ui::find::text("Paused. Press play to carry on.")));
+  EXPECT_FALSE(screen()._sleep.has_value());
+  close();
+}
+
+TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
+  ui::Tester t({.size = {400, 600}});
+  std::optional<double> picked;
+  t.mount(Themed(AppTheme::dark(), SpeedPanelBody(1.25, [&](double s) { picked = s; })));
+  t.tap(ui::find::byKey("speed-0.75x"));
+  EXPECT_EQ(picked, 0.75);
+}
+
+// Gallery: the controls over a playing clip, and paused, at the window sizes users have.
+TEST_F(ScreenControls, GalleryPictures) {
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  for (ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
+    const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    t.setWindow(size);
+    openPlaying(testing_media::fullHdClip());
+    t.hover({size.width / 2, size.height / 3});
+    ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position > 1500; }));
+    EXPECT_TRUE(t.paintPng((dir / ("player-controls-" + at + ".png")).string()));
+    base::runUntil(screen().player().pause());
+    t.hoverOut();
+    t.pump(300);
+    EXPECT_TRUE(t.paintPng((dir / ("player-controls-paused-" + at + ".png")).string()));
+    close();
+  }
+}
+
+}  // namespace
+}  // namespace bl
