@@ -179,6 +179,32 @@ TEST(LazyList, MeasuredRowsAndGridColumns) {
   EXPECT_TRUE(t.exists(ui::find::text("g 9")));
 }
 
+TEST(LazyList, MeasuredRowsTallerThanTheEstimateBuildOnlyWhatFillsTheViewport) {
+  std::map<int, int> built;
+  ui::Tester t({.size = {300, 400}});
+  t.mount(ui::LazyList({.itemCount = 1000,
+                        .builder =
+                            [&](ui::Context&, int i) {
+                              ++built[i];
+                              return row("t", i, 300);
+                            },
+                        .cacheExtent = 100}));
+  // 400 + 100 of cache: rows 0 and 1, whatever the first guess of a row's height.
+  EXPECT_EQ(built.size(), 2u);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("t 1")).y, 300);
+
+  // The list shrinks to one item: no item it no longer has is asked for.
+  t.mount(ui::LazyList({.itemCount = 1,
+                        .builder =
+                            [](ui::Context&, int i) {
+                              EXPECT_EQ(i, 0);
+                              return row("u", i, 300);
+                            },
+                        .cacheExtent = 100}));
+  EXPECT_TRUE(t.exists(ui::find::text("u 0")));
+  EXPECT_FALSE(t.exists(ui::find::text("t 1")));
+}
+
 TEST(ScrollView, DragFlingAndEdges) {
   for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
     SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");

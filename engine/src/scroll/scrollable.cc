@@ -184,6 +184,8 @@ struct RenderLazy final : ViewportBase {
     follow(p.controller);
   }
   void performLayout() override;
+  // Builds item i (keeping what is built) and lays it out to learn its extent.
+  void measureItem(int i, double cross);
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool contentShift(ContentShift& out) const override {
@@ -217,22 +219,28 @@ class LazyElement final : public RenderElement {
   void ensureRange(int first, int last) { ensure(first, last, false); }
   // Builds the headers and keeps the items as they are (the range is not known yet).
   void ensureHeaders() { ensure(0, -1, true); }
+  // Builds first..last as well, keeping every item built (the range is still growing).
+  void ensureAlso(int first, int last) { ensure(first, last, true); }
 
  private:
-  void ensure(int first, int last, bool headersOnly) {
+  void ensure(int first, int last, bool keep) {
+    const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
-    if (headersOnly) {
+    const std::size_t items = want.size();
+    if (keep) {
+      // Items the list no longer has go.
       for (int i : _indices) {
-        if (i >= 0) want.push_back(i);
+        if (i >= 0 && (!v.props.itemCount || i < *v.props.itemCount)) want.push_back(i);
       }
-    } else {
-      for (int i = first; i <= last; ++i) want.push_back(i);
     }
+    for (int i = first; i <= last; ++i) want.push_back(i);
+    std::sort(want.begin() + long(items), want.end());
+    want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
     std::vector<std::unique_ptr<Element>> kids;
     Refs views;
     std::vector<int> indices;
@@ -397,9 +405,14 @@ void RenderLazy::performLayout() {
         if (pos + extentOf(i) > lo) break;
         pos += extentOf(i) + _p.mainAxisSpacing;
       }
+      // Items are built and measured one at a time until the range is full: an estimate too small
+      // must not build the whole list.
       double p = pos;
       long j = i;
-      for (; j < count && p < hi; ++j) p += extentOf(j) + _p.mainAxisSpacing;
+      for (; j < count && p < hi; ++j) {
+        if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
+        p += extentOf(j) + _p.mainAxisSpacing;
+      }
       const bool same = first == int(i) && last == int(j - 1);
       if (pass > 0 && same) break;
       first = int(i);
@@ -465,6 +478,19 @@ void RenderLazy::performLayout() {
     place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
   }
   if (moved) markNeedsPaint();
+}
+
+void RenderLazy::measureItem(int i, double cross) {
+  _owner->ensureAlso(i, i);
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    if (idx[k] != i) continue;
+    if (RenderBox* b = _owner->boxAt(k)) {
+      b->layout(itemConstraints(_p.axis, cross, std::nullopt));
+      _extents[std::size_t(i)] = mainOf(_p.axis, b->size());
+    }
+    return;
+  }
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
