@@ -138,6 +138,9 @@ class RenderBox {
   // True when paint() paints only the children, where applyPaintTransform puts them: no pixels,
   // opacity or transform of its own, and a clip only to paintBounds() when clipsChildren().
   virtual bool paintsOnlyChildren() const { return false; }
+  // True when, within area (local), this box paints only its children as paintsOnlyChildren says,
+  // over nothing but one opaque colour of its own: pixels moved within area stay right.
+  virtual bool paintsFlatUnder(const Rect& area) const { return paintsOnlyChildren(); }
   // A viewport whose content moved as a whole since its last paint fills this in and answers true,
   // so the stage may move the old pixels instead of repainting them.
   struct ContentShift {

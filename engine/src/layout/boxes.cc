@@ -213,6 +213,7 @@ struct RenderOffstage final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderOffstage(const Props& p) : _p(p) {}
+  bool paintsOnlyChildren() const override { return !_p.hidden; }
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsLayout();
   }
@@ -376,6 +377,7 @@ struct RenderOpacity final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderOpacity(const Props& p) : _p(p) {}
+  bool paintsOnlyChildren() const override { return _p.opacity >= 1; }
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsPaint();
   }

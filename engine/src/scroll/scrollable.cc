@@ -92,8 +92,33 @@ class ViewportBase : public RenderBox {
     if (scrollbar && _followed) paintScrollbar(cr, offset, size(), axis, *_followed);
     cairo_restore(cr);
   }
+  // The offset the content is placed at: on whole device pixels, so a scroll moves whole pixels
+  // (which the stage can move instead of repainting) and the content looks the same at every offset.
+  double shownOffset(const ScrollController& c) const {
+    const double dpr = stage() ? stage()->devicePixelRatio() : 1;
+    return std::round(c.offset() * dpr) / dpr;
+  }
+  // The scroll offset and thumb the pixels show.
+  void notePainted(bool scrollbar, ScrollAxis axis) {
+    _painted = _followed != nullptr;
+    _paintedOffset = _followed ? shownOffset(*_followed) : 0;
+    _paintedThumb = scrollbar && _followed ? thumbRect(size(), axis, *_followed) : std::nullopt;
+  }
+  // The content moved as a whole since it was painted; the thumb stays where it is drawn.
+  bool shiftSincePaint(ContentShift& out, bool scrollbar, ScrollAxis axis) const {
+    if (!_painted || !_followed) return false;
+    out.delta = at(axis, _paintedOffset - shownOffset(*_followed), 0);
+    if (_paintedThumb) out.fixedRects.push_back(_paintedThumb->inflate(1));
+    if (scrollbar) {
+      if (auto r = thumbRect(size(), axis, *_followed)) out.fixedRects.push_back(r->inflate(1));
+    }
+    return true;
+  }
   ScrollController* _followed = nullptr;
   base::Subscription _sub;
+  bool _painted = false;
+  double _paintedOffset = 0;
+  std::optional<Rect> _paintedThumb;
 };
 
 // ---- a viewport around one child
@@ -127,13 +152,20 @@ struct RenderScrollViewport final : ViewportBase {
     const double vp = mainOf(_p.axis, s);
     c->applyDimensions(vp, 0, std::max(0.0, content - vp));
     if (ch) {
-      const double o = c->offset();
-      positionChild(*ch, vertical(_p.axis) ? Offset{pad.left, pad.top - o} : Offset{pad.left - o, pad.top});
+      // The content moves without repainting: the viewport repaints, or the stage moves its pixels.
+      const double o = shownOffset(*c);
+      const Offset to = vertical(_p.axis) ? Offset{pad.left, pad.top - o} : Offset{pad.left - o, pad.top};
+      if (!(ch->parentData.offset == to)) {
+        ch->parentData.offset = to;
+        markNeedsPaint();
+      }
     }
   }
   void paint(PaintContext& cx, Offset offset) override {
+    notePainted(_p.scrollbar, _p.axis);
     paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] { RenderBox::paint(cx, offset); });
   }
+  bool contentShift(ContentShift& out) const override { return shiftSincePaint(out, _p.scrollbar, _p.axis); }
   Props _p;
 };
 
@@ -189,22 +221,12 @@ struct RenderLazy final : ViewportBase {
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool contentShift(ContentShift& out) const override {
-    if (!_painted || !_followed) return false;
-    const double moved = _paintedOffset - _followed->offset();
-    out.delta = at(_p.axis, moved, 0);
-    if (_paintedThumb) out.fixedRects.push_back(_paintedThumb->inflate(1));
-    if (_p.scrollbar) {
-      if (auto r = thumbRect(size(), _p.axis, *_followed)) out.fixedRects.push_back(r->inflate(1));
-    }
+    if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
     return true;
   }
 
   LazyProps _p;
-  // The scroll offset and thumb the pixels show.
-  bool _painted = false;
-  double _paintedOffset = 0;
-  std::optional<Rect> _paintedThumb;
   LazyElement* _owner;
   std::vector<double> _extents;  // measured items (NaN: not yet)
   bool _initialDone = false;
@@ -447,7 +469,7 @@ void RenderLazy::performLayout() {
     c->applyDimensions(vp, 0, std::max(0.0, total - vp));
   }
 
-  const double o = c->offset();
+  const double o = shownOffset(*c);
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
@@ -494,9 +516,7 @@ void RenderLazy::measureItem(int i, double cross) {
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
-  _painted = _followed != nullptr;
-  _paintedOffset = _followed ? _followed->offset() : 0;
-  _paintedThumb = _p.scrollbar && _followed ? thumbRect(size(), _p.axis, *_followed) : std::nullopt;
+  notePainted(_p.scrollbar, _p.axis);
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {
