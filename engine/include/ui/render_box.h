@@ -128,6 +128,8 @@ class RenderBox {
   void markNeedsPaint();
   // A repaint boundary paints its subtree into a cached layer.
   virtual bool isRepaintBoundary() const { return false; }
+  // The opacity a repaint boundary's layer is laid down with.
+  virtual double layerOpacity() const { return 1; }
   virtual void paint(PaintContext& cx, Offset offset);
   // What this box itself paints, locally (shadows reach outside the box).
   virtual Rect paintBounds() const { return Rect::fromOffsetSize({}, _size); }
@@ -171,6 +173,10 @@ class RenderBox {
   void layoutChildAndTakeSize(const Constraints& c);
   void positionChild(RenderBox& child, Offset offset);
   void setSize(Size s) { _size = s; }
+  // The layer is laid down again (its opacity changed); its pixels stay.
+  void markNeedsComposite();
+  // A box that stops being a repaint boundary gives its layer back.
+  void releaseLayer();
 
  private:
   friend class Stage;
