@@ -128,6 +128,8 @@ class RenderBox {
   void markNeedsPaint();
   // A repaint boundary paints its subtree into a cached layer.
   virtual bool isRepaintBoundary() const { return false; }
+  // The opacity a repaint boundary's layer is laid down with.
+  virtual double layerOpacity() const { return 1; }
   virtual void paint(PaintContext& cx, Offset offset);
   // What this box itself paints, locally (shadows reach outside the box).
   virtual Rect paintBounds() const { return Rect::fromOffsetSize({}, _size); }
@@ -138,6 +140,9 @@ class RenderBox {
   // True when paint() paints only the children, where applyPaintTransform puts them: no pixels,
   // opacity or transform of its own, and a clip only to paintBounds() when clipsChildren().
   virtual bool paintsOnlyChildren() const { return false; }
+  // True when, within area (local), this box paints only its children as paintsOnlyChildren says,
+  // over nothing but one opaque colour of its own: pixels moved within area stay right.
+  virtual bool paintsFlatUnder(const Rect& area) const { return paintsOnlyChildren(); }
   // A viewport whose content moved as a whole since its last paint fills this in and answers true,
   // so the stage may move the old pixels instead of repainting them.
   struct ContentShift {
@@ -168,6 +173,10 @@ class RenderBox {
   void layoutChildAndTakeSize(const Constraints& c);
   void positionChild(RenderBox& child, Offset offset);
   void setSize(Size s) { _size = s; }
+  // The layer is laid down again (its opacity changed); its pixels stay.
+  void markNeedsComposite();
+  // A box that stops being a repaint boundary gives its layer back.
+  void releaseLayer();
 
  private:
   friend class Stage;

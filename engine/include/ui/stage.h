@@ -141,6 +141,8 @@ class Stage {
   bool paintOnce(RenderBox& root);
   // A dirty viewport whose old pixels can be moved by its scroll instead of repainted, if any.
   RenderBox* findShift(int w, int h);
+  // Where the subtree's boxes painted last moves with their moved pixels.
+  static void moveRecordedBounds(RenderBox& box, Offset by);
   void moveShiftedPixels();
 
   MediaData _media;

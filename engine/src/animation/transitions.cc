@@ -44,6 +44,7 @@ struct RenderFractionalTranslation final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderFractionalTranslation(const Props& p) : _p(p) {}
+  bool paintsOnlyChildren() const override { return true; }
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsPaint();
   }

@@ -441,6 +441,53 @@ std::vector<std::uint8_t> pixelsOf(cairo_surface_t* s) {
   return {d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
 }
 
+// A card of a few boxes and lines, faded as a whole.
+ui::Ref fadedCard(double opacity) {
+  ui::Refs lines;
+  for (int i = 0; i < 6; ++i) {
+    lines.push_back(ui::Box({.height = 14,
+                             .margin = ui::Insets::all(3),
+                             .decoration = {.color = ui::Color(0xff000000 | unsigned(i * 0x203040)), .radius = 3}}));
+  }
+  return ui::Align({.alignment = ui::Alignment::topLeft},
+                   ui::Opacity(opacity, ui::Box({.width = 120,
+                                                 .padding = ui::Insets::all(6),
+                                                 .decoration = {.color = ui::Color(0xff2060a0), .radius = 8}},
+                                                ui::Column(lines))));
+}
+
+TEST(Stage, AFadeLaysTheSamePixelsDownAgainAndMatchesAFreshPaint) {
+  struct Step {
+    double opacity;
+    bool repaintsContent;  // the card's boxes are painted again
+  };
+  const std::vector<Step> steps = {{0.3, true}, {0.6, false}, {0.45, false}, {1, true},
+                                   {0.5, true}, {0, false},   {0.8, true},   {0.2, false}};
+  for (double dpr : {1.0, 2.0}) {
+    ui::Stage live;
+    live.setBackground(ui::Color::white);
+    live.setWindow({200, 160}, dpr);
+    live.setRoot(fadedCard(1));
+    live.frame(0);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("dpr " + std::to_string(dpr) + " opacity " + std::to_string(steps[i].opacity));
+      live.setRoot(fadedCard(steps[i].opacity));
+      live.frame(std::int64_t(i + 1) * 16);
+      if (steps[i].repaintsContent) {
+        EXPECT_GT(live.lastFrame().painted, 8);
+      } else {
+        EXPECT_LT(live.lastFrame().painted, 8);
+      }
+      ui::Stage fresh;
+      fresh.setBackground(ui::Color::white);
+      fresh.setWindow({200, 160}, dpr);
+      fresh.setRoot(fadedCard(steps[i].opacity));
+      fresh.frame(0);
+      ASSERT_EQ(pixelsOf(live.surface()), pixelsOf(fresh.surface()));
+    }
+  }
+}
+
 TEST(Stage, DamageOnlyFramesMatchFullRepaints) {
   std::srand(11);
   ui::Tester t({.size = {160, 120}, .devicePixelRatio = 1.5});

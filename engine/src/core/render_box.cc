@@ -147,6 +147,24 @@ void RenderBox::markNeedsPaint() {
   if (_stage) _stage->requestFrame();
 }
 
+void RenderBox::markNeedsComposite() {
+  if (!_layer || _subtreeNeedsPaint) {
+    markNeedsPaint();
+    return;
+  }
+  if (!_needsPaint) {
+    _needsPaint = true;
+    if (_stage) _stage->renderNeedsPaint(this);
+  }
+  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
+  if (_stage) _stage->requestFrame();
+}
+
+void RenderBox::releaseLayer() {
+  if (_layer) detail::LayerPool::instance().give(_layer);
+  _layer = nullptr;
+}
+
 std::optional<double> RenderBox::baseline() const {
   if (RenderBox* c = child()) {
     if (auto b = c->baseline()) return *b + c->parentData.offset.y;
@@ -353,7 +371,11 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
   cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
   cairo_set_source_surface(_cr, box._layer, 0, 0);
-  cairo_paint(_cr);
+  if (const double alpha = box.layerOpacity(); alpha < 1) {
+    cairo_paint_with_alpha(_cr, alpha);
+  } else {
+    cairo_paint(_cr);
+  }
   cairo_restore(_cr);
   // Record where the layer landed this time (it may have moved without repainting).
   cairo_save(_cr);

@@ -323,12 +323,13 @@ RenderBox* Stage::findShift(int w, int h) {
     bool ok = true;
     RenderBox* c = box;
     for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
-      if (_paintDirty.count(p) || p->_failed || !p->paintsOnlyChildren() || p->isRepaintBoundary()) ok = false;
+      const auto pAt = translationToStage(*p);
+      const Rect area = pAt ? Rect{vp.x / dpr - pAt->x, vp.y / dpr - pAt->y, vp.width / dpr, vp.height / dpr} : Rect{};
+      if (_paintDirty.count(p) || p->_failed || !pAt || !p->paintsFlatUnder(area) || p->isRepaintBoundary()) ok = false;
       // A clip around the whole viewport leaves its pixels alone.
       if (ok && p->clipsChildren()) {
-        const auto pAt = translationToStage(*p);
-        const Rect pb = pAt ? p->paintBounds().translate(*pAt) : Rect{};
-        ok = pAt && pb.x * dpr <= v.x + 1e-6 && pb.y * dpr <= v.y + 1e-6 && pb.right() * dpr >= v.x + v.width - 1e-6 &&
+        const Rect pb = p->paintBounds().translate(*pAt);
+        ok = pb.x * dpr <= v.x + 1e-6 && pb.y * dpr <= v.y + 1e-6 && pb.right() * dpr >= v.x + v.width - 1e-6 &&
              pb.bottom() * dpr >= v.y + v.height - 1e-6;
       }
       for (RenderBox* s : p->children()) {
@@ -378,14 +379,19 @@ RenderBox* Stage::findShift(int w, int h) {
         addDamageAfterShift(moved);
         addDamageAfterShift(ch->deviceBoundsNow());
       } else {
-        // Its pixels go there with the rest; a child left out of this paint must not damage,
+        // Its pixels go there with the rest; a box left out of this paint must not damage,
         // later, where it no longer is.
-        ch->_lastDeviceBounds = moved;
+        moveRecordedBounds(*ch, {double(sh.dx), double(sh.dy)});
       }
     }
     return box;
   }
   return nullptr;
+}
+
+void Stage::moveRecordedBounds(RenderBox& box, Offset by) {
+  if (box._everPainted) box._lastDeviceBounds = box._lastDeviceBounds.translate(by);
+  for (RenderBox* c : box._children) moveRecordedBounds(*c, by);
 }
 
 void Stage::computeDamage() {

@@ -213,6 +213,7 @@ struct RenderOffstage final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderOffstage(const Props& p) : _p(p) {}
+  bool paintsOnlyChildren() const override { return !_p.hidden; }
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsLayout();
   }
@@ -376,20 +377,24 @@ struct RenderOpacity final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderOpacity(const Props& p) : _p(p) {}
+  bool paintsOnlyChildren() const override { return _p.opacity >= 1; }
+  // While it fades, the child lives in a layer: a new opacity lays the same pixels down again.
+  static bool fading(double opacity) { return opacity > 0 && opacity < 1; }
+  bool isRepaintBoundary() const override { return fading(_p.opacity); }
+  double layerOpacity() const override { return _p.opacity; }
   void setProps(const Props& p) {
-    if (assignChanged(_p, p)) markNeedsPaint();
-  }
-  void paint(PaintContext& cx, Offset offset) override {
-    RenderBox* ch = child();
-    if (!ch || _p.opacity <= 0) return;
-    if (_p.opacity >= 1) {
-      cx.paintChild(*ch, offset);
+    const bool wasFading = fading(_p.opacity);
+    if (!assignChanged(_p, p)) return;
+    if (wasFading && fading(_p.opacity)) {
+      markNeedsComposite();
       return;
     }
-    cairo_pattern_t* g = cx.group([&] { cx.paintChild(*ch, offset); });
-    cairo_set_source(cx.cr(), g);
-    cairo_paint_with_alpha(cx.cr(), _p.opacity);
-    cairo_pattern_destroy(g);
+    if (wasFading) releaseLayer();
+    markNeedsPaint();
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    // Faded in its layer's composite.
+    if (RenderBox* ch = child(); ch && _p.opacity > 0) cx.paintChild(*ch, offset);
   }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity <= 0 ? false : RenderBox::hitTest(r, p); }
   Props _p;

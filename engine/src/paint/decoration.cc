@@ -385,6 +385,20 @@ struct RenderDecorated final : RenderBox {
     RenderBox::paint(cx, offset);
   }
   bool hitTestSelf(Offset p) override { return !_p.d.color.isTransparent() || !_p.d.gradient.isNone() || _p.d.image; }
+  bool paintsOnlyChildren() const override { return _p.d.isEmpty(); }
+  // A plain opaque fill: away from its rounded corners it is the same colour everywhere.
+  bool paintsFlatUnder(const Rect& area) const override {
+    const Decoration& d = _p.d;
+    if (d.isEmpty()) return true;
+    if (d.color.alpha() != 255 || !d.gradient.isNone() || d.image || !d.border.isNone() || d.shape != Shape::rectangle)
+      return false;
+    const Radius& r = d.radius;
+    const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+    const Rect inner = Rect::fromOffsetSize({}, size()).inflate(-corner);
+    constexpr double e = 1e-6;
+    return area.x >= inner.x - e && area.y >= inner.y - e && area.right() <= inner.right() + e &&
+           area.bottom() <= inner.bottom() + e;
+  }
   Props _p;
 };
 

@@ -179,6 +179,32 @@ TEST(LazyList, MeasuredRowsAndGridColumns) {
   EXPECT_TRUE(t.exists(ui::find::text("g 9")));
 }
 
+TEST(LazyList, MeasuredRowsTallerThanTheEstimateBuildOnlyWhatFillsTheViewport) {
+  std::map<int, int> built;
+  ui::Tester t({.size = {300, 400}});
+  t.mount(ui::LazyList({.itemCount = 1000,
+                        .builder =
+                            [&](ui::Context&, int i) {
+                              ++built[i];
+                              return row("t", i, 300);
+                            },
+                        .cacheExtent = 100}));
+  // 400 + 100 of cache: rows 0 and 1, whatever the first guess of a row's height.
+  EXPECT_EQ(built.size(), 2u);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("t 1")).y, 300);
+
+  // The list shrinks to one item: no item it no longer has is asked for.
+  t.mount(ui::LazyList({.itemCount = 1,
+                        .builder =
+                            [](ui::Context&, int i) {
+                              EXPECT_EQ(i, 0);
+                              return row("u", i, 300);
+                            },
+                        .cacheExtent = 100}));
+  EXPECT_TRUE(t.exists(ui::find::text("u 0")));
+  EXPECT_FALSE(t.exists(ui::find::text("t 1")));
+}
+
 TEST(ScrollView, DragFlingAndEdges) {
   for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
     SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");
@@ -457,10 +483,29 @@ long firstDifference(cairo_surface_t* a, cairo_surface_t* b) {
   return -1;
 }
 
+// A page in one scroll view: rows of cards on the page's own background.
+ui::Ref cardPage(ui::ScrollController* c, int changed, ui::Decoration background) {
+  ui::Refs rows;
+  for (int i = 0; i < 40; ++i) {
+    ui::Refs cards;
+    for (int k = 0; k < 4; ++k) cards.push_back(card(i * 4 + k, changed));
+    rows.push_back(ui::Sized({.height = 130}, ui::Row(cards)));
+  }
+  return ui::Opacity(
+      1, ui::DecoratedBox(background, ui::ScrollView({.controller = c, .scrollbar = true}, ui::Column(rows))));
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
+  using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
+  const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
+  const Scene overlaid = [](ui::ScrollController* c, int changed) { return cardList(c, changed, true); };
+  auto page = [](ui::Decoration background) {
+    return Scene([background](ui::ScrollController* c, int changed) { return cardPage(c, changed, background); });
+  };
   struct Case {
+    std::string name;
     double dpr;
-    bool overlay;
+    Scene scene;
     bool shifts;  // the frames move pixels (else each repaints the list)
   };
   // Offsets down and back up, by whole rows and odd amounts, fractions of a pixel among them;
@@ -468,20 +513,33 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   const std::vector<double> offsets = {100, 200,  237,  240,  241, 300.5, 310, 900, 880,  879,  600, 601.25,
                                        700, 1400, 1390, 1000, 40,  0,     50,  150, 3000, 2990, 3100};
   constexpr std::size_t kChange = 9;
-  for (const Case& cs : {Case{1, false, true}, Case{1.5, false, true}, Case{1.25, false, true}, Case{1, true, false},
-                         Case{2, true, false}}) {
-    SCOPED_TRACE("dpr " + std::to_string(cs.dpr) + (cs.overlay ? " overlay" : ""));
+  const std::vector<Case> cases = {
+      {"list", 1, list, true},
+      {"list", 1.5, list, true},
+      {"list", 1.25, list, true},
+      {"list under a panel", 1, overlaid, false},
+      {"list under a panel", 2, overlaid, false},
+      {"page on an opaque colour", 1, page({.color = ui::Color(0xff202428)}), true},
+      {"page on an opaque colour", 1.5, page({.color = ui::Color(0xff202428)}), true},
+      // What shows through would move with the content.
+      {"page on a translucent colour", 1, page({.color = ui::Color(0x80202428)}), false},
+      {"page on a gradient", 1,
+       page({.gradient = ui::Gradient::linear({ui::Color(0xff000000), ui::Color(0xff4060a0)})}), false},
+      {"page in rounded corners", 1, page({.color = ui::Color(0xff202428), .radius = 20}), false},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name + " at dpr " + std::to_string(cs.dpr));
     ui::ScrollController c;
     ui::Stage live;
     live.setBackground(ui::Color(0xff0f0e0c));
     live.setWindow({400, 500}, cs.dpr);
-    live.setRoot(cardList(&c, -1, cs.overlay));
+    live.setRoot(cs.scene(&c, -1));
     live.frame(0);
     int shifted = 0;
     for (std::size_t f = 0; f < offsets.size(); ++f) {
       SCOPED_TRACE("offset " + std::to_string(offsets[f]));
       const int changed = f >= kChange ? 37 + int(f) : -1;
-      if (f >= kChange) live.setRoot(cardList(&c, changed, cs.overlay));
+      if (f >= kChange) live.setRoot(cs.scene(&c, changed));
       c.jumpTo(offsets[f]);
       live.frame(std::int64_t(f + 1) * 16);
       shifted += live.lastFrame().shifted;
@@ -490,7 +548,7 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       ui::Stage fresh;
       fresh.setBackground(ui::Color(0xff0f0e0c));
       fresh.setWindow({400, 500}, cs.dpr);
-      fresh.setRoot(cardList(&fc, changed, cs.overlay));
+      fresh.setRoot(cs.scene(&fc, changed));
       fresh.frame(0);
       fc.jumpTo(offsets[f]);
       fresh.frame(16);

@@ -92,8 +92,33 @@ class ViewportBase : public RenderBox {
     if (scrollbar && _followed) paintScrollbar(cr, offset, size(), axis, *_followed);
     cairo_restore(cr);
   }
+  // The offset the content is placed at: on whole device pixels, so a scroll moves whole pixels
+  // (which the stage can move instead of repainting) and the content looks the same at every offset.
+  double shownOffset(const ScrollController& c) const {
+    const double dpr = stage() ? stage()->devicePixelRatio() : 1;
+    return std::round(c.offset() * dpr) / dpr;
+  }
+  // The scroll offset and thumb the pixels show.
+  void notePainted(bool scrollbar, ScrollAxis axis) {
+    _painted = _followed != nullptr;
+    _paintedOffset = _followed ? shownOffset(*_followed) : 0;
+    _paintedThumb = scrollbar && _followed ? thumbRect(size(), axis, *_followed) : std::nullopt;
+  }
+  // The content moved as a whole since it was painted; the thumb stays where it is drawn.
+  bool shiftSincePaint(ContentShift& out, bool scrollbar, ScrollAxis axis) const {
+    if (!_painted || !_followed) return false;
+    out.delta = at(axis, _paintedOffset - shownOffset(*_followed), 0);
+    if (_paintedThumb) out.fixedRects.push_back(_paintedThumb->inflate(1));
+    if (scrollbar) {
+      if (auto r = thumbRect(size(), axis, *_followed)) out.fixedRects.push_back(r->inflate(1));
+    }
+    return true;
+  }
   ScrollController* _followed = nullptr;
   base::Subscription _sub;
+  bool _painted = false;
+  double _paintedOffset = 0;
+  std::optional<Rect> _paintedThumb;
 };
 
 // ---- a viewport around one child
@@ -134,13 +159,20 @@ struct RenderScrollViewport final : ViewportBase {
     const double vp = mainOf(_p.axis, s);
     c->applyDimensions(vp, 0, std::max(0.0, content - vp));
     if (ch) {
-      const double o = c->offset();
-      positionChild(*ch, vertical(_p.axis) ? Offset{pad.left, pad.top - o} : Offset{pad.left - o, pad.top});
+      // The content moves without repainting: the viewport repaints, or the stage moves its pixels.
+      const double o = shownOffset(*c);
+      const Offset to = vertical(_p.axis) ? Offset{pad.left, pad.top - o} : Offset{pad.left - o, pad.top};
+      if (!(ch->parentData.offset == to)) {
+        ch->parentData.offset = to;
+        markNeedsPaint();
+      }
     }
   }
   void paint(PaintContext& cx, Offset offset) override {
+    notePainted(_p.scrollbar, _p.axis);
     paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] { RenderBox::paint(cx, offset); });
   }
+  bool contentShift(ContentShift& out) const override { return shiftSincePaint(out, _p.scrollbar, _p.axis); }
   Props _p;
 };
 
@@ -191,25 +223,17 @@ struct RenderLazy final : ViewportBase {
     follow(p.controller);
   }
   void performLayout() override;
+  // Builds item i (keeping what is built) and lays it out to learn its extent.
+  void measureItem(int i, double cross);
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool contentShift(ContentShift& out) const override {
-    if (!_painted || !_followed) return false;
-    const double moved = _paintedOffset - _followed->offset();
-    out.delta = at(_p.axis, moved, 0);
-    if (_paintedThumb) out.fixedRects.push_back(_paintedThumb->inflate(1));
-    if (_p.scrollbar) {
-      if (auto r = thumbRect(size(), _p.axis, *_followed)) out.fixedRects.push_back(r->inflate(1));
-    }
+    if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
     return true;
   }
 
   LazyProps _p;
-  // The scroll offset and thumb the pixels show.
-  bool _painted = false;
-  double _paintedOffset = 0;
-  std::optional<Rect> _paintedThumb;
   LazyElement* _owner;
   std::vector<double> _extents;  // measured items (NaN: not yet)
   bool _initialDone = false;
@@ -224,22 +248,28 @@ class LazyElement final : public RenderElement {
   void ensureRange(int first, int last) { ensure(first, last, false); }
   // Builds the headers and keeps the items as they are (the range is not known yet).
   void ensureHeaders() { ensure(0, -1, true); }
+  // Builds first..last as well, keeping every item built (the range is still growing).
+  void ensureAlso(int first, int last) { ensure(first, last, true); }
 
  private:
-  void ensure(int first, int last, bool headersOnly) {
+  void ensure(int first, int last, bool keep) {
+    const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
-    if (headersOnly) {
+    const std::size_t items = want.size();
+    if (keep) {
+      // Items the list no longer has go.
       for (int i : _indices) {
-        if (i >= 0) want.push_back(i);
+        if (i >= 0 && (!v.props.itemCount || i < *v.props.itemCount)) want.push_back(i);
       }
-    } else {
-      for (int i = first; i <= last; ++i) want.push_back(i);
     }
+    for (int i = first; i <= last; ++i) want.push_back(i);
+    std::sort(want.begin() + long(items), want.end());
+    want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
     std::vector<std::unique_ptr<Element>> kids;
     Refs views;
     std::vector<int> indices;
@@ -404,9 +434,14 @@ void RenderLazy::performLayout() {
         if (pos + extentOf(i) > lo) break;
         pos += extentOf(i) + _p.mainAxisSpacing;
       }
+      // Items are built and measured one at a time until the range is full: an estimate too small
+      // must not build the whole list.
       double p = pos;
       long j = i;
-      for (; j < count && p < hi; ++j) p += extentOf(j) + _p.mainAxisSpacing;
+      for (; j < count && p < hi; ++j) {
+        if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
+        p += extentOf(j) + _p.mainAxisSpacing;
+      }
       const bool same = first == int(i) && last == int(j - 1);
       if (pass > 0 && same) break;
       first = int(i);
@@ -441,7 +476,7 @@ void RenderLazy::performLayout() {
     c->applyDimensions(vp, 0, std::max(0.0, total - vp));
   }
 
-  const double o = c->offset();
+  const double o = shownOffset(*c);
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
@@ -474,10 +509,21 @@ void RenderLazy::performLayout() {
   if (moved) markNeedsPaint();
 }
 
+void RenderLazy::measureItem(int i, double cross) {
+  _owner->ensureAlso(i, i);
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    if (idx[k] != i) continue;
+    if (RenderBox* b = _owner->boxAt(k)) {
+      b->layout(itemConstraints(_p.axis, cross, std::nullopt));
+      _extents[std::size_t(i)] = mainOf(_p.axis, b->size());
+    }
+    return;
+  }
+}
+
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
-  _painted = _followed != nullptr;
-  _paintedOffset = _followed ? _followed->offset() : 0;
-  _paintedThumb = _p.scrollbar && _followed ? thumbRect(size(), _p.axis, *_followed) : std::nullopt;
+  notePainted(_p.scrollbar, _p.axis);
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {
