@@ -5,6 +5,8 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -28,13 +30,22 @@ ui::Ref pill(ui::Context& cx, const std::string& label, bool on, std::function<v
 
 ui::Ref BackRow() {
   return ui::Builder([](ui::Context& cx) {
+    const AppColors& colors = AppColors::of(cx);
+    ui::Ref face =
+        ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                {ui::Box({.width = 36,
+                          .height = 36,
+                          .decoration = {.color = colors.secondary.withOpacity(0.5), .shape = ui::Shape::circle}},
+                         ui::Center(AppIcon(AppIcons::chevronLeft, {.size = 18, .color = colors.text}))),
+                 ui::Gap(8), ui::Text(tr("Back"), {.style = AppTypography::body(14, {.color = colors.text})})});
     return ui::Padding(
-        {.left = 8, .top = 8, .bottom = 4},
-        ui::Align({.alignment = ui::Alignment::centerLeft},
-                  Tactile({.onTap = [&cx] { ui::Navigator::of(cx).maybePop(); }},
-                          ui::Padding({.all = 8},
-                                      ui::Text(tr("Back"), {.style = AppTypography::body(13, {.color = c(cx).text})})),
-                          ui::Key("back-row"))));
+        {.left = 12, .top = 12, .bottom = 4},
+        ui::Align({.alignment = ui::Alignment::centerLeft}, Tactile({.onTap =
+                                                                         [&cx] {
+                                                                           if (auto* nav = ui::Navigator::maybeOf(cx))
+                                                                             nav->maybePop();
+                                                                         }},
+                                                                    face, ui::Key("back-row"))));
   });
 }
 

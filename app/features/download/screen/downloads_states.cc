@@ -121,23 +121,4 @@ ui::Ref SelectionBar(SelectionBarSpec s) {
   });
 }
 
-ui::Ref BackRow() {
-  return ui::Builder([](ui::Context& cx) {
-    const AppColors& c = AppColors::of(cx);
-    ui::Ref face = ui::Row({.mainAxisSize = ui::MainAxisSize::min},
-                           {ui::Box({.width = 36,
-                                     .height = 36,
-                                     .decoration = {.color = c.secondary.withOpacity(0.5), .shape = ui::Shape::circle}},
-                                    ui::Center(AppIcon(AppIcons::chevronLeft, {.size = 18, .color = c.text}))),
-                            ui::Gap(8), ui::Text(tr("Back"), {.style = AppTypography::body(14, {.color = c.text})})});
-    return ui::Padding({.left = 12, .top = 12}, ui::Align({.alignment = ui::Alignment::centerLeft},
-                                                          Tactile({.onTap =
-                                                                       [&cx] {
-                                                                         if (auto* nav = ui::Navigator::maybeOf(cx))
-                                                                           nav->maybePop();
-                                                                       }},
-                                                                  face)));
-  });
-}
-
 }  // namespace bl

@@ -21,7 +21,4 @@ struct SelectionBarSpec {
 };
 ui::Ref SelectionBar(SelectionBarSpec s);
 
-// A round back arrow and "Back" that closes the current route.
-ui::Ref BackRow();
-
 }  // namespace bl

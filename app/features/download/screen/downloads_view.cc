@@ -11,6 +11,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_scroll_physics.h"
 #include "core/widgets/tactile.h"
+#include "features/collection/widgets/collection_widgets.h"
 #include "features/download/download_reveal.h"
 #include "features/download/screen/downloads_icons.h"
 #include "features/download/screen/downloads_rows.h"
