@@ -38,7 +38,7 @@ TEST_F(Endpoints, WatchTypeAndPublicListCursors) {
   // The type is one path component: a slash or a query mark in it stays inside it.
   svc.on("GET", "/svc/api/watch-type/*").json({{"content", titles(1, 2)}, {"total", 2}});
   base::runUntil(fetchWatchTypePage("k drama/x?y=1", 24));
-  EXPECT_EQ(svc.last()->path, "/svc/api/watch-type/k drama/x?y=1");
+  EXPECT_EQ(svc.last()->path, "/svc/api/watch-type/k%20drama%2Fx%3Fy%3D1");
   EXPECT_EQ(svc.last()->query, "limit=24");
 
   Json lists = Json::array();
