@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/i18n/tr.h"
+#include "features/download/download_guards.h"
 #include "features/player/data/language_codes.h"
 
 namespace bl {
@@ -247,21 +248,7 @@ int episodesLackingAudio(const FastOptions& o, const FastPicks& p) {
 
 bool srtZipFits(const FastPicks& p) { return !p.subs.empty() && p.subs.size() <= 8; }
 
-std::string sizeText(std::int64_t bytes) {
-  static const char* units[] = {"B", "KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes);
-  int unit = 0;
-  while (value >= 1024 && unit < 4) {
-    value /= 1024;
-    ++unit;
-  }
-  char buf[48];
-  if (unit == 0 || value >= 100)
-    std::snprintf(buf, sizeof buf, "%.0f %s", value, units[unit]);
-  else
-    std::snprintf(buf, sizeof buf, "%.1f %s", value, units[unit]);
-  return buf;
-}
+std::string sizeText(std::int64_t bytes) { return downloadBytesText(bytes); }
 
 FastChoice fastChoiceFor(const FastOptions& o, const FastPicks& p) {
   FastChoice c{.season = o.series ? p.season : std::nullopt,
