@@ -6,7 +6,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
-#include "core/theme/app_theme.h"
+#include "features/fast_download/sheet_test_host.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -33,13 +33,7 @@ class Chooser : public ::testing::Test {
       if (askOtherFiles && a.onOtherFiles) a.onOtherFiles();
       co_return;
     }));
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
-                                         .initialRoutes = {ui::pageRoute({.builder = [this](ui::Context&) {
-                                           return ui::Builder([this](ui::Context& c) {
-                                             cx = &c;
-                                             return ui::Expand();
-                                           });
-                                         }})}}))));
+    t.mount(sheetHostPage(cx));
   }
   void TearDown() override {
     never.set();

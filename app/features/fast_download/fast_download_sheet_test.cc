@@ -6,7 +6,7 @@
 
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
-#include "core/theme/app_theme.h"
+#include "features/fast_download/sheet_test_host.h"
 #include "features/player/launch_services.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -51,13 +51,7 @@ class FastSheet : public ApiClientTest {
       premium = u;
       co_return;
     }));
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
-                                         .initialRoutes = {ui::pageRoute({.builder = [this](ui::Context&) {
-                                           return ui::Builder([this](ui::Context& c) {
-                                             cx = &c;
-                                             return ui::Expand();
-                                           });
-                                         }})}}))));
+    t.mount(sheetHostPage(cx));
   }
   void TearDown() override {
     t.mount(ui::Nothing());
