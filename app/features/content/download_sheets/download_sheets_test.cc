@@ -139,8 +139,8 @@ TEST_F(SheetTest, TheTelegramSheetOpensOnItsDefaultQualityWithTheBestRowMarkedAn
   t.pump(200);
   EXPECT_FALSE(filesSheet().listing().filters().chosenQuickFilter());
   EXPECT_EQ(rows(), 4u);
-  // The film's library subtitles sit under the files.
-  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("sub-save-title-m/eng"))));
+  // The film's library subtitles sit under the files (their listing is its own request).
+  EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("sub-save-title-m/eng"))); }));
 }
 
 TEST_F(SheetTest, ADoubleTapOnARowOpensTelegramOnceAndRecordsTheTapOnceOnlyForASignedInViewer) {
