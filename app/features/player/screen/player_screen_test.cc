@@ -326,6 +326,25 @@ TEST_F(Screen, AQualitySwitchRefusedTwiceKeepsThePlayingCopyAndSaysSo) {
   closeAndWait(opening);
 }
 
+TEST_F(Screen, TheQualityButtonOpensTheQualityPanelAndItsPickSwitchesTheCopy) {
+  serveClaim("tok");
+  OpenPlayerArgs args = film();
+  args.options = {StreamOption::bare(5, 50, "Bars.2020.1080p.mkv", 2000),
+                  StreamOption::bare(5, 51, "Bars.2020.720p.mkv", 1000)};
+  auto opening = open(std::move(args));
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  t.hover({640, 360});
+  t.tap(ui::find::byKey("player-quality"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("720p")); }));
+  t.pump(300);  // slid in
+  EXPECT_EQ(screen()._panelsOpen, 1);
+  t.tap(ui::find::text("720p"));
+  ASSERT_TRUE(pumpUntil([&] { return screen()._optionIndex == 1u && playing(); }));
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  EXPECT_EQ(claimCount(), 2u);
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, AnIntroMarkerOffersSkipIntroWhileTheIntroPlays) {
   serveClaim("tok");
   svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
