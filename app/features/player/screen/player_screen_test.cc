@@ -345,6 +345,29 @@ TEST_F(Screen, TheQualityButtonOpensTheQualityPanelAndItsPickSwitchesTheCopy) {
   closeAndWait(opening);
 }
 
+TEST_F(Screen, TheEpisodesButtonOpensTheBrowserAndTheEpisodePickedPlays) {
+  serveClaim("tok");
+  auto catalogue = std::make_shared<SeriesCatalogue>(
+      SeriesCatalogue::fromJson({{"seasons", {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}}}}}));
+  const std::vector<StreamEpisode> episodes = {
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}}),
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}})};
+  auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", episodes, 0}});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  t.hover({640, 360});
+  t.tap(ui::find::byKey("player-episodes"));
+  const ui::Finder second = ui::find::byKey(ui::Key("episode-card-2"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(second); }));
+  t.pump(400);  // faded in
+  EXPECT_EQ(screen()._panelsOpen, 1);
+  t.tap(second);
+  ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2u && playing(); }));
+  EXPECT_EQ(screen()._episodeIndex, 1u);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim").back().json()["messageId"], 71);
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, AnIntroMarkerOffersSkipIntroWhileTheIntroPlays) {
   serveClaim("tok");
   svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
