@@ -17,21 +17,6 @@ namespace {
 
 using platform::video::SubtitleTrack;
 
-// Counts a panel or page as open over the picture while it shows, also when it fails.
-class OverPicture {
- public:
-  OverPicture(int& open, base::AliveGuard alive) : _open(open), _alive(std::move(alive)) { ++_open; }
-  ~OverPicture() {
-    if (_alive) --_open;
-  }
-  OverPicture(const OverPicture&) = delete;
-  OverPicture& operator=(const OverPicture&) = delete;
-
- private:
-  int& _open;
-  base::AliveGuard _alive;
-};
-
 SubtitleStyle panelStyle(const CaptionStyle& s) {
   return {.fontSize = s.size, .backgroundOpacity = s.backgroundOpacity, .lift = s.lift, .color = ui::Color(s.color)};
 }
@@ -125,7 +110,7 @@ base::Task<> PlayerScreenState::pickTracks(TracksSection section) {
   if (subtitles) setState([&] { _panelCover = playerPanelCover(cx, TracksPanelMetrics::maxWidthOf(cx)); });
   std::optional<TrackPick> pick;
   {
-    OverPicture over(_panelsOpen, a);
+    OverPicture over(*this);
     auto shown = showTracksPanel(cx, std::move(input));
     pick = co_await shown;
   }
@@ -239,7 +224,7 @@ base::Task<> PlayerScreenState::pickEpisode() {
                             .firstSeasonKey = *_seasonKey};
   std::optional<EpisodePick> pick;
   {
-    OverPicture over(_panelsOpen, a);
+    OverPicture over(*this);
     auto shown = showEpisodeBrowser(context(), std::move(input));
     pick = co_await shown;
   }

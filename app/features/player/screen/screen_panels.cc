@@ -68,18 +68,9 @@ ui::Ref PlayerShortcutsBody(const AppColors& c) {
 
 base::Task<std::optional<base::Json>> PlayerScreenState::showPanel(PlayerPanelRequest request) {
   if (!_panelCalls.present || !mounted()) co_return std::nullopt;
-  auto a = alive();
-  ++_panelsOpen;
-  std::optional<base::Json> answer;
-  try {
-    auto showing = _panelCalls.present(std::move(request));
-    answer = co_await showing;
-  } catch (...) {
-    if (a) --_panelsOpen;
-    throw;
-  }
-  if (a) --_panelsOpen;
-  co_return answer;
+  OverPicture over(*this);
+  auto showing = _panelCalls.present(std::move(request));
+  co_return co_await showing;
 }
 
 base::Task<> PlayerScreenState::pickSpeed() {
@@ -121,14 +112,12 @@ base::Task<> PlayerScreenState::showShortcuts() {
 
 base::Task<> PlayerScreenState::showDetails() {
   if (!_contentId || !mounted()) co_return;
-  auto a = alive();
   _link.wake();
   std::optional<TitleLink> link;
   {
-    ++_panelsOpen;
+    OverPicture over(*this);
     auto shown = showTitleDetailsPanel(context(), {.contentId = *_contentId, .heading = heading()});
     link = co_await shown;
-    if (a) --_panelsOpen;
   }
   // The person and studio pages sit above the player and cannot be opened from here yet: noted only.
   if (link) base::debugLog("player", "title link asked: " + link->name);

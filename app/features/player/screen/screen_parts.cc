@@ -116,11 +116,12 @@ base::Task<std::optional<QualityPick>> ScreenParts::showQualityPanel(QualityPane
   QualityPanelInput input{
       .options = _s._options, .current = args.current, .audioChoiceCount = _s.audioChoicesNow().size()};
   if (args.autoOffered) input.automatic = QualityPanelInput::Automatic{.on = args.automatic, .label = args.autoLabel};
-  auto a = _s.alive();
-  ++_s._panelsOpen;
-  auto shown = bl::showQualityPanel(_s.context(), std::move(input));
-  std::optional<QualityPanelPick> pick = co_await shown;
-  if (a) --_s._panelsOpen;
+  std::optional<QualityPanelPick> pick;
+  {
+    PlayerScreenState::OverPicture over(_s);
+    auto shown = bl::showQualityPanel(_s.context(), std::move(input));
+    pick = co_await shown;
+  }
   if (!pick) co_return std::nullopt;
   co_return QualityPick{.automatic = pick->automatic, .option = pick->option, .problem = pick->problem};
 }

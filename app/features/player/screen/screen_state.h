@@ -362,6 +362,20 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
 
   // ---- the panels the controls open, joined to the screen (screen_panel_calls.cc)
+  // Counts a panel or page as open over the picture while it lives, also when its step fails.
+  class OverPicture {
+   public:
+    explicit OverPicture(PlayerScreenState& s) : _open(s._panelsOpen), _alive(s.alive()) { ++_open; }
+    ~OverPicture() {
+      if (_alive) --_open;
+    }
+    OverPicture(const OverPicture&) = delete;
+    OverPicture& operator=(const OverPicture&) = delete;
+
+   private:
+    int& _open;
+    base::AliveGuard _alive;
+  };
   void joinPanels();
   base::Task<std::optional<base::Json>> presentPanel(PlayerPanelRequest request);
   base::Task<> pickTracks(TracksSection section);
