@@ -91,6 +91,7 @@ void PlayerScreenState::initState() {
   _frames = ui::PixelBuffer::make();
   _output = makeScreenOutput(*_player, _softwareRender, _frames);
   _parts = std::make_unique<ScreenParts>(*this);
+  joinPanels();
   _parts->ladder.resetStallGuard();
   base::spawn(tune());
   _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });

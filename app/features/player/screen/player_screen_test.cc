@@ -326,6 +326,48 @@ TEST_F(Screen, AQualitySwitchRefusedTwiceKeepsThePlayingCopyAndSaysSo) {
   closeAndWait(opening);
 }
 
+TEST_F(Screen, TheQualityButtonOpensTheQualityPanelAndItsPickSwitchesTheCopy) {
+  serveClaim("tok");
+  OpenPlayerArgs args = film();
+  args.options = {StreamOption::bare(5, 50, "Bars.2020.1080p.mkv", 2000),
+                  StreamOption::bare(5, 51, "Bars.2020.720p.mkv", 1000)};
+  auto opening = open(std::move(args));
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  t.hover({640, 360});
+  t.tap(ui::find::byKey("player-quality"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("720p")); }));
+  t.pump(300);  // slid in
+  EXPECT_EQ(screen()._panelsOpen, 1);
+  t.tap(ui::find::text("720p"));
+  ASSERT_TRUE(pumpUntil([&] { return screen()._optionIndex == 1u && playing(); }));
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  EXPECT_EQ(claimCount(), 2u);
+  closeAndWait(opening);
+}
+
+TEST_F(Screen, TheEpisodesButtonOpensTheBrowserAndTheEpisodePickedPlays) {
+  serveClaim("tok");
+  auto catalogue = std::make_shared<SeriesCatalogue>(
+      SeriesCatalogue::fromJson({{"seasons", {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}}}}}));
+  const std::vector<StreamEpisode> episodes = {
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}}),
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}})};
+  auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", episodes, 0}});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  t.hover({640, 360});
+  t.tap(ui::find::byKey("player-episodes"));
+  const ui::Finder second = ui::find::byKey(ui::Key("episode-card-2"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(second); }));
+  t.pump(400);  // faded in
+  EXPECT_EQ(screen()._panelsOpen, 1);
+  t.tap(second);
+  ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2u && playing(); }));
+  EXPECT_EQ(screen()._episodeIndex, 1u);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim").back().json()["messageId"], 71);
+  EXPECT_EQ(screen()._panelsOpen, 0);
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, AnIntroMarkerOffersSkipIntroWhileTheIntroPlays) {
   serveClaim("tok");
   svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");

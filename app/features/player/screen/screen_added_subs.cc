@@ -38,7 +38,7 @@ void PlayerScreenState::adoptAddedSubtitle(SubtitleTrack track, bool fromLibrary
   });
 }
 
-base::Task<std::optional<std::string>> PlayerScreenState::addSubtitle(SubtitleTrack track, AddSubtitleOptions o) {
+base::Task<std::optional<std::string>> PlayerScreenState::addSubtitle(SubtitleTrack track, SubtitleAddOptions o) {
   auto a = alive();
   if (playerShut()) co_return std::nullopt;
   const SubtitleTrack before = _player->state().track.subtitle;

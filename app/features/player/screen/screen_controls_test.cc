@@ -208,15 +208,14 @@ TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRa
   ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
   EXPECT_EQ(screen()._rate, 1.0);
 
-  // The Speed action opens the panel through the screen's presenter; its answer sets the rate.
-  std::vector<std::string> titles;
-  screen()._panelCalls.present = [&](PlayerPanelRequest r) -> base::Task<std::optional<base::Json>> {
-    titles.push_back(r.title);
-    co_return base::Json(1.5);
-  };
+  // The Speed action opens the panel in the player's panel frame; the row picked sets the rate.
   t.tap(ui::find::byKey("player-speed"));
-  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.5; }));
-  EXPECT_EQ(titles, std::vector<std::string>{"Playback speed"});
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey("speed-1.5x")); }));
+  t.pump(300);
+  EXPECT_TRUE(t.exists(ui::find::text("Playback speed")));
+  EXPECT_EQ(screen()._panelsOpen, 1);
+  t.tap(ui::find::byKey("speed-1.5x"));
+  ASSERT_TRUE(pumpUntil([&] { return speed() == 1.5 && !t.exists(ui::find::byKey("speed-1.5x")); }));
   EXPECT_TRUE(t.exists(ui::find::text("Speed (1.5x)")));
   EXPECT_EQ(screen()._panelsOpen, 0);
   close();
@@ -236,6 +235,55 @@ TEST_F(ScreenControls, TheSleepTimerPausesWithANoticeAndOffClearsIt) {
   EXPECT_TRUE(t.exists(ui::find::text("Sleep timer")));
   EXPECT_TRUE(t.exists(ui::find::text("Paused. Press play to carry on.")));
   EXPECT_FALSE(screen()._sleep.has_value());
+  close();
+}
+
+TEST_F(ScreenControls, TheTrackButtonsOpenTheTracksPanelAndThePickPlays) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());  // the clip is short: keep it loaded
+  auto property = [&](const char* name) { return base::runUntil(screen().player().getProperty(name)); };
+  auto pick = [&](const char* button, const ui::Finder& row) {
+    t.hover({640, 360});
+    t.tap(ui::find::byKey(button));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(row); }));
+    t.pump(300);  // slid in
+    EXPECT_EQ(screen()._panelsOpen, 1);
+    t.tap(row);
+    ASSERT_TRUE(pumpUntil([&] { return !t.exists(row) && screen()._panelsOpen == 0; }));
+  };
+  // Subtitles: "Off" hides the captions (the track stays selected hidden, ready to come back).
+  pick("player-subtitles", ui::find::text("Off"));
+  ASSERT_TRUE(pumpUntil([&] { return screen()._captionsOffByViewer && !screen()._captionsOn; }));
+  EXPECT_FALSE(screen()._panelCover.has_value());
+  pick("player-subtitles", ui::find::textContaining("English"));
+  ASSERT_TRUE(pumpUntil([&] { return property("sid") == "1"; }));
+  EXPECT_TRUE(screen()._captionsOn);
+  // Audio: the French track becomes the viewer's language, first in libmpv's list. (Without a sound
+  // device a loaded machine may drop the audio output, and with it "aid": the selection is not asserted.)
+  pick("player-audio", ui::find::textContaining("Fr"));
+  ASSERT_TRUE(pumpUntil([&] { return property("alang").starts_with("fre"); })) << property("alang");
+  EXPECT_TRUE(screen()._audioPickedByViewer);
+  EXPECT_EQ(screen()._audioLanguage, "fre");
+  close();
+}
+
+TEST_F(ScreenControls, TheSleepButtonArmsTheTimerFromItsPanelAndOffDisarmsIt) {
+  openPlaying(testing_media::barsClip());
+  auto choose = [&](const char* label) {
+    t.hover({640, 360});
+    t.tap(ui::find::byKey("player-sleep"));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text(label)); }));
+    t.pump(300);
+    t.tap(ui::find::text(label));
+    ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::text(label)); }));
+  };
+  choose("45 minutes");
+  ASSERT_TRUE(screen()._sleep.has_value());
+  EXPECT_EQ(screen()._sleep->choice, SleepTimerChoice::minutes45);
+  EXPECT_TRUE(screen()._sleepTimer.active());
+  choose("Off");
+  EXPECT_FALSE(screen()._sleep.has_value());
+  EXPECT_FALSE(screen()._sleepTimer.active());
   close();
 }
 

@@ -195,7 +195,7 @@ base::Task<std::optional<CatalogueSubTrack>> PlayerScreenState::loadCatalogueSub
   auto keeping = keepForOffline(track, *vtt, file, std::nullopt);
   co_await keeping;
   if (!a || !mounted()) co_return std::nullopt;
-  AddSubtitleOptions options{.fromLibrary = true, .landedAs = std::move(landedAs), .replacing = std::move(replacing)};
+  SubtitleAddOptions options{.fromLibrary = true, .landedAs = std::move(landedAs), .replacing = std::move(replacing)};
   auto adding = addSubtitle(textTrackOf(track, *vtt), std::move(options));
   const std::optional<std::string> failed = co_await adding;
   if (failed) co_return std::nullopt;
@@ -235,7 +235,7 @@ base::Task<std::optional<std::string>> PlayerScreenState::pickCatalogueSub(Catal
   auto keeping = keepForOffline(track, *vtt, file, askedFor);
   co_await keeping;
   if (!a || !mounted()) co_return std::nullopt;
-  AddSubtitleOptions options{.fromLibrary = true};
+  SubtitleAddOptions options{.fromLibrary = true};
   auto adding = addSubtitle(textTrackOf(track, *vtt), std::move(options));
   std::optional<std::string> failed = co_await adding;
   if (failed || !a) co_return failed;

@@ -12,7 +12,7 @@
 #include "features/player/screen/screen_state.h"
 #include "features/player/sheets/caption_style.h"
 #include "features/player/sheets/panel_rows.h"
-#include "features/player/sheets/title_details_panel.h"
+#include "features/player/sheets/player_panels.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/text.h"
@@ -68,18 +68,9 @@ ui::Ref PlayerShortcutsBody(const AppColors& c) {
 
 base::Task<std::optional<base::Json>> PlayerScreenState::showPanel(PlayerPanelRequest request) {
   if (!_panelCalls.present || !mounted()) co_return std::nullopt;
-  auto a = alive();
-  ++_panelsOpen;
-  std::optional<base::Json> answer;
-  try {
-    auto showing = _panelCalls.present(std::move(request));
-    answer = co_await showing;
-  } catch (...) {
-    if (a) --_panelsOpen;
-    throw;
-  }
-  if (a) --_panelsOpen;
-  co_return answer;
+  OverPicture over(*this);
+  auto showing = _panelCalls.present(std::move(request));
+  co_return co_await showing;
 }
 
 base::Task<> PlayerScreenState::pickSpeed() {
@@ -120,22 +111,16 @@ base::Task<> PlayerScreenState::showShortcuts() {
 }
 
 base::Task<> PlayerScreenState::showDetails() {
-  if (!_contentId) co_return;
+  if (!_contentId || !mounted()) co_return;
   _link.wake();
-  PlayerPanelRequest request{
-      .maxWidth = 480, .body = [id = *_contentId, heading = heading()](std::function<void(base::Json)> close) {
-        return ui::make<TitleDetailsPanel>(TitleDetailsPanelOptions{.contentId = id,
-                                                                    .heading = heading,
-                                                                    .onLink =
-                                                                        [close](TitleLink link) {
-                                                                          close(base::Json{{"name", link.name}});
-                                                                        },
-                                                                    .onClose = [close] { close(nullptr); }});
-      }};
-  auto showing = showPanel(std::move(request));
-  std::optional<base::Json> answer = co_await showing;
-  // The person and studio pages are not in this program yet: a tapped face is noted only.
-  if (answer && answer->is_object()) base::debugLog("player", "title link asked: " + answer->value("name", ""));
+  std::optional<TitleLink> link;
+  {
+    OverPicture over(*this);
+    auto shown = showTitleDetailsPanel(context(), {.contentId = *_contentId, .heading = heading()});
+    link = co_await shown;
+  }
+  // The person and studio pages sit above the player and cannot be opened from here yet: noted only.
+  if (link) base::debugLog("player", "title link asked: " + link->name);
 }
 
 }  // namespace bl

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/telemetry/qoe_fault.h"
 #include "features/player/screen/screen_state.h"
+#include "features/player/sheets/player_panels.h"
 
 namespace bl {
 
@@ -111,9 +112,18 @@ std::unique_ptr<platform::video::VideoOutput> ScreenParts::makeStandbyOutput(pla
   return makeScreenOutput(standby, _s._softwareRender, _standbyFrames);
 }
 
-base::Task<std::optional<QualityPick>> ScreenParts::showQualityPanel(QualityPanelArgs) {
-  // The panel comes with the player controls; until then nothing is picked.
-  co_return std::nullopt;
+base::Task<std::optional<QualityPick>> ScreenParts::showQualityPanel(QualityPanelArgs args) {
+  QualityPanelInput input{
+      .options = _s._options, .current = args.current, .audioChoiceCount = _s.audioChoicesNow().size()};
+  if (args.autoOffered) input.automatic = QualityPanelInput::Automatic{.on = args.automatic, .label = args.autoLabel};
+  std::optional<QualityPanelPick> pick;
+  {
+    PlayerScreenState::OverPicture over(_s);
+    auto shown = bl::showQualityPanel(_s.context(), std::move(input));
+    pick = co_await shown;
+  }
+  if (!pick) co_return std::nullopt;
+  co_return QualityPick{.automatic = pick->automatic, .option = pick->option, .problem = pick->problem};
 }
 
 bool ScreenParts::reportProblem(PlaybackProblem problem) {

@@ -26,6 +26,7 @@
 #include "features/player/data/playback_connection.h"
 #include "features/player/data/playback_monitors.h"
 #include "features/player/data/player_prefs.h"
+#include "features/player/data/stream_option.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/video_fit.h"
@@ -53,10 +54,13 @@ struct CaptionStyle {
 };
 
 class ScreenParts;
+struct SubtitleStyle;
+struct TrackPick;
+enum class TracksSection;
 
 // How a subtitle track is added: from the library, told the row it landed as, retiring a row it replaces.
 using SubtitleLandedAs = std::function<void(const platform::video::SubtitleTrack& row)>;
-struct AddSubtitleOptions {
+struct SubtitleAddOptions {
   bool fromLibrary = false;
   SubtitleLandedAs landedAs;
   std::optional<platform::video::SubtitleTrack> replacing;
@@ -171,7 +175,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   using LandedAs = SubtitleLandedAs;
   // An error text, or none when the track shows (or the screen closed).
   base::Task<std::optional<std::string>> addSubtitle(platform::video::SubtitleTrack track,
-                                                     AddSubtitleOptions options = {});
+                                                     SubtitleAddOptions options = {});
   base::Task<> restoreSubtitle(platform::video::SubtitleTrack before,
                                std::vector<platform::video::SubtitleTrack> rowsBefore);
   base::Task<> retireSubtitleRow(platform::video::SubtitleTrack row);
@@ -356,6 +360,37 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<std::string> pipLabel() const;
   ui::Ref pipControls();
   VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
+
+  // ---- the panels the controls open, joined to the screen (screen_panel_calls.cc)
+  // Counts a panel or page as open over the picture while it lives, also when its step fails.
+  class OverPicture {
+   public:
+    explicit OverPicture(PlayerScreenState& s) : _open(s._panelsOpen), _alive(s.alive()) { ++_open; }
+    ~OverPicture() {
+      if (_alive) --_open;
+    }
+    OverPicture(const OverPicture&) = delete;
+    OverPicture& operator=(const OverPicture&) = delete;
+
+   private:
+    int& _open;
+    base::AliveGuard _alive;
+  };
+  void joinPanels();
+  base::Task<std::optional<base::Json>> presentPanel(PlayerPanelRequest request);
+  base::Task<> pickTracks(TracksSection section);
+  // A failed selection fails the pick and skips its later steps.
+  base::Task<> applyTrackPick(TrackPick pick);
+  base::Task<> pickAudioLanguage(AudioChoice choice);
+  void notePreferredAudio(std::optional<std::string> code);
+  std::vector<AudioChoice> audioChoicesNow() const;
+  std::optional<std::string> audioLanguageInForce() const;
+  void setSubStyle(const SubtitleStyle& style);
+  base::Task<> setSubDelay(double seconds);
+  base::Task<> setAudioDelay(double seconds);
+  base::Task<> setDialogueOnly(bool on);
+  base::Task<> pickSleepTimer();
+  base::Task<> pickEpisode();
   DesktopControlsLink _link;
   PlayerPanelCalls _panelCalls;
   std::optional<std::int64_t> _pendingKeySeek;
