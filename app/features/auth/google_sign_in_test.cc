@@ -34,6 +34,13 @@ class GoogleSignInTest : public AuthTest {
  protected:
   void SetUp() override {
     AuthTest::SetUp();
+    // Three ports free now, in the order the flow tries them: a fixed port an earlier case
+    // left in TIME-WAIT could not be bound again for a minute.
+    saved = GoogleSignIn::ports;
+    {
+      platform::HttpServer a({.port = 0}), b({.port = 0}), c({.port = 0});
+      GoogleSignIn::ports = {a.port(), b.port(), c.port()};
+    }
     svc.on("GET", "/svc/api/auth-helper/mobile-callback").json(Json::object());
     window.setMethodCallHandler([this](const ui::MethodCall& call, ui::MethodResult result) {
       windowCalls.push_back(call.method);
@@ -41,6 +48,7 @@ class GoogleSignInTest : public AuthTest {
     });
   }
   void TearDown() override {
+    GoogleSignIn::ports = saved;
     ui::Messenger::resetInstance();
     AuthTest::TearDown();
   }
@@ -65,6 +73,9 @@ class GoogleSignInTest : public AuthTest {
     return base::runUntil(http.fetch({.url = "http://127.0.0.1:" + std::to_string(port) + pathAndQuery}, 5000));
   }
 
+  static int port(int i) { return GoogleSignIn::ports.at(i); }
+
+  std::vector<int> saved;
   FakeLauncher launcher;
   platform::HttpClient http;
   ui::MethodChannel window{ui::Messenger::instance().host(), "brisalune/window"};
@@ -72,23 +83,23 @@ class GoogleSignInTest : public AuthTest {
 };
 
 TEST_F(GoogleSignInTest, BusyPortsAStrangerAndAnEmptySessionEndWithTheSessionRefused) {
-  platform::HttpServer first({.port = 43110});
-  platform::HttpServer second({.port = 43111});
+  platform::HttpServer first({.port = port(0)});
+  platform::HttpServer second({.port = port(1)});
   svc.on("GET", "/svc/api/auth/get-session").json({{"session", nullptr}, {"user", nullptr}});
   auto run = GoogleSignIn::run();
   ASSERT_TRUE(base::runUntil([&] { return !launcher.opened.empty(); }, 5000));
-  const std::string token = startedToken(43112);
+  const std::string token = startedToken(port(2));
 
-  EXPECT_EQ(hit(43112, "/favicon.ico").status, 404);
-  EXPECT_EQ(hit(43112, "/" + token + "/").status, 204);  // no session in the query
-  EXPECT_EQ(hit(43112, "/" + token + "/?name=bl.session_token&value=").status, 204);
+  EXPECT_EQ(hit(port(2), "/favicon.ico").status, 404);
+  EXPECT_EQ(hit(port(2), "/" + token + "/").status, 204);  // no session in the query
+  EXPECT_EQ(hit(port(2), "/" + token + "/?name=bl.session_token&value=").status, 204);
   // Without the token, or with a cookie that is no session token: refused.
-  EXPECT_EQ(hit(43112, "/?name=bl.session_token&value=evil").status, 403);
-  EXPECT_EQ(hit(43112, "/" + std::string(32, '0') + "/?name=bl.session_token&value=evil").status, 403);
-  EXPECT_EQ(hit(43112, "/" + token + "/?name=theme&value=dark").status, 403);
+  EXPECT_EQ(hit(port(2), "/?name=bl.session_token&value=evil").status, 403);
+  EXPECT_EQ(hit(port(2), "/" + std::string(32, '0') + "/?name=bl.session_token&value=evil").status, 403);
+  EXPECT_EQ(hit(port(2), "/" + token + "/?name=theme&value=dark").status, 403);
   EXPECT_FALSE(run.done());
 
-  auto page = hit(43112, "/" + token + "/?name=bl.session_token&value=v%2F1");
+  auto page = hit(port(2), "/" + token + "/?name=bl.session_token&value=v%2F1");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
   EXPECT_NE(page.body.find("You're signed in"), std::string::npos);
@@ -104,15 +115,15 @@ TEST_F(GoogleSignInTest, BusyPortsAStrangerAndAnEmptySessionEndWithTheSessionRef
   EXPECT_FALSE(keyringEntry());
   EXPECT_EQ(windowCalls, std::vector<std::string>{"activate"});
   // The server is gone after its one callback.
-  EXPECT_THROW(hit(43112, "/" + token + "/?name=bl.session_token&value=again"), platform::HttpError);
+  EXPECT_THROW(hit(port(2), "/" + token + "/?name=bl.session_token&value=again"), platform::HttpError);
 }
 
 TEST_F(GoogleSignInTest, ACallbackWithASessionSignsTheViewerIn) {
   serveSession("G");
   auto run = GoogleSignIn::run();
   ASSERT_TRUE(base::runUntil([&] { return !launcher.opened.empty(); }, 5000));
-  const std::string token = startedToken(43110);
-  EXPECT_EQ(hit(43110, "/" + token + "/?name=__Secure-bl.session_token&value=abc").status, 200);
+  const std::string token = startedToken(port(0));
+  EXPECT_EQ(hit(port(0), "/" + token + "/?name=__Secure-bl.session_token&value=abc").status, 200);
   GoogleSignInResult r = base::runUntil(run);
   EXPECT_TRUE(r.ok());
   ASSERT_TRUE(AuthService::instance().user());
@@ -123,8 +134,8 @@ TEST_F(GoogleSignInTest, ACallbackWithASessionSignsTheViewerIn) {
 TEST_F(GoogleSignInTest, AnErrorCallbackServesThePageAndEndsWithoutASession) {
   auto run = GoogleSignIn::run();
   ASSERT_TRUE(base::runUntil([&] { return !launcher.opened.empty(); }, 5000));
-  const std::string token = startedToken(43110);
-  EXPECT_EQ(hit(43110, "/" + token + "/?error=access_denied").status, 200);
+  const std::string token = startedToken(port(0));
+  EXPECT_EQ(hit(port(0), "/" + token + "/?error=access_denied").status, 200);
   GoogleSignInResult r = base::runUntil(run);
   EXPECT_EQ(r.failure, GoogleSignInFailure::noSession);
   EXPECT_EQ(r.message, "Google signed you in but the session didn't come through. Try again.");
@@ -144,7 +155,7 @@ TEST_F(GoogleSignInTest, NoCallbackWithin300sEndsAndClosesTheServer) {
   EXPECT_TRUE(base::runUntil(
       [] {
         try {
-          platform::HttpServer again({.port = 43110});
+          platform::HttpServer again({.port = port(0)});
           return true;
         } catch (const std::runtime_error&) {
           return false;
@@ -155,7 +166,7 @@ TEST_F(GoogleSignInTest, NoCallbackWithin300sEndsAndClosesTheServer) {
 
 TEST_F(GoogleSignInTest, NoPortOrNoBrowserFailsWithItsMessage) {
   {
-    platform::HttpServer a({.port = 43110}), b({.port = 43111}), c({.port = 43112});
+    platform::HttpServer a({.port = port(0)}), b({.port = port(1)}), c({.port = port(2)});
     GoogleSignInResult r = base::runUntil(GoogleSignIn::runCustomTab());
     EXPECT_EQ(r.failure, GoogleSignInFailure::failed);
     EXPECT_EQ(r.message,
