@@ -1,6 +1,7 @@
 #include "features/fast_download/download_chooser.h"
 
 #include "base/async/clock.h"
+#include "base/async/process_lifetime.h"
 #include "core/api/premium_status.h"
 #include "core/cdn_image.h"
 #include "core/edition.h"
@@ -30,12 +31,6 @@ base::Task<> openPremiumByDefault(LaunchView view, PremiumUnlock unlock) {
 base::Task<> refreshByDefault() {
   auto refreshing = PremiumStatus::instance().refresh();
   co_await refreshing;
-}
-
-// Keeps the chooser's own flow alive for the guard LaunchView asks.
-base::AliveGuard flowLifetime() {
-  static base::AliveFlag flag;
-  return flag.guard();
 }
 
 base::Task<> settle(std::shared_ptr<ChooserAnswer> answer, std::function<base::Task<bool>()> available) {
@@ -199,7 +194,7 @@ base::Task<> showDownloadChooser(ui::Context& cx, DownloadChooserArgs a) {
     const bool premium = co_await checking;
     if (!stillThere(at)) co_return;
     auto opening = premium ? DownloadChooserHooks::openFast(*at, fast)
-                           : DownloadChooserHooks::openPremiumPage(LaunchView(at, flowLifetime()), unlock);
+                           : DownloadChooserHooks::openPremiumPage(LaunchView(at, base::processLifetime()), unlock);
     co_await opening;
     co_return;
   }
@@ -230,7 +225,7 @@ base::Task<> showDownloadChooser(ui::Context& cx, DownloadChooserArgs a) {
   const bool premium = co_await checking;
   if (!stillThere(at)) co_return;
   if (!premium) {
-    auto opening = DownloadChooserHooks::openPremiumPage(LaunchView(at, flowLifetime()), unlock);
+    auto opening = DownloadChooserHooks::openPremiumPage(LaunchView(at, base::processLifetime()), unlock);
     co_await opening;
     co_return;
   }

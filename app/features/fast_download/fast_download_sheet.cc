@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/async/process_lifetime.h"
 #include "core/api/api_exception.h"
 #include "core/edition.h"
 #include "core/i18n/tr.h"
@@ -73,12 +74,6 @@ ui::Ref muted(ui::Context& cx, std::string text) {
                      ui::Text(std::move(text), {.style = {.size = 12.5, .color = AppColors::of(cx).mutedText}}));
 }
 
-// The root navigator lives as long as the program: its views are checked through their contexts.
-base::AliveGuard programLifetime() {
-  static base::AliveFlag flag;
-  return flag.guard();
-}
-
 PremiumUnlock unlockOf(const FastSheetArgs& a) {
   return {.title = a.title, .posterUrl = a.unlockPosterUrl ? a.unlockPosterUrl : a.posterUrl, .download = true};
 }
@@ -128,7 +123,7 @@ base::Task<> FastDownloadSheetState::load(std::optional<std::int64_t> season) {
   try {
     auto asking = FastSheetHooks::options(view().args.contentId, season);
     FastOptions answer = co_await asking;
-    if (!alive(guard) || gen != _gen) co_return;
+    if (!alive(guard, this) || gen != _gen) co_return;
     const auto steps = fastStepsFor(answer, AppEdition::amharic);
     setState([&] {
       _picks = picksAfterLoad(answer, AppEdition::amharic, _picks.srtZip);
@@ -140,7 +135,7 @@ base::Task<> FastDownloadSheetState::load(std::optional<std::int64_t> season) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!alive(guard) || gen != _gen) co_return;
+  if (!alive(guard, this) || gen != _gen) co_return;
   const int status = refusalStatus(failure);
   if (status == 401 || status == 403) {
     auto going = refused();
@@ -160,7 +155,7 @@ base::Task<> FastDownloadSheetState::refused() {
   const PremiumUnlock unlock = unlockOf(view().args);
   ui::Navigator::of(context()).maybePop();
   if (!rootCx->mounted()) co_return;
-  auto opening = LaunchHooks::openPremium(LaunchView(rootCx, programLifetime()), unlock);
+  auto opening = LaunchHooks::openPremium(LaunchView(rootCx, base::processLifetime()), unlock);
   co_await opening;
 }
 
@@ -190,14 +185,13 @@ base::Task<> FastDownloadSheetState::handOver() {
   auto confirming = FastSheetHooks::confirmMetered(ask);
   const bool go = co_await confirming;
   if (!go) {
-    if (alive(guard)) setState([&] { _busy = false; });
+    if (alive(guard, this)) setState([&] { _busy = false; });
     co_return;
   }
-  if (!alive(guard)) co_return;
+  if (!alive(guard, this)) co_return;
   ui::SnackBarMessengerState* appMessenger = ui::SnackBarMessenger::maybeOf(context());
   ui::NavigatorState& root = ui::Navigator::rootOf(context());
   ui::Context* rootCx = &root.context();
-  const base::AliveGuard rootAlive = programLifetime();
   std::size_t started = 0;
   std::optional<std::string> failed;
   FastLinks answer;
@@ -223,7 +217,7 @@ base::Task<> FastDownloadSheetState::handOver() {
     failure = std::current_exception();
   }
   if (failure) {
-    if (!alive(guard)) co_return;
+    if (!alive(guard, this)) co_return;
     setState([&] { _busy = false; });
     const int status = refusalStatus(failure);
     if (status == 401 || status == 403) {
@@ -235,7 +229,7 @@ base::Task<> FastDownloadSheetState::handOver() {
     co_return;
   }
   if (p.srtZip && o.series && p.season && srtZipFits(p) && started > 0) {
-    base::spawn(saveSrtZip(rootCx, rootAlive, appMessenger,
+    base::spawn(saveSrtZip(rootCx, appMessenger,
                            {.contentId = a.contentId,
                             .title = a.title,
                             .season = static_cast<int>(*p.season),
@@ -244,18 +238,18 @@ base::Task<> FastDownloadSheetState::handOver() {
                             .audio = p.audio,
                             .episodes = std::vector<int>(p.picked.begin(), p.picked.end())}));
   }
-  if (!alive(guard)) co_return;
+  if (!alive(guard, this)) co_return;
   ui::Navigator::of(context()).maybePop();
-  if (auto report = fastStartReport(started, answer.files.size(), failed, answer.skipped); report && rootAlive)
+  if (auto report = fastStartReport(started, answer.files.size(), failed, answer.skipped); report && rootCx->mounted())
     showAppSnackBar(*rootCx, report->title,
                     {.detail = report->detail, .kind = AppSnackKind::error, .messenger = appMessenger});
 }
 
-base::Task<> FastDownloadSheetState::saveSrtZip(ui::Context* rootCx, base::AliveGuard rootAlive,
-                                                ui::SnackBarMessengerState* messenger, SeasonZipOptions ask) {
+base::Task<> FastDownloadSheetState::saveSrtZip(ui::Context* rootCx, ui::SnackBarMessengerState* messenger,
+                                                SeasonZipOptions ask) {
   auto saving = FastSheetHooks::saveSrtZip(std::move(ask));
   const SeasonZipSaved saved = co_await saving;
-  if (!rootAlive || !rootCx->mounted()) co_return;
+  if (!rootCx->mounted()) co_return;
   if (saved.path) {
     const auto slash = saved.path->rfind('/');
     showAppSnackBar(*rootCx, "Subtitles saved",

@@ -77,9 +77,9 @@ class FastDownloadSheetState : public ui::State<FastDownloadSheet> {
   base::Task<> load(std::optional<std::int64_t> season);
   base::Task<> handOver();
   base::Task<> refused();
-  static base::Task<> saveSrtZip(ui::Context* rootCx, base::AliveGuard rootAlive, ui::SnackBarMessengerState* messenger,
-                                 SeasonZipOptions ask);
-  bool alive(const base::AliveGuard& g) const { return bool(g) && mounted(); }
+  static base::Task<> saveSrtZip(ui::Context* rootCx, ui::SnackBarMessengerState* messenger, SeasonZipOptions ask);
+  // Static, and the guard read first: a member call on a state already freed is itself undefined.
+  static bool alive(const base::AliveGuard& g, const FastDownloadSheetState* s) { return bool(g) && s->mounted(); }
 
   ui::Ref body(ui::Context& cx);
   ui::Ref stepBody(ui::Context& cx);

@@ -1,5 +1,6 @@
 #include "features/content/download_sheets/telegram_route.h"
 
+#include "base/async/process_lifetime.h"
 #include "core/api/api_client.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
@@ -41,9 +42,9 @@ base::Task<> openOrSay(ui::Context& cx, std::string link, TelegramRouteOptions o
   if (o.tap) base::spawn(TelegramDownloads::record(*o.tap, link));
   ui::NavigatorState* nav = ui::Navigator::maybeOf(cx);
   // Inside a sheet the notice goes to the root, which outlives the sheet.
-  static const base::AliveFlag rootStays;
   const bool atRoot = o.inSheet && nav;
-  SnackLinkMessenger messenger(atRoot ? &ui::Navigator::rootOf(cx).context() : &cx, atRoot ? rootStays.guard() : alive);
+  SnackLinkMessenger messenger(atRoot ? &ui::Navigator::rootOf(cx).context() : &cx,
+                               atRoot ? base::processLifetime() : alive);
   auto opening = TelegramRoute::launcher()(link);
   const LinkOutcome outcome = co_await opening;
   if (outcome == LinkOutcome::opened) co_return;

@@ -11,6 +11,7 @@
 #include "core/widgets/tactile.h"
 #include "features/content/episodes/episode_rail.h"
 #include "features/content/episodes/guide_parts.h"
+#include "features/content/episodes/guide_state.h"
 #include "features/content/section_icons.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
@@ -52,21 +53,9 @@ ui::Ref skeletonRail(ui::Context& cx, int count) {
                                         ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(cards))))));
 }
 
-class DesktopGuideState : public ui::State<DesktopEpisodeGuide> {
+class DesktopGuideState : public GuideState<DesktopEpisodeGuide> {
  public:
-  void initState() override {
-    const auto& a = view().args;
-    _model = std::make_unique<EpisodeGuideModel>(a.title, [this](const std::function<void()>& f) { setState(f); });
-    _progress = ContinueWatching::instance().listen([this] { setState(); });
-    _marks = WatchedEpisodes::instance().listen([this] { setState(); });
-    base::spawn(_model->openGuide());
-    base::spawn(PlaybackProgressSync::instance().refreshWatched(a.title.contentId));
-  }
-  void dispose() override {
-    _progress = {};
-    _marks = {};
-    _model.reset();
-  }
+  void initState() override { openGuide(view().args.title); }
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
@@ -88,8 +77,6 @@ class DesktopGuideState : public ui::State<DesktopEpisodeGuide> {
   const EpisodeGuideModel& model() const { return *_model; }
 
  private:
-  const EpisodeGuideModel& m() const { return *_model; }
-
   ui::Ref headerRow(ui::Context& cx) {
     ui::Refs parts{ui::Expanded(guideHeading(cx, m().countLabel()))};
     if (ui::Ref mark = seasonMark()) {
@@ -320,16 +307,6 @@ class DesktopGuideState : public ui::State<DesktopEpisodeGuide> {
     if (m().startingKey) return;
     base::spawn(_model->play(key, index, view().args.onPlay));
   }
-  void saveEpisode(std::string key, std::int64_t index, std::string label, bool watched) {
-    reportRefusal(_model->setWatched(std::move(key), index, std::move(label), watched), context(), _alive.guard());
-  }
-  void saveSeason(std::string key, std::vector<GuideEpisode> episodes, bool watched) {
-    reportRefusal(_model->setSeasonWatched(std::move(key), std::move(episodes), watched), context(), _alive.guard());
-  }
-
-  std::unique_ptr<EpisodeGuideModel> _model;
-  base::Subscription _progress, _marks;
-  base::AliveFlag _alive;
 };
 
 }  // namespace

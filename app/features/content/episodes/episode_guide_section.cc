@@ -11,6 +11,7 @@
 #include "core/widgets/tactile.h"
 #include "core/widgets/watched_toggle.h"
 #include "features/content/episodes/guide_parts.h"
+#include "features/content/episodes/guide_state.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/stream_option.h"
@@ -109,24 +110,13 @@ ui::Ref rowsSkeleton(int rows) {
           {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, std::move(out))));
 }
 
-class GuideSectionState : public ui::State<EpisodeGuideSection> {
+class GuideSectionState : public GuideState<EpisodeGuideSection> {
  public:
   void initState() override {
     const ContentDetail& d = view().args.detail;
     if (d.isFilm()) return;
-    _model = std::make_unique<EpisodeGuideModel>(
-        GuideTitle{
-            .contentId = d.contentId, .title = d.title, .seasonCount = d.seasonNumber, .episodeCount = d.episodeCount},
-        [this](const std::function<void()>& f) { setState(f); });
-    _progress = ContinueWatching::instance().listen([this] { setState(); });
-    _marks = WatchedEpisodes::instance().listen([this] { setState(); });
-    base::spawn(_model->openGuide());
-    base::spawn(PlaybackProgressSync::instance().refreshWatched(d.contentId));
-  }
-  void dispose() override {
-    _progress = {};
-    _marks = {};
-    _model.reset();
+    openGuide(
+        {.contentId = d.contentId, .title = d.title, .seasonCount = d.seasonNumber, .episodeCount = d.episodeCount});
   }
 
   ui::Ref build(ui::Context& cx) override {
@@ -139,8 +129,6 @@ class GuideSectionState : public ui::State<EpisodeGuideSection> {
   }
 
  private:
-  const EpisodeGuideModel& m() const { return *_model; }
-
   std::pair<std::string, ui::Ref> bodyOf(ui::Context& cx) {
     switch (m().view.value_or(GuideView::loading)) {
       case GuideView::loading:
@@ -279,17 +267,6 @@ class GuideSectionState : public ui::State<EpisodeGuideSection> {
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                       std::move(parts));
   }
-
-  void saveEpisode(std::string key, std::int64_t index, std::string label, bool watched) {
-    reportRefusal(_model->setWatched(std::move(key), index, std::move(label), watched), context(), _alive.guard());
-  }
-  void saveSeason(std::string key, std::vector<GuideEpisode> episodes, bool watched) {
-    reportRefusal(_model->setSeasonWatched(std::move(key), std::move(episodes), watched), context(), _alive.guard());
-  }
-
-  std::unique_ptr<EpisodeGuideModel> _model;
-  base::Subscription _progress, _marks;
-  base::AliveFlag _alive;
 };
 
 }  // namespace
