@@ -1,5 +1,6 @@
 #include "ui/navigation/popup.h"
 
+#include "ui/focus/focus.h"
 #include "ui/focus/shortcuts.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/render_view.h"
+#include "ui/stage.h"
 
 namespace ui {
 namespace {
@@ -48,6 +50,71 @@ class AnchoredDelegate : public PopupLayoutDelegate {
  private:
   AnchoredPopupOptions _o;
 };
+
+bool isUnder(const FocusNode* node, const FocusNode* above) {
+  for (; node; node = node->parent())
+    if (node == above) return true;
+  return false;
+}
+
+// Keys go to the top modal route, not to the page beneath it: the route takes the
+// focus once it shows (a view inside that asks for focus still wins, its request
+// comes later), and hands it back to where it was once it has gone.
+class RouteFocusView final : public StatefulView {
+ public:
+  explicit RouteFocusView(Ref child) : child(std::move(child)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  const Ref child;
+};
+
+class RouteFocusState final : public State<RouteFocusView> {
+ public:
+  Ref build(Context& cx) override {
+    if (!_route) {
+      _route = &focusNodeOf(cx);
+      _routeAlive = _route->alive();
+      _scheduler = &cx.stage().scheduler();
+      _scheduler->addPostFrameCallback([this, alive = _alive.guard()] {
+        if (alive) takeFocus();
+      });
+    }
+    return view().child;
+  }
+
+  void dispose() override {
+    if (!_before) return;
+    _scheduler->addPostFrameCallback(
+        [before = _before, beforeAlive = _beforeAlive, route = _route, routeAlive = _routeAlive] {
+          if (!beforeAlive || !before->manager()) return;
+          // Focus that moved on elsewhere meanwhile stays there.
+          const FocusNode* now = before->manager()->primaryFocus();
+          if (now && !(routeAlive && isUnder(now, route))) return;
+          before->requestFocus();
+        });
+  }
+
+ private:
+  void takeFocus() {
+    FocusManager* m = _routeAlive ? _route->manager() : nullptr;
+    if (!m) return;
+    FocusNode* now = m->primaryFocus();
+    if (now && isUnder(now, _route)) return;
+    if (now) {
+      _before = now;
+      _beforeAlive = now->alive();
+    }
+    _route->requestFocus();
+  }
+
+  FocusNode* _route = nullptr;
+  base::AliveGuard _routeAlive;
+  FocusNode* _before = nullptr;
+  base::AliveGuard _beforeAlive;
+  FrameScheduler* _scheduler = nullptr;
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<StateBase> RouteFocusView::createState() const { return std::make_unique<RouteFocusState>(); }
 
 // Keeps v within [lo, hi]; lo wins when the range is empty (a popup larger
 // than the room starts at the near edge).
@@ -111,7 +178,11 @@ Ref ModalRoute::withDismiss(Ref page) {
         auto r = weak.lock();
         return r && r->isCurrent() && static_cast<ModalRoute&>(*r)._o.barrierDismissible;
       });
-  return Shortcuts({{Activator::of("Escape"), intent<DismissIntent>()}}, Actions({dismiss}, std::move(page)),
+  // The route's own node holds the focus; the scope below keeps a view inside that
+  // asks for focus (autofocus) from seeing it as already taken.
+  Ref focused = Focus({.debugLabel = "modal route", .skipTraversal = true},
+                      make<RouteFocusView>(FocusScope({.debugLabel = "modal page"}, std::move(page))));
+  return Shortcuts({{Activator::of("Escape"), intent<DismissIntent>()}}, Actions({dismiss}, std::move(focused)),
                    "ModalRoute");
 }
 

@@ -105,5 +105,50 @@ TEST_F(ModalRoutes, EscapeFromInsideClosesOnlyADismissibleRoute) {
   }
 }
 
+// A dialog with nothing focusable still takes the keys from the page beneath, and
+// gives the page its focus back once it has gone.
+TEST(ModalRouteFocus, KeysStopAtTheTopRouteAndComeBackAfterIt) {
+  std::vector<std::string> pageKeys;
+  GlobalKey key;
+  Tester t{{.size = {400, 400}}};
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {pageRoute({.builder = [&](Context&) {
+                            return Focus({.autofocus = true,
+                                          .onKey =
+                                              [&](const KeyEvent& e) {
+                                                if (e.down) pageKeys.push_back(e.key);
+                                                return KeyResult::handled;
+                                              }},
+                                         Text("page"));
+                          }})}},
+                          key));
+  t.pumpAndSettle();
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  for (bool inner : {false, true}) {
+    SCOPED_TRACE(inner ? "a focusable view inside" : "nothing focusable inside");
+    pageKeys.clear();
+    bool innerHeard = false;
+    auto dialog = dialogRoute({.builder = [&, inner](Context&) -> Ref {
+      if (!inner) return Text("Sure?");
+      return Focus({.autofocus = true,
+                    .onKey =
+                        [&](const KeyEvent& e) {
+                          innerHeard = innerHeard || (e.down && e.key == "space");
+                          return KeyResult::ignored;
+                        }},
+                   Text("Sure?"));
+    }});
+    auto shown = nav.stack().pushFor<bool>(dialog);
+    t.pumpAndSettle();
+    t.sendKey("space");
+    EXPECT_TRUE(pageKeys.empty());
+    EXPECT_EQ(innerHeard, inner);
+    t.sendKey("Escape");
+    t.pumpAndSettle();
+    EXPECT_FALSE(dialog->isActive());
+    t.sendKey("space");
+    EXPECT_EQ(pageKeys, std::vector<std::string>{"space"});
+  }
+}
+
 }  // namespace
 }  // namespace ui
