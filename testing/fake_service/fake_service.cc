@@ -41,6 +41,8 @@ std::string readText(const std::filesystem::path& path) {
   return text.str();
 }
 
+constexpr std::string_view kSizeMark = "\"$SIZE(";
+
 std::string withOrigin(std::string text, const std::string& origin) {
   static constexpr std::string_view kMark = "$ORIGIN";
   for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + origin.size()))
@@ -368,6 +370,22 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
   if (failed) std::rethrow_exception(failed);
 }
 
+std::string FakeService::withFileSizes(std::string text) const {
+  for (std::size_t at = text.find(kSizeMark); at != std::string::npos; at = text.find(kSizeMark, at)) {
+    const std::size_t open = at + kSizeMark.size();
+    const std::size_t close = text.find(")\"", open);
+    if (close == std::string::npos) break;
+    std::uintmax_t size = 0;
+    if (std::optional<Answer> file = answerFor(text.substr(open, close - open)); file && !file->filePath.empty()) {
+      std::error_code failed;
+      size = std::filesystem::file_size(file->filePath, failed);
+      if (failed) size = 0;
+    }
+    text.replace(at, close + 2 - at, std::to_string(size));
+  }
+  return text;
+}
+
 void FakeService::loadFixtures(const std::string& dir) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -380,8 +398,18 @@ void FakeService::loadFixtures(const std::string& dir) {
       continue;
     }
     const std::string body = withOrigin(readText(entry.path()), origin());
-    on("GET", rel).body(body, type);
-    on("GET", rel.substr(0, rel.size() - 5)).body(body, type);
+    for (const std::string& path : {rel, rel.substr(0, rel.size() - 5)}) {
+      if (body.find(kSizeMark) == std::string::npos) {
+        on("GET", path).body(body, type);
+      } else {
+        on("GET", path).handle([this, body, type](const RecordedRequest&) {
+          Answer a;
+          a.headers.emplace_back("content-type", type);
+          a.body = withFileSizes(body);
+          return a;
+        });
+      }
+    }
   }
   if (fs::path state = fs::path(dir) / "state.json"; fs::exists(state))
     installStatefulRoutes(*this, nlohmann::json::parse(withOrigin(readText(state), origin())));

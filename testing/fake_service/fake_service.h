@@ -163,8 +163,11 @@ class FakeService {
   // without the extension), plus the routes listed in dir/routes.json. In JSON files
   // "$ORIGIN" stands for origin(). The parts named in dir/state.json keep what the
   // program writes while the service runs (see stateful_routes.h); that file and
-  // routes.json are not served.
+  // routes.json are not served. "\"$SIZE(/path)\"" stands for the byte size of the
+  // file served at /path, read when answered, so sizes follow media made later.
   void loadFixtures(const std::string& dir);
+  // text with each "\"$SIZE(/path)\"" replaced by that size (0 when nothing is served there).
+  std::string withFileSizes(std::string text) const;
   // True when a route answers GET of path.
   bool serves(std::string_view path) const;
   // The answer a programmed (not a handler) route gives GET of path now, without counting it.

@@ -117,6 +117,22 @@ struct FixtureDir {
   ~FixtureDir() { std::filesystem::remove_all(dir); }
 };
 
+// Sizes are read when answered, so media in a folder loaded later count.
+TEST(FakeService, FixtureSizesNameTheServedFile) {
+  FixtureDir fx;
+  std::filesystem::path media = fx.dir / "later";
+  std::filesystem::create_directories(media / "clips");
+  std::ofstream(fx.dir / "svc/api/files.json") << R"j({"a":"$SIZE(/clips/a.mp4)","none":"$SIZE(/clips/b.mp4)"})j";
+  FakeService svc;
+  svc.loadFixtures(fx.dir.string());
+  std::ofstream(media / "clips/a.mp4") << std::string(1234, 'x');
+  svc.loadFixtures(media.string());
+  HttpClient client;
+  FullResponse files = base::runUntil(client.fetch({.url = svc.origin() + "/svc/api/files"}));
+  EXPECT_EQ(files.json()["a"], 1234);
+  EXPECT_EQ(files.json()["none"], 0);
+}
+
 TEST(FakeService, ServesFixtures) {
   FixtureDir fx;
   FakeService svc;
