@@ -25,10 +25,12 @@
 #include "features/auth/auth_service.h"
 #include "features/auth/login_screen.h"
 #include "features/content/content_detail_screen.h"
+#include "features/content/data/content_detail.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
 #include "features/content/download_sheets/subtitles_sheet.h"
+#include "features/content/download_sheets/telegram_route.h"
 #include "features/content/lists/list_membership_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
@@ -271,6 +273,13 @@ void wireDownloadsScreen() {
     base::spawn(root.push(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }})));
   });
   fills() += DownloadFeedback::downloadsInFront.fill([] { return DownloadsScreen::frontCount(); });
+  // A Telegram history row opens its link, short-link hosts rewritten, outside a sheet.
+  fills() += DownloadsScreenHooks::openTelegram.fill(
+      [](ui::Context& cx, base::AliveGuard alive, std::string link) -> base::Task<> {
+        TelegramRouteOptions options{.inSheet = false};
+        auto taking = TelegramRoute::take(cx, std::move(alive), toRudevoziVor(link), std::move(options));
+        co_await taking;
+      });
 }
 
 }  // namespace

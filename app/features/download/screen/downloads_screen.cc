@@ -7,6 +7,7 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
+#include "features/auth/auth_service.h"
 #include "features/download/data/download_queue.h"
 #include "features/download/download_prefs.h"
 #include "features/download/download_subtitles.h"
@@ -62,6 +63,9 @@ bool DownloadsScreenState::frontNow() const {
 
 void DownloadsScreenState::initState() {
   listen();
+  _accountChanges = AuthService::instance().listen([this] {
+    if (mounted() && historyAccount() != _telegram.account) base::spawn(loadTelegram());
+  });
   base::spawn(base::launch([this, alive = _alive.guard()]() -> base::Task<> {
     co_await refresh();
     if (alive) DownloadSubtitles::backfill();
@@ -81,6 +85,10 @@ void DownloadsScreenState::didChangeDependencies() {
     else
       all.erase(std::remove(all.begin(), all.end(), this), all.end());
   }
+  if (const bool front = frontNow(); front != _countedFront) {
+    _countedFront = front;
+    if (front) base::spawn(loadTelegram());
+  }
   if (_ticking)
     startPolling();
   else
@@ -96,6 +104,7 @@ void DownloadsScreenState::dispose() {
   }
   _poll.cancel();
   _progress = {};
+  _accountChanges = {};
 }
 
 void DownloadsScreenState::listen() {
