@@ -37,10 +37,12 @@
 #include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
 #include "features/download/download_subtitles.h"
+#include "features/download/local_copy.h"
 #include "features/download/screen/downloads_screen.h"
 #include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
+#include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
 #include "features/home/widgets/follow_picks.h"
 #include "features/player/data/subtitle_language_prefs.h"
@@ -232,6 +234,8 @@ void wireDownloads() {
   // The player's library subtitles kept beside downloads.
   fills() += PlayerScreenHooks::keptSubtitles.fill(DownloadSubtitles::saved);
   fills() += PlayerScreenHooks::keepSubtitle.fill(DownloadSubtitles::keepForDownload);
+  // A continue-watching entry plays its finished download in place of the stream.
+  fills() += HomeActionHooks::resumeFromDownload.fill(resumeFromDownload);
 }
 
 // The player's episode browser downloads an episode through the download engine.

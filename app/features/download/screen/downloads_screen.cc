@@ -11,6 +11,7 @@
 #include "features/download/data/download_queue.h"
 #include "features/download/download_prefs.h"
 #include "features/download/download_subtitles.h"
+#include "features/download/local_copy.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
 
@@ -228,14 +229,9 @@ base::Task<> DownloadsScreenState::refresh() {
   Read read;
   bool readFailed = false;
   try {
-    co_await DownloadManager::ensureReady();
-    read.tasks = co_await DownloadManager::tasks();
-    auto stored = DownloadMetaStore::all();
-    auto sizes = DownloadManager::sizes();
-    auto posters = DownloadManager::posters();
-    std::stable_sort(read.tasks.begin(), read.tasks.end(),
-                     [](const TransferTask& a, const TransferTask& b) { return a.createdAt > b.createdAt; });
-    read.records = mergedDownloadMeta(read.tasks, stored, posters, sizes);
+    DownloadListing listing = co_await readDownloadListing();
+    read.tasks = std::move(listing.tasks);
+    read.records = std::move(listing.records);
   } catch (const std::exception& e) {
     base::debugLog("downloads", std::string("list not read: ") + e.what());
     readFailed = true;
