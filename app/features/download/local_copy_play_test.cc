@@ -1,7 +1,5 @@
 // A continue-watching entry whose film is downloaded plays the file, not the
 // stream, with every request to the service failing: the real player on a clip.
-#include <glib.h>
-
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
 #include "core/theme/app_theme.h"
@@ -12,6 +10,7 @@
 #include "features/player/screen/screen_state.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/media/real_time_pump.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -41,18 +40,7 @@ class OfflineResumePlay : public DownloadTest {
     StreamApi::resetForTest();
     DownloadTest::TearDown();
   }
-  // Frames with the fake clock kept in step with real time, as libmpv plays in real time.
-  bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
-    std::int64_t last = g_get_monotonic_time() / 1000;
-    return base::runUntil(
-        [&] {
-          const std::int64_t now = g_get_monotonic_time() / 1000;
-          t.pump(now - last);
-          last = now;
-          return done();
-        },
-        ms);
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return testing_media::pumpInRealTime(t, done); }
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
   PlayerScreenState& screen() { return t.state<PlayerScreenState>(ui::find::byType<PlayerScreen>()); }
 
