@@ -25,20 +25,24 @@
 #include "features/auth/auth_service.h"
 #include "features/auth/login_screen.h"
 #include "features/content/content_detail_screen.h"
+#include "features/content/data/content_detail.h"
 #include "features/content/data/interactions_store.h"
 #include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
 #include "features/content/download_sheets/subtitles_sheet.h"
+#include "features/content/download_sheets/telegram_route.h"
 #include "features/content/lists/list_membership_sheet.h"
 #include "features/download/download_count_badge.h"
 #include "features/download/download_feedback.h"
 #include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
 #include "features/download/download_subtitles.h"
+#include "features/download/local_copy.h"
 #include "features/download/screen/downloads_screen.h"
 #include "features/fast_download/fast_link.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/watched_episodes.h"
+#include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
 #include "features/home/widgets/follow_picks.h"
 #include "features/player/data/subtitle_language_prefs.h"
@@ -230,6 +234,8 @@ void wireDownloads() {
   // The player's library subtitles kept beside downloads.
   fills() += PlayerScreenHooks::keptSubtitles.fill(DownloadSubtitles::saved);
   fills() += PlayerScreenHooks::keepSubtitle.fill(DownloadSubtitles::keepForDownload);
+  // A continue-watching entry plays its finished download in place of the stream.
+  fills() += HomeActionHooks::resumeFromDownload.fill(resumeFromDownload);
 }
 
 // The player's episode browser downloads an episode through the download engine.
@@ -271,6 +277,13 @@ void wireDownloadsScreen() {
     base::spawn(root.push(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }})));
   });
   fills() += DownloadFeedback::downloadsInFront.fill([] { return DownloadsScreen::frontCount(); });
+  // A Telegram history row opens its link, short-link hosts rewritten, outside a sheet.
+  fills() += DownloadsScreenHooks::openTelegram.fill(
+      [](ui::Context& cx, base::AliveGuard alive, std::string link) -> base::Task<> {
+        TelegramRouteOptions options{.inSheet = false};
+        auto taking = TelegramRoute::take(cx, std::move(alive), toRudevoziVor(link), std::move(options));
+        co_await taking;
+      });
 }
 
 }  // namespace

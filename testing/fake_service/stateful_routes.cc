@@ -288,6 +288,67 @@ void installImageHost(FakeService& svc) {
   });
 }
 
+// ---------------------------------------------------------------- Telegram history
+
+struct TelegramHistory {
+  std::vector<json> items;  // newest first
+  std::int64_t pageSize = 50;
+  std::int64_t nextId = 1;
+};
+
+std::int64_t numberParam(const RecordedRequest& r, std::string_view name, std::int64_t fallback) {
+  const std::string text = r.param(name).value_or("");
+  std::int64_t n = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return error == std::errc() && end == text.data() + text.size() && n >= 0 ? n : fallback;
+}
+
+std::shared_ptr<TelegramHistory> telegramHistoryFrom(const json& seed) {
+  auto h = std::make_shared<TelegramHistory>();
+  h->pageSize = std::max<std::int64_t>(1, seed.value("pageSize", std::int64_t{50}));
+  for (const json& item : seed.value("items", json::array())) {
+    h->items.push_back(item);
+    h->nextId = std::max(h->nextId, item.value("id", std::int64_t{0}) + 1);
+  }
+  return h;
+}
+
+// Pages of at most the seed's page size, whatever limit is asked; taps go first.
+void installTelegramHistory(FakeService& svc, std::shared_ptr<TelegramHistory> h, std::shared_ptr<Account> account) {
+  constexpr const char* kPath = "/svc/api/me/telegram-downloads";
+  svc.on("GET", kPath).handle(signedInOnly(account, [h](const RecordedRequest& r) {
+    const auto size = static_cast<std::int64_t>(h->items.size());
+    const std::int64_t offset = std::min(numberParam(r, "offset", 0), size);
+    const std::int64_t count = std::min({numberParam(r, "limit", 50), h->pageSize, size - offset});
+    json items = json::array();
+    for (std::int64_t i = offset; i < offset + count; ++i) items.push_back(h->items[static_cast<std::size_t>(i)]);
+    return jsonAnswer({{"items", items}, {"total", size}, {"hasMore", offset + count < size}});
+  }));
+  svc.on("POST", kPath).handle(signedInOnly(account, [h](const RecordedRequest& r) {
+    auto body = objectBody(r);
+    if (!body || !body->contains("contentId") || !body->contains("link")) return refused(400, "contentId and link");
+    json item = *body;
+    item.erase("fileId");
+    item["id"] = h->nextId++;
+    item["tappedAt"] = isoTime(base::clock().wallMs());
+    h->items.insert(h->items.begin(), item);
+    return jsonAnswer({{"ok", true}});
+  }));
+  svc.on("DELETE", kPath).handle(signedInOnly(account, [h](const RecordedRequest&) {
+    const auto removed = static_cast<std::int64_t>(h->items.size());
+    h->items.clear();
+    return jsonAnswer({{"removed", removed}});
+  }));
+  svc.on("DELETE", std::string(kPath) + "/*").handle(signedInOnly(account, [h](const RecordedRequest& r) {
+    const std::optional<std::int64_t> id = idIn(r.path);
+    auto at = std::find_if(h->items.begin(), h->items.end(),
+                           [&](const json& item) { return id && item.value("id", std::int64_t{-1}) == *id; });
+    if (at == h->items.end()) return refused(404, "Not in your history");
+    h->items.erase(at);
+    return jsonAnswer({{"ok", true}});
+  }));
+}
+
 }  // namespace
 
 void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
@@ -302,6 +363,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
   if (const auto p = state.find("watchProgress"); p != state.end()) installProgress(svc, progressFrom(*p), account);
   if (state.contains("imageHost")) installImageHost(svc);
+  if (const auto t = state.find("telegramHistory"); t != state.end())
+    installTelegramHistory(svc, telegramHistoryFrom(*t), account);
   if (const auto s = state.find("streams"); s != state.end()) {
     auto streams = std::make_shared<Streams>();
     streams->clips = s->value("clips", "/media/clips");

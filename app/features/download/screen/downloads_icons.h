@@ -26,5 +26,6 @@ inline const IconData checkCircle = {circle("12", "12", "9.5"), path("M8 12.3L10
 inline const IconData document = {path("M7 3.5H14L18.5 8V20.5H7Z"), path("M14 3.5V8H18.5")};
 inline const IconData picture = {path("M4 5.5H20V18.5H4Z"), path("M4 16L9 11L13 15L15.5 12.5L20 17"),
                                  circle("15.5", "9", "1.3")};
+inline const IconData plane = {path("M20.5 4L3.5 11L10 13.5L12.5 20L20.5 4Z"), path("M10 13.5L20.5 4")};
 
 }  // namespace bl::DownloadsIcons

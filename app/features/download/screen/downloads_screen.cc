@@ -7,9 +7,11 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
+#include "features/auth/auth_service.h"
 #include "features/download/data/download_queue.h"
 #include "features/download/download_prefs.h"
 #include "features/download/download_subtitles.h"
+#include "features/download/local_copy.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
 
@@ -62,6 +64,9 @@ bool DownloadsScreenState::frontNow() const {
 
 void DownloadsScreenState::initState() {
   listen();
+  _accountChanges = AuthService::instance().listen([this] {
+    if (mounted() && historyAccount() != _telegram.account) base::spawn(loadTelegram());
+  });
   base::spawn(base::launch([this, alive = _alive.guard()]() -> base::Task<> {
     co_await refresh();
     if (alive) DownloadSubtitles::backfill();
@@ -81,6 +86,10 @@ void DownloadsScreenState::didChangeDependencies() {
     else
       all.erase(std::remove(all.begin(), all.end(), this), all.end());
   }
+  if (const bool front = frontNow(); front != _countedFront) {
+    _countedFront = front;
+    if (front) base::spawn(loadTelegram());
+  }
   if (_ticking)
     startPolling();
   else
@@ -96,6 +105,7 @@ void DownloadsScreenState::dispose() {
   }
   _poll.cancel();
   _progress = {};
+  _accountChanges = {};
 }
 
 void DownloadsScreenState::listen() {
@@ -219,14 +229,9 @@ base::Task<> DownloadsScreenState::refresh() {
   Read read;
   bool readFailed = false;
   try {
-    co_await DownloadManager::ensureReady();
-    read.tasks = co_await DownloadManager::tasks();
-    auto stored = DownloadMetaStore::all();
-    auto sizes = DownloadManager::sizes();
-    auto posters = DownloadManager::posters();
-    std::stable_sort(read.tasks.begin(), read.tasks.end(),
-                     [](const TransferTask& a, const TransferTask& b) { return a.createdAt > b.createdAt; });
-    read.records = mergedDownloadMeta(read.tasks, stored, posters, sizes);
+    DownloadListing listing = co_await readDownloadListing();
+    read.tasks = std::move(listing.tasks);
+    read.records = std::move(listing.records);
   } catch (const std::exception& e) {
     base::debugLog("downloads", std::string("list not read: ") + e.what());
     readFailed = true;

@@ -10,6 +10,9 @@
 // - Two process-wide counts are read by the download engine: screens on stage
 //   (`shownCount`; it opens no second one) and those whose route is current
 //   (`frontCount`; its toasts stay quiet meanwhile).
+// - Under the local rows, the titles the viewer opened in Telegram, paged by
+//   the service; reloaded each time the screen comes to the front and when the
+//   signed-in account changes, answers of an older load dropped.
 
 #include <cstdint>
 #include <map>
@@ -23,10 +26,12 @@
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "base/observe/notifier.h"
+#include "base/observe/slot.h"
 #include "base/observe/subscription.h"
 #include "features/download/download_manager.h"
 #include "features/download/screen/downloads_live.h"
 #include "features/download/screen/downloads_model.h"
+#include "features/download/telegram_downloads.h"
 #include "ui/geometry.h"
 #include "ui/key.h"
 #include "ui/view.h"
@@ -46,6 +51,25 @@ class DownloadsScreen : public ui::StatefulView {
   // Downloads screens on stage, and those of them whose route is current.
   static int shownCount();
   static int frontCount();
+};
+
+class DownloadsScreenHooks {
+ public:
+  // Opens a Telegram link outside a sheet (the download sheets' route); empty: nothing opens.
+  static inline base::Slot<base::Task<>(ui::Context&, base::AliveGuard, std::string link)> openTelegram{
+      "DownloadsScreenHooks.openTelegram"};
+};
+
+// The Telegram history section as the screen holds it.
+struct TelegramSection {
+  std::vector<TelegramDownload> rows;  // in the service's order
+  std::int64_t total = 0;
+  bool more = false;
+  bool loadingMore = false;
+  bool loaded = false;  // a page arrived for this account
+  bool failed = false;  // the first page failed and nothing is shown
+  std::optional<std::string> account;
+  std::int64_t generation = 0;
 };
 
 class DownloadsScreenState : public ui::State<DownloadsScreen> {
@@ -106,6 +130,16 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   void clearSelection();
   void retry();
 
+  // The Telegram history.
+  const TelegramSection& telegram() const { return _telegram; }
+  base::Task<> loadTelegram();
+  base::Task<> moreTelegram();
+  base::Task<> removeTelegram(TelegramDownload row);
+  // The items appended after the local rows; empty when the section shows nothing.
+  std::vector<ui::Ref> telegramRows(bool belowDownloads);
+  // The local list and the history together, as pull-to-refresh waits for them.
+  base::Task<> refreshAll();
+
   // The menus.
   base::Task<> showMenu();
   void taskMenu(const TransferTask& t, ui::Offset at);
@@ -120,6 +154,8 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   void rebuildRows();
   void dropTasks(const std::vector<std::string>& ids);
   void snack(const std::string& title, const std::string& detail);
+  void errorSnack(const std::string& title, const std::string& detail = "");
+  static std::optional<std::string> historyAccount();
 
   std::vector<TransferTask> _tasks;
   bool _loading = true;
@@ -135,6 +171,9 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   ui::GlobalKey _menuKey;
   bool _ticking = true;
   bool _countedShown = false;
+  bool _countedFront = false;
+  TelegramSection _telegram;
+  base::Subscription _accountChanges;
   bool _waitingForWifi = false;
   std::string _lastStages;
   struct RowMemo {

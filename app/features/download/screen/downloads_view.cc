@@ -193,14 +193,19 @@ struct DownloadsView {
     return ui::Padding({.bottom = 8}, ui::Row(line));
   }
 
-  static ui::Ref cards(S& s, const AppColors& c, bool desktop) {
+  static ui::Ref cards(S& s, const AppColors& c, bool desktop, std::vector<ui::Ref> telegram) {
     const std::vector<DownloadRowSpec> rows = s._rows;
-    const int count = static_cast<int>(rows.size()) + 1;
+    const int count = static_cast<int>(rows.size() + telegram.size()) + 1;
     return ui::LazyList({.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}),
                          .itemCount = count,
-                         .builder = [&s, c, rows, desktop](ui::Context&, int i) -> ui::Ref {
+                         .builder = [&s, c, rows, desktop, telegram](ui::Context&, int i) -> ui::Ref {
                            if (i == 0) return header(s, c);
-                           const DownloadRowSpec& row = rows[static_cast<std::size_t>(i - 1)];
+                           const std::size_t at = static_cast<std::size_t>(i - 1);
+                           if (at >= rows.size()) {
+                             const std::size_t item = at - rows.size();
+                             return item == 0 ? telegram[0] : ui::Padding({.top = 12}, telegram[item]);
+                           }
+                           const DownloadRowSpec& row = rows[at];
                            const bool child = std::holds_alternative<DownloadChildSpec>(row);
                            ui::Ref item = live(s, row, std::nullopt, desktop);
                            return ui::Padding({.left = child ? 12.0 : 0.0, .top = child ? 6.0 : 12.0}, item);
@@ -208,16 +213,17 @@ struct DownloadsView {
                          .padding = {16, 20, 16, 120}});
   }
 
-  static ui::Ref table(S& s, const AppColors& c, TableColumns columns) {
+  static ui::Ref table(S& s, const AppColors& c, TableColumns columns, std::vector<ui::Ref> telegram) {
     const std::vector<DownloadRowSpec> rows = s._rows;
-    const int count = static_cast<int>(rows.size()) + 2;
+    const int count = static_cast<int>(rows.size() + telegram.size()) + 2;
     const bool selecting = s.selecting();
     return ui::LazyList({.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}),
                          .itemCount = count,
-                         .builder = [&s, c, rows, columns, selecting](ui::Context&, int i) -> ui::Ref {
+                         .builder = [&s, c, rows, columns, selecting, telegram](ui::Context&, int i) -> ui::Ref {
                            if (i == 0) return ui::Padding({.bottom = 8}, header(s, c));
                            if (i == 1) return TableHead(columns, selecting);
                            const std::size_t at = static_cast<std::size_t>(i - 2);
+                           if (at >= rows.size()) return ui::Padding({.bottom = 12}, telegram[at - rows.size()]);
                            ui::Ref item = live(s, rows[at], columns, true);
                            if (at + 1 == rows.size()) return ui::Padding({.bottom = 12}, item);
                            return ui::Column({item, TableRule()});
@@ -225,20 +231,25 @@ struct DownloadsView {
                          .padding = {16, 20, 16, 120}});
   }
 
-  static ui::Ref list(S& s, const AppColors& c, bool desktop) {
-    ui::Ref content = ui::LayoutBuilder([&s, c, desktop](ui::Context&, const ui::Constraints& box) -> ui::Ref {
-      if (desktop && !s._rows.empty())
-        if (auto columns = TableColumns::forWidth(box.maxWidth - 32)) return table(s, c, *columns);
-      return cards(s, c, desktop);
-    });
-    return ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [&s]() { return s.refresh(); }, .child = content});
+  // The history's rows are built with the list, so they follow its state on every build of the screen.
+  static ui::Ref list(S& s, const AppColors& c, bool desktop, std::vector<ui::Ref> telegram) {
+    ui::Ref content =
+        ui::LayoutBuilder([&s, c, desktop, telegram](ui::Context&, const ui::Constraints& box) -> ui::Ref {
+          if (desktop && !s._rows.empty())
+            if (auto columns = TableColumns::forWidth(box.maxWidth - 32)) return table(s, c, *columns, telegram);
+          return cards(s, c, desktop, telegram);
+        });
+    return ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [&s]() { return s.refreshAll(); }, .child = content});
   }
 
   static ui::Ref body(S& s, const AppColors& c, bool desktop, bool canGoBack) {
-    if (s._loading) return ui::Keyed("loading", LoadingList());
+    const TelegramSection& history = s._telegram;
+    const bool historyDue = history.account && !history.loaded && !history.failed;
+    if (s._loading || (s._tasks.empty() && historyDue)) return ui::Keyed("loading", LoadingList());
     if (s._failed) return ui::Keyed("failed", FailedView([&s] { s.retry(); }));
-    if (s._tasks.empty()) return ui::Keyed("empty", EmptyView(canGoBack));
-    return ui::Keyed("list", list(s, c, desktop));
+    std::vector<ui::Ref> telegram = s.telegramRows(!s._rows.empty());
+    if (s._tasks.empty() && telegram.empty()) return ui::Keyed("empty", EmptyView(canGoBack));
+    return ui::Keyed("list", list(s, c, desktop, std::move(telegram)));
   }
 
   static ui::Ref selectionBar(S& s) {

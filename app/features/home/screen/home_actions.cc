@@ -13,6 +13,8 @@ base::Task<> resumeContinueEntry(ui::Context& cx, base::AliveGuard alive, Contin
   CastRequest cast{entry.contentId, picture, entry.title, entry.seasonKey, entry.episodeIndex};
   auto casting = LaunchHooks::castStream(view, cast);
   if (co_await casting) co_return;
+  auto local = HomeActionHooks::resumeFromDownload(view, entry);
+  if (co_await local) co_return;
   if (!view.mounted()) co_return;
   StreamLaunchOptions options;
   options.unlockPosterUrl = "";
