@@ -202,7 +202,7 @@ TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRa
   auto speed = [&] { return std::stod(base::runUntil(screen().player().getProperty("speed"))); };
   t.pointerDown({300, 300});
   t.pump(600);
-  EXPECT_TRUE(t.exists(ui::find::text("2x speed")));
+  EXPECT_TRUE(t.exists(ui::find::text("2x")));
   ASSERT_TRUE(pumpUntil([&] { return speed() == 2.0; }));
   t.pointerUp();
   ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
@@ -285,6 +285,100 @@ TEST_F(ScreenControls, TheSleepButtonArmsTheTimerFromItsPanelAndOffDisarmsIt) {
   EXPECT_FALSE(screen()._sleep.has_value());
   EXPECT_FALSE(screen()._sleepTimer.active());
   close();
+}
+
+TEST_F(ScreenControls, ATouchDragUpOnTheRightHalfRaisesTheVolumeAndTheLeftHalfOrAMouseDoNothing) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  ASSERT_DOUBLE_EQ(controls().volume().volume(), 0.5);
+  t.dragFrom({1000, 560}, {0, -360}, ui::PointerDevice::touch);  // half the height: a quarter of the range
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  // Without a system output the player's own level carries it.
+  ASSERT_TRUE(pumpUntil([&] { return base::runUntil(screen().player().getProperty("volume")) == "75.000000"; }));
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 560}, {0, -360}, ui::PointerDevice::touch);
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({1000, 560}, {0, -360}, ui::PointerDevice::mouse);
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  // Locked controls take no drag.
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.tap(ui::find::byKey("player-lock"));
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({1000, 560}, {0, 200}, ui::PointerDevice::touch);
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  close();
+}
+
+TEST_F(ScreenControls, ATouchSlideSeeksTwoMinutesAcrossTheWidthAfterAPreview) {
+  openPlaying(testing_media::longSmallClip());
+  base::runUntil(screen().player().pause());
+  const std::int64_t from = screen().player().state().position;
+  // Out past a second and back under it: the preview stays, the lift seeks nothing.
+  t.pointerDown({300, 400}, 1, ui::PointerDevice::touch);
+  for (double x : {330.0, 360.0, 390.0}) {
+    t.pointerMove({x, 400});
+    t.pump(16);
+  }
+  ASSERT_TRUE(controls().slideTarget().has_value());
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-seek-pill")));
+  EXPECT_FALSE(screen()._chromeShown);  // the overlay fades for the preview
+  t.pointerMove({304, 400});
+  t.pump(16);
+  EXPECT_TRUE(controls().slideTarget().has_value());
+  t.pointerUp();
+  t.pump(300);
+  EXPECT_FALSE(controls().slideTarget().has_value());
+  EXPECT_LT(std::abs(screen().player().state().position - from), 500);
+  // A quarter of the width is 30 s.
+  t.dragFrom({300, 400}, {320, 0}, ui::PointerDevice::touch);
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(screen().player().state().position - (from + 30'000)) < 1000; }));
+  ASSERT_TRUE(pumpUntil([&] { return !controls().slideTarget().has_value(); }));
+  // After a vertical drag that began at the very top, slides stay off until one begins lower.
+  const std::int64_t at = screen().player().state().position;
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 20}, {0, 100}, ui::PointerDevice::touch);
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 400}, {320, 0}, ui::PointerDevice::touch);
+  t.pump(300);
+  EXPECT_LT(std::abs(screen().player().state().position - at), 500);
+  close();
+}
+
+TEST_F(ScreenControls, AVolumeChangeWakesTheLevelColumnAndShowsTheReadoutWhileTheControlsAreHidden) {
+  openPlaying(testing_media::longSmallClip());  // playing, so the controls hide on time
+  t.hover({640, 360});
+  // A key change wakes the column for 1.4 s; while it shows, its track takes a tap.
+  EXPECT_TRUE(t.sendKey("Up"));
+  t.pump(300);
+  const ui::Rect track = t.rect(ui::find::byKey("level-track"));
+  t.tapAt({track.x + track.width / 2, track.y + 2}, 1, ui::PointerDevice::mouse);
+  EXPECT_GT(controls().volume().volume(), 0.98);
+  EXPECT_FALSE(t.exists(ui::find::byKey("player-level-readout")));  // the column already shows it
+  t.pump(1400 + 300);
+  t.tapAt({track.x + track.width / 2, track.y + track.height - 2}, 1, ui::PointerDevice::mouse);
+  EXPECT_GT(controls().volume().volume(), 0.98);  // faded out: the pointer went through
+  // Hidden controls: a wheel notch shows the readout with its number for 700 ms, and they stay hidden.
+  t.pump(ControlsChrome::kHideMs + 50);
+  ASSERT_FALSE(controls().chrome().visible());
+  const double before = controls().volume().volume();
+  t.scroll({640, 360}, {0, 1}, ui::PointerDevice::mouse);  // one notch down
+  t.pump(16);
+  EXPECT_NEAR(controls().volume().volume(), before - 0.05, 1e-9);
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-level-readout")));
+  EXPECT_TRUE(t.exists(ui::find::text(std::to_string(std::lround((before - 0.05) * 100)))));
+  EXPECT_FALSE(controls().chrome().visible());
+  t.pump(700);
+  EXPECT_FALSE(t.exists(ui::find::byKey("player-level-readout")));
+  close();
+}
+
+TEST(RateLabel, DropsTrailingZerosOfTwoDecimals) {
+  for (auto [rate, text] : std::vector<std::pair<double, std::string>>{
+           {2.0, "2x"}, {1.5, "1.5x"}, {1.25, "1.25x"}, {0.25, "0.25x"}, {1.10, "1.1x"}, {0.75, "0.75x"}}) {
+    EXPECT_EQ(rateLabel(rate), text) << rate;
+  }
+  EXPECT_TRUE(isNormalRate(1.005));
+  EXPECT_FALSE(isNormalRate(1.25));
 }
 
 TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
