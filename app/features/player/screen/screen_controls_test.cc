@@ -3,6 +3,8 @@
 // with libmpv.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <filesystem>
 
 #include "base/async/run_until.h"
@@ -13,8 +15,10 @@
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
+#include "host/window_channel.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/x11/private_display.h"
 #include "ui/gestures/recognizers.h"
 #include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
@@ -130,6 +134,31 @@ TEST_F(ScreenControls, EscapeLeavesFullScreenFirstAndIsThenLeftToTheAppsBack) {
   // Ctrl+W closes it; the window is left as the launch found it.
   EXPECT_TRUE(t.sendKey("w", {.control = true}));
   ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+}
+
+// The host's window on a display with a window manager, full screen before the player opens.
+TEST_F(ScreenControls, APlayerOpenedInAFullScreenWindowLeavesItFullScreenWhenCtrlWClosesIt) {
+  testing_support::PrivateDisplay display;
+  ASSERT_TRUE(display.ok());
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  host::attachWindowChannels(window, ui::Messenger::instance().host(), nullptr);
+  gtk_widget_show(GTK_WIDGET(window));
+  auto full = [&] {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  };
+  gtk_window_fullscreen(window);
+  ASSERT_TRUE(base::runUntil(full, 5000));
+  openPlaying(testing_media::barsClip());
+  EXPECT_TRUE(t.sendKey("w", {.control = true}));
+  ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+  opening->result();
+  // Give a wrong "leave full screen" the time to reach the window manager.
+  EXPECT_FALSE(base::runUntil([&] { return !full(); }, 1000));
+  EXPECT_TRUE(MacWindow::fullscreen().get());
+  gtk_widget_destroy(GTK_WIDGET(window));
+  MacWindow::resetForTest();
 }
 
 TEST_F(ScreenControls, KeySeeksChainAndGoOutOnceAfterTheLastPress) {
