@@ -60,11 +60,9 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // Premium:
         "LaunchHooks.countryPromoPrice",
         "LaunchHooks.openPremium",
-        "LaunchHooks.showFreeEpisodeEnd",
         "LaunchHooks.showOfferSheet",
         // The player screens:
         "PlayerPageHooks.present",
-        "PlayerPageHooks.showCannotPlay",
         "StreamPlayerHooks.present",
         // The stream player screen's watch party and TV watch:
         "StreamScreenHooks.joinParty",
