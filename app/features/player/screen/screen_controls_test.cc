@@ -435,6 +435,21 @@ TEST_F(ScreenControls, GalleryPictures) {
     EXPECT_TRUE(t.paintPng((dir / ("player-controls-paused-" + at + ".png")).string()));
     close();
   }
+  // The audio tracks of a clip in two languages, over its picture.
+  t.setWindow({1280, 720});
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  t.hover({640, 240});
+  t.sendKey("Down");  // the volume column beside the picture
+  t.pump(300);
+  EXPECT_TRUE(t.paintPng((dir / "player-level-column-1280x720.png").string()));
+  t.tap(ui::find::byKey("player-audio"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Fr")); }));
+  t.pump(400);
+  EXPECT_TRUE(t.paintPng((dir / "player-tracks-two-languages-1280x720.png").string()));
+  ui::Navigator::of(t.state<BelowState>(ui::find::byType<Below>()).context()).pop();  // the panel
+  ASSERT_TRUE(pumpUntil([&] { return screen()._panelsOpen == 0; }));
+  close();
 }
 
 }  // namespace
