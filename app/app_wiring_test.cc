@@ -172,6 +172,26 @@ TEST_F(WiredApp, AVideoFileGivenAtLaunchOrLinkedLaterOpensThePlayerOnIt) {
   t.pumpAndSettle();
 }
 
+// A player that closes asking for another app ends in the cannot-play sheet,
+// whose hand-off this host refuses with a notice under the sheet.
+TEST_F(WiredApp, AFileThatAsksForAnotherAppEndsInTheCannotPlaySheet) {
+  const std::string clip = (home / "Broken.mkv").string();
+  std::ofstream(clip) << "not really a video";
+  base::Subscription player = PlayerPageHooks::present.fill([&](LaunchView, PlayerScreenConfig config) {
+    return base::ready(std::optional<PlayerRelaunch>(PlayerRelaunch{.otherApp = true, .localPath = config.localPath}));
+  });
+  ExternalLaunch::note({clip});
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(ui::make<BrisaluneApp>());
+  ASSERT_TRUE(pumpUntil(t, [&] { return t.exists(ui::find::text("This phone can't play this file in Brisalune")); }));
+  t.pump(400);
+  t.tap(ui::find::byKey("cannot-play-elsewhere"));
+  ASSERT_TRUE(pumpUntil(t, [&] { return t.exists(ui::find::text("No other video app on this phone.")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("This phone can't play this file in Brisalune")));
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+}
+
 TEST_F(WiredApp, APostersStreamReachesTheLauncherAndItsMarksTheStore) {
   ui::Tester t({.size = {600, 900}});
   auto card = ui::make<ContentCard>(ContentCard::Fields{.title = "Dune", .width = 150, .contentId = 77});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@
 
 namespace bl {
 namespace {
+
+std::string gallery(const std::string& name) {
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
 
 class FakeLauncher final : public platform::Launcher {
  public:
@@ -82,6 +89,7 @@ TEST_F(EndSheets, PlayInAnotherAppFailsOnThisHostWithANoticeAndTheSheetStays) {
   EXPECT_TRUE(t.exists(ui::find::text("No other video app on this phone.")));
   EXPECT_TRUE(t.exists(ui::find::text("Install VLC, then try again.")));
   EXPECT_FALSE(shown->done());
+  EXPECT_TRUE(t.paintPng(gallery("cannot-play-sheet-1280x720.png")));
 }
 
 TEST_F(EndSheets, AHostThatStartsAnotherAppClosesTheSheet) {
@@ -117,6 +125,7 @@ TEST_F(EndSheets, TheFreeEpisodeSheetLeftAloneUnlocksAfterItsCountdown) {
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 10")));
   t.pump(5000);
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 5")));
+  EXPECT_TRUE(t.paintPng(gallery("free-episode-end-1280x720.png")));
   t.pump(4500);
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 1")));
   EXPECT_FALSE(answer().has_value());
