@@ -207,7 +207,12 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
                                            .onChanged = [this](VolumeLevels l) { _volume->fromBar(l.boost, l.volume); },
                                            .onMute = [this] { _volume->toggleMute(); },
                                            .onActivity = [this] { wake(); },
-                                           .onHeld = [this](bool held) { _volumeBarHeld = held; }})));
+                                           .onHeld =
+                                               [this](bool held) {
+                                                 if (!mounted()) return;
+                                                 _volumeBarHeld = held;
+                                                 if (!held) wake();  // the hide counts from the lift
+                                               }})));
   const std::string speed = isNormalRate(p.rate) ? tr("Speed") : trf("Speed ({0})", {rateLabel(p.rate)});
   actions.push_back(action(PlayerGlyphs::gauge, speed, "player-speed", waking(p.onSpeed), strip));
   if (p.onEpisodes)

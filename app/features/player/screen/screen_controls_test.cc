@@ -116,10 +116,12 @@ TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMove
   t.pump(250);
   const ui::Rect track = t.rect(ui::find::byKey("volume-track"));
   t.pointerDown({track.x + track.width / 2, track.y + track.height / 2});
-  t.pump(ControlsChrome::kHideMs + 50);
+  t.pump(ControlsChrome::kHideMs + 1800);
   EXPECT_TRUE(controls().chrome().visible());
   t.pointerUp();
-  t.pump(ControlsChrome::kHideMs + 50);
+  t.pump(ControlsChrome::kHideMs - 200);  // counted from the lift, not from the last check while held
+  EXPECT_TRUE(controls().chrome().visible());
+  t.pump(250);
   EXPECT_FALSE(controls().chrome().visible());
   close();
 }
