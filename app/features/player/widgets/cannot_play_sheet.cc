@@ -51,12 +51,7 @@ class CannotPlaySheetState : public ui::State<CannotPlaySheet> {
     rows.push_back(ui::Gap(10));
     rows.push_back(
         SheetPill({.label = tr("Get VLC (free)"), .onTap = [] { base::spawn(_getVlc()); }, .key = "cannot-play-vlc"}));
-    const double bottom = ui::MediaQuery::of(cx).padding.bottom;
-    return EndSheetCard(
-        cx, o.dialog,
-        ui::Padding({.left = 22, .top = o.dialog ? 24 : 12, .right = 22, .bottom = 22 + bottom},
-                    ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                               std::move(rows))));
+    return EndSheetCard(cx, {.dialog = o.dialog, .side = 22, .top = o.dialog ? 24.0 : 12.0}, std::move(rows));
   }
 
  private:
@@ -101,10 +96,15 @@ base::Task<bool> openInAnotherApp(std::string path, std::optional<std::string> t
   }
 }
 
-ui::Ref EndSheetCard(ui::Context& cx, bool dialog, ui::Ref content) {
+ui::Ref EndSheetCard(ui::Context& cx, EndSheetFrame f, ui::Refs rows) {
   const AppColors& c = AppColors::of(cx);
+  const double bottom = ui::MediaQuery::of(cx).padding.bottom;
+  ui::Ref content =
+      ui::Padding({.left = f.side, .top = f.top, .right = f.side, .bottom = 22 + bottom},
+                  ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                             std::move(rows)));
   return ui::Box({.decoration = {.color = c.sheet,
-                                 .radius = dialog ? ui::Radius(24) : ui::Radius::top(24),
+                                 .radius = f.dialog ? ui::Radius(24) : ui::Radius::top(24),
                                  .border = ui::Border::all(c.line, 1)},
                   .clip = true},
                  ui::ScrollView({.shrinkWrap = true}, std::move(content)));

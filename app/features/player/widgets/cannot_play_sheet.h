@@ -44,7 +44,13 @@ struct SheetPillOptions {
 };
 ui::Ref SheetPill(SheetPillOptions o);
 
-// The sheet's card: its colour, its corners for the form, its content scrolling when too tall.
-ui::Ref EndSheetCard(ui::Context& cx, bool dialog, ui::Ref content);
+// The sheet's card: its colour, its corners for the form, its rows in a
+// column that scrolls when too tall, above the system's bottom inset.
+struct EndSheetFrame {
+  bool dialog = true;
+  double side = 20;
+  double top = 0;
+};
+ui::Ref EndSheetCard(ui::Context& cx, EndSheetFrame frame, ui::Refs rows);
 
 }  // namespace bl

@@ -16,7 +16,6 @@
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
-#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
 
@@ -58,12 +57,7 @@ class FreeEpisodeEndSheetState : public ui::AnimatedState<FreeEpisodeEndSheet> {
                                        .onTap = [this] { close(false); },
                                        .height = kButtonHeight,
                                        .key = "free-end-not-now"})}));
-    const double bottom = ui::MediaQuery::of(cx).padding.bottom;
-    return EndSheetCard(
-        cx, o.dialog,
-        ui::Padding({.left = 20, .top = o.still ? 20 : 0, .right = 20, .bottom = 22 + bottom},
-                    ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                               std::move(rows))));
+    return EndSheetCard(cx, {.dialog = o.dialog, .side = 20, .top = o.still ? 20.0 : 0.0}, std::move(rows));
   }
 
  private:
