@@ -48,13 +48,17 @@
 #include "features/player/data/subtitle_language_prefs.h"
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
+#include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_hooks.h"
 #include "features/player/sheets/episode_browser.h"
 #include "features/player/start_over_dialog.h"
 #include "features/player/stream_launch.h"
+#include "features/player/widgets/cannot_play_sheet.h"
+#include "features/player/widgets/free_episode_end_sheet.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/profiles/profiles.h"
+#include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
@@ -297,6 +301,39 @@ void wireDownloadSheets() {
   });
 }
 
+// ---- The player's end sheets, shown by the shell's sheet presenter.
+base::Task<> showCannotPlayFromLaunch(LaunchView view, std::string path, std::string title) {
+  ui::Context* cx = view.context();
+  if (!cx) co_return;
+  std::optional<std::string> named = title.empty() ? std::nullopt : std::optional(title);
+  SheetBuilder sheet = [path, named, messenger = ui::GlobalKey()](ui::Context& inner) {
+    return ui::make<SheetMessenger>(
+        messenger, CannotPlaySheetView({.path = path, .title = named, .dialog = AppSheet::isDialog(inner)}));
+  };
+  auto shown = showAppSheetAny(std::move(sheet), *cx, {.isScrollControlled = true});
+  co_await shown;
+}
+
+base::Task<bool> showFreeEpisodeEndFromLaunch(LaunchView view, std::int64_t next, std::optional<std::string> price,
+                                              std::optional<std::string> still) {
+  ui::Context* cx = view.context();
+  if (!cx) co_return false;
+  SheetBuilder sheet = [next, price, still](ui::Context& inner) {
+    return FreeEpisodeEndSheetView(
+        {.episode = next, .price = price, .still = still, .dialog = AppSheet::isDialog(inner)});
+  };
+  auto shown = showAppSheet<bool>(std::move(sheet), *cx,
+                                  {.barrierColor = ui::Color::black.withOpacity(0.6), .isScrollControlled = true});
+  const std::optional<bool> unlock = co_await shown;
+  co_return unlock.value_or(false);
+}
+
+void wirePlayerEndSheets() {
+  fills() += PlayerPageHooks::showCannotPlay.fill(showCannotPlayFromLaunch);
+  fills() += LaunchHooks::showFreeEpisodeEnd.fill(showFreeEpisodeEndFromLaunch);
+}
+// ---- end of the player's end sheets
+
 void wireApp() {
   wireSignIn();
   wireWatchProgress();
@@ -313,6 +350,7 @@ void wireApp() {
   wireEpisodeDownloads();
   wireDownloadSheets();
   wireDownloadsScreen();
+  wirePlayerEndSheets();
 }
 
 void unwireAppForTest() {

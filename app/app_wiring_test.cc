@@ -60,11 +60,9 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // Premium:
         "LaunchHooks.countryPromoPrice",
         "LaunchHooks.openPremium",
-        "LaunchHooks.showFreeEpisodeEnd",
         "LaunchHooks.showOfferSheet",
         // The player screens:
         "PlayerPageHooks.present",
-        "PlayerPageHooks.showCannotPlay",
         "StreamPlayerHooks.present",
         // The stream player screen's watch party and TV watch:
         "StreamScreenHooks.joinParty",
@@ -170,6 +168,26 @@ TEST_F(WiredApp, AVideoFileGivenAtLaunchOrLinkedLaterOpensThePlayerOnIt) {
   auto delivering = DeepLinks::deliver("file://" + clip);
   ASSERT_TRUE(pumpUntil(t, [&] { return opened.size() == 2; }));
   EXPECT_EQ(opened[1], clip);
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+}
+
+// A player that closes asking for another app ends in the cannot-play sheet,
+// whose hand-off this host refuses with a notice under the sheet.
+TEST_F(WiredApp, AFileThatAsksForAnotherAppEndsInTheCannotPlaySheet) {
+  const std::string clip = (home / "Broken.mkv").string();
+  std::ofstream(clip) << "not really a video";
+  base::Subscription player = PlayerPageHooks::present.fill([&](LaunchView, PlayerScreenConfig config) {
+    return base::ready(std::optional<PlayerRelaunch>(PlayerRelaunch{.otherApp = true, .localPath = config.localPath}));
+  });
+  ExternalLaunch::note({clip});
+  ui::Tester t({.size = {1280, 720}});
+  t.mount(ui::make<BrisaluneApp>());
+  ASSERT_TRUE(pumpUntil(t, [&] { return t.exists(ui::find::text("This phone can't play this file in Brisalune")); }));
+  t.pump(400);
+  t.tap(ui::find::byKey("cannot-play-elsewhere"));
+  ASSERT_TRUE(pumpUntil(t, [&] { return t.exists(ui::find::text("No other video app on this phone.")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("This phone can't play this file in Brisalune")));
   t.mount(ui::Nothing());
   t.pumpAndSettle();
 }

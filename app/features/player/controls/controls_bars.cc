@@ -92,8 +92,6 @@ std::string shortTime(std::int64_t wallMs) {
   return out;
 }
 
-bool normalRate(double rate) { return std::abs(rate - 1) < 0.001; }
-
 }  // namespace
 
 ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
@@ -209,8 +207,13 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
                                            .onChanged = [this](VolumeLevels l) { _volume->fromBar(l.boost, l.volume); },
                                            .onMute = [this] { _volume->toggleMute(); },
                                            .onActivity = [this] { wake(); },
-                                           .onHeld = [this](bool held) { _volumeBarHeld = held; }})));
-  const std::string speed = normalRate(p.rate) ? tr("Speed") : trf("Speed ({0})", {speedLabel(p.rate)});
+                                           .onHeld =
+                                               [this](bool held) {
+                                                 if (!mounted()) return;
+                                                 _volumeBarHeld = held;
+                                                 if (!held) wake();  // the hide counts from the lift
+                                               }})));
+  const std::string speed = isNormalRate(p.rate) ? tr("Speed") : trf("Speed ({0})", {rateLabel(p.rate)});
   actions.push_back(action(PlayerGlyphs::gauge, speed, "player-speed", waking(p.onSpeed), strip));
   if (p.onEpisodes)
     actions.push_back(action(PlayerGlyphs::episodes, tr("Episodes"), "player-episodes", waking(p.onEpisodes), strip));
@@ -231,11 +234,14 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
                                          ui::Color::black.withOpacity(0.35), ui::Color::black.withOpacity(0.9)},
                                         ui::Alignment::topCenter, ui::Alignment::bottomCenter, {0, 0.22, 0.6, 1})});
   ui::Ref column = ui::Column({hideWhileScrubbing(topBar), ui::Spacer(), clockRow, hideWhileScrubbing(actionRow)});
-  ui::Ref scrim = pictureLayer(ui::Stack({.fit = ui::StackFit::expand}, {shade, column}));
+  ui::Ref scrim = pictureLayer(ui::Stack({.fit = ui::StackFit::expand}, {shade, column}), size);
   const ui::Insets band = PlayerControlMetrics::transportBand(size);
-  ui::Ref transportLayer = ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
-                                       ui::Center(hideWhileScrubbing(transport)));
-  return ui::Stack({.fit = ui::StackFit::expand}, {scrim, transportLayer});
+  ui::GestureOptions drags;  // the band takes the drags, not the hold
+  addDrags(drags, size);
+  ui::Ref transportLayer = ui::GestureDetector(
+      std::move(drags), ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
+                                    ui::Center(hideWhileScrubbing(transport))));
+  return ui::Stack({.fit = ui::StackFit::expand}, {scrim, transportLayer, hideWhileScrubbing(levelColumn(size))});
 }
 
 ui::Ref PlayerControlsState::lockedOverlay() {

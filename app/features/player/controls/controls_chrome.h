@@ -49,6 +49,8 @@ class ControlsChrome {
   void wake();
   // Playback started or resumed: the hide starts counting again, nothing shows.
   void playingStarted() { _scheduleHide(); }
+  // A slide seek began or ended: the chrome report follows.
+  void slidingChanged() { _report(); }
   // A mouse move over the controls area; the same position twice is not a move.
   void hover(ui::Offset at);
   // A tap on the picture (where no control is) and on the scrim around the controls.

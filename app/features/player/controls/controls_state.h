@@ -18,6 +18,7 @@
 #include "features/player/controls_source.h"
 #include "features/player/widgets/speed_dial.h"
 #include "ui/embed/input_events.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -52,6 +53,17 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   std::optional<std::int64_t> scrubTarget() const;
   void scrubEnded(double value, std::int64_t durationMs);
 
+  // ---- gestures and the level column (controls_gestures.cc)
+  // The drags of a layer: vertical for the volume, horizontal to slide-seek.
+  void addDrags(ui::GestureOptions& g, ui::Size area);
+  // The overlay's volume column beside the picture (nothing in a strip).
+  ui::Ref levelColumn(ui::Size area);
+  // The level readout over everything, when the overlay's own column does not show it.
+  ui::Ref dragMeter();
+  ui::Ref holdBadge();
+  std::optional<std::int64_t> slideTarget() const { return _slideTarget; }
+  std::optional<std::int64_t> slideFrom() const { return _slideFrom; }
+
   std::optional<double> _scrubValue;
   std::optional<double> _hoverFraction;
   bool _holding = false;
@@ -59,13 +71,23 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
 
  private:
   ui::Ref frame(const AppColors& c, ui::Size size);
-  ui::Ref pictureLayer(ui::Ref child);
+  ui::Ref pictureLayer(ui::Ref child, ui::Size area);
   ui::Ref seekFlash();
   ui::Ref fitFlash();
-  ui::Ref holdBadge();
+  ui::Ref seekPill();
   void attachLink(DesktopControlsLink* link);
   void flashFit();
   void wheel(double dy);
+  void noteDragOrigin(const ui::DragStartDetails& d);
+  void onDrag(const ui::DragUpdateDetails& d, ui::Size area);
+  void slideStart(const ui::DragStartDetails& d);
+  void slideUpdate(const ui::DragUpdateDetails& d, ui::Size area);
+  void slideEnd();
+  void slideCancel();
+  void showGesture(double level);
+  void wakeLevels();
+  ui::Ref fadeLevels(ui::Ref column);
+  bool readoutIsDuplicate() const;
 
   std::unique_ptr<ControlsSource> _src;
   std::unique_ptr<ControlsChrome> _chrome;
@@ -79,6 +101,14 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   std::optional<std::string> _fitFlash;
   bool _fitFlashFading = false;
   base::Timer _fitFlashTimer;
+  bool _dragFromTop = false;
+  std::optional<std::int64_t> _slideFrom;
+  double _slideStartX = 0;
+  std::optional<std::int64_t> _slideTarget;
+  std::optional<double> _gestureValue;  // the level readout showing
+  base::Timer _gestureTimer;
+  bool _levelsAwake = false;
+  base::Timer _levelsTimer;
   bool _disposing = false;
   base::Subscriptions _subs;
   base::AliveFlag _alive;

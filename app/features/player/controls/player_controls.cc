@@ -48,6 +48,7 @@ void PlayerControlsState::initState() {
   _chrome = std::make_unique<ControlsChrome>(ControlsChrome::Options{
       .playing = [this] { return _src->playing(); },
       .held = [this] { return _scrubValue.has_value() || _volumeBarHeld; },
+      .sliding = [this] { return _slideTarget.has_value(); },
       .onChromeChanged =
           [this](bool shown) {
             if (o().onChromeChanged) o().onChromeChanged(shown);
@@ -74,6 +75,9 @@ void PlayerControlsState::initState() {
     rebuild();
   });
   _subs += ClockPreference::showTotal().listen(rebuild);
+  _volume->onShown = [this](double level) {
+    if (mounted()) showGesture(level);
+  };
   _volume->start();
   base::spawn(ClockPreference::load());
   if (o().onHoldSpeed) _speedHold.emplace([this](double) {});
@@ -102,6 +106,8 @@ void PlayerControlsState::dispose() {
   if (o().link) o().link->detach(this);
   _subs.clear();
   _fitFlashTimer.cancel();
+  _levelsTimer.cancel();
+  _gestureTimer.cancel();
 }
 
 void PlayerControlsState::wake() { _chrome->wake(); }
@@ -147,9 +153,10 @@ ui::Ref PlayerControlsState::build(ui::Context& cx) {
 
 // Taps, double taps and the hold of the picture and the scrim. A double tap
 // is a seek by touch and full screen by mouse; a single click shows nothing.
-ui::Ref PlayerControlsState::pictureLayer(ui::Ref child) {
+ui::Ref PlayerControlsState::pictureLayer(ui::Ref child, ui::Size area) {
   const bool locked = _chrome->locked();
   ui::GestureOptions g{.behavior = ui::HitBehavior::opaque};
+  addDrags(g, area);
   g.onTapDown = [this](const ui::TapDetails& d) { _pointerKind = d.device; };
   g.onTap = [this] { _chrome->tapPicture(_pointerKind); };
   if (!locked) {
@@ -192,28 +199,19 @@ ui::Ref PlayerControlsState::pictureLayer(ui::Ref child) {
 }
 
 ui::Ref PlayerControlsState::frame(const AppColors& c, ui::Size size) {
-  const bool shown = _chrome->visible();
+  const bool shown = _chrome->visible() && !_slideTarget;
   ui::Ref controls = _chrome->locked() ? lockedOverlay() : overlay(c, size);
   ui::Refs layers{
-      ui::PositionedFill(pictureLayer(ui::Expand())),
+      ui::PositionedFill(pictureLayer(ui::Expand(), size)),
       ui::PositionedFill(ui::IgnorePointer(
           ui::AnimatedOpacity(shown ? 1 : 0, {.durationMs = kFadeMs}, ui::Keyed("player-controls", controls)), !shown)),
       ui::PositionedFill(bufferingRing(size)),
   };
-  if (std::optional<std::int64_t> target = scrubTarget()) {
-    layers.push_back(ui::PositionedFill(ui::IgnorePointer(ui::Center(
-        flashBox({20, 12, 20, 12}, 16,
-                 ui::Column({.mainAxisSize = ui::MainAxisSize::min},
-                            {ui::Text(formatClock(*target),
-                                      {.style = AppTypography::body(26, {.color = ui::Color::white, .weight = 600})}),
-                             ui::Gap(4),
-                             ui::Text(signedDelta(*target - _src->position()),
-                                      {.style = AppTypography::body(
-                                           14, {.color = ui::Color::white.withOpacity(0.7), .weight = 600})})}))))));
-  }
+  layers.push_back(ui::PositionedFill(seekPill()));
   if (_runs->flashSeconds() != 0) layers.push_back(ui::PositionedFill(seekFlash()));
   if (_fitFlash) layers.push_back(ui::PositionedFill(fitFlash()));
   if (_holding) layers.push_back(ui::PositionedFill(holdBadge()));
+  layers.push_back(ui::PositionedFill(dragMeter()));
   ui::Ref stack = ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
   stack = ui::Listener({.behavior = ui::HitBehavior::translucent,
                         .onScroll =
@@ -229,6 +227,27 @@ ui::Ref PlayerControlsState::frame(const AppColors& c, ui::Size size) {
                           .opaque = false,
                           .behavior = ui::HitBehavior::translucent},
                          stack);
+}
+
+// The time a scrub drag or a slide points at, and how far that is from where playback is.
+ui::Ref PlayerControlsState::seekPill() {
+  std::optional<std::int64_t> target = scrubTarget();
+  std::int64_t from = _src->position();
+  if (!target && _slideTarget) {
+    target = _slideTarget;
+    from = _slideFrom.value_or(from);
+  }
+  if (!target) return ui::Nothing();
+  return ui::IgnorePointer(ui::Center(ui::Keyed(
+      "player-seek-pill",
+      flashBox({20, 12, 20, 12}, 16,
+               ui::Column({.mainAxisSize = ui::MainAxisSize::min},
+                          {ui::Text(formatClock(*target),
+                                    {.style = AppTypography::body(26, {.color = ui::Color::white, .weight = 600})}),
+                           ui::Gap(4),
+                           ui::Text(signedDelta(*target - from),
+                                    {.style = AppTypography::body(
+                                         14, {.color = ui::Color::white.withOpacity(0.7), .weight = 600})})})))));
 }
 
 ui::Ref PlayerControlsState::seekFlash() {
@@ -258,15 +277,6 @@ ui::Ref PlayerControlsState::fitFlash() {
   };
   return ui::IgnorePointer(ui::Center(
       ui::AnimatedOpacity(_fitFlashFading ? 0 : 1, {.durationMs = kFadeMs, .onEnd = onEnd}, std::move(badge))));
-}
-
-ui::Ref PlayerControlsState::holdBadge() {
-  return ui::IgnorePointer(ui::Align(
-      {.alignment = ui::Alignment::topCenter},
-      ui::Padding({.top = 72},
-                  flashBox({14, 8, 14, 8}, 16,
-                           ui::Text(tr("2x speed"),
-                                    {.style = AppTypography::body(14, {.color = ui::Color::white, .weight = 600})})))));
 }
 
 }  // namespace bl

@@ -75,7 +75,14 @@ struct PlayerControlMetrics {
   static bool strip(ui::Size size) { return size.height < 300; }
   // Where the centred transport row sits.
   static ui::Insets transportBand(ui::Size size) { return strip(size) ? ui::Insets{0, 58, 0, 78} : ui::Insets{}; }
+  // What keeps the controls clear of the system's edge gestures beyond the
+  // safe area; a desktop window has none.
+  static ui::Insets gestureClearance(ui::Context&) { return ui::Insets{}; }
 };
+
+// "2x", "1.5x", "1.25x", "0.75x": two decimals without trailing zeros.
+std::string rateLabel(double rate);
+bool isNormalRate(double rate);
 
 // The wall-clock minute (ms since the epoch, seconds dropped) at which playback
 // ends at this rate; none with less than a minute left or no duration or rate.

@@ -54,5 +54,19 @@ inline const IconData subtitles = {detail::line("M3 6.5C3 5.7 3.7 5 4.5 5H19.5C2
                                    detail::line("M7 13H10M13 13H17M7 16H14")};
 inline const IconData prev = {detail::line("M6 5V19"), detail::line("M18 5L9 12L18 19Z")};
 inline const IconData next = {detail::line("M18 5V19"), detail::line("M6 5L15 12L6 19Z")};
+inline const IconData fastForward = {detail::solid("M3.5 6V18L11.5 12Z"), detail::solid("M12.5 6V18L20.5 12Z")};
+
+// A speaker with no, one or two waves, or crossed out.
+inline IconData speaker(int waves, bool crossed = false) {
+  IconData icon = {detail::line("M4 9.5H7.5L12 5.5V18.5L7.5 14.5H4Z")};
+  if (crossed) {
+    icon.push_back(detail::line("M15.5 9.5L20.5 14.5"));
+    icon.push_back(detail::line("M20.5 9.5L15.5 14.5"));
+    return icon;
+  }
+  if (waves >= 1) icon.push_back(detail::line("M15.5 9.5C16.4 10.9 16.4 13.1 15.5 14.5"));
+  if (waves >= 2) icon.push_back(detail::line("M18.3 7C20.3 9.9 20.3 14.1 18.3 17"));
+  return icon;
+}
 
 }  // namespace bl::PlayerGlyphs

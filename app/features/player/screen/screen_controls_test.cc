@@ -3,6 +3,8 @@
 // with libmpv.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <filesystem>
 
 #include "base/async/run_until.h"
@@ -13,8 +15,10 @@
 #include "features/player/open_player.h"
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
+#include "host/window_channel.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/x11/private_display.h"
 #include "ui/gestures/recognizers.h"
 #include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
@@ -112,10 +116,12 @@ TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMove
   t.pump(250);
   const ui::Rect track = t.rect(ui::find::byKey("volume-track"));
   t.pointerDown({track.x + track.width / 2, track.y + track.height / 2});
-  t.pump(ControlsChrome::kHideMs + 50);
+  t.pump(ControlsChrome::kHideMs + 1800);
   EXPECT_TRUE(controls().chrome().visible());
   t.pointerUp();
-  t.pump(ControlsChrome::kHideMs + 50);
+  t.pump(ControlsChrome::kHideMs - 200);  // counted from the lift, not from the last check while held
+  EXPECT_TRUE(controls().chrome().visible());
+  t.pump(250);
   EXPECT_FALSE(controls().chrome().visible());
   close();
 }
@@ -130,6 +136,31 @@ TEST_F(ScreenControls, EscapeLeavesFullScreenFirstAndIsThenLeftToTheAppsBack) {
   // Ctrl+W closes it; the window is left as the launch found it.
   EXPECT_TRUE(t.sendKey("w", {.control = true}));
   ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+}
+
+// The host's window on a display with a window manager, full screen before the player opens.
+TEST_F(ScreenControls, APlayerOpenedInAFullScreenWindowLeavesItFullScreenWhenCtrlWClosesIt) {
+  testing_support::PrivateDisplay display;
+  ASSERT_TRUE(display.ok());
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  host::attachWindowChannels(window, ui::Messenger::instance().host(), nullptr);
+  gtk_widget_show(GTK_WIDGET(window));
+  auto full = [&] {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  };
+  gtk_window_fullscreen(window);
+  ASSERT_TRUE(base::runUntil(full, 5000));
+  openPlaying(testing_media::barsClip());
+  EXPECT_TRUE(t.sendKey("w", {.control = true}));
+  ASSERT_TRUE(pumpUntil([&] { return opening->done() && !showing(); }));
+  opening->result();
+  // Give a wrong "leave full screen" the time to reach the window manager.
+  EXPECT_FALSE(base::runUntil([&] { return !full(); }, 1000));
+  EXPECT_TRUE(MacWindow::fullscreen().get());
+  gtk_widget_destroy(GTK_WIDGET(window));
+  MacWindow::resetForTest();
 }
 
 TEST_F(ScreenControls, KeySeeksChainAndGoOutOnceAfterTheLastPress) {
@@ -202,7 +233,7 @@ TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRa
   auto speed = [&] { return std::stod(base::runUntil(screen().player().getProperty("speed"))); };
   t.pointerDown({300, 300});
   t.pump(600);
-  EXPECT_TRUE(t.exists(ui::find::text("2x speed")));
+  EXPECT_TRUE(t.exists(ui::find::text("2x")));
   ASSERT_TRUE(pumpUntil([&] { return speed() == 2.0; }));
   t.pointerUp();
   ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
@@ -287,6 +318,100 @@ TEST_F(ScreenControls, TheSleepButtonArmsTheTimerFromItsPanelAndOffDisarmsIt) {
   close();
 }
 
+TEST_F(ScreenControls, ATouchDragUpOnTheRightHalfRaisesTheVolumeAndTheLeftHalfOrAMouseDoNothing) {
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  ASSERT_DOUBLE_EQ(controls().volume().volume(), 0.5);
+  t.dragFrom({1000, 560}, {0, -360}, ui::PointerDevice::touch);  // half the height: a quarter of the range
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  // Without a system output the player's own level carries it.
+  ASSERT_TRUE(pumpUntil([&] { return base::runUntil(screen().player().getProperty("volume")) == "75.000000"; }));
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 560}, {0, -360}, ui::PointerDevice::touch);
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({1000, 560}, {0, -360}, ui::PointerDevice::mouse);
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  // Locked controls take no drag.
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.tap(ui::find::byKey("player-lock"));
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({1000, 560}, {0, 200}, ui::PointerDevice::touch);
+  EXPECT_NEAR(controls().volume().volume(), 0.75, 1e-9);
+  close();
+}
+
+TEST_F(ScreenControls, ATouchSlideSeeksTwoMinutesAcrossTheWidthAfterAPreview) {
+  openPlaying(testing_media::longSmallClip());
+  base::runUntil(screen().player().pause());
+  const std::int64_t from = screen().player().state().position;
+  // Out past a second and back under it: the preview stays, the lift seeks nothing.
+  t.pointerDown({300, 400}, 1, ui::PointerDevice::touch);
+  for (double x : {330.0, 360.0, 390.0}) {
+    t.pointerMove({x, 400});
+    t.pump(16);
+  }
+  ASSERT_TRUE(controls().slideTarget().has_value());
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-seek-pill")));
+  EXPECT_FALSE(screen()._chromeShown);  // the overlay fades for the preview
+  t.pointerMove({304, 400});
+  t.pump(16);
+  EXPECT_TRUE(controls().slideTarget().has_value());
+  t.pointerUp();
+  t.pump(300);
+  EXPECT_FALSE(controls().slideTarget().has_value());
+  EXPECT_LT(std::abs(screen().player().state().position - from), 500);
+  // A quarter of the width is 30 s.
+  t.dragFrom({300, 400}, {320, 0}, ui::PointerDevice::touch);
+  ASSERT_TRUE(pumpUntil([&] { return std::abs(screen().player().state().position - (from + 30'000)) < 1000; }));
+  ASSERT_TRUE(pumpUntil([&] { return !controls().slideTarget().has_value(); }));
+  // After a vertical drag that began at the very top, slides stay off until one begins lower.
+  const std::int64_t at = screen().player().state().position;
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 20}, {0, 100}, ui::PointerDevice::touch);
+  t.pump(ui::kDoubleTapTimeoutMs);
+  t.dragFrom({300, 400}, {320, 0}, ui::PointerDevice::touch);
+  t.pump(300);
+  EXPECT_LT(std::abs(screen().player().state().position - at), 500);
+  close();
+}
+
+TEST_F(ScreenControls, AVolumeChangeWakesTheLevelColumnAndShowsTheReadoutWhileTheControlsAreHidden) {
+  openPlaying(testing_media::longSmallClip());  // playing, so the controls hide on time
+  t.hover({640, 360});
+  // A key change wakes the column for 1.4 s; while it shows, its track takes a tap.
+  EXPECT_TRUE(t.sendKey("Up"));
+  t.pump(300);
+  const ui::Rect track = t.rect(ui::find::byKey("level-track"));
+  t.tapAt({track.x + track.width / 2, track.y + 2}, 1, ui::PointerDevice::mouse);
+  EXPECT_GT(controls().volume().volume(), 0.98);
+  EXPECT_FALSE(t.exists(ui::find::byKey("player-level-readout")));  // the column already shows it
+  t.pump(1400 + 300);
+  t.tapAt({track.x + track.width / 2, track.y + track.height - 2}, 1, ui::PointerDevice::mouse);
+  EXPECT_GT(controls().volume().volume(), 0.98);  // faded out: the pointer went through
+  // Hidden controls: a wheel notch shows the readout with its number for 700 ms, and they stay hidden.
+  t.pump(ControlsChrome::kHideMs + 50);
+  ASSERT_FALSE(controls().chrome().visible());
+  const double before = controls().volume().volume();
+  t.scroll({640, 360}, {0, 1}, ui::PointerDevice::mouse);  // one notch down
+  t.pump(16);
+  EXPECT_NEAR(controls().volume().volume(), before - 0.05, 1e-9);
+  EXPECT_TRUE(t.exists(ui::find::byKey("player-level-readout")));
+  EXPECT_TRUE(t.exists(ui::find::text(std::to_string(std::lround((before - 0.05) * 100)))));
+  EXPECT_FALSE(controls().chrome().visible());
+  t.pump(700);
+  EXPECT_FALSE(t.exists(ui::find::byKey("player-level-readout")));
+  close();
+}
+
+TEST(RateLabel, DropsTrailingZerosOfTwoDecimals) {
+  for (auto [rate, text] : std::vector<std::pair<double, std::string>>{
+           {2.0, "2x"}, {1.5, "1.5x"}, {1.25, "1.25x"}, {0.25, "0.25x"}, {1.10, "1.1x"}, {0.75, "0.75x"}}) {
+    EXPECT_EQ(rateLabel(rate), text) << rate;
+  }
+  EXPECT_TRUE(isNormalRate(1.005));
+  EXPECT_FALSE(isNormalRate(1.25));
+}
+
 TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
   ui::Tester t({.size = {400, 600}});
   std::optional<double> picked;
@@ -312,6 +437,21 @@ TEST_F(ScreenControls, GalleryPictures) {
     EXPECT_TRUE(t.paintPng((dir / ("player-controls-paused-" + at + ".png")).string()));
     close();
   }
+  // The audio tracks of a clip in two languages, over its picture.
+  t.setWindow({1280, 720});
+  openPlaying(testing_media::barsClip());
+  base::runUntil(screen().player().pause());
+  t.hover({640, 240});
+  t.sendKey("Down");  // the volume column beside the picture
+  t.pump(300);
+  EXPECT_TRUE(t.paintPng((dir / "player-level-column-1280x720.png").string()));
+  t.tap(ui::find::byKey("player-audio"));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Fr")); }));
+  t.pump(400);
+  EXPECT_TRUE(t.paintPng((dir / "player-tracks-two-languages-1280x720.png").string()));
+  ui::Navigator::of(t.state<BelowState>(ui::find::byType<Below>()).context()).pop();  // the panel
+  ASSERT_TRUE(pumpUntil([&] { return screen()._panelsOpen == 0; }));
+  close();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/i18n/tr.h"
 #include "core/widgets/app_icon.h"
+#include "features/player/controls/player_glyphs.h"
 #include "ui/canvas.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/gestures/press_recognizers.h"
@@ -25,22 +26,6 @@ constexpr double kMuted = 0.001;
 constexpr ui::Color kBoostRed{0xFFEF4444};
 
 double clamp01(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
-
-// A speaker with no, one or two waves.
-IconData speakerGlyph(int waves) {
-  auto path = [](const char* d) {
-    return IconElement{"path",
-                       {{"d", d},
-                        {"stroke", "currentColor"},
-                        {"strokeWidth", "1.8"},
-                        {"strokeLinecap", "round"},
-                        {"strokeLinejoin", "round"}}};
-  };
-  IconData icon = {path("M4 9.5H7.5L12 5.5V18.5L7.5 14.5H4Z")};
-  if (waves >= 1) icon.push_back(path("M15.5 9.5C16.4 10.9 16.4 13.1 15.5 14.5"));
-  if (waves >= 2) icon.push_back(path("M18.3 7C20.3 9.9 20.3 14.1 18.3 17"));
-  return icon;
-}
 
 class VolumeTrackPainter final : public ui::Painter {
  public:
@@ -147,10 +132,10 @@ ui::Ref VolumeBoostBar::build(ui::Context&) const {
   const bool muted = o.volume <= kMuted;
   const bool boosted = o.boost > 100;
   auto activity = o.onActivity;
-  ui::Ref glyph = AppIcon(speakerGlyph(muted             ? 0
-                                       : o.volume >= 0.5 ? 2
-                                                         : 1),
-                          {.size = 22, .color = boosted ? kBoostRed : ui::Color::white});
+  ui::Ref glyph = AppIcon(PlayerGlyphs::speaker(muted             ? 0
+                                                : o.volume >= 0.5 ? 2
+                                                                  : 1),
+                          {.size = 22, .stroke = 1.8, .color = boosted ? kBoostRed : ui::Color::white});
   ui::Ref mute =
       ui::MouseRegion({.cursor = ui::MouseCursor::click}, ui::GestureDetector({.onTap =
                                                                                    [activity, onMute = o.onMute] {
