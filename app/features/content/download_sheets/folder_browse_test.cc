@@ -173,8 +173,12 @@ class FolderSheetTest : public FolderTest {
     DownloadSheetArgs series = film(42);
     series.isSeries = true;
     series.title = "Night Rails";
-    base::spawn(showFilesDownloadSheet(*page, series, DownloadWay::app));
-    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Season 1")); }));
+    // From the in-app picker's first step, over the picker.
+    base::spawn(showReleaseFilesSheet(*page, series));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("browse-folders"))); }));
+    t.pump(400);
+    t.tap(ui::find::byKey(ui::Key("browse-folders")));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("season-row-0"))); }));
     t.pump(400);
     // One route under the app way: the season's folder opens at once.
     t.tap(ui::find::descendant(ui::find::byKey(ui::Key("season-row-0")), ui::find::text("Download")));

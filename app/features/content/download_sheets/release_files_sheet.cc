@@ -1,5 +1,7 @@
 #include "features/content/download_sheets/release_files_sheet.h"
 
+#include "features/content/download_sheets/download_entry.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -8,6 +10,8 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/content/download_sheets/download_batch.h"
+#include "features/content/download_sheets/download_entry.h"
+#include "features/content/download_sheets/download_scope.h"
 #include "features/content/download_sheets/file_starts.h"
 #include "features/content/download_sheets/sheet_icons.h"
 #include "features/content/download_sheets/sheet_kit.h"
@@ -408,7 +412,24 @@ ui::Ref ReleaseFilesSheetState::_body(ui::Context& cx, const std::vector<Release
     rows.push_back(std::move(r));
     rows.push_back(ui::Gap(8));
   }
+  // A series' whole Premium tree, folder by folder, in the files sheet over this one.
+  if (_picker.series() && at == 0)
+    rows.push_back(ui::Align({.alignment = ui::Alignment::centerLeft},
+                             SheetTextButton(
+                                 cx, tr("Browse all folders"), [this] { _browseFolders(); }, "browse-folders")));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+}
+
+void ReleaseFilesSheetState::_browseFolders() {
+  const auto scope = DownloadScope::peek(context());
+  const ReleaseFilesArgs& a = view().args;
+  DownloadSheetArgs args{.contentId = a.contentId,
+                         .isSeries = true,
+                         .backdropUrl = a.posterUrl,
+                         .runtimeMinutes = a.runtimeMinutes,
+                         .title = a.title};
+  if (scope) args.unlockPosterUrl = scope->unlockPosterUrl;
+  base::spawn(showFilesDownloadSheet(context(), std::move(args), DownloadWay::app));
 }
 
 }  // namespace bl

@@ -62,6 +62,7 @@ class ReleaseFilesSheetState : public ui::State<ReleaseFilesSheet> {
   base::Task<> _startEpisodes();
   base::Task<> _copyLink();
   void _closeSheet();
+  void _browseFolders();
   void _settleStart(ui::Context& root, bool declined, const std::optional<std::string>& refusal);
 
   ui::Ref _body(ui::Context& cx, const std::vector<ReleaseStep>& steps, std::size_t at);
