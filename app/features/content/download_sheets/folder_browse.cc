@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kMissingPages = 40;
 
-std::string pairKey(const DownloadFile& f) {
-  return std::to_string(f.channelId.value_or(0)) + ":" + std::to_string(f.messageId.value_or(0));
-}
-
 // Adds the page's files not met before; answers how many were new.
 std::size_t appendNew(std::vector<DownloadFile>& into, std::set<std::string>& seen, const PremiumFiles& page) {
   std::size_t added = 0;
@@ -38,6 +34,10 @@ base::Task<std::set<std::string>> ownedOrNone(std::int64_t contentId) {
 }
 
 }  // namespace
+
+std::string pairKey(const DownloadFile& f) {
+  return std::to_string(f.channelId.value_or(0)) + ":" + std::to_string(f.messageId.value_or(0));
+}
 
 std::vector<std::string> FolderBrowse::pathLabels() const {
   std::vector<std::string> out;

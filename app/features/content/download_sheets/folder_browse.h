@@ -18,6 +18,9 @@
 
 namespace bl {
 
+// A listed file's channel id and message id joined by ":", what tells repeated files apart.
+std::string pairKey(const DownloadFile& f);
+
 class FolderBrowse : public base::Notifier {
  public:
   explicit FolderBrowse(std::int64_t contentId) : _contentId(contentId) {}

@@ -12,6 +12,7 @@
 #include "features/content/download_sheets/download_batch.h"
 #include "features/content/download_sheets/download_scope.h"
 #include "features/content/download_sheets/file_starts.h"
+#include "features/content/download_sheets/folder_browse.h"
 #include "features/content/download_sheets/sheet_icons.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/download/data/episode_label.h"
@@ -31,10 +32,6 @@ std::string joined(const std::vector<std::string>& labels, const std::string& by
 }
 
 bool bothIds(const DownloadFile& f) { return f.channelId && f.messageId; }
-
-std::string pairKey(const DownloadFile& f) {
-  return std::to_string(f.channelId.value_or(0)) + ":" + std::to_string(f.messageId.value_or(0));
-}
 
 bool onDevice(const DownloadFile& f, const std::optional<std::string>& season, const std::set<std::string>& owned) {
   const auto label = episodeLabelOf(f.fileName, {.seasonLabel = season});
@@ -402,8 +399,7 @@ ui::Ref BrowsedFileRowState::build(ui::Context& cx) {
     text.push_back(ui::Gap(4));
     text.push_back(ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(line)));
   }
-  const std::string key =
-      std::to_string(a.file.channelId.value_or(0)) + ":" + std::to_string(a.file.messageId.value_or(0));
+  const std::string key = pairKey(a.file);
   ui::Refs row = {AppIcon(SheetIcons::file, {.size = 20, .color = c.mutedText}), ui::Gap(12),
                   ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(text))), ui::Gap(10)};
   const bool ids = bothIds(a.file);
