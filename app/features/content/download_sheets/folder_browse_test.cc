@@ -241,6 +241,20 @@ TEST_F(FolderSheetTest, TheFolderViewStartsWhatIsMissingInEpisodeOrderUnderTheSe
   EXPECT_FALSE(filesSheet().browse().browsing());
 }
 
+TEST_F(FolderSheetTest, WithoutPremiumASeasonWithAFolderOffersOnlyTheLockedRoute) {
+  serveTree(svc);
+  DownloadSheetArgs series = film(42);
+  series.isSeries = true;
+  base::spawn(showFilesDownloadSheet(*page, series, DownloadWay::app));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("season-row-0"))); }));
+  t.pump(400);
+  t.tap(ui::find::descendant(ui::find::byKey(ui::Key("season-row-0")), ui::find::text("Download")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Unlock with Premium")); }));
+  EXPECT_FALSE(t.exists(ui::find::text("Free on Telegram")));  // the app way drops the Telegram route
+  EXPECT_FALSE(filesSheet().browse().browsing());
+  EXPECT_TRUE(svc.requests("GET", kNode + "s1").empty());
+}
+
 // Season 1 in English, French and an unnamed track; season 2 in English and
 // French; season 3 in English and Spanish.
 SubtitleListing threeSeasons() {
