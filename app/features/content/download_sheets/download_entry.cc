@@ -51,8 +51,8 @@ base::Task<> showReleaseFilesSheet(ui::Context& cx, DownloadSheetArgs a) {
   co_await shown;
 }
 
-base::Task<> showFilesDownloadSheet(ui::Context& cx, DownloadSheetArgs a) {
-  const DownloadScopeData scope = scopeOf(a, DownloadWay::telegram);
+base::Task<> showFilesDownloadSheet(ui::Context& cx, DownloadSheetArgs a, DownloadWay way) {
+  const DownloadScopeData scope = scopeOf(a, way);
   const FilesSheetArgs sheet{.contentId = a.contentId, .isSeries = a.isSeries, .runtimeMinutes = a.runtimeMinutes};
   auto builder = [scope, sheet](ui::Context&) { return ui::make<DownloadScope>(scope, ui::make<FilesSheet>(sheet)); };
   auto shown = openSheet(cx, builder, std::nullopt);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/async/task.h"
+#include "features/content/download_sheets/download_scope.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -26,7 +27,8 @@ struct DownloadSheetArgs {
 
 // Complete when the sheet closes.
 base::Task<> showReleaseFilesSheet(ui::Context& cx, DownloadSheetArgs args);
-base::Task<> showFilesDownloadSheet(ui::Context& cx, DownloadSheetArgs args);
+// The files sheet; under the app way a series' seasons open their Premium folders inside it.
+base::Task<> showFilesDownloadSheet(ui::Context& cx, DownloadSheetArgs args, DownloadWay way = DownloadWay::telegram);
 
 // One flow at a time: a second call while one is open does nothing (declared
 // for the title page in features/content/download_sheet.h).

@@ -8,11 +8,14 @@
 #include "core/widgets/tactile.h"
 #include "features/content/download_sheets/download_scope.h"
 #include "features/content/download_sheets/file_rows.h"
+#include "features/content/download_sheets/node_list.h"
+#include "features/content/download_sheets/series_subtitles.h"
 #include "features/content/download_sheets/sheet_icons.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/content/download_sheets/sheet_sources.h"
 #include "features/content/download_sheets/subtitle_saving.h"
 #include "features/content/download_sheets/telegram_route.h"
+#include "features/download/data/episode_label.h"
 #include "features/download/download_prefs.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
@@ -29,6 +32,9 @@ void FilesSheetState::initState() {
   const bool telegram = telegramWay(context());
   _listing = std::make_unique<DownloadSheetListing>(view().args.isSeries, telegram);
   _subs.add(_listing->listen([this] { setState([] {}); }));
+  _browse = std::make_unique<FolderBrowse>(view().args.contentId);
+  _subs.add(_browse->listen([this] { setState([] {}); }));
+  _browse->onFilesListed = [this] { base::spawn(_loadBrowsedSubs()); };
   _subs.add(_search.textChanges().listen([this] { setState([&] { _listing->filters().setSearch(_search.text()); }); }));
   base::spawn(_load());
 }
@@ -53,11 +59,50 @@ base::Task<> FilesSheetState::_load() {
                                }};
   auto loading = _listing->load(std::move(sources));
   co_await loading;
-  if (!alive || _listing->isSeries()) co_return;
+  if (!alive) co_return;
+  if (_listing->isSeries()) {
+    auto series = _loadSeriesSubs();
+    co_await series;
+    co_return;
+  }
   auto listing = SubtitleDownloadApi::list(id);
   auto subs = co_await listing;
   if (!alive || _listing->isSeries() || !subs) co_return;
   setState([&] { _movieSubs = std::move(subs->movie); });
+}
+
+base::Task<> FilesSheetState::_loadSeriesSubs() {
+  auto alive = _alive.guard();
+  auto listing = SubtitleDownloadApi::list(view().args.contentId);
+  auto answer = co_await listing;
+  if (!alive || !_listing->isSeries() || !answer) co_return;
+  setState([&] { _seriesSubs = std::move(answer); });
+}
+
+base::Task<> FilesSheetState::_loadBrowsedSubs() {
+  auto alive = _alive.guard();
+  const int generation = _browse->generation();
+  std::vector<std::string> labels;
+  for (const auto& f : _browse->files())
+    if (auto l = episodeLabelOf(f.fileName)) labels.push_back(*l);
+  std::optional<SubtitleListing> listing = _seriesSubs;
+  if (!listing) {
+    auto asking = SubtitleDownloadApi::list(view().args.contentId);
+    listing = co_await asking;
+  }
+  if (!alive || !listing || generation != _browse->generation()) co_return;
+  std::map<std::string, std::vector<CatalogueSubTrack>> byLabel;
+  for (const auto& e : listing->episodes) {
+    auto& tracks = byLabel[episodeLabelFor(e.season, e.episode)];
+    tracks.insert(tracks.end(), e.tracks.begin(), e.tracks.end());
+  }
+  setState([&] {
+    if (!_seriesSubs) _seriesSubs = listing;
+    _browsedSubs.clear();
+    for (const auto& l : labels)
+      if (auto at = byLabel.find(l); at != byLabel.end() && !at->second.empty()) _browsedSubs[l] = at->second;
+    _browsedSubsGeneration = generation;
+  });
 }
 
 base::Task<> FilesSheetState::_openSort() {
@@ -80,10 +125,17 @@ ui::Ref FilesSheetState::build(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
   auto scope = DownloadScope::of(cx);
   ui::Refs list;
-  if (_listing->isSeries())
+  if (_listing->isSeries() && !_listing->loading() && _browse->browsing()) {
+    list = {_nodeList()};
+    if (auto subs = _browsedSubtitles(cx)) list.push_back(subs);
+  } else if (_listing->isSeries()) {
     list = _seasonList(cx);
-  else
+    if (!_listing->loading() && _seriesSubs)
+      list.push_back(ui::Padding({.horizontal = 20, .top = 18},
+                                 ui::make<SeriesSubtitleSection>(view().args.contentId, *_seriesSubs)));
+  } else {
     list = _filmList(cx);
+  }
   const ui::MediaData* media = ui::MediaQuery::maybeOf(cx);
   const double height = media ? media->size.height - media->viewInsets.bottom : 720;
   ui::Ref content = ui::ConstrainedBox(
@@ -111,11 +163,17 @@ ui::Refs FilesSheetState::_seasonList(ui::Context& cx) {
   for (std::size_t i = 0; i < seasons.size(); ++i) {
     const DownloadSeason season = seasons[i];
     auto alive = _alive.guard();
-    SeasonRowArgs args{.season = season, .telegram = [this, season, contentId, alive] {
-                         if (!alive) return;
-                         TelegramTap tap{.contentId = contentId, .seasonLabel = season.label};
-                         base::spawn(TelegramRoute::take(context(), alive, season.url, {.tap = tap}));
-                       }};
+    SeasonRowArgs args{.season = season,
+                       .browse =
+                           [this, season, alive] {
+                             if (alive && season.node) base::spawn(_browse->openNode(*season.node));
+                           },
+                       .telegram =
+                           [this, season, contentId, alive] {
+                             if (!alive) return;
+                             TelegramTap tap{.contentId = contentId, .seasonLabel = season.label};
+                             base::spawn(TelegramRoute::take(context(), alive, season.url, {.tap = tap}));
+                           }};
     rows.push_back(ui::Padding({.horizontal = 20, .vertical = 4},
                                ui::make<SeasonRow>(std::move(args), ui::Key("season-row-" + std::to_string(i)))));
   }
@@ -234,18 +292,41 @@ ui::Refs FilesSheetState::_filmList(ui::Context& cx) {
 }
 
 ui::Ref FilesSheetState::_subtitles(ui::Context& cx) {
-  const AppColors& c = AppColors::of(cx);
-  ui::Refs rows = {
-      ui::Text("SUBTITLES", {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}}),
-      ui::Gap(10)};
-  if (_movieSubs->empty())
-    rows.push_back(ui::Text(tr("No subtitles in the library yet"), {.style = {.size = 14, .color = c.mutedText}}));
-  for (const auto& t : *_movieSubs) {
-    rows.push_back(ui::make<SubtitleRow>(view().args.contentId, t, std::nullopt, ui::Key("title/" + t.key)));
-    rows.push_back(ui::Gap(8));
-  }
-  return ui::Padding({.horizontal = 20, .top = 18},
-                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows)));
+  std::vector<SubtitleEntry> entries;
+  for (const auto& t : *_movieSubs) entries.push_back({.track = t});
+  return ui::Padding({.horizontal = 20, .top = 18}, SubtitleSection(cx, view().args.contentId, entries));
+}
+
+ui::Ref FilesSheetState::_nodeList() {
+  FolderBrowse& b = *_browse;
+  NodeListArgs a{.pathLabels = b.pathLabels(),
+                 .folders = b.folders(),
+                 .files = b.files(),
+                 .owned = b.owned(),
+                 .loading = b.loading(),
+                 .failed = b.failed(),
+                 .hasMore = b.hasMore(),
+                 .loadingMore = b.loadingMore(),
+                 .back = [&b] { b.browseBack(); },
+                 .retry = [&b] { base::spawn(b.openNode(b.path().back(), false)); },
+                 .open = [&b](DownloadNode node) { base::spawn(b.openNode(std::move(node))); },
+                 .more = [&b] { base::spawn(b.loadMore()); },
+                 .missingFiles =
+                     [&b](DownloadNode node, std::optional<std::string> season) {
+                       return b.missingFilesOf(std::move(node), std::move(season));
+                     }};
+  if (!b.path().empty()) a.openFolder = b.path().back();
+  return ui::make<NodeList>(std::move(a));
+}
+
+// The open folder's episodes' library tracks, labels in order.
+ui::Ref FilesSheetState::_browsedSubtitles(ui::Context& cx) {
+  const FolderBrowse& b = *_browse;
+  if (b.loading() || b.failed() || b.files().empty() || _browsedSubsGeneration != b.generation()) return nullptr;
+  std::vector<SubtitleEntry> entries;
+  for (const auto& [label, tracks] : _browsedSubs)
+    for (const auto& t : tracks) entries.push_back({.track = t, .episodeLabel = label});
+  return ui::Padding({.horizontal = 20, .top = 18}, SubtitleSection(cx, view().args.contentId, entries));
 }
 
 }  // namespace bl

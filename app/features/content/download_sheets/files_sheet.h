@@ -4,6 +4,7 @@
 // season opens its Telegram link.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
 #include "features/content/data/download_sheet_listing.h"
+#include "features/content/download_sheets/folder_browse.h"
+#include "features/download/subtitle_download_api.h"
 #include "features/player/data/catalogue_subtitles.h"
 #include "ui/editing/text_editing.h"
 #include "ui/key.h"
@@ -38,10 +41,15 @@ class FilesSheetState : public ui::State<FilesSheet> {
   ui::Ref build(ui::Context& cx) override;
 
   const DownloadSheetListing& listing() const { return *_listing; }
+  const FolderBrowse& browse() const { return *_browse; }
 
  private:
   base::Task<> _load();
   base::Task<> _openSort();
+  base::Task<> _loadSeriesSubs();
+  base::Task<> _loadBrowsedSubs();
+  ui::Ref _nodeList();
+  ui::Ref _browsedSubtitles(ui::Context& cx);
   ui::Refs _filmList(ui::Context& cx);
   ui::Refs _seasonList(ui::Context& cx);
   ui::Ref _chips(ui::Context& cx);
@@ -49,11 +57,16 @@ class FilesSheetState : public ui::State<FilesSheet> {
   ui::Ref _subtitles(ui::Context& cx);
 
   std::unique_ptr<DownloadSheetListing> _listing;
+  std::unique_ptr<FolderBrowse> _browse;
   ui::TextEditingController _search;
   base::Subscriptions _subs;
   ui::GlobalKey _sortAnchor;
   bool _sortOpen = false;
   std::optional<std::vector<CatalogueSubTrack>> _movieSubs;  // a film's library tracks, once read
+  std::optional<SubtitleListing> _seriesSubs;
+  // The open folder's episodes' tracks by episode label, for the folder of that generation.
+  std::map<std::string, std::vector<CatalogueSubTrack>> _browsedSubs;
+  std::optional<int> _browsedSubsGeneration;
   base::AliveFlag _alive;
 };
 

@@ -31,4 +31,9 @@ inline const IconData subtitles = {path("M4 6H20C20.6 6 21 6.4 21 7V17C21 17.6 2
                                    path("M6.5 14H11"), path("M13 14H17.5"), path("M6.5 11H9"), path("M11 11H17.5")};
 inline const IconData search = {circle("11", "11", "6.5"), path("M16 16L20 20")};
 
+inline const IconData archive = {path("M4 5.5H20V9H4Z"),
+                                 path("M5.5 9V18.5C5.5 19.1 5.9 19.5 6.5 19.5H17.5"
+                                      "C18.1 19.5 18.5 19.1 18.5 18.5V9"),
+                                 path("M10 12.5H14")};
+
 }  // namespace bl::SheetIcons

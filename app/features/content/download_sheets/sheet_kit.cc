@@ -168,11 +168,6 @@ ui::Ref SheetChip(ui::Context& cx, ChipOptions o) {
 
 ui::Ref ChipSection(ui::Context& cx, const std::string& title, ui::Refs chips) {
   const AppColors& c = AppColors::of(cx);
-  ui::Refs spaced;
-  for (auto& chip : chips) {
-    if (!spaced.empty()) spaced.push_back(ui::Gap(8));
-    spaced.push_back(std::move(chip));
-  }
   return ui::Keyed(
       ui::Key("chips-" + title),
       ui::Column(
@@ -180,10 +175,18 @@ ui::Ref ChipSection(ui::Context& cx, const std::string& title, ui::Refs chips) {
           {ui::Padding({.horizontal = 20},
                        ui::Text(upperText(title),
                                 {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}})),
-           ui::Gap(8),
-           ui::Sized({.height = 32},
-                     ui::ScrollView({.axis = ui::ScrollAxis::horizontal, .padding = ui::Insets::symmetric(20, 0)},
-                                    ui::Row({}, std::move(spaced))))}));
+           ui::Gap(8), ChipRow(std::move(chips))}));
+}
+
+ui::Ref ChipRow(ui::Refs chips, double inset) {
+  ui::Refs spaced;
+  for (auto& chip : chips) {
+    if (!spaced.empty()) spaced.push_back(ui::Gap(8));
+    spaced.push_back(std::move(chip));
+  }
+  return ui::Sized({.height = 32},
+                   ui::ScrollView({.axis = ui::ScrollAxis::horizontal, .padding = ui::Insets::symmetric(inset, 0)},
+                                  ui::Row({}, std::move(spaced))));
 }
 
 ui::Ref SheetBadge(std::string text, BadgeLook look, ui::Key key) {

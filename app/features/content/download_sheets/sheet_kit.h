@@ -58,6 +58,8 @@ struct ChipOptions {
 ui::Ref SheetChip(ui::Context& cx, ChipOptions o);
 // A titled row of chips that scrolls sideways, keyed "chips-<title>".
 ui::Ref ChipSection(ui::Context& cx, const std::string& title, ui::Refs chips);
+// One row of chips 8 apart that scrolls sideways, inset at both ends.
+ui::Ref ChipRow(ui::Refs chips, double inset = 20);
 
 struct BadgeLook {
   ui::Color fill;

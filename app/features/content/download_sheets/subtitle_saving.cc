@@ -127,11 +127,34 @@ ui::Ref SubtitleRowState::build(ui::Context& cx) {
                           ui::Gap(12), button}));
 }
 
+ui::Ref SubtitleSection(ui::Context& cx, std::int64_t contentId, const std::vector<SubtitleEntry>& entries,
+                        ui::Ref above, std::shared_ptr<std::set<std::string>> saved) {
+  const AppColors& c = AppColors::of(cx);
+  ui::Refs rows = {
+      ui::Text("SUBTITLES", {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}}),
+      ui::Gap(10)};
+  if (above) {
+    rows.push_back(std::move(above));
+    rows.push_back(ui::Gap(10));
+  }
+  if (entries.empty())
+    rows.push_back(ui::Text(tr("No subtitles in the library yet"), {.style = {.size = 14, .color = c.mutedText}}));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i) rows.push_back(ui::Gap(8));
+    const SubtitleEntry& e = entries[i];
+    const std::string id = e.episodeLabel.value_or("title") + "/" + e.track.key;
+    rows.push_back(ui::make<SubtitleRow>(contentId, e.track, e.episodeLabel, ui::Key(id), saved));
+  }
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+}
+
 base::Task<> SubtitleRowState::_save() {
   if (_saving || _saved) co_return;
   auto alive = _alive.guard();
   setState([&] { _saving = true; });
   const auto scope = DownloadScope::peek(context());
+  const auto savedSet = view().saved;  // outlives the row, so a rebuilt row shows saved
+  const std::string rowId = view().rowId();
   SubtitleSave save{.contentId = view().contentId,
                     .episodeLabel = view().episodeLabel,
                     .isSeries = view().episodeLabel.has_value(),
@@ -145,6 +168,7 @@ base::Task<> SubtitleRowState::_save() {
     co_await base::delay(kExtractWaitMs);
     if (!alive) co_return;
   }
+  if (answer.path && savedSet) savedSet->insert(rowId);
   if (!alive) co_return;
   setState([&] {
     _saving = false;

@@ -4,8 +4,11 @@
 // and the row that offers it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
@@ -33,23 +36,37 @@ struct SubtitleSaved {
 std::string subtitleFileName(const std::optional<std::string>& stem, const SubtitleSave& save);
 base::Task<SubtitleSaved> saveCatalogueSubtitle(SubtitleSave save);
 
+struct SubtitleEntry {
+  CatalogueSubTrack track;
+  std::optional<std::string> episodeLabel;
+};
+// "SUBTITLES", the block above the rows, then one row per entry ("No subtitles in the library yet" without any).
+ui::Ref SubtitleSection(ui::Context& cx, std::int64_t contentId, const std::vector<SubtitleEntry>& entries,
+                        ui::Ref above = nullptr, std::shared_ptr<std::set<std::string>> saved = nullptr);
+
 // One track with its save button; the title text is the language's name and the episode.
 class SubtitleRow : public ui::StatefulView {
  public:
+  // saved: row ids kept saved across rebuilds (a series section's), or none.
   SubtitleRow(std::int64_t contentId, CatalogueSubTrack track, std::optional<std::string> episodeLabel,
-              ui::Key key = {})
+              ui::Key key = {}, std::shared_ptr<std::set<std::string>> saved = nullptr)
       : StatefulView(std::move(key)),
         contentId(contentId),
         track(std::move(track)),
-        episodeLabel(std::move(episodeLabel)) {}
+        episodeLabel(std::move(episodeLabel)),
+        saved(std::move(saved)) {}
   const std::int64_t contentId;
   const CatalogueSubTrack track;
   const std::optional<std::string> episodeLabel;
+  const std::shared_ptr<std::set<std::string>> saved;
+  // The episode label (or "title") and the track's key.
+  std::string rowId() const { return episodeLabel.value_or("title") + "/" + track.key; }
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
 class SubtitleRowState : public ui::State<SubtitleRow> {
  public:
+  void initState() override { _saved = view().saved && view().saved->contains(view().rowId()); }
   ui::Ref build(ui::Context& cx) override;
   bool saved() const { return _saved; }
 

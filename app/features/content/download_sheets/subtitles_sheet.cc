@@ -3,9 +3,9 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "features/content/download_sheets/download_scope.h"
+#include "features/content/download_sheets/series_subtitles.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/content/download_sheets/subtitle_saving.h"
-#include "features/download/data/episode_label.h"
 #include "features/shell/app_sheet.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -60,25 +60,12 @@ ui::Ref SubtitlesSheetState::build(ui::Context& cx) {
         cx, tr("Subtitles could not be loaded") + "\n" + tr("Check your connection and try again."),
         [this] { base::spawn(_load()); }, tr("Try again")));
   } else {
-    body.push_back(
-        ui::Text("SUBTITLES", {.style = {.size = 11, .weight = 600, .color = c.mutedText, .letterSpacing = 0.8}}));
-    body.push_back(ui::Gap(10));
-    ui::Refs rows;
     if (episodicListing(*_listing, view().args.isSeries)) {
-      for (const auto& e : _listing->episodes) {
-        const std::string label = episodeLabelFor(e.season, e.episode);
-        for (const auto& t : e.tracks)
-          rows.push_back(ui::make<SubtitleRow>(id, t, label, ui::Key(label + "/" + t.key)));
-      }
+      body.push_back(ui::make<SeriesSubtitleSection>(id, *_listing));
     } else {
-      for (const auto& t : _listing->movie)
-        rows.push_back(ui::make<SubtitleRow>(id, t, std::nullopt, ui::Key("title/" + t.key)));
-    }
-    if (rows.empty())
-      body.push_back(ui::Text(tr("No subtitles in the library yet"), {.style = {.size = 14, .color = c.mutedText}}));
-    for (auto& r : rows) {
-      body.push_back(std::move(r));
-      body.push_back(ui::Gap(8));
+      std::vector<SubtitleEntry> entries;
+      for (const auto& t : _listing->movie) entries.push_back({.track = t});
+      body.push_back(SubtitleSection(cx, id, entries));
     }
   }
   const ui::MediaData* media = ui::MediaQuery::maybeOf(cx);
