@@ -143,6 +143,13 @@ class RenderBox {
   // True when, within area (local), this box paints only its children as paintsOnlyChildren says,
   // over nothing but one opaque colour of its own: pixels moved within area stay right.
   virtual bool paintsFlatUnder(const Rect& area) const { return paintsOnlyChildren(); }
+  // The local rectangle this box fills with opaque pixels whenever it paints (empty: none), so
+  // the stage need not clear what lies under it first.
+  virtual Rect opaqueRect() const { return {}; }
+  // True when the children's pixels reach the surface as they paint them: placed by
+  // applyPaintTransform, clipped at most to paintBounds() when clipsChildren(), with no opacity or
+  // group of this box's own; what the box paints itself goes under or over them.
+  virtual bool passesChildrenThrough() const { return paintsOnlyChildren(); }
   // A viewport whose content moved as a whole since its last paint fills this in and answers true,
   // so the stage may move the old pixels instead of repainting them.
   struct ContentShift {

@@ -69,6 +69,7 @@ struct FrameStats {
   Rect damage;           // device pixels (bounding box)
   Rect repainted;        // the part of damage painted afresh, not moved (bounding box)
   bool shifted = false;  // a viewport's pixels were moved by its scroll instead of repainted
+  bool covered = false;  // the damage lay under opaque pixels painted anyway: it was not cleared first
 };
 
 class Stage {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "opaque_cover.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
@@ -514,6 +515,15 @@ void Stage::paintFrame() {
   _paintDirty.clear();
 }
 
+namespace {
+// Clearing a small region costs less than looking for what covers it.
+bool worthCoverSearch(const cairo_region_t* region) {
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(region, &e);
+  return std::int64_t(e.width) * e.height >= 256 * 256;
+}
+}  // namespace
+
 bool Stage::paintOnce(RenderBox& root) {
   cairo_t* cr = cairo_create(_surface);
   const int n = cairo_region_num_rectangles(_paintRegion);
@@ -523,11 +533,15 @@ bool Stage::paintOnce(RenderBox& root) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
   cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, _background.red() / 255.0, _background.green() / 255.0, _background.blue() / 255.0,
-                        _background.opacity());
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  _stats.covered =
+      worthCoverSearch(_paintRegion) && detail::coveredOpaquely(root, _paintRegion, _media.devicePixelRatio);
+  if (!_stats.covered) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, _background.red() / 255.0, _background.green() / 255.0, _background.blue() / 255.0,
+                          _background.opacity());
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;

@@ -224,6 +224,76 @@ TEST(TextureView, TellsTheBufferItsSizeAndCopiesAFrameOfThatSizeUnscaled) {
   EXPECT_EQ(frames->shownSize(), (PixelBuffer::Extent{60, 160}));
 }
 
+// Frames whose damage lies under an opaque picture or colour skip clearing it first; wherever
+// something shows through, the damage is cleared. Either way each frame matches a fresh paint.
+TEST(TextureView, DamageUnderOpaquePixelsIsNotClearedYetFramesMatchAFreshPaint) {
+  std::vector<PixelBufferRef> pictures;
+  for (std::uint32_t rgb : {0x00204080u, 0x00806020u}) {
+    pictures.push_back(PixelBuffer::make());
+    fill(pictures.back(), 160, 90, rgb);
+  }
+  const Color bars = Color::black;
+  struct Case {
+    const char* name;
+    double dpr;
+    std::function<Ref(int step)> cover;
+    bool covered;
+  };
+  const std::vector<Case> cases = {
+      {"a picture over the window", 1, [&](int i) { return TextureView(pictures[i % 2], {.bars = bars}); }, true},
+      {"the same at 1.5", 1.5, [&](int i) { return TextureView(pictures[i % 2], {.bars = bars}); }, true},
+      {"a picture over the left half", 1,
+       [&](int i) {
+         return Positioned({.left = 0, .top = 0, .width = 300, .height = 400},
+                           TextureView(pictures[i % 2], {.bars = bars}));
+       },
+       false},
+      {"a picture with see-through bars", 1, [&](int i) { return TextureView(pictures[i % 2]); }, false},
+      {"a faded picture", 1, [&](int i) { return Opacity(0.5, TextureView(pictures[i % 2], {.bars = bars})); }, false},
+      {"a picture at a fractional place", 1.5,
+       [&](int i) {
+         return Positioned({.left = 0.3, .top = 0.3, .right = 0.3, .bottom = 0.3},
+                           TextureView(pictures[i % 2], {.bars = bars}));
+       },
+       false},
+      {"an opaque colour", 1, [&](int i) { return ColoredBox(Color(0xFF103050u + unsigned(i) * 0x100000u)); }, true},
+      {"a rounded colour", 1,
+       [&](int i) { return DecoratedBox({.color = Color(0xFF103050u + unsigned(i) * 0x100000u), .radius = 6}); },
+       false},
+  };
+  // A translucent square crossing the window, from the uncovered right to the left.
+  auto scene = [&](const Case& c, int step) {
+    const double left = std::vector<double>{420, 100, 250, 480}[std::size_t(step)];
+    return Stack({.fit = StackFit::expand},
+                 {c.cover(step),
+                  Positioned({.left = left, .top = 40, .width = 60, .height = 60}, ColoredBox(Color(0x80FF0000)))});
+  };
+  auto pixels = [](cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const auto* d = cairo_image_surface_get_data(s);
+    return std::vector<unsigned char>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow({600, 400}, c.dpr);
+    live.setRoot(scene(c, 0));
+    live.frame(0);
+    for (int step = 1; step < 4; ++step) {
+      live.setRoot(scene(c, step));
+      live.frame(step * 16);
+      EXPECT_EQ(live.lastFrame().covered, c.covered) << "step " << step;
+      Stage fresh;
+      fresh.setBackground(Color::white);
+      fresh.setWindow({600, 400}, c.dpr);
+      fresh.setRoot(scene(c, step));
+      fresh.frame(0);
+      ASSERT_EQ(pixels(live.surface()), pixels(fresh.surface())) << "step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ui
 

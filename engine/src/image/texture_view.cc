@@ -43,6 +43,11 @@ struct RenderTexture final : RenderBox {
       markNeedsPaint();
     }
   }
+  // Opaque bars fill what an opaque picture leaves of the box (all of it before the first frame).
+  Rect opaqueRect() const override {
+    if (!_p.buffer || !_p.buffer->opaque() || _p.o.bars.alpha() != 255) return {};
+    return Rect::fromOffsetSize({}, size());
+  }
   Size frameSize() const { return _p.buffer ? Size{double(_p.buffer->width()), double(_p.buffer->height())} : Size{}; }
   void performLayout() override {
     _laidOutFrame = frameSize();

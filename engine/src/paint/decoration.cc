@@ -386,6 +386,13 @@ struct RenderDecorated final : RenderBox {
   }
   bool hitTestSelf(Offset p) override { return !_p.d.color.isTransparent() || !_p.d.gradient.isNone() || _p.d.image; }
   bool paintsOnlyChildren() const override { return _p.d.isEmpty(); }
+  // What it paints goes under its child (and a border over it); the child's pixels are its own.
+  bool passesChildrenThrough() const override { return true; }
+  Rect opaqueRect() const override {
+    const Decoration& d = _p.d;
+    if (d.color.alpha() != 255 || d.shape != Shape::rectangle || !d.radius.isZero()) return {};
+    return Rect::fromOffsetSize({}, size());
+  }
   // A plain opaque fill: away from its rounded corners it is the same colour everywhere.
   bool paintsFlatUnder(const Rect& area) const override {
     const Decoration& d = _p.d;

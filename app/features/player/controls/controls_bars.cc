@@ -233,14 +233,16 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
       {.gradient = ui::Gradient::linear({ui::Color::black.withOpacity(0.7), ui::Color::black.withOpacity(0.18),
                                          ui::Color::black.withOpacity(0.35), ui::Color::black.withOpacity(0.9)},
                                         ui::Alignment::topCenter, ui::Alignment::bottomCenter, {0, 0.22, 0.6, 1})});
-  ui::Ref column = ui::Column({hideWhileScrubbing(topBar), ui::Spacer(), clockRow, hideWhileScrubbing(actionRow)});
+  // Each bar keeps its pixels in a layer of its own, laid down again over every new video frame.
+  ui::Ref column = ui::Column({hideWhileScrubbing(ui::RepaintBoundary(topBar)), ui::Spacer(),
+                               ui::RepaintBoundary(clockRow), hideWhileScrubbing(ui::RepaintBoundary(actionRow))});
   ui::Ref scrim = pictureLayer(ui::Stack({.fit = ui::StackFit::expand}, {shade, column}), size);
   const ui::Insets band = PlayerControlMetrics::transportBand(size);
   ui::GestureOptions drags;  // the band takes the drags, not the hold
   addDrags(drags, size);
   ui::Ref transportLayer = ui::GestureDetector(
       std::move(drags), ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
-                                    ui::Center(hideWhileScrubbing(transport))));
+                                    ui::Center(hideWhileScrubbing(ui::RepaintBoundary(transport)))));
   return ui::Stack({.fit = ui::StackFit::expand}, {scrim, transportLayer, hideWhileScrubbing(levelColumn(size))});
 }
 

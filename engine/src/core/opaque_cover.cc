@@ -1,0 +1,72 @@
+#include "opaque_cover.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "ui/render_box.h"
+
+namespace ui::detail {
+
+namespace {
+
+// Boxes looked at before giving up: a long list would cost more than the clear it saves.
+constexpr int kMaxVisits = 4096;
+
+struct Search {
+  double dpr;
+  std::vector<cairo_rectangle_int_t> covers;
+  int visits = 0;
+
+  // The whole device pixels inside r (logical pixels of the stage).
+  void addCover(const Rect& r) {
+    const int l = int(std::ceil(r.x * dpr - 1e-6)), t = int(std::ceil(r.y * dpr - 1e-6));
+    const int rr = int(std::floor(r.right() * dpr + 1e-6)), b = int(std::floor(r.bottom() * dpr + 1e-6));
+    if (rr > l && b > t) covers.push_back({l, t, rr - l, b - t});
+  }
+
+  void visit(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
+    if (++visits > kMaxVisits || box.failed()) return;
+    if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
+      const Rect placed = own.translate(at);
+      addCover(clip ? placed.intersect(*clip) : placed);
+    }
+    if (box.isRepaintBoundary() || !box.passesChildrenThrough()) return;
+    std::optional<Rect> inner = clip;
+    if (box.clipsChildren()) {
+      const Rect bounds = box.paintBounds().translate(at);
+      inner = clip ? clip->intersect(bounds) : bounds;
+    }
+    for (const RenderBox* c : box.children()) {
+      cairo_matrix_t m;
+      cairo_matrix_init_identity(&m);
+      box.applyPaintTransform(*c, m);
+      if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) continue;
+      visit(*c, at + Offset{m.x0, m.y0}, inner);
+    }
+  }
+
+  bool contains(const cairo_rectangle_int_t& r) const {
+    for (const cairo_rectangle_int_t& c : covers) {
+      if (r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
+  Search search{devicePixelRatio, {}};
+  search.visit(root, {}, std::nullopt);
+  if (search.visits > kMaxVisits || search.covers.empty()) return false;
+  const int n = cairo_region_num_rectangles(region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    if (!search.contains(r)) return false;
+  }
+  return n > 0;
+}
+
+}  // namespace ui::detail

@@ -1,0 +1,18 @@
+#pragma once
+// Where a frame's damage lies under opaque pixels painted this frame (a video picture with its
+// bars), clearing it to the background first only costs a pass over memory that is then
+// painted over anyway.
+#include <cairo.h>
+
+namespace ui {
+class RenderBox;
+}
+
+namespace ui::detail {
+
+// True when every rectangle of region (device pixels of the stage) lies in whole device pixels
+// that one box under root fills opaquely when painted, reached through boxes that pass their
+// children's pixels through unchanged.
+bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio);
+
+}  // namespace ui::detail
