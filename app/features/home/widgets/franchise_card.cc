@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/cdn_image.h"
 #include "core/formats.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -12,6 +11,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
+#include "features/home/widgets/lineup_rails.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
@@ -23,15 +23,6 @@ namespace {
 
 using M = FranchiseCardMetrics;
 
-ui::Ref picture(ui::Context& cx, const std::string& address, double width, ui::Color surface) {
-  const int px = static_cast<int>(std::lround(width * ui::MediaQuery::of(cx).devicePixelRatio));
-  ui::Refs layers = {ui::ColoredBox(surface)};
-  if (!address.empty())
-    layers.push_back(ui::Image(cdnProvider(address, CdnBuckets::forPixels(px), px),
-                               {.fit = ui::BoxFit::cover, .decodeWidth = px, .fadeInMs = 200}));
-  return ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
-}
-
 ui::Ref shelf(const std::vector<FranchiseEntry>& entries, double column, double inner) {
   return ui::Builder([entries, column, inner](ui::Context& cx) {
     const AppColors& p = c(cx);
@@ -40,7 +31,7 @@ ui::Ref shelf(const std::vector<FranchiseEntry>& entries, double column, double 
     ui::Refs layers;
     if (shown > 0) {
       // The first poster, blurred and faint, behind the fan.
-      layers.push_back(ui::PositionedFill(ui::Opacity(0.45, picture(cx, entries[0].poster, column / 2, p.card))));
+      layers.push_back(ui::PositionedFill(ui::Opacity(0.45, HomeStill(entries[0].poster, column / 2))));
       layers.push_back(ui::PositionedFill(ui::BackdropBlur(14, ui::ColoredBox(p.card.withOpacity(0.35)))));
     } else {
       layers.push_back(ui::PositionedFill(
@@ -55,8 +46,8 @@ ui::Ref shelf(const std::vector<FranchiseEntry>& entries, double column, double 
               ui::Key("franchise-poster-" + std::to_string(i)),
               ui::Box({.decoration = {.radius = 8,
                                       .shadows = {{.color = ui::Color(0x66000000), .offset = {2, 4}, .blur = 10}}}},
-                      ui::ClipRRect(ui::Radius(8), picture(cx, entries[static_cast<std::size_t>(i)].poster,
-                                                           M::kPosterWidth, p.card))))));
+                      ui::ClipRRect(ui::Radius(8),
+                                    HomeStill(entries[static_cast<std::size_t>(i)].poster, M::kPosterWidth))))));
     return ui::ClipRect(ui::Stack({.fit = ui::StackFit::expand}, std::move(layers)));
   });
 }

@@ -3,15 +3,14 @@
 #include <memory>
 
 #include "core/i18n/tr.h"
-#include "core/widgets/app_scroll_physics.h"
 #include "core/widgets/rail_arrows.h"
 #include "features/home/widgets/franchise_card.h"
 #include "features/home/widgets/home_views.h"
+#include "features/home/widgets/lineup_rails.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
-#include "ui/scroll/scrollable.h"
 
 namespace bl {
 namespace {
@@ -34,24 +33,14 @@ base::Slot<void(ui::Context&, const std::string&, const std::string&, const std:
 ui::Ref FranchisesRail(std::vector<ApiFranchise> franchises) {
   if (franchises.empty()) return RailNote(tr("No franchises featured today."));
   auto list = std::make_shared<const std::vector<ApiFranchise>>(std::move(franchises));
-  ui::Ref rail = ui::LazyList(
-      {.axis = ui::ScrollAxis::horizontal,
-       .physics = AppScrollPhysics::bouncing(),
-       .itemCount = static_cast<int>(list->size()),
-       .itemExtent = kItemExtent,
-       .builder =
-           [list](ui::Context& cx, int i) {
-             const ApiFranchise& f = (*list)[static_cast<std::size_t>(i)];
-             return ui::Padding(
-                 {.right = 14},
-                 ui::make<FranchiseCard>(
-                     FranchiseCardOptions{
-                         .franchise = franchiseItemOf(f),
-                         .onTap = [&cx, f] { FranchiseLinks::openFranchise(cx, f.name, f.slug, f.description); },
-                         .width = kCardWidth},
-                     ui::Key("franchise-" + f.slug)));
-           },
-       .padding = ui::Insets::symmetric(16, 0)});
+  ui::Ref rail = HomeRailList(static_cast<int>(list->size()), kItemExtent, [list](ui::Context& cx, int i) {
+    const ApiFranchise& f = (*list)[static_cast<std::size_t>(i)];
+    auto open = [&cx, f] { FranchiseLinks::openFranchise(cx, f.name, f.slug, f.description); };
+    return ui::Padding({.right = 14},
+                       ui::make<FranchiseCard>(
+                           FranchiseCardOptions{.franchise = franchiseItemOf(f), .onTap = open, .width = kCardWidth},
+                           ui::Key("franchise-" + f.slug)));
+  });
   return ui::make<ArrowedRail>(FranchiseCardMetrics::kHeight, rail);
 }
 

@@ -37,8 +37,6 @@ constexpr double kSpotlightMax = 760;
 
 using Titles = std::shared_ptr<const std::vector<ApiContent>>;
 
-std::string pictureOf(const ApiContent& t) { return t.backdrop.value_or(t.poster); }
-
 // Dark from the bottom edge, so the texts over a picture stay readable.
 ui::Ref bottomScrim() {
   return ui::IgnorePointer(ui::DecoratedBox(
@@ -77,7 +75,7 @@ ui::Ref backdropCard(const ApiContent& t, double w) {
                                         .overflow = ui::TextOverflow::ellipsis})}));
     return Tactile({.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.98},
                    ui::ClipRRect(ui::Radius(14), ui::Stack({.fit = ui::StackFit::expand},
-                                                           {HomeStill(pictureOf(t), w), bottomScrim(), text})),
+                                                           {HomeStill(homePictureOf(t), w), bottomScrim(), text})),
                    ui::Key("backdrop-" + std::to_string(t.contentId)));
   });
 }
@@ -85,23 +83,16 @@ ui::Ref backdropCard(const ApiContent& t, double w) {
 ui::Ref backdropRail(Titles titles) {
   return ui::Builder([titles](ui::Context& cx) {
     const double w = backdropCardWidth(desktopLayoutOf(cx), ui::MediaQuery::of(cx).size.width);
-    ui::Ref list =
-        ui::LazyList({.axis = ui::ScrollAxis::horizontal,
-                      .physics = AppScrollPhysics::bouncing(),
-                      .itemCount = static_cast<int>(titles->size()),
-                      .itemExtent = w + 12,
-                      .builder =
-                          [titles, w](ui::Context&, int i) {
-                            return ui::Padding({.right = 12}, backdropCard((*titles)[static_cast<std::size_t>(i)], w));
-                          },
-                      .padding = ui::Insets::symmetric(16, 0)});
+    ui::Ref list = HomeRailList(static_cast<int>(titles->size()), w + 12, [titles, w](ui::Context&, int i) {
+      return ui::Padding({.right = 12}, backdropCard((*titles)[static_cast<std::size_t>(i)], w));
+    });
     return ui::make<ArrowedRail>(w * 9 / 16, list);
   });
 }
 
 ui::Ref top10Item(const ApiContent& t, int rank) {
   return ui::Builder([t, rank](ui::Context& cx) {
-    ui::Refs poster = {HomeStill(t.poster.empty() ? pictureOf(t) : t.poster, kTop10Poster)};
+    ui::Refs poster = {HomeStill(t.poster.empty() ? homePictureOf(t) : t.poster, kTop10Poster)};
     if (t.pinLabel && !t.pinLabel->empty())
       poster.push_back(ui::Positioned({.left = 6, .bottom = 6}, TrendingPinTag(*t.pinLabel)));
     ui::Ref item = ui::Stack(
@@ -115,13 +106,9 @@ ui::Ref top10Item(const ApiContent& t, int rank) {
 }
 
 ui::Ref top10Rail(Titles titles) {
-  ui::Ref list = ui::LazyList(
-      {.axis = ui::ScrollAxis::horizontal,
-       .physics = AppScrollPhysics::bouncing(),
-       .itemCount = static_cast<int>(titles->size()),
-       .itemExtent = kTop10Extent,
-       .builder = [titles](ui::Context&, int i) { return top10Item((*titles)[static_cast<std::size_t>(i)], i + 1); },
-       .padding = ui::Insets::symmetric(16, 0)});
+  ui::Ref list = HomeRailList(static_cast<int>(titles->size()), kTop10Extent, [titles](ui::Context&, int i) {
+    return top10Item((*titles)[static_cast<std::size_t>(i)], i + 1);
+  });
   return ui::make<ArrowedRail>(kTop10Height, list);
 }
 
@@ -150,7 +137,7 @@ ui::Ref spotlight(const ApiContent& t) {
     ui::Ref card = ui::Sized(
         {.width = x, .height = x * 10 / 16},
         ui::ClipRRect(ui::Radius(18), ui::Stack({.fit = ui::StackFit::expand},
-                                                {HomeStill(pictureOf(t), x), bottomScrim(),
+                                                {HomeStill(homePictureOf(t), x), bottomScrim(),
                                                  ui::Positioned({.left = 20, .right = 20, .bottom = 18},
                                                                 ui::Column({.crossAxis = ui::CrossAxisAlignment::start,
                                                                             .mainAxisSize = ui::MainAxisSize::min},
@@ -196,6 +183,8 @@ ui::Ref HomeStill(const std::string& address, double width) {
   });
 }
 
+std::string homePictureOf(const ApiContent& t) { return t.backdrop.value_or(t.poster); }
+
 void openHomeTitle(ui::Context& cx, const ApiContent& t) { openContentDetail(cx, t.contentId); }
 
 ui::Ref PlanCardsSection::build(ui::Context&) const {
@@ -211,21 +200,24 @@ ui::Ref PlanCardsSection::build(ui::Context&) const {
     case PlanStyle::section:
       break;
   }
-  return ui::Builder([o = o, titles](ui::Context& cx) {
-    std::function<void()> tap;
-    if (o.onSeeAll) tap = [&cx, f = o.onSeeAll, titles] { f(cx, *titles); };
-    return PosterRailSection({.title = o.title,
-                              .tagline = o.tagline.empty() ? std::nullopt : std::optional(o.tagline),
-                              .onTap = tap,
-                              .count = static_cast<int>(titles->size()),
-                              .card =
-                                  [titles, o](ui::Context& cx, int i) {
-                                    return homeFlyingCard(cx, (*titles)[static_cast<std::size_t>(i)], o.railKey,
-                                                          o.withNote, o.withType);
-                                  },
-                              .extraLine = o.withNote,
-                              .railKey = o.railKey});
-  });
+  std::function<void(ui::Context&, const std::string&)> more;
+  if (o.onSeeAll) more = [f = o.onSeeAll, titles](ui::Context& cx, const std::string&) { f(cx, *titles); };
+  return PosterRail({.title = o.title,
+                     .tagline = o.tagline,
+                     .titles = o.titles,
+                     .railKey = o.railKey,
+                     .withNote = o.withNote,
+                     .withType = o.withType,
+                     .onMore = more});
+}
+
+ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder) {
+  return ui::LazyList({.axis = ui::ScrollAxis::horizontal,
+                       .physics = AppScrollPhysics::bouncing(),
+                       .itemCount = count,
+                       .itemExtent = extent,
+                       .builder = std::move(builder),
+                       .padding = ui::Insets::symmetric(16, 0)});
 }
 
 ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap) {

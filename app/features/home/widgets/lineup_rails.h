@@ -43,11 +43,16 @@ std::string backdropMeta(const ApiContent& title);
 // The top-ten item's spoken name: "1. Title", with ", " and the pin label when there is one.
 std::string top10Label(int rank, const ApiContent& title);
 
+// A horizontal rail of fixed-extent items, 16 in from both ends, with the app's rail physics.
+ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder);
+
 // A picture shown at a width: asked from the image host at that width in device
 // pixels, covering its box and fading in over the card surface (the surface alone
 // while it loads, when it fails and for an empty address).
 ui::Ref HomeStill(const std::string& address, double width);
 
+// The title's backdrop, else its poster.
+std::string homePictureOf(const ApiContent& title);
 // Opens the title's page, with its backdrop (else its poster).
 void openHomeTitle(ui::Context& cx, const ApiContent& title);
 

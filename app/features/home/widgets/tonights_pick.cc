@@ -29,8 +29,6 @@ constexpr double kMaxCard = 900;
 constexpr double kWide = 600;
 const ui::Color kInk(0xFF0A0A0A);
 
-std::string pictureOf(const ApiContent& t) { return t.backdrop.value_or(t.poster); }
-
 ui::Ref scrim() {
   return ui::IgnorePointer(ui::DecoratedBox(
       {.gradient = ui::Gradient::linear({ui::Color(0xF5050505), ui::Color(0xB3050505), ui::Color(0x00050505)},
@@ -122,7 +120,7 @@ base::Task<> TonightsPickState::go() {
   ui::Context& cx = context();
   auto alive = _alive.guard();
   const ApiContent t = _pick->pick;
-  const std::string picture = pictureOf(t);
+  const std::string picture = homePictureOf(t);
   if (AuthService::instance().user()) tonightPickTapped(t.contentId);
   const TonightAction what = action();
   if (what == TonightAction::open) {
@@ -184,7 +182,7 @@ ui::Ref TonightsPickState::build(ui::Context&) {
     lines.push_back(button(label, open, busy, available < kWide, [this] { base::spawn(go()); }));
     const std::int64_t id = t.contentId;
     ui::Ref picture = Tactile({.onTap = [&cx, id] { openContentDetail(cx, id); }, .scale = 0.99},
-                              HomeStill(pictureOf(t), w), ui::Key("tonight-picture"));
+                              HomeStill(homePictureOf(t), w), ui::Key("tonight-picture"));
     return ui::Align(
         {.alignment = ui::Alignment::topLeft},
         ui::Sized({.width = w, .height = h},
