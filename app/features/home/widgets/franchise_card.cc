@@ -23,6 +23,9 @@ namespace {
 
 using M = FranchiseCardMetrics;
 
+// Without a width in an unbounded space the card takes this much (its shelf column stays 132).
+constexpr double kUnboundedWidth = 320;
+
 ui::Ref shelf(const std::vector<FranchiseEntry>& entries, double column, double inner) {
   return ui::Builder([entries, column, inner](ui::Context& cx) {
     const AppColors& p = c(cx);
@@ -178,7 +181,7 @@ ui::Ref FranchiseCard::build(ui::Context& cx) const {
   ui::Ref card = ui::Box({.width = o.width,
                           .height = M::kHeight,
                           .decoration = {.color = c(cx).card, .radius = 18, .border = ui::Border::all(c(cx).line, 1)}},
-                         ui::ClipRRect(ui::Radius(18), body));
+                         ui::ClipRRect(ui::Radius(18), ui::LimitedBox({.width = kUnboundedWidth}, body)));
   return Tactile({.onTap = o.onTap, .scale = 0.98}, card);
 }
 

@@ -287,8 +287,18 @@ TEST_F(HomeCardsTest, AFranchiseCardFansWhatFitsAndShowsItsFactsAndProgress) {
   // Without titles: no progress; without entries: no posters. Only a card with a toggle has the button.
   EXPECT_FALSE(t.exists(ui::find::text("2/0 watched")));
   EXPECT_EQ(t.count(ui::find::byKey(ui::Key("franchise-save"))), 1u);
+  const ui::Rect emptyCard = t.rect(ui::find::byKey(ui::Key("empty")));
+  EXPECT_EQ(emptyCard.height, FranchiseCardMetrics::kHeight);
   t.tap(ui::find::byKey(ui::Key("franchise-save")));
   EXPECT_EQ(saves, 1);
+
+  // No width in an unbounded space: a shelf column of 132.
+  mount(ui::ScrollView({.axis = ui::ScrollAxis::horizontal},
+                       ui::make<FranchiseCard>(FranchiseCardOptions{.franchise = many}, ui::Key("free"))));
+  const ui::Rect card = t.rect(ui::find::byKey(ui::Key("free")));
+  const ui::Rect poster = t.rect(ui::find::byKey(ui::Key("franchise-poster-5")));
+  EXPECT_GT(card.width, 132);
+  EXPECT_NEAR(poster.x - card.x, 10 + 5 * 8.4, 1e-6);  // inner width 112
 }
 
 TEST_F(HomeCardsTest, TheFranchiseRailOpensAFranchiseOrSaysNoneIsFeatured) {
