@@ -10,6 +10,7 @@
 #include "features/home/widgets/lineup_rails.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_card.h"
+#include "features/player/launch_services.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -414,6 +415,32 @@ TEST_F(HomeCardsTest, TonightsPickOpensReportsTheTapAndChangesWithTheMembership)
   pass(3);
   EXPECT_EQ(openedIds, (std::vector<std::int64_t>{7, 7}));
   EXPECT_EQ(svc.requests("POST", "/svc/api/home/tonight/tap").size(), 1u);
+}
+
+TEST_F(HomeCardsTest, APlayingPickIsBusyUntilItsLaunchSettlesAndIgnoresASecondTap) {
+  svc.on("GET", "/svc/api/home/tonight").json(pickJson(svc.origin(), "MOVIE", false));
+  PremiumStatus::instance().adoptGrant(std::nullopt);
+  int casts = 0;
+  base::Event release;
+  base::Subscription tv = LaunchHooks::castStream.fill([&](LaunchView, CastRequest) -> base::Task<bool> {
+    ++casts;
+    co_await release.wait();
+    co_return true;  // the TV took it
+  });
+  mount(ui::make<TonightsPick>("Tonight"));
+  auto& pick = t.state<TonightsPickState>(ui::find::byType<TonightsPick>());
+  for (int i = 0; i < 100 && !pick.pick(); ++i) pass();
+  t.tap(ui::find::byKey(ui::Key("tonight-go")));
+  pass();
+  EXPECT_TRUE(pick.busy());
+  EXPECT_TRUE(shows("tonight-busy"));  // a spinner in the icon's place
+  t.tap(ui::find::byKey(ui::Key("tonight-go")));
+  pass();
+  EXPECT_EQ(casts, 1);
+  release.set();
+  pass(3);
+  EXPECT_FALSE(pick.busy());
+  EXPECT_FALSE(shows("tonight-busy"));
 }
 
 TEST_F(HomeCardsTest, ANarrowTonightCardIsTallWithAFullWidthButton) {
