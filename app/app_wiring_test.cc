@@ -72,6 +72,8 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DetailLinks.openUserProfile",
         "DetailLinks.partyEpisode",
         "DetailLinks.watchTogether",
+        // The collection's franchise page:
+        "FranchiseLinks.openFranchise",
         // The screens:
         "ShellLinks.browseScreen",
         "ShellLinks.circlesScreen",

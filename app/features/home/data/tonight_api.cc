@@ -37,4 +37,22 @@ base::Task<std::optional<TonightPick>> fetchTonightPick() {
   co_return std::nullopt;
 }
 
+TonightAction tonightAction(const TonightPick& pick, bool premium) {
+  if (premium) return TonightAction::play;
+  if (pick.pick.contentType == "MOVIE" || !pick.freeEpisode) return TonightAction::open;
+  return TonightAction::free;
+}
+
+void tonightPickTapped(std::int64_t contentId) {
+  base::spawn(base::launch([contentId]() -> base::Task<> {
+    Json body = Json::object();
+    body["contentId"] = contentId;
+    try {
+      auto call = api().postJsonQuiet("/api/home/tonight/tap", std::move(body));
+      co_await call;
+    } catch (const std::exception&) {
+    }
+  }));
+}
+
 }  // namespace bl

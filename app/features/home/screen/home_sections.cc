@@ -21,6 +21,7 @@
 #include "features/home/widgets/home_icons.h"
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/home_views.h"
+#include "features/home/widgets/lineup_rails.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_section.h"
@@ -77,16 +78,19 @@ void openRowListing(ui::Context& cx, const std::string& title, const TitleList& 
 ui::Ref cardsSection(const CardsRow& row) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
-  return ui::Keyed(ui::Key("row-plan-" + row.id), PosterRail({.title = row.title,
-                                                              .tagline = row.tagline,
-                                                              .titles = row.items,
-                                                              .railKey = "plan-" + row.id,
-                                                              .withNote = row.source.kind == PlanSourceKind::latest,
-                                                              .withType = personal,
-                                                              .onMore = [row](ui::Context& cx, const std::string& key) {
-                                                                openRowListing(cx, row.title, row.items, row.source,
-                                                                               key);
-                                                              }}));
+  return ui::make<PlanCardsSection>(PlanCardsOptions{.title = row.title,
+                                                     .tagline = row.tagline,
+                                                     .style = row.style,
+                                                     .titles = row.items,
+                                                     .railKey = "plan-" + row.id,
+                                                     .onSeeAll =
+                                                         [row](ui::Context& cx, const TitleList& titles) {
+                                                           openRowListing(cx, row.title, titles, row.source,
+                                                                          "plan-" + row.id);
+                                                         },
+                                                     .withType = personal,
+                                                     .withNote = row.source.kind == PlanSourceKind::latest},
+                                    ui::Key("row-plan-" + row.id));
 }
 
 TitleList upTo(TitleList list, std::int64_t limit) {

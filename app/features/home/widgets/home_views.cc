@@ -4,6 +4,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_typography.h"
 #include "core/widgets/content_card.h"
 #include "core/widgets/skeleton.h"
 #include "features/home/widgets/expand_route.h"
@@ -94,21 +95,8 @@ ui::Ref PosterRail(RailOptions o) {
 
 ui::Ref RailNote(std::string text) {
   return ui::Builder([text](ui::Context& cx) {
-    return ui::Padding({.all = 16}, ui::Text(text, {.style = style(cx, 14, 400, c(cx).mutedText)}));
-  });
-}
-
-ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap) {
-  return ui::Builder([=](ui::Context& cx) {
-    return ui::Padding(
-        {.horizontal = 16},
-        ui::Keyed(ui::Key("closing-card"),
-                  ui::GestureDetector(
-                      {.onTap = onTap},
-                      ui::Box({.padding = ui::Insets::all(20), .decoration = {.color = c(cx).card, .radius = 18}},
-                              ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
-                                         {ui::Text(title, {.style = style(cx, 18, 600, c(cx).onCard)}),
-                                          ui::Text(tagline, {.style = style(cx, 13, 400, c(cx).mutedText)})})))));
+    return ui::Padding({.horizontal = 16, .bottom = 16},
+                       ui::Text(text, {.style = AppTypography::body(14, {.color = c(cx).mutedText})}));
   });
 }
 

@@ -49,7 +49,6 @@ ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& title, const std::stri
 
 // A one-line note in place of a rail.
 ui::Ref RailNote(std::string text);
-ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap);
 // A hero placeholder and two poster-rail placeholders of 6 cards.
 ui::Ref HomeSkeleton();
 

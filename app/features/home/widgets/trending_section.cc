@@ -14,6 +14,7 @@
 #include "core/widgets/tactile.h"
 #include "features/home/data/home_api.h"
 #include "features/home/widgets/home_views.h"
+#include "features/home/widgets/trending_card.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
@@ -27,39 +28,10 @@ namespace {
 double cardWidth(ui::Context& cx) { return desktopLayout(cx) ? 280 : (ui::MediaQuery::of(cx).size.width - 32) * 0.88; }
 double railHeight(ui::Context& cx, double w) { return desktopLayout(cx) ? (w - 18) * 10 / 16 + 18 : w * 10 / 16; }
 
-// A ranked backdrop card; a tap opens the title.
+// A ranked card; a tap opens the title.
 ui::Ref trendingCard(ui::Context& cx, const ApiContent& t, int rank, double w) {
-  const AppColors& p = c(cx);
-  const std::string picture = t.backdrop && !t.backdrop->empty() ? *t.backdrop : t.poster;
-  const double pixels = std::round(w * ui::MediaQuery::of(cx).devicePixelRatio);
-  ui::Refs layers = {ui::ColoredBox(p.card)};
-  if (!picture.empty())
-    layers.push_back(ui::Image(cdnProvider(picture, CdnBuckets::forPixels(pixels), pixels),
-                               {.fit = ui::BoxFit::cover, .fadeInMs = 200}));
-  layers.push_back(ui::DecoratedBox(
-      {.gradient = ui::Gradient::linear({ui::Color(0x00000000), ui::Color(0xCC000000)}, ui::Alignment::topCenter,
-                                        ui::Alignment::bottomCenter, {0.45, 1.0})}));
-  ui::Refs caption = {
-      ui::Text(std::to_string(rank),
-               {.style = AppTypography::head(34, {.color = ui::Color(0xFFFFFFFF), .weight = 800})}),
-      ui::Gap(10),
-      ui::Expanded(ui::Text(t.title, {.style = AppTypography::head(15, {.color = ui::Color(0xFFFFFFFF), .weight = 600}),
-                                      .maxLines = 2,
-                                      .overflow = ui::TextOverflow::ellipsis}))};
-  layers.push_back(ui::Positioned({.left = 14, .right = 14, .bottom = 10},
-                                  ui::Row({.crossAxis = ui::CrossAxisAlignment::end}, std::move(caption))));
-  if (t.pinLabel && !t.pinLabel->empty())
-    layers.push_back(ui::Positioned(
-        {.left = 10, .top = 10},
-        ui::Box({.padding = ui::Insets::symmetric(8, 3), .decoration = {.color = p.brand, .radius = 999}},
-                ui::Text(*t.pinLabel, {.style = AppTypography::body(11, {.color = p.onPrimary, .weight = 600})}))));
   const std::int64_t id = t.contentId;
-  return Tactile(
-      {.onTap = [&cx, id] { openContentDetail(cx, id); }},
-      ui::Sized({.width = w},
-                ui::ClipRRect(ui::Radius(18),
-                              ui::AspectRatio(16.0 / 10, ui::Stack({.fit = ui::StackFit::expand}, std::move(layers))))),
-      ui::Key("trending-card-" + std::to_string(id)));
+  return ui::make<TrendingCard>(trendingItemOf(t, rank), w, [&cx, id] { openContentDetail(cx, id); });
 }
 
 }  // namespace
