@@ -6,6 +6,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/home_views.h"
+#include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
@@ -58,8 +59,9 @@ class HomeScreenTest : public HomeDataTest {
     svc.on("GET", "/svc/healthz").status(200);
   }
   // shown: the Home tab is the one on screen (its tickers run).
-  void mount(bool shown = true) {
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
+  void mount(bool shown = true, bool desktop = false) {
+    t.mount(Themed(AppTheme::dark(), ui::make<DesktopShell>(desktop, ui::make<ui::SnackBarMessenger>(ui::TickerMode(
+                                                                         shown, ui::make<HomeScreen>())))));
   }
   // On a page of a navigator, for what opens menus and pages.
   void mountOnPage() {
@@ -94,9 +96,12 @@ class HomeScreenTest : public HomeDataTest {
 
 TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   serve();
-  mount();
+  mount(true, true);
   EXPECT_TRUE(shows("home-skeleton"));
   ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_TRUE(shows("home-desktop-bar"));
+  EXPECT_TRUE(t.exists(
+      ui::find::descendant(ui::find::byKey(ui::Key("home-desktop-bar")), ui::find::byKey(ui::Key("chip-movie")))));
   EXPECT_TRUE(shows("row-plan-top"));
   EXPECT_TRUE(t.exists(ui::find::text("Title 1")));         // the first hero slide
   screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rails below are built as they come into view
@@ -167,6 +172,7 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   mount();
   ASSERT_TRUE(showsSoon("offline-home"));
   EXPECT_TRUE(Reachability::instance().isUnreachable());
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("home-pinned-header"))).height, 56);  // no chips while offline
   const std::size_t first = pings();
   pass(15'000);
   EXPECT_TRUE(pinged(first + 1));
@@ -192,6 +198,7 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_FALSE(pinged(first + 5));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("home-pinned-header"))).height, 104);
 }
 
 TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
