@@ -146,14 +146,15 @@ ui::Ref FollowPicksSheetState::build(ui::Context& cx) {
   ui::Ref body = ui::LayoutBuilder([this, dialog](ui::Context& cx, const ui::Constraints& k) {
     return ui::ScrollView({.shrinkWrap = dialog}, grid(cx, k.maxWidth));
   });
+  const ui::Decoration surface{.color = p.sheet, .radius = sheetRadius(cx), .border = ui::Border::all(p.line, 1)};
   if (dialog)
-    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                      {header, ui::Flexible(body), footer(cx)});
+    return ui::Box({.decoration = surface, .clip = true},
+                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                              {header, ui::Flexible(body), footer(cx)}));
   const double height = 0.92 * ui::MediaQuery::of(cx).size.height;
-  return ui::Keyed(
-      ui::Key("follow-bottom-sheet"),
-      ui::Box({.height = height, .decoration = {.color = p.sheet, .radius = sheetRadius(cx)}, .clip = true},
-              ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {header, ui::Expanded(body), footer(cx)})));
+  return ui::Keyed(ui::Key("follow-bottom-sheet"), ui::Box({.height = height, .decoration = surface, .clip = true},
+                                                           ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                                      {header, ui::Expanded(body), footer(cx)})));
 }
 
 }  // namespace bl
