@@ -157,8 +157,10 @@ class ContinueSectionState : public ui::State<ContinueSection> {
                                  .padding = ui::Insets::symmetric(16, 0)});
     return ui::Column(
         {.crossAxis = ui::CrossAxisAlignment::stretch},
-        {ui::make<RailHeading>(RailHeadingOptions{.title = view().title, .icon = HomeIcons::clock}), ui::Gap(14),
-         ui::make<ArrowedRail>(x / (16.0 / 9) + 46, ui::Keyed(ui::Key("continue-rail"), rail)), ui::Gap(kGap)});
+        {ui::make<RailHeading>(RailHeadingOptions{
+             .title = view().title, .icon = HomeIcons::clock, .iconSize = 20, .iconColor = c(cx).brand}),
+         ui::Gap(14), ui::make<ArrowedRail>(x / (16.0 / 9) + 46, ui::Keyed(ui::Key("continue-rail"), rail)),
+         ui::Gap(kGap)});
   }
 
  private:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/edition.h"
 #include "core/theme/app_theme.h"
 #include "features/shell/app_shell.h"
@@ -95,6 +97,11 @@ TEST_F(HomeHeaderTest, TheCirclesBadgeFollowsTheUnreadTotal) {
   const ui::Rect pill = t.rect(badge);
   EXPECT_GT(pill.right(), button.right());
   EXPECT_LT(pill.top(), button.top());
+  unread.set(12);
+  t.pump();
+  const auto dir = std::filesystem::current_path() / "gallery";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(t.paintPng((dir / "home-header-compact.png").string()));
   unread.set(0);
   t.pump();
   EXPECT_FALSE(t.exists(badge));

@@ -19,6 +19,7 @@
 #include "features/player/data/episode_meta.h"
 #include "features/player/open_player.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/update_card.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
@@ -119,25 +120,9 @@ bool OfflineCopy::onDisk() const {
   return !path.empty() && std::filesystem::exists(path, ec);
 }
 
-std::string offlineSizeText(std::int64_t bytes) {
-  static const char* units[] = {"B", "KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes);
-  int unit = 0;
-  while (value >= 1024 && unit < 4) {
-    value /= 1024;
-    ++unit;
-  }
-  char out[32];
-  if (unit > 0 && value < 100)
-    std::snprintf(out, sizeof out, "%.1f %s", value, units[unit]);
-  else
-    std::snprintf(out, sizeof out, "%.0f %s", value, units[unit]);
-  return out;
-}
-
 std::string offlineTitleMeta(const OfflineTitleItem& t) {
   std::string meta = t.isSeries ? std::to_string(t.fileCount) + " episode" + (t.fileCount == 1 ? "" : "s") : tr("Film");
-  if (t.bytes >= 1) meta += " · " + offlineSizeText(t.bytes);
+  if (t.bytes >= 1) meta += " · " + updateBytes(t.bytes);
   return meta;
 }
 

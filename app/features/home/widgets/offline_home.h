@@ -60,9 +60,7 @@ struct OfflineHomeShelf {
   bool isEmpty() const { return resumes.empty() && titles.empty(); }
 };
 
-// "900 B", "1.5 MB", "512 MB": divided by 1024 at most four times, one decimal below 100.
-std::string offlineSizeText(std::int64_t bytes);
-// "3 episodes" or "Film", then " · " and the size when there is one.
+// "3 episodes" or "Film", then " · " and the size ("900 B", "1.5 MB", "512 MB") when there is one.
 std::string offlineTitleMeta(const OfflineTitleItem& title);
 
 struct OfflineHomeOptions {

@@ -13,6 +13,7 @@
 #include "features/player/player_launch_gate.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"
+#include "features/shell/update_card.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -97,7 +98,7 @@ TEST_F(OfflineHomeTest, SizesAndMetaLinesReadAsTheViewerExpects) {
   const std::vector<std::pair<std::int64_t, const char*>> sizes = {
       {900, "900 B"},          {1024, "1.0 KB"},          {102'400, "100 KB"},   {1'572'864, "1.5 MB"},
       {536'870'912, "512 MB"}, {5'368'709'120, "5.0 GB"}, {1LL << 52, "4096 TB"}};
-  for (const auto& [bytes, text] : sizes) EXPECT_EQ(offlineSizeText(bytes), text) << bytes;
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(updateBytes(bytes), text) << bytes;
   const std::vector<std::pair<OfflineTitleItem, const char*>> metas = {
       {{.isSeries = true, .fileCount = 1, .bytes = 1'572'864}, "1 episode · 1.5 MB"},
       {{.isSeries = true, .fileCount = 3, .bytes = 0}, "3 episodes"},
