@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
@@ -24,8 +25,10 @@ class HomeHeaderTest : public ::testing::Test {
   }
   void mount(ui::Ref child, bool desktop = false) {
     t.mount(ui::Nothing());  // a fresh navigator
-    auto page = ui::pageRoute(
-        {.builder = [child](ui::Context&) { return ui::Align({.alignment = ui::Alignment::topLeft}, child); }});
+    auto page = ui::pageRoute({.builder = [child](ui::Context&) {
+      return ui::ColoredBox(AppTheme::dark()->colors.background,
+                            ui::Align({.alignment = ui::Alignment::topLeft}, child));
+    }});
     t.mount(Themed(
         AppTheme::dark(),
         ui::make<DesktopShell>(desktop, ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {page}}))));
