@@ -4,7 +4,6 @@
 
 #include "base/observe/subscription.h"
 #include "core/edition.h"
-#include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/tactile.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr ui::Color kAmharicGreen{0xFF5FD38D};
 constexpr double kButton = 40;
 
-// A round button with its mark; the badge overlaps the top-right corner, unclipped.
+// A round button with its mark, keyed by its label; the badge overlaps the top-right corner, unclipped.
 ui::Ref headerButton(ui::Context& cx, const std::string& label, NavMark mark, std::function<void()> onTap,
                      ui::Ref badge) {
   const AppColors& p = c(cx);
@@ -111,7 +110,7 @@ ui::Ref HomeHeader::build(ui::Context& cx) const {
       ui::FittedBox({.fit = ui::BoxFit::scaleDown, .alignment = ui::Alignment::centerLeft}, BrisaWordmark(24))))};
   auto button = [&](const std::string& label, NavMark mark, std::function<void()> onTap, ui::Ref badge) {
     row.push_back(ui::Gap(10));
-    row.push_back(headerButton(cx, tr(label), mark, std::move(onTap), std::move(badge)));
+    row.push_back(headerButton(cx, label, mark, std::move(onTap), std::move(badge)));
   };
   if (!AppEdition::amharic)
     button(

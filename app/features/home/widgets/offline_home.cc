@@ -96,7 +96,7 @@ ui::Ref downloadsLink(ui::Context& cx) {
                                              cx, label, [] { AppShell::downloadsTabHook(); }, "offline-downloads"));
 }
 
-ui::Ref rail(ui::Context& cx, RailHeadingOptions heading, const std::string& key, int count, double w, double height,
+ui::Ref rail(RailHeadingOptions heading, const std::string& key, int count, double w, double height,
              std::function<ui::Ref(ui::Context&, int)> item) {
   ui::Ref list =
       ui::LazyList({.axis = ui::ScrollAxis::horizontal,
@@ -107,7 +107,6 @@ ui::Ref rail(ui::Context& cx, RailHeadingOptions heading, const std::string& key
                     .builder = [item](ui::Context& cx,
                                       int i) { return ui::Align({.alignment = ui::Alignment::topLeft}, item(cx, i)); },
                     .padding = ui::Insets::symmetric(16, 0)});
-  (void)cx;
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                     {ui::make<RailHeading>(std::move(heading)), ui::Gap(14),
                      ui::make<ArrowedRail>(height, ui::Keyed(ui::Key(key), list)), ui::Gap(24)});
@@ -189,7 +188,7 @@ ui::Ref OfflineHomeState::build(ui::Context& cx) {
 ui::Ref OfflineHomeState::resumeRail(ui::Context& cx) {
   const double w = std::min(0.62 * ui::MediaQuery::of(cx).size.width, 320.0);
   auto items = std::make_shared<const std::vector<OfflineResumeItem>>(_shelf->resumes);
-  return rail(cx, {.title = tr("Continue watching"), .icon = HomeIcons::clock}, "offline-continue-rail",
+  return rail({.title = "Continue watching", .icon = HomeIcons::clock}, "offline-continue-rail",
               static_cast<int>(items->size()), w, w / (16.0 / 9) + 46, [this, items, w](ui::Context&, int i) {
                 const OfflineResumeItem& r = (*items)[static_cast<std::size_t>(i)];
                 const ContinueEntry& e = r.entry;
@@ -211,8 +210,8 @@ ui::Ref OfflineHomeState::resumeRail(ui::Context& cx) {
 ui::Ref OfflineHomeState::titlesRail(ui::Context& cx) {
   const double w = std::min(0.44 * ui::MediaQuery::of(cx).size.width, 220.0);
   auto items = std::make_shared<const std::vector<OfflineTitleItem>>(_shelf->titles);
-  return rail(cx, {.title = tr("On this device"), .icon = kDownload}, "offline-titles-rail",
-              static_cast<int>(items->size()), w, w / (16.0 / 9) + 52, [this, items, w](ui::Context& cx, int i) {
+  return rail({.title = "On this device", .icon = kDownload}, "offline-titles-rail", static_cast<int>(items->size()), w,
+              w / (16.0 / 9) + 52, [this, items, w](ui::Context& cx, int i) {
                 return titleCard(cx, (*items)[static_cast<std::size_t>(i)], w);
               });
 }
