@@ -90,6 +90,7 @@ class HomeScreenState : public ui::State<HomeScreen> {
   std::optional<std::string> signedInId() const;
   PlanSources sourcesFor() const;
 
+  ui::Ref top(ui::Context& cx, bool desktop);
   std::vector<ui::Ref> body(ui::Context& cx);
   std::vector<ui::Ref> rows(ui::Context& cx);
 

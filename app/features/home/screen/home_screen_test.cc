@@ -1,11 +1,14 @@
 // The Home tab against the fake service and a fake site root, on the fake clock.
 #include "features/home/screen/home_screen.h"
 
+#include "features/home/screen/resume_aware.h"
+
 #include "core/api/reachability.h"
 #include "core/theme/app_theme.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/home_views.h"
+#include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
@@ -58,8 +61,9 @@ class HomeScreenTest : public HomeDataTest {
     svc.on("GET", "/svc/healthz").status(200);
   }
   // shown: the Home tab is the one on screen (its tickers run).
-  void mount(bool shown = true) {
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::TickerMode(shown, ui::make<HomeScreen>()))));
+  void mount(bool shown = true, bool desktop = false) {
+    t.mount(Themed(AppTheme::dark(), ui::make<DesktopShell>(desktop, ui::make<ui::SnackBarMessenger>(ui::TickerMode(
+                                                                         shown, ui::make<HomeScreen>())))));
   }
   // On a page of a navigator, for what opens menus and pages.
   void mountOnPage() {
@@ -94,9 +98,15 @@ class HomeScreenTest : public HomeDataTest {
 
 TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   serve();
-  mount();
+  mount(true, true);
   EXPECT_TRUE(shows("home-skeleton"));
+  const ui::Rect block = t.rect(ui::find::byKey(ui::Key("hero-skeleton")));
+  EXPECT_EQ(block.width, 1280);  // as high as the hero will be
+  EXPECT_NEAR(block.height, HomeHeroMetrics::heightFor(true, 1280, 720), 0.01);
   ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_TRUE(shows("home-desktop-bar"));
+  EXPECT_TRUE(t.exists(
+      ui::find::descendant(ui::find::byKey(ui::Key("home-desktop-bar")), ui::find::byKey(ui::Key("chip-movie")))));
   EXPECT_TRUE(shows("row-plan-top"));
   EXPECT_TRUE(t.exists(ui::find::text("Title 1")));         // the first hero slide
   screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rails below are built as they come into view
@@ -167,6 +177,7 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   mount();
   ASSERT_TRUE(showsSoon("offline-home"));
   EXPECT_TRUE(Reachability::instance().isUnreachable());
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("home-pinned-header"))).height, 56);  // no chips while offline
   const std::size_t first = pings();
   pass(15'000);
   EXPECT_TRUE(pinged(first + 1));
@@ -192,6 +203,7 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_FALSE(pinged(first + 5));
   EXPECT_FALSE(shows("offline-home"));
   EXPECT_FALSE(screen().probeRunning());
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("home-pinned-header"))).height, 104);
 }
 
 TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
@@ -237,6 +249,54 @@ TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
   t.tapAt({r.x + r.width - 8 - 15, r.y + 8 + 15});
   pass(400);
   EXPECT_FALSE(ContinueWatching::instance().entryFor(101));
+  ContinueWatching::resetForTest();
+}
+
+// The hero is rebuilt when a title's continue-watching state changes, not on every saved position.
+TEST_F(HomeScreenTest, TheHeroFollowsItsTitlesContinueWatchingState) {
+  ContinueWatching::resetForTest();
+  int builds = 0;
+  t.mount(ui::make<ResumeAware>(std::vector<std::int64_t>{1, 2}, [&](ui::Context&) {
+    ++builds;
+    return ui::Nothing();
+  }));
+  auto record = [&](std::int64_t id, std::int64_t position, std::optional<std::string> label = {}) {
+    base::runUntil(ContinueWatching::instance().record(
+        {.contentId = id,
+         .title = "T",
+         .seasonKey = label ? std::optional<std::string>("s1") : std::nullopt,
+         .episodeIndex = label ? std::optional<std::int64_t>(label->back() - '0') : std::nullopt,
+         .episodeLabel = label,
+         .position = position,
+         .duration = 5400}));
+    t.pump();
+  };
+  struct Step {
+    const char* what;
+    std::int64_t id, position;
+    std::optional<std::string> label;
+    bool rebuilds;
+  };
+  const std::vector<Step> steps = {
+      {"another title", 3, 900, {}, false},        {"an entry is made", 1, 900, {}, true},
+      {"a new position", 1, 1500, {}, false},      {"an episode entry", 2, 900, "S01E01", true},
+      {"another episode", 2, 600, "S01E02", true}, {"the same episode further on", 2, 1200, "S01E02", false}};
+  for (const Step& s : steps) {
+    const int before = builds;
+    record(s.id, s.position, s.label);
+    EXPECT_EQ(builds > before, s.rebuilds) << s.what;
+  }
+  base::runUntil(ContinueWatching::instance().remove(1));
+  t.pump();
+  EXPECT_EQ(ResumeAware::signatureOf({1, 2, 3}), "-|+S01E02|+");
+
+  // On the home: "Play" turns into "Resume" once the title has an entry.
+  serve();
+  mount(true, true);
+  ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_TRUE(t.exists(ui::find::descendant(ui::find::byKey(ui::Key("hero-play")), ui::find::text("Play"))));
+  record(1, 900);
+  EXPECT_TRUE(t.exists(ui::find::descendant(ui::find::byKey(ui::Key("hero-play")), ui::find::text("Resume"))));
   ContinueWatching::resetForTest();
 }
 

@@ -16,18 +16,22 @@
 #include "features/home/expand/rail_expand_screen.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
+#include "features/home/screen/resume_aware.h"
 #include "features/home/widgets/continue_card.h"
 #include "features/home/widgets/expand_route.h"
+#include "features/home/widgets/home_header.h"
 #include "features/home/widgets/home_icons.h"
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/home_views.h"
 #include "features/home/widgets/lineup_rails.h"
+#include "features/home/widgets/offline_home.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_section.h"
 #include "features/player/player_launch_gate.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
@@ -98,6 +102,34 @@ TitleList upTo(TitleList list, std::int64_t limit) {
   return list;
 }
 
+// The hero, rebuilt when a hero title's continue-watching state changes.
+ui::Ref heroSection(const ResolvedHome& kept, std::int64_t rotateSeconds, const std::string& type,
+                    base::AliveGuard alive) {
+  std::vector<std::int64_t> ids;
+  for (const ApiContent& t : kept.hero) ids.push_back(t.contentId);
+  HomeHeroOptions o{
+      .titles = kept.hero,
+      .chips = kept.chips,
+      .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
+        return heroActionFor(c, alive, t);
+      },
+      .download =
+          [](ui::Context& c, const ApiContent& t) {
+            PosterHooks::showDownloadSheet(
+                c, {.contentId = t.contentId,
+                    .isSeries = isSeriesType(t.contentType),
+                    .posterUrl = t.poster,
+                    .runtimeMinutes =
+                        t.runtimeMinutes ? std::optional<int>(static_cast<int>(*t.runtimeMinutes)) : std::nullopt,
+                    .title = t.title});
+          },
+      .rotateSeconds = rotateSeconds,
+      .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); }};
+  return ui::make<ResumeAware>(
+      std::move(ids), [o, type](ui::Context&) { return ui::make<HomeHero>(o, ui::Key("hero-" + type)); },
+      ui::Key("hero-aware-" + type));
+}
+
 // The continue-watching rail: newest first; a tap resumes through the launch
 // gate, one entry at a time; the card's menu removes the entry or opens its page.
 class ContinueSection : public ui::StatefulView {
@@ -129,8 +161,10 @@ class ContinueSectionState : public ui::State<ContinueSection> {
                                  .padding = ui::Insets::symmetric(16, 0)});
     return ui::Column(
         {.crossAxis = ui::CrossAxisAlignment::stretch},
-        {ui::make<RailHeading>(RailHeadingOptions{.title = view().title, .icon = HomeIcons::clock}), ui::Gap(14),
-         ui::make<ArrowedRail>(x / (16.0 / 9) + 46, ui::Keyed(ui::Key("continue-rail"), rail)), ui::Gap(kGap)});
+        {ui::make<RailHeading>(RailHeadingOptions{
+             .title = view().title, .icon = HomeIcons::clock, .iconSize = 20, .iconColor = c(cx).brand}),
+         ui::Gap(14), ui::make<ArrowedRail>(x / (16.0 / 9) + 46, ui::Keyed(ui::Key("continue-rail"), rail)),
+         ui::Gap(kGap)});
   }
 
  private:
@@ -177,10 +211,8 @@ std::unique_ptr<ui::StateBase> ContinueSection::createState() const { return std
 ui::Ref HomeScreenState::build(ui::Context& cx) {
   // One lazy list of sections: only the rails on screen (and a little beyond) are built.
   auto page = std::make_shared<ui::Refs>();
-  if (!offline())
-    page->push_back(
-        ui::Padding({.horizontal = 12, .vertical = 10},
-                    TypeFilterBar({.selected = _type, .onChange = [this](ContentTypeFilter f) { onTypeFilter(f); }})));
+  const bool desktop = DesktopShell::of(cx);
+  if (desktop) page->push_back(ui::Padding({.horizontal = 16, .top = 14, .bottom = 10}, top(cx, true)));
   for (ui::Ref& section : body(cx)) page->push_back(std::move(section));
   page->push_back(ui::Gap(96));
   ui::Ref list = ui::LazyList({.controller = &_scroll,
@@ -189,15 +221,34 @@ ui::Ref HomeScreenState::build(ui::Context& cx) {
                                .cacheExtent = 400});
   ui::Ref refreshable =
       ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return refresh(); }, .child = list});
+  if (!desktop)
+    refreshable =
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {top(cx, false), ui::Expanded(refreshable)});
   return ui::LifecycleListener({.onChange = [this](ui::AppLifecycle s) { onLifecycle(s); }},
                                ui::ColoredBox(c(cx).background, refreshable));
+}
+
+// The desktop bar (wordmark and centred chips), or the compact layout's pinned
+// header: 104 high with the chips, 56 without them while offline.
+ui::Ref HomeScreenState::top(ui::Context&, bool desktop) {
+  ui::Ref chips;
+  if (!offline())
+    chips = TypeFilterBar(
+        {.selected = _type, .onChange = [this](ContentTypeFilter f) { onTypeFilter(f); }, .centred = desktop});
+  if (desktop) return HomeDesktopBar(std::move(chips));
+  ui::Refs rows = {ui::Sized({.height = 56}, ui::Padding({.horizontal = 16}, ui::make<HomeHeader>()))};
+  if (chips) rows.push_back(ui::Sized({.height = 48}, ui::Padding({.horizontal = 12, .vertical = 4}, chips)));
+  return ui::Keyed(ui::Key("home-pinned-header"),
+                   ui::Sized({.height = chips ? 104.0 : 56.0},
+                             ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows))));
 }
 
 std::vector<ui::Ref> HomeScreenState::body(ui::Context& cx) {
   if (offline()) {
     bool noNetwork = Reachability::instance().isUnreachable();
     if (!_home && _homeError) noNetwork = noNetwork || apiFailureOf(_homeError) == ApiFailure::offline;
-    return {OfflineHome({.onRetry = [this] { probe(true); }, .spinning = _spinning, .noNetwork = noNetwork})};
+    return {ui::make<OfflineHome>(
+        OfflineHomeOptions{.onRetry = [this] { probe(true); }, .retrying = _spinning, .deviceOffline = noNetwork})};
   }
   if (!_home || !_plan || !sourcesReady(*_plan)) return {HomeSkeleton()};
   return rows(cx);
@@ -243,27 +294,7 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   bool hasContent = !kept.hero.empty() || !personal.empty();
   std::vector<ui::Ref> out = {ui::Gap(12)};
   if (!kept.hero.empty()) {
-    auto alive = _alive.guard();
-    out.push_back(ui::make<HomeHero>(
-        HomeHeroOptions{.titles = kept.hero,
-                        .chips = kept.chips,
-                        .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
-                          return heroActionFor(c, alive, t);
-                        },
-                        .download =
-                            [](ui::Context& c, const ApiContent& t) {
-                              PosterHooks::showDownloadSheet(
-                                  c, {.contentId = t.contentId,
-                                      .isSeries = isSeriesType(t.contentType),
-                                      .posterUrl = t.poster,
-                                      .runtimeMinutes = t.runtimeMinutes
-                                                            ? std::optional<int>(static_cast<int>(*t.runtimeMinutes))
-                                                            : std::nullopt,
-                                      .title = t.title});
-                            },
-                        .rotateSeconds = plan.hero.rotateSeconds,
-                        .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); }},
-        ui::Key("hero-" + type)));
+    out.push_back(heroSection(kept, plan.hero.rotateSeconds, type, _alive.guard()));
     out.push_back(ui::Gap(kGap));
   }
   auto addPersonal = [&] {

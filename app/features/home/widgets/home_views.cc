@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/content_card.h"
+#include "core/widgets/desktop_layout.h"
 #include "core/widgets/skeleton.h"
 #include "features/home/widgets/expand_route.h"
 #include "features/home/widgets/poster_rail_section.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr double kRailHeight = 290;
 constexpr double kRailNoteHeight = 310;
-constexpr double kHeroHeight = 420;
 
 ui::TextStyle style(ui::Context& cx, double size, int weight, ui::Color color) {
   ui::TextStyle s = AppTheme::of(cx).textTheme.bodyMedium;
@@ -100,6 +100,7 @@ ui::Ref RailNote(std::string text) {
   });
 }
 
+// The hero's block (square corners, as high as the hero would be) and two poster rails, under one shimmer.
 ui::Ref HomeSkeleton() {
   auto rail = [] {
     ui::Refs cards;
@@ -109,26 +110,14 @@ ui::Ref HomeSkeleton() {
     }
     return ui::Padding({.all = 16}, ui::ClipRect(ui::Sized({.height = kRailHeight}, ui::Row({}, std::move(cards)))));
   };
-  return ui::Keyed(
-      ui::Key("home-skeleton"),
-      ui::make<SkeletonShimmer>(ui::Column(
-          {.crossAxis = ui::CrossAxisAlignment::stretch},
-          {ui::Padding({.all = 16}, ui::make<Skeleton>(std::nullopt, kHeroHeight - 32, 18)), rail(), rail()})));
-}
-
-ui::Ref OfflineHome(OfflineHomeOptions o) {
-  return ui::Builder([o](ui::Context& cx) {
-    const std::string title = o.noNetwork ? tr("You're offline") : tr("Can't reach Brisalune");
-    const std::string detail = o.noNetwork ? tr("Check your connection. Your downloads still play.")
-                                           : tr("The service isn't answering right now. Try again in a moment.");
-    return ui::Keyed(
-        ui::Key("offline-home"),
-        ui::Padding({.all = 24},
-                    ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
-                               {ui::Text(title, {.style = style(cx, 22, 700, c(cx).text)}), ui::Gap(6),
-                                ui::Text(detail, {.style = style(cx, 14, 400, c(cx).mutedText)}), ui::Gap(16),
-                                HomeButton(tr("Try again"), o.onRetry, "offline-retry", o.spinning)})));
+  ui::Ref hero = ui::LayoutBuilder([](ui::Context& cx, const ui::Constraints& k) {
+    const double height =
+        HomeHeroMetrics::heightFor(desktopLayoutOf(cx), k.maxWidth, ui::MediaQuery::of(cx).size.height);
+    return ui::Keyed(ui::Key("hero-skeleton"), ui::make<Skeleton>(std::nullopt, height, 0));
   });
+  return ui::Keyed(ui::Key("home-skeleton"),
+                   ui::make<SkeletonShimmer>(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                        {hero, ui::Gap(12), rail(), rail()})));
 }
 
 }  // namespace bl

@@ -1,7 +1,6 @@
 #pragma once
 // The home's views in plain looks: a text button, the title card of the rails,
-// a titled rail of cards, the hero carousel, the closing card and the
-// offline home.
+// a titled rail of cards, the hero carousel and the closing card.
 
 #include <cstdint>
 #include <functional>
@@ -51,12 +50,5 @@ ui::Ref homeFlyingCard(ui::Context& cx, const ApiContent& title, const std::stri
 ui::Ref RailNote(std::string text);
 // A hero placeholder and two poster-rail placeholders of 6 cards.
 ui::Ref HomeSkeleton();
-
-struct OfflineHomeOptions {
-  std::function<void()> onRetry;
-  bool spinning = false;
-  bool noNetwork = false;
-};
-ui::Ref OfflineHome(OfflineHomeOptions o);
 
 }  // namespace bl

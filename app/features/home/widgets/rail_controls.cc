@@ -80,7 +80,7 @@ ui::Ref RailHeading::build(ui::Context& cx) const {
   const AppColors& p = c(cx);
   ui::Refs title;
   if (o.icon) {
-    title.push_back(AppIcon(*o.icon, {.size = 18, .color = p.text}));
+    title.push_back(AppIcon(*o.icon, {.size = o.iconSize, .color = o.iconColor.value_or(p.text)}));
     title.push_back(ui::Gap(10));
   }
   title.push_back(ui::Flexible(

@@ -35,6 +35,9 @@ struct RailHeadingOptions {
   std::optional<double> trailingWidth;
   std::optional<IconData> icon;
   bool chevron = false;
+  // The icon's look: 18 in the text colour unless given.
+  double iconSize = 18;
+  std::optional<ui::Color> iconColor;
 };
 
 class RailHeading : public ui::StatelessView {
