@@ -38,6 +38,24 @@ ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double wid
                                        .maxLines = 1}))))));
 }
 
+constexpr double kPreviewWidth = 176;
+
+// The frame under the spot, in a band above the time bubble.
+ui::Ref scrubPreview(double fraction, double radius, double width, ui::Ref preview) {
+  const double left = width <= kPreviewWidth ? 0
+                                             : std::clamp(radius + fraction * (width - 2 * radius) - kPreviewWidth / 2,
+                                                          0.0, width - kPreviewWidth);
+  return ui::Positioned(
+      {.left = left, .top = -123, .width = kPreviewWidth, .height = 99},
+      ui::IgnorePointer(ui::Keyed(
+          "player-scrub-preview",
+          ui::ClipRRect(ui::Radius(8),
+                        ui::Box({.decoration = {.color = ui::Color::black,
+                                                .radius = ui::Radius(8),
+                                                .border = ui::Border::all(ui::Color::white.withOpacity(0.7), 1)}},
+                                std::move(preview))))));
+}
+
 }  // namespace
 
 std::optional<std::int64_t> PlayerControlsState::scrubTarget() const {
@@ -97,7 +115,11 @@ ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
     ui::Refs layers{bar};
     const std::optional<double> f = _scrubValue ? _scrubValue : _hoverFraction;
     if (f && duration > 0) {
-      layers.push_back(timeBubble(*f, radius, std::llround(*f * double(duration)), width));
+      const std::int64_t at = std::llround(*f * double(duration));
+      layers.push_back(timeBubble(*f, radius, at, width));
+      if (ui::Ref preview = o().thumbnailFor ? o().thumbnailFor(at) : nullptr) {
+        layers.push_back(scrubPreview(*f, radius, width, preview));
+      }
     }
     auto hoverAt = [this, width, radius](const ui::PointerDetails& d) {
       std::optional<double> f = ui::sliderFractionAt(d.local.x, width, radius);
