@@ -13,7 +13,8 @@
 
 namespace bl {
 
-base::Slot<std::function<void()>(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
+base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
+base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> StreamScreenHooks::playOnTv{"StreamScreenHooks.playOnTv"};
 base::Slot<std::function<void()>(std::int64_t, std::function<void(bool)>)> StreamScreenHooks::watchCast{
     "StreamScreenHooks.watchCast"};
 
@@ -74,6 +75,9 @@ StreamPlayerScreenState::~StreamPlayerScreenState() = default;
 void StreamPlayerScreenState::initState() {
   Trail::player("open");
   _freeEpisode = FreeEpisode::current;
+  _subsLock = _locked.listen([this, a = _alive.guard()] {
+    if (a && mounted()) setState();
+  });
   _fullscreen = args().fullscreen;
   _flush = MacWindow::listener([this] { flushProgress(); });
   MacWindow::addWillCloseListener(_flush);
@@ -82,18 +86,31 @@ void StreamPlayerScreenState::initState() {
         if (a) onWindowCommand(command);
       },
       this);
+  _inPip = PipLink::inPip();
   PipLink::attach(
-      this, [](bool) {},
+      this,
+      [this, a = _alive.guard()](bool on) {
+        if (a) onPipMode(on);
+      },
       [this, a = _alive.guard()]() -> base::Task<> {
         if (a && _video) co_await _video->playOrPause();
       });
-  if (args().contentId) {
+  if (args().playback && !args().playback->base.empty()) {
+    _thumbs = std::make_shared<StreamThumbs>(args().playback->base);
+    _subsThumbs = _thumbs->listen([this, a = _alive.guard()] {
+      if (a && mounted()) setState();
+    });
+    base::spawn(_thumbs->load());
+  }
+  if (args().contentId && args().playback) {
     _stopCastWatch = StreamScreenHooks::watchCast(*args().contentId, [this, a = _alive.guard()](bool can) {
       if (a && mounted() && can != _canCast) setState([&] { _canCast = can; });
     });
   }
   resumeSleep();
   base::spawn(open());
+  base::spawn(loadSubtitles());
+  base::spawn(loadCaptionStyle());
   base::spawn(loadEpisodeName());
 }
 
@@ -116,7 +133,7 @@ base::Task<> StreamPlayerScreenState::open() {
     co_return;
   }
   setState([&] { _video = engine; });
-  _stopParty = StreamScreenHooks::joinParty(StreamPartyJoin{.contentId = in.contentId, .engine = engine});
+  joinParty(engine);
   _position = in.startMs;
   listenToEngine(*engine);
   watchFirstFrame();
@@ -176,6 +193,7 @@ void StreamPlayerScreenState::onFirstFrame() {
   if (!mounted()) return;
   setState([&] { _started = true; });
   if (_sleepPending) sleepFired();
+  base::spawn(loadMarkers());
 }
 
 void StreamPlayerScreenState::onTracks() {
@@ -183,7 +201,10 @@ void StreamPlayerScreenState::onTracks() {
     _reloading = false;
     conn().recovered();
   }
-  if (mounted()) base::spawn(capFree());
+  if (!mounted()) return;
+  compose();
+  base::spawn(capFree());
+  followSubtitleRow();
 }
 
 std::vector<std::int64_t> StreamPlayerScreenState::heights() const {
@@ -222,7 +243,8 @@ void StreamPlayerScreenState::onPosition(std::int64_t ms) {
     conn().recovered();
   }
   _position = ms;
-  _reach.observe(ms);
+  _positionAtMs = base::clock().nowMs();
+  markerTick(ms);
   watchTick(ms, _video->duration());
 }
 
@@ -245,14 +267,19 @@ void StreamPlayerScreenState::onSteppedDown(const NativeSteppedDown& step) {
 
 void StreamPlayerScreenState::dispose() {
   Trail::player("closed");
-  if (_stopParty) _stopParty();
+  if (_party.stop) _party.stop();
+  _subsLock = {};
   if (_stopCastWatch) _stopCastWatch();
   if (_conn) _conn->dispose();
   PipLink::detach(this);
   _progressTimer.cancel();
   _firstFrameTimer.cancel();
   _sleepTimer.cancel();
+  _skipNoticeTimer.cancel();
+  _cueTicker.cancel();
   _engineSubs.clear();
+  _subsThumbs = {};
+  if (_thumbs) _thumbs->dispose();
   if (_video) engineCall(_video->dispose());
   _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);
