@@ -4,10 +4,12 @@
 #include "features/player/stream/stream_player_screen.h"
 
 #include <algorithm>
+#include "core/api/hls_links.h"
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
 
 #include "core/theme/app_theme.h"
+#include "features/player/hls_handoff.h"
 #include "features/player/pip_link.h"
 #include "features/player/stream/stream_player_state.h"
 
@@ -101,6 +103,16 @@ void StreamPlayerScreenState::initState() {
       if (a && mounted()) setState();
     });
     base::spawn(_thumbs->load());
+    // A signed link that lapses within the hour is kept alive while the screen plays.
+    if (args().contentId && HlsLinks::shortLived(args().playback->base)) {
+      std::optional<std::int64_t> season, episode;
+      if (args().place) {
+        season = args().place->season;
+        episode = args().place->episode;
+      }
+      _beat = std::make_unique<HlsBeat>(*args().contentId, args().playback->base, season, episode);
+      _beat->start();
+    }
   }
   if (args().contentId && args().playback) {
     _stopCastWatch = StreamScreenHooks::watchCast(*args().contentId, [this, a = _alive.guard()](bool can) {
@@ -280,6 +292,7 @@ void StreamPlayerScreenState::dispose() {
   _engineSubs.clear();
   _subsThumbs = {};
   if (_thumbs) _thumbs->dispose();
+  _beat.reset();
   if (_video) engineCall(_video->dispose());
   _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);

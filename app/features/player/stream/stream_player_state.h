@@ -32,6 +32,8 @@
 
 namespace bl {
 
+class HlsBeat;
+
 struct PlayerControlsOptions;
 
 // The name of a picture height: by its width-equivalent, the larger of the
@@ -228,6 +230,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   bool _holdFast = false;
   std::optional<VideoFit> _fitChoice;
   std::shared_ptr<StreamThumbs> _thumbs;
+  std::unique_ptr<HlsBeat> _beat;
   base::Subscription _subsThumbs;
   // Stream subtitles, drawn by the screen itself.
   std::vector<StreamSubRow> _librarySubs, _packagedSubs, _subRows;

@@ -190,6 +190,7 @@ PlayerControlsOptions StreamPlayerScreenState::controlsOptions(ui::Size area) {
   if (args().series && !guest) o.onEpisodes = [this] { base::spawn(pickEpisode()); };
   if (hasNext() && !guest) o.onNextEpisode = [this] { leave(exitWith("next")); };
   if (hasPrev() && !guest) o.onPrevEpisode = [this] { leave(exitWith("prev")); };
+  if (_thumbs) o.thumbnailFor = [thumbs = _thumbs](std::int64_t at) { return thumbs->previewFor(at); };
   if (tvOffered()) o.onPlayOnTv = [this] { base::spawn(playOnTv()); };
   if (!partyJoined()) o.onHoldSpeed = [this](bool held) { holdSpeed(held); };
   return o;

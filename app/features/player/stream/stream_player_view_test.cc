@@ -47,6 +47,9 @@ class StreamView : public StreamScreen {
       return t.exists(f);
     });
   }
+  void at(std::int64_t ms) {
+    engine.send({{"type", "state"}, {"position", ms}, {"duration", 600'000}, {"playing", true}});
+  }
   void close(base::Task<std::optional<StreamPlayerExit>>& leaving) {
     windowCommand("close");
     exitOf(leaving);
@@ -71,7 +74,7 @@ TEST_F(StreamView, TheQualityPanelKeepsAFreeEpisodesCapAndAPickSetsTheEngineAndT
   EXPECT_FALSE(t.exists(ui::find::text("1080p")));  // above the cap
   picture("stream-player-quality.png");
   t.tap(ui::find::text("480p"));
-  t.pumpAndSettle();
+  t.pump(300);
   EXPECT_TRUE(base::runUntil([&] { return !engine.qualities.empty() && engine.qualities.back() == 480; }));
   EXPECT_EQ(screen().qualityLabel(), "480p");
   FreeEpisode::resetForTest();
@@ -169,6 +172,139 @@ TEST_F(StreamView, APersonTappedInTheDetailsLeavesWithBackAndOpensTheirPage) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0].personId, 7);
   EXPECT_TRUE(left);
+}
+
+TEST_F(StreamView, APartyGuestStepsNoEpisodesTellsThePartyOfItsPauseAndLeavesWhenThePartyCloses) {
+  StreamPartyJoin join;
+  std::vector<bool> reports;
+  int stops = 0;
+  base::Subscription party = StreamScreenHooks::joinParty.fill([&](StreamPartyJoin j) {
+    join = j;
+    return StreamPartyLink{.stop = [&] { ++stops; },
+                           .canControl = [] { return false; },
+                           .viewerPlayPause = [&](bool wasPlaying) { reports.push_back(wasPlaying); }};
+  });
+  StreamPlayerArgs args = hls();
+  args.contentId = 77;
+  args.series =
+      SeriesPlayback{.seasonKey = "1", .episodes = {StreamEpisode{.label = "E1"}, StreamEpisode{.label = "E2"}}};
+  auto leaving = present(std::move(args));
+  opened();
+  EXPECT_EQ(join.contentId, 77);
+  engine.send({{"type", "firstFrame"}});
+  at(1'000);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("player-audio"))));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("player-next"))));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("player-episodes"))));
+  t.sendKey("space");
+  EXPECT_TRUE(base::runUntil([&] { return engine.called("pause"); }));
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  // The end: a guest waits for the party's controller.
+  engine.send({{"type", "state"}, {"position", 9'000}, {"duration", 9'000}, {"ended", true}});
+  t.pump(300);
+  EXPECT_TRUE(showing());
+  EXPECT_FALSE(screen()._autoNext);
+  join.closeForParty();
+  const std::optional<StreamPlayerExit> exit = exitOf(leaving);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->reason, "back");
+  EXPECT_EQ(stops, 1);
+}
+
+// The stream's own subtitles: rows from "subs.json", the English row chosen by itself, cues timed on
+// the screen's clock (the timeline offset and the delay applied), and the subtitle key's cycle.
+class StreamSubtitles : public StreamView {
+ protected:
+  void SetUp() override {
+    StreamView::SetUp();
+    svc.on("GET", "/hls/9/subs.json")
+        .json({{"tracks", {{{"language", "en"}, {"file", "en.vtt"}}, {{"language", "fr"}, {"file", "fr.vtt"}}}}});
+    svc.on("GET", "/hls/9/en.vtt").body("WEBVTT\n\n00:10.000 --> 00:12.000\nHello there\n");
+    svc.on("GET", "/hls/9/fr.vtt").body("WEBVTT\n\n00:10.000 --> 00:12.000\nBonjour\n");
+  }
+  StreamPlayerArgs withSubs(double offset) {
+    StreamPlayerArgs args = hls();
+    args.contentId = 77;
+    args.playback = HlsPlayback{.base = svc.origin() + "/hls/9", .timelineOffset = offset, .subs = true};
+    return args;
+  }
+  bool captionShows(const std::string& text) { return t.exists(ui::find::text(text)); }
+};
+
+TEST_F(StreamSubtitles, CuesRunOnTheScreensClockWithTheOffsetAndNeverMoreThanASecondAhead) {
+  auto leaving = present(withSubs(0));
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
+  EXPECT_EQ(screen()._subRow->language, "en");
+  at(9'400);
+  t.pump(100);
+  EXPECT_FALSE(captionShows("Hello there"));
+  t.pump(600);  // 9.4 s reported, 0.7 s played since
+  EXPECT_TRUE(captionShows("Hello there"));
+  picture("stream-player-captions.png");
+  at(8'000);
+  t.pump(3'000);  // reports stopped: the clock stands a second past the last one
+  EXPECT_FALSE(captionShows("Hello there"));
+  screen().setDelay(2);  // shown two seconds later: the cue from 10 s shows at 12 s
+  at(11'000);
+  t.pump(100);
+  EXPECT_FALSE(captionShows("Hello there"));
+  at(12'000);
+  t.pump(100);
+  EXPECT_TRUE(captionShows("Hello there"));
+  close(leaving);
+}
+
+TEST_F(StreamSubtitles, ATimelineOffsetShowsACueEarlierAndTheSubtitleKeyCyclesOffAndTheRows) {
+  auto leaving = present(withSubs(5));
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
+  at(5'000);
+  t.pump(100);
+  EXPECT_TRUE(captionShows("Hello there"));
+  windowCommand("cycleSubtitle");
+  ASSERT_TRUE(base::runUntil([&] {
+    t.pump(100);
+    return captionShows("Bonjour");
+  }));
+  windowCommand("cycleSubtitle");
+  t.pump(100);
+  EXPECT_FALSE(screen()._subRow);
+  EXPECT_FALSE(captionShows("Bonjour"));
+  windowCommand("cycleSubtitle");
+  ASSERT_TRUE(base::runUntil([&] {
+    t.pump(100);
+    return captionShows("Hello there");
+  }));
+  close(leaving);
+}
+
+TEST_F(StreamSubtitles, TheSubtitlePanelListsTheRowsAndOffClearsTheCaptions) {
+  auto leaving = present(withSubs(0));
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
+  t.tap(ui::find::byKey(ui::Key("player-subtitles")));
+  ASSERT_TRUE(shows(ui::find::text("Appearance & timing")));
+  EXPECT_TRUE(screen()._panelCover.has_value());  // the captions keep clear of the panel
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("stream-subs-" + svc.origin() + "/hls/9/fr.vtt"))));
+  picture("stream-player-subtitles.png");
+  t.tap(ui::find::text("Appearance & timing"));
+  ASSERT_TRUE(shows(ui::find::byKey(ui::Key("stream-subs-back"))));
+  picture("stream-player-subtitles-appearance.png");
+  t.tap(ui::find::byKey(ui::Key("stream-subs-back")));
+  ASSERT_TRUE(shows(ui::find::byKey(ui::Key("stream-subs-off"))));
+  t.tap(ui::find::byKey(ui::Key("stream-subs-off")));
+  EXPECT_TRUE(base::runUntil([&] {
+    t.pump(50);
+    return !screen()._subRow;
+  }));
+  t.pump(300);  // the panel's way out
+  EXPECT_FALSE(screen()._panelCover);
+  close(leaving);
 }
 
 }  // namespace
