@@ -22,12 +22,15 @@ constexpr double kBubbleWidth = 62;
 
 double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
+// The left edge of a box centred over the thumb's spot, kept within the bar.
+double overThumb(double fraction, double radius, double width, double boxWidth) {
+  if (width <= boxWidth) return 0;
+  return std::clamp(radius + fraction * (width - 2 * radius) - boxWidth / 2, 0.0, width - boxWidth);
+}
+
 ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double width) {
-  const double left = width <= kBubbleWidth ? 0
-                                            : std::clamp(radius + fraction * (width - 2 * radius) - kBubbleWidth / 2,
-                                                         0.0, width - kBubbleWidth);
   return ui::Positioned(
-      {.left = left, .top = -18, .width = kBubbleWidth, .height = 24},
+      {.left = overThumb(fraction, radius, width, kBubbleWidth), .top = -18, .width = kBubbleWidth, .height = 24},
       ui::IgnorePointer(ui::Keyed(
           "player-seek-bubble",
           ui::Box({.decoration = {.color = ui::Color::black.withOpacity(0.82),
@@ -42,11 +45,8 @@ constexpr double kPreviewWidth = 176;
 
 // The frame under the spot, in a band above the time bubble.
 ui::Ref scrubPreview(double fraction, double radius, double width, ui::Ref preview) {
-  const double left = width <= kPreviewWidth ? 0
-                                             : std::clamp(radius + fraction * (width - 2 * radius) - kPreviewWidth / 2,
-                                                          0.0, width - kPreviewWidth);
   return ui::Positioned(
-      {.left = left, .top = -123, .width = kPreviewWidth, .height = 99},
+      {.left = overThumb(fraction, radius, width, kPreviewWidth), .top = -123, .width = kPreviewWidth, .height = 99},
       ui::IgnorePointer(ui::Keyed(
           "player-scrub-preview",
           ui::ClipRRect(ui::Radius(8),

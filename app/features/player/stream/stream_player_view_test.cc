@@ -212,6 +212,20 @@ TEST_F(StreamView, APartyGuestStepsNoEpisodesTellsThePartyOfItsPauseAndLeavesWhe
   EXPECT_EQ(stops, 1);
 }
 
+TEST_F(StreamView, TheShortcutsCommandOpensTheHelpAsWideAsTheFullScreensSoItsTextsFit) {
+  auto leaving = present(hls());
+  opened();
+  engine.send({{"type", "firstFrame"}});
+  windowCommand("shortcuts");
+  ASSERT_TRUE(shows(ui::find::text("Back / forward 1 min")));
+  t.pump(300);
+  const ui::Rect edge = t.rect(ui::find::byKey(ui::Key("player-panel-close")));
+  const ui::Rect action = t.rect(ui::find::text("Back / forward 1 min"));
+  EXPECT_GT(edge.right() - action.left(), 210);  // wider than the 210 that cut the texts down to 30 px
+  picture("stream-player-shortcuts.png");
+  close(leaving);
+}
+
 // The stream's own subtitles: rows from "subs.json", the English row chosen by itself, cues timed on
 // the screen's clock (the timeline offset and the delay applied), and the subtitle key's cycle.
 class StreamSubtitles : public StreamView {
