@@ -52,6 +52,7 @@
 #include "features/player/player_launch_gate.h"
 #include "features/player/screen/screen_hooks.h"
 #include "features/player/sheets/episode_browser.h"
+#include "features/player/sheets/title_details_panel.h"
 #include "features/player/start_over_dialog.h"
 #include "features/player/stream_launch.h"
 #include "features/player/widgets/cannot_play_sheet.h"
@@ -62,6 +63,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
+#include "features/shell/title_bar.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
@@ -334,6 +336,17 @@ void wirePlayerEndSheets() {
 }
 // ---- end of the player's end sheets
 
+// A person or studio tapped in a player's title details opens its page on the shell.
+void wireTitleLinks() {
+  fills() += TitleDetailsHooks::openLink.fill(
+      [](ui::Context& cx, TitleLink l, std::function<base::Task<bool>()> leave) -> base::Task<> {
+        TitleLinkTarget target{
+            .imageUrl = l.imageUrl, .name = l.name, .personId = l.personId, .roles = l.roles, .studioId = l.studioId};
+        auto opening = openTitleLink(cx, std::move(target), std::move(leave));
+        co_await opening;
+      });
+}
+
 void wireApp() {
   wireSignIn();
   wireWatchProgress();
@@ -351,6 +364,7 @@ void wireApp() {
   wireDownloadSheets();
   wireDownloadsScreen();
   wirePlayerEndSheets();
+  wireTitleLinks();
 }
 
 void unwireAppForTest() {

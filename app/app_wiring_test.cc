@@ -66,6 +66,7 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "StreamPlayerHooks.present",
         // The stream player screen's watch party and TV watch:
         "StreamScreenHooks.joinParty",
+        "StreamScreenHooks.playOnTv",
         "StreamScreenHooks.watchCast",
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",

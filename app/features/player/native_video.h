@@ -19,6 +19,7 @@
 #include "base/observe/subscription.h"
 #include "core/api/premium_stream_api.h"
 #include "features/player/controls_source.h"
+#include "features/player/data/episode_numbering.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/launch_services.h"
 #include "features/player/screen/player_screen.h"
@@ -174,6 +175,13 @@ struct StreamPlayerArgs {
   std::optional<ArmedSleepTimer> sleep;
   // Records progress (position, duration) for whoever opened the screen.
   std::function<void(std::int64_t positionMs, std::int64_t durationMs)> onProgress;
+  // The stream's folder and timeline (an HLS hand-off); none for a single address.
+  std::optional<HlsPlayback> playback;
+  // The episode playing, when known.
+  std::optional<SeasonEpisode> place;
+  std::optional<std::string> poster;
+  // Told after every seek.
+  std::function<void(std::int64_t positionMs)> onSeek;
 };
 
 // What a relaunch hands the other engine.

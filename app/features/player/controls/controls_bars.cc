@@ -108,6 +108,9 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
   buttons.push_back(topButton({PlayerGlyphs::pip, "player-pip", waking(p.onPip), tr("Picture in picture")}));
   buttons.push_back(topButton({PlayerGlyphs::moon, "player-sleep", waking(p.onSleepTimer), tr("Sleep timer"), false,
                                p.sleepTimer ? std::optional(c.brand) : std::nullopt}));
+  if (p.onPlayOnTv) {
+    buttons.push_back(topButton({PlayerGlyphs::tv, "player-play-on-tv", waking(p.onPlayOnTv), tr("Play on a TV")}));
+  }
   const bool full = p.isFullscreen && p.isFullscreen();
   buttons.push_back(
       topButton({full ? PlayerGlyphs::exitFullscreen : PlayerGlyphs::enterFullscreen, "player-fullscreen",

@@ -89,7 +89,7 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   ui::Ref fadeLevels(ui::Ref column);
   bool readoutIsDuplicate() const;
 
-  std::unique_ptr<ControlsSource> _src;
+  std::shared_ptr<ControlsSource> _src;
   std::unique_ptr<ControlsChrome> _chrome;
   std::unique_ptr<PlayerVolume> _volume;
   std::unique_ptr<SeekRuns> _runs;

@@ -44,11 +44,17 @@ std::unique_ptr<ui::StateBase> PlayerControls::createState() const { return std:
 ui::Ref PlayerControlsView(PlayerControlsOptions o) { return ui::make<PlayerControls>(std::move(o)); }
 
 void PlayerControlsState::initState() {
-  _src = std::make_unique<MpvControlsSource>(*o().player);
+  // An engine given by the screen is borrowed, never owned.
+  if (o().video) {
+    _src = std::shared_ptr<ControlsSource>(std::shared_ptr<void>(), o().video);
+  } else {
+    _src = std::make_shared<MpvControlsSource>(*o().player);
+  }
   _chrome = std::make_unique<ControlsChrome>(ControlsChrome::Options{
       .playing = [this] { return _src->playing(); },
       .held = [this] { return _scrubValue.has_value() || _volumeBarHeld; },
       .sliding = [this] { return _slideTarget.has_value(); },
+      .lock = o().lock,
       .onChromeChanged =
           [this](bool shown) {
             if (o().onChromeChanged) o().onChromeChanged(shown);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "base/observe/value.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/stream_markers.h"
 #include "ui/geometry.h"
@@ -23,6 +24,7 @@ class Player;
 
 namespace bl {
 
+class ControlsSource;
 class DesktopControlsLink;
 
 struct PlayerControlsOptions {
@@ -57,6 +59,13 @@ struct PlayerControlsOptions {
   std::function<void()> onSleepTimer;
   std::optional<ArmedSleepTimer> sleepTimer;
   std::function<void(bool held)> onHoldSpeed;
+  // The stream player screen's engine: when given, the source instead of player.
+  ControlsSource* video = nullptr;
+  // A frame preview for a time, shown over the scrub bar; absent: none.
+  std::function<ui::Ref(std::int64_t atMs)> thumbnailFor;
+  std::function<void()> onPlayOnTv;
+  // The screen's own lock; absent: the controls keep theirs.
+  base::Value<bool>* lock = nullptr;
 };
 
 class PlayerControls : public ui::StatefulView {

@@ -24,6 +24,7 @@ inline const IconData pip = {detail::line("M3 6.5C3 5.7 3.7 5 4.5 5H19.5C20.3 5 
                                           "19.5 19H4.5C3.7 19 3 18.3 3 17.5Z"),
                              detail::line("M12.5 12H18V16H12.5Z")};
 inline const IconData moon = {detail::line("M20 14.5A8 8 0 1 1 9.5 4A6.5 6.5 0 0 0 20 14.5Z")};
+inline const IconData tv = {detail::line("M3 5.5H21V16.5H3Z"), detail::line("M8 20H16")};
 inline const IconData enterFullscreen = {detail::line("M4 9V4H9"), detail::line("M15 4H20V9"),
                                          detail::line("M20 15V20H15"), detail::line("M9 20H4V15")};
 inline const IconData exitFullscreen = {detail::line("M9 4V9H4"), detail::line("M20 9H15V4"),

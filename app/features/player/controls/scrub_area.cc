@@ -22,12 +22,15 @@ constexpr double kBubbleWidth = 62;
 
 double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
+// The left edge of a box centred over the thumb's spot, kept within the bar.
+double overThumb(double fraction, double radius, double width, double boxWidth) {
+  if (width <= boxWidth) return 0;
+  return std::clamp(radius + fraction * (width - 2 * radius) - boxWidth / 2, 0.0, width - boxWidth);
+}
+
 ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double width) {
-  const double left = width <= kBubbleWidth ? 0
-                                            : std::clamp(radius + fraction * (width - 2 * radius) - kBubbleWidth / 2,
-                                                         0.0, width - kBubbleWidth);
   return ui::Positioned(
-      {.left = left, .top = -18, .width = kBubbleWidth, .height = 24},
+      {.left = overThumb(fraction, radius, width, kBubbleWidth), .top = -18, .width = kBubbleWidth, .height = 24},
       ui::IgnorePointer(ui::Keyed(
           "player-seek-bubble",
           ui::Box({.decoration = {.color = ui::Color::black.withOpacity(0.82),
@@ -36,6 +39,21 @@ ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double wid
                   ui::Center(ui::Text(formatClock(atMs),
                                       {.style = AppTypography::body(12.5, {.color = ui::Color::white, .weight = 700}),
                                        .maxLines = 1}))))));
+}
+
+constexpr double kPreviewWidth = 176;
+
+// The frame under the spot, in a band above the time bubble.
+ui::Ref scrubPreview(double fraction, double radius, double width, ui::Ref preview) {
+  return ui::Positioned(
+      {.left = overThumb(fraction, radius, width, kPreviewWidth), .top = -123, .width = kPreviewWidth, .height = 99},
+      ui::IgnorePointer(ui::Keyed(
+          "player-scrub-preview",
+          ui::ClipRRect(ui::Radius(8),
+                        ui::Box({.decoration = {.color = ui::Color::black,
+                                                .radius = ui::Radius(8),
+                                                .border = ui::Border::all(ui::Color::white.withOpacity(0.7), 1)}},
+                                std::move(preview))))));
 }
 
 }  // namespace
@@ -97,7 +115,11 @@ ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
     ui::Refs layers{bar};
     const std::optional<double> f = _scrubValue ? _scrubValue : _hoverFraction;
     if (f && duration > 0) {
-      layers.push_back(timeBubble(*f, radius, std::llround(*f * double(duration)), width));
+      const std::int64_t at = std::llround(*f * double(duration));
+      layers.push_back(timeBubble(*f, radius, at, width));
+      if (ui::Ref preview = o().thumbnailFor ? o().thumbnailFor(at) : nullptr) {
+        layers.push_back(scrubPreview(*f, radius, width, preview));
+      }
     }
     auto hoverAt = [this, width, radius](const ui::PointerDetails& d) {
       std::optional<double> f = ui::sliderFractionAt(d.local.x, width, radius);

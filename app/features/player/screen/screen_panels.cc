@@ -3,8 +3,6 @@
 // over the picture while they show; and the rate with its hold for speed.
 #include <cctype>
 
-#include "base/log/log.h"
-
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -119,8 +117,14 @@ base::Task<> PlayerScreenState::showDetails() {
     auto shown = showTitleDetailsPanel(context(), {.contentId = *_contentId, .heading = heading()});
     link = co_await shown;
   }
-  // The person and studio pages sit above the player and cannot be opened from here yet: noted only.
-  if (link) base::debugLog("player", "title link asked: " + link->name);
+  if (!link || !mounted() || !TitleDetailsHooks::openLink) co_return;
+  auto a = alive();
+  auto opening = TitleDetailsHooks::openLink(context(), *link, [this, a]() -> base::Task<bool> {
+    if (!a || !mounted() || routeLeaving()) co_return false;
+    closePlayer();
+    co_return true;
+  });
+  co_await opening;
 }
 
 }  // namespace bl

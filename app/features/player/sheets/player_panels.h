@@ -33,7 +33,7 @@ struct TitleDetailsInput {
   std::string heading;
   std::function<base::Task<TitleFacts>(std::int64_t)> load = fetchTitleFacts;
   // Faces and studios answer only while links can be opened.
-  bool linksLive = true;
+  bool linksLive = TitleDetailsHooks::openLink.filled();
 };
 base::Task<std::optional<TitleLink>> showTitleDetailsPanel(ui::Context& cx, TitleDetailsInput input);
 

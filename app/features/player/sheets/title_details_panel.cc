@@ -329,6 +329,9 @@ class PanelState : public ui::State<TitleDetailsPanel> {
 
 }  // namespace
 
+base::Slot<base::Task<>(ui::Context&, TitleLink, std::function<base::Task<bool>()>)> TitleDetailsHooks::openLink{
+    "TitleDetailsHooks.openLink"};
+
 std::unique_ptr<ui::StateBase> TitleDetailsPanel::createState() const { return std::make_unique<PanelState>(); }
 
 }  // namespace bl

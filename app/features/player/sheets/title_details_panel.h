@@ -12,6 +12,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "base/observe/slot.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -71,6 +72,14 @@ struct TitleDetailsPanelOptions {
   // Called with the link of a tapped person or studio; absent: faces and studios are inert.
   std::function<void(TitleLink)> onLink;
   std::function<void()> onClose;
+};
+
+// Opens the page of a tapped person or studio after leaving the player (leave
+// answers whether it did). Filled at start-up with the shell's opener; while
+// empty, faces and studios are inert.
+class TitleDetailsHooks {
+ public:
+  static base::Slot<base::Task<>(ui::Context&, TitleLink, std::function<base::Task<bool>()> leave)> openLink;
 };
 
 class TitleDetailsPanel : public ui::StatefulView {

@@ -122,7 +122,8 @@ TEST(TitleDetailsEntry, OpensAsASidePanelAndAnswersTheTappedPersonOrNothing) {
   using Answer = std::optional<TitleLink>;
   for (const bool tapPerson : {true, false}) {
     testing::PanelWindow w;
-    w.open<Answer>([&](ui::Context& cx) { return showTitleDetailsPanel(cx, {.contentId = 5, .load = facts}); });
+    w.open<Answer>(
+        [&](ui::Context& cx) { return showTitleDetailsPanel(cx, {.contentId = 5, .load = facts, .linksLive = true}); });
     ASSERT_TRUE(w.shows("Dee Rector"));
     // 480 wide at most, at the right edge.
     EXPECT_NEAR(w.t.rect(ui::find::byKey(ui::Key("title-details-close"))).right(), 1280 - 12 - 12, 1);

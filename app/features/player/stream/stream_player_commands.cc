@@ -1,7 +1,10 @@
 // What reaches the stream player screen from the keyboard and the host
 // window: chained key seeks, play and pause, the audio cycle, closing; and
 // the sleep timer carried over from the player before, which pauses it.
+#include <cmath>
+
 #include "core/i18n/tr.h"
+#include "core/mac_window.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/player/controls/desktop_input.h"
 #include "features/player/data/audio_language.h"
@@ -18,18 +21,36 @@ void StreamPlayerScreenState::onWindowCommand(const std::string& command) {
   if (command == "seekForward") seekFromKey(10);
   if (command == "jumpBack") seekFromKey(-60);
   if (command == "jumpForward") seekFromKey(60);
+  if (command == "volumeUp") _controlsLink.volumeBy(0.05);
+  if (command == "volumeDown") _controlsLink.volumeBy(-0.05);
+  if (command == "mute") _controlsLink.toggleMute();
+  if (command == "cycleSubtitle") cycleSubtitle();
   if (command == "cycleAudio") base::spawn(cycleAudio());
+  if (command == "shortcuts") base::spawn(showShortcuts());
 }
 
 void StreamPlayerScreenState::closeFromKey() { leave(exitWith("back")); }
 
 void StreamPlayerScreenState::playPauseFromKey() {
-  if (_video) engineCall(_video->playOrPause());
+  _controlsLink.wake();
+  viewerPlayPause();
 }
 
 void StreamPlayerScreenState::seekFromKey(int seconds) {
+  _controlsLink.wake();
   if (!_video || _video->duration() <= 0) return;
   _keySeekTarget = chainedSeekTarget(_keySeekTarget, _video->position(), seconds, _video->duration());
+  armKeySeek();
+}
+
+void StreamPlayerScreenState::seekToFraction(double fraction) {
+  _controlsLink.wake();
+  if (!_video || _video->duration() <= 0) return;
+  _keySeekTarget = std::llround(double(_video->duration()) * fraction);
+  armKeySeek();
+}
+
+void StreamPlayerScreenState::armKeySeek() {
   // Presses within 480 ms of each other add up to one seek.
   _keySeekTimer = base::Timer::once(480, [this] {
     const std::optional<std::int64_t> target = std::exchange(_keySeekTarget, std::nullopt);
@@ -40,18 +61,41 @@ void StreamPlayerScreenState::seekFromKey(int seconds) {
 }
 
 void StreamPlayerScreenState::readerSeeked(std::int64_t positionMs) {
+  if (_party.viewerSeeked) _party.viewerSeeked(positionMs, "bar");
+  _seekTarget.reset();
   _reach.seekedTo(positionMs);
   _position = positionMs;
+  _positionAtMs = base::clock().nowMs();
+  paintCues();
+  if (args().onSeek) args().onSeek(positionMs);
+}
+
+void StreamPlayerScreenState::onPipMode(bool on) {
+  if (mounted() && on != _inPip) setState([&] { _inPip = on; });
+}
+
+base::Task<> StreamPlayerScreenState::exitPip() {
+  try {
+    auto leaving = MacWindow::exitPip();
+    co_await leaving;
+  } catch (...) {
+  }
 }
 
 base::Task<> StreamPlayerScreenState::cycleAudio() {
+  _controlsLink.wake();
   if (!_video || _video->tracks.audios.size() < 2) co_return;
   const std::vector<NativeTrack>& audios = _video->tracks.audios;
   std::size_t next = 0;
   for (std::size_t i = 0; i < audios.size(); ++i) {
     if (audios[i].selected) next = (i + 1) % audios.size();
   }
-  const NativeTrack track = audios[next];
+  auto choosing = chooseAudio(audios[next]);
+  co_await choosing;
+}
+
+base::Task<> StreamPlayerScreenState::chooseAudio(NativeTrack track) {
+  if (!_video) co_return;
   std::shared_ptr<NativeVideo> engine = _video;
   try {
     auto selecting = engine->selectAudio(track.index);

@@ -25,15 +25,12 @@ void StreamPlayerScreenState::watchTick(std::int64_t positionMs, std::int64_t du
   markWatchedQuietly(seriesEnd, *args().contentId, series.has_value());
 }
 
-bool StreamPlayerScreenState::hasNext() const {
-  const std::optional<SeriesPlayback>& series = args().series;
-  return series && series->index + 1 < series->episodes.size();
-}
-
 base::Task<> StreamPlayerScreenState::ended() {
   auto a = _alive.guard();
   if (_leaving) co_return;
   if (hasNext()) {
+    // A guest's party moves on when its controller decides.
+    if (partyGuest()) co_return;
     bool allowed = true;
     try {
       auto asking = autoplayAllowedNow();

@@ -4,16 +4,19 @@
 #include "features/player/stream/stream_player_screen.h"
 
 #include <algorithm>
+#include "core/api/hls_links.h"
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
 
 #include "core/theme/app_theme.h"
+#include "features/player/hls_handoff.h"
 #include "features/player/pip_link.h"
 #include "features/player/stream/stream_player_state.h"
 
 namespace bl {
 
-base::Slot<std::function<void()>(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
+base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
+base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> StreamScreenHooks::playOnTv{"StreamScreenHooks.playOnTv"};
 base::Slot<std::function<void()>(std::int64_t, std::function<void(bool)>)> StreamScreenHooks::watchCast{
     "StreamScreenHooks.watchCast"};
 
@@ -74,6 +77,9 @@ StreamPlayerScreenState::~StreamPlayerScreenState() = default;
 void StreamPlayerScreenState::initState() {
   Trail::player("open");
   _freeEpisode = FreeEpisode::current;
+  _subsLock = _locked.listen([this, a = _alive.guard()] {
+    if (a && mounted()) setState();
+  });
   _fullscreen = args().fullscreen;
   _flush = MacWindow::listener([this] { flushProgress(); });
   MacWindow::addWillCloseListener(_flush);
@@ -82,18 +88,41 @@ void StreamPlayerScreenState::initState() {
         if (a) onWindowCommand(command);
       },
       this);
+  _inPip = PipLink::inPip();
   PipLink::attach(
-      this, [](bool) {},
+      this,
+      [this, a = _alive.guard()](bool on) {
+        if (a) onPipMode(on);
+      },
       [this, a = _alive.guard()]() -> base::Task<> {
         if (a && _video) co_await _video->playOrPause();
       });
-  if (args().contentId) {
+  if (args().playback && !args().playback->base.empty()) {
+    _thumbs = std::make_shared<StreamThumbs>(args().playback->base);
+    _subsThumbs = _thumbs->listen([this, a = _alive.guard()] {
+      if (a && mounted()) setState();
+    });
+    base::spawn(_thumbs->load());
+    // A signed link that lapses within the hour is kept alive while the screen plays.
+    if (args().contentId && HlsLinks::shortLived(args().playback->base)) {
+      std::optional<std::int64_t> season, episode;
+      if (args().place) {
+        season = args().place->season;
+        episode = args().place->episode;
+      }
+      _beat = std::make_unique<HlsBeat>(*args().contentId, args().playback->base, season, episode);
+      _beat->start();
+    }
+  }
+  if (args().contentId && args().playback) {
     _stopCastWatch = StreamScreenHooks::watchCast(*args().contentId, [this, a = _alive.guard()](bool can) {
       if (a && mounted() && can != _canCast) setState([&] { _canCast = can; });
     });
   }
   resumeSleep();
   base::spawn(open());
+  base::spawn(loadSubtitles());
+  base::spawn(loadCaptionStyle());
   base::spawn(loadEpisodeName());
 }
 
@@ -116,7 +145,7 @@ base::Task<> StreamPlayerScreenState::open() {
     co_return;
   }
   setState([&] { _video = engine; });
-  _stopParty = StreamScreenHooks::joinParty(StreamPartyJoin{.contentId = in.contentId, .engine = engine});
+  joinParty(engine);
   _position = in.startMs;
   listenToEngine(*engine);
   watchFirstFrame();
@@ -176,6 +205,7 @@ void StreamPlayerScreenState::onFirstFrame() {
   if (!mounted()) return;
   setState([&] { _started = true; });
   if (_sleepPending) sleepFired();
+  base::spawn(loadMarkers());
 }
 
 void StreamPlayerScreenState::onTracks() {
@@ -183,7 +213,10 @@ void StreamPlayerScreenState::onTracks() {
     _reloading = false;
     conn().recovered();
   }
-  if (mounted()) base::spawn(capFree());
+  if (!mounted()) return;
+  compose();
+  base::spawn(capFree());
+  followSubtitleRow();
 }
 
 std::vector<std::int64_t> StreamPlayerScreenState::heights() const {
@@ -222,7 +255,8 @@ void StreamPlayerScreenState::onPosition(std::int64_t ms) {
     conn().recovered();
   }
   _position = ms;
-  _reach.observe(ms);
+  _positionAtMs = base::clock().nowMs();
+  markerTick(ms);
   watchTick(ms, _video->duration());
 }
 
@@ -245,14 +279,20 @@ void StreamPlayerScreenState::onSteppedDown(const NativeSteppedDown& step) {
 
 void StreamPlayerScreenState::dispose() {
   Trail::player("closed");
-  if (_stopParty) _stopParty();
+  if (_party.stop) _party.stop();
+  _subsLock = {};
   if (_stopCastWatch) _stopCastWatch();
   if (_conn) _conn->dispose();
   PipLink::detach(this);
   _progressTimer.cancel();
   _firstFrameTimer.cancel();
   _sleepTimer.cancel();
+  _skipNoticeTimer.cancel();
+  _cueTicker.cancel();
   _engineSubs.clear();
+  _subsThumbs = {};
+  if (_thumbs) _thumbs->dispose();
+  _beat.reset();
   if (_video) engineCall(_video->dispose());
   _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);

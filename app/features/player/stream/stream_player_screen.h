@@ -36,14 +36,46 @@ base::Task<std::optional<StreamPlayerExit>> presentStreamPlayer(LaunchView view,
 // What the screen asks of the watch party and the TV controller while it plays.
 struct StreamPartyJoin {
   std::optional<std::int64_t> contentId;
+  std::optional<SeasonEpisode> place;
+  std::optional<std::string> label;
+  // Seconds the stream's timeline lies behind the party's.
+  double timelineOffset = 0;
   std::shared_ptr<NativeVideo> engine;
+  // Closes the screen for the party (once, with "back").
+  std::function<void()> closeForParty;
+};
+// A joined party: what the screen tells it and asks of it. Empty members: not joined.
+struct StreamPartyLink {
+  std::function<void()> stop;
+  // False for a guest, who may not steer the party.
+  std::function<bool()> canControl;
+  std::function<void(bool wasPlaying)> viewerPlayPause;
+  std::function<void(std::int64_t positionMs, std::string via)> viewerSeeked;
+  std::function<void(std::string kind, std::string value)> viewerPicked;
+  std::function<void(double rate)> viewerRate;
+};
+// What a TV is sent of the title playing.
+struct StreamTvSend {
+  std::int64_t contentId = 0;
+  std::string title;
+  std::optional<std::string> poster;
+  std::int64_t positionMs = 0;
+  std::optional<SeasonEpisode> place;
+  std::size_t seriesIndex = 0;
+  std::optional<std::string> seasonKey;
+  std::optional<std::string> audioLanguage;
+  // "off", a subtitle language, or none when the stream has no subtitles.
+  std::optional<std::string> subtitles;
 };
 class StreamScreenHooks {
  public:
-  // The party steers the engine while the screen lives; the answer stops it. Empty: no party.
-  static base::Slot<std::function<void()>(StreamPartyJoin)> joinParty;
+  // The party steers the engine while the screen lives, when it plays the party's title. Empty: no party.
+  static base::Slot<StreamPartyLink(StreamPartyJoin)> joinParty;
   // Watches whether a TV can take the title; the answer stops the watch. Empty: never.
   static base::Slot<std::function<void()>(std::int64_t contentId, std::function<void(bool)> canCast)> watchCast;
+  // Asks for a TV and sends it the title (or connects it); answers whether one was chosen,
+  // after which the screen leaves for the TV's remote. Empty: never offered.
+  static base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> playOnTv;
 };
 
 }  // namespace bl

@@ -3,7 +3,9 @@
 // first-frame watchdog, the connection watch, progress and the watched rule,
 // and the one way out (leave with an exit).
 
+#include <any>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,13 +16,29 @@
 #include "base/async/clock.h"
 #include "base/observe/subscription.h"
 #include "core/mac_window.h"
+#include "features/player/controls/desktop_input.h"
+#include "features/player/data/episode_numbering.h"
 #include "features/player/data/playback_connection.h"
+#include "features/player/data/stream_markers.h"
+#include "features/player/data/stream_subtitles.h"
 #include "features/player/free_episode.h"
+#include "features/player/screen/video_fit.h"
+#include "features/player/sheets/caption_style.h"
 #include "features/player/stream/stream_player_screen.h"
+#include "features/player/stream/stream_thumbs.h"
 #include "ui/focus/focus.h"
 #include "ui/lifecycle.h"
+#include "ui/media.h"
 
 namespace bl {
+
+class HlsBeat;
+
+struct PlayerControlsOptions;
+
+// The name of a picture height: by its width-equivalent, the larger of the
+// height at 16:9 and the widest track of exactly that height ("1080p").
+std::string streamQualityName(std::int64_t height, const std::vector<NativeTrack>& videos);
 
 class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
  public:
@@ -62,10 +80,90 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   void closeFromKey();
   void playPauseFromKey();
   void seekFromKey(int seconds);
+  void seekToFraction(double fraction);
+  void armKeySeek();
   void readerSeeked(std::int64_t positionMs);
   base::Task<> cycleAudio();
+  base::Task<> chooseAudio(NativeTrack track);
+  void cycleSubtitle();
+  void onPipMode(bool on);
+  base::Task<> exitPip();
   void resumeSleep();
   void sleepFired();
+
+  // ---- the view (stream_player_view.cc)
+  std::string qualityName(std::int64_t height) const;
+  std::optional<std::string> qualityLabel() const;
+  ActiveArea measured() const;
+  VideoFit fit(ui::Size area) const;
+  ActiveArea cropTo(ui::Size area) const;
+  ui::Ref picture(ui::Size area);
+  std::optional<std::string> episodeTag() const;
+  std::string heading() const;
+  void cycleFit(ui::Size area);
+  void setFullscreen(bool on);
+  void enterPip();
+  void viewerPlayPause();
+  void holdSpeed(bool held);
+  PlayerControlsOptions controlsOptions(ui::Size area);
+  ui::Ref pipControls();
+  void addOverlays(ui::Refs& layers, ui::Size area);
+  DesktopPlayerCallbacks desktopCallbacks();
+
+  // ---- panels and sheets (stream_player_sheets.cc)
+  base::Task<> pickAudio();
+  base::Task<> pickSubtitles();
+  base::Task<> pickQuality();
+  base::Task<> useQuality(std::int64_t height);
+  base::Task<> pickSpeed();
+  base::Task<> pickSleepTimer();
+  void armSleep(std::optional<SleepTimerChoice> choice);
+  base::Task<> pickEpisode();
+  base::Task<> showDetails();
+  base::Task<> showShortcuts();
+  // Shows a panel over the picture; answers what it closed with.
+  base::Task<std::any> panel(std::function<ui::Ref(ui::Context&)> builder, double maxWidth);
+  void toast(const std::string& text);
+
+  // ---- stream subtitles and captions (stream_player_subtitles.cc)
+  base::Task<> loadCaptionStyle();
+  base::Task<> loadSubtitles();
+  base::Task<> fetchAhead();
+  void compose();
+  // After the audio changed: the row in use moves to its twin for the audio heard.
+  void followSubtitleRow();
+  base::Task<> useSubtitle(std::optional<StreamSubRow> row, bool remember = true);
+  void paintCues();
+  std::int64_t captionClock() const;
+  std::optional<std::string> hearing() const;
+  bool hearingAmharic() const;
+  const std::vector<std::string>& captionLines() const;
+  void setDialogueOnly(bool on);
+  void setDelay(double seconds);
+  void setCaptionStyle(const SubtitleStyle& style);
+  base::Task<> pickStreamSubtitles();
+  ui::Ref captions(const ui::MediaData& media);
+  std::optional<HlsSubsSource> subsSource() const;
+
+  // ---- skip markers (stream_player_markers.cc)
+  base::Task<> loadMarkers();
+  void markerTick(std::int64_t positionMs);
+  // The stream's timeline offset in ms (zero without a playback).
+  std::int64_t offsetMs() const;
+  void jumpFor(std::string message, std::string action, std::int64_t backTo, std::int64_t target);
+  void seekTo(std::int64_t targetMs);
+  void undoSkip();
+  void skipIntroNow();
+  std::optional<SeasonVariantView> seasonNeighbour(int step) const;
+  bool hasPrev() const;
+  // ---- the watch party and the TV (stream_player_party.cc)
+  void joinParty(const std::shared_ptr<NativeVideo>& engine);
+  void closeForParty();
+  bool partyJoined() const { return bool(_party.stop); }
+  bool partyGuest() const { return _party.canControl && !_party.canControl(); }
+  void reportPlayPause();
+  bool tvOffered() const;
+  base::Task<> playOnTv();
 
   // ---- progress, the end and the connection (stream_player_progress.cc)
   void watchTick(std::int64_t positionMs, std::int64_t durationMs);
@@ -99,8 +197,27 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   bool _autoWatched = false;
   std::vector<std::string> _engineLines;
   std::optional<std::string> _episodeName;
+  std::optional<StreamMarkers> _markers;
+  bool _showSkipIntro = false;
+  bool _showNextEpisode = false;
+  bool _introSkipped = false;
+  bool _creditsSkipped = false;
+  bool _finishSeen = false;
+  bool _creditsChosen = false;
   bool _autoNext = false;
   bool _atEnd = false;
+  struct SkipNoticeState {
+    std::int64_t backTo = 0;
+    std::string message, action;
+  };
+  std::optional<SkipNoticeState> _skipNotice;
+  base::Timer _skipNoticeTimer;
+  std::optional<std::int64_t> _seekTarget;
+  int _seekTicks = 0;
+  bool _inPip = false;
+  DesktopControlsLink _controlsLink;
+  base::Value<bool> _locked{false};
+  base::Subscription _subsLock;
   bool _canCast = false;
   std::optional<ArmedSleepTimer> _sleep;
   base::Timer _sleepTimer;
@@ -108,11 +225,35 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   std::optional<std::int64_t> _keySeekTarget;
   base::Timer _keySeekTimer;
   bool _fullscreen = false;
+  bool _controlsShown = true;
+  double _rate = 1;
+  bool _holdFast = false;
+  std::optional<VideoFit> _fitChoice;
+  std::shared_ptr<StreamThumbs> _thumbs;
+  std::unique_ptr<HlsBeat> _beat;
+  base::Subscription _subsThumbs;
+  // Stream subtitles, drawn by the screen itself.
+  std::vector<StreamSubRow> _librarySubs, _packagedSubs, _subRows;
+  std::optional<StreamSubRow> _subRow;
+  bool _subAuto = false;
+  bool _hasSubs = false;
+  bool _subLoading = false;
+  std::optional<std::vector<StreamCue>> _cues;
+  std::map<std::string, std::vector<StreamCue>> _cueCache;
+  base::Timer _cueTicker;
+  double _subDelay = 0;
+  std::vector<std::string> _captionNow;
+  SubtitleStyle _captionStyle;
+  bool _dialogueOnly = false;
+  std::optional<double> _panelCover;
+  // When _position was last set (clock ms); none: the caption clock stands.
+  std::optional<std::int64_t> _positionAtMs;
   ui::FocusNode _keysFocus;
   MacWindow::WillCloseListener _flush;
 
  private:
-  std::function<void()> _stopParty;
+  StreamPartyLink _party;
+  bool _closingForParty = false;
   std::function<void()> _stopCastWatch;
   base::AliveFlag _alive;
 };

@@ -75,7 +75,11 @@ IconData speaker(double percent) {
 class PipState final : public ui::State<PipControls> {
  public:
   void initState() override {
-    _src = std::make_unique<MpvControlsSource>(*view().options.player);
+    if (view().options.native) {
+      _src = std::shared_ptr<ControlsSource>(std::shared_ptr<void>(), view().options.native);
+    } else {
+      _src = std::make_shared<MpvControlsSource>(*view().options.player);
+    }
     _volume = _src->boost().level * 100;
     auto rebuild = [this] {
       if (mounted()) setState();
@@ -129,7 +133,7 @@ class PipState final : public ui::State<PipControls> {
   ui::Ref scrubRow(const AppColors& c);
   ui::Ref volumeRow(const AppColors& c);
 
-  std::unique_ptr<MpvControlsSource> _src;
+  std::shared_ptr<ControlsSource> _src;
   bool _hovered = false;
   double _volume = 100;
   std::optional<double> _scrubValue;

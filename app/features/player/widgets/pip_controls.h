@@ -19,6 +19,8 @@ class Player;
 
 namespace bl {
 
+class ControlsSource;
+
 struct PipControlsOptions {
   platform::video::Player* player = nullptr;
   // Absent: the controls toggle the player themselves.
@@ -28,6 +30,8 @@ struct PipControlsOptions {
   std::function<void()> onPrevEpisode;
   std::function<void()> onNextEpisode;
   std::optional<std::string> label;
+  // The stream player screen's engine: when given, the source instead of player.
+  ControlsSource* native = nullptr;
 };
 
 class PipControls : public ui::StatefulView {
