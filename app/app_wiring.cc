@@ -45,6 +45,7 @@
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
 #include "features/home/widgets/follow_picks.h"
+#include "features/home/widgets/offline_home.h"
 #include "features/player/data/subtitle_language_prefs.h"
 #include "features/player/external_video.h"
 #include "features/player/native_video.h"
@@ -231,6 +232,23 @@ void wireHome() {
   fills() += FollowPicks::reloadMarks.fill([] { base::spawn(InteractionsStore::instance().load()); });
 }
 
+// The offline home shows what the finished downloads on this device can play.
+base::Task<OfflineHomeShelf> offlineHomeShelf(std::vector<ContinueEntry> entries) {
+  auto reading = readOfflineShelf(std::move(entries));
+  OfflineShelf shelf = co_await reading;
+  OfflineHomeShelf out;
+  for (OfflineResume& r : shelf.resumes)
+    out.resumes.push_back({.entry = std::move(r.entry), .copy = std::move(r.copy), .exact = r.exact});
+  for (OfflineTitle& t : shelf.titles)
+    out.titles.push_back({.title = t.group.title,
+                          .isSeries = t.group.isSeries,
+                          .poster = t.group.poster,
+                          .fileCount = t.fileCount,
+                          .bytes = t.bytes,
+                          .copy = std::move(t.copy)});
+  co_return out;
+}
+
 // Downloads around the engine: the sidebar's count badge and the toast on the root overlay.
 void wireDownloads() {
   fills() +=
@@ -242,6 +260,7 @@ void wireDownloads() {
   fills() += PlayerScreenHooks::keepSubtitle.fill(DownloadSubtitles::keepForDownload);
   // A continue-watching entry plays its finished download in place of the stream.
   fills() += HomeActionHooks::resumeFromDownload.fill(resumeFromDownload);
+  fills() += OfflineHome::readShelf.fill(offlineHomeShelf);
 }
 
 // The player's episode browser downloads an episode through the download engine.

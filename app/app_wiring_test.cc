@@ -91,8 +91,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "ShellLinks.openWatchParty",
         "ShellLinks.requestMeSettings",
         "ShellLinks.showSearchOverlay",
-        // The offline home's shelf, until the offline copies of the downloads land:
-        "OfflineHome.readShelf",
         // Empty by design: the program's own behaviour is the stand-in, and tests fill them.
         "ApiFailureReport.listener",
         "DownloadChooserHooks.isPremium",

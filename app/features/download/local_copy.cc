@@ -99,7 +99,6 @@ std::optional<LocalCopy> sameEpisodeOnDisk(const ContinueEntry& e, const std::ve
 
 }  // namespace
 
-bool LocalCopy::onDisk() const { return exists(path); }
 
 base::Task<DownloadListing> readDownloadListing() {
   co_await DownloadManager::ensureReady();

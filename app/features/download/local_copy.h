@@ -17,23 +17,10 @@
 #include "features/download/screen/downloads_model.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/data/episode_numbering.h"
+#include "features/player/data/local_copy_record.h"
 #include "features/player/launch_services.h"
 
 namespace bl {
-
-// One finished file on disk, with what the player needs to open it.
-struct LocalCopy {
-  std::string title;
-  std::string path;
-  std::optional<LocalEpisodeRun> run;
-  bool isSeries = false;
-  std::optional<std::int64_t> expectedBytes;
-  std::int64_t contentId = 0;
-  std::optional<std::string> posterUrl;
-
-  // Whether the file is still there now.
-  bool onDisk() const;
-};
 
 // A continue-watching entry playable offline; not exact when the copy is
 // another download of the same season and episode numbers.

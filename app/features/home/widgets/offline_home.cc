@@ -114,11 +114,6 @@ ui::Ref rail(RailHeadingOptions heading, const std::string& key, int count, doub
 
 }  // namespace
 
-bool OfflineCopy::onDisk() const {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::exists(path, ec);
-}
-
 std::string offlineTitleMeta(const OfflineTitleItem& t) {
   std::string meta = t.isSeries ? std::to_string(t.fileCount) + " episode" + (t.fileCount == 1 ? "" : "s") : tr("Film");
   if (t.bytes >= 1) meta += " · " + updateBytes(t.bytes);

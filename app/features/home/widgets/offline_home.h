@@ -20,22 +20,14 @@
 #include "base/observe/subscription.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/data/episode_numbering.h"
+#include "features/player/data/local_copy_record.h"
 #include "ui/view.h"
 
 namespace bl {
 
 // A finished file on disk, with what the player needs to open it.
-struct OfflineCopy {
-  std::string title;
-  std::string path;
-  std::optional<LocalEpisodeRun> run;
-  bool isSeries = false;
-  std::optional<std::int64_t> expectedBytes;
-  std::int64_t contentId = 0;
-  std::optional<std::string> posterUrl;
-  // Whether the file is still there at the moment of asking.
-  bool onDisk() const;
-};
+// A finished download the offline home plays.
+using OfflineCopy = LocalCopy;
 
 struct OfflineResumeItem {
   ContinueEntry entry;
