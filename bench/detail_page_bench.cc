@@ -152,7 +152,12 @@ void pushAndWheel(base::FakeClock& clock, Figures& f) {
     f.wheelCpu = std::max(f.wheelCpu, used);
     f.wheelCpuSum += used;
     ++f.wheelFrames;
-    if (getenv("BL_BENCH_FRAMES")) fprintf(stderr, "%d %.2f\n", i, used);
+    if (getenv("BL_BENCH_FRAMES")) {
+      const ui::FrameStats& st = stage.lastFrame();
+      fprintf(stderr, "%d %.2f built=%d laidOut=%d painted=%d shifted=%d repainted=%.0fx%.0f@%.0f,%.0f\n", i, used,
+              st.built, st.laidOut, st.painted, int(st.shifted), st.repainted.width, st.repainted.height,
+              st.repainted.x, st.repainted.y);
+    }
   }
 }
 

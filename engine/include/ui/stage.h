@@ -30,6 +30,9 @@
 
 namespace ui {
 
+namespace detail {
+class SlidingSurface;
+}
 class Element;
 class InputHub;
 
@@ -161,6 +164,8 @@ class Stage {
   bool _frameRequested = false;
   bool _inFrame = false;
   bool _fullDamage = true;
+  // The window's pixels (_sliding's surface, which changes as content slides).
+  std::unique_ptr<detail::SlidingSurface> _sliding;
   cairo_surface_t* _surface = nullptr;
   cairo_region_t* _damage = nullptr;
   cairo_region_t* _pending = nullptr;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "layer_pool.h"
+#include "sliding_surface.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -334,9 +338,13 @@ TEST(Stage, CompositingTheDamageKeepsAWindowInStep) {
   cairo_surface_flush(window);
   cairo_surface_t* stage = t.stage().surface();
   cairo_surface_flush(stage);
-  const int stride = cairo_image_surface_get_stride(stage);
-  ASSERT_EQ(stride, cairo_image_surface_get_stride(window));
-  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(stage), cairo_image_surface_get_data(window), stride * 150), 0);
+  const int stride = cairo_image_surface_get_stride(stage), windowStride = cairo_image_surface_get_stride(window);
+  for (int y = 0; y < 150; ++y) {
+    ASSERT_EQ(std::memcmp(cairo_image_surface_get_data(stage) + y * stride,
+                          cairo_image_surface_get_data(window) + y * windowStride, 300 * 4),
+              0)
+        << "row " << y;
+  }
   cairo_destroy(cr);
   cairo_surface_destroy(window);
 }
@@ -585,3 +593,74 @@ TEST(LayerPool, APoolGoneWhileALayerIsMadeAheadLosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each row of s filled with a value of its own; row y of `rows` is the value it should hold.
+void fillRows(cairo_surface_t* s, const std::vector<std::uint32_t>& rows) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), stride = cairo_image_surface_get_stride(s);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + long(y) * stride);
+    std::fill(row, row + w, rows[y]);
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+// The value of each row, or 0 for a row whose pixels differ.
+std::vector<std::uint32_t> rowsOf(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + long(y) * stride);
+    out.push_back(std::all_of(row, row + w, [&](std::uint32_t p) { return p == row[0]; }) ? row[0] : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(SlidingSurface, ABandSlidesByItsRowsAndTheRowsAroundItStayAcrossManyTurnsOfTheRing) {
+  constexpr int kW = 37, kH = 50;
+  ui::detail::SlidingSurface surface(kW, kH);
+  struct Step {
+    int dy, top, height;
+  };
+  // The whole height, a band under a fixed bar, one between two, and moves past the ring's size.
+  const std::vector<Step> steps = {{-7, 0, kH}, {3, 0, kH},   {-10, 6, 40}, {9, 6, 40},
+                                   {-1, 5, 30}, {-31, 0, kH}, {45, 2, 48},  {-49, 0, kH}};
+  std::uint32_t next = 1;
+  std::vector<std::uint32_t> want(kH);
+  for (auto& v : want) v = 0xff000000u | next++;
+  fillRows(surface.surface(), want);
+  for (int turn = 0; turn < 30; ++turn) {
+    for (const Step& st : steps) {
+      SCOPED_TRACE("turn " + std::to_string(turn) + " dy " + std::to_string(st.dy));
+      ASSERT_TRUE(surface.slideRows(st.dy, st.top, st.height));
+      std::vector<std::uint32_t> moved = want;
+      for (int y = st.top; y < st.top + st.height; ++y) {
+        const int from = y - st.dy;
+        // Rows that came in are painted by the caller: here, afresh.
+        moved[std::size_t(y)] =
+            from >= st.top && from < st.top + st.height ? want[std::size_t(from)] : 0xff000000u | next++;
+      }
+      for (int y = 0; y < kH; ++y) {
+        const int from = y - st.dy;
+        if (y >= st.top && y < st.top + st.height && !(from >= st.top && from < st.top + st.height)) {
+          cairo_surface_t* s = surface.surface();
+          auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                       long(y) * cairo_image_surface_get_stride(s));
+          std::fill(row, row + kW, moved[std::size_t(y)]);
+        }
+      }
+      cairo_surface_mark_dirty(surface.surface());
+      want = moved;
+      ASSERT_EQ(rowsOf(surface.surface()), want);
+    }
+  }
+  // A band smaller than what stays around it is left to the caller.
+  EXPECT_FALSE(surface.slideRows(4, 10, 20));
+  EXPECT_EQ(rowsOf(surface.surface()), want);
+}

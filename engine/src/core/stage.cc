@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "opaque_cover.h"
+#include "sliding_surface.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
@@ -85,7 +86,6 @@ Stage::~Stage() {
   cairo_region_destroy(_pending);
   cairo_region_destroy(_pendingAfterShift);
   if (_paintRegion) cairo_region_destroy(_paintRegion);
-  if (_surface) cairo_surface_destroy(_surface);
 }
 
 Element* Stage::rootElement() const { return _root.get(); }
@@ -399,8 +399,9 @@ void Stage::computeDamage() {
   const int w = std::max(1, int(std::ceil(_media.size.width * _media.devicePixelRatio)));
   const int h = std::max(1, int(std::ceil(_media.size.height * _media.devicePixelRatio)));
   if (!_surface || cairo_image_surface_get_width(_surface) != w || cairo_image_surface_get_height(_surface) != h) {
-    if (_surface) cairo_surface_destroy(_surface);
-    _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    _surface = nullptr;
+    _sliding = std::make_unique<detail::SlidingSurface>(w, h);
+    _surface = _sliding->surface();
     _fullDamage = true;
   }
   RenderBox* root = rootBox();
@@ -482,6 +483,13 @@ void Stage::computeDamage() {
 void Stage::moveShiftedPixels() {
   const Shift& s = *_shift;
   if (s.dest.width <= 0 || s.dest.height <= 0) return;
+  // A band as wide as the window slides without copying its pixels.
+  const int band = s.dest.height + std::abs(s.dy);
+  if (s.dx == 0 && s.dest.x == 0 && s.dest.width == cairo_image_surface_get_width(_surface) &&
+      _sliding->slideRows(s.dy, s.dy > 0 ? s.dest.y - s.dy : s.dest.y, band)) {
+    _surface = _sliding->surface();
+    return;
+  }
   cairo_surface_flush(_surface);
   unsigned char* data = cairo_image_surface_get_data(_surface);
   const int stride = cairo_image_surface_get_stride(_surface);

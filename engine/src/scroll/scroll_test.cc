@@ -98,9 +98,9 @@ TEST(LazyList, RowsAheadOfTheEdgeArePaintedAsTheyComeInAndRowsThatLeaveDamageNot
   ui::ScrollController c;
   ui::Tester t({.size = {400, 600}});
   t.mount(ui::LazyList({.controller = &c, .itemCount = 1000, .itemExtent = 50, .builder = [](ui::Context&, int i) {
-                          return ui::Padding(
-                              {.all = 4}, ui::Box({.decoration = {.color = ui::Color(0xff303030), .radius = 4}},
-                                                  ui::Text("r " + std::to_string(i))));
+                          return ui::Padding({.all = 4},
+                                             ui::Box({.decoration = {.color = ui::Color(0xff303030), .radius = 4}},
+                                                     ui::Text("r " + std::to_string(i))));
                         }}));
   // Row 17 is built beyond the edge; nothing of it is painted yet.
   c.jumpTo(10);
@@ -495,6 +495,17 @@ ui::Ref cardPage(ui::ScrollController* c, int changed, ui::Decoration background
       1, ui::DecoratedBox(background, ui::ScrollView({.controller = c, .scrollbar = true}, ui::Column(rows))));
 }
 
+// The page under a bar that stays, and over one: rows above and below the viewport keep their pixels.
+ui::Ref barredPage(ui::ScrollController* c, int changed) {
+  auto bar = [](const char* label) {
+    return ui::Box({.height = 44, .decoration = {.color = ui::Color(0xff553322)}}, ui::Text(label));
+  };
+  return ui::Stack({ui::Positioned({.left = 0, .top = 0, .right = 0, .height = 44}, bar("Top")),
+                    ui::Positioned({.left = 0, .top = 50, .right = 0, .bottom = 50},
+                                   cardPage(c, changed, {.color = ui::Color(0xff202428)})),
+                    ui::Positioned({.left = 0, .right = 0, .bottom = 0, .height = 44}, bar("Bottom"))});
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
   const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
@@ -521,6 +532,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"list under a panel", 2, overlaid, false},
       {"page on an opaque colour", 1, page({.color = ui::Color(0xff202428)}), true},
       {"page on an opaque colour", 1.5, page({.color = ui::Color(0xff202428)}), true},
+      {"page between two bars", 1, barredPage, true},
+      {"page between two bars", 1.5, barredPage, true},
       // What shows through would move with the content.
       {"page on a translucent colour", 1, page({.color = ui::Color(0x80202428)}), false},
       {"page on a gradient", 1,

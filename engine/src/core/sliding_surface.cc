@@ -1,0 +1,89 @@
+#include "sliding_surface.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace ui::detail {
+
+namespace {
+
+// Two views of one memory file, one after the other; null when the system will not.
+unsigned char* mapTwice(std::size_t bytes) {
+  const int fd = memfd_create("bl-stage", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void* area = MAP_FAILED;
+  if (ftruncate(fd, off_t(bytes)) == 0) area = mmap(nullptr, 2 * bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  bool ok = area != MAP_FAILED;
+  auto* base = static_cast<unsigned char*>(area);
+  for (int half = 0; ok && half < 2; ++half) {
+    ok = mmap(base + half * bytes, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+  }
+  close(fd);
+  if (!ok && area != MAP_FAILED) munmap(area, 2 * bytes);
+  return ok ? base : nullptr;
+}
+
+}  // namespace
+
+SlidingSurface::SlidingSurface(int width, int height) : _width(width), _height(height) {
+  // A ring of whole pages: rows as long as a plain surface's, unless that would take many spare rows.
+  _stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const long page = sysconf(_SC_PAGESIZE);
+  long step = page / std::gcd(long(_stride), page);
+  if (step > 16) {
+    _stride = (_stride + 255) / 256 * 256;
+    step = page / std::gcd(long(_stride), page);
+  }
+  _rows = int((height + step - 1) / step * step);
+  _bytes = std::size_t(_rows) * std::size_t(_stride);
+  _map = mapTwice(_bytes);
+  if (!_map) {
+    _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    return;
+  }
+  remake();
+}
+
+SlidingSurface::~SlidingSurface() {
+  cairo_surface_destroy(_surface);
+  if (_map) munmap(_map, 2 * _bytes);
+}
+
+void SlidingSurface::remake() {
+  if (_surface) {
+    cairo_surface_finish(_surface);
+    cairo_surface_destroy(_surface);
+  }
+  _surface = cairo_image_surface_create_for_data(_map + std::size_t(_start) * std::size_t(_stride), CAIRO_FORMAT_ARGB32,
+                                                 _width, _height, _stride);
+}
+
+bool SlidingSurface::slideRows(int dy, int top, int height) {
+  if (!_map || height <= 0 || top < 0 || top + height > _height) return false;
+  const int kept = _height - height;
+  if (kept > height) return false;
+  if (dy == 0) return true;
+  cairo_surface_flush(_surface);
+  const std::size_t stride = std::size_t(_stride);
+  // The rows that stay, taken out before the start moves and put back after.
+  std::vector<unsigned char> keep(std::size_t(kept) * stride);
+  unsigned char* old = _map + std::size_t(_start) * stride;
+  std::memcpy(keep.data(), old, std::size_t(top) * stride);
+  std::memcpy(keep.data() + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
+              std::size_t(_height - top - height) * stride);
+  // Pixels at row y now come from row y - dy.
+  _start = ((_start - dy) % _rows + _rows) % _rows;
+  remake();
+  unsigned char* now = _map + std::size_t(_start) * stride;
+  std::memcpy(now, keep.data(), std::size_t(top) * stride);
+  std::memcpy(now + std::size_t(top + height) * stride, keep.data() + std::size_t(top) * stride,
+              std::size_t(_height - top - height) * stride);
+  cairo_surface_mark_dirty(_surface);
+  return true;
+}
+
+}  // namespace ui::detail
