@@ -165,14 +165,7 @@ base::Task<std::optional<LocalCopy>> finishedLocalCopy(std::int64_t contentId, s
 }
 
 base::Task<> openLocalCopy(LaunchView view, LocalCopy copy, std::optional<std::string> fallbackArt) {
-  OpenPlayerArgs args{.contentId = copy.contentId,
-                      .posterUrl = copy.posterUrl ? copy.posterUrl : fallbackArt,
-                      .title = copy.title,
-                      .localPath = copy.path,
-                      .localRun = copy.run,
-                      .localIsSeries = copy.isSeries,
-                      .localExpectedBytes = copy.expectedBytes};
-  auto opening = openPlayer(std::move(view), std::move(args));
+  auto opening = openPlayer(std::move(view), localCopyArgs(copy, std::move(fallbackArt)));
   co_await opening;
 }
 

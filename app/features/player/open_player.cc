@@ -114,6 +114,16 @@ base::Slot<base::Task<std::optional<PlayerRelaunch>>(LaunchView, PlayerScreenCon
 base::Slot<base::Task<>(LaunchView, std::string, std::string)> PlayerPageHooks::showCannotPlay{
     "PlayerPageHooks.showCannotPlay", logCannotPlay};
 
+OpenPlayerArgs localCopyArgs(const LocalCopy& copy, std::optional<std::string> fallbackArt) {
+  return {.contentId = copy.contentId,
+          .posterUrl = copy.posterUrl ? copy.posterUrl : std::move(fallbackArt),
+          .title = copy.title,
+          .localPath = copy.path,
+          .localRun = copy.run,
+          .localIsSeries = copy.isSeries,
+          .localExpectedBytes = copy.expectedBytes};
+}
+
 base::Task<> openPlayer(LaunchView view, OpenPlayerArgs args) {
   auto o = std::make_shared<Opening>(Opening{std::move(args), view});
   auto gated = PlayerLaunchGate::run([o]() { return launch(o); }, view.aliveCheck());

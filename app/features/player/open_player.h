@@ -13,6 +13,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "features/player/data/local_copy_record.h"
 #include "features/player/launch_services.h"
 #include "features/player/screen/player_screen.h"
 
@@ -45,6 +46,9 @@ struct OpenPlayerArgs {
 // Runs as a nested launch, asks the gate before showing the screen and
 // completes when the screen has closed, after any relaunches.
 base::Task<> openPlayer(LaunchView view, OpenPlayerArgs args);
+
+// A finished download played from the device, its picture else fallbackArt; progress is recorded.
+OpenPlayerArgs localCopyArgs(const LocalCopy& copy, std::optional<std::string> fallbackArt);
 
 // The configuration of the first screen of a launch, or of the screen that a relaunch reopens.
 PlayerScreenConfig playerConfigFor(const OpenPlayerArgs& args, const std::optional<PlayerRelaunch>& relaunch);

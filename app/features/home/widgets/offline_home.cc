@@ -155,15 +155,8 @@ void OfflineHomeState::play(const OfflineCopy& copy, std::optional<std::string> 
                     {.detail = tr("This download has been removed."), .kind = AppSnackKind::error});
     return;
   }
-  OpenPlayerArgs args{.contentId = copy.contentId,
-                      .posterUrl = copy.posterUrl ? copy.posterUrl : fallbackArt,
-                      .title = copy.title,
-                      .localPath = copy.path,
-                      .localRun = copy.run,
-                      .localIsSeries = copy.isSeries,
-                      .localExpectedBytes = copy.expectedBytes};
   LaunchView view(&context(), _alive.guard());
-  base::spawn(openPlayer(view, std::move(args)));
+  base::spawn(openPlayer(view, localCopyArgs(copy, std::move(fallbackArt))));
 }
 
 ui::Ref OfflineHomeState::build(ui::Context& cx) {
