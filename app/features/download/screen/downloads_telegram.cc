@@ -201,14 +201,14 @@ std::vector<ui::Ref> DownloadsScreenState::telegramRows(bool belowDownloads) {
   if (_telegram.rows.empty()) return {};
   std::vector<ui::Ref> items{TelegramHeading(_telegram.total, belowDownloads)};
   for (const TelegramDownload& r : _telegram.rows) {
-    TelegramRowSpec spec{.row = r};
-    spec.open = [this, link = r.link] {
+    TelegramRowSpec line{.row = r};
+    line.open = [this, link = r.link] {
       base::spawn(DownloadsScreenHooks::openTelegram(context(), _alive.guard(), link));
     };
-    spec.remove = [this, r] { base::spawn(removeTelegram(r)); };
+    line.remove = [this, r] { base::spawn(removeTelegram(r)); };
     if (shown(r.title))
-      spec.openTitle = [this, id = r.contentId] { ShellLinks::openContentDetail(context(), id, std::nullopt); };
-    items.push_back(TelegramRow(std::move(spec)));
+      line.openTitle = [this, id = r.contentId] { ShellLinks::openContentDetail(context(), id, std::nullopt); };
+    items.push_back(TelegramRow(std::move(line)));
   }
   if (_telegram.more)
     items.push_back(ui::Center(ui::Keyed("telegram-more", Pill(_telegram.loadingMore ? tr("Loading…") : tr("Show more"),
