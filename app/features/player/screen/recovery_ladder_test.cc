@@ -42,6 +42,8 @@ TEST_F(RecoveryLadderTest, AMediaAddressThatNeverSendsReopensOnceThenShowsTheLos
   EXPECT_TRUE(closes().empty());
   tick();
   ASSERT_TRUE(env.reached("POST", "/api/premium/stream/claim", 2));
+  // The close goes out beside the new claim, so it may land just after it.
+  ASSERT_TRUE(base::runUntil([&] { return !closes().empty(); }));
   EXPECT_EQ(closes(), (std::vector<std::string>{"tok-1:dead-open"}));
   EXPECT_EQ(faultsOf("stream_stall"), (std::vector<std::string>{"stream_stall/dead_open"}));
   ASSERT_TRUE(base::runUntil([&] { return screen->main->state().buffering; }));
