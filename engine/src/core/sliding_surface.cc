@@ -71,17 +71,21 @@ bool SlidingSurface::slideRows(int dy, int top, int height) {
   const std::size_t stride = std::size_t(_stride);
   // The rows that stay, taken out before the start moves and put back after.
   std::vector<unsigned char> keep(std::size_t(kept) * stride);
+  // memcpy may not be handed the null data of an empty buffer, even for no bytes.
+  auto copy = [](unsigned char* to, const unsigned char* from, std::size_t bytes) {
+    if (bytes > 0) std::memcpy(to, from, bytes);
+  };
   unsigned char* old = _map + std::size_t(_start) * stride;
-  std::memcpy(keep.data(), old, std::size_t(top) * stride);
-  std::memcpy(keep.data() + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
-              std::size_t(_height - top - height) * stride);
+  copy(keep.data(), old, std::size_t(top) * stride);
+  copy(keep.data() + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
+       std::size_t(_height - top - height) * stride);
   // Pixels at row y now come from row y - dy.
   _start = ((_start - dy) % _rows + _rows) % _rows;
   remake();
   unsigned char* now = _map + std::size_t(_start) * stride;
-  std::memcpy(now, keep.data(), std::size_t(top) * stride);
-  std::memcpy(now + std::size_t(top + height) * stride, keep.data() + std::size_t(top) * stride,
-              std::size_t(_height - top - height) * stride);
+  copy(now, keep.data(), std::size_t(top) * stride);
+  copy(now + std::size_t(top + height) * stride, keep.data() + std::size_t(top) * stride,
+       std::size_t(_height - top - height) * stride);
   cairo_surface_mark_dirty(_surface);
   return true;
 }
