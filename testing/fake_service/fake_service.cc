@@ -204,6 +204,20 @@ bool Route::matches(std::string_view method, std::string_view path) const {
 
 namespace {
 
+base::Task<void> setWhenEnded(std::shared_ptr<platform::ServerExchange> ex, std::shared_ptr<base::Event> woke) {
+  co_await ex->ended().wait();
+  woke->set();
+}
+
+// A pause before or between pieces, cut short when the exchange ends: a service closed
+// mid-answer leaves no answer waiting on a clock that may be gone.
+base::Task<void> pause(std::shared_ptr<platform::ServerExchange> ex, std::int64_t ms) {
+  auto woke = std::make_shared<base::Event>();
+  base::Timer timer = base::Timer::once(ms, [woke] { woke->set(); });
+  if (!ex->ended().isSet()) base::spawn(setWhenEnded(ex, woke));
+  co_await woke->wait();
+}
+
 base::Task<void> playRepeated(std::shared_ptr<platform::ServerExchange> ex, Route& route, const Answer& a) {
   ex->begin(a.status, a.headers, a.length);
   std::int64_t sent = 0;
@@ -222,7 +236,10 @@ base::Task<void> playRepeated(std::shared_ptr<platform::ServerExchange> ex, Rout
 
 base::Task<void> play(std::shared_ptr<platform::ServerExchange> ex, std::shared_ptr<Route> route, Answer a,
                       std::shared_ptr<base::Event> release) {
-  if (a.delayMs > 0) co_await base::delay(a.delayMs);
+  if (a.delayMs > 0) {
+    auto waiting = pause(ex, a.delayMs);
+    co_await waiting;
+  }
   if (release) {
     co_await release->wait();
   }
@@ -264,7 +281,10 @@ base::Task<void> play(std::shared_ptr<platform::ServerExchange> ex, std::shared_
                           : a.body.size();
   std::size_t step = a.chunkBytes > 0 ? a.chunkBytes : std::max<std::size_t>(limit, 1);
   for (std::size_t at = 0; at < limit; at += step) {
-    if (at > 0 && a.chunkDelayMs > 0) co_await base::delay(a.chunkDelayMs);
+    if (at > 0 && a.chunkDelayMs > 0) {
+      auto waiting = pause(ex, a.chunkDelayMs);
+      co_await waiting;
+    }
     co_await ex->write(a.body.substr(at, std::min(step, limit - at)));
     if (a.chunkDelayMs > 0) co_await ex->flushed();
   }

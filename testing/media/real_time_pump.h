@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "base/async/run_until.h"
+#include "platform/video/player.h"
 #include "ui/tester.h"
 
 namespace testing_media {
@@ -25,6 +26,16 @@ inline bool pumpInRealTime(ui::Tester& t, const std::function<bool()>& done, std
         return done();
       },
       ms);
+}
+
+// Unmounts what the tester shows, waits until libmpv let go of every player, then lets
+// ten seconds of fake time pass so time limits the closed screen's tasks wait on run out
+// (a test that ends with them waiting leaves their frames behind).
+inline void closeScreens(ui::Tester& t) {
+  t.mount(ui::Nothing());
+  t.pump(16);
+  base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+  for (int i = 0; i < 100; ++i) t.pump(100);
 }
 
 }  // namespace testing_media

@@ -119,6 +119,8 @@ ApiClient& ApiClient::instance() {
   return *g_api;
 }
 
+std::size_t ApiClient::exchangesUnderWay() { return g_api ? g_api->_underWay : 0; }
+
 void ApiClient::resetForTest() {
   delete g_api;
   g_api = nullptr;
@@ -187,6 +189,11 @@ base::Task<ApiClient::Answer> ApiClient::send(std::string method, std::string ur
   const std::int64_t started = base::clock().nowMs();
   auto probe = std::make_shared<Probe>();
   const std::string route = apiPath(url);
+  ++_underWay;
+  struct Done {
+    std::size_t& n;
+    ~Done() { --n; }
+  } done{_underWay};
   try {
     auto call = exchange(method, url, std::move(options), requestId, probe);
     Answer a = co_await call;

@@ -53,6 +53,8 @@ class ApiClient {
   static ApiClient& instance();
   // Drops the client and its caches (tests; also re-reads BL_SERVICE_ORIGIN).
   static void resetForTest();
+  // Exchanges under way with the service (tests let them end before the client goes).
+  static std::size_t exchangesUnderWay();
 
   static const char* userAgent;
 
@@ -124,6 +126,7 @@ class ApiClient {
   };
 
   base::Task<Answer> send(std::string method, std::string url, SendOptions options);
+  std::size_t _underWay = 0;
   base::Task<Answer> exchange(std::string method, std::string url, SendOptions options,
                               std::optional<std::string> requestId, std::shared_ptr<Probe> probe);
   base::Task<Decoded> decode(std::string body);

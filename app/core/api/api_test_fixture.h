@@ -39,8 +39,22 @@ class ApiClientTest : public ::testing::Test {
     useFakeService(home, svc);
   }
   void TearDown() override {
+    // Exchanges a test left under way end first: a frame cut off mid-flight is a leak.
+    svc.releaseAll();
+    settleExchanges();
     ApiClient::resetForTest();
     std::filesystem::remove_all(home);
+  }
+
+  // Runs the loop until no exchange with the service is under way; a fake clock on
+  // show moves on meanwhile, so back-offs and time limits end.
+  static bool settleExchanges() {
+    auto* fake = dynamic_cast<base::FakeClock*>(&base::clock());
+    for (int step = 0; step < 500; ++step) {
+      if (base::runUntil([] { return ApiClient::exchangesUnderWay() == 0; }, fake ? 10 : 5000)) return true;
+      if (fake) fake->advance(100);
+    }
+    return false;
   }
 
   // Runs the loop until n requests of that route reached the service.

@@ -148,6 +148,7 @@ TEST_F(AuthTest, AFailedSessionReadWhileSignedInKeepsTheViewerAndArmsNoRetry) {
   svc.on("GET", "/svc/api/auth/get-session").status(404);
   base::runUntil(auth().refresh());
   ASSERT_TRUE(auth().user());
+  settleExchanges();  // the viewer's marks load before time moves
   clock->advance(2 * AuthService::kRetryDelayMs);
   base::drainLoop();
   EXPECT_EQ(svc.requests("GET", "/svc/api/auth/get-session").size(), 1u);

@@ -34,9 +34,7 @@ class OfflineResumePlay : public DownloadTest {
   }
   void TearDown() override {
     hooks.clear();
-    t.mount(ui::Nothing());
-    t.pump(16);
-    base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+    testing_media::closeScreens(t);
     StreamApi::resetForTest();
     DownloadTest::TearDown();
   }

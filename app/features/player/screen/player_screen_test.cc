@@ -25,6 +25,7 @@
 #include "features/player/screen/track_rules.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/media/real_time_pump.h"
 #include "ui/focus/focus.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -86,9 +87,7 @@ class Screen : public WatchProgressTest {
   }
   void TearDown() override {
     hooks.clear();
-    t.mount(ui::Nothing());
-    t.pump(16);
-    base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+    testing_media::closeScreens(t);
     StreamApi::resetForTest();
     WatchProgressTest::TearDown();
   }

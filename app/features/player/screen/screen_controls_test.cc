@@ -18,6 +18,7 @@
 #include "host/window_channel.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
+#include "testing/media/real_time_pump.h"
 #include "testing/x11/private_display.h"
 #include "ui/gestures/recognizers.h"
 #include "ui/input/input_hub.h"
@@ -58,9 +59,7 @@ class ScreenControls : public WatchProgressTest {
                                          ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
   }
   void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump(16);
-    base::runUntil([] { return platform::video::Player::liveCores() == 0; }, 10000);
+    testing_media::closeScreens(t);
     ClockPreference::_resetForTest();
     WatchProgressTest::TearDown();
   }

@@ -24,6 +24,12 @@ struct Rig {
   double speed = 1.5 * 1048576;
   int speedReads = 0;
 
+  // A speed read still waiting is answered, so no task outlives the rig.
+  ~Rig() {
+    speedGate->set();
+    t.pump();
+  }
+
   void show(bool connecting = false, bool compact = false) {
     BufferHudOptions o{.buffering = &buffering,
                        .bufferingNow = false,
