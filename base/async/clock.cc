@@ -105,6 +105,7 @@ Timer& Timer::operator=(Timer&& o) noexcept {
 void Timer::arm(const std::shared_ptr<State>& s, std::int64_t delayMs) {
   s->armed = true;
   s->clock = &clock();
+  s->clockLifetime = s->clock->lifetime();
   std::weak_ptr<State> weak = s;
   s->id = s->clock->schedule(delayMs, [weak] {
     auto st = weak.lock();
@@ -138,7 +139,7 @@ Timer Timer::periodic(std::int64_t intervalMs, std::function<void()> fn) {
 
 void Timer::cancel() {
   if (!_state) return;
-  if (_state->armed && _state->clock) _state->clock->cancel(_state->id);
+  if (_state->armed && _state->clock && !_state->clockLifetime.expired()) _state->clock->cancel(_state->id);
   _state->armed = false;
   _state.reset();
 }

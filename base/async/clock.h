@@ -29,6 +29,13 @@ class Clock {
   static Clock& instance();
   // Installs a clock; nullptr restores the real one. The caller keeps ownership.
   static void install(Clock* clock);
+
+  // Expires with the clock: a timer that outlives the clock it was armed on (a test's
+  // fake clock) has nothing left to cancel.
+  std::weak_ptr<const void> lifetime() const { return _lifetime; }
+
+ private:
+  std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
 };
 
 inline Clock& clock() { return Clock::instance(); }
@@ -112,6 +119,7 @@ class Timer {
     std::int64_t interval = 0;
     std::function<void()> fn;
     Clock* clock = nullptr;
+    std::weak_ptr<const void> clockLifetime;
   };
   static void arm(const std::shared_ptr<State>& s, std::int64_t delayMs);
   std::shared_ptr<State> _state;
@@ -121,7 +129,9 @@ class Timer {
 struct DelayAwaiter {
   std::int64_t ms;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) { clock().schedule(ms, [h] { h.resume(); }); }
+  void await_suspend(std::coroutine_handle<> h) {
+    clock().schedule(ms, [h] { h.resume(); });
+  }
   void await_resume() const noexcept {}
 };
 inline DelayAwaiter delay(std::int64_t ms) { return {ms}; }

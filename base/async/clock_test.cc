@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace base {
@@ -58,6 +59,16 @@ TEST(Timer, CallbackMayCancelItsOwnTimer) {
   clock->advance(1000);
   EXPECT_EQ(ticks, 2);
   EXPECT_FALSE(t.active());
+}
+
+TEST(Timer, OneThatOutlivesItsFakeClockLeavesTheGoneClockAlone) {
+  std::optional<Timer> t;
+  {
+    ScopedFakeClock clock;
+    t = Timer::once(1000, [] {});
+  }
+  EXPECT_TRUE(t->active());
+  t.reset();  // the clock went first: nothing of it is touched (the sanitizer run checks)
 }
 
 TEST(FakeClock, WallTimeMovesWithIt) {
