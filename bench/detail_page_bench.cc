@@ -1,7 +1,9 @@
 // The title page of a series with 40 episodes and 20 reviews, its answers in the
-// service client's memory: from the route push to the first frame that shows the
-// detail (build, layout and paint, at most two frames within 16 ms), then the
-// mouse wheel down the page's length, each frame's work against 4 ms. 1920x1080.
+// service client's memory (the detail, similar titles, reviews, and what the service
+// streams of it: the episode guide's seasons, episodes and titles): from the route push
+// to the first frame that shows the detail (build, layout and paint, at most two frames
+// within 16 ms), then the mouse wheel down the page's length, each frame's work against
+// 4 ms. 1920x1080.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -16,8 +18,10 @@
 #include "core/api/api_client.h"
 #include "core/api/catalogue_cache.h"
 #include "core/api/cookie_jar.h"
+#include "core/api/premium_stream_api.h"
 #include "core/theme/app_theme.h"
 #include "features/content/content_detail_screen.h"
+#include "features/player/data/episode_meta.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/fake_service/fake_service.h"
 #include "ui/navigation/navigator.h"
@@ -69,6 +73,44 @@ Json reviewsAnswer() {
   return {{"items", items}, {"hasMore", false}, {"summary", {{"histogram", {1, 2, 3, 6, 8}}, {"reviewCount", 20}}}};
 }
 
+// What the service streams of it: two seasons of 20 episodes, with their titles.
+Json streamCatalogue() {
+  Json seasons = Json::array();
+  for (int s = 1; s <= 2; ++s)
+    seasons.push_back({{"key", "s" + std::to_string(s)},
+                       {"label", "Season " + std::to_string(s)},
+                       {"season", s},
+                       {"episodeCount", 20}});
+  return {{"kind", "episodic"}, {"seasons", seasons}, {"defaultSeasonKey", "s1"}};
+}
+
+Json seasonEpisodes(int season) {
+  Json list = Json::array();
+  for (int i = 1; i <= 20; ++i) {
+    const std::string label = "S0" + std::to_string(season) + "E" + (i < 10 ? "0" : "") + std::to_string(i);
+    list.push_back({{"channelId", 1},
+                    {"messageId", season * 100 + i},
+                    {"name", "Night.Rails." + label + ".1080p.mkv"},
+                    {"label", label},
+                    {"sizeBytes", 1'400'000'000},
+                    {"durationMs", 48 * 60'000},
+                    {"showEpisode", i}});
+  }
+  return {{"episodes", list}};
+}
+
+Json episodeGuide(int season) {
+  Json list = Json::array();
+  for (int i = 1; i <= 20; ++i) {
+    list.push_back({{"season_number", season},
+                    {"episode_number", i},
+                    {"title", "Carriage " + std::to_string((season - 1) * 20 + i)},
+                    {"overview", "The train takes on a passenger who knows where it is going."},
+                    {"duration_seconds", 48 * 60}});
+  }
+  return {{"episodes", list}};
+}
+
 struct Service {
   Service() {
     home = std::filesystem::temp_directory_path() / ("bl-bench-detail-" + std::to_string(getpid()));
@@ -77,6 +119,7 @@ struct Service {
     g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
     g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
     g_setenv("BL_CDN_ORIGIN", svc.origin().c_str(), TRUE);
+    g_setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), TRUE);
     bl::ApiClient::resetForTest();
     bl::CookieJar::resetForTest();
     bl::CatalogueCache::resetForTest();
@@ -86,11 +129,20 @@ struct Service {
     svc.on("GET", "/svc/api/content/42/similar").json({{"similar", similar}});
     svc.on("GET", "/svc/api/reviews/content/42").json(reviewsAnswer());
     svc.on("GET", "/svc/api/reviews/content/42/me").json(Json::object());
+    svc.on("GET", "/svc/api/premium/stream/42").json(streamCatalogue());
+    for (int season = 1; season <= 2; ++season)
+      svc.on("GET", "/svc/api/premium/stream/42/season/s" + std::to_string(season)).json(seasonEpisodes(season));
+    svc.on("GET", "/svc/api/content/42/episode-guide").handle([](const bl::fake::RecordedRequest& r) {
+      return bl::fake::jsonAnswer(episodeGuide(r.param("season") == "2" ? 2 : 1));
+    });
     // The page's answers, once, into the client's memory.
     base::runUntil(bl::fetchDetail(42));
     base::runUntil(bl::fetchSimilar(42));
     base::runUntil(bl::fetchReviews(42, bl::ReviewSort::top));
     base::runUntil(bl::fetchMyReview(42));
+    base::runUntil(bl::PremiumStreamApi::catalogue(42));
+    base::runUntil(bl::PremiumStreamApi::episodes(42, "s1"));
+    base::runUntil(bl::EpisodeMetaResolver::resolve(42, 1, "Night Rails"));
   }
   ~Service() {
     bl::ApiClient::resetForTest();
@@ -133,8 +185,13 @@ void pushAndWheel(base::FakeClock& clock, Figures& f) {
   f.push = std::max(f.push, work);
   f.pushCpu = std::max(f.pushCpu, cpu);
   f.frames = std::max(f.frames, frames);
-  clock.advance(1000);  // the page's transition ends
-  stage.frame(clock.nowMs());
+  // The page's transition plays out on the frames the stage asks for, as the window's frame clock
+  // would run them (not measured).
+  for (int t = 0; t < 1000; t += 16) {
+    base::drainLoop();
+    clock.advance(16);
+    if (stage.needsFrame()) stage.frame(clock.nowMs());
+  }
   for (int i = 0; i < 240; ++i) {
     ui::PointerEvent wheel;
     wheel.kind = ui::PointerEvent::Kind::scroll;

@@ -459,7 +459,7 @@ ui::Ref ContentDetailScreenState::build(ui::Context& cx) {
     head = ui::ClipRRect(ui::Radius::bottom(24), ui::AspectRatio(16.0 / 9.0, picture));
   }
   ui::Ref page = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                            {ui::Padding({.top = media.padding.top}, DetailTopBar()), ui::RepaintBoundary(head),
+                            {ui::Padding({.top = media.padding.top}, DetailTopBar()), head,
                              ui::Padding({.left = side, .top = 24, .right = side, .bottom = 20}, body(stage))});
   ui::ScrollPhysics always;
   always.alwaysScrollable = true;

@@ -108,7 +108,8 @@ TEST_F(DetailScreenTest, TheLoadsGoOutTogetherWhileTheDetailIsHeldBack) {
   EXPECT_TRUE(t.exists(ui::find::text("Night Rails")));  // the opener's title shows at once
   held.release();
   ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value() && page().inLists(); }));
-  EXPECT_TRUE(t.exists(ui::find::text("More like this")));
+  // The sections below the lede follow in the next frames.
+  EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("More like this")); }));
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("detail-episode-guide"))));
 }
 
@@ -253,8 +254,8 @@ TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAs
     svc.on("GET", "/svc/api/reviews/content/42").json(reviews(c.loaded, c.more));
     api().clearCache();
     open({.contentId = 42});
-    ASSERT_TRUE(pumpUntil([&] { return page().reviews() && page().detail(); })) << c.loaded;
-    t.pump();
+    ASSERT_TRUE(pumpUntil([&] { return page().reviews() && page().detail() && t.exists(ui::find::text("R1")); }))
+        << c.loaded;
     EXPECT_EQ(t.count(ui::find::text("R1")), 1u) << c.loaded;
     EXPECT_EQ(t.exists(ui::find::text("R" + std::to_string(c.shown))), true) << c.loaded;
     EXPECT_EQ(t.exists(ui::find::text("R" + std::to_string(c.shown + 1))), false) << c.loaded;
@@ -302,6 +303,7 @@ TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
     for (auto [id, name] : {std::pair<std::int64_t, const char*>{42, "series"}, {43, "film"}}) {
       open({.contentId = id});
       ASSERT_TRUE(pumpUntil([&] { return page().detail() && page().similar() && page().reviews(); })) << name;
+      for (int i = 0; i < 5; ++i) t.pump(16);  // the sections below the lede come a frame after another
       t.pump(600);
       EXPECT_EQ(t.exists(ui::find::byKey(ui::Key("detail-trailer"))), id == 43) << name;  // only the film has one
       EXPECT_TRUE(t.paintPng((dir / ("detail-" + std::string(name) + "-" + at + ".png")).string()));

@@ -265,20 +265,19 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
                              .onEditLists = a.onEditLists};
   ui::Refs parts;
   parts.push_back(v.stage ? LedeActions(v.detail, actions) : HeroLede(v.detail, actions));
-  if (!v.detail.isFilm()) {
-    parts.push_back(ui::Gap(40));
-    parts.push_back(episodeGuide(v, a));
-  }
+  // The sections below the lede come in the frames after the page's first, one group a frame.
+  if (!v.detail.isFilm()) parts.push_back(ui::Deferred({.frames = 1}, ui::Padding({.top = 40}, episodeGuide(v, a))));
+  ui::Refs about;
   for (ui::Ref section : {DetailMeta(v.detail), DetailCredits(v.detail), DetailRatings(v.detail),
                           ui::Ref(ui::make<DownloadStatsSection>(v.detail.contentId))}) {
-    if (section) parts.push_back(section);
+    if (section) about.push_back(section);
   }
-  parts.push_back(ui::Gap(40));
-  parts.push_back(reviewsFrame(v, a));
-  if (ui::Ref more = MoreLikeThis(v.similar)) {
-    parts.push_back(ui::Gap(64));
-    parts.push_back(more);
-  }
+  parts.push_back(ui::Deferred(
+      {.frames = 2},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, about)));
+  parts.push_back(ui::Deferred({.frames = 3}, ui::Padding({.top = 40}, reviewsFrame(v, a))));
+  if (ui::Ref more = MoreLikeThis(v.similar))
+    parts.push_back(ui::Deferred({.frames = 4}, ui::Padding({.top = 64}, more)));
   parts.push_back(ui::Gap(32));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                     std::move(parts));

@@ -98,6 +98,13 @@ Ref Wrap(WrapOptions o, Refs children);
 // The child is built during layout from the constraints it gets.
 Ref LayoutBuilder(std::function<Ref(Context&, const Constraints&)> builder);
 
+// The child is built `frames` frames after this view first appears, so a page that opens shows
+// its first screen without first building what lies below it. Until then it takes no space.
+struct DeferredOptions {
+  int frames = 1;
+};
+Ref Deferred(DeferredOptions o, Ref child);
+
 // Laid out but neither painted nor hit when offstage; takes no space.
 Ref Offstage(bool offstage, Ref child);
 struct VisibilityOptions {

@@ -213,8 +213,18 @@ class RenderBox {
   bool _everPainted = false;
   bool _detachDamaged = false;  // beginDetach added this subtree's damage
   bool _failed = false;
-  // Device-pixel rectangle of what this subtree painted last, for damage.
+  // Device-pixel rectangle of what this subtree painted last, for damage: read it through
+  // recordedBounds(), which adds the moves of its pixels since.
   Rect _lastDeviceBounds;
+  // Moved pixels move the recorded bounds of the whole subtree below: the move is kept here, once,
+  // for every descendant, and each box took the sum above it when it recorded (_shiftBase).
+  Offset _boundsShift;
+  Offset _shiftBase;
+  // What ancestors' moves add to the recorded bounds of a box whose parent chain adds `above`.
+  Rect recordedBoundsUnder(Offset above) const { return _lastDeviceBounds.translate(above - _shiftBase); }
+  Rect recordedBounds() const;
+  // The moves of this box's ancestors, summed.
+  Offset ancestorsShift() const;
   // The subtree's paint bounds in local coordinates, from the last paint.
   Rect _localSubtreeBounds;
   // The cached layer of a repaint boundary.
@@ -242,6 +252,7 @@ class PaintContext {
   // box.paint, or its error box; a paint that throws marks the box failed and aborts the frame's
   // paint (the context's state is then unknown), which the stage starts again.
   void paintOwn(RenderBox& box, Offset offset);
+  void paintOwnBelowShift(RenderBox& box, Offset offset);
   void paintLayer(RenderBox& box, Offset offset);
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;
@@ -250,6 +261,8 @@ class PaintContext {
   const cairo_region_t* _region = nullptr;
   // From this context's surface to the stage's device pixels (layers paint elsewhere).
   cairo_matrix_t _toStage{1, 0, 0, 1, 0, 0};
+  // The moves of the recorded bounds above the box being painted (RenderBox::_boundsShift).
+  Offset _shiftAbove;
 };
 
 }  // namespace ui

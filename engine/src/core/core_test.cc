@@ -8,6 +8,7 @@
 
 #include "layer_pool.h"
 #include "sliding_surface.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -541,6 +542,38 @@ TEST(Stage, DamageOnlyFramesMatchFullRepaints) {
     for (std::size_t i = 0; i < full.size(); ++i) worst = std::max(worst, std::abs(int(partial[i]) - int(full[i])));
     ASSERT_LE(worst, 16) << "round " << round << " op " << op;
   }
+}
+
+// Boxes deep in scrolled content, whose pixels the scroll moved rather than repainted, damage
+// where those pixels went when they later shrink.
+TEST(Stage, BoxesInsideMovedContentDamageWhereTheirPixelsWent) {
+  ui::Tester t({.size = {200, 300}});
+  t.stage().setBackground(ui::Color::white);
+  ui::ScrollController c;
+  std::vector<ui::GlobalKey> keys(24);
+  ui::Refs rows;
+  for (auto& k : keys) rows.push_back(ui::Sized({.height = 50}, ui::Padding({.all = 4}, ui::make<Tile>(k))));
+  t.mount(ui::Box({.decoration = {.color = ui::Color::white}}, ui::ScrollView({.controller = &c}, ui::Column(rows))));
+  const double offsets[] = {30, 70, 130, 131, 200, 260, 180, 90};
+  int shifted = 0;
+  for (std::size_t f = 0; f < std::size(offsets); ++f) {
+    SCOPED_TRACE("offset " + std::to_string(offsets[f]));
+    // Two moves of the pixels, then a tile on screen shrinks where it is.
+    c.jumpTo(offsets[f] - 10);
+    t.pump();
+    shifted += t.stage().lastFrame().shifted;
+    c.jumpTo(offsets[f]);
+    t.pump();
+    shifted += t.stage().lastFrame().shifted;
+    auto* s = keys[4 + f].currentState<TileState>();
+    s->setState([&] { s->look.size = 4; });
+    t.pump();
+    const auto partial = pixelsOf(t.stage().surface());
+    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
+    t.pump();
+    ASSERT_TRUE(partial == pixelsOf(t.stage().surface()));
+  }
+  EXPECT_GE(shifted, 12);
 }
 
 bool allClear(cairo_surface_t* s) {

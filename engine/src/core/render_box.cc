@@ -63,17 +63,25 @@ bool RenderBox::coveredByDetachingAncestor() const {
 
 void RenderBox::beginDetach() {
   if (!_stage || _detachDamaged || coveredByDetachingAncestor()) return;
-  if (_everPainted) _stage->addDamage(_lastDeviceBounds);
+  if (_everPainted) _stage->addDamage(recordedBounds());
   _detachDamaged = true;
 }
 
 void RenderBox::detach() {
   if (!_stage) return;
-  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addDamage(_lastDeviceBounds);
+  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addDamage(recordedBounds());
   _detachDamaged = false;
   _stage->forgetRenderBox(this);
   _stage = nullptr;
 }
+
+Offset RenderBox::ancestorsShift() const {
+  Offset sum;
+  for (const RenderBox* p = _parent; p; p = p->_parent) sum = sum + p->_boundsShift;
+  return sum;
+}
+
+Rect RenderBox::recordedBounds() const { return recordedBoundsUnder(ancestorsShift()); }
 
 void RenderBox::setChildren(std::vector<RenderBox*> children) {
   // Same addresses are not enough: a new box may sit where a freed one was.
@@ -308,12 +316,26 @@ void PaintContext::record(RenderBox& box, Offset offset) {
   cairo_matrix_t toStage;
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, local);
+  box._shiftBase = _shiftAbove;
   if (box._stage) box._stage->stats().painted++;
 }
 
 void PaintContext::paintInto(RenderBox& box, Offset offset) {
-  paintOwn(box, offset);
+  paintOwnBelowShift(box, offset);
   record(box, offset);
+}
+
+// Descendants record their bounds with this box's moves counted in.
+void PaintContext::paintOwnBelowShift(RenderBox& box, Offset offset) {
+  const Offset above = _shiftAbove;
+  _shiftAbove = above + box._boundsShift;
+  try {
+    paintOwn(box, offset);
+  } catch (...) {
+    _shiftAbove = above;
+    throw;
+  }
+  _shiftAbove = above;
 }
 
 void PaintContext::paintOwn(RenderBox& box, Offset offset) {
@@ -358,8 +380,9 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     cairo_restore(_cr);
     PaintContext inner(lcr, _dpr);
     cairo_matrix_multiply(&inner._toStage, &landing, &_toStage);
+    inner._shiftAbove = _shiftAbove;
     try {
-      inner.paintOwn(box, {});
+      inner.paintOwnBelowShift(box, {});
     } catch (...) {
       cairo_destroy(lcr);
       throw;
@@ -386,6 +409,7 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_matrix_t toStage;
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);
+  box._shiftBase = _shiftAbove;
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
 }

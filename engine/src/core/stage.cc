@@ -316,7 +316,7 @@ RenderBox* Stage::findShift(int w, int h) {
     if (!x || !y || !vw || !vh) continue;
     const Rect vp{double(*x), double(*y), double(*vw), double(*vh)};
     // It paints where it did (same place and size).
-    const Rect& last = box->_lastDeviceBounds;
+    const Rect last = box->recordedBounds();
     if (std::abs(last.x - vp.x) > 1e-6 || std::abs(last.y - vp.y) > 1e-6 || std::abs(last.width - vp.width) > 1e-6 ||
         std::abs(last.height - vp.height) > 1e-6)
       continue;
@@ -324,6 +324,7 @@ RenderBox* Stage::findShift(int w, int h) {
     bool ok = true;
     RenderBox* c = box;
     for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
+      const Offset underP = p->ancestorsShift() + p->_boundsShift;
       const auto pAt = translationToStage(*p);
       const Rect area = pAt ? Rect{vp.x / dpr - pAt->x, vp.y / dpr - pAt->y, vp.width / dpr, vp.height / dpr} : Rect{};
       if (_paintDirty.count(p) || p->_failed || !pAt || !p->paintsFlatUnder(area) || p->isRepaintBoundary()) ok = false;
@@ -336,7 +337,7 @@ RenderBox* Stage::findShift(int w, int h) {
       for (RenderBox* s : p->children()) {
         if (!ok || s == c || paintsNothing(*s)) continue;
         // A clean sibling paints where it did; one that changes might go anywhere.
-        if (s->_subtreeNeedsPaint || !s->_everPainted || overlapsInt(s->_lastDeviceBounds, v)) ok = false;
+        if (s->_subtreeNeedsPaint || !s->_everPainted || overlapsInt(s->recordedBoundsUnder(underP), v)) ok = false;
       }
     }
     if (!ok || c != root) continue;
@@ -355,9 +356,10 @@ RenderBox* Stage::findShift(int w, int h) {
     _shift = sh;
     _stats.shifted = true;
 
+    const Offset underBox = box->ancestorsShift() + box->_boundsShift;
     // What does not move with the content: its old and new places.
     for (RenderBox* f : cs.fixedChildren) {
-      if (f->_everPainted) addDamage(f->_lastDeviceBounds);
+      if (f->_everPainted) addDamage(f->recordedBoundsUnder(underBox));
       addDamageAfterShift(f->deviceBoundsNow());
     }
     for (const Rect& fr : cs.fixedRects) {
@@ -370,13 +372,14 @@ RenderBox* Stage::findShift(int w, int h) {
         addDamageAfterShift(ch->deviceBoundsNow());
         continue;
       }
-      const Rect moved = ch->_lastDeviceBounds.translate({double(sh.dx), double(sh.dy)});
+      const Rect last = ch->recordedBoundsUnder(underBox);
+      const Rect moved = last.translate({double(sh.dx), double(sh.dy)});
       const auto chAt = translationToStage(*ch);
       const Rect lb = chAt ? ch->_localSubtreeBounds.translate(*chAt) : Rect{};
       const Rect now{lb.x * dpr, lb.y * dpr, lb.width * dpr, lb.height * dpr};
       if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
           std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
-        addDamage(ch->_lastDeviceBounds);
+        addDamage(last);
         addDamageAfterShift(moved);
         addDamageAfterShift(ch->deviceBoundsNow());
       } else {
@@ -390,9 +393,10 @@ RenderBox* Stage::findShift(int w, int h) {
   return nullptr;
 }
 
+// The box's own bounds now; its descendants' when they are read (RenderBox::recordedBounds).
 void Stage::moveRecordedBounds(RenderBox& box, Offset by) {
   if (box._everPainted) box._lastDeviceBounds = box._lastDeviceBounds.translate(by);
-  for (RenderBox* c : box._children) moveRecordedBounds(*c, by);
+  box._boundsShift += by;
 }
 
 void Stage::computeDamage() {
@@ -419,7 +423,7 @@ void Stage::computeDamage() {
       RenderBox* top = box;
       while (top->parent()) top = top->parent();
       if (top != root) continue;
-      if (box->_everPainted) addDamage(box->_lastDeviceBounds);
+      if (box->_everPainted) addDamage(box->recordedBounds());
       addDamageAfterShift(box->deviceBoundsNow());
     }
   }
@@ -450,7 +454,7 @@ void Stage::computeDamage() {
     grew = false;
     for (auto& [box, reach] : _backdropReaders) {
       if (!box->_everPainted) continue;
-      const Rect r = box->_lastDeviceBounds.inflate(reach);
+      const Rect r = box->recordedBounds().inflate(reach);
       cairo_rectangle_int_t ri = toIntRect(r);
       if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
         cairo_region_union_rectangle(_pending, &ri);

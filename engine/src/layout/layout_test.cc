@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/tester.h"
 #include "ui/input/pointer.h"
+#include "ui/tester.h"
 #include "ui/ui.h"
 
 namespace {
@@ -371,4 +371,37 @@ TEST(Layout, IgnorePointerLetsHitsThroughToWhatLiesBehind) {
   t.mount(scene(false));
   t.tapAt({50, 50});
   EXPECT_EQ(taps, 1);  // the painted box takes the hit
+}
+
+namespace {
+struct CountedBuild final : ui::StatelessView {
+  explicit CountedBuild(int& builds) : builds(builds) {}
+  int& builds;
+  ui::Ref build(ui::Context&) const override {
+    ++builds;
+    return box("late", 100, 30);
+  }
+};
+}  // namespace
+
+TEST(Layout, DeferredBuildsItsChildOnlyAfterTheFramesItWaits) {
+  ui::Tester t({.size = {200, 200}});
+  int builds = 0;
+  t.mount(ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                     {box("first", 100, 20), ui::Deferred({.frames = 2}, ui::make<CountedBuild>(builds))}));
+  EXPECT_EQ(builds, 0);
+  EXPECT_FALSE(t.exists(ui::find::byKey("late")));
+  EXPECT_TRUE(t.stage().needsFrame());  // it asks for the frames it waits for
+  t.pump(16);
+  EXPECT_EQ(builds, 0);
+  t.pump(16);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(rectOf(t, "late"), (Rect{0, 20, 100, 30}));
+  t.pump(16);
+  EXPECT_EQ(builds, 1);
+  // Going before its time leaves no callback behind.
+  t.mount(ui::Deferred({.frames = 3}, ui::make<CountedBuild>(builds)));
+  t.mount(ui::Nothing());
+  t.pumpAndSettle();
+  EXPECT_EQ(builds, 1);
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "../image/svg_raster_cache.h"
 #include "ui/render_view.h"
 
 namespace ui {
@@ -311,6 +312,7 @@ bool Canvas::drawSvg(const std::string& document, const Rect& viewport) {
   static SvgHandles handles;
   RsvgHandle* h = handles.get(document);
   if (!h) return false;
+  if (const auto drawn = detail::SvgRasterCache::instance().draw(_cr, h, document, viewport)) return *drawn;
   const RsvgRectangle vp{viewport.x, viewport.y, viewport.width, viewport.height};
   cairo_save(_cr);
   GError* error = nullptr;

@@ -1,0 +1,96 @@
+#include "svg_raster_cache.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ui::detail {
+
+namespace {
+
+// Positions and sizes closer than this draw the same pixels.
+double quantized(double v) { return std::round(v * 1e4) / 1e4; }
+
+}  // namespace
+
+SvgRasterCache& SvgRasterCache::instance() {
+  static SvgRasterCache cache;
+  return cache;
+}
+
+SvgRasterCache::~SvgRasterCache() { clear(); }
+
+void SvgRasterCache::clear() {
+  for (Entry& e : _order) {
+    if (e.pixels) cairo_surface_destroy(e.pixels);
+  }
+  _order.clear();
+  _index.clear();
+  _bytes = 0;
+}
+
+std::optional<bool> SvgRasterCache::draw(cairo_t* cr, RsvgHandle* h, const std::string& document,
+                                         const Rect& viewport) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
+  const double x = m.xx * viewport.x + m.x0, y = m.yy * viewport.y + m.y0;
+  const double w = quantized(m.xx * viewport.width), ht = quantized(m.yy * viewport.height);
+  if (w <= 0 || ht <= 0 || w > 1024 || ht > 1024) return std::nullopt;
+  const double ix = std::floor(x), iy = std::floor(y);
+  const double fx = quantized(x - ix), fy = quantized(y - iy);
+  char shape[96];
+  std::snprintf(shape, sizeof shape, "%.4f %.4f %.4f %.4f|", w, ht, fx, fy);
+  std::string key = shape + document;
+  cairo_surface_t* pixels = nullptr;
+  if (auto it = _index.find(key); it != _index.end()) {
+    _order.splice(_order.begin(), _order, it->second);
+    pixels = it->second->pixels;
+  } else {
+    pixels = render(h, w, ht, fx, fy);
+    const std::size_t bytes = pixels ? std::size_t(cairo_image_surface_get_stride(pixels)) *
+                                           std::size_t(cairo_image_surface_get_height(pixels))
+                                     : 0;
+    _order.push_front({key, pixels, bytes});
+    _index.emplace(std::move(key), _order.begin());
+    _bytes += bytes;
+    trim();
+  }
+  if (!pixels) return false;  // its vectors would fail the same way
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, pixels, ix - kMargin, iy - kMargin);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+cairo_surface_t* SvgRasterCache::render(RsvgHandle* h, double w, double ht, double fx, double fy) {
+  const int pw = int(std::ceil(fx + w)) + 2 * kMargin, ph = int(std::ceil(fy + ht)) + 2 * kMargin;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  cairo_t* cr = cairo_create(s);
+  const RsvgRectangle vp{kMargin + fx, kMargin + fy, w, ht};
+  GError* error = nullptr;
+  const bool ok = rsvg_handle_render_document(h, cr, &vp, &error);
+  if (error) g_error_free(error);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  ++_rendered;
+  if (!ok) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void SvgRasterCache::trim() {
+  while (_bytes > kMaxBytes && _order.size() > 1) {
+    Entry& last = _order.back();
+    _bytes -= last.bytes;
+    if (last.pixels) cairo_surface_destroy(last.pixels);
+    _index.erase(last.key);
+    _order.pop_back();
+  }
+}
+
+}  // namespace ui::detail

@@ -1,0 +1,104 @@
+// Icons drawn from kept pixels look as their vectors would, and are rendered once.
+#include "svg_raster_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "ui/canvas.h"
+
+namespace ui {
+namespace {
+
+// A stroked icon that reaches its viewport's edges, with a translucent fill.
+constexpr const char* kIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none">)"
+    R"(<circle cx="12" cy="12" r="10" stroke="#E0A030" stroke-width="2"/>)"
+    R"(<path d="M0 0L24 24M24 0L0 24" stroke="#3050E0" stroke-opacity="0.6" stroke-width="2.5"/>)"
+    R"(<rect x="7" y="7" width="10" height="10" fill="#20C060" fill-opacity="0.5"/></svg>)";
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+Surface canvasOf(int size, bool opaque) {
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), &cairo_surface_destroy);
+  if (opaque) {
+    cairo_t* cr = cairo_create(s.get());
+    cairo_set_source_rgb(cr, 0.1, 0.12, 0.15);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return s;
+}
+
+// The largest difference of one channel between two surfaces of one size.
+int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a), cairo_surface_flush(b);
+  const int n = cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a);
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  int worst = 0;
+  for (int i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
+  return worst;
+}
+
+struct Placement {
+  const char* name;
+  double scale;
+  double x, y;
+  bool opaque;
+};
+
+TEST(SvgRasterCache, KeptPixelsMatchTheVectors) {
+  GError* error = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(kIcon), strlen(kIcon), &error);
+  ASSERT_TRUE(h);
+  const Placement cases[] = {{"whole pixels", 1, 10, 20, true},
+                             {"between pixels", 1, 10.3, 20.75, true},
+                             {"twice the size, between pixels", 2, 5.4, 3.1, false},
+                             {"one and a half, on a clear surface", 1.5, 7.25, 9.5, false}};
+  for (const Placement& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](cairo_surface_t* s, bool viaCanvas) {
+      cairo_t* cr = cairo_create(s);
+      cairo_scale(cr, c.scale, c.scale);
+      cairo_translate(cr, c.x, c.y);
+      const RsvgRectangle vp{0, 0, 24, 24};
+      const bool ok = viaCanvas ? Canvas(cr, c.scale).drawSvg(kIcon, {0, 0, 24, 24})
+                                : rsvg_handle_render_document(h, cr, &vp, nullptr);
+      cairo_destroy(cr);
+      return ok;
+    };
+    Surface vectors = canvasOf(96, c.opaque), first = canvasOf(96, c.opaque), kept = canvasOf(96, c.opaque);
+    ASSERT_TRUE(draw(vectors.get(), false));
+    const int rendered = detail::SvgRasterCache::instance().rendered();
+    EXPECT_TRUE(draw(first.get(), true));
+    EXPECT_TRUE(draw(kept.get(), true));
+    EXPECT_EQ(detail::SvgRasterCache::instance().rendered(), rendered + 1);
+    // Laying down pixels rendered apart rounds once more: a step of one at most.
+    EXPECT_LE(largestDifference(vectors.get(), first.get()), 1);
+    EXPECT_EQ(largestDifference(first.get(), kept.get()), 0);
+  }
+  g_object_unref(h);
+}
+
+TEST(SvgRasterCache, AnIconIsRenderedOncePerSizeAndPosition) {
+  auto& cache = detail::SvgRasterCache::instance();
+  cache.clear();
+  const int before = cache.rendered();
+  Surface s = canvasOf(200, true);
+  cairo_t* cr = cairo_create(s.get());
+  for (int row = 0; row < 40; ++row) Canvas(cr, 1).drawSvg(kIcon, {10, 4.0 * row, 24, 24});
+  EXPECT_EQ(cache.rendered(), before + 1);
+  Canvas(cr, 1).drawSvg(kIcon, {10, 0.5, 24, 24});  // half a pixel down
+  Canvas(cr, 1).drawSvg(kIcon, {10, 0, 36, 36});    // larger
+  EXPECT_EQ(cache.rendered(), before + 3);
+  // Turned, it is drawn from its vectors.
+  cairo_rotate(cr, 0.3);
+  EXPECT_TRUE(Canvas(cr, 1).drawSvg(kIcon, {10, 0, 24, 24}));
+  EXPECT_EQ(cache.rendered(), before + 3);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+}  // namespace ui
