@@ -145,6 +145,8 @@ class Stage {
   bool paintOnce(RenderBox& root);
   // A dirty viewport whose old pixels can be moved by its scroll instead of repainted, if any.
   RenderBox* findShift(int w, int h);
+  // True when sibling paints nowhere on the device pixels v, before or now.
+  static bool staysClearOf(RenderBox& sibling, const cairo_rectangle_int_t& v);
   // Where the subtree's boxes painted last moves with their moved pixels.
   static void moveRecordedBounds(RenderBox& box, Offset by);
   void moveShiftedPixels();

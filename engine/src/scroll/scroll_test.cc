@@ -506,6 +506,23 @@ ui::Ref barredPage(ui::ScrollController* c, int changed) {
                     ui::Positioned({.left = 0, .right = 0, .bottom = 0, .height = 44}, bar("Bottom"))});
 }
 
+// Rails of cards down a page list whose rows have no layers of their own, each rail under a
+// heading and in a hover region; c moves the second rail, which lies between device pixels.
+ui::Ref railPage(ui::ScrollController* c, int changed) {
+  auto rail = [c, changed](ui::Context&, int i) {
+    ui::Ref cards = ui::LazyList({.controller = i == 1 ? c : nullptr,
+                                  .axis = ui::ScrollAxis::horizontal,
+                                  .itemCount = 40,
+                                  .itemExtent = 100,
+                                  .builder = [i, changed](ui::Context&, int k) { return card(i * 40 + k, changed); }});
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {ui::Sized({.height = 21.3}, ui::Text("Rail " + std::to_string(i))), ui::Gap(8),
+                       ui::MouseRegion({}, ui::Sized({.height = 150.3}, cards)), ui::Gap(10)});
+  };
+  return ui::DecoratedBox({.color = ui::Color(0xff202428)},
+                          ui::LazyList({.itemCount = 6, .builder = rail, .repaintBoundaries = false}));
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
   const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
@@ -539,6 +556,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"page on a gradient", 1,
        page({.gradient = ui::Gradient::linear({ui::Color(0xff000000), ui::Color(0xff4060a0)})}), false},
       {"page in rounded corners", 1, page({.color = ui::Color(0xff202428), .radius = 20}), false},
+      {"rail in a page, between device pixels", 1, railPage, true},
+      {"rail in a page, between device pixels", 1.5, railPage, true},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name + " at dpr " + std::to_string(cs.dpr));

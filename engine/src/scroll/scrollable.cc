@@ -173,6 +173,8 @@ struct RenderScrollViewport final : ViewportBase {
     paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] { RenderBox::paint(cx, offset); });
   }
   bool contentShift(ContentShift& out) const override { return shiftSincePaint(out, _p.scrollbar, _p.axis); }
+  // Without a thumb it paints only its clipped children: a scrollable inside it can move its pixels.
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   Props _p;
 };
 
@@ -227,6 +229,7 @@ struct RenderLazy final : ViewportBase {
   void measureItem(int i, double cross);
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool contentShift(ContentShift& out) const override {
     if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
