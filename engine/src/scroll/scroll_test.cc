@@ -149,6 +149,41 @@ TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
   EXPECT_GT(c.offset(), before + 90);
 }
 
+TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFramesBudget) {
+  ui::Tester t({.size = {400, 100}});
+  t.stage().setLazyBuildBudget(0);  // one item a frame
+  ui::ScrollController c;
+  t.mount(ui::LazyList({.controller = &c,
+                        .axis = ui::ScrollAxis::horizontal,
+                        .itemCount = 50,
+                        .itemExtent = 100,
+                        .builder = [](ui::Context&, int i) { return ui::Text("Item " + std::to_string(i)); },
+                        .cacheExtent = 200,
+                        .placeholder = ui::ColoredBox(ui::Color(0xff333333))}));
+  // Four in view and two ahead of the edge: one a frame, in order.
+  EXPECT_TRUE(t.exists(ui::find::text("Item 0")));
+  EXPECT_FALSE(t.exists(ui::find::text("Item 1")));
+  EXPECT_EQ(t.stage().lastFrame().lazyDeferred, 5);
+  for (int frame = 1; frame < 6; ++frame) {
+    t.pump(16);
+    EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(frame))));
+  }
+  t.pump(16);
+  EXPECT_FALSE(t.stage().needsFrame());
+  // Scrolled on: the item that comes into view goes before the two that come ahead of the edge.
+  c.jumpTo(300);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("Item 6")));
+  EXPECT_FALSE(t.exists(ui::find::text("Item 7")));
+  EXPECT_EQ(t.pumpAndSettle(), 2);
+  EXPECT_TRUE(t.exists(ui::find::text("Item 8")));
+  // Without a budget they all come at once.
+  t.stage().setLazyBuildBudget(std::nullopt);
+  c.jumpTo(1000);
+  t.pump(16);
+  for (int i = 10; i <= 15; ++i) EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(i)))) << i;
+}
+
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
   ui::Tester t({.size = {400, 600}});
   t.mount(list(nullptr, "row", "catalogue"));
