@@ -135,6 +135,7 @@ void BM_HomeFeed(benchmark::State& state) {
   double firstFrame = 0, pageWorst = 0, railWorst = 0, resident = 0;
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
+    t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     // As the program shows it at this width: the desktop layout, and the wheel gliding the
     // innermost scrollable that moves along it (a vertical wheel over a rail moves the page).
     t.mount(bl::Themed(
