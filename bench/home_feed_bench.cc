@@ -1,7 +1,7 @@
 // The Home tab with a hero and 30 rails of 20 posters, its pictures from a fake CDN on
-// loopback, in a 1280x800 window: the CPU time of the first frame with content once the
-// answers are in, the slowest frame while the wheel scrolls down the page and along a rail
-// once the pictures are decoded, and the resident memory after every rail was scrolled.
+// loopback, in a 1280x800 window on the desktop layout: the CPU time of the first frame with
+// content once the answers are in, the slowest frame while the wheel glides down the page and
+// along a rail once the pictures are decoded, and the resident memory after every rail was scrolled.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -17,8 +17,10 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/smooth_wheel.h"
 #include "features/home/data/home_plan.h"
 #include "features/home/screen/home_screen.h"
+#include "features/shell/desktop_shell.h"
 #include "testing/fake_service/fake_service.h"
 #include "ui/image/image_provider.h"
 #include "ui/navigation/snack_bar.h"
@@ -133,7 +135,13 @@ void BM_HomeFeed(benchmark::State& state) {
   double firstFrame = 0, pageWorst = 0, railWorst = 0, resident = 0;
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
-    t.mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())));
+    t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
+    // As the program shows it at this width: the desktop layout, and the wheel gliding the
+    // innermost scrollable that moves along it (a vertical wheel over a rail moves the page).
+    t.mount(bl::Themed(
+        bl::AppTheme::dark(),
+        ui::make<bl::DesktopShell>(
+            true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     settlePictures(t);
     // Down the page once to decode every rail's first pictures, then measured.
@@ -141,6 +149,7 @@ void BM_HomeFeed(benchmark::State& state) {
       const double worst = wheel(t, {640, 400}, {0, 3}, 240);
       settlePictures(t);
       if (pass == 1) pageWorst = worst;
+      if (screen(t).offset() < screen(t).maxExtent()) state.SkipWithError("the wheel did not scroll down the page");
       screen(t).jumpTo(0);
       t.pump(16);
     }

@@ -107,6 +107,8 @@ class RenderHearsFirst : public ui::RenderBox, public ui::PointerTarget {
   explicit RenderHearsFirst(const Props& p) : _p(p) {}
   void setProps(const Props& p) { _p = p; }
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
+  // No pixels of its own: a page scrolled beneath it can have its pixels moved.
+  bool paintsOnlyChildren() const override { return true; }
   bool hitTest(ui::HitTestResult& result, ui::Offset position) override {
     if (!ui::Rect::fromOffsetSize({}, size()).contains(position)) return false;
     result.add(this, position);

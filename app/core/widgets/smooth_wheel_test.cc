@@ -40,6 +40,14 @@ TEST_F(SmoothWheelTest, ANotchGlidesFastThenAtLeastAtTheMinimumSpeed) {
   EXPECT_DOUBLE_EQ(page.offset(), 100);
 }
 
+TEST_F(SmoothWheelTest, AGlidingPageMovesItsPixelsInsteadOfRepaintingThem) {
+  mount();
+  t.scroll({600, 500}, {0, 1});
+  t.pump(16);
+  ASSERT_GT(page.offset(), 0);
+  EXPECT_TRUE(t.stage().lastFrame().shifted);
+}
+
 TEST_F(SmoothWheelTest, QuickNotchesExtendOneGlide) {
   mount();
   for (int i = 0; i < 3; ++i) {

@@ -73,6 +73,11 @@ struct FrameStats {
   Rect repainted;        // the part of damage painted afresh, not moved (bounding box)
   bool shifted = false;  // a viewport's pixels were moved by its scroll instead of repainted
   bool covered = false;  // the damage lay under opaque pixels painted anyway: it was not cleared first
+  // Items of lazy lists with a placeholder: built this frame, the time that took (building and
+  // laying them out), and those left to a later frame.
+  int lazyBuilt = 0;
+  double lazyBuildMs = 0;
+  int lazyDeferred = 0;
 };
 
 class Stage {
@@ -91,6 +96,11 @@ class Stage {
   double devicePixelRatio() const { return _media.devicePixelRatio; }
   // Painted pixels are cleared to this colour first.
   void setBackground(Color c);
+  // How long a frame may spend building the items of lazy lists that have a placeholder (at least
+  // one goes each frame); the rest follow in later frames. None: no limit.
+  static constexpr double kLazyBuildBudgetMs = 2;
+  void setLazyBuildBudget(std::optional<double> ms) { _lazyBuildBudgetMs = ms; }
+  const std::optional<double>& lazyBuildBudget() const { return _lazyBuildBudgetMs; }
 
   bool needsFrame() const { return _needsFrame; }
   // Emitted when needsFrame turns true.
@@ -145,12 +155,15 @@ class Stage {
   bool paintOnce(RenderBox& root);
   // A dirty viewport whose old pixels can be moved by its scroll instead of repainted, if any.
   RenderBox* findShift(int w, int h);
+  // True when sibling paints nowhere on the device pixels v, before or now.
+  static bool staysClearOf(RenderBox& sibling, const cairo_rectangle_int_t& v, Offset above);
   // Where the subtree's boxes painted last moves with their moved pixels.
   static void moveRecordedBounds(RenderBox& box, Offset by);
   void moveShiftedPixels();
 
   MediaData _media;
   Color _background = Color::transparent;
+  std::optional<double> _lazyBuildBudgetMs = kLazyBuildBudgetMs;
   Ref _rootView;
   std::unique_ptr<Element> _root;
   std::vector<Element*> _dirty;

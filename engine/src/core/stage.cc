@@ -296,6 +296,39 @@ bool paintsNothing(const RenderBox& box) {
 
 }  // namespace
 
+// ---- shifting a viewport that lies between device pixels
+
+namespace {
+
+bool sameRect(const Rect& a, const Rect& b) {
+  return std::abs(a.x - b.x) <= 1e-6 && std::abs(a.y - b.y) <= 1e-6 && std::abs(a.width - b.width) <= 1e-6 &&
+         std::abs(a.height - b.height) <= 1e-6;
+}
+
+// The device pixels whose old values a shift by (dx, dy) can move, for a viewport at exact (device
+// pixels). Its edges along the motion must be whole: a pixel it cuts there would carry its blend
+// into the middle. Across the motion an edge may cut a row (or column): that pixel's share of the
+// content moves along it over the same flat background, as a repaint would give.
+std::optional<cairo_rectangle_int_t> shiftableRect(const Rect& exact, int dx, int dy) {
+  const auto l = wholePixels(exact.x), r = wholePixels(exact.right());
+  const auto t = wholePixels(exact.y), b = wholePixels(exact.bottom());
+  if ((dx != 0 && (!l || !r)) || (dy != 0 && (!t || !b))) return std::nullopt;
+  const cairo_rectangle_int_t v = toIntRect(exact);
+  if (v.width <= 0 || v.height <= 0) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+// A sibling keeps off the moved pixels when it painted off them and paints off them now. Layout is
+// done, so one that changed (or never painted, as items built ahead of a list's edge) paints where
+// it lies now.
+bool Stage::staysClearOf(RenderBox& sibling, const cairo_rectangle_int_t& v, Offset above) {
+  if (sibling._everPainted && overlapsInt(sibling.recordedBoundsUnder(above), v)) return false;
+  if (sibling._everPainted && !sibling._subtreeNeedsPaint) return true;
+  return !overlapsInt(sibling.deviceBoundsNow(), v);
+}
+
 // Moving the old pixels gives what a repaint would only when nothing else paints there: the
 // viewport sits on the stage's plain background through boxes that paint only their children,
 // no sibling on the way overlaps it, and it lands on whole device pixels and moves by them.
@@ -311,16 +344,12 @@ RenderBox* Stage::findShift(int w, int h) {
     if (!dx || !dy || (*dx == 0 && *dy == 0)) continue;
     const auto at = translationToStage(*box);
     if (!at) continue;
-    const auto x = wholePixels(at->x * dpr), y = wholePixels(at->y * dpr);
-    const auto vw = wholePixels(box->size().width * dpr), vh = wholePixels(box->size().height * dpr);
-    if (!x || !y || !vw || !vh) continue;
-    const Rect vp{double(*x), double(*y), double(*vw), double(*vh)};
+    const Rect exact{at->x * dpr, at->y * dpr, box->size().width * dpr, box->size().height * dpr};
+    const std::optional<cairo_rectangle_int_t> shiftable = shiftableRect(exact, *dx, *dy);
     // It paints where it did (same place and size).
-    const Rect last = box->recordedBounds();
-    if (std::abs(last.x - vp.x) > 1e-6 || std::abs(last.y - vp.y) > 1e-6 || std::abs(last.width - vp.width) > 1e-6 ||
-        std::abs(last.height - vp.height) > 1e-6)
-      continue;
-    cairo_rectangle_int_t v{*x, *y, *vw, *vh};
+    if (!shiftable || !sameRect(box->recordedBounds(), exact)) continue;
+    const cairo_rectangle_int_t v = *shiftable;
+    const Rect vp{double(v.x), double(v.y), double(v.width), double(v.height)};
     bool ok = true;
     RenderBox* c = box;
     for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
@@ -331,13 +360,12 @@ RenderBox* Stage::findShift(int w, int h) {
       // A clip around the whole viewport leaves its pixels alone.
       if (ok && p->clipsChildren()) {
         const Rect pb = p->paintBounds().translate(*pAt);
-        ok = pb.x * dpr <= v.x + 1e-6 && pb.y * dpr <= v.y + 1e-6 && pb.right() * dpr >= v.x + v.width - 1e-6 &&
-             pb.bottom() * dpr >= v.y + v.height - 1e-6;
+        ok = pb.x * dpr <= exact.x + 1e-6 && pb.y * dpr <= exact.y + 1e-6 && pb.right() * dpr >= exact.right() - 1e-6 &&
+             pb.bottom() * dpr >= exact.bottom() - 1e-6;
       }
       for (RenderBox* s : p->children()) {
         if (!ok || s == c || paintsNothing(*s)) continue;
-        // A clean sibling paints where it did; one that changes might go anywhere.
-        if (s->_subtreeNeedsPaint || !s->_everPainted || overlapsInt(s->recordedBoundsUnder(underP), v)) ok = false;
+        if (!staysClearOf(*s, v, underP)) ok = false;
       }
     }
     if (!ok || c != root) continue;
@@ -363,7 +391,7 @@ RenderBox* Stage::findShift(int w, int h) {
       addDamageAfterShift(f->deviceBoundsNow());
     }
     for (const Rect& fr : cs.fixedRects) {
-      addDamage(Rect{vp.x + fr.x * dpr, vp.y + fr.y * dpr, fr.width * dpr, fr.height * dpr});
+      addDamage(Rect{exact.x + fr.x * dpr, exact.y + fr.y * dpr, fr.width * dpr, fr.height * dpr});
     }
     // Children that did not move with the content: where they were, where those pixels went, and now.
     for (RenderBox* ch : box->children()) {

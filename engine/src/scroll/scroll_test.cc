@@ -149,6 +149,41 @@ TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
   EXPECT_GT(c.offset(), before + 90);
 }
 
+TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFramesBudget) {
+  ui::Tester t({.size = {400, 100}});
+  t.stage().setLazyBuildBudget(0);  // one item a frame
+  ui::ScrollController c;
+  t.mount(ui::LazyList({.controller = &c,
+                        .axis = ui::ScrollAxis::horizontal,
+                        .itemCount = 50,
+                        .itemExtent = 100,
+                        .builder = [](ui::Context&, int i) { return ui::Text("Item " + std::to_string(i)); },
+                        .cacheExtent = 200,
+                        .placeholder = ui::ColoredBox(ui::Color(0xff333333))}));
+  // Four in view and two ahead of the edge: one a frame, in order.
+  EXPECT_TRUE(t.exists(ui::find::text("Item 0")));
+  EXPECT_FALSE(t.exists(ui::find::text("Item 1")));
+  EXPECT_EQ(t.stage().lastFrame().lazyDeferred, 5);
+  for (int frame = 1; frame < 6; ++frame) {
+    t.pump(16);
+    EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(frame))));
+  }
+  t.pump(16);
+  EXPECT_FALSE(t.stage().needsFrame());
+  // Scrolled on: the item that comes into view goes before the two that come ahead of the edge.
+  c.jumpTo(300);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("Item 6")));
+  EXPECT_FALSE(t.exists(ui::find::text("Item 7")));
+  EXPECT_EQ(t.pumpAndSettle(), 2);
+  EXPECT_TRUE(t.exists(ui::find::text("Item 8")));
+  // Without a budget they all come at once.
+  t.stage().setLazyBuildBudget(std::nullopt);
+  c.jumpTo(1000);
+  t.pump(16);
+  for (int i = 10; i <= 15; ++i) EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(i)))) << i;
+}
+
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
   ui::Tester t({.size = {400, 600}});
   t.mount(list(nullptr, "row", "catalogue"));
@@ -506,6 +541,23 @@ ui::Ref barredPage(ui::ScrollController* c, int changed) {
                     ui::Positioned({.left = 0, .right = 0, .bottom = 0, .height = 44}, bar("Bottom"))});
 }
 
+// Rails of cards down a page list whose rows have no layers of their own, each rail under a
+// heading and in a hover region; c moves the second rail, which lies between device pixels.
+ui::Ref railPage(ui::ScrollController* c, int changed) {
+  auto rail = [c, changed](ui::Context&, int i) {
+    ui::Ref cards = ui::LazyList({.controller = i == 1 ? c : nullptr,
+                                  .axis = ui::ScrollAxis::horizontal,
+                                  .itemCount = 40,
+                                  .itemExtent = 100,
+                                  .builder = [i, changed](ui::Context&, int k) { return card(i * 40 + k, changed); }});
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {ui::Sized({.height = 21.3}, ui::Text("Rail " + std::to_string(i))), ui::Gap(8),
+                       ui::MouseRegion({}, ui::Sized({.height = 150.3}, cards)), ui::Gap(10)});
+  };
+  return ui::DecoratedBox({.color = ui::Color(0xff202428)},
+                          ui::LazyList({.itemCount = 6, .builder = rail, .repaintBoundaries = false}));
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
   const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
@@ -539,6 +591,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"page on a gradient", 1,
        page({.gradient = ui::Gradient::linear({ui::Color(0xff000000), ui::Color(0xff4060a0)})}), false},
       {"page in rounded corners", 1, page({.color = ui::Color(0xff202428), .radius = 20}), false},
+      {"rail in a page, between device pixels", 1, railPage, true},
+      {"rail in a page, between device pixels", 1.5, railPage, true},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name + " at dpr " + std::to_string(cs.dpr));

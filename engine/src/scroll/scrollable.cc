@@ -1,9 +1,12 @@
 #include "ui/scroll/scrollable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <set>
 
+#include "base/async/alive.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/gestures/gesture_detector.h"
@@ -173,6 +176,8 @@ struct RenderScrollViewport final : ViewportBase {
     paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] { RenderBox::paint(cx, offset); });
   }
   bool contentShift(ContentShift& out) const override { return shiftSincePaint(out, _p.scrollbar, _p.axis); }
+  // Without a thumb it paints only its clipped children: a scrollable inside it can move its pixels.
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   Props _p;
 };
 
@@ -201,11 +206,15 @@ struct LazyProps {
 
 class LazyView final : public View {
  public:
-  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned)
-      : props(p), builder(std::move(b)), header(std::move(header)), pinned(std::move(pinned)) {}
+  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned, Ref placeholder = nullptr)
+      : props(p),
+        builder(std::move(b)),
+        header(std::move(header)),
+        pinned(std::move(pinned)),
+        placeholder(std::move(placeholder)) {}
   const LazyProps props;
   const ItemBuilder builder;
-  const Ref header, pinned;
+  const Ref header, pinned, placeholder;
   std::unique_ptr<Element> createElement() const override;
 };
 
@@ -227,6 +236,7 @@ struct RenderLazy final : ViewportBase {
   void measureItem(int i, double cross);
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool contentShift(ContentShift& out) const override {
     if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
@@ -250,8 +260,27 @@ class LazyElement final : public RenderElement {
   void ensureHeaders() { ensure(0, -1, true); }
   // Builds first..last as well, keeping every item built (the range is still growing).
   void ensureAlso(int first, int last) { ensure(first, last, true); }
+  // The items in view, built first when the budget cannot take them all.
+  void setInView(int first, int last) { _inView = {first, last}; }
 
  private:
+  // A placeholder's list builds new items only while the frame's budget lasts.
+  bool budgetLeft() const {
+    if (!typed().placeholder || !_stage || !_stage->lazyBuildBudget()) return true;
+    const FrameStats& f = _stage->stats();
+    return f.lazyBuilt == 0 || f.lazyBuildMs < *_stage->lazyBuildBudget();
+  }
+  // Items left as placeholders are tried again next frame.
+  void retryNextFrame() {
+    if (_retrying || !_stage) return;
+    _retrying = true;
+    _stage->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
+      if (!alive) return;
+      _retrying = false;
+      if (_box) _box->markNeedsLayout();
+    });
+  }
+
   void ensure(int first, int last, bool keep) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
@@ -270,10 +299,13 @@ class LazyElement final : public RenderElement {
     for (int i = first; i <= last; ++i) want.push_back(i);
     std::sort(want.begin() + long(items), want.end());
     want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
-    std::vector<std::unique_ptr<Element>> kids;
-    Refs views;
-    std::vector<int> indices;
-    for (int i : want) {
+    // Those in view first: they are the ones a spent budget must not leave out.
+    std::vector<int> order = want;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](int i) { return i < 0 || (i >= _inView.first && i <= _inView.second); });
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> made;
+    bool deferred = false;
+    for (int i : order) {
       auto it = have.find(i);
       std::unique_ptr<Element> e;
       Ref view;
@@ -282,7 +314,17 @@ class LazyElement final : public RenderElement {
         view = it->second.second;
         have.erase(it);
       }
-      if (!e || (_rebuildAll && (!headersOnly || i < 0))) {
+      const bool waiting = e && _waiting.contains(i);
+      // Only the range's own pass builds what waits, those in view first.
+      if (i >= 0 && (!e || waiting) && (headersOnly || !budgetLeft())) {
+        e = updateChild(std::move(e), view = v.placeholder);
+        _waiting.insert(i);
+        if (!headersOnly) {
+          deferred = true;
+          if (_stage) _stage->stats().lazyDeferred++;
+        }
+      } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
+        const auto started = std::chrono::steady_clock::now();
         view = i == kPinnedIndex   ? v.pinned
                : i == kHeaderIndex ? v.header
                : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
@@ -291,13 +333,27 @@ class LazyElement final : public RenderElement {
         // Each item in its own layer: scrolling moves layers instead of repainting the items.
         if (v.props.repaintBoundaries) view = RepaintBoundary(view);
         e = updateChild(std::move(e), view);
-        if (_stage) _stage->stats().built++;
+        _waiting.erase(i);
+        if (_stage) {
+          _stage->stats().built++;
+          if (v.placeholder && i >= 0) noteBuilt(started);
+        }
       }
-      kids.push_back(std::move(e));
-      views.push_back(view);
+      made[i] = {std::move(e), view};
+    }
+    std::vector<std::unique_ptr<Element>> kids;
+    Refs views;
+    std::vector<int> indices;
+    for (int i : want) {
+      kids.push_back(std::move(made[i].first));
+      views.push_back(made[i].second);
       indices.push_back(i);
     }
-    for (auto& [i, pair] : have) pair.first->unmount();
+    for (auto& [i, pair] : have) {
+      _waiting.erase(i);
+      pair.first->unmount();
+    }
+    if (deferred) retryNextFrame();
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -323,10 +379,23 @@ class LazyElement final : public RenderElement {
     if (_box) _box->markNeedsLayout();
   }
 
+ public:
+  // Counts an item built since started (and laid out, when the list lays it out) against the budget.
+  void noteBuilt(std::chrono::steady_clock::time_point started, bool item = true) {
+    FrameStats& f = _stage->stats();
+    if (item) f.lazyBuilt++;
+    f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+  bool hasPlaceholder() const { return typed().placeholder != nullptr; }
+
  private:
   Refs _views;
   std::vector<int> _indices;
   bool _rebuildAll = false;
+  std::pair<int, int> _inView{0, -1};
+  std::set<int> _waiting;  // items a placeholder stands for
+  bool _retrying = false;
+  base::AliveFlag _alive;
 };
 
 std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
@@ -403,6 +472,11 @@ void RenderLazy::performLayout() {
     if (lastRow >= firstRow && rowExtent > 0) {
       first = int(firstRow * cols);
       last = int(std::min<long>(endless ? (lastRow + 1) * cols - 1 : count - 1, (lastRow + 1) * cols - 1));
+    }
+    if (rowExtent > 0) {
+      const long inFirst = std::max(0L, long(std::floor((o - start + pinnedExtent) / rowExtent)));
+      const long inLast = long(std::ceil((o + vp - start) / rowExtent)) - 1;
+      _owner->setInView(int(inFirst * cols), int((inLast + 1) * cols - 1));
     }
     _owner->ensureRange(first, last);
     for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
@@ -487,6 +561,7 @@ void RenderLazy::performLayout() {
     b.parentData.offset = to;
     moved = true;
   };
+  const auto placing = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < idx.size(); ++k) {
     RenderBox* b = _owner->boxAt(k);
     if (!b) continue;
@@ -506,6 +581,7 @@ void RenderLazy::performLayout() {
     const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
     place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
   }
+  if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
   if (moved) markNeedsPaint();
 }
 
@@ -767,11 +843,11 @@ Ref lazy(LazyListOptions o, bool grid) {
   ScrollableConfig cfg{o.controller, o.axis, o.physics, o.storageKey};
   cfg.scrollbar = o.scrollbar;
   auto builder = o.builder;
-  auto header = o.header, pinned = o.pinnedHeader;
-  return make<ScrollableView>(cfg, [p, builder, header, pinned](ScrollController* c) mutable {
+  auto header = o.header, pinned = o.pinnedHeader, placeholder = o.placeholder;
+  return make<ScrollableView>(cfg, [p, builder, header, pinned, placeholder](ScrollController* c) mutable {
     LazyProps q = p;
     q.controller = c;
-    return make<LazyView>(q, builder, header, pinned);
+    return make<LazyView>(q, builder, header, pinned, placeholder);
   });
 }
 

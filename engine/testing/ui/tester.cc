@@ -137,6 +137,8 @@ Tester::FailureReporter Tester::setFailureReporter(FailureReporter report) {
 
 Tester::Tester(Options o) {
   watchViewErrors();
+  // Tests see every item a list wants built in the frame that wants it (a test of spreading sets a budget).
+  _stage.setLazyBuildBudget(std::nullopt);
   ++watch().testers;
   if (auto* fake = dynamic_cast<base::FakeClock*>(&base::Clock::instance())) {
     _clock = fake;

@@ -218,7 +218,10 @@ ui::Ref HomeScreenState::build(ui::Context& cx) {
   ui::Ref list = ui::LazyList({.controller = &_scroll,
                                .itemCount = static_cast<int>(page->size()),
                                .builder = [page](ui::Context&, int i) { return (*page)[static_cast<std::size_t>(i)]; },
-                               .cacheExtent = 400});
+                               .cacheExtent = 400,
+                               // Sections paint straight into the window, where a rail's own
+                               // scroll can move its pixels (their cards keep layers of their own).
+                               .repaintBoundaries = false});
   ui::Ref refreshable =
       ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return refresh(); }, .child = list});
   if (!desktop)

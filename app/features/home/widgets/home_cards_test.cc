@@ -4,6 +4,7 @@
 
 #include "core/api/premium_status.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/rail_arrows.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/widgets/franchise_card.h"
 #include "features/home/widgets/franchise_rail.h"
@@ -11,6 +12,7 @@
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_card.h"
 #include "features/player/launch_services.h"
+#include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -92,6 +94,24 @@ class HomeCardsTest : public HomeDataTest {
 };
 
 // ---- Line-up rows
+
+TEST_F(HomeCardsTest, APosterRailBuildsItsCardsAFewAFrameAndHoveringItBuildsNoneAgain) {
+  t.stage().setLazyBuildBudget(0);  // one card a frame
+  mount(ui::make<DesktopShell>(true, ui::make<PlanCardsSection>(PlanCardsOptions{
+                                         .title = "Row", .titles = titles(1, 12), .railKey = "plan-row"})));
+  EXPECT_TRUE(shows("card-1"));
+  EXPECT_FALSE(shows("card-6"));
+  EXPECT_GT(t.stage().lastFrame().lazyDeferred, 0);
+  t.pumpAndSettle();
+  EXPECT_TRUE(shows("card-6"));
+  // The arrows come with the pointer; the cards stay as they were built.
+  const ui::Rect rail = t.rect(ui::find::byKey(ui::Key("scroller-plan-row")));
+  t.hover({rail.x + 4, rail.y - 40});  // the first mouse move reaches every card; then over the rail's margin
+  t.pumpAndSettle();
+  t.hover({rail.x + 4, rail.center().y});
+  EXPECT_LE(t.stage().lastFrame().built, 3);
+  EXPECT_TRUE(t.exists(ui::find::byType<RailArrow>()));
+}
 
 TEST(LineupTexts, BackdropMetaAndTopTenNames) {
   ApiContent c;

@@ -69,6 +69,7 @@ void RailScrollerState::initState() {
 }
 
 void RailScrollerState::didUpdateView(const RailScroller& old) {
+  _list = nullptr;
   if (old.count != view().count) afterFrame();
 }
 
@@ -111,20 +112,34 @@ void RailScrollerState::scrollBy(int direction) {
   _controller.animateTo(target, 300, ui::Curves::easeOutCubic);
 }
 
-ui::Ref RailScrollerState::build(ui::Context&) {
+ui::Ref RailScrollerState::list() {
+  if (_list) return _list;
   const RailScroller& v = view();
   auto card = v.card;
-  ui::Ref list = ui::LazyList({.controller = &_controller,
-                               .axis = ui::ScrollAxis::horizontal,
-                               .physics = AppScrollPhysics::bouncing(),
-                               .itemCount = v.count,
-                               .itemExtent = kRailPitch,
-                               .builder =
-                                   [card](ui::Context& cx, int i) {
-                                     return ui::Align({.alignment = ui::Alignment::topLeft},
-                                                      ui::Sized({.width = kRailPitch - 10}, card(cx, i)));
-                                   },
-                               .padding = ui::Insets::symmetric(16, 0)});
+  _list = ui::LazyList({.controller = &_controller,
+                        .axis = ui::ScrollAxis::horizontal,
+                        .physics = AppScrollPhysics::bouncing(),
+                        .itemCount = v.count,
+                        .itemExtent = kRailPitch,
+                        .builder =
+                            [card](ui::Context& cx, int i) {
+                              return ui::Align({.alignment = ui::Alignment::topLeft},
+                                               ui::Sized({.width = kRailPitch - 10}, card(cx, i)));
+                            },
+                        .padding = ui::Insets::symmetric(16, 0),
+                        // Cards come a few a frame as the rail comes into view or moves along.
+                        .placeholder = ui::Builder([](ui::Context& cx) {
+                          return ui::Align({.alignment = ui::Alignment::topLeft},
+                                           ui::Box({.width = kRailPitch - 10,
+                                                    .height = kRailPosterHeight,
+                                                    .decoration = {.color = c(cx).card, .radius = 14}}));
+                        })});
+  return _list;
+}
+
+ui::Ref RailScrollerState::build(ui::Context&) {
+  const RailScroller& v = view();
+  ui::Ref list = this->list();
   if (!v.desktop) return list;
   ui::Refs layers = {ui::PositionedFill(list)};
   if (_hovered) {

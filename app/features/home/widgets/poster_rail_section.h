@@ -75,7 +75,10 @@ class RailScrollerState : public ui::State<RailScroller> {
   void afterFrame();
   void onScroll();
   void maybeLoadMore();
+  ui::Ref list();
   ui::ScrollController _controller;
+  // The same list view across the state's own rebuilds (arrows, hover), so its cards stay as built.
+  ui::Ref _list;
   bool _left = false, _right = false, _loading = false, _hovered = false;
   base::Subscription _scroll;
   base::AliveFlag _alive;

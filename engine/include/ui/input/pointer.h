@@ -154,6 +154,7 @@ class RenderMouseRegion : public RenderBox {
   const MouseRegionOptions& options() const { return _p.o; }
   bool hitTest(HitTestResult& result, Offset position) override;
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
+  bool paintsOnlyChildren() const override { return true; }
   base::AliveGuard alive() const { return _alive.guard(); }
 
  private:

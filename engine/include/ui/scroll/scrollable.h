@@ -63,6 +63,10 @@ struct LazyListOptions {
   bool scrollbar = false;
   // Each item paints into its own layer, so scrolling moves layers instead of repainting.
   bool repaintBoundaries = true;
+  // Stands in for items not built yet: items that come into range are then built within the
+  // stage's per-frame budget, those in view first, the rest in the frames after (for items that
+  // cost much to build). As big as the items will be.
+  Ref placeholder;
 };
 Ref LazyList(LazyListOptions o);
 // A LazyList laid out in columns (crossAxisCount or maxCrossAxisExtent).
