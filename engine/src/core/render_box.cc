@@ -147,6 +147,10 @@ void RenderBox::markNeedsPaint() {
   if (_stage) _stage->requestFrame();
 }
 
+void RenderBox::markPlaneChanged() {
+  if (!_stage || !_stage->planeChanged(*this)) markNeedsPaint();
+}
+
 void RenderBox::markNeedsComposite() {
   if (!_layer || _subtreeNeedsPaint) {
     markNeedsPaint();
@@ -388,6 +392,14 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
+}
+
+bool PaintContext::offerPlane(RenderBox& box, std::optional<Rect> deviceRect, PlaneReader reader) {
+  if (!box._stage) return false;
+  // Only what is painted straight into the stage's surface can be laid under its overlay.
+  if (deviceRect && _region) return box._stage->offerPlane(box, *deviceRect, std::move(reader), _cr);
+  box._stage->declinePlane(box);
+  return false;
 }
 
 cairo_pattern_t* PaintContext::group(const std::function<void()>& fn) {
