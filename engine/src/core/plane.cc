@@ -116,6 +116,13 @@ Plane::Plane(RenderBox* box, const cairo_rectangle_int_t& rect, PlaneReader read
       _stale(cairo_region_create()),
       _catchingUp(true) {}
 
+void Plane::moveTo(int x, int y) {
+  _rect.x = x, _rect.y = y;
+  cairo_region_destroy(_stale);
+  _stale = cairo_region_create();
+  _catchingUp = true;
+}
+
 Plane::~Plane() {
   cairo_surface_destroy(_overlay);
   cairo_region_destroy(_stale);

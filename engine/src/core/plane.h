@@ -33,6 +33,8 @@ class Plane {
   // Where the picture lands, in the stage's device pixels.
   const cairo_rectangle_int_t& rect() const { return _rect; }
   void setReader(PlaneReader reader) { _reader = std::move(reader); }
+  // The picture moved at the same size: the next paint, over all of it, is kept as the overlay.
+  void moveTo(int x, int y);
 
   // After a paint over the clear plane within `painted` (null: none), the current picture goes
   // under what was painted there, or under all of the plane when the picture changed. What was

@@ -645,7 +645,8 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
     declinePlane(box);
     return false;
   }
-  if (same) {
+  if (mine && _plane->rect().width == r.width && _plane->rect().height == r.height) {
+    if (!same) _plane->moveTo(r.x, r.y);
     _plane->setReader(std::move(reader));
   } else {
     _plane = std::make_unique<detail::Plane>(&box, r, std::move(reader));
