@@ -117,6 +117,9 @@ class RenderBox {
   Size size() const { return _size; }
   const Constraints& constraints() const { return _constraints; }
   void markNeedsLayout();
+  // Lays out again without repainting this box, for a box with no pixels of its own whose paint
+  // did not change: its children that move, resize or change mark themselves.
+  void markNeedsRelayout();
   bool needsLayout() const { return _needsLayout; }
   // The distance from the top to the first baseline, when this box has text.
   virtual std::optional<double> baseline() const;

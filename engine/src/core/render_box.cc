@@ -131,9 +131,13 @@ void RenderBox::positionChild(RenderBox& child, Offset offset) {
 
 void RenderBox::markNeedsLayout() {
   const bool wasClean = !_needsLayout;
+  markNeedsRelayout();
+  if (wasClean || !_parent) markNeedsPaint();
+}
+
+void RenderBox::markNeedsRelayout() {
   _needsLayout = true;
   for (RenderBox* p = _parent; p && !p->_needsLayout; p = p->_parent) p->_needsLayout = true;
-  if (wasClean || !_parent) markNeedsPaint();
   if (_stage) _stage->renderNeedsLayout();
 }
 
