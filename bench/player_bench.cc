@@ -128,7 +128,9 @@ class Window {
       cairo_t* cr = cairo_create(_surface);
       _stage.composite(cr, _stage.damage());
       cairo_destroy(cr);
-      if (hadPicture && _stage.lastFrame().painted > 0) ++_videoFrames;
+      // A new picture laid under the unchanged controls paints no box.
+      const ui::FrameStats& f = _stage.lastFrame();
+      if (hadPicture && (f.painted > 0 || f.planeComposed)) ++_videoFrames;
     });
   }
 

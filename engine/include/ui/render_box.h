@@ -87,6 +87,9 @@ struct HitTestResult {
 
 class PaintContext;
 
+// Lets fn read the current picture of a plane (null before the first) under its producer's lock.
+using PlaneReader = std::function<void(const std::function<void(cairo_surface_t*)>&)>;
+
 namespace detail {
 // Thrown out of a paint that failed, up to the stage, which paints the frame again.
 struct PaintAborted {};
@@ -114,6 +117,9 @@ class RenderBox {
   Size size() const { return _size; }
   const Constraints& constraints() const { return _constraints; }
   void markNeedsLayout();
+  // Lays out again without repainting this box, for a box with no pixels of its own whose paint
+  // did not change: its children that move, resize or change mark themselves.
+  void markNeedsRelayout();
   bool needsLayout() const { return _needsLayout; }
   // The distance from the top to the first baseline, when this box has text.
   virtual std::optional<double> baseline() const;
@@ -182,6 +188,8 @@ class RenderBox {
   void setSize(Size s) { _size = s; }
   // The layer is laid down again (its opacity changed); its pixels stay.
   void markNeedsComposite();
+  // Only the picture this box offered as the stage's plane changed (markNeedsPaint otherwise).
+  void markPlaneChanged();
   // A box that stops being a repaint boundary gives its layer back.
   void releaseLayer();
 
@@ -245,6 +253,11 @@ class PaintContext {
   void paintChildIn(RenderBox& child, Offset offset, const Rect& visible);
   // Runs fn with cr switched to a group (for opacity and filters); returns the group's pattern.
   cairo_pattern_t* group(const std::function<void()>& fn);
+  // An opaque picture that lands unscaled at deviceRect (whole device pixels of the stage) is
+  // offered as the stage's video plane; true when taken: box paints nothing there then, and the
+  // stage lays the picture under whatever paints after it. A box that paints its picture itself
+  // passes none.
+  bool offerPlane(RenderBox& box, std::optional<Rect> deviceRect, PlaneReader reader = {});
 
  private:
   friend class Stage;

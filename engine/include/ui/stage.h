@@ -31,6 +31,7 @@
 namespace ui {
 
 namespace detail {
+class Plane;
 class SlidingSurface;
 }
 class Element;
@@ -78,6 +79,7 @@ struct FrameStats {
   int lazyBuilt = 0;
   double lazyBuildMs = 0;
   int lazyDeferred = 0;
+  bool planeComposed = false;  // a new video picture was laid under the kept overlay without repainting it
 };
 
 class Stage {
@@ -147,6 +149,15 @@ class Stage {
   void flushRelinks();
   void requestFrame();
 
+  // ---- the video plane (a picture shown pixel for pixel, laid under what paints over it)
+  // From a box's paint, through PaintContext::offerPlane: true when the stage takes the picture
+  // as its plane (one at a time); the rect is then left clear for it.
+  bool offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reader, cairo_t* cr);
+  // The box paints its picture itself this time.
+  void declinePlane(RenderBox& box);
+  // Only the box's picture changed: true when the stage lays it in without repainting the box.
+  bool planeChanged(RenderBox& box);
+
  private:
   void rebuildRoot();
   void computeDamage();
@@ -160,6 +171,11 @@ class Stage {
   // Where the subtree's boxes painted last moves with their moved pixels.
   static void moveRecordedBounds(RenderBox& box, Offset by);
   void moveShiftedPixels();
+  // The video plane's part of a frame: its damage after computeDamage, its picture after paint.
+  void addPlaneDamage();
+  void finishPlane(bool painted);
+  void dropPlane();
+  bool backdropReaderOver(const cairo_rectangle_int_t& r) const;
 
   MediaData _media;
   Color _background = Color::transparent;
@@ -190,6 +206,10 @@ class Stage {
     cairo_rectangle_int_t dest{};  // device pixels that take moved ones
   };
   std::optional<Shift> _shift;
+  std::unique_ptr<detail::Plane> _plane;
+  bool _planeDirty = false;            // its picture changed since it was laid in
+  bool _planeOffered = false;          // its box offered it in this paint
+  RenderBox* _planeRepaint = nullptr;  // a dropped plane's box, whose new picture is not on show yet
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;

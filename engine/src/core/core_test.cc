@@ -576,6 +576,52 @@ TEST(Stage, BoxesInsideMovedContentDamageWhereTheirPixelsWent) {
   EXPECT_GE(shifted, 12);
 }
 
+// A screen built in a LayoutBuilder rebuilds it on every change; the builder paints nothing of its
+// own, so only what moved or changed under it is damaged, and a new order of its children is.
+class Layered : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class LayeredState : public ui::State<Layered> {
+ public:
+  std::uint32_t green = 0xFF33AA33;
+  bool redOnTop = false;
+  ui::Ref build(ui::Context&) override {
+    return ui::LayoutBuilder([this](ui::Context&, const ui::Constraints&) {
+      ui::Ref red =
+          ui::Positioned({.left = 100, .top = 100, .width = 40, .height = 40}, ui::ColoredBox(ui::Color(0xFFCC3333)));
+      ui::Ref blue =
+          ui::Positioned({.left = 120, .top = 120, .width = 40, .height = 40}, ui::ColoredBox(ui::Color(0xFF3366CC)));
+      ui::Ref moving =
+          ui::Positioned({.left = 10, .top = 10, .width = 20, .height = 20}, ui::ColoredBox(ui::Color(green)));
+      return ui::Stack({.fit = ui::StackFit::expand},
+                       redOnTop ? ui::Refs{blue, red, moving} : ui::Refs{red, blue, moving});
+    });
+  }
+};
+std::unique_ptr<ui::StateBase> Layered::createState() const { return std::make_unique<LayeredState>(); }
+
+TEST(Stage, ARebuiltLayoutBuilderDamagesOnlyWhatChangedUnderIt) {
+  ui::Tester t({.size = {400, 300}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(ui::make<Layered>());
+  auto& s = t.state<LayeredState>(ui::find::byType<Layered>());
+  s.setState([&] { s.green = 0xFF22CC22; });
+  t.pump();
+  const ui::Rect damage = t.stage().lastFrame().damage;
+  EXPECT_LE(damage.width, 30);  // the small box, not the whole window
+  EXPECT_LE(damage.height, 30);
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFF22CC22));
+
+  s.setState([&] { s.redOnTop = true; });
+  t.pump();
+  EXPECT_EQ(t.pixel(130, 130), ui::Color(0xFFCC3333));  // the overlap shows the new order
+  auto partial = pixelsOf(t.stage().surface());
+  t.stage().setBackground(ui::Color::white);
+  t.pump();
+  EXPECT_EQ(partial, pixelsOf(t.stage().surface()));
+}
+
 bool allClear(cairo_surface_t* s) {
   cairo_surface_flush(s);
   const unsigned char* d = cairo_image_surface_get_data(s);

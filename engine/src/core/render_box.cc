@@ -139,9 +139,13 @@ void RenderBox::positionChild(RenderBox& child, Offset offset) {
 
 void RenderBox::markNeedsLayout() {
   const bool wasClean = !_needsLayout;
+  markNeedsRelayout();
+  if (wasClean || !_parent) markNeedsPaint();
+}
+
+void RenderBox::markNeedsRelayout() {
   _needsLayout = true;
   for (RenderBox* p = _parent; p && !p->_needsLayout; p = p->_parent) p->_needsLayout = true;
-  if (wasClean || !_parent) markNeedsPaint();
   if (_stage) _stage->renderNeedsLayout();
 }
 
@@ -153,6 +157,10 @@ void RenderBox::markNeedsPaint() {
   _subtreeNeedsPaint = true;
   for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
   if (_stage) _stage->requestFrame();
+}
+
+void RenderBox::markPlaneChanged() {
+  if (!_stage || !_stage->planeChanged(*this)) markNeedsPaint();
 }
 
 void RenderBox::markNeedsComposite() {
@@ -412,6 +420,14 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   box._shiftBase = _shiftAbove;
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
+}
+
+bool PaintContext::offerPlane(RenderBox& box, std::optional<Rect> deviceRect, PlaneReader reader) {
+  if (!box._stage) return false;
+  // Only what is painted straight into the stage's surface can be laid under its overlay.
+  if (deviceRect && _region) return box._stage->offerPlane(box, *deviceRect, std::move(reader), _cr);
+  box._stage->declinePlane(box);
+  return false;
 }
 
 cairo_pattern_t* PaintContext::group(const std::function<void()>& fn) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "opaque_cover.h"
+#include "plane.h"
 #include "sliding_surface.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
@@ -174,6 +175,8 @@ void Stage::renderNeedsPaint(RenderBox* box) {
 void Stage::forgetRenderBox(RenderBox* box) {
   _paintDirty.erase(box);
   _backdropReaders.erase(box);
+  if (_plane && _plane->box() == box) _plane.reset();
+  if (_planeRepaint == box) _planeRepaint = nullptr;
 }
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
@@ -235,6 +238,7 @@ void Stage::frame(std::int64_t nowMs) {
       root->layout(Constraints::tight(_media.size));
     }
     computeDamage();
+    addPlaneDamage();
     paintFrame();
     if (std::exchange(_cursorStale, false) && _input) _input->refreshCursor();
   } catch (...) {
@@ -541,6 +545,7 @@ void Stage::paintFrame() {
   if (_shift && root) moveShiftedPixels();
   if (!root || cairo_region_is_empty(_paintRegion)) {
     _paintDirty.clear();
+    finishPlane(false);
     return;
   }
   // A box whose paint threw paints its error box from now on; the context it left is unknown, so
@@ -553,6 +558,7 @@ void Stage::paintFrame() {
     _stats.damage = _stats.repainted = {0, 0, double(all.width), double(all.height)};
   }
   _paintDirty.clear();
+  finishPlane(true);
 }
 
 namespace {
@@ -588,9 +594,15 @@ bool Stage::paintOnce(RenderBox& root) {
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
   root._subtreeNeedsPaint = true;
   bool painted = true;
+  _planeOffered = false;
   try {
     pc.paintChild(root, {});
   } catch (const detail::PaintAborted&) {
+    painted = false;
+  }
+  // A backdrop reader painted over the plane read it clear: paint again without it.
+  if (painted && _planeOffered && _plane && backdropReaderOver(_plane->rect())) {
+    dropPlane();
     painted = false;
   }
   cairo_destroy(cr);
@@ -614,6 +626,137 @@ void Stage::composite(cairo_t* cr, const cairo_region_t* damage) const {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
+}
+
+// ---- the video plane
+
+namespace {
+
+bool sameRect(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool touches(const cairo_region_t* region, const cairo_rectangle_int_t& r) {
+  return cairo_region_contains_rectangle(region, &r) != CAIRO_REGION_OVERLAP_OUT;
+}
+
+// Whether cr's clip (the damage and every clip around the box) lets all of r through.
+bool clipCovers(cairo_t* cr, const cairo_rectangle_int_t& r) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool ok = list->status == CAIRO_STATUS_SUCCESS;
+  cairo_region_t* clip = cairo_region_create();
+  for (int i = 0; ok && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = list->rectangles[i];
+    const cairo_rectangle_int_t ci = toIntRect({c.x, c.y, c.width, c.height});
+    ok = ci.x == c.x && ci.y == c.y && ci.width == c.width && ci.height == c.height;
+    cairo_region_union_rectangle(clip, &ci);
+  }
+  ok = ok && cairo_region_contains_rectangle(clip, &r) == CAIRO_REGION_OVERLAP_IN;
+  cairo_region_destroy(clip);
+  cairo_rectangle_list_destroy(list);
+  return ok;
+}
+
+}  // namespace
+
+// The picture may go under what paints after it only when nothing around it changes how its
+// pixels land: straight on the stage's surface (no layer, group or opacity), whole and unclipped
+// (the first time), with nothing reading the pixels behind it.
+bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reader, cairo_t* cr) {
+  const cairo_rectangle_int_t r = toIntRect(deviceRect);
+  const bool mine = _plane && _plane->box() == &box;
+  if (_plane && !mine) return false;  // one plane: a second picture paints over it as overlay
+  const bool same = mine && sameRect(_plane->rect(), r);
+  const bool onSurface = _surface && cairo_get_group_target(cr) == _surface && r.x >= 0 && r.y >= 0 && r.width > 0 &&
+                         r.height > 0 && r.x + r.width <= cairo_image_surface_get_width(_surface) &&
+                         r.y + r.height <= cairo_image_surface_get_height(_surface);
+  if (!onSurface || backdropReaderOver(r) || (!same && !clipCovers(cr, r))) {
+    declinePlane(box);
+    return false;
+  }
+  if (mine && _plane->rect().width == r.width && _plane->rect().height == r.height) {
+    if (!same) _plane->moveTo(r.x, r.y);
+    _plane->setReader(std::move(reader));
+  } else {
+    _plane = std::make_unique<detail::Plane>(&box, r, std::move(reader));
+  }
+  _planeOffered = true;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+void Stage::declinePlane(RenderBox& box) {
+  if (_plane && _plane->box() == &box) dropPlane();
+}
+
+bool Stage::planeChanged(RenderBox& box) {
+  if (!_plane || _plane->box() != &box) return false;
+  _planeDirty = true;
+  requestFrame();
+  return true;
+}
+
+void Stage::dropPlane() {
+  if (_plane && _planeDirty) _planeRepaint = _plane->box();
+  _plane.reset();
+  _planeDirty = false;
+}
+
+bool Stage::backdropReaderOver(const cairo_rectangle_int_t& r) const {
+  const Rect plane{double(r.x), double(r.y), double(r.width), double(r.height)};
+  for (const auto& [box, reach] : _backdropReaders) {
+    if (box->_everPainted && box->recordedBounds().inflate(reach).overlaps(plane)) return true;
+  }
+  return false;
+}
+
+void Stage::addPlaneDamage() {
+  if (!_plane) return;
+  const cairo_rectangle_int_t& r = _plane->rect();
+  // Pixels moved over or off the plane: it is laid in again by a repaint.
+  if (_shift) {
+    const cairo_rectangle_int_t& d = _shift->dest;
+    const cairo_rectangle_int_t from{d.x - _shift->dx, d.y - _shift->dy, d.width, d.height};
+    cairo_region_t* moved = cairo_region_create_rectangle(&d);
+    cairo_region_union_rectangle(moved, &from);
+    if (touches(moved, r)) dropPlane();
+    cairo_region_destroy(moved);
+    if (!_plane) return;
+  }
+  if (!_planeDirty) return;
+  if (_plane->repaintStale(_paintRegion)) {
+    cairo_rectangle_int_t e;
+    cairo_region_get_extents(_paintRegion, &e);
+    _stats.repainted = {double(e.x), double(e.y), double(e.width), double(e.height)};
+  }
+  cairo_region_union_rectangle(_damage, &r);
+  cairo_rectangle_int_t ext;
+  cairo_region_get_extents(_damage, &ext);
+  _stats.damage = {double(ext.x), double(ext.y), double(ext.width), double(ext.height)};
+}
+
+// After paint: what was painted over a clear plane becomes its overlay, and the picture goes under
+// it, in all of the plane when the picture changed.
+void Stage::finishPlane(bool painted) {
+  if (_plane) {
+    const bool repainted = painted && touches(_paintRegion, _plane->rect());
+    if (repainted && !_planeOffered) {
+      dropPlane();  // its box painted its picture itself, or painted nothing there
+    } else {
+      if (_planeDirty || repainted) _plane->update(_surface, repainted ? _paintRegion : nullptr, _planeDirty);
+      _stats.planeComposed = _planeDirty;
+      _planeDirty = false;
+    }
+  }
+  if (RenderBox* box = std::exchange(_planeRepaint, nullptr)) box->markNeedsPaint();
 }
 
 HitTestResult Stage::hitTest(Offset position) {

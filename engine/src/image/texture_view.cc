@@ -40,7 +40,7 @@ struct RenderTexture final : RenderBox {
     if (!(s == _laidOutFrame)) {
       markNeedsLayout();
     } else {
-      markNeedsPaint();
+      markPlaneChanged();
     }
   }
   // Opaque bars fill what an opaque picture leaves of the box (all of it before the first frame).
@@ -73,6 +73,7 @@ struct RenderTexture final : RenderBox {
     cairo_save(cr);
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_clip(cr);
+    bool planed = false;
     _p.buffer->read([&](cairo_surface_t* frame) {
       std::optional<FitRects> r;
       if (frame) {
@@ -88,6 +89,11 @@ struct RenderTexture final : RenderBox {
       // In device pixels: where the picture covers every pixel.
       Rect covered = exact ? *exact : devicePixelsWithin(cr, box.x + r->dstX, box.y + r->dstY, r->dstW, r->dstH);
       paintBars(cr, box, &covered);
+      // Shown pixel for pixel, an opaque picture goes under what paints over it without a copy here.
+      if (exact && _p.buffer->opaque()) {
+        planed = cx.offerPlane(*this, *exact, [buffer = _p.buffer](const auto& fn) { buffer->read(fn); });
+        if (planed) return;
+      }
       if (exact) {
         cairo_identity_matrix(cr);
         cairo_rectangle(cr, exact->x, exact->y, exact->width, exact->height);
@@ -106,6 +112,7 @@ struct RenderTexture final : RenderBox {
       cairo_paint(cr);
     });
     cairo_restore(cr);
+    if (!planed) cx.offerPlane(*this, std::nullopt);
   }
 
   // A whole frame drawn at the size it lands at (within a device pixel) is

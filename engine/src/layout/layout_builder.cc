@@ -50,7 +50,8 @@ class LayoutBuilderElement final : public RenderElement {
  private:
   static void requestRebuild(RenderBox& box) {
     static_cast<RenderLayoutBuilder&>(box)._rebuild = true;
-    box.markNeedsLayout();
+    // A screen built here rebuilds on every change; only what changes under it is damaged.
+    box.markNeedsRelayout();
   }
   Refs _views;
 };

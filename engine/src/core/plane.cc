@@ -1,0 +1,262 @@
+#include "plane.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ui::detail {
+
+namespace {
+
+constexpr int kTile = 64;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// c * k / 255 per colour channel, rounded as pixman rounds, so a blend here matches its OVER.
+inline std::uint32_t scaled(std::uint32_t p, std::uint32_t k) {
+  std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t g = ((p >> 8) & 0xFFu) * k + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return rb | (g << 8);
+}
+
+// over + picture * (255 - over's alpha), saturated per channel (over is premultiplied).
+inline std::uint32_t blended(std::uint32_t over, std::uint32_t picture) {
+  const std::uint32_t s = scaled(picture, 255 - (over >> 24));
+  std::uint32_t out = kOpaque;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t c = ((over >> shift) & 0xFFu) + ((s >> shift) & 0xFFu);
+    out |= std::min<std::uint32_t>(c, 255) << shift;
+  }
+  return out;
+}
+
+void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
+  }
+#endif
+  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
+}
+
+#if defined(__SSE2__)
+// Two pixels' channels (16-bit lanes) times k / 255, rounded as pixman does.
+inline __m128i times(__m128i channels, __m128i k) {
+  const __m128i t = _mm_adds_epu16(_mm_mullo_epi16(channels, k), _mm_set1_epi16(0x80));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+}
+
+// Four pixels: over + picture * inverse, inverse in 16-bit lanes per pixel (low pair, high pair).
+inline __m128i over4(__m128i over, __m128i picture, __m128i inverseLo, __m128i inverseHi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = times(_mm_unpacklo_epi8(picture, zero), inverseLo);
+  const __m128i hi = times(_mm_unpackhi_epi8(picture, zero), inverseHi);
+  return _mm_or_si128(_mm_adds_epu8(over, _mm_packus_epi16(lo, hi)), _mm_set1_epi32(int(kOpaque)));
+}
+#endif
+
+// One colour over the picture: a scale of each picture pixel, fused with its copy.
+void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i o = _mm_set1_epi32(int(over));
+  const __m128i k = _mm_set1_epi16(short(255 - (over >> 24)));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), over4(o, p, k, k));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blended(over, picture[i]);
+}
+
+void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(o, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     over4(o, p, _mm_unpacklo_epi32(inverse, inverse), _mm_unpackhi_epi32(inverse, inverse)));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blended(over[i], picture[i]);
+}
+
+std::uint32_t* rowOf(cairo_surface_t* s, int y) {
+  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                          std::size_t(y) * std::size_t(cairo_image_surface_get_stride(s)));
+}
+
+// The parts of `within` (all of rect when null) inside rect.
+cairo_region_t* partsIn(const cairo_rectangle_int_t& rect, const cairo_region_t* within) {
+  cairo_region_t* r = cairo_region_create_rectangle(&rect);
+  if (within) cairo_region_intersect(r, within);
+  return r;
+}
+
+}  // namespace
+
+Plane::Plane(RenderBox* box, const cairo_rectangle_int_t& rect, PlaneReader reader)
+    : _box(box),
+      _rect(rect),
+      _reader(std::move(reader)),
+      _overlay(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width, rect.height)),
+      _tilesPerRow((rect.width + kTile - 1) / kTile),
+      _tiles(std::size_t(_tilesPerRow) * std::size_t(rect.height)),
+      _stale(cairo_region_create()),
+      _catchingUp(true) {}
+
+void Plane::moveTo(int x, int y) {
+  _rect.x = x, _rect.y = y;
+  cairo_region_destroy(_stale);
+  _stale = cairo_region_create();
+  _catchingUp = true;
+}
+
+Plane::~Plane() {
+  cairo_surface_destroy(_overlay);
+  cairo_region_destroy(_stale);
+}
+
+Plane::Tile Plane::tileOf(const std::uint32_t* over, int n) {
+  const std::uint32_t first = over[0];
+  bool same = true, opaque = true;
+  for (int x = 0; x < n; ++x) {
+    same &= over[x] == first;
+    opaque &= over[x] >= kOpaque;
+  }
+  return {same ? (first == 0 ? Kind::clear : Kind::uniform) : opaque ? Kind::opaque : Kind::mixed, first};
+}
+
+void Plane::classify(int row, int x0, int x1) {
+  const std::uint32_t* over = rowOf(_overlay, row);
+  for (int t = x0 / kTile; t * kTile < x1; ++t) {
+    const int a = t * kTile;
+    _tiles[std::size_t(row) * std::size_t(_tilesPerRow) + std::size_t(t)] =
+        tileOf(over + a, std::min(_rect.width, a + kTile) - a);
+  }
+}
+
+void Plane::blend(const Tile& tile, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out,
+                  int n) {
+  switch (tile.kind) {
+    case Kind::clear:
+      copyOpaque(picture, out, n);
+      break;
+    case Kind::uniform:
+      uniformOver(tile.value, picture, out, n);
+      break;
+    case Kind::opaque:
+      if (over != out) std::memcpy(out, over, std::size_t(n) * 4);
+      break;
+    case Kind::mixed:
+      mixedOver(over, picture, out, n);
+      break;
+  }
+}
+
+void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const {
+  const std::uint32_t* over = rowOf(_overlay, row);
+  for (int t = x0 / kTile; t * kTile < x1; ++t) {
+    const int a = std::max(x0, t * kTile), n = std::min(x1, (t + 1) * kTile) - a;
+    blend(_tiles[std::size_t(row) * std::size_t(_tilesPerRow) + std::size_t(t)], over + a, picture + a, out + a, n);
+  }
+}
+
+// The overlay is what out holds: each span is looked at as it is blended.
+void Plane::composeInPlace(int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) {
+  for (int a = x0; a < x1; a += kTile) {
+    const int n = std::min(x1, a + kTile) - a;
+    blend(tileOf(out + a, n), out + a, picture + a, out + a, n);
+  }
+}
+
+namespace {
+
+std::int64_t areaOf(const cairo_region_t* region) {
+  std::int64_t area = 0;
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    area += std::int64_t(r.width) * r.height;
+  }
+  return area;
+}
+
+// Runs fn(y, x0, x1) for each row span of region, in device pixels.
+template <typename Fn>
+void forEachSpan(const cairo_region_t* region, Fn&& fn) {
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    for (int y = r.y; y < r.y + r.height; ++y) fn(y, r.x, r.x + r.width);
+  }
+}
+
+}  // namespace
+
+bool Plane::repaintStale(cairo_region_t* paintRegion) {
+  if (cairo_region_is_empty(_stale)) return false;
+  cairo_region_t* over = partsIn(_rect, paintRegion);
+  _catchingUp = 2 * areaOf(over) < std::int64_t(_rect.width) * _rect.height;
+  cairo_region_destroy(over);
+  cairo_region_union(paintRegion, _stale);
+  return true;
+}
+
+// Row by row, so each overlay row is laid over the picture while it is still in the cache.
+void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
+  cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
+  const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
+  if (keep) {
+    cairo_region_subtract(_stale, taken);
+  } else {
+    cairo_region_union(_stale, taken);
+  }
+  cairo_region_t* rest = pictureChanged ? partsIn(_rect, nullptr) : cairo_region_create();
+  cairo_region_subtract(rest, taken);
+  cairo_surface_flush(stage);
+  cairo_surface_flush(_overlay);
+  _reader([&](cairo_surface_t* picture) {
+    const int pw = picture ? cairo_image_surface_get_width(picture) : 0;
+    const int ph = picture ? cairo_image_surface_get_height(picture) : 0;
+    std::vector<std::uint32_t> padded;  // a row of a picture smaller than the plane
+    auto pictureRow = [&](int row) -> const std::uint32_t* {
+      if (row < ph && pw >= _rect.width) return rowOf(picture, row);
+      padded.assign(std::size_t(_rect.width), 0);
+      if (row < ph) std::copy(rowOf(picture, row), rowOf(picture, row) + pw, padded.begin());
+      return padded.data();
+    };
+    forEachSpan(taken, [&](int y, int x0, int x1) {
+      const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
+      std::uint32_t* out = rowOf(stage, y) + _rect.x;
+      if (!keep) {
+        composeInPlace(a, b, pictureRow(row), out);
+        return;
+      }
+      std::memcpy(rowOf(_overlay, row) + a, out + a, std::size_t(b - a) * 4);
+      classify(row, a, b);
+      composeSpan(row, a, b, pictureRow(row), out);
+    });
+    forEachSpan(rest, [&](int y, int x0, int x1) {
+      const int row = y - _rect.y;
+      composeSpan(row, x0 - _rect.x, x1 - _rect.x, pictureRow(row), rowOf(stage, y) + _rect.x);
+    });
+  });
+  cairo_surface_mark_dirty(_overlay);
+  cairo_surface_mark_dirty(stage);
+  cairo_region_destroy(taken);
+  cairo_region_destroy(rest);
+}
+
+}  // namespace ui::detail

@@ -1,0 +1,190 @@
+// A picture shown pixel for pixel is laid under what paints over it (the stage's video plane):
+// every frame must match a full repaint of the same scene, and a frame where only the picture
+// changed repaints nothing else.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/decoration.h"
+#include "ui/image/texture_view.h"
+#include "ui/layout.h"
+#include "ui/stage.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+// A picture whose every pixel differs from its neighbours and from the last step's.
+void drawPicture(const PixelBufferRef& b, int step) {
+  b->write(kW, kH, [&](PixelBuffer::Frame& f) {
+    for (int y = 0; y < f.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
+      for (int x = 0; x < f.width; ++x) {
+        const unsigned r = unsigned(x * 3 + step * 17) & 255, g = unsigned(y * 5 + step * 7) & 255,
+                       bl = unsigned(x + y + step * 29) & 255;
+        row[x] = (r << 16) | (g << 8) | bl;
+      }
+    }
+  });
+  b->frameReady();
+}
+
+void drainLoop() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// The largest difference of any channel between two stages' pixels.
+int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return 256;
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
+    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
+    for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(ra[i]) - int(rb[i])));
+  }
+  return worst;
+}
+
+Ref shade() {
+  return DecoratedBox({.gradient = Gradient::linear({Color::black.withOpacity(0.7), Color::black.withOpacity(0.18),
+                                                     Color::black.withOpacity(0.9)},
+                                                    Alignment::topCenter, Alignment::bottomCenter, {0, 0.4, 1})});
+}
+
+struct Case {
+  const char* name;
+  Size window;
+  double dpr;
+  // The scene at a step; `picture` is the video, wrapped by the reference in a layer of its own.
+  std::function<Ref(int step, Ref picture)> scene;
+  unsigned changesAt;  // the steps (bits) at which the scene itself changes
+  bool plane;          // frames where only the picture changed go through the plane
+  int tolerance;       // stacked translucent layers round once instead of at each layer
+};
+
+TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
+  auto fill = [](Ref child) { return Stack({.fit = StackFit::expand}, {std::move(child)}); };
+  const std::vector<Case> cases = {
+      {"the picture alone", {320, 200}, 1, [&](int, Ref p) { return fill(p); }, 0, true, 0},
+      {"a shade, a label and a button over it",
+       {320, 200},
+       1,
+       [&](int, Ref p) {
+         return Stack(
+             {.fit = StackFit::expand},
+             {p, shade(), Positioned({.left = 12, .top = 16}, Text("Playing", {.style = {.color = Color::white}})),
+              Positioned({.left = 200, .top = 150, .width = 60, .height = 30}, ColoredBox(Color(0xFF2060C0)))});
+       },
+       0,
+       true,
+       2},
+      {"an overlay fading over it",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, Opacity(std::min(0.3 + 0.2 * step, 0.7),
+                                  Stack({.fit = StackFit::expand},
+                                        {shade(), Positioned({.left = 12, .top = 16},
+                                                             Text("Paused", {.style = {.color = Color::white}}))}))});
+       },
+       0b0110,
+       true,
+       2},
+      {"a translucent box moving over it",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, Positioned({.left = 20.0 + 70 * step, .top = 40, .width = 90, .height = 70},
+                                     ColoredBox(Color(0x8040FF40)))});
+       },
+       ~0u,
+       true,
+       0},
+      {"the picture moving by whole pixels",
+       {400, 220},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {Positioned({.left = 10.0 * step, .top = 20, .width = kW, .height = kH}, p), shade()});
+       },
+       ~0u,
+       true,
+       0},
+      {"a scaled picture",
+       {400, 225},
+       1,
+       [&](int, Ref p) {
+         return Stack({.fit = StackFit::expand}, {p, shade()});
+       },
+       0,
+       false,
+       0},
+      {"a blur over the picture",
+       {320, 200},
+       1,
+       [&](int, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, Positioned({.left = 40, .top = 40, .width = 100, .height = 60}, BackdropBlur(4, Nothing()))});
+       },
+       0,
+       false,
+       0},
+      {"at a device pixel ratio of 2",
+       {160, 100},
+       2,
+       [&](int, Ref p) {
+         return Stack({.fit = StackFit::expand}, {p, shade()});
+       },
+       0,
+       true,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picture = PixelBuffer::make();
+    auto texture = [&] { return TextureView(picture, {.bars = Color::black}); };
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow(c.window, c.dpr);
+    auto changes = [&](int step) { return step == 0 || (c.changesAt >> step & 1) != 0; };
+    for (int step = 0; step < 5; ++step) {
+      drawPicture(picture, step);
+      if (changes(step)) live.setRoot(c.scene(step, texture()));
+      drainLoop();  // the picture's listeners hear it
+      ASSERT_TRUE(live.needsFrame());
+      live.frame(step * 16);
+      drainLoop();
+      if (live.needsFrame()) live.frame(step * 16 + 8);  // the first paint may settle the picture's size
+      const FrameStats& stats = live.lastFrame();
+      if (!changes(step)) {
+        EXPECT_EQ(stats.planeComposed, c.plane) << "step " << step;
+        // After an overlay blended in place (a fade), the first new picture repaints it once.
+        if (c.plane && (step == 1 || !changes(step - 1))) {
+          EXPECT_EQ(stats.painted, 0) << "step " << step;
+        }
+      }
+      Stage fresh;
+      fresh.setBackground(Color::white);
+      fresh.setWindow(c.window, c.dpr);
+      fresh.setRoot(c.scene(step, RepaintBoundary(texture())));
+      fresh.frame(0);
+      EXPECT_LE(largestDifference(live.surface(), fresh.surface()), c.tolerance) << "step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui
