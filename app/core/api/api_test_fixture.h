@@ -39,15 +39,14 @@ class ApiClientTest : public ::testing::Test {
     useFakeService(home, svc);
   }
   void TearDown() override {
-    // Exchanges a test left under way end first: a frame cut off mid-flight is a leak.
-    svc.releaseAll();
-    settleExchanges();
     ApiClient::resetForTest();
     std::filesystem::remove_all(home);
   }
 
   // Runs the loop until no exchange with the service is under way; a fake clock on
-  // show moves on meanwhile, so back-offs and time limits end.
+  // show moves on meanwhile, so back-offs and time limits end. Tests whose screens
+  // leave exchanges under way call it before their own teardown: a task cut off
+  // mid-flight is a leak, and one resumed after its owners went is worse.
   static bool settleExchanges() {
     auto* fake = dynamic_cast<base::FakeClock*>(&base::clock());
     for (int step = 0; step < 500; ++step) {

@@ -35,6 +35,7 @@ class OfflineResumePlay : public DownloadTest {
   void TearDown() override {
     hooks.clear();
     testing_media::closeScreens(t);
+    settleExchanges();
     StreamApi::resetForTest();
     DownloadTest::TearDown();
   }

@@ -48,6 +48,10 @@ class HomeScreenTest : public HomeDataTest {
     writeFile(assets / "home_plan.json", kPlan);
     svc.on("GET", "/home-plan.json").status(404);
   }
+  void TearDown() override {
+    settleExchanges();
+    HomeDataTest::TearDown();
+  }
   void serve() {
     pictures = svc.origin();
     const std::string dir = std::string(BL_SOURCE_DIR) + "/testing/fake_service/fixtures/home/img/";
