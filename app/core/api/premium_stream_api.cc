@@ -211,11 +211,11 @@ std::vector<SeasonVariant> SeriesCatalogue::distinctSeasons() const {
   return out;
 }
 
-std::string displayEpisodeLabel(const std::string& label) {
+std::string displayEpisodeLabel(std::string_view label) {
   static const std::regex kCode("^S0+E(\\d+)$", std::regex::icase);
-  const std::string t = trim(label);
+  const std::string t = trim(std::string(label));
   std::smatch m;
-  if (!std::regex_match(t, m, kCode)) return label;
+  if (!std::regex_match(t, m, kCode)) return std::string(label);
   const std::string digits = m[1];
   const auto first = digits.find_first_not_of('0');
   return "Episode " + (first == std::string::npos ? std::string("0") : digits.substr(first));

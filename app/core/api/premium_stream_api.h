@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/async/task.h"
@@ -113,7 +114,7 @@ class MovieCatalogue : public StreamCatalogue {
 };
 
 // "Episode 5" for S00E05-style labels, else the label unchanged.
-std::string displayEpisodeLabel(const std::string& label);
+std::string displayEpisodeLabel(std::string_view label);
 
 class PremiumStreamApi {
  public:

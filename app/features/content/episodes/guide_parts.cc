@@ -1,5 +1,6 @@
 #include "features/content/episodes/guide_parts.h"
 
+#include "core/api/premium_stream_api.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"

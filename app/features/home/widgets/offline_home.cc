@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/api/premium_stream_api.h"
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"

@@ -10,6 +10,7 @@
 #include "base/async/event.h"
 #include "core/api/api_client.h"
 #include "core/api/api_json.h"
+#include "core/api/premium_stream_api.h"
 #include "core/service_host.h"
 #include "core/utils/pattern.h"
 #include "features/player/data/playback_env.h"
@@ -336,14 +337,6 @@ std::optional<std::string> meaningfulEpisodeTitle(std::optional<std::string_view
   std::string t = trimText(title.value_or(""));
   if (t.empty() || placeholder.test(t)) return std::nullopt;
   return t;
-}
-
-std::string displayEpisodeLabel(std::string_view label) {
-  static const Pattern season0(R"(^S0+E(\d+)$)", Pattern::kCaseless);
-  if (auto m = season0.find(trimView(label))) {
-    if (auto n = parseIntText(*m->group(1))) return "Episode " + std::to_string(*n);
-  }
-  return std::string(label);
 }
 
 std::string episodeHeading(std::string_view showTitle, std::string_view label, std::optional<std::string_view> title) {

@@ -74,6 +74,5 @@ class TvMazeApi {
 
 std::optional<std::string> meaningfulEpisodeTitle(std::optional<std::string_view> title);
 std::string episodeHeading(std::string_view showTitle, std::string_view label, std::optional<std::string_view> title);
-std::string displayEpisodeLabel(std::string_view label);
 
 }  // namespace bl

@@ -2,6 +2,7 @@
 // letterbox cut away first), the captions, the controls over the engine, and
 // the overlays: opening ring, free-episode badge, skip buttons and notice,
 // connection notice, auto-next prompt, and the picture-in-picture controls.
+#include "core/api/premium_stream_api.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "features/player/controls/player_controls.h"
