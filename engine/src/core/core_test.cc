@@ -547,9 +547,9 @@ TEST(Stage, DamageOnlyFramesMatchFullRepaints) {
 // Boxes deep in scrolled content, whose pixels the scroll moved rather than repainted, damage
 // where those pixels went when they later shrink.
 TEST(Stage, BoxesInsideMovedContentDamageWhereTheirPixelsWent) {
+  ui::ScrollController c;  // outlives the tester, whose views hold it
   ui::Tester t({.size = {200, 300}});
   t.stage().setBackground(ui::Color::white);
-  ui::ScrollController c;
   std::vector<ui::GlobalKey> keys(24);
   ui::Refs rows;
   for (auto& k : keys) rows.push_back(ui::Sized({.height = 50}, ui::Padding({.all = 4}, ui::make<Tile>(k))));

@@ -150,9 +150,9 @@ TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
 }
 
 TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFramesBudget) {
+  ui::ScrollController c;  // outlives the tester, whose views hold it
   ui::Tester t({.size = {400, 100}});
   t.stage().setLazyBuildBudget(0);  // one item a frame
-  ui::ScrollController c;
   t.mount(ui::LazyList({.controller = &c,
                         .axis = ui::ScrollAxis::horizontal,
                         .itemCount = 50,

@@ -72,15 +72,7 @@ class ScreenControls : public WatchProgressTest {
     ASSERT_TRUE(pumpUntil([&] { return screen().player().state().duration > 0; }));
   }
   bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
-    std::int64_t last = g_get_monotonic_time() / 1000;
-    return base::runUntil(
-        [&] {
-          const std::int64_t now = g_get_monotonic_time() / 1000;
-          t.pump(now - last);
-          last = now;
-          return done();
-        },
-        ms);
+    return testing_media::pumpInRealTime(t, done, ms);
   }
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
   PlayerScreenState& screen() { return t.state<PlayerScreenState>(ui::find::byType<PlayerScreen>()); }
@@ -211,6 +203,8 @@ TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrou
   t.tapAt({bar.x + 6.5 + (bar.width - 13) * 0.75, bar.y + bar.height / 2});
   const std::int64_t want = screen().player().state().duration * 3 / 4;
   ASSERT_TRUE(pumpUntil([&] { return std::abs(screen().player().state().position - want) < 1500; }));
+  t.hover({640, 360});  // on a slow machine the seek can outlast the controls' idle time
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey("player-lock")); }));
 
   t.tap(ui::find::byKey("player-lock"));
   t.pump(ui::kDoubleTapTimeoutMs);  // the picture's double tap lets the button's tap through once it times out
