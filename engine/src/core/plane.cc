@@ -114,24 +114,41 @@ Plane::Plane(RenderBox* box, const cairo_rectangle_int_t& rect, PlaneReader read
       _tilesPerRow((rect.width + kTile - 1) / kTile),
       _tiles(std::size_t(_tilesPerRow) * std::size_t(rect.height)),
       _stale(cairo_region_create()),
+      _inStage(cairo_region_create()),
       _catchingUp(true) {}
 
 void Plane::moveTo(int x, int y) {
   _rect.x = x, _rect.y = y;
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
+  cairo_region_destroy(_inStage);
+  _inStage = cairo_region_create();
   _catchingUp = true;
 }
 
 Plane::~Plane() {
   cairo_surface_destroy(_overlay);
   cairo_region_destroy(_stale);
+  cairo_region_destroy(_inStage);
 }
 
 Plane::Tile Plane::tileOf(const std::uint32_t* over, int n) {
   const std::uint32_t first = over[0];
   bool same = true, opaque = true;
-  for (int x = 0; x < n; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi32(int(first));
+  __m128i equal = _mm_cmpeq_epi32(f, f), all = equal;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+    equal = _mm_and_si128(equal, _mm_cmpeq_epi32(v, f));
+    all = _mm_and_si128(all, v);
+  }
+  same = _mm_movemask_epi8(equal) == 0xFFFF;
+  // Every alpha byte is 255 when their AND is.
+  opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_cmpeq_epi32(f, f))) & 0x8888) == 0x8888;
+#endif
+  for (; x < n; ++x) {
     same &= over[x] == first;
     opaque &= over[x] >= kOpaque;
   }
@@ -173,11 +190,11 @@ void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, s
   }
 }
 
-// The overlay is what out holds: each span is looked at as it is blended.
-void Plane::composeInPlace(int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) {
+// An overlay not classified in tiles (over may be out): each span is looked at as it is blended.
+void Plane::composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out) {
   for (int a = x0; a < x1; a += kTile) {
     const int n = std::min(x1, a + kTile) - a;
-    blend(tileOf(out + a, n), out + a, picture + a, out + a, n);
+    blend(tileOf(over + a, n), over + a, picture + a, out + a, n);
   }
 }
 
@@ -214,49 +231,116 @@ bool Plane::repaintStale(cairo_region_t* paintRegion) {
   return true;
 }
 
+namespace {
+
+// Runs fn(row, pictureRow) with the picture's rows read under the producer's lock; a row of a
+// picture smaller than the plane is padded with black.
+template <typename Fn>
+void withPictureRows(const PlaneReader& reader, int width, Fn&& fn) {
+  reader([&](cairo_surface_t* picture) {
+    const int pw = picture ? cairo_image_surface_get_width(picture) : 0;
+    const int ph = picture ? cairo_image_surface_get_height(picture) : 0;
+    std::vector<std::uint32_t> padded;
+    auto pictureRow = [&](int row) -> const std::uint32_t* {
+      if (row < ph && pw >= width) return rowOf(picture, row);
+      padded.assign(std::size_t(width), 0);
+      if (row < ph) std::copy(rowOf(picture, row), rowOf(picture, row) + pw, padded.begin());
+      return padded.data();
+    };
+    fn(pictureRow);
+  });
+}
+
+}  // namespace
+
 // Row by row, so each overlay row is laid over the picture while it is still in the cache.
 void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
   const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
+  cairo_region_subtract(_stale, taken);
+  // A frame that paints little takes what was left in the stage's pixels into the overlay.
+  cairo_region_t* moved = cairo_region_create();
   if (keep) {
-    cairo_region_subtract(_stale, taken);
+    cairo_region_subtract(_inStage, taken);
+    std::swap(moved, _inStage);
   } else {
-    cairo_region_union(_stale, taken);
+    cairo_region_union(_inStage, taken);
   }
-  cairo_region_t* rest = pictureChanged ? partsIn(_rect, nullptr) : cairo_region_create();
+  // With the overlay known everywhere, the stage's composite lays the picture in.
+  const bool defer = cairo_region_is_empty(_stale);
+  if (!defer && !keep) {  // blended in place below: its overlay is gone then
+    cairo_region_union(_stale, taken);
+    cairo_region_subtract(_inStage, taken);
+  }
+  cairo_region_t* rest = (pictureChanged || _deferred) && !defer ? partsIn(_rect, nullptr) : cairo_region_create();
   cairo_region_subtract(rest, taken);
   cairo_surface_flush(stage);
   cairo_surface_flush(_overlay);
-  _reader([&](cairo_surface_t* picture) {
-    const int pw = picture ? cairo_image_surface_get_width(picture) : 0;
-    const int ph = picture ? cairo_image_surface_get_height(picture) : 0;
-    std::vector<std::uint32_t> padded;  // a row of a picture smaller than the plane
-    auto pictureRow = [&](int row) -> const std::uint32_t* {
-      if (row < ph && pw >= _rect.width) return rowOf(picture, row);
-      padded.assign(std::size_t(_rect.width), 0);
-      if (row < ph) std::copy(rowOf(picture, row), rowOf(picture, row) + pw, padded.begin());
-      return padded.data();
-    };
+  auto take = [&](int y, int x0, int x1) {
+    const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
+    std::memcpy(rowOf(_overlay, row) + a, rowOf(stage, y) + _rect.x + a, std::size_t(b - a) * 4);
+    classify(row, a, b);
+  };
+  forEachSpan(moved, take);
+  withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
     forEachSpan(taken, [&](int y, int x0, int x1) {
       const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
       std::uint32_t* out = rowOf(stage, y) + _rect.x;
-      if (!keep) {
-        composeInPlace(a, b, pictureRow(row), out);
-        return;
+      if (keep) take(y, x0, x1);
+      if (defer) return;
+      if (keep) {
+        composeSpan(row, a, b, pictureRow(row), out);
+      } else {
+        composeFrom(a, b, out, pictureRow(row), out);
       }
-      std::memcpy(rowOf(_overlay, row) + a, out + a, std::size_t(b - a) * 4);
-      classify(row, a, b);
-      composeSpan(row, a, b, pictureRow(row), out);
     });
     forEachSpan(rest, [&](int y, int x0, int x1) {
       const int row = y - _rect.y;
       composeSpan(row, x0 - _rect.x, x1 - _rect.x, pictureRow(row), rowOf(stage, y) + _rect.x);
     });
   });
+  _deferred = defer;
   cairo_surface_mark_dirty(_overlay);
   cairo_surface_mark_dirty(stage);
   cairo_region_destroy(taken);
   cairo_region_destroy(rest);
+  cairo_region_destroy(moved);
+}
+
+void Plane::composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, int x0, int y0,
+                        const cairo_region_t* region) const {
+  cairo_region_t* fromOverlay = partsIn(_rect, region);
+  cairo_region_t* fromStage = cairo_region_copy(fromOverlay);
+  cairo_region_intersect(fromStage, _inStage);
+  cairo_region_subtract(fromOverlay, _inStage);
+  auto outRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(out + std::size_t(y - y0) * std::size_t(stride)) + (_rect.x - x0);
+  };
+  withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
+    forEachSpan(fromOverlay, [&](int y, int a, int b) {
+      composeSpan(y - _rect.y, a - _rect.x, b - _rect.x, pictureRow(y - _rect.y), outRow(y));
+    });
+    forEachSpan(fromStage, [&](int y, int a, int b) {
+      composeFrom(a - _rect.x, b - _rect.x, rowOf(stage, y) + _rect.x, pictureRow(y - _rect.y), outRow(y));
+    });
+  });
+  cairo_region_destroy(fromOverlay);
+  cairo_region_destroy(fromStage);
+}
+
+void Plane::settle(cairo_surface_t* stage, const cairo_region_t* except) {
+  if (!_deferred) return;
+  _deferred = false;
+  cairo_region_t* region = partsIn(_rect, nullptr);
+  if (except) cairo_region_subtract(region, except);
+  cairo_surface_flush(stage);
+  composeInto(stage, cairo_image_surface_get_data(stage), cairo_image_surface_get_stride(stage), 0, 0, region);
+  cairo_surface_mark_dirty(stage);
+  // The overlay that was left in the stage's pixels is blended into them now.
+  cairo_region_intersect(region, _inStage);
+  cairo_region_union(_stale, region);
+  cairo_region_subtract(_inStage, region);
+  cairo_region_destroy(region);
 }
 
 }  // namespace ui::detail

@@ -34,7 +34,7 @@ class StageScene : public EmbedScene {
   void frame(std::int64_t nowMs) override { _stage.frame(nowMs); }
 
   bool composite(cairo_t* cr) override {
-    if (!_hasRoot || !_stage.surface()) return false;
+    if (!_hasRoot || !_stage.hasSurface()) return false;
     // The stage paints in device pixels; GTK's cairo context is in logical ones.
     const double ratio = _stage.devicePixelRatio();
     cairo_save(cr);
@@ -44,7 +44,7 @@ class StageScene : public EmbedScene {
     return true;
   }
 
-  bool hasContent() const override { return _hasRoot && _stage.surface(); }
+  bool hasContent() const override { return _hasRoot && _stage.hasSurface(); }
 
   cairo_region_t* damageLogical() const override {
     const cairo_region_t* d = _stage.damage();
