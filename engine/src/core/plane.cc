@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BL_PLANE_AVX2 1
+#endif
 
 namespace ui::detail {
 
@@ -35,18 +39,6 @@ inline std::uint32_t blended(std::uint32_t over, std::uint32_t picture) {
   return out;
 }
 
-void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
-  }
-#endif
-  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
-}
-
 #if defined(__SSE2__)
 // Two pixels' channels (16-bit lanes) times k / 255, rounded as pixman does.
 inline __m128i times(__m128i channels, __m128i k) {
@@ -63,9 +55,85 @@ inline __m128i over4(__m128i over, __m128i picture, __m128i inverseLo, __m128i i
 }
 #endif
 
+#if defined(BL_PLANE_AVX2)
+// The same sums eight pixels at a time, where the processor has AVX2 (asked once): each returns
+// how many pixels it did, the rest are left to the four-pixel loops.
+const bool kAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+__attribute__((target("avx2"))) inline __m256i times8(__m256i channels, __m256i k) {
+  const __m256i t = _mm256_adds_epu16(_mm256_mullo_epi16(channels, k), _mm256_set1_epi16(0x80));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+__attribute__((target("avx2"))) inline __m256i over8(__m256i over, __m256i picture, __m256i inverseLo,
+                                                     __m256i inverseHi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = times8(_mm256_unpacklo_epi8(picture, zero), inverseLo);
+  const __m256i hi = times8(_mm256_unpackhi_epi8(picture, zero), inverseHi);
+  return _mm256_or_si256(_mm256_adds_epu8(over, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(kOpaque)));
+}
+
+__attribute__((target("avx2"))) int copyOpaque8(const std::uint32_t* picture, std::uint32_t* out, int n) {
+  const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(p, alpha));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int uniformOver8(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out,
+                                                 int n) {
+  const __m256i o = _mm256_set1_epi32(int(over));
+  const __m256i k = _mm256_set1_epi16(short(255 - (over >> 24)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), over8(o, p, k, k));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int mixedOver8(const std::uint32_t* over, const std::uint32_t* picture,
+                                               std::uint32_t* out, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(o, 24));
+    inverse = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        over8(o, p, _mm256_unpacklo_epi32(inverse, inverse), _mm256_unpackhi_epi32(inverse, inverse)));
+  }
+  return i;
+}
+#endif
+
+void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = copyOpaque8(picture, out, n);
+#endif
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
+  }
+#endif
+  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
+}
+
 // One colour over the picture: a scale of each picture pixel, fused with its copy.
 void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n) {
   int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = uniformOver8(over, picture, out, n);
+#endif
 #if defined(__SSE2__)
   const __m128i o = _mm_set1_epi32(int(over));
   const __m128i k = _mm_set1_epi16(short(255 - (over >> 24)));
@@ -79,6 +147,9 @@ void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t
 
 void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n) {
   int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = mixedOver8(over, picture, out, n);
+#endif
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4) {
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
