@@ -4,47 +4,21 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "embed_scene.h"
 #include "ui/image/texture_view.h"
 #include "ui/layout.h"
+#include "ui/pixel_diff.h"
 #include "ui/stage.h"
 
 namespace ui {
 namespace {
 
+using testing::drainLoop;
+using testing::largestDifference;
+
 constexpr int kW = 240, kH = 135;
-
-void drawPicture(const PixelBufferRef& b, int step) {
-  b->write(kW, kH, [&](PixelBuffer::Frame& f) {
-    for (int y = 0; y < f.height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
-      for (int x = 0; x < f.width; ++x)
-        row[x] = ((unsigned(x * 3 + step * 17) & 255) << 16) | (unsigned(y + step * 5) & 255);
-    }
-  });
-  b->frameReady();
-}
-
-void drainLoop() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  int worst = 0;
-  for (int y = 0; y < cairo_image_surface_get_height(a); ++y) {
-    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
-    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
-    for (int i = 0; i < cairo_image_surface_get_width(a) * 4; ++i) worst = std::max(worst, std::abs(ra[i] - rb[i]));
-  }
-  return worst;
-}
 
 // A picture with a box over it, and beside it two boxes that take turns to change colour, so
 // that each frame damages only what it changed.
@@ -66,7 +40,7 @@ TEST(StageScene, TheWindowShowsEveryFrameSinceItLastDrewAsAFullRepaintWould) {
   cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 160);
   for (int step = 0; step < 6; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    drawPicture(picture, step);
+    testing::drawChangingPicture(picture, kW, kH, step);
     live->showRoot(scene(picture, step));
     drainLoop();
     live->frame(step * 16);

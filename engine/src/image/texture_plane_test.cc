@@ -15,48 +15,17 @@
 #include "ui/decoration.h"
 #include "ui/image/texture_view.h"
 #include "ui/layout.h"
+#include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
 namespace ui {
 namespace {
 
+using testing::drainLoop;
+using testing::largestDifference;
+
 constexpr int kW = 320, kH = 180;
-
-// A picture whose every pixel differs from its neighbours and from the last step's.
-void drawPicture(const PixelBufferRef& b, int step) {
-  b->write(kW, kH, [&](PixelBuffer::Frame& f) {
-    for (int y = 0; y < f.height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
-      for (int x = 0; x < f.width; ++x) {
-        const unsigned r = unsigned(x * 3 + step * 17) & 255, g = unsigned(y * 5 + step * 7) & 255,
-                       bl = unsigned(x + y + step * 29) & 255;
-        row[x] = (r << 16) | (g << 8) | bl;
-      }
-    }
-  });
-  b->frameReady();
-}
-
-void drainLoop() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-// The largest difference of any channel between two stages' pixels.
-int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return 256;
-  int worst = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
-    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
-    for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(ra[i]) - int(rb[i])));
-  }
-  return worst;
-}
 
 Ref shade() {
   return DecoratedBox({.gradient = Gradient::linear({Color::black.withOpacity(0.7), Color::black.withOpacity(0.18),
@@ -173,7 +142,7 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
       };
       auto changes = [&](int step) { return step == 0 || (c.changesAt >> step & 1) != 0; };
       for (int step = 0; step < 5; ++step) {
-        drawPicture(picture, step);
+        testing::drawChangingPicture(picture, kW, kH, step);
         if (changes(step)) live.setRoot(c.scene(step, texture()));
         drainLoop();  // the picture's listeners hear it
         ASSERT_TRUE(live.needsFrame());
