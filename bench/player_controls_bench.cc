@@ -2,15 +2,24 @@
 // controls show and their scrub bar moves with the position, against the bare
 // picture in the same run (ratio, at most 1.25), and the CPU of one frame with
 // the controls shown, hiding and scrubbing (each against 4 ms).
+//
+// A frame is measured the same way in every phase: the thread's CPU for the
+// stage's frame and its composite, within the damage, into a window-sized
+// surface (as the GTK view widget shows it), counted for each frame that showed
+// something (a new picture or a repaint) after the first second; for hiding,
+// the frames of the fade. Counters per phase: <phase>_median_ms, <phase>_worst_ms,
+// and <phase>_show_ms, the median part of a frame spent in the composite.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "core/theme/app_theme.h"
+#include "features/player/controls/controls_chrome.h"
 #include "features/player/controls/desktop_input.h"
 #include "features/player/controls/player_controls.h"
 #include "features/player/screen/screen_state.h"
@@ -32,9 +41,22 @@ double threadCpuMs() {
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 struct Run {
   double cores = 0;
-  double worstFrameMs = 0;  // CPU of the costliest frame after the first second
+  std::vector<double> frameMs;  // CPU of each measured frame (paint and composite)
+  std::vector<double> showMs;   // the composite's part of it
+  double medianMs() const { return median(frameMs); }
+  double worstMs() const { return frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end()); }
+};
+
+// The frames a phase is judged by: from `from` seconds to `to`.
+struct Window {
+  double from = 1, to = 1e9;
 };
 
 ui::PointerEvent mouse(ui::PointerEvent::Kind kind, double x, double y, unsigned buttons = 0) {
@@ -42,7 +64,7 @@ ui::PointerEvent mouse(ui::PointerEvent::Kind kind, double x, double y, unsigned
 }
 
 // Plays kSeconds of the clip, painting frames at 60 a second; `step` runs before each frame.
-Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step) {
+Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step, Window judged = {}) {
   platform::video::Player player;
   base::runUntil(player.setProperty("ao", "null"));
   base::runUntil(player.setProperty("hwdec", "no"));
@@ -66,6 +88,7 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step) {
   base::runUntil(player.open(testing_media::fullHdClip(), {.play = true}));
   base::runUntil([&] { return player.state().position > 0; });
 
+  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080);
   Run run;
   const double cpuStart = bench::selfCpuSeconds(), start = bench::wallNow();
   double lastFrame = 0;
@@ -77,7 +100,16 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step) {
           step(stage, t);
           const double cpu0 = threadCpuMs();
           stage.frame(base::clock().nowMs());
-          if (t > 1) run.worstFrameMs = std::max(run.worstFrameMs, threadCpuMs() - cpu0);
+          const double cpu1 = threadCpuMs();
+          cairo_t* cr = cairo_create(window);
+          stage.composite(cr, stage.damage());
+          cairo_destroy(cr);
+          const double cpu2 = threadCpuMs();
+          const ui::FrameStats& f = stage.lastFrame();
+          if (t >= judged.from && t <= judged.to && (f.painted > 0 || f.planeComposed)) {
+            run.frameMs.push_back(cpu2 - cpu0);
+            run.showMs.push_back(cpu2 - cpu1);
+          }
         }
         return t >= kSeconds;
       },
@@ -85,6 +117,7 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step) {
   run.cores = (bench::selfCpuSeconds() - cpuStart) / (bench::wallNow() - start);
   player.dispose();
   output->dispose();
+  cairo_surface_destroy(window);
   return run;
 }
 
@@ -96,10 +129,13 @@ void BM_ControlsOverVideo1080p(benchmark::State& state) {
     shown = play(true, [](ui::Stage& s, double t) {
       s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900 + 40 * std::sin(t), 500));
     });
-    // Woken once, then left: the controls hide 3.2 s later and fade out.
-    hiding = play(true, [](ui::Stage& s, double t) {
-      if (t < 0.1) s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900, 500));
-    });
+    // Woken once, then left: the controls hide 3.2 s later and fade out; judged by the fade's frames.
+    constexpr double hideAt = bl::ControlsChrome::kHideMs / 1000.0;
+    hiding = play(true,
+                  [](ui::Stage& s, double t) {
+                    if (t < 0.1) s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900, 500));
+                  },
+                  {hideAt, hideAt + 0.4});
     // The scrub thumb dragged back and forth along the bar.
     scrubbing = play(true, [down = false](ui::Stage& s, double t) mutable {
       const double x = 400 + 600 * (0.5 + 0.5 * std::sin(t * 2));
@@ -113,10 +149,14 @@ void BM_ControlsOverVideo1080p(benchmark::State& state) {
   state.counters["bare_cores"] = bare.cores;
   state.counters["controls_cores"] = shown.cores;
   state.counters["ratio"] = bare.cores > 0 ? shown.cores / bare.cores : 0;
-  state.counters["frame_ms_bare"] = bare.worstFrameMs;
-  state.counters["frame_ms_shown"] = shown.worstFrameMs;
-  state.counters["frame_ms_hiding"] = hiding.worstFrameMs;
-  state.counters["frame_ms_scrubbing"] = scrubbing.worstFrameMs;
+  for (const auto& [name, run] : {std::pair<const char*, const Run*>{"bare", &bare},
+                                  {"shown", &shown},
+                                  {"hiding", &hiding},
+                                  {"scrubbing", &scrubbing}}) {
+    state.counters[std::string(name) + "_median_ms"] = run->medianMs();
+    state.counters[std::string(name) + "_worst_ms"] = run->worstMs();
+    state.counters[std::string(name) + "_show_ms"] = median(run->showMs);
+  }
 }
 BENCHMARK(BM_ControlsOverVideo1080p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -33,7 +33,7 @@ namespace ui {
 namespace detail {
 class Plane;
 class SlidingSurface;
-}
+}  // namespace detail
 class Element;
 class InputHub;
 
@@ -80,6 +80,9 @@ struct FrameStats {
   double lazyBuildMs = 0;
   int lazyDeferred = 0;
   bool planeComposed = false;  // a new video picture was laid under the kept overlay without repainting it
+  // The picture was left out of the stage's surface: the composite lays it under the overlay
+  // straight into the window's surface (one copy of it fewer).
+  bool planeDeferred = false;
 };
 
 class Stage {
@@ -114,7 +117,9 @@ class Stage {
   const cairo_region_t* damage() const { return _damage; }
   // Paints the stage's surface onto cr (device pixels at cr's origin), within damage when given.
   void composite(cairo_t* cr, const cairo_region_t* damage = nullptr) const;
-  cairo_surface_t* surface() const { return _surface; }
+  // The stage's pixels, the video plane's picture laid in.
+  cairo_surface_t* surface() const;
+  bool hasSurface() const { return _surface != nullptr; }
   const FrameStats& lastFrame() const { return _stats; }
   FrameStats& stats() { return _stats; }
 
@@ -176,6 +181,9 @@ class Stage {
   void finishPlane(bool painted);
   void dropPlane();
   bool backdropReaderOver(const cairo_rectangle_int_t& r) const;
+  void settlePlane() const;
+  bool compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const;
+  void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
 
   MediaData _media;
   Color _background = Color::transparent;
@@ -209,6 +217,7 @@ class Stage {
   std::unique_ptr<detail::Plane> _plane;
   bool _planeDirty = false;            // its picture changed since it was laid in
   bool _planeOffered = false;          // its box offered it in this paint
+  bool _painting = false;              // paintFrame is under way
   RenderBox* _planeRepaint = nullptr;  // a dropped plane's box, whose new picture is not on show yet
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;

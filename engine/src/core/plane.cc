@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BL_PLANE_AVX2 1
+#endif
 
 namespace ui::detail {
 
@@ -35,18 +39,6 @@ inline std::uint32_t blended(std::uint32_t over, std::uint32_t picture) {
   return out;
 }
 
-void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
-  }
-#endif
-  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
-}
-
 #if defined(__SSE2__)
 // Two pixels' channels (16-bit lanes) times k / 255, rounded as pixman does.
 inline __m128i times(__m128i channels, __m128i k) {
@@ -63,9 +55,85 @@ inline __m128i over4(__m128i over, __m128i picture, __m128i inverseLo, __m128i i
 }
 #endif
 
+#if defined(BL_PLANE_AVX2)
+// The same sums eight pixels at a time, where the processor has AVX2 (asked once): each returns
+// how many pixels it did, the rest are left to the four-pixel loops.
+const bool kAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+__attribute__((target("avx2"))) inline __m256i times8(__m256i channels, __m256i k) {
+  const __m256i t = _mm256_adds_epu16(_mm256_mullo_epi16(channels, k), _mm256_set1_epi16(0x80));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+__attribute__((target("avx2"))) inline __m256i over8(__m256i over, __m256i picture, __m256i inverseLo,
+                                                     __m256i inverseHi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = times8(_mm256_unpacklo_epi8(picture, zero), inverseLo);
+  const __m256i hi = times8(_mm256_unpackhi_epi8(picture, zero), inverseHi);
+  return _mm256_or_si256(_mm256_adds_epu8(over, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(kOpaque)));
+}
+
+__attribute__((target("avx2"))) int copyOpaque8(const std::uint32_t* picture, std::uint32_t* out, int n) {
+  const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(p, alpha));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int uniformOver8(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out,
+                                                 int n) {
+  const __m256i o = _mm256_set1_epi32(int(over));
+  const __m256i k = _mm256_set1_epi16(short(255 - (over >> 24)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), over8(o, p, k, k));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int mixedOver8(const std::uint32_t* over, const std::uint32_t* picture,
+                                               std::uint32_t* out, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(o, 24));
+    inverse = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        over8(o, p, _mm256_unpacklo_epi32(inverse, inverse), _mm256_unpackhi_epi32(inverse, inverse)));
+  }
+  return i;
+}
+#endif
+
+void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = copyOpaque8(picture, out, n);
+#endif
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
+  }
+#endif
+  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
+}
+
 // One colour over the picture: a scale of each picture pixel, fused with its copy.
 void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n) {
   int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = uniformOver8(over, picture, out, n);
+#endif
 #if defined(__SSE2__)
   const __m128i o = _mm_set1_epi32(int(over));
   const __m128i k = _mm_set1_epi16(short(255 - (over >> 24)));
@@ -79,6 +147,9 @@ void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t
 
 void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n) {
   int i = 0;
+#if defined(BL_PLANE_AVX2)
+  if (kAvx2) i = mixedOver8(over, picture, out, n);
+#endif
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4) {
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
@@ -114,24 +185,41 @@ Plane::Plane(RenderBox* box, const cairo_rectangle_int_t& rect, PlaneReader read
       _tilesPerRow((rect.width + kTile - 1) / kTile),
       _tiles(std::size_t(_tilesPerRow) * std::size_t(rect.height)),
       _stale(cairo_region_create()),
+      _inStage(cairo_region_create()),
       _catchingUp(true) {}
 
 void Plane::moveTo(int x, int y) {
   _rect.x = x, _rect.y = y;
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
+  cairo_region_destroy(_inStage);
+  _inStage = cairo_region_create();
   _catchingUp = true;
 }
 
 Plane::~Plane() {
   cairo_surface_destroy(_overlay);
   cairo_region_destroy(_stale);
+  cairo_region_destroy(_inStage);
 }
 
 Plane::Tile Plane::tileOf(const std::uint32_t* over, int n) {
   const std::uint32_t first = over[0];
   bool same = true, opaque = true;
-  for (int x = 0; x < n; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi32(int(first));
+  __m128i equal = _mm_cmpeq_epi32(f, f), all = equal;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+    equal = _mm_and_si128(equal, _mm_cmpeq_epi32(v, f));
+    all = _mm_and_si128(all, v);
+  }
+  same = _mm_movemask_epi8(equal) == 0xFFFF;
+  // Every alpha byte is 255 when their AND is.
+  opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_cmpeq_epi32(f, f))) & 0x8888) == 0x8888;
+#endif
+  for (; x < n; ++x) {
     same &= over[x] == first;
     opaque &= over[x] >= kOpaque;
   }
@@ -173,11 +261,11 @@ void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, s
   }
 }
 
-// The overlay is what out holds: each span is looked at as it is blended.
-void Plane::composeInPlace(int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) {
+// An overlay not classified in tiles (over may be out): each span is looked at as it is blended.
+void Plane::composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out) {
   for (int a = x0; a < x1; a += kTile) {
     const int n = std::min(x1, a + kTile) - a;
-    blend(tileOf(out + a, n), out + a, picture + a, out + a, n);
+    blend(tileOf(over + a, n), over + a, picture + a, out + a, n);
   }
 }
 
@@ -214,49 +302,116 @@ bool Plane::repaintStale(cairo_region_t* paintRegion) {
   return true;
 }
 
+namespace {
+
+// Runs fn(row, pictureRow) with the picture's rows read under the producer's lock; a row of a
+// picture smaller than the plane is padded with black.
+template <typename Fn>
+void withPictureRows(const PlaneReader& reader, int width, Fn&& fn) {
+  reader([&](cairo_surface_t* picture) {
+    const int pw = picture ? cairo_image_surface_get_width(picture) : 0;
+    const int ph = picture ? cairo_image_surface_get_height(picture) : 0;
+    std::vector<std::uint32_t> padded;
+    auto pictureRow = [&](int row) -> const std::uint32_t* {
+      if (row < ph && pw >= width) return rowOf(picture, row);
+      padded.assign(std::size_t(width), 0);
+      if (row < ph) std::copy(rowOf(picture, row), rowOf(picture, row) + pw, padded.begin());
+      return padded.data();
+    };
+    fn(pictureRow);
+  });
+}
+
+}  // namespace
+
 // Row by row, so each overlay row is laid over the picture while it is still in the cache.
 void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
   const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
+  cairo_region_subtract(_stale, taken);
+  // A frame that paints little takes what was left in the stage's pixels into the overlay.
+  cairo_region_t* moved = cairo_region_create();
   if (keep) {
-    cairo_region_subtract(_stale, taken);
+    cairo_region_subtract(_inStage, taken);
+    std::swap(moved, _inStage);
   } else {
-    cairo_region_union(_stale, taken);
+    cairo_region_union(_inStage, taken);
   }
-  cairo_region_t* rest = pictureChanged ? partsIn(_rect, nullptr) : cairo_region_create();
+  // With the overlay known everywhere, the stage's composite lays the picture in.
+  const bool defer = cairo_region_is_empty(_stale);
+  if (!defer && !keep) {  // blended in place below: its overlay is gone then
+    cairo_region_union(_stale, taken);
+    cairo_region_subtract(_inStage, taken);
+  }
+  cairo_region_t* rest = (pictureChanged || _deferred) && !defer ? partsIn(_rect, nullptr) : cairo_region_create();
   cairo_region_subtract(rest, taken);
   cairo_surface_flush(stage);
   cairo_surface_flush(_overlay);
-  _reader([&](cairo_surface_t* picture) {
-    const int pw = picture ? cairo_image_surface_get_width(picture) : 0;
-    const int ph = picture ? cairo_image_surface_get_height(picture) : 0;
-    std::vector<std::uint32_t> padded;  // a row of a picture smaller than the plane
-    auto pictureRow = [&](int row) -> const std::uint32_t* {
-      if (row < ph && pw >= _rect.width) return rowOf(picture, row);
-      padded.assign(std::size_t(_rect.width), 0);
-      if (row < ph) std::copy(rowOf(picture, row), rowOf(picture, row) + pw, padded.begin());
-      return padded.data();
-    };
+  auto take = [&](int y, int x0, int x1) {
+    const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
+    std::memcpy(rowOf(_overlay, row) + a, rowOf(stage, y) + _rect.x + a, std::size_t(b - a) * 4);
+    classify(row, a, b);
+  };
+  forEachSpan(moved, take);
+  withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
     forEachSpan(taken, [&](int y, int x0, int x1) {
       const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
       std::uint32_t* out = rowOf(stage, y) + _rect.x;
-      if (!keep) {
-        composeInPlace(a, b, pictureRow(row), out);
-        return;
+      if (keep) take(y, x0, x1);
+      if (defer) return;
+      if (keep) {
+        composeSpan(row, a, b, pictureRow(row), out);
+      } else {
+        composeFrom(a, b, out, pictureRow(row), out);
       }
-      std::memcpy(rowOf(_overlay, row) + a, out + a, std::size_t(b - a) * 4);
-      classify(row, a, b);
-      composeSpan(row, a, b, pictureRow(row), out);
     });
     forEachSpan(rest, [&](int y, int x0, int x1) {
       const int row = y - _rect.y;
       composeSpan(row, x0 - _rect.x, x1 - _rect.x, pictureRow(row), rowOf(stage, y) + _rect.x);
     });
   });
+  _deferred = defer;
   cairo_surface_mark_dirty(_overlay);
   cairo_surface_mark_dirty(stage);
   cairo_region_destroy(taken);
   cairo_region_destroy(rest);
+  cairo_region_destroy(moved);
+}
+
+void Plane::composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, int x0, int y0,
+                        const cairo_region_t* region) const {
+  cairo_region_t* fromOverlay = partsIn(_rect, region);
+  cairo_region_t* fromStage = cairo_region_copy(fromOverlay);
+  cairo_region_intersect(fromStage, _inStage);
+  cairo_region_subtract(fromOverlay, _inStage);
+  auto outRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(out + std::size_t(y - y0) * std::size_t(stride)) + (_rect.x - x0);
+  };
+  withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
+    forEachSpan(fromOverlay, [&](int y, int a, int b) {
+      composeSpan(y - _rect.y, a - _rect.x, b - _rect.x, pictureRow(y - _rect.y), outRow(y));
+    });
+    forEachSpan(fromStage, [&](int y, int a, int b) {
+      composeFrom(a - _rect.x, b - _rect.x, rowOf(stage, y) + _rect.x, pictureRow(y - _rect.y), outRow(y));
+    });
+  });
+  cairo_region_destroy(fromOverlay);
+  cairo_region_destroy(fromStage);
+}
+
+void Plane::settle(cairo_surface_t* stage, const cairo_region_t* except) {
+  if (!_deferred) return;
+  _deferred = false;
+  cairo_region_t* region = partsIn(_rect, nullptr);
+  if (except) cairo_region_subtract(region, except);
+  cairo_surface_flush(stage);
+  composeInto(stage, cairo_image_surface_get_data(stage), cairo_image_surface_get_stride(stage), 0, 0, region);
+  cairo_surface_mark_dirty(stage);
+  // The overlay that was left in the stage's pixels is blended into them now.
+  cairo_region_intersect(region, _inStage);
+  cairo_region_union(_stale, region);
+  cairo_region_subtract(_inStage, region);
+  cairo_region_destroy(region);
 }
 
 }  // namespace ui::detail

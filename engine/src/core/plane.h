@@ -4,6 +4,12 @@
 // overlay in one pass straight into the stage's surface instead of being copied there and having
 // the overlay painted over it again.
 //
+// While the overlay is known over all of the plane, a new picture is not laid into the stage's
+// surface at all: the stage's composite lays it, under the overlay, straight into the window's
+// surface (deferred), and anything else that reads the stage's pixels settles it there first.
+// An overlay painted as a whole (a fade) is not copied out: it stays in the stage's pixels, read
+// from there by the composite, until a frame that paints little takes it into the kept overlay.
+//
 // The overlay is kept with a map of short row spans (tiles): a clear tile is a plain copy of the
 // picture, an opaque one a copy of the overlay, a tile of one colour (a row of a vertical shade) a
 // scale of the picture fused with the copy; only mixed tiles are blended pixel by pixel.
@@ -39,9 +45,19 @@ class Plane {
   // After a paint over the clear plane within `painted` (null: none), the current picture goes
   // under what was painted there, or under all of the plane when the picture changed. What was
   // painted is kept as the overlay, unless it covers most of the plane and this frame is not
-  // catching up: an overlay that changes as a whole (a fade) is blended in place, and the places
-  // it was not kept are repainted on the next new picture (repaintStale).
+  // catching up: an overlay that changes as a whole (a fade) is left where it was painted, and
+  // where it is blended in place (the picture laid into the stage's pixels) it is repainted on
+  // the next new picture (repaintStale).
+  // The picture is then left out of the stage's surface when the overlay is kept everywhere.
   void update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged);
+  // The stage's surface lacks the picture (and the overlay) in the plane's rect.
+  bool deferred() const { return _deferred; }
+  // Lays the picture under the overlay into `out` (rows of 4-byte pixels, `stride` bytes apart,
+  // whose (0, 0) is the stage's device pixel (x0, y0)) within region (the stage's device pixels).
+  void composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, int x0, int y0,
+                   const cairo_region_t* region) const;
+  // Lays a deferred picture into the stage's surface, but for `except` (null: nowhere).
+  void settle(cairo_surface_t* stage, const cairo_region_t* except);
   // Before a frame with a new picture: where the overlay was blended in place it is out of date,
   // and joins paintRegion (true then); when the frame paints little else of the plane, what it
   // paints there is kept from then on.
@@ -58,7 +74,7 @@ class Plane {
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
-  static void composeInPlace(int x0, int x1, const std::uint32_t* picture, std::uint32_t* out);
+  static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);
 
   RenderBox* _box;
   cairo_rectangle_int_t _rect;
@@ -67,7 +83,10 @@ class Plane {
   int _tilesPerRow;
   std::vector<Tile> _tiles;
   cairo_region_t* _stale;
+  // Where the overlay was left in the stage's pixels (painted as a whole, as a fade is), unclassified.
+  cairo_region_t* _inStage;
   bool _catchingUp;  // a new plane keeps what its first paint puts over it
+  bool _deferred = false;
 };
 
 }  // namespace ui::detail

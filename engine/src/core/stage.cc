@@ -175,7 +175,10 @@ void Stage::renderNeedsPaint(RenderBox* box) {
 void Stage::forgetRenderBox(RenderBox* box) {
   _paintDirty.erase(box);
   _backdropReaders.erase(box);
-  if (_plane && _plane->box() == box) _plane.reset();
+  if (_plane && _plane->box() == box) {
+    settlePlane();
+    _plane.reset();
+  }
   if (_planeRepaint == box) _planeRepaint = nullptr;
 }
 
@@ -550,6 +553,7 @@ void Stage::paintFrame() {
   }
   // A box whose paint threw paints its error box from now on; the context it left is unknown, so
   // the whole frame is painted afresh. Each try fails one more box at most.
+  _painting = true;
   for (int tries = 0; !paintOnce(*root) && tries < 8; ++tries) {
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(_surface), cairo_image_surface_get_height(_surface)};
     cairo_region_destroy(_paintRegion);
@@ -559,6 +563,7 @@ void Stage::paintFrame() {
   }
   _paintDirty.clear();
   finishPlane(true);
+  _painting = false;
 }
 
 namespace {
@@ -612,6 +617,12 @@ bool Stage::paintOnce(RenderBox& root) {
 
 void Stage::composite(cairo_t* cr, const cairo_region_t* damage) const {
   if (!_surface) return;
+  if (_plane && _plane->deferred() && compositeWithPlane(cr, damage)) return;
+  settlePlane();
+  copyPixels(cr, damage);
+}
+
+void Stage::copyPixels(cairo_t* cr, const cairo_region_t* damage) const {
   cairo_save(cr);
   if (damage) {
     const int n = cairo_region_num_rectangles(damage);
@@ -626,6 +637,11 @@ void Stage::composite(cairo_t* cr, const cairo_region_t* damage) const {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
+}
+
+cairo_surface_t* Stage::surface() const {
+  settlePlane();
+  return _surface;
 }
 
 // ---- the video plane
@@ -678,9 +694,13 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
     return false;
   }
   if (mine && _plane->rect().width == r.width && _plane->rect().height == r.height) {
-    if (!same) _plane->moveTo(r.x, r.y);
+    if (!same) {
+      settlePlane();
+      _plane->moveTo(r.x, r.y);
+    }
     _plane->setReader(std::move(reader));
   } else {
+    settlePlane();
     _plane = std::make_unique<detail::Plane>(&box, r, std::move(reader));
   }
   _planeOffered = true;
@@ -705,6 +725,7 @@ bool Stage::planeChanged(RenderBox& box) {
 }
 
 void Stage::dropPlane() {
+  settlePlane();
   if (_plane && _planeDirty) _planeRepaint = _plane->box();
   _plane.reset();
   _planeDirty = false;
@@ -753,10 +774,86 @@ void Stage::finishPlane(bool painted) {
     } else {
       if (_planeDirty || repainted) _plane->update(_surface, repainted ? _paintRegion : nullptr, _planeDirty);
       _stats.planeComposed = _planeDirty;
+      _stats.planeDeferred = _plane->deferred();
       _planeDirty = false;
     }
   }
   if (RenderBox* box = std::exchange(_planeRepaint, nullptr)) box->markNeedsPaint();
+}
+
+// A deferred picture goes into the stage's own pixels before anything else reads or moves them;
+// while a frame paints, what it paints is left alone.
+void Stage::settlePlane() const {
+  if (_plane && _surface) _plane->settle(_surface, _painting ? _paintRegion : nullptr);
+}
+
+namespace {
+
+// Where cr draws stage pixels onto an image surface one for one: the offset of the stage's (0, 0)
+// in the target's pixels, or none.
+std::optional<std::pair<int, int>> imageTargetOffset(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return std::nullopt;
+  const cairo_format_t f = cairo_image_surface_get_format(target);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return std::nullopt;
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto x = wholePixels(m.x0 + ox), y = wholePixels(m.y0 + oy);
+  if (sx != 1 || sy != 1 || m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+// cr's clip in its user space, when it is whole rectangles.
+cairo_region_t* clipRegion(cairo_t* cr) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_region_t* clip = nullptr;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    clip = cairo_region_create();
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& c = list->rectangles[i];
+      const cairo_rectangle_int_t ci = toIntRect({c.x, c.y, c.width, c.height});
+      if (ci.x != c.x || ci.y != c.y || ci.width != c.width || ci.height != c.height) {
+        cairo_region_destroy(clip);
+        clip = nullptr;
+        break;
+      }
+      cairo_region_union_rectangle(clip, &ci);
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return clip;
+}
+
+}  // namespace
+
+// Onto an image surface, the plane is laid straight into the target: the picture under its overlay
+// is written once, where the stage's own pixels would have been copied after it.
+bool Stage::compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const {
+  const auto at = imageTargetOffset(cr);
+  if (!at) return false;
+  cairo_region_t* reach = clipRegion(cr);
+  if (!reach) return false;
+  const cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(_surface),
+                                  cairo_image_surface_get_height(_surface)};
+  cairo_region_intersect_rectangle(reach, &all);
+  if (damage) cairo_region_intersect(reach, damage);
+  cairo_surface_t* target = cairo_get_target(cr);
+  const cairo_rectangle_int_t extent{-at->first, -at->second, cairo_image_surface_get_width(target),
+                                     cairo_image_surface_get_height(target)};
+  cairo_region_intersect_rectangle(reach, &extent);
+  cairo_region_t* outside = cairo_region_copy(reach);
+  cairo_region_subtract_rectangle(outside, &_plane->rect());
+  if (!cairo_region_is_empty(outside)) copyPixels(cr, outside);
+  cairo_surface_flush(target);
+  _plane->composeInto(_surface, cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target),
+                      -at->first, -at->second, reach);
+  cairo_surface_mark_dirty(target);
+  cairo_region_destroy(outside);
+  cairo_region_destroy(reach);
+  return true;
 }
 
 HitTestResult Stage::hitTest(Offset position) {

@@ -20,7 +20,11 @@ class StageScene : public EmbedScene {
     // Tickers follow the stage's frames, which follow the widget's frame clock.
     FrameSource::install(&_stage.scheduler());
   }
-  ~StageScene() override { FrameSource::uninstall(&_stage.scheduler()); }
+  ~StageScene() override {
+    FrameSource::uninstall(&_stage.scheduler());
+    if (_window) cairo_surface_destroy(_window);
+    cairo_region_destroy(_unshown);
+  }
 
   void showRoot(Ref view) override {
     _hasRoot = view != nullptr;
@@ -31,20 +35,26 @@ class StageScene : public EmbedScene {
     _stage.setWindow({width, height}, pixelRatio);
   }
   bool needsFrame() const override { return _stage.needsFrame(); }
-  void frame(std::int64_t nowMs) override { _stage.frame(nowMs); }
+  void frame(std::int64_t nowMs) override {
+    _stage.frame(nowMs);
+    if (const cairo_region_t* d = _stage.damage()) cairo_region_union(_unshown, d);
+  }
 
   bool composite(cairo_t* cr) override {
-    if (!_hasRoot || !_stage.surface()) return false;
+    if (!_hasRoot || !_stage.hasSurface()) return false;
+    showInWindowImage(cr);
     // The stage paints in device pixels; GTK's cairo context is in logical ones.
     const double ratio = _stage.devicePixelRatio();
     cairo_save(cr);
     cairo_scale(cr, 1 / ratio, 1 / ratio);
-    _stage.composite(cr, nullptr);
+    cairo_set_source_surface(cr, _window, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
     cairo_restore(cr);
     return true;
   }
 
-  bool hasContent() const override { return _hasRoot && _stage.surface(); }
+  bool hasContent() const override { return _hasRoot && _stage.hasSurface(); }
 
   cairo_region_t* damageLogical() const override {
     const cairo_region_t* d = _stage.damage();
@@ -78,9 +88,32 @@ class StageScene : public EmbedScene {
   Stage* stage() override { return &_stage; }
 
  private:
+  // The frames' changes go into an image made like the window's surface (in memory the X server
+  // shares, where it can): the stage lays its video plane straight into it, and the window takes
+  // it from there without another copy on this side.
+  void showInWindowImage(cairo_t* cr) {
+    // The stage's own size in device pixels (asking for its surface would lay the plane into it).
+    const double ratio = _stage.devicePixelRatio();
+    const int w = std::max(1, int(std::ceil(_stage.size().width * ratio)));
+    const int h = std::max(1, int(std::ceil(_stage.size().height * ratio)));
+    bool all = false;
+    if (!_window || cairo_image_surface_get_width(_window) != w || cairo_image_surface_get_height(_window) != h) {
+      if (_window) cairo_surface_destroy(_window);
+      _window = cairo_surface_create_similar_image(cairo_get_target(cr), CAIRO_FORMAT_ARGB32, w, h);
+      all = true;
+    }
+    cairo_t* wcr = cairo_create(_window);
+    _stage.composite(wcr, all ? nullptr : _unshown);
+    cairo_destroy(wcr);
+    cairo_region_destroy(_unshown);
+    _unshown = cairo_region_create();
+  }
+
   Stage _stage;
   base::Subscription _wanted;
   bool _hasRoot = false;
+  cairo_surface_t* _window = nullptr;
+  cairo_region_t* _unshown = cairo_region_create();  // changed since the window image was last brought up to date
 };
 
 SceneFactory& factory() {

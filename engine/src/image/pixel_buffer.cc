@@ -64,7 +64,7 @@ cairo_surface_t* PixelBuffer::surfaceFor(cairo_surface_t* s, int width, int heig
 
 void PixelBuffer::write(int width, int height, const std::function<void(Frame&)>& fn) {
   if (width <= 0 || height <= 0) return;
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   _surface = surfaceFor(_surface, width, height);
   if (_surface) drawInto(_surface, fn);
 }
@@ -74,14 +74,14 @@ void PixelBuffer::draw(int width, int height, const std::function<bool(Frame&)>&
   std::lock_guard<std::mutex> producer(_drawing);
   cairo_surface_t* back = nullptr;
   {
-    std::lock_guard<std::mutex> hold(_lock);
+    std::lock_guard hold(_lock);
     back = std::exchange(_back, nullptr);
   }
   back = surfaceFor(back, width, height);
   if (!back) return;
   bool drawn = false;
   drawInto(back, [&](Frame& f) { drawn = fn(f); });
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   _back = drawn ? std::exchange(_surface, back) : back;
 }
 
@@ -98,12 +98,12 @@ void PixelBuffer::frameReady() {
 }
 
 void PixelBuffer::read(const std::function<void(cairo_surface_t*)>& fn) const {
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   fn(_surface);
 }
 
 ImageRef PixelBuffer::snapshot() const {
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   if (!_surface) return nullptr;
   const int w = cairo_image_surface_get_width(_surface), h = cairo_image_surface_get_height(_surface);
   cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(_surface), w, h);
@@ -140,12 +140,12 @@ PixelBuffer::Extent PixelBuffer::shownSize() const {
 }
 
 int PixelBuffer::width() const {
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   return _surface ? cairo_image_surface_get_width(_surface) : 0;
 }
 
 int PixelBuffer::height() const {
-  std::lock_guard<std::mutex> hold(_lock);
+  std::lock_guard hold(_lock);
   return _surface ? cairo_image_surface_get_height(_surface) : 0;
 }
 

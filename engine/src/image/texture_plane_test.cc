@@ -1,6 +1,8 @@
 // A picture shown pixel for pixel is laid under what paints over it (the stage's video plane):
 // every frame must match a full repaint of the same scene, and a frame where only the picture
-// changed repaints nothing else.
+// changed repaints nothing else. The window the stage is composited into (within each frame's
+// damage, as the view widget does) must show the same, whether the picture went into the stage's
+// own pixels or was laid straight into the window's.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -13,48 +15,17 @@
 #include "ui/decoration.h"
 #include "ui/image/texture_view.h"
 #include "ui/layout.h"
+#include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
 namespace ui {
 namespace {
 
+using testing::drainLoop;
+using testing::largestDifference;
+
 constexpr int kW = 320, kH = 180;
-
-// A picture whose every pixel differs from its neighbours and from the last step's.
-void drawPicture(const PixelBufferRef& b, int step) {
-  b->write(kW, kH, [&](PixelBuffer::Frame& f) {
-    for (int y = 0; y < f.height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(f.data + y * f.stride);
-      for (int x = 0; x < f.width; ++x) {
-        const unsigned r = unsigned(x * 3 + step * 17) & 255, g = unsigned(y * 5 + step * 7) & 255,
-                       bl = unsigned(x + y + step * 29) & 255;
-        row[x] = (r << 16) | (g << 8) | bl;
-      }
-    }
-  });
-  b->frameReady();
-}
-
-void drainLoop() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-// The largest difference of any channel between two stages' pixels.
-int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return 256;
-  int worst = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
-    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
-    for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(ra[i]) - int(rb[i])));
-  }
-  return worst;
-}
 
 Ref shade() {
   return DecoratedBox({.gradient = Gradient::linear({Color::black.withOpacity(0.7), Color::black.withOpacity(0.18),
@@ -152,36 +123,57 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
        true,
        0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto picture = PixelBuffer::make();
-    auto texture = [&] { return TextureView(picture, {.bars = Color::black}); };
-    Stage live;
-    live.setBackground(Color::white);
-    live.setWindow(c.window, c.dpr);
-    auto changes = [&](int step) { return step == 0 || (c.changesAt >> step & 1) != 0; };
-    for (int step = 0; step < 5; ++step) {
-      drawPicture(picture, step);
-      if (changes(step)) live.setRoot(c.scene(step, texture()));
-      drainLoop();  // the picture's listeners hear it
-      ASSERT_TRUE(live.needsFrame());
-      live.frame(step * 16);
-      drainLoop();
-      if (live.needsFrame()) live.frame(step * 16 + 8);  // the first paint may settle the picture's size
-      const FrameStats& stats = live.lastFrame();
-      if (!changes(step)) {
-        EXPECT_EQ(stats.planeComposed, c.plane) << "step " << step;
-        // After an overlay blended in place (a fade), the first new picture repaints it once.
-        if (c.plane && (step == 1 || !changes(step - 1))) {
-          EXPECT_EQ(stats.painted, 0) << "step " << step;
+  // Reading the stage's pixels after each frame lays the picture into them; not reading them leaves
+  // it to the composite.
+  for (const bool readStage : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (readStage ? ", the stage's pixels read" : ""));
+      auto picture = PixelBuffer::make();
+      auto texture = [&] { return TextureView(picture, {.bars = Color::black}); };
+      Stage live;
+      live.setBackground(Color::white);
+      live.setWindow(c.window, c.dpr);
+      cairo_surface_t* window =
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(c.window.width * c.dpr), int(c.window.height * c.dpr));
+      auto show = [&] {
+        cairo_t* cr = cairo_create(window);
+        live.composite(cr, live.damage());
+        cairo_destroy(cr);
+      };
+      auto changes = [&](int step) { return step == 0 || (c.changesAt >> step & 1) != 0; };
+      for (int step = 0; step < 5; ++step) {
+        testing::drawChangingPicture(picture, kW, kH, step);
+        if (changes(step)) live.setRoot(c.scene(step, texture()));
+        drainLoop();  // the picture's listeners hear it
+        ASSERT_TRUE(live.needsFrame());
+        live.frame(step * 16);
+        show();
+        drainLoop();
+        if (live.needsFrame()) {  // the first paint may settle the picture's size
+          live.frame(step * 16 + 8);
+          show();
+        }
+        const FrameStats& stats = live.lastFrame();
+        if (!changes(step)) {
+          EXPECT_EQ(stats.planeComposed, c.plane) << "step " << step;
+          // Only the window is written: the stage's pixels go without the picture.
+          EXPECT_EQ(stats.planeDeferred, c.plane) << "step " << step;
+          // After an overlay blended in place (a fade), the first new picture repaints it once.
+          if (c.plane && (step == 1 || !changes(step - 1))) {
+            EXPECT_EQ(stats.painted, 0) << "step " << step;
+          }
+        }
+        Stage fresh;
+        fresh.setBackground(Color::white);
+        fresh.setWindow(c.window, c.dpr);
+        fresh.setRoot(c.scene(step, RepaintBoundary(texture())));
+        fresh.frame(0);
+        EXPECT_LE(largestDifference(window, fresh.surface()), c.tolerance) << "step " << step;
+        if (readStage || step == 4) {
+          EXPECT_LE(largestDifference(live.surface(), fresh.surface()), c.tolerance) << "step " << step;
         }
       }
-      Stage fresh;
-      fresh.setBackground(Color::white);
-      fresh.setWindow(c.window, c.dpr);
-      fresh.setRoot(c.scene(step, RepaintBoundary(texture())));
-      fresh.frame(0);
-      EXPECT_LE(largestDifference(live.surface(), fresh.surface()), c.tolerance) << "step " << step;
+      cairo_surface_destroy(window);
     }
   }
 }

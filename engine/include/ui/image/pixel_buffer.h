@@ -89,7 +89,8 @@ class PixelBuffer : public std::enable_shared_from_this<PixelBuffer> {
   // s when it has the size, else a new surface in its place (null when none can be made).
   cairo_surface_t* surfaceFor(cairo_surface_t* s, int width, int height) const;
   bool _opaque;
-  mutable std::mutex _lock;
+  // Recursive: a reader may read the picture again (the stage settling its plane from a paint).
+  mutable std::recursive_mutex _lock;
   cairo_surface_t* _surface = nullptr;
   // draw()'s second surface, while it is not being drawn into; one producer draws at a time.
   cairo_surface_t* _back = nullptr;
