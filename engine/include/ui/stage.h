@@ -80,6 +80,7 @@ struct FrameStats {
   double lazyBuildMs = 0;
   int lazyDeferred = 0;
   bool planeComposed = false;  // a new video picture was laid under the kept overlay without repainting it
+  int layersCleared = 0;       // repaint-boundary layers cleared before their content was painted
 };
 
 class Stage {

@@ -619,6 +619,7 @@ struct RenderBoundary final : RenderBox {
   explicit RenderBoundary(const Props&) {}
   void setProps(const Props&) {}
   bool isRepaintBoundary() const override { return true; }
+  bool layerHoldsOnlyChildren() const override { return true; }
 };
 
 template <typename RO>
