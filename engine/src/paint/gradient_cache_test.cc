@@ -4,34 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include "ui/surfaces.h"
 
 namespace ui::detail {
 namespace {
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
-Surface canvasOf(int w, int h, bool opaque) {
-  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
-  if (opaque) {
-    cairo_t* cr = cairo_create(s.get());
-    cairo_set_source_rgb(cr, 0.1, 0.12, 0.15);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  return s;
-}
-
-int differingBytes(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a), cairo_surface_flush(b);
-  const int n = cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a);
-  const unsigned char* pa = cairo_image_surface_get_data(a);
-  const unsigned char* pb = cairo_image_surface_get_data(b);
-  int differ = 0;
-  for (int i = 0; i < n; ++i) differ += pa[i] != pb[i];
-  return differ;
-}
+using ui::surfaces::canvasOf;
+using ui::surfaces::largestDifference;
+using ui::surfaces::Surface;
 
 struct Placement {
   const char* name;
@@ -90,7 +70,7 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
         cairo_destroy(cr);
       }
     }
-    EXPECT_EQ(differingBytes(kept.get(), fresh.get()), 0);
+    EXPECT_EQ(largestDifference(kept.get(), fresh.get()), 0);
     EXPECT_EQ(keptGradientsRendered() - before, c.kept ? 1 : 0);
   }
 }
