@@ -156,6 +156,9 @@ class RenderBox {
   // applyPaintTransform, clipped at most to paintBounds() when clipsChildren(), with no opacity or
   // group of this box's own; what the box paints itself goes under or over them.
   virtual bool passesChildrenThrough() const { return paintsOnlyChildren(); }
+  // For a repaint boundary: true when, inside its own layer, it paints nothing but its children
+  // as passesChildrenThrough says (an opacity of its own goes on where the layer is laid down).
+  virtual bool layerHoldsOnlyChildren() const { return passesChildrenThrough(); }
   // A viewport whose content moved as a whole since its last paint fills this in and answers true,
   // so the stage may move the old pixels instead of repainting them.
   struct ContentShift {

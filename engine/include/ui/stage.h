@@ -83,6 +83,7 @@ struct FrameStats {
   // The picture was left out of the stage's surface: the composite lays it under the overlay
   // straight into the window's surface (one copy of it fewer).
   bool planeDeferred = false;
+  int layersCleared = 0;       // repaint-boundary layers cleared before their content was painted
 };
 
 class Stage {

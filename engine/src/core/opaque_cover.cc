@@ -32,6 +32,10 @@ struct Search {
       addCover(clip ? placed.intersect(*clip) : placed);
     }
     if (box.isRepaintBoundary() || !box.passesChildrenThrough()) return;
+    visitChildren(box, at, clip);
+  }
+
+  void visitChildren(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
     std::optional<Rect> inner = clip;
     if (box.clipsChildren()) {
       const Rect bounds = box.paintBounds().translate(at);
@@ -67,6 +71,20 @@ bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double
     if (!search.contains(r)) return false;
   }
   return n > 0;
+}
+
+bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio) {
+  // The layer's pixel grid must be the boundary's own for whole pixels to mean the same.
+  const double x = bounds.x * devicePixelRatio, y = bounds.y * devicePixelRatio;
+  if (std::abs(x - std::round(x)) > 1e-6 || std::abs(y - std::round(y)) > 1e-6) return false;
+  if (boundary.failed() || !boundary.layerHoldsOnlyChildren()) return false;
+  Search search{devicePixelRatio, {}};
+  search.visitChildren(boundary, {}, std::nullopt);
+  if (search.visits > kMaxVisits) return false;
+  const cairo_rectangle_int_t layer{int(std::round(x)), int(std::round(y)),
+                                    std::max(1, int(std::ceil(bounds.width * devicePixelRatio))),
+                                    std::max(1, int(std::ceil(bounds.height * devicePixelRatio)))};
+  return search.contains(layer);
 }
 
 }  // namespace ui::detail

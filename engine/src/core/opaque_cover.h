@@ -4,6 +4,8 @@
 // painted over anyway.
 #include <cairo.h>
 
+#include "ui/geometry.h"
+
 namespace ui {
 class RenderBox;
 }
@@ -14,5 +16,10 @@ namespace ui::detail {
 // that one box under root fills opaquely when painted, reached through boxes that pass their
 // children's pixels through unchanged.
 bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio);
+
+// True when the children of a repaint boundary fill every device pixel of its layer (bounds:
+// local logical pixels, as the layer is laid out) opaquely, so the layer need not be cleared
+// before it is painted again.
+bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio);
 
 }  // namespace ui::detail

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "layer_pool.h"
+#include "opaque_cover.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
 #include "view_error_box.h"
@@ -374,9 +375,13 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h);
     box._layerRect = bounds;
     cairo_t* lcr = cairo_create(box._layer);
-    cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(lcr);
-    cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+    // A layer its content fills opaquely is painted over whole (a page under its fade).
+    if (!detail::coversLayer(box, bounds, _dpr)) {
+      cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(lcr);
+      cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+      if (box._stage) box._stage->stats().layersCleared++;
+    }
     cairo_scale(lcr, _dpr, _dpr);
     cairo_translate(lcr, -bounds.x, -bounds.y);
     // Inside the layer, map layer device pixels back to the stage's through where the layer lands.

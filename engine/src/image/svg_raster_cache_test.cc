@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/canvas.h"
+#include "ui/surfaces.h"
 
 namespace ui {
 namespace {
@@ -18,29 +19,9 @@ constexpr const char* kIcon =
     R"(<path d="M0 0L24 24M24 0L0 24" stroke="#3050E0" stroke-opacity="0.6" stroke-width="2.5"/>)"
     R"(<rect x="7" y="7" width="10" height="10" fill="#20C060" fill-opacity="0.5"/></svg>)";
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
-Surface canvasOf(int size, bool opaque) {
-  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), &cairo_surface_destroy);
-  if (opaque) {
-    cairo_t* cr = cairo_create(s.get());
-    cairo_set_source_rgb(cr, 0.1, 0.12, 0.15);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  return s;
-}
-
-// The largest difference of one channel between two surfaces of one size.
-int largestDifference(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a), cairo_surface_flush(b);
-  const int n = cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a);
-  const unsigned char* pa = cairo_image_surface_get_data(a);
-  const unsigned char* pb = cairo_image_surface_get_data(b);
-  int worst = 0;
-  for (int i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
-  return worst;
-}
+using surfaces::canvasOf;
+using surfaces::largestDifference;
+using surfaces::Surface;
 
 struct Placement {
   const char* name;
@@ -69,7 +50,7 @@ TEST(SvgRasterCache, KeptPixelsMatchTheVectors) {
       cairo_destroy(cr);
       return ok;
     };
-    Surface vectors = canvasOf(96, c.opaque), first = canvasOf(96, c.opaque), kept = canvasOf(96, c.opaque);
+    Surface vectors = canvasOf(96, 96, c.opaque), first = canvasOf(96, 96, c.opaque), kept = canvasOf(96, 96, c.opaque);
     ASSERT_TRUE(draw(vectors.get(), false));
     const int rendered = detail::SvgRasterCache::instance().rendered();
     EXPECT_TRUE(draw(first.get(), true));
@@ -86,7 +67,7 @@ TEST(SvgRasterCache, AnIconIsRenderedOncePerSizeAndPosition) {
   auto& cache = detail::SvgRasterCache::instance();
   cache.clear();
   const int before = cache.rendered();
-  Surface s = canvasOf(200, true);
+  Surface s = canvasOf(200, 200, true);
   cairo_t* cr = cairo_create(s.get());
   for (int row = 0; row < 40; ++row) Canvas(cr, 1).drawSvg(kIcon, {10, 4.0 * row, 24, 24});
   EXPECT_EQ(cache.rendered(), before + 1);

@@ -382,6 +382,7 @@ struct RenderOpacity final : RenderBox {
   static bool fading(double opacity) { return opacity > 0 && opacity < 1; }
   bool isRepaintBoundary() const override { return fading(_p.opacity); }
   double layerOpacity() const override { return _p.opacity; }
+  bool layerHoldsOnlyChildren() const override { return true; }
   void setProps(const Props& p) {
     const bool wasFading = fading(_p.opacity);
     if (!assignChanged(_p, p)) return;

@@ -7,6 +7,7 @@
 #include <list>
 #include <numbers>
 
+#include "gradient_cache.h"
 #include "ui/canvas.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -290,11 +291,13 @@ void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double 
     cairo_fill(cr);
   }
   if (!d.gradient.isNone()) {
-    cairo_pattern_t* p = d.gradient.pattern(rect);
-    cairo_set_source(cr, p);
     shapePath(cr, rect, d);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    if (!detail::fillWithKeptGradient(cr, d.gradient, rect)) {
+      cairo_pattern_t* p = d.gradient.pattern(rect);
+      cairo_set_source(cr, p);
+      cairo_fill(cr);
+      cairo_pattern_destroy(p);
+    }
   }
   if (d.image) {
     cairo_save(cr);
@@ -619,6 +622,7 @@ struct RenderBoundary final : RenderBox {
   explicit RenderBoundary(const Props&) {}
   void setProps(const Props&) {}
   bool isRepaintBoundary() const override { return true; }
+  bool layerHoldsOnlyChildren() const override { return true; }
 };
 
 template <typename RO>

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -246,6 +247,72 @@ TEST(Paint, RepaintBoundaryKeepsItsLayer) {
   t.pump();
   EXPECT_EQ(paints, 2);
   EXPECT_TRUE(near(t.pixel(60, 60), kRed));
+}
+
+// Shows one view, then the other once flipped.
+class Swap : public ui::StatefulView {
+ public:
+  Swap(ui::Ref first, ui::Ref second, ui::Key k) : StatefulView(std::move(k)), first(first), second(second) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::Ref first, second;
+};
+class SwapState : public ui::State<Swap> {
+ public:
+  bool flipped = false;
+  ui::Ref build(ui::Context&) override { return flipped ? view().second : view().first; }
+};
+std::unique_ptr<ui::StateBase> Swap::createState() const { return std::make_unique<SwapState>(); }
+
+// A layer painted again over its old pixels is cleared first unless what it holds fills it
+// opaquely; either way it shows what a first paint of the same content shows.
+TEST(Paint, ALayerItsContentCoversIsPaintedOverWithoutAClear) {
+  const Color kHalf(0x800000FF);
+  auto fill = [](Color c, ui::Ref child = nullptr) {
+    return ui::Box({.width = 40, .height = 40, .decoration = {.color = c}}, std::move(child));
+  };
+  auto inner = [](Color c) { return ui::Box({.width = 20, .height = 20, .decoration = {.color = c, .radius = 6}}); };
+  const struct {
+    const char* name;
+    std::function<ui::Ref(ui::Ref)> layer;
+    ui::Ref before, after;
+    int cleared;
+  } cases[] = {
+      {"opaque fill under a change", ui::RepaintBoundary, fill(kRed, inner(kBlue)), fill(kRed, inner(kHalf)), 0},
+      {"a fading page", [](ui::Ref c) { return ui::Opacity(0.5, c); }, fill(kRed, inner(kBlue)),
+       fill(kBlue, inner(kHalf)), 0},
+      {"rounded corners let the old pixels through", ui::RepaintBoundary,
+       ui::Box({.width = 40, .height = 40, .decoration = {.color = kRed}}),
+       ui::Box({.width = 40, .height = 40, .decoration = {.color = kBlue, .radius = 12}}), 1},
+      {"translucent fill", ui::RepaintBoundary, fill(kRed), fill(kHalf), 1},
+      {"a shadow reaches past the fill", ui::RepaintBoundary, fill(kRed),
+       ui::Box({.width = 40,
+                .height = 40,
+                .decoration = {.color = kBlue, .shadows = {{.color = kHalf, .offset = {4, 4}, .blur = 4}}}}),
+       1},
+      {"a fill between device pixels", [](ui::Ref c) { return ui::RepaintBoundary(ui::Padding({.left = 0.2}, c)); },
+       fill(kRed), fill(kBlue), 1},
+      {"a layer between device pixels", [](ui::Ref c) { return ui::Padding({.left = 0.2}, ui::RepaintBoundary(c)); },
+       fill(kRed), fill(kBlue), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::GlobalKey key;
+    ui::Tester swapped({.size = {80, 60}, .devicePixelRatio = 2});
+    swapped.stage().setBackground(kWhite);
+    swapped.mount(at(ui::Padding({.all = 8}, c.layer(ui::make<Swap>(c.before, c.after, key)))));
+    auto* s = key.currentState<SwapState>();
+    s->setState([&] { s->flipped = true; });
+    swapped.pump();
+    EXPECT_EQ(swapped.stage().lastFrame().layersCleared, c.cleared);
+    ui::Tester fresh({.size = {80, 60}, .devicePixelRatio = 2});
+    fresh.stage().setBackground(kWhite);
+    fresh.mount(at(ui::Padding({.all = 8}, c.layer(c.after))));
+    int differ = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) differ += swapped.pixel(x, y) != fresh.pixel(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST(Paint, BackdropBlurSoftensWhatIsBehind) {

@@ -1,0 +1,79 @@
+// Gradients laid down from kept pixels look as the gradients worked out afresh, and are worked
+// out once per size.
+#include "gradient_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/surfaces.h"
+
+namespace ui::detail {
+namespace {
+
+using ui::surfaces::canvasOf;
+using ui::surfaces::largestDifference;
+using ui::surfaces::Surface;
+
+struct Placement {
+  const char* name;
+  Gradient gradient;
+  double scale;
+  Rect rect;
+  Radius radius;
+  bool clipRounded;  // inside a rounded clip, as a hero's scrims are
+  bool opaque;
+  bool kept;
+};
+
+TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
+  const Color dark(0xB3000000), clear(0x00000000);
+  const Gradient scrim = Gradient::linear({dark, clear}, Alignment::bottomCenter, Alignment::topCenter);
+  const Gradient sheen = Gradient::linear({Color(0xFFE0A030), Color(0x403050E0), Color(0xFF20C060)},
+                                          Alignment::centerLeft, Alignment::centerRight, {0, 0.3, 1});
+  const Gradient glow = Gradient::radial({Color(0xFFFFFFFF), Color(0x00FFFFFF)}, Alignment(0.3, -0.2), 0.8);
+  // Only gradients down the box are kept (see fillWithKeptGradient).
+  const Placement cases[] = {
+      {"a scrim on whole pixels", scrim, 1, {32, 64, 300, 180}, {}, false, true, true},
+      {"a scrim in a rounded clip", scrim, 1, {32, 64, 300, 180}, {}, true, true, true},
+      {"a rounded scrim at twice the size on a clear surface",
+       scrim,
+       2,
+       {10.5, 7, 300, 90},
+       Radius(12),
+       false,
+       false,
+       true},
+      {"stops across the box", sheen, 2, {10.5, 7, 150, 90}, {}, false, false, false},
+      {"radial", glow, 1.5, {4, 6, 200, 120}, {}, false, false, false},
+      {"between device pixels", scrim, 1, {32, 64.4, 300, 180}, {}, false, true, false},
+      {"too small to keep", scrim, 1, {0, 0, 40, 20}, {}, false, true, false},
+  };
+  for (const Placement& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptGradients();
+    const int before = keptGradientsRendered();
+    Surface kept = canvasOf(800, 600, c.opaque), fresh = canvasOf(800, 600, c.opaque);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (cairo_surface_t* s : {kept.get(), fresh.get()}) {
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, c.scale, c.scale);
+        if (c.clipRounded) {
+          roundedRectPath(cr, c.rect.inflate(-1), Radius(28));
+          cairo_clip(cr);
+        }
+        roundedRectPath(cr, c.rect, c.radius);
+        if (s != kept.get() || !fillWithKeptGradient(cr, c.gradient, c.rect)) {
+          cairo_pattern_t* p = c.gradient.pattern(c.rect);
+          cairo_set_source(cr, p);
+          cairo_fill(cr);
+          cairo_pattern_destroy(p);
+        }
+        cairo_destroy(cr);
+      }
+    }
+    EXPECT_EQ(largestDifference(kept.get(), fresh.get()), 0);
+    EXPECT_EQ(keptGradientsRendered() - before, c.kept ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace ui::detail
