@@ -20,6 +20,7 @@
 #include "core/api/cookie_jar.h"
 #include "core/api/premium_stream_api.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/smooth_wheel.h"
 #include "features/content/content_detail_screen.h"
 #include "features/player/data/episode_meta.h"
 #include "features/shell/desktop_shell.h"
@@ -158,9 +159,13 @@ void pushAndWheel(base::FakeClock& clock, Figures& f) {
   stage.setWindow({1920, 1080});
   ui::GlobalKey nav;
   auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::Nothing(); }});
-  stage.setRoot(bl::Themed(bl::AppTheme::dark(),
-                           ui::make<bl::DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                                                ui::NavigatorOptions{.initialRoutes = {home}}, nav)))));
+  // As the program shows it at this width: the desktop layout, and the wheel gliding the innermost
+  // scrollable that moves along it (a vertical wheel over the episode rail moves the page).
+  stage.setRoot(
+      bl::Themed(bl::AppTheme::dark(),
+                 ui::make<bl::DesktopShell>(
+                     true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                               ui::NavigatorOptions{.initialRoutes = {home}}, nav))))));
   stage.frame(clock.nowMs());
   ui::GlobalKey screen;
   auto route = ui::pageRoute({.builder = [screen](ui::Context&) {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ui/canvas.h"
-#include "ui/surfaces.h"
+#include "ui/pixel_diff.h"
 
 namespace ui {
 namespace {
@@ -19,9 +19,9 @@ constexpr const char* kIcon =
     R"(<path d="M0 0L24 24M24 0L0 24" stroke="#3050E0" stroke-opacity="0.6" stroke-width="2.5"/>)"
     R"(<rect x="7" y="7" width="10" height="10" fill="#20C060" fill-opacity="0.5"/></svg>)";
 
-using surfaces::canvasOf;
-using surfaces::largestDifference;
-using surfaces::Surface;
+using ui::testing::canvasOf;
+using ui::testing::largestDifference;
+using ui::testing::Surface;
 
 struct Placement {
   const char* name;

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/surfaces.h"
+#include "ui/pixel_diff.h"
 
 namespace ui::detail {
 namespace {
 
-using ui::surfaces::canvasOf;
-using ui::surfaces::largestDifference;
-using ui::surfaces::Surface;
+using ui::testing::canvasOf;
+using ui::testing::largestDifference;
+using ui::testing::Surface;
 
 struct Placement {
   const char* name;

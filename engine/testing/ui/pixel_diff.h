@@ -1,16 +1,32 @@
 #pragma once
-// For pixel tests: how far two surfaces' pixels lie apart, a video picture that changes at each
-// step, and running what the loop has waiting (a picture's listeners hear its new frame).
+// For pixel tests: surfaces to paint into, how far two surfaces' pixels lie apart, a video
+// picture that changes at each step, and running what the loop has waiting (a picture's
+// listeners hear its new frame).
 #include <cairo.h>
 #include <glib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "ui/image/pixel_buffer.h"
 
 namespace ui::testing {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// An ARGB surface, clear or filled with one dark opaque colour.
+inline Surface canvasOf(int w, int h, bool opaque) {
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), &cairo_surface_destroy);
+  if (opaque) {
+    cairo_t* cr = cairo_create(s.get());
+    cairo_set_source_rgb(cr, 0.1, 0.12, 0.15);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return s;
+}
 
 // The largest difference of any channel between two surfaces of 4-byte pixels (256 when their
 // sizes differ).
