@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <numbers>
 
 #include "gradient_cache.h"
+#include "kept_surfaces.h"
 #include "ui/canvas.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -80,15 +80,9 @@ struct ShadowKey {
 };
 
 // Blurred masks of rounded rectangles, reused between frames (cards share them).
-class ShadowCache {
- public:
-  cairo_surface_t* get(const ShadowKey& k, int pad) {
-    for (auto it = _items.begin(); it != _items.end(); ++it) {
-      if (it->first == k) {
-        _items.splice(_items.begin(), _items, it);
-        return it->second;
-      }
-    }
+cairo_surface_t* shadowMask(const ShadowKey& k, int pad) {
+  static detail::KeptSurfaces<ShadowKey> masks({.maxCount = 128});
+  return masks.get(k, [&] {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, k.w + 2 * pad, k.h + 2 * pad);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -96,75 +90,31 @@ class ShadowCache {
     cairo_fill(cr);
     cairo_destroy(cr);
     blurSurface(s, k.sigma);
-    _items.emplace_front(k, s);
-    if (_items.size() > 128) {
-      cairo_surface_destroy(_items.back().second);
-      _items.pop_back();
-    }
     return s;
-  }
-  ~ShadowCache() {
-    for (auto& [k, s] : _items) cairo_surface_destroy(s);
-  }
-
- private:
-  std::list<std::pair<ShadowKey, cairo_surface_t*>> _items;
-};
-
-ShadowCache& shadowCache() {
-  static ShadowCache cache;
-  return cache;
+  });
 }
 
+struct TintedKey {
+  ShadowKey shadow;
+  Color color;
+  bool operator==(const TintedKey&) const = default;
+};
+
 // The same masks already in their colour (premultiplied), for the common untransformed case:
-// blending a ready image is about twice as fast as blending a colour through a mask.
-class TintedShadowCache {
- public:
-  cairo_surface_t* get(const ShadowKey& k, int pad, Color color) {
-    for (auto it = _items.begin(); it != _items.end(); ++it) {
-      if (it->key == k && it->color == color) {
-        _items.splice(_items.begin(), _items, it);
-        return it->surface;
-      }
-    }
-    cairo_surface_t* mask = shadowCache().get(k, pad);
+// blending a ready image is about twice as fast as blending a colour through a mask. Four bytes
+// a pixel: bounded by size, as a large dialog's shadow is megabytes.
+cairo_surface_t* tintedShadow(const ShadowKey& k, int pad, Color color) {
+  static detail::KeptSurfaces<TintedKey> tinted({.maxBytes = 16u << 20});
+  return tinted.get({k, color}, [&] {
+    cairo_surface_t* mask = shadowMask(k, pad);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(mask),
                                                     cairo_image_surface_get_height(mask));
     cairo_t* cr = cairo_create(s);
     setSourceColor(cr, color);
     cairo_mask_surface(cr, mask, 0, 0);
     cairo_destroy(cr);
-    _items.push_front({k, color, s});
-    _bytes += bytesOf(s);
-    // Four bytes a pixel: bounded by size, as a large dialog's shadow is megabytes.
-    while (_bytes > kMaxBytes && _items.size() > 1) {
-      _bytes -= bytesOf(_items.back().surface);
-      cairo_surface_destroy(_items.back().surface);
-      _items.pop_back();
-    }
     return s;
-  }
-  ~TintedShadowCache() {
-    for (auto& i : _items) cairo_surface_destroy(i.surface);
-  }
-
- private:
-  struct Item {
-    ShadowKey key;
-    Color color;
-    cairo_surface_t* surface;
-  };
-  static constexpr std::size_t kMaxBytes = 16u << 20;
-  static std::size_t bytesOf(cairo_surface_t* s) {
-    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
-  }
-  std::list<Item> _items;
-  std::size_t _bytes = 0;
-};
-
-TintedShadowCache& tintedShadowCache() {
-  static TintedShadowCache cache;
-  return cache;
+  });
 }
 
 }  // namespace
@@ -212,7 +162,7 @@ void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const B
   cairo_get_matrix(cr, &m);
   if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - dpr) < 1e-9 && std::abs(m.yy - dpr) < 1e-9) {
     // Plain placement: the tinted mask, untransformed at whole device pixels (the fast path).
-    cairo_surface_t* tinted = tintedShadowCache().get(key, pad, s.color);
+    cairo_surface_t* tinted = tintedShadow(key, pad, s.color);
     double x = r.x, y = r.y;
     cairo_user_to_device(cr, &x, &y);
     const double mx = std::round(x) - pad, my = std::round(y) - pad;
@@ -237,7 +187,7 @@ void paintBoxShadow(cairo_t* cr, const Rect& rect, const Radius& radius, const B
     cairo_set_source_surface(cr, tinted, mx, my);
     cairo_fill(cr);
   } else {
-    cairo_surface_t* mask = shadowCache().get(key, pad);
+    cairo_surface_t* mask = shadowMask(key, pad);
     setSourceColor(cr, s.color);
     cairo_translate(cr, r.x, r.y);
     cairo_scale(cr, 1 / dpr, 1 / dpr);
@@ -278,8 +228,7 @@ void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double 
       const double half = shapeRect.width / 2 / std::numbers::sqrt2;
       covered = Rect::fromOffsetSize(shapeRect.center() - Offset{half, half}, {2 * half, 2 * half});
     } else {
-      const double corner =
-          std::max({radius.topLeft, radius.topRight, radius.bottomRight, radius.bottomLeft, 0.0});
+      const double corner = std::max({radius.topLeft, radius.topRight, radius.bottomRight, radius.bottomLeft, 0.0});
       covered = shapeRect.inflate(-corner);
     }
     covered = covered.inflate(-1);  // the fill's antialiased edge lets a little through

@@ -1,7 +1,8 @@
 #include "gradient_cache.h"
 
 #include <cmath>
-#include <list>
+
+#include "kept_surfaces.h"
 
 namespace ui::detail {
 
@@ -12,57 +13,29 @@ constexpr long kMinPixels = 128 * 128;
 constexpr int kMaxSide = 8192;
 constexpr std::size_t kMaxBytes = 24u << 20;
 
-class GradientCache {
- public:
-  ~GradientCache() { clear(); }
+struct GradientKey {
+  Gradient gradient;
+  int w, h;
+  double sx, sy;
+  bool operator==(const GradientKey&) const = default;
+};
 
-  cairo_surface_t* get(const Gradient& g, int w, int h, double sx, double sy) {
-    for (auto it = _items.begin(); it != _items.end(); ++it) {
-      if (it->w == w && it->h == h && it->sx == sx && it->sy == sy && it->gradient == g) {
-        _items.splice(_items.begin(), _items, it);
-        return it->pixels;
-      }
-    }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, sx, sy);
-    cairo_pattern_t* p = g.pattern({0, 0, w / sx, h / sy});
-    cairo_set_source(cr, p);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    cairo_destroy(cr);
-    ++rendered;
-    _items.push_front({g, w, h, sx, sy, s});
-    _bytes += bytesOf(s);
-    while (_bytes > kMaxBytes && _items.size() > 1) {
-      _bytes -= bytesOf(_items.back().pixels);
-      cairo_surface_destroy(_items.back().pixels);
-      _items.pop_back();
-    }
-    return s;
-  }
+cairo_surface_t* drawGradient(const GradientKey& k) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.w, k.h);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, k.sx, k.sy);
+  cairo_pattern_t* p = k.gradient.pattern({0, 0, k.w / k.sx, k.h / k.sy});
+  cairo_set_source(cr, p);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  return s;
+}
 
-  void clear() {
-    for (Item& i : _items) cairo_surface_destroy(i.pixels);
-    _items.clear();
-    _bytes = 0;
-  }
-
+struct GradientCache {
+  KeptSurfaces<GradientKey> kept{{.maxBytes = kMaxBytes}};
   int rendered = 0;
-
- private:
-  struct Item {
-    Gradient gradient;
-    int w, h;
-    double sx, sy;
-    cairo_surface_t* pixels;
-  };
-  static std::size_t bytesOf(cairo_surface_t* s) {
-    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
-  }
-  std::list<Item> _items;
-  std::size_t _bytes = 0;
 };
 
 GradientCache& cache() {
@@ -87,7 +60,11 @@ bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rec
   if (!whole(x) || !whole(y) || !whole(w) || !whole(h)) return false;
   const int wi = int(std::lround(w)), hi = int(std::lround(h));
   if (long(wi) * hi < kMinPixels || wi > kMaxSide || hi > kMaxSide) return false;
-  cairo_surface_t* pixels = cache().get(gradient, wi, hi, m.xx, m.yy);
+  const GradientKey key{gradient, wi, hi, m.xx, m.yy};
+  cairo_surface_t* pixels = cache().kept.get(key, [&] {
+    ++cache().rendered;
+    return drawGradient(key);
+  });
   // The path is kept in device space already: lay the pixels down on the device grid.
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -99,6 +76,6 @@ bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rec
 }
 
 int keptGradientsRendered() { return cache().rendered; }
-void clearKeptGradients() { cache().clear(); }
+void clearKeptGradients() { cache().kept.clear(); }
 
 }  // namespace ui::detail
