@@ -227,9 +227,20 @@ struct RenderLazy final : ViewportBase {
     if (!(p == _p)) {
       if (p.itemCount != _p.itemCount || p.itemExtent != _p.itemExtent) _extents.clear();
       _p = p;
+      markNeedsLayout();
+    } else {
+      relayout();
     }
-    markNeedsLayout();
     follow(p.controller);
+  }
+  // Lays the items out again (to build what changed or waits) without repainting the viewport:
+  // items that move mark it, and new or changed ones paint themselves. A scrollbar is its own pixels.
+  void relayout() {
+    if (_p.scrollbar) {
+      markNeedsLayout();
+    } else {
+      markNeedsRelayout();
+    }
   }
   void performLayout() override;
   // Builds item i (keeping what is built) and lays it out to learn its extent.
@@ -264,11 +275,20 @@ class LazyElement final : public RenderElement {
   void setInView(int first, int last) { _inView = {first, last}; }
 
  private:
-  // A placeholder's list builds new items only while the frame's budget lasts.
+  // A placeholder's list builds new items only while the frame's budget lasts, and only while it
+  // can be seen: the budget goes to what is in the window.
   bool budgetLeft() const {
     if (!typed().placeholder || !_stage || !_stage->lazyBuildBudget()) return true;
+    if (_offStage) return false;
     const FrameStats& f = _stage->stats();
     return f.lazyBuilt == 0 || f.lazyBuildMs < *_stage->lazyBuildBudget();
+  }
+  // Where the list was placed last lies wholly outside the window.
+  bool placedOffStage() const {
+    if (!_box || !_stage || !typed().placeholder || !_stage->lazyBuildBudget()) return false;
+    const Rect r = _box->globalRect();
+    const Size s = _stage->size();
+    return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
   }
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
@@ -277,13 +297,14 @@ class LazyElement final : public RenderElement {
     _stage->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
       if (!alive) return;
       _retrying = false;
-      if (_box) _box->markNeedsLayout();
+      if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
     });
   }
 
   void ensure(int first, int last, bool keep) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
+    _offStage = placedOffStage();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
@@ -320,7 +341,8 @@ class LazyElement final : public RenderElement {
         e = updateChild(std::move(e), view = v.placeholder);
         _waiting.insert(i);
         if (!headersOnly) {
-          deferred = true;
+          // Off the window it waits until it is painted again, not frame after frame.
+          deferred = !_offStage;
           if (_stage) _stage->stats().lazyDeferred++;
         }
       } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
@@ -376,7 +398,7 @@ class LazyElement final : public RenderElement {
   const Refs& childViews() const override { return _views; }
   void performRebuild() override {
     _rebuildAll = true;
-    if (_box) _box->markNeedsLayout();
+    if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
   }
 
  public:
@@ -387,6 +409,10 @@ class LazyElement final : public RenderElement {
     f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   }
   bool hasPlaceholder() const { return typed().placeholder != nullptr; }
+  // Painted, it is in sight: what waits is built from the next frame on.
+  void notePainted() {
+    if (!_waiting.empty()) retryNextFrame();
+  }
 
  private:
   Refs _views;
@@ -395,6 +421,7 @@ class LazyElement final : public RenderElement {
   std::pair<int, int> _inView{0, -1};
   std::set<int> _waiting;  // items a placeholder stands for
   bool _retrying = false;
+  bool _offStage = false;
   base::AliveFlag _alive;
 };
 
@@ -554,12 +581,13 @@ void RenderLazy::performLayout() {
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
-  // Items move without repainting: each sits in its own layer, and the viewport repaints.
+  // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
+  // paints afresh anyway (a new item) damages its old and new places itself.
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
     b.parentData.offset = to;
-    moved = true;
+    moved = moved || !b.needsPaint();
   };
   const auto placing = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < idx.size(); ++k) {
@@ -600,6 +628,7 @@ void RenderLazy::measureItem(int i, double cross) {
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
   notePainted(_p.scrollbar, _p.axis);
+  _owner->notePainted();
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {
