@@ -636,7 +636,7 @@ namespace {
 
 // Rails of placeholder lists down a page list whose rows have no layers of their own, as a home
 // page has them; rail r's cards say "r.k".
-ui::Ref placeholderRails(ui::ScrollController* page, int rails) {
+ui::Ref placeholderRails(ui::ScrollController* page, int rails, bool railLayers = false) {
   auto rail = [](ui::Context&, int r) {
     ui::Ref cards = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
                                   .itemCount = 20,
@@ -653,7 +653,7 @@ ui::Ref placeholderRails(ui::ScrollController* page, int rails) {
   };
   return ui::DecoratedBox(
       {.color = ui::Color(0xff202428)},
-      ui::LazyList({.controller = page, .itemCount = rails, .builder = rail, .repaintBoundaries = false}));
+      ui::LazyList({.controller = page, .itemCount = rails, .builder = rail, .repaintBoundaries = railLayers}));
 }
 
 }  // namespace
@@ -692,18 +692,30 @@ TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARep
 }
 
 TEST(LazyList, ARailOutsideTheWindowLeavesItsPlaceholdersUntilItComesIntoView) {
-  ui::ScrollController page;
-  ui::Tester t({.size = {400, 300}});
-  t.stage().setLazyBuildBudget(0);
-  t.mount(placeholderRails(&page, 4));
-  // Rails 0 and 1 are in the window; rail 2, built ahead of the page's edge, waits.
-  t.pumpAndSettle();
-  EXPECT_TRUE(t.exists(ui::find::text("1.4")));
-  EXPECT_FALSE(t.exists(ui::find::text("2.0")));
-  EXPECT_FALSE(t.stage().needsFrame());
-  // Scrolled into view, it builds its cards, one a frame; rail 3, now ahead of the edge, waits.
-  page.jumpTo(150);
-  EXPECT_LE(t.pumpAndSettle(), 5 + 2);
-  EXPECT_FALSE(t.exists(ui::find::text("3.0")));
-  for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("2." + std::to_string(k)))) << k;
+  for (const bool railLayers : {false, true}) {
+    SCOPED_TRACE(railLayers ? "rails in layers of their own" : "rails painted with the page");
+    ui::ScrollController page;
+    ui::Tester t({.size = {400, 300}});
+    t.stage().setLazyBuildBudget(0);
+    t.mount(placeholderRails(&page, 4, railLayers));
+    // Rails 0 and 1 are in the window; rail 2, built ahead of the page's edge, waits.
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(ui::find::text("1.4")));
+    EXPECT_FALSE(t.exists(ui::find::text("2.0")));
+    EXPECT_FALSE(t.stage().needsFrame());
+    // Scrolled into view, it builds its cards, one a frame; rail 3, now ahead of the edge, waits.
+    page.jumpTo(150);
+    EXPECT_LE(t.pumpAndSettle(), 5 + 2);
+    EXPECT_FALSE(t.exists(ui::find::text("3.0")));
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("2." + std::to_string(k)))) << k;
+    // Rail 3 left half built as the page moves on, then brought back as its pixels were.
+    page.jumpTo(300);
+    t.pump(16);
+    page.jumpTo(0);
+    t.pumpAndSettle();
+    ASSERT_FALSE(t.exists(ui::find::text("3.4")));
+    page.jumpTo(300);
+    t.pumpAndSettle();
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("3." + std::to_string(k)))) << k;
+  }
 }

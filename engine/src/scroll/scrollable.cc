@@ -290,6 +290,22 @@ class LazyElement final : public RenderElement {
     const Size s = _stage->size();
     return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
   }
+  // Off the window, what waits is tried again once a frame has placed the list in it; looking
+  // after each frame asks for no frames, so an idle window stays idle.
+  void watchFromOffStage() {
+    if (_watching || !_stage) return;
+    _watching = true;
+    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (_waiting.empty()) return;
+      if (placedOffStage()) {
+        watchFromOffStage();
+      } else {
+        retryNextFrame();
+      }
+    });
+  }
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -341,8 +357,7 @@ class LazyElement final : public RenderElement {
         e = updateChild(std::move(e), view = v.placeholder);
         _waiting.insert(i);
         if (!headersOnly) {
-          // Off the window it waits until it is painted again, not frame after frame.
-          deferred = !_offStage;
+          deferred = true;
           if (_stage) _stage->stats().lazyDeferred++;
         }
       } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
@@ -375,7 +390,11 @@ class LazyElement final : public RenderElement {
       _waiting.erase(i);
       pair.first->unmount();
     }
-    if (deferred) retryNextFrame();
+    if (deferred && _offStage) {
+      watchFromOffStage();
+    } else if (deferred) {
+      retryNextFrame();
+    }
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -409,10 +428,6 @@ class LazyElement final : public RenderElement {
     f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   }
   bool hasPlaceholder() const { return typed().placeholder != nullptr; }
-  // Painted, it is in sight: what waits is built from the next frame on.
-  void notePainted() {
-    if (!_waiting.empty()) retryNextFrame();
-  }
 
  private:
   Refs _views;
@@ -422,6 +437,7 @@ class LazyElement final : public RenderElement {
   std::set<int> _waiting;  // items a placeholder stands for
   bool _retrying = false;
   bool _offStage = false;
+  bool _watching = false;
   base::AliveFlag _alive;
 };
 
@@ -628,7 +644,6 @@ void RenderLazy::measureItem(int i, double cross) {
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
   notePainted(_p.scrollbar, _p.axis);
-  _owner->notePainted();
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {
