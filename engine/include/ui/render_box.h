@@ -132,6 +132,8 @@ class RenderBox {
 
   // ---- paint
   void markNeedsPaint();
+  // It paints afresh this frame, damaging where it painted last and where it lies now.
+  bool needsPaint() const { return _needsPaint; }
   // A repaint boundary paints its subtree into a cached layer.
   virtual bool isRepaintBoundary() const { return false; }
   // The opacity a repaint boundary's layer is laid down with.

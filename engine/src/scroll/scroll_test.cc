@@ -631,3 +631,91 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
     }
   }
 }
+
+namespace {
+
+// Rails of placeholder lists down a page list whose rows have no layers of their own, as a home
+// page has them; rail r's cards say "r.k".
+ui::Ref placeholderRails(ui::ScrollController* page, int rails, bool railLayers = false) {
+  auto rail = [](ui::Context&, int r) {
+    ui::Ref cards = ui::LazyList({.axis = ui::ScrollAxis::horizontal,
+                                  .itemCount = 20,
+                                  .itemExtent = 100,
+                                  .builder =
+                                      [r](ui::Context&, int k) {
+                                        return ui::Padding(
+                                            {.all = 4}, ui::Box({.decoration = {.color = ui::Color(0xff3050a0)}},
+                                                                ui::Text(std::to_string(r) + "." + std::to_string(k))));
+                                      },
+                                  .cacheExtent = 100,
+                                  .placeholder = ui::Padding({.all = 4}, ui::ColoredBox(ui::Color(0xff404040)))});
+    return ui::Sized({.height = 150}, cards);
+  };
+  return ui::DecoratedBox(
+      {.color = ui::Color(0xff202428)},
+      ui::LazyList({.controller = page, .itemCount = rails, .builder = rail, .repaintBoundaries = railLayers}));
+}
+
+}  // namespace
+
+TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARepaintFromScratch) {
+  ui::ScrollController page;
+  ui::Stage live;
+  live.setBackground(ui::Color(0xff0f0e0c));
+  live.setWindow({400, 300});
+  live.setLazyBuildBudget(0);  // one item a frame
+  live.setRoot(placeholderRails(&page, 2));
+  live.frame(0);
+  int built = 0;
+  for (std::int64_t now = 16; live.needsFrame() && now < 1000; now += 16) {
+    live.frame(now);
+    if (live.lastFrame().lazyBuilt == 0) continue;
+    SCOPED_TRACE("card " + std::to_string(built));
+    ++built;
+    // One card replaced its placeholder: the frame repaints that card, not the rail around it.
+    const ui::Rect r = live.lastFrame().repainted;
+    EXPECT_LE(r.width, 100 + 2);
+    EXPECT_LE(r.height, 150 + 2);
+  }
+  EXPECT_FALSE(live.needsFrame());
+  EXPECT_EQ(built, 2 * 5 - 1);  // five cards in and ahead of each rail, the first built at once
+
+  ui::Stage fresh;
+  fresh.setBackground(ui::Color(0xff0f0e0c));
+  fresh.setWindow({400, 300});
+  fresh.setLazyBuildBudget(std::nullopt);
+  ui::ScrollController freshPage;
+  fresh.setRoot(placeholderRails(&freshPage, 2));
+  fresh.frame(0);
+  const long at = firstDifference(live.surface(), fresh.surface());
+  EXPECT_EQ(at, -1) << "first difference at " << at % 400 << "," << at / 400;
+}
+
+TEST(LazyList, ARailOutsideTheWindowLeavesItsPlaceholdersUntilItComesIntoView) {
+  for (const bool railLayers : {false, true}) {
+    SCOPED_TRACE(railLayers ? "rails in layers of their own" : "rails painted with the page");
+    ui::ScrollController page;
+    ui::Tester t({.size = {400, 300}});
+    t.stage().setLazyBuildBudget(0);
+    t.mount(placeholderRails(&page, 4, railLayers));
+    // Rails 0 and 1 are in the window; rail 2, built ahead of the page's edge, waits.
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(ui::find::text("1.4")));
+    EXPECT_FALSE(t.exists(ui::find::text("2.0")));
+    EXPECT_FALSE(t.stage().needsFrame());
+    // Scrolled into view, it builds its cards, one a frame; rail 3, now ahead of the edge, waits.
+    page.jumpTo(150);
+    EXPECT_LE(t.pumpAndSettle(), 5 + 2);
+    EXPECT_FALSE(t.exists(ui::find::text("3.0")));
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("2." + std::to_string(k)))) << k;
+    // Rail 3 left half built as the page moves on, then brought back as its pixels were.
+    page.jumpTo(300);
+    t.pump(16);
+    page.jumpTo(0);
+    t.pumpAndSettle();
+    ASSERT_FALSE(t.exists(ui::find::text("3.4")));
+    page.jumpTo(300);
+    t.pumpAndSettle();
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("3." + std::to_string(k)))) << k;
+  }
+}

@@ -227,9 +227,20 @@ struct RenderLazy final : ViewportBase {
     if (!(p == _p)) {
       if (p.itemCount != _p.itemCount || p.itemExtent != _p.itemExtent) _extents.clear();
       _p = p;
+      markNeedsLayout();
+    } else {
+      relayout();
     }
-    markNeedsLayout();
     follow(p.controller);
+  }
+  // Lays the items out again (to build what changed or waits) without repainting the viewport:
+  // items that move mark it, and new or changed ones paint themselves. A scrollbar is its own pixels.
+  void relayout() {
+    if (_p.scrollbar) {
+      markNeedsLayout();
+    } else {
+      markNeedsRelayout();
+    }
   }
   void performLayout() override;
   // Builds item i (keeping what is built) and lays it out to learn its extent.
@@ -264,11 +275,36 @@ class LazyElement final : public RenderElement {
   void setInView(int first, int last) { _inView = {first, last}; }
 
  private:
-  // A placeholder's list builds new items only while the frame's budget lasts.
+  // A placeholder's list builds new items only while the frame's budget lasts, and only while it
+  // can be seen: the budget goes to what is in the window.
   bool budgetLeft() const {
     if (!typed().placeholder || !_stage || !_stage->lazyBuildBudget()) return true;
+    if (_offStage) return false;
     const FrameStats& f = _stage->stats();
     return f.lazyBuilt == 0 || f.lazyBuildMs < *_stage->lazyBuildBudget();
+  }
+  // Where the list was placed last lies wholly outside the window.
+  bool placedOffStage() const {
+    if (!_box || !_stage || !typed().placeholder || !_stage->lazyBuildBudget()) return false;
+    const Rect r = _box->globalRect();
+    const Size s = _stage->size();
+    return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
+  }
+  // Off the window, what waits is tried again once a frame has placed the list in it; looking
+  // after each frame asks for no frames, so an idle window stays idle.
+  void watchFromOffStage() {
+    if (_watching || !_stage) return;
+    _watching = true;
+    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (_waiting.empty()) return;
+      if (placedOffStage()) {
+        watchFromOffStage();
+      } else {
+        retryNextFrame();
+      }
+    });
   }
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
@@ -277,13 +313,14 @@ class LazyElement final : public RenderElement {
     _stage->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
       if (!alive) return;
       _retrying = false;
-      if (_box) _box->markNeedsLayout();
+      if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
     });
   }
 
   void ensure(int first, int last, bool keep) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
+    _offStage = placedOffStage();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
@@ -353,7 +390,11 @@ class LazyElement final : public RenderElement {
       _waiting.erase(i);
       pair.first->unmount();
     }
-    if (deferred) retryNextFrame();
+    if (deferred && _offStage) {
+      watchFromOffStage();
+    } else if (deferred) {
+      retryNextFrame();
+    }
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -376,7 +417,7 @@ class LazyElement final : public RenderElement {
   const Refs& childViews() const override { return _views; }
   void performRebuild() override {
     _rebuildAll = true;
-    if (_box) _box->markNeedsLayout();
+    if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
   }
 
  public:
@@ -395,6 +436,8 @@ class LazyElement final : public RenderElement {
   std::pair<int, int> _inView{0, -1};
   std::set<int> _waiting;  // items a placeholder stands for
   bool _retrying = false;
+  bool _offStage = false;
+  bool _watching = false;
   base::AliveFlag _alive;
 };
 
@@ -554,12 +597,13 @@ void RenderLazy::performLayout() {
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
-  // Items move without repainting: each sits in its own layer, and the viewport repaints.
+  // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
+  // paints afresh anyway (a new item) damages its old and new places itself.
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
     b.parentData.offset = to;
-    moved = true;
+    moved = moved || !b.needsPaint();
   };
   const auto placing = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < idx.size(); ++k) {
