@@ -94,16 +94,41 @@ double pumpUntil(ui::Tester& t, const std::function<bool()>& done) {
   return -1;
 }
 
-// Wheel steps at a point, one per frame; the slowest frame's CPU time.
+// Wheel steps at a point, one per frame as the window's frame clock runs them; the slowest
+// frame's CPU time (the event's handling and the frame after it).
 double wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
   double worst = 0;
   for (int f = 0; f < frames; ++f) {
+    ui::PointerEvent e;
+    e.kind = ui::PointerEvent::Kind::scroll;
+    e.x = at.x;
+    e.y = at.y;
+    e.scrollX = steps.x;
+    e.scrollY = steps.y;
+    e.device = ui::PointerDevice::mouse;
+    e.timeMs = t.now();
     const double c0 = threadCpuMs();
-    t.scroll(at, steps);
+    t.stage().dispatchPointer(e, 0);
     t.pump(16);
     worst = std::max(worst, threadCpuMs() - c0);
   }
   return worst;
+}
+
+// Scrolls the page until the rail keyed key lies near the window's top, going down from where
+// the page is; false when the page ends first.
+bool bringIntoView(ui::Tester& t, ui::ScrollController& page, const ui::Key& key) {
+  for (int i = 0; i < 20; ++i) {
+    if (t.exists(ui::find::byKey(key))) {
+      page.jumpTo(std::clamp(page.offset() + t.rect(ui::find::byKey(key)).y - 120, 0.0, page.maxExtent()));
+      t.pump(16);
+      return t.exists(ui::find::byKey(key));
+    }
+    if (page.offset() >= page.maxExtent()) return false;
+    page.jumpTo(std::min(page.maxExtent(), page.offset() + 300));
+    t.pump(16);
+  }
+  return false;
 }
 
 ui::ScrollController& screen(ui::Tester& t) {
@@ -154,12 +179,11 @@ void BM_HomeFeed(benchmark::State& state) {
       t.pump(16);
     }
     // Along every rail, scrolled into view in turn.
+    int railsMeasured = 0;
     for (int r = 0; r < kRails; ++r) {
       const ui::Key key("row-plan-r" + std::to_string(r));
-      ui::ScrollController& page = screen(t);
-      page.jumpTo(std::min(page.maxExtent(), 520.0 + r * 340.0));
-      t.pump(16);
-      if (!t.exists(ui::find::byKey(key))) continue;
+      if (!bringIntoView(t, screen(t), key)) continue;
+      ++railsMeasured;
       const ui::Rect rail = t.rect(ui::find::byKey(key));
       const ui::Offset at{640, rail.y + rail.height / 2};
       wheel(t, at, {3, 0}, 30);
@@ -167,6 +191,7 @@ void BM_HomeFeed(benchmark::State& state) {
       const double worst = wheel(t, at, {-3, 0}, 30);
       railWorst = std::max(railWorst, worst);
     }
+    if (railsMeasured < kRails) state.SkipWithError("not every rail came into view");
     resident = residentMiB();
     t.mount(ui::Nothing());
     t.pump();
