@@ -680,11 +680,11 @@ TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARep
   EXPECT_FALSE(live.needsFrame());
   EXPECT_EQ(built, 2 * 5 - 1);  // five cards in and ahead of each rail, the first built at once
 
+  ui::ScrollController freshPage;  // outlives the stage, whose views hold it
   ui::Stage fresh;
   fresh.setBackground(ui::Color(0xff0f0e0c));
   fresh.setWindow({400, 300});
   fresh.setLazyBuildBudget(std::nullopt);
-  ui::ScrollController freshPage;
   fresh.setRoot(placeholderRails(&freshPage, 2));
   fresh.frame(0);
   const long at = firstDifference(live.surface(), fresh.surface());
