@@ -83,7 +83,7 @@ struct FrameStats {
   // The picture was left out of the stage's surface: the composite lays it under the overlay
   // straight into the window's surface (one copy of it fewer).
   bool planeDeferred = false;
-  int layersCleared = 0;       // repaint-boundary layers cleared before their content was painted
+  int layersCleared = 0;  // repaint-boundary layers cleared before their content was painted
 };
 
 class Stage {
@@ -100,6 +100,8 @@ class Stage {
   const MediaData& media() const { return _media; }
   Size size() const { return _media.size; }
   double devicePixelRatio() const { return _media.devicePixelRatio; }
+  // The surface the window's size and ratio ask for, in device pixels.
+  cairo_rectangle_int_t pixelBounds() const;
   // Painted pixels are cleared to this colour first.
   void setBackground(Color c);
   // How long a frame may spend building the items of lazy lists that have a placeholder (at least

@@ -434,9 +434,14 @@ void Stage::moveRecordedBounds(RenderBox& box, Offset by) {
   box._boundsShift += by;
 }
 
+cairo_rectangle_int_t Stage::pixelBounds() const {
+  return {0, 0, std::max(1, int(std::ceil(_media.size.width * _media.devicePixelRatio))),
+          std::max(1, int(std::ceil(_media.size.height * _media.devicePixelRatio)))};
+}
+
 void Stage::computeDamage() {
-  const int w = std::max(1, int(std::ceil(_media.size.width * _media.devicePixelRatio)));
-  const int h = std::max(1, int(std::ceil(_media.size.height * _media.devicePixelRatio)));
+  const cairo_rectangle_int_t pixels = pixelBounds();
+  const int w = pixels.width, h = pixels.height;
   if (!_surface || cairo_image_surface_get_width(_surface) != w || cairo_image_surface_get_height(_surface) != h) {
     _surface = nullptr;
     _sliding = std::make_unique<detail::SlidingSurface>(w, h);

@@ -92,10 +92,8 @@ class StageScene : public EmbedScene {
   // shares, where it can): the stage lays its video plane straight into it, and the window takes
   // it from there without another copy on this side.
   void showInWindowImage(cairo_t* cr) {
-    // The stage's own size in device pixels (asking for its surface would lay the plane into it).
-    const double ratio = _stage.devicePixelRatio();
-    const int w = std::max(1, int(std::ceil(_stage.size().width * ratio)));
-    const int h = std::max(1, int(std::ceil(_stage.size().height * ratio)));
+    // The stage's size, not its surface's (asking for that would lay the plane into it).
+    const int w = _stage.pixelBounds().width, h = _stage.pixelBounds().height;
     bool all = false;
     if (!_window || cairo_image_surface_get_width(_window) != w || cairo_image_surface_get_height(_window) != h) {
       if (_window) cairo_surface_destroy(_window);
