@@ -14,6 +14,7 @@
 #include "features/player/widgets/volume_boost_bar.h"
 #include "platform/video/player.h"
 #include "ui/animation/implicit.h"
+#include "ui/animation/transitions.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
@@ -161,42 +162,7 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
                                    tr("Forward 10 seconds (\u2192)"))});
   if (strip) transport = ui::Sized({.height = 48}, ui::FittedBox({}, transport));
 
-  // Clock row.
-  const std::int64_t duration = _src->duration(), position = _src->position();
-  const std::int64_t shown = scrubTarget().value_or(position);
-  const std::int64_t remaining = shown >= duration ? 0 : duration - shown;
-  const bool total = ClockPreference::showTotal().get();
-  ui::Ref right = ui::Keyed(
-      "player-clock-right",
-      ui::MouseRegion(
-          {.cursor = ui::MouseCursor::click},
-          ui::GestureDetector({.onTap =
-                                   [this] {
-                                     base::spawn(ClockPreference::toggle());
-                                     wake();
-                                   },
-                               .behavior = ui::HitBehavior::opaque},
-                              ui::Text(total ? formatClock(duration) : "-" + formatClock(remaining),
-                                       {.style = AppTypography::body(15, {.color = kWhite, .weight = 600})}))));
-  ui::Refs rightStack{right};
-  if (!scrubbing) {
-    if (auto ends = playbackEndsAt(base::clock().wallMs(), position, duration, p.rate)) {
-      rightStack.push_back(ui::Positioned(
-          {.top = 20, .right = 0},
-          ui::IgnorePointer(
-              ui::Keyed("player-ends-at",
-                        ui::Text(trf("Ends {0}", {shortTime(*ends)}),
-                                 {.style = AppTypography::body(11, {.color = kWhite.withOpacity(0.5), .weight = 500}),
-                                  .maxLines = 1,
-                                  .softWrap = false})))));
-    }
-  }
-  ui::Ref clockRow = ui::Padding(
-      {.horizontal = 18},
-      ui::Row({ui::Text(formatClock(shown),
-                        {.style = AppTypography::body(15, {.color = kWhite.withOpacity(0.72), .weight = 600})}),
-               ui::Gap(16), ui::Expanded(scrubArea(c)), ui::Gap(16),
-               ui::Stack({.alignment = ui::Alignment::topRight, .clip = false}, std::move(rightStack))}));
+  ui::Ref clockRow = clockRowAt(scrubbing);
 
   // Action row.
   ui::Refs actions;
@@ -247,6 +213,55 @@ ui::Ref PlayerControlsState::overlay(const AppColors& c, ui::Size size) {
       std::move(drags), ui::Padding({.left = band.left, .top = band.top, .right = band.right, .bottom = band.bottom},
                                     ui::Center(hideWhileScrubbing(ui::RepaintBoundary(transport)))));
   return ui::Stack({.fit = ui::StackFit::expand}, {scrim, transportLayer, hideWhileScrubbing(levelColumn(size))});
+}
+
+// The clock row follows the position, the buffer, the scrub drag and the hover on its own: those
+// rebuild this row alone, not the rest of the controls.
+ui::Listenable PlayerControlsState::clockTicks() {
+  return {std::shared_ptr<const void>(_src, &_clockTicks),
+          [this](std::function<void()> fn) { return _clockTicks.listen(std::move(fn)); }};
+}
+
+ui::Ref PlayerControlsState::clockRowAt(bool scrubbing) {
+  return ui::AnimatedBuilder(clockTicks(), [this, scrubbing](ui::Context& cx, const ui::Ref&) {
+    const AppColors& c = AppColors::of(cx);
+    const PlayerControlsOptions& p = o();
+    const std::int64_t duration = _src->duration(), position = _src->position();
+    const std::int64_t shown = scrubTarget().value_or(position);
+    const std::int64_t remaining = shown >= duration ? 0 : duration - shown;
+    const bool total = ClockPreference::showTotal().get();
+    ui::Ref right = ui::Keyed(
+        "player-clock-right",
+        ui::MouseRegion(
+            {.cursor = ui::MouseCursor::click},
+            ui::GestureDetector({.onTap =
+                                     [this] {
+                                       base::spawn(ClockPreference::toggle());
+                                       wake();
+                                     },
+                                 .behavior = ui::HitBehavior::opaque},
+                                ui::Text(total ? formatClock(duration) : "-" + formatClock(remaining),
+                                         {.style = AppTypography::body(15, {.color = kWhite, .weight = 600})}))));
+    ui::Refs rightStack{right};
+    if (!scrubbing) {
+      if (auto ends = playbackEndsAt(base::clock().wallMs(), position, duration, p.rate)) {
+        rightStack.push_back(ui::Positioned(
+            {.top = 20, .right = 0},
+            ui::IgnorePointer(
+                ui::Keyed("player-ends-at",
+                          ui::Text(trf("Ends {0}", {shortTime(*ends)}),
+                                   {.style = AppTypography::body(11, {.color = kWhite.withOpacity(0.5), .weight = 500}),
+                                    .maxLines = 1,
+                                    .softWrap = false})))));
+      }
+    }
+    return ui::Padding(
+        {.horizontal = 18},
+        ui::Row({ui::Text(formatClock(shown),
+                          {.style = AppTypography::body(15, {.color = kWhite.withOpacity(0.72), .weight = 600})}),
+                 ui::Gap(16), ui::Expanded(scrubArea(c)), ui::Gap(16),
+                 ui::Stack({.alignment = ui::Alignment::topRight, .clip = false}, std::move(rightStack))}));
+  });
 }
 
 ui::Ref PlayerControlsState::lockedOverlay() {

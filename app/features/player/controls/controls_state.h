@@ -17,6 +17,7 @@
 #include "features/player/controls/seek_runs.h"
 #include "features/player/controls_source.h"
 #include "features/player/widgets/speed_dial.h"
+#include "ui/animation/transitions.h"
 #include "ui/embed/input_events.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/view.h"
@@ -46,11 +47,15 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   ui::Ref overlay(const AppColors& c, ui::Size size);
   ui::Ref lockedOverlay();
   ui::Ref bufferingRing(ui::Size size);
+  ui::Ref clockRowAt(bool scrubbing);
+  // The position, buffer, scrub drag or hover moved: what shows them rebuilds alone.
+  ui::Listenable clockTicks();
 
   // ---- scrub area (scrub_area.cc)
   ui::Ref scrubArea(const AppColors& c);
   // The time under the dragged thumb.
   std::optional<std::int64_t> scrubTarget() const;
+  void moveScrub(double value);
   void scrubEnded(double value, std::int64_t durationMs);
 
   // ---- gestures and the level column (controls_gestures.cc)
@@ -110,6 +115,7 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
   bool _levelsAwake = false;
   base::Timer _levelsTimer;
   bool _disposing = false;
+  base::Notifier _clockTicks;
   base::Subscriptions _subs;
   base::AliveFlag _alive;
 };

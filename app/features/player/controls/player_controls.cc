@@ -72,8 +72,8 @@ void PlayerControlsState::initState() {
   _subs += _chrome->changes().listen(rebuild);
   _subs += _volume->changes().listen(rebuild);
   _subs += _runs->changes().listen(rebuild);
-  _subs += _src->positionStream().connect([rebuild](std::int64_t) { rebuild(); });
-  _subs += _src->bufferStream().connect([rebuild](std::int64_t) { rebuild(); });
+  _subs += _src->positionStream().connect([this](std::int64_t) { _clockTicks.notify(); });
+  _subs += _src->bufferStream().connect([this](std::int64_t) { _clockTicks.notify(); });
   _subs += _src->durationStream().connect([rebuild](std::int64_t) { rebuild(); });
   _subs += _src->bufferingStream().connect([rebuild](bool) { rebuild(); });
   _subs += _src->playingStream().connect([this, rebuild](bool playing) {
@@ -213,7 +213,8 @@ ui::Ref PlayerControlsState::frame(const AppColors& c, ui::Size size) {
           ui::AnimatedOpacity(shown ? 1 : 0, {.durationMs = kFadeMs}, ui::Keyed("player-controls", controls)), !shown)),
       ui::PositionedFill(bufferingRing(size)),
   };
-  layers.push_back(ui::PositionedFill(seekPill()));
+  layers.push_back(ui::PositionedFill(
+      ui::AnimatedBuilder(clockTicks(), [this](ui::Context&, const ui::Ref&) { return seekPill(); })));
   if (_runs->flashSeconds() != 0) layers.push_back(ui::PositionedFill(seekFlash()));
   if (_fitFlash) layers.push_back(ui::PositionedFill(fitFlash()));
   if (_holding) layers.push_back(ui::PositionedFill(holdBadge()));

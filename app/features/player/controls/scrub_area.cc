@@ -64,6 +64,17 @@ std::optional<std::int64_t> PlayerControlsState::scrubTarget() const {
   return std::llround(*_scrubValue * double(d));
 }
 
+// The drag's first move hides the other bars (the whole controls rebuild); the next ones move only
+// what shows the dragged time.
+void PlayerControlsState::moveScrub(double value) {
+  if (!_scrubValue) {
+    setState([&] { _scrubValue = value; });
+    return;
+  }
+  _scrubValue = value;
+  _clockTicks.notify();
+}
+
 void PlayerControlsState::scrubEnded(double value, std::int64_t durationMs) {
   _runs->endRuns();
   const std::int64_t target = std::llround(clamp01(value) * double(durationMs));
@@ -103,7 +114,7 @@ ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
       SkipMarks::paint(canvas, track, footage, played, SkipMarks::kNewFootageColor);
     };
   }
-  s.onChanged = [this](double v) { setState([&] { _scrubValue = v; }); };
+  s.onChanged = [this](double v) { moveScrub(v); };
   s.onChangeEnd = [this, duration](double v) { scrubEnded(v, duration); };
   s.onChangeCancel = [this](double) {
     if (mounted()) setState([&] { _scrubValue.reset(); });
@@ -123,11 +134,16 @@ ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
     }
     auto hoverAt = [this, width, radius](const ui::PointerDetails& d) {
       std::optional<double> f = ui::sliderFractionAt(d.local.x, width, radius);
-      if (f != _hoverFraction) setState([&] { _hoverFraction = f; });
+      if (f != _hoverFraction) {
+        _hoverFraction = f;
+        _clockTicks.notify();
+      }
     };
     return ui::MouseRegion({.onExit =
                                 [this](const ui::PointerDetails&) {
-                                  if (_hoverFraction) setState([&] { _hoverFraction.reset(); });
+                                  if (!_hoverFraction) return;
+                                  _hoverFraction.reset();
+                                  _clockTicks.notify();
                                 },
                             .onHover = hoverAt,
                             .opaque = false},
