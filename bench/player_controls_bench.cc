@@ -8,7 +8,9 @@
 // surface (as the GTK view widget shows it), counted for each frame that showed
 // something (a new picture or a repaint) after the first second; for hiding,
 // the frames of the fade. Counters per phase: <phase>_median_ms, <phase>_worst_ms,
-// and <phase>_show_ms, the median part of a frame spent in the composite.
+// <phase>_show_ms, the median part of a frame spent in the composite, and <phase>_deferred_share,
+// the share of frames whose picture was laid straight into the window, and <phase>_layer_share,
+// the share whose fading controls were laid with their opacity by that composite.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +52,8 @@ struct Run {
   double cores = 0;
   std::vector<double> frameMs;  // CPU of each measured frame (paint and composite)
   std::vector<double> showMs;   // the composite's part of it
+  int deferred = 0;             // measured frames whose picture went straight into the window
+  int layered = 0;              // measured frames whose fading layer the plane laid itself
   double medianMs() const { return median(frameMs); }
   double worstMs() const { return frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end()); }
 };
@@ -109,6 +113,8 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step, W
           if (t >= judged.from && t <= judged.to && (f.painted > 0 || f.planeComposed)) {
             run.frameMs.push_back(cpu2 - cpu0);
             run.showMs.push_back(cpu2 - cpu1);
+            run.deferred += f.planeDeferred ? 1 : 0;
+            run.layered += f.layerOverPlane ? 1 : 0;
           }
         }
         return t >= kSeconds;
@@ -156,6 +162,9 @@ void BM_ControlsOverVideo1080p(benchmark::State& state) {
     state.counters[std::string(name) + "_median_ms"] = run->medianMs();
     state.counters[std::string(name) + "_worst_ms"] = run->worstMs();
     state.counters[std::string(name) + "_show_ms"] = median(run->showMs);
+    const double frames = std::max<double>(1, double(run->frameMs.size()));
+    state.counters[std::string(name) + "_deferred_share"] = double(run->deferred) / frames;
+    state.counters[std::string(name) + "_layer_share"] = double(run->layered) / frames;
   }
 }
 BENCHMARK(BM_ControlsOverVideo1080p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -84,6 +84,9 @@ struct FrameStats {
   // straight into the window's surface (one copy of it fewer).
   bool planeDeferred = false;
   int layersCleared = 0;  // repaint-boundary layers cleared before their content was painted
+  // A cached layer that covers the video plane was laid with its opacity under the picture's
+  // composite instead of into the stage's pixels (a fade over the video).
+  bool layerOverPlane = false;
 };
 
 class Stage {
@@ -165,6 +168,12 @@ class Stage {
   void declinePlane(RenderBox& box);
   // Only the box's picture changed: true when the stage lays it in without repainting the box.
   bool planeChanged(RenderBox& box);
+  // From PaintContext::paintLayer, with cr placed at the layer's origin in device pixels: true
+  // when the stage lays box's layer over the plane itself, as the plane's overlay with the
+  // layer's opacity; cr is then clipped to the rest of the layer.
+  bool takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr);
+  // A box is about to paint straight into the stage's surface.
+  void beforeStagePaint();
 
  private:
   void rebuildRoot();
@@ -222,6 +231,18 @@ class Stage {
   bool _planeOffered = false;          // its box offered it in this paint
   bool _painting = false;              // paintFrame is under way
   RenderBox* _planeRepaint = nullptr;  // a dropped plane's box, whose new picture is not on show yet
+  // ---- a layer over the plane, laid by the plane (takeLayerOverPlane)
+  struct LayerOverPlane {
+    RenderBox* box = nullptr;
+    cairo_surface_t* layer = nullptr;
+    int x = 0, y = 0;  // where its (0, 0) lands, device pixels
+    double alpha = 1;
+    bool repainted = false;
+  };
+  void layLayerInStage(const LayerOverPlane& l);
+  bool _paintedOverPlane = false;  // something painted into the stage since the plane was offered
+  std::optional<LayerOverPlane> _layerOverPlane;
+  RenderBox* _adoptedLayerBox = nullptr;  // whose layer the plane's overlay was copied from
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;

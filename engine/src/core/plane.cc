@@ -163,6 +163,26 @@ void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uin
   for (; i < n; ++i) out[i] = blended(over[i], picture[i]);
 }
 
+// All four channels times k / 255, as pixman lays a layer with an opacity.
+inline std::uint32_t scaled4(std::uint32_t p, std::uint32_t k) {
+  std::uint32_t a = (p >> 24) * k + 0x80u;
+  a = ((a + (a >> 8)) >> 8) & 0xFFu;
+  return scaled(p, k) | (a << 24);
+}
+
+void scaleRow(const std::uint32_t* over, std::uint32_t k, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), kk = _mm_set1_epi16(short(k));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+    const __m128i lo = times(_mm_unpacklo_epi8(o, zero), kk), hi = times(_mm_unpackhi_epi8(o, zero), kk);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = scaled4(over[i], k);
+}
+
 std::uint32_t* rowOf(cairo_surface_t* s, int y) {
   return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
                                           std::size_t(y) * std::size_t(cairo_image_surface_get_stride(s)));
@@ -190,6 +210,8 @@ Plane::Plane(RenderBox* box, const cairo_rectangle_int_t& rect, PlaneReader read
 
 void Plane::moveTo(int x, int y) {
   _rect.x = x, _rect.y = y;
+  _alpha = 255;
+  _adopted = nullptr;
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
   cairo_region_destroy(_inStage);
@@ -255,9 +277,22 @@ void Plane::blend(const Tile& tile, const std::uint32_t* over, const std::uint32
 
 void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const {
   const std::uint32_t* over = rowOf(_overlay, row);
+  std::uint32_t faded[kTile];
   for (int t = x0 / kTile; t * kTile < x1; ++t) {
     const int a = std::max(x0, t * kTile), n = std::min(x1, (t + 1) * kTile) - a;
-    blend(_tiles[std::size_t(row) * std::size_t(_tilesPerRow) + std::size_t(t)], over + a, picture + a, out + a, n);
+    Tile tile = _tiles[std::size_t(row) * std::size_t(_tilesPerRow) + std::size_t(t)];
+    const std::uint32_t* o = over + a;
+    if (_alpha != 255 && tile.kind != Kind::clear) {
+      // A faded tile: one colour stays one colour; any other is faded into a row of its own.
+      if (tile.kind == Kind::uniform) {
+        tile.value = scaled4(tile.value, _alpha);
+      } else {
+        scaleRow(o, _alpha, faded, n);
+        o = faded;
+        tile.kind = Kind::mixed;
+      }
+    }
+    blend(tile, o, picture + a, out + a, n);
   }
 }
 
@@ -327,6 +362,7 @@ void withPictureRows(const PlaneReader& reader, int width, Fn&& fn) {
 // Row by row, so each overlay row is laid over the picture while it is still in the cache.
 void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
+  if (!cairo_region_is_empty(taken)) bakeAlpha(taken);
   const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
   cairo_region_subtract(_stale, taken);
   // A frame that paints little takes what was left in the stage's pixels into the overlay.
@@ -376,6 +412,43 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
   cairo_region_destroy(taken);
   cairo_region_destroy(rest);
   cairo_region_destroy(moved);
+}
+
+void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted) {
+  if (repainted || _adopted != layer) {
+    cairo_surface_flush(layer);
+    cairo_surface_flush(_overlay);
+    for (int row = 0; row < _rect.height; ++row) {
+      std::memcpy(rowOf(_overlay, row), rowOf(layer, _rect.y - y + row) + (_rect.x - x), std::size_t(_rect.width) * 4);
+      classify(row, 0, _rect.width);
+    }
+    cairo_surface_mark_dirty(_overlay);
+    _adopted = layer;
+  }
+  _alpha = alpha;
+  cairo_region_destroy(_stale);
+  _stale = cairo_region_create();
+  cairo_region_destroy(_inStage);
+  _inStage = cairo_region_create();
+  _catchingUp = false;
+  _deferred = true;
+}
+
+void Plane::bakeAlpha(const cairo_region_t* kept) {
+  _adopted = nullptr;
+  if (_alpha == 255) return;
+  cairo_region_t* rest = partsIn(_rect, nullptr);
+  if (kept) cairo_region_subtract(rest, kept);
+  cairo_surface_flush(_overlay);
+  forEachSpan(rest, [&](int y, int x0, int x1) {
+    const int row = y - _rect.y, a = x0 - _rect.x, b = x1 - _rect.x;
+    std::uint32_t* over = rowOf(_overlay, row) + a;
+    scaleRow(over, _alpha, over, b - a);
+    classify(row, a, b);
+  });
+  cairo_surface_mark_dirty(_overlay);
+  cairo_region_destroy(rest);
+  _alpha = 255;
 }
 
 void Plane::composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, int x0, int y0,

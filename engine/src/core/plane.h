@@ -58,6 +58,11 @@ class Plane {
                    const cairo_region_t* region) const;
   // Lays a deferred picture into the stage's surface, but for `except` (null: nowhere).
   void settle(cairo_surface_t* stage, const cairo_region_t* except);
+  // What a frame painted over all of the plane is one layer laid with an opacity (a fade): the
+  // layer's pixels there become the overlay, faded by alpha (0..255) where the picture is laid
+  // under it. A layer adopted before and not painted since is not copied again: only its alpha
+  // changes, and the stage's pixels over the plane are left as they were (cleared).
+  void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted);
   // Before a frame with a new picture: where the overlay was blended in place it is out of date,
   // and joins paintRegion (true then); when the frame paints little else of the plane, what it
   // paints there is kept from then on.
@@ -74,6 +79,8 @@ class Plane {
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
+  // Back from a faded overlay: what was not painted again (outside `kept`) takes in its alpha.
+  void bakeAlpha(const cairo_region_t* kept);
   static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);
 
   RenderBox* _box;
@@ -85,7 +92,9 @@ class Plane {
   cairo_region_t* _stale;
   // Where the overlay was left in the stage's pixels (painted as a whole, as a fade is), unclassified.
   cairo_region_t* _inStage;
-  bool _catchingUp;  // a new plane keeps what its first paint puts over it
+  bool _catchingUp;                // a new plane keeps what its first paint puts over it
+  std::uint8_t _alpha = 255;       // the kept overlay's opacity (a layer fading over the picture)
+  const void* _adopted = nullptr;  // the layer the kept overlay was copied from, while it stays so
   bool _deferred = false;
 };
 

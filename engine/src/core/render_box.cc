@@ -348,6 +348,7 @@ void PaintContext::paintOwnBelowShift(RenderBox& box, Offset offset) {
 }
 
 void PaintContext::paintOwn(RenderBox& box, Offset offset) {
+  if (_region && box._stage && !box.paintsOnlyChildren()) box._stage->beforeStagePaint();
   if (box._failed) {
     detail::paintErrorBox(_cr, offset, box._size);
     return;
@@ -363,7 +364,8 @@ void PaintContext::paintOwn(RenderBox& box, Offset offset) {
 }
 
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
-  if (box._subtreeNeedsPaint || !box._layer) {
+  const bool repaint = box._subtreeNeedsPaint || !box._layer;
+  if (repaint) {
     Rect bounds = box.subtreeBounds();
     const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
     const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
@@ -406,6 +408,8 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_save(_cr);
   cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
   cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+  // Over the video plane, the stage may lay the layer under the picture's composite itself.
+  if (_region && box._stage && !box._stage->takeLayerOverPlane(box, repaint, _cr)) box._stage->beforeStagePaint();
   cairo_set_source_surface(_cr, box._layer, 0, 0);
   if (const double alpha = box.layerOpacity(); alpha < 1) {
     cairo_paint_with_alpha(_cr, alpha);

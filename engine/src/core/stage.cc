@@ -180,6 +180,7 @@ void Stage::forgetRenderBox(RenderBox* box) {
     _plane.reset();
   }
   if (_planeRepaint == box) _planeRepaint = nullptr;
+  if (_adoptedLayerBox == box) _adoptedLayerBox = nullptr;
 }
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
@@ -605,6 +606,7 @@ bool Stage::paintOnce(RenderBox& root) {
   root._subtreeNeedsPaint = true;
   bool painted = true;
   _planeOffered = false;
+  _layerOverPlane.reset();
   try {
     pc.paintChild(root, {});
   } catch (const detail::PaintAborted&) {
@@ -709,6 +711,8 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
     _plane = std::make_unique<detail::Plane>(&box, r, std::move(reader));
   }
   _planeOffered = true;
+  _paintedOverPlane = false;
+  _layerOverPlane.reset();
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, r.x, r.y, r.width, r.height);
@@ -716,6 +720,58 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
   cairo_fill(cr);
   cairo_restore(cr);
   return true;
+}
+
+// A layer may stand for all that lies over the plane when it is the first thing painted over it
+// since the picture, covers all of it, lands unscaled on whole device pixels, and nothing around it
+// paints after its children. Whatever paints after it lays it into the stage's pixels first.
+bool Stage::takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr) {
+  if (!_plane || !_planeOffered || _paintedOverPlane || _layerOverPlane || !box._layer) return false;
+  if (cairo_get_group_target(cr) != _surface) return false;
+  for (RenderBox* p = box.parent(); p; p = p->parent()) {
+    if (!p->paintsOnlyChildren()) return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto x = wholePixels(m.x0), y = wholePixels(m.y0);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !x || !y) return false;
+  const cairo_rectangle_int_t& r = _plane->rect();
+  const cairo_rectangle_int_t layer{*x, *y, cairo_image_surface_get_width(box._layer),
+                                    cairo_image_surface_get_height(box._layer)};
+  if (r.x < layer.x || r.y < layer.y || r.x + r.width > layer.x + layer.width ||
+      r.y + r.height > layer.y + layer.height)
+    return false;
+  if (cairo_region_contains_rectangle(_paintRegion, &r) != CAIRO_REGION_OVERLAP_IN || !clipCovers(cr, r)) return false;
+  _layerOverPlane = LayerOverPlane{&box, box._layer, *x, *y, box.layerOpacity(), repainted};
+  // The rest of the layer (beside a letterboxed picture) is laid as before.
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, layer.x, layer.y, layer.width, layer.height);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_set_matrix(cr, &m);
+  return true;
+}
+
+void Stage::beforeStagePaint() {
+  if (!_planeOffered || _paintedOverPlane) return;
+  _paintedOverPlane = true;
+  if (auto l = std::exchange(_layerOverPlane, std::nullopt)) layLayerInStage(*l);
+}
+
+void Stage::layLayerInStage(const LayerOverPlane& l) {
+  const cairo_rectangle_int_t& r = _plane->rect();
+  cairo_t* cr = cairo_create(_surface);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, l.layer, l.x, l.y);
+  if (l.alpha < 1) {
+    cairo_paint_with_alpha(cr, l.alpha);
+  } else {
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
 }
 
 void Stage::declinePlane(RenderBox& box) {
@@ -776,7 +832,17 @@ void Stage::finishPlane(bool painted) {
     const bool repainted = painted && touches(_paintRegion, _plane->rect());
     if (repainted && !_planeOffered) {
       dropPlane();  // its box painted its picture itself, or painted nothing there
+    } else if (auto l = std::exchange(_layerOverPlane, std::nullopt); l && repainted) {
+      // The opacity as cairo lays it down: a 16-bit alpha whose high byte masks the layer.
+      const auto alpha = std::uint8_t(std::uint16_t(l->alpha * 65535.0 + 0.5) >> 8);
+      _plane->adoptLayer(l->layer, l->x, l->y, alpha, l->repainted || l->box != _adoptedLayerBox);
+      _adoptedLayerBox = l->box;
+      _stats.layerOverPlane = true;
+      _stats.planeComposed = _planeDirty;
+      _stats.planeDeferred = true;
+      _planeDirty = false;
     } else {
+      if (repainted) _adoptedLayerBox = nullptr;
       if (_planeDirty || repainted) _plane->update(_surface, repainted ? _paintRegion : nullptr, _planeDirty);
       _stats.planeComposed = _planeDirty;
       _stats.planeDeferred = _plane->deferred();

@@ -39,10 +39,18 @@ struct Case {
   double dpr;
   // The scene at a step; `picture` is the video, wrapped by the reference in a layer of its own.
   std::function<Ref(int step, Ref picture)> scene;
-  unsigned changesAt;  // the steps (bits) at which the scene itself changes
-  bool plane;          // frames where only the picture changed go through the plane
-  int tolerance;       // stacked translucent layers round once instead of at each layer
+  unsigned changesAt;    // the steps (bits) at which the scene itself changes
+  bool plane;            // frames where only the picture changed go through the plane
+  int tolerance;         // stacked translucent layers round once instead of at each layer
+  unsigned layerAt = 0;  // the steps (bits) at which a fading layer is laid by the plane itself
 };
+
+// A layer fading from 0.9 down by 0.2 a step to 0.3 (stepping up from 0.3 to 0.7 where `up`).
+Ref fading(int step, Ref child, bool up = false) {
+  return Opacity(up ? std::min(0.3 + 0.2 * step, 0.7) : std::max(0.9 - 0.2 * step, 0.3), std::move(child));
+}
+
+Ref label(const char* text) { return Text(text, {.style = {.color = Color::white}}); }
 
 TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
   auto fill = [](Ref child) { return Stack({.fit = StackFit::expand}, {std::move(child)}); };
@@ -65,14 +73,75 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
        1,
        [&](int step, Ref p) {
          return Stack({.fit = StackFit::expand},
-                      {p, Opacity(std::min(0.3 + 0.2 * step, 0.7),
-                                  Stack({.fit = StackFit::expand},
-                                        {shade(), Positioned({.left = 12, .top = 16},
-                                                             Text("Paused", {.style = {.color = Color::white}}))}))});
+                      {p, fading(step,
+                                 Stack({.fit = StackFit::expand},
+                                       {shade(), Positioned({.left = 12, .top = 16}, label("Paused"))}),
+                                 true)});
        },
        0b0110,
        true,
+       2,
+       0b0110},
+      {"a fade over a letterboxed picture",
+       {400, 220},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {Positioned({.left = 40, .top = 20, .width = kW, .height = kH}, p), fading(step, shade())});
+       },
+       0b1110,
+       true,
+       2,
+       0b1111},
+      {"a fading layer whose content changes",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         const char* texts[] = {"One", "Two", "Three", "Four", "Four"};
+         return Stack({.fit = StackFit::expand},
+                      {p, fading(step, Stack({.fit = StackFit::expand},
+                                             {shade(), Positioned({.left = 12, .top = 16}, label(texts[step]))}))});
+       },
+       0b1110,
+       true,
+       2,
+       0b1111},
+      {"a label painted over a fading layer",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, fading(step, shade()), Positioned({.left = 12, .top = 16}, label("Over"))});
+       },
+       0b1110,
+       true,
        2},
+      {"a box between the picture and a fading layer",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, Positioned({.left = 30, .top = 30, .width = 50, .height = 40}, ColoredBox(Color(0x80FF4040))),
+                       fading(step, shade())});
+       },
+       0b1110,
+       true,
+       2},
+      {"a box drawn over a faded layer",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         Refs layers{p, Opacity(step >= 1 ? 0.5 : 0.7, shade())};
+         if (step >= 2) {
+           layers.push_back(
+               Positioned({.left = 30.0 * step, .top = 30, .width = 50, .height = 40}, ColoredBox(Color(0x80FF4040))));
+         }
+         return Stack({.fit = StackFit::expand}, std::move(layers));
+       },
+       0b11110,
+       true,
+       2,
+       0b00010},
       {"a translucent box moving over it",
        {320, 200},
        1,
@@ -154,6 +223,9 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
           show();
         }
         const FrameStats& stats = live.lastFrame();
+        if (step > 0) {
+          EXPECT_EQ(stats.layerOverPlane, (c.layerAt >> step & 1) != 0) << "step " << step;
+        }
         if (!changes(step)) {
           EXPECT_EQ(stats.planeComposed, c.plane) << "step " << step;
           // Only the window is written: the stage's pixels go without the picture.
