@@ -36,6 +36,9 @@ class Plane {
   Plane& operator=(const Plane&) = delete;
 
   RenderBox* box() const { return _box; }
+  // The stage has not cleared the rect for this paint yet: a layer that stands for all of the
+  // overlay needs no clear, and anything else that paints there clears it first.
+  bool clearPending = false;
   // Where the picture lands, in the stage's device pixels.
   const cairo_rectangle_int_t& rect() const { return _rect; }
   void setReader(PlaneReader reader) { _reader = std::move(reader); }

@@ -607,6 +607,7 @@ bool Stage::paintOnce(RenderBox& root) {
   bool painted = true;
   _planeOffered = false;
   _layerOverPlane.reset();
+  if (_plane) _plane->clearPending = false;
   try {
     pc.paintChild(root, {});
   } catch (const detail::PaintAborted&) {
@@ -713,6 +714,10 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
   _planeOffered = true;
   _paintedOverPlane = false;
   _layerOverPlane.reset();
+  if (cairo_region_contains_rectangle(_paintRegion, &r) == CAIRO_REGION_OVERLAP_IN && clipCovers(cr, r)) {
+    _plane->clearPending = true;
+    return true;
+  }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, r.x, r.y, r.width, r.height);
@@ -754,9 +759,22 @@ bool Stage::takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr) {
   return true;
 }
 
+namespace {
+void clearIfPending(detail::Plane& plane, cairo_surface_t* surface) {
+  if (!std::exchange(plane.clearPending, false)) return;
+  const cairo_rectangle_int_t& r = plane.rect();
+  cairo_t* cr = cairo_create(surface);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+}
+}  // namespace
+
 void Stage::beforeStagePaint() {
   if (!_planeOffered || _paintedOverPlane) return;
   _paintedOverPlane = true;
+  clearIfPending(*_plane, _surface);
   if (auto l = std::exchange(_layerOverPlane, std::nullopt)) layLayerInStage(*l);
 }
 
@@ -835,6 +853,7 @@ void Stage::finishPlane(bool painted) {
     } else if (auto l = std::exchange(_layerOverPlane, std::nullopt); l && repainted) {
       // The opacity as cairo lays it down: a 16-bit alpha whose high byte masks the layer.
       const auto alpha = std::uint8_t(std::uint16_t(l->alpha * 65535.0 + 0.5) >> 8);
+      _plane->clearPending = false;  // the stage's pixels there go unread: the composite lays it all
       _plane->adoptLayer(l->layer, l->x, l->y, alpha, l->repainted || l->box != _adoptedLayerBox);
       _adoptedLayerBox = l->box;
       _stats.layerOverPlane = true;
@@ -842,6 +861,7 @@ void Stage::finishPlane(bool painted) {
       _stats.planeDeferred = true;
       _planeDirty = false;
     } else {
+      clearIfPending(*_plane, _surface);
       if (repainted) _adoptedLayerBox = nullptr;
       if (_planeDirty || repainted) _plane->update(_surface, repainted ? _paintRegion : nullptr, _planeDirty);
       _stats.planeComposed = _planeDirty;
