@@ -348,7 +348,7 @@ void PaintContext::paintOwnBelowShift(RenderBox& box, Offset offset) {
 }
 
 void PaintContext::paintOwn(RenderBox& box, Offset offset) {
-  if (_region && box._stage && !box.paintsOnlyChildren()) box._stage->beforeStagePaint();
+  if (_region && box._stage && (box._failed || !box.paintsOnlyChildren())) box._stage->beforeStagePaint();
   if (box._failed) {
     detail::paintErrorBox(_cr, offset, box._size);
     return;
