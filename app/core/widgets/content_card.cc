@@ -95,9 +95,9 @@ class PosterActionsState : public ui::State<PosterActions> {
                                                   .onTap = [this] { stream(); },
                                                   .tooltip = tr("Stream"),
                                                   .busy = _starting});
-      layers.push_back(
-          ui::Positioned({.left = f.inset, .top = f.inset},
-                         ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, streamButton))));
+      layers.push_back(ui::Positioned(
+          {.left = f.inset, .top = f.inset},
+          ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, f.streamSize, streamButton))));
     }
     const std::int64_t id = f.contentId;
     const double buttonSize = f.buttonSize, iconSize = f.iconSize;
@@ -123,10 +123,11 @@ class PosterActionsState : public ui::State<PosterActions> {
                                                   .tooltip = tr("Download")});
     layers.push_back(ui::Positioned(
         {.top = f.inset, .right = f.inset},
-        ui::Column({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
-                   {ui::Keyed(ui::Key("poster-watchlist"), buttonFade(f.visible, inList, list)),
-                    ui::Keyed(ui::Key("poster-watched"), buttonFade(f.visible, watched, eye)),
-                    ui::Keyed(ui::Key("poster-download"), buttonFade(f.visible, false, downloadButton))})));
+        ui::Column(
+            {.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
+            {ui::Keyed(ui::Key("poster-watchlist"), buttonFade(f.visible, inList, f.buttonSize, list)),
+             ui::Keyed(ui::Key("poster-watched"), buttonFade(f.visible, watched, f.buttonSize, eye)),
+             ui::Keyed(ui::Key("poster-download"), buttonFade(f.visible, false, f.buttonSize, downloadButton))})));
     return ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
   }
 
@@ -155,12 +156,11 @@ class PosterActionsState : public ui::State<PosterActions> {
     return withDesktopTooltip(cx, tr("Mark as not watched"), eye);
   }
 
-  static ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, ui::Ref button) {
+  // Hidden, a button is not built at all: a card costs little until it is hovered or focused.
+  static ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, double size, ui::Ref button) {
     if (!visible) return button;
-    const bool shown = *visible || ownState;
-    // Hidden, the button keeps its place but takes no taps.
-    return ui::AnimatedOpacity(shown ? 1.0 : 0.0, {.durationMs = 160},
-                               shown ? button : ui::Visibility({.visible = false, .maintainSize = true}, button));
+    return ui::FadeBuilt({.shown = *visible || ownState, .standIn = ui::Sized({.width = size, .height = size})},
+                         std::move(button));
   }
 
   void stream() {
@@ -317,8 +317,8 @@ class CardBodyState : public ui::State<CardBody> {
                             .maxLines = 1}))));
     }
     if (hover) {
-      layers.push_back(ui::PositionedFill(ui::AnimatedOpacity(
-          hover->hovered ? 1.0 : 0.0, {.durationMs = 160},
+      layers.push_back(ui::PositionedFill(ui::FadeBuilt(
+          {.shown = hover->hovered},
           ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}))));
     }
     return ui::AspectRatio(15.0 / 22.0, ui::Box({.decoration = {.color = c.muted, .radius = 14}, .clip = true},
@@ -373,16 +373,16 @@ std::unique_ptr<ui::StateBase> CardBody::createState() const { return std::make_
 ui::Ref PosterImage::build(ui::Context& cx) const {
   const AppColors& c = AppColors::of(cx);
   if (!source) return ui::ColoredBox(c.muted);
-  return ui::Image(source,
-                   {.fit = ui::BoxFit::cover,
-                    .decodeWidth = decodeWidth,
-                    .fadeInMs = 200,
-                    .placeholder = [muted = c.muted](ui::Context&) { return ui::ColoredBox(muted); },
-                    .error =
-                        [c](ui::Context&, const std::string&) {
-                          return ui::ColoredBox(
-                              c.muted, ui::Center(AppIcon(AppIcons::brokenImage, {.size = 22, .color = c.mutedText})));
-                        }});
+  return ui::Image(source, {.fit = ui::BoxFit::cover,
+                            .decodeWidth = decodeWidth,
+                            .fadeInMs = 200,
+                            .placeholder = [muted = c.muted](ui::Context&) { return ui::ColoredBox(muted); },
+                            .error =
+                                [c](ui::Context&, const std::string&) {
+                                  return ui::ColoredBox(
+                                      c.muted,
+                                      ui::Center(AppIcon(AppIcons::brokenImage, {.size = 22, .color = c.mutedText})));
+                                }});
 }
 
 std::unique_ptr<ui::StateBase> PosterActions::createState() const { return std::make_unique<PosterActionsState>(); }

@@ -1,6 +1,7 @@
 // The content card and its quick actions, with the launcher, the download
 // sheet and the viewer's marks as stand-ins.
 #include "core/widgets/content_card.h"
+#include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/toggle_pop.h"
 
 #include <gtest/gtest.h>
@@ -163,9 +164,15 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   t.pumpAndSettle();
   EXPECT_EQ(visible(), std::optional<bool>(false));
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).width, 34);
+  // Hidden buttons are not built at all; the marked one stays, and the others keep their places.
+  auto buttons = [&] { return t.count(ui::find::byType<OverlayCircleButtonView>()); };
+  EXPECT_EQ(buttons(), 1u);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-download"))).y,
+                   t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).y + 80);
   t.hover(t.center(ui::find::text("Dune")));
   t.pumpAndSettle();
   EXPECT_EQ(visible(), std::optional<bool>(true));
+  EXPECT_EQ(buttons(), 4u);
   // Keyboard focus inside the card shows them too.
   t.hover({1000, 800});
   t.pumpAndSettle();

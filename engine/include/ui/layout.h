@@ -6,6 +6,7 @@
 //   ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min}, {...})
 //   ui::Stack({ui::Positioned({.left = 6, .bottom = 6}, badge), ...})
 
+#include <cstdint>
 #include <functional>
 
 #include "ui/render_box.h"
@@ -113,6 +114,16 @@ struct VisibilityOptions {
   bool maintainSize = false;
 };
 Ref Visibility(VisibilityOptions o, Ref child);
+
+// Fades its child in and out. Once hidden and faded out the child leaves the tree and standIn
+// (as big as the child) takes its place, so something rarely shown costs nothing while hidden;
+// it is built again when shown. While it fades out it takes no taps.
+struct FadeBuiltOptions {
+  bool shown = true;
+  std::int64_t durationMs = 160;
+  Ref standIn;  // none: nothing
+};
+Ref FadeBuilt(FadeBuiltOptions o, Ref child);
 
 enum class BoxFit { fill, contain, cover, fitWidth, fitHeight, none, scaleDown };
 struct FittedOptions {

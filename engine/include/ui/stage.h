@@ -206,6 +206,8 @@ class Stage {
   // Something was rebuilt or laid out: the cursor under a still mouse is asked again after the frame.
   bool _cursorStale = false;
   std::vector<Element*> _relinks;
+  // What _dirty and _relinks hold, so forgetting an element that is in neither costs nothing.
+  std::unordered_set<Element*> _dirtyQueued, _relinkQueued;
   std::unordered_set<RenderBox*> _paintDirty;
   std::map<RenderBox*, double> _backdropReaders;
   bool _layoutDirty = true;

@@ -142,22 +142,21 @@ void Stage::requestFrame() {
 
 void Stage::scheduleBuild(Element* e) {
   _dirty.push_back(e);
+  _dirtyQueued.insert(e);
   _cursorStale = true;
   requestFrame();
 }
 
+// Elements go by the thousand when a subtree is replaced: only those still queued are looked for.
 void Stage::forgetElement(Element* e) {
-  for (auto& d : _dirty) {
-    if (d == e) d = nullptr;
-  }
-  for (auto& r : _relinks) {
-    if (r == e) r = nullptr;
-  }
+  if (_dirtyQueued.erase(e)) std::replace(_dirty.begin(), _dirty.end(), e, static_cast<Element*>(nullptr));
+  if (_relinkQueued.erase(e)) std::replace(_relinks.begin(), _relinks.end(), e, static_cast<Element*>(nullptr));
 }
 
 void Stage::scheduleRelink(Element* renderElement) {
   if (!renderElement) return;  // the root's own child never changes type
-  _relinks.push_back(renderElement);
+  // One relink takes every change queued before it.
+  if (_relinkQueued.insert(renderElement).second) _relinks.push_back(renderElement);
   requestFrame();
 }
 
@@ -215,14 +214,14 @@ void Stage::buildDirty() {
     _stats.built++;
   }
   _dirty.clear();
+  _dirtyQueued.clear();
 }
 
 void Stage::flushRelinks() {
   for (std::size_t i = 0; i < _relinks.size(); ++i) {
     if (Element* e = _relinks[i]) {
-      for (std::size_t j = i + 1; j < _relinks.size(); ++j) {
-        if (_relinks[j] == e) _relinks[j] = nullptr;
-      }
+      _relinks[i] = nullptr;
+      _relinkQueued.erase(e);
       static_cast<RenderElement*>(e)->relink();
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -404,4 +405,52 @@ TEST(Layout, DeferredBuildsItsChildOnlyAfterTheFramesItWaits) {
   t.mount(ui::Nothing());
   t.pumpAndSettle();
   EXPECT_EQ(builds, 1);
+}
+
+namespace {
+ui::Ref fading(bool shown, int& builds, int& taps) {
+  ui::Ref child =
+      ui::GestureDetector({.onTap = [&taps] { ++taps; }},
+                          ui::Box({.width = 40, .height = 40, .decoration = {.color = ui::Color(0xFFFF0000)}},
+                                  ui::make<CountedBuild>(builds)));
+  return ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                 {ui::FadeBuilt({.shown = shown, .durationMs = 160, .standIn = ui::Sized({.width = 40, .height = 40})},
+                                ui::Keyed("faded", child)),
+                  box("after", 10, 10)}));
+}
+}  // namespace
+
+TEST(Layout, FadeBuiltDropsItsChildOnceFadedOutAndBuildsItAgainWhenShown) {
+  ui::Tester t({.size = {100, 100}});
+  int builds = 0, taps = 0;
+  t.mount(fading(true, builds, taps));
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+  // Fading out: still there, painted fainter, taking no taps.
+  t.mount(fading(false, builds, taps));
+  t.pump(80);
+  EXPECT_TRUE(t.exists(ui::find::byKey("faded")));
+  EXPECT_LT(t.pixel(20, 20).alpha(), 0xFF);
+  EXPECT_GT(t.pixel(20, 20).alpha(), 0);
+  t.tapAt({20, 20});
+  EXPECT_EQ(taps, 0);
+  // Faded out: gone, its place kept, and nothing painted where it was (as a hidden child paints).
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey("faded")));
+  EXPECT_EQ(rectOf(t, "after"), (Rect{0, 40, 10, 10}));
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  const int before = builds;
+  t.mount(fading(false, builds, taps));
+  t.pumpAndSettle();
+  EXPECT_EQ(builds, before);  // hidden, nothing is built
+  // Shown again: built afresh and fading in from nothing.
+  t.mount(fading(true, builds, taps));
+  EXPECT_EQ(builds, before + 1);
+  EXPECT_LT(t.pixel(20, 20).alpha(), 0xFF);
+  t.pumpAndSettle();
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+  t.tapAt({20, 20});
+  EXPECT_EQ(taps, 1);
 }
