@@ -1,0 +1,492 @@
+#include "lazy_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "base/async/alive.h"
+#include "ui/decoration.h"
+#include "ui/element.h"
+#include "ui/layout.h"
+#include "ui/stage.h"
+#include "ui/view_error.h"
+#include "viewport.h"
+
+namespace ui::detail {
+
+namespace {
+
+class LazyElement;
+
+class LazyView final : public View {
+ public:
+  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned, Ref placeholder = nullptr)
+      : props(p),
+        builder(std::move(b)),
+        header(std::move(header)),
+        pinned(std::move(pinned)),
+        placeholder(std::move(placeholder)) {}
+  const LazyProps props;
+  const ItemBuilder builder;
+  const Ref header, pinned, placeholder;
+  std::unique_ptr<Element> createElement() const override;
+};
+
+constexpr int kPinnedIndex = -2;
+constexpr int kHeaderIndex = -1;
+
+struct RenderLazy final : ViewportBase {
+  RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
+  void setProps(const LazyProps& p) {
+    if (!(p == _p)) {
+      if (p.itemCount != _p.itemCount || p.itemExtent != _p.itemExtent) _extents.clear();
+      _p = p;
+      markNeedsLayout();
+    } else {
+      relayout();
+    }
+    follow(p.controller);
+  }
+  // Lays the items out again (to build what changed or waits) without repainting the viewport:
+  // items that move mark it, and new or changed ones paint themselves. A scrollbar is its own pixels.
+  void relayout() {
+    if (_p.scrollbar) {
+      markNeedsLayout();
+    } else {
+      markNeedsRelayout();
+    }
+  }
+  void performLayout() override;
+  // Builds item i (keeping what is built) and lays it out to learn its extent.
+  void measureItem(int i, double cross);
+  void paint(PaintContext& cx, Offset offset) override;
+  bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
+  bool contentShift(ContentShift& out) const override {
+    if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
+    if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
+    return true;
+  }
+
+  LazyProps _p;
+  LazyElement* _owner;
+  std::vector<double> _extents;  // measured items (NaN: not yet)
+  bool _initialDone = false;
+  RenderBox* _pinnedBox = nullptr;
+};
+
+class LazyElement final : public RenderElement {
+ public:
+  const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
+
+  // Builds exactly the items first..last (and the headers), reusing what is built.
+  void ensureRange(int first, int last) { ensure(first, last, false); }
+  // Builds the headers and keeps the items as they are (the range is not known yet).
+  void ensureHeaders() { ensure(0, -1, true); }
+  // Builds first..last as well, keeping every item built (the range is still growing).
+  void ensureAlso(int first, int last) { ensure(first, last, true); }
+  // The items in view, built first when the budget cannot take them all.
+  void setInView(int first, int last) { _inView = {first, last}; }
+
+ private:
+  // A placeholder's list builds new items only while the frame's budget lasts, and only while it
+  // can be seen: the budget goes to what is in the window.
+  bool budgetLeft() const {
+    if (!typed().placeholder || !_stage || !_stage->lazyBuildBudget()) return true;
+    if (_offStage) return false;
+    const FrameStats& f = _stage->stats();
+    return f.lazyBuilt == 0 || f.lazyBuildMs < *_stage->lazyBuildBudget();
+  }
+  // Where the list was placed last lies wholly outside the window.
+  bool placedOffStage() const {
+    if (!_box || !_stage || !typed().placeholder || !_stage->lazyBuildBudget()) return false;
+    const Rect r = _box->globalRect();
+    const Size s = _stage->size();
+    return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
+  }
+  // Off the window, what waits is tried again once a frame has placed the list in it; looking
+  // after each frame asks for no frames, so an idle window stays idle.
+  void watchFromOffStage() {
+    if (_watching || !_stage) return;
+    _watching = true;
+    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (_waiting.empty()) return;
+      if (placedOffStage()) {
+        watchFromOffStage();
+      } else {
+        retryNextFrame();
+      }
+    });
+  }
+  // Items left as placeholders are tried again next frame.
+  void retryNextFrame() {
+    if (_retrying || !_stage) return;
+    _retrying = true;
+    _stage->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
+      if (!alive) return;
+      _retrying = false;
+      if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
+    });
+  }
+
+  void ensure(int first, int last, bool keep) {
+    const bool headersOnly = keep && last < first;
+    const LazyView& v = typed();
+    _offStage = placedOffStage();
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
+    for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
+    std::vector<int> want;
+    if (v.props.hasPinned) want.push_back(kPinnedIndex);
+    if (v.props.hasHeader) want.push_back(kHeaderIndex);
+    const std::size_t items = want.size();
+    if (keep) {
+      // Items the list no longer has go.
+      for (int i : _indices) {
+        if (i >= 0 && (!v.props.itemCount || i < *v.props.itemCount)) want.push_back(i);
+      }
+    }
+    for (int i = first; i <= last; ++i) want.push_back(i);
+    std::sort(want.begin() + long(items), want.end());
+    want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
+    // Those in view first: they are the ones a spent budget must not leave out.
+    std::vector<int> order = want;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](int i) { return i < 0 || (i >= _inView.first && i <= _inView.second); });
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> made;
+    bool deferred = false;
+    for (int i : order) {
+      auto it = have.find(i);
+      std::unique_ptr<Element> e;
+      Ref view;
+      if (it != have.end()) {
+        e = std::move(it->second.first);
+        view = it->second.second;
+        have.erase(it);
+      }
+      const bool waiting = e && _waiting.contains(i);
+      // Only the range's own pass builds what waits, those in view first.
+      if (i >= 0 && (!e || waiting) && (headersOnly || !budgetLeft())) {
+        e = updateChild(std::move(e), view = v.placeholder);
+        _waiting.insert(i);
+        if (!headersOnly) {
+          deferred = true;
+          if (_stage) _stage->stats().lazyDeferred++;
+        }
+      } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
+        const auto started = std::chrono::steady_clock::now();
+        view = i == kPinnedIndex   ? v.pinned
+               : i == kHeaderIndex ? v.header
+               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
+                                   : nullptr;
+        if (!view) view = Nothing();
+        // Each item in its own layer: scrolling moves layers instead of repainting the items.
+        if (v.props.repaintBoundaries) view = RepaintBoundary(view);
+        e = updateChild(std::move(e), view);
+        _waiting.erase(i);
+        if (_stage) {
+          _stage->stats().built++;
+          if (v.placeholder && i >= 0) noteBuilt(started);
+        }
+      }
+      made[i] = {std::move(e), view};
+    }
+    std::vector<std::unique_ptr<Element>> kids;
+    Refs views;
+    std::vector<int> indices;
+    for (int i : want) {
+      kids.push_back(std::move(made[i].first));
+      views.push_back(made[i].second);
+      indices.push_back(i);
+    }
+    for (auto& [i, pair] : have) {
+      _waiting.erase(i);
+      pair.first->unmount();
+    }
+    if (deferred && _offStage) {
+      watchFromOffStage();
+    } else if (deferred) {
+      retryNextFrame();
+    }
+    have.clear();
+    if (!headersOnly) _rebuildAll = false;
+    _children = std::move(kids);
+    _views = std::move(views);
+    _indices = std::move(indices);
+    relink();
+    if (_stage) _stage->flushRelinks();
+  }
+
+ public:
+  RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  const std::vector<int>& indices() const { return _indices; }
+
+ protected:
+  std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderLazy>(typed().props, this); }
+  void updateRenderBox(RenderBox& box) override {
+    _rebuildAll = true;
+    static_cast<RenderLazy&>(box).setProps(typed().props);
+  }
+  const Refs& childViews() const override { return _views; }
+  void performRebuild() override {
+    _rebuildAll = true;
+    if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
+  }
+
+ public:
+  // Counts an item built since started (and laid out, when the list lays it out) against the budget.
+  void noteBuilt(std::chrono::steady_clock::time_point started, bool item = true) {
+    FrameStats& f = _stage->stats();
+    if (item) f.lazyBuilt++;
+    f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+  bool hasPlaceholder() const { return typed().placeholder != nullptr; }
+
+ private:
+  Refs _views;
+  std::vector<int> _indices;
+  bool _rebuildAll = false;
+  std::pair<int, int> _inView{0, -1};
+  std::set<int> _waiting;  // items a placeholder stands for
+  bool _retrying = false;
+  bool _offStage = false;
+  bool _watching = false;
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
+
+void RenderLazy::performLayout() {
+  const Size s = constraints().biggest();
+  setSize(s);
+  ScrollController* c = _p.controller;
+  const ScrollAxis ax = _p.axis;
+  const Insets& pad = _p.padding;
+  const double vp = mainOf(ax, s);
+  const double padStart = vertical(ax) ? pad.top : pad.left;
+  const double padEnd = vertical(ax) ? pad.bottom : pad.right;
+  const double crossStart = vertical(ax) ? pad.left : pad.top;
+  const double cross = std::max(0.0, crossOf(ax, s) - (vertical(ax) ? pad.horizontal() : pad.vertical()));
+
+  int cols = 1;
+  if (_p.grid) {
+    if (_p.crossAxisCount > 0) {
+      cols = _p.crossAxisCount;
+    } else if (_p.maxCrossAxisExtent > 0) {
+      cols = std::max(1, int(std::ceil((cross + _p.crossAxisSpacing) / (_p.maxCrossAxisExtent + _p.crossAxisSpacing))));
+    }
+  }
+  const double cellCross = std::max(0.0, (cross - _p.crossAxisSpacing * (cols - 1)) / cols);
+  std::optional<double> fixed = _p.itemExtent;
+  if (!fixed && _p.viewportFraction) fixed = vp * *_p.viewportFraction;
+  if (!fixed && _p.grid) fixed = cellCross / std::max(1e-6, _p.childAspectRatio);
+  const bool endless = !_p.itemCount;
+  const long count = endless ? 0 : std::max(0, *_p.itemCount);
+
+  // Headers first: they are always built, and the content starts after them.
+  _owner->ensureHeaders();
+  double pinnedExtent = 0, headerExtent = 0;
+  auto headerBox = [&](int index) -> RenderBox* {
+    const auto& idx = _owner->indices();
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      if (idx[k] == index) return _owner->boxAt(k);
+    }
+    return nullptr;
+  };
+  if (RenderBox* b = headerBox(kPinnedIndex)) {
+    b->layout(itemConstraints(ax, crossOf(ax, s), std::nullopt));
+    pinnedExtent = mainOf(ax, b->size());
+  }
+  if (RenderBox* b = headerBox(kHeaderIndex)) {
+    b->layout(itemConstraints(ax, cross, std::nullopt));
+    headerExtent = mainOf(ax, b->size());
+  }
+  const double start = pinnedExtent + padStart + headerExtent;
+
+  if (!_initialDone) {
+    _initialDone = true;
+    if (_p.initialItem > 0 && c->offset() == 0 && fixed) {
+      const double rowExtent = *fixed + _p.mainAxisSpacing;
+      c->applyDimensions(vp, 0, endless ? 1e15 : std::max(0.0, start + count * rowExtent + padEnd - vp));
+      c->jumpTo(start - pinnedExtent + (_p.initialItem / cols) * rowExtent);
+    }
+  }
+
+  int first = 0, last = -1;
+  std::vector<double> positions;  // main position of each built item (content coordinates)
+  double total = 0;
+  if (fixed) {
+    const double rowExtent = *fixed + _p.mainAxisSpacing;
+    const long rows = endless ? 0 : (count + cols - 1) / cols;
+    total = endless ? 1e15 : start + std::max(0.0, rows * rowExtent - _p.mainAxisSpacing) + padEnd;
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+    const double o = c->offset();
+    const double lo = o - _p.cacheExtent - start + pinnedExtent, hi = o + vp + _p.cacheExtent - start;
+    long firstRow = std::max(0L, long(std::floor(lo / rowExtent)));
+    long lastRow = long(std::ceil(hi / rowExtent)) - 1;
+    if (!endless) lastRow = std::min(lastRow, rows - 1);
+    if (lastRow >= firstRow && rowExtent > 0) {
+      first = int(firstRow * cols);
+      last = int(std::min<long>(endless ? (lastRow + 1) * cols - 1 : count - 1, (lastRow + 1) * cols - 1));
+    }
+    if (rowExtent > 0) {
+      const long inFirst = std::max(0L, long(std::floor((o - start + pinnedExtent) / rowExtent)));
+      const long inLast = long(std::ceil((o + vp - start) / rowExtent)) - 1;
+      _owner->setInView(int(inFirst * cols), int((inLast + 1) * cols - 1));
+    }
+    _owner->ensureRange(first, last);
+    for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
+  } else {
+    // Measured items: known extents, and the mean of those for the rest. A second pass corrects
+    // the range once the newly built items are measured.
+    if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
+    for (int pass = 0; pass < 2; ++pass) {
+      double known = 0;
+      long nKnown = 0;
+      for (double e : _extents) {
+        if (!std::isnan(e)) {
+          known += e;
+          ++nKnown;
+        }
+      }
+      const double estimate = nKnown ? known / double(nKnown) : 48;
+      auto extentOf = [&](long k) {
+        return std::isnan(_extents[std::size_t(k)]) ? estimate : _extents[std::size_t(k)];
+      };
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+      const double o = std::max(0.0, c->offset());
+      const double lo = o - _p.cacheExtent + pinnedExtent, hi = o + vp + _p.cacheExtent;
+      double pos = start;
+      long i = 0;
+      for (; i < count; ++i) {
+        if (pos + extentOf(i) > lo) break;
+        pos += extentOf(i) + _p.mainAxisSpacing;
+      }
+      // Items are built and measured one at a time until the range is full: an estimate too small
+      // must not build the whole list.
+      double p = pos;
+      long j = i;
+      for (; j < count && p < hi; ++j) {
+        if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
+        p += extentOf(j) + _p.mainAxisSpacing;
+      }
+      const bool same = first == int(i) && last == int(j - 1);
+      if (pass > 0 && same) break;
+      first = int(i);
+      last = int(j - 1);
+      _owner->ensureRange(first, last);
+      const auto& idx = _owner->indices();
+      positions.clear();
+      double q = pos;
+      for (std::size_t k = 0; k < idx.size(); ++k) {
+        if (idx[k] < 0) continue;
+        RenderBox* b = _owner->boxAt(k);
+        if (!b) continue;
+        b->layout(itemConstraints(ax, cross, std::nullopt));
+        _extents[std::size_t(idx[k])] = mainOf(ax, b->size());
+        positions.push_back(q);
+        q += mainOf(ax, b->size()) + _p.mainAxisSpacing;
+      }
+    }
+    {
+      double known = 0;
+      long nKnown = 0;
+      for (double e : _extents) {
+        if (!std::isnan(e)) {
+          known += e;
+          ++nKnown;
+        }
+      }
+      const double estimate = nKnown ? known / double(nKnown) : 48;
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+    }
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+  }
+
+  const double o = shownOffset(*c);
+  const auto& idx = _owner->indices();
+  std::size_t n = 0;
+  _pinnedBox = nullptr;
+  // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
+  // paints afresh anyway (a new item) damages its old and new places itself.
+  bool moved = false;
+  auto place = [&](RenderBox& b, Offset to) {
+    if (b.parentData.offset == to) return;
+    b.parentData.offset = to;
+    moved = moved || !b.needsPaint();
+  };
+  const auto placing = std::chrono::steady_clock::now();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    RenderBox* b = _owner->boxAt(k);
+    if (!b) continue;
+    const int i = idx[k];
+    if (i == kPinnedIndex) {
+      _pinnedBox = b;
+      place(*b, {});
+      continue;
+    }
+    if (i == kHeaderIndex) {
+      place(*b, at(ax, pinnedExtent + padStart - o, crossStart));
+      continue;
+    }
+    if (fixed) b->layout(itemConstraints(ax, _p.grid ? cellCross : cross, *fixed));
+    const double mainPos = n < positions.size() ? positions[n] : 0;
+    ++n;
+    const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
+    place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
+  }
+  if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
+  if (moved) markNeedsPaint();
+}
+
+void RenderLazy::measureItem(int i, double cross) {
+  _owner->ensureAlso(i, i);
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    if (idx[k] != i) continue;
+    if (RenderBox* b = _owner->boxAt(k)) {
+      b->layout(itemConstraints(_p.axis, cross, std::nullopt));
+      _extents[std::size_t(i)] = mainOf(_p.axis, b->size());
+    }
+    return;
+  }
+}
+
+void RenderLazy::paint(PaintContext& cx, Offset offset) {
+  notePainted(_p.scrollbar, _p.axis);
+  paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
+    const Rect visible = Rect::fromOffsetSize(offset, size());
+    for (RenderBox* c : children()) {
+      if (c != _pinnedBox) cx.paintChildIn(*c, offset + c->parentData.offset, visible);
+    }
+    if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
+  });
+}
+
+bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
+  auto test = [&](RenderBox* c) {
+    Offset local{position.x - c->parentData.offset.x, position.y - c->parentData.offset.y};
+    return c->hitTest(result, local);
+  };
+  if (_pinnedBox && test(_pinnedBox)) return true;
+  for (auto it = children().rbegin(); it != children().rend(); ++it) {
+    if (*it != _pinnedBox && test(*it)) return true;
+  }
+  return false;
+}
+
+// ---- the scrollable around a viewport
+
+}  // namespace
+
+Ref lazyViewport(LazyProps p, ItemBuilder builder, Ref header, Ref pinned, Ref placeholder) {
+  return make<LazyView>(p, std::move(builder), std::move(header), std::move(pinned), std::move(placeholder));
+}
+
+}  // namespace ui::detail
