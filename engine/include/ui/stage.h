@@ -84,6 +84,7 @@ struct FrameStats {
   // straight into the window's surface (one copy of it fewer).
   bool planeDeferred = false;
   int layersCleared = 0;  // repaint-boundary layers cleared before their content was painted
+  int outlinesReused = 0;  // curved fills and borders laid down from kept masks, not rasterised again
 };
 
 class Stage {
