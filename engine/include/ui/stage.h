@@ -85,6 +85,7 @@ struct FrameStats {
   bool planeDeferred = false;
   int layersCleared = 0;  // repaint-boundary layers cleared before their content was painted
   int outlinesReused = 0;  // curved fills and borders laid down from kept masks, not rasterised again
+  int fillsTrimmed = 0;    // opaque fills painted only around the opaque children over them
 };
 
 class Stage {

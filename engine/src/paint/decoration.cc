@@ -9,6 +9,7 @@
 #include "gradient_cache.h"
 #include "kept_surfaces.h"
 #include "outline_cache.h"
+#include "trimmed_fill.h"
 #include "ui/canvas.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -370,7 +371,9 @@ struct RenderDecorated final : RenderBox {
   void paint(PaintContext& cx, Offset offset) override {
     const Rect rect = Rect::fromOffsetSize(offset, size());
     const int reused = detail::keptOutlinesReused();
-    paintDecoration(cx.cr(), rect, _p.d, cx.devicePixelRatio());
+    const bool plain = _p.d.color.alpha() == 255 && _p.d == Decoration{.color = _p.d.color};
+    if (!plain || !detail::fillAroundCovers(cx.cr(), rect, _p.d.color, *this))
+      paintDecoration(cx.cr(), rect, _p.d, cx.devicePixelRatio());
     if (stage()) stage()->stats().outlinesReused += detail::keptOutlinesReused() - reused;
     RenderBox::paint(cx, offset);
   }
@@ -448,6 +451,35 @@ struct RenderClip final : RenderBox {
     cairo_restore(cr);
   }
   bool clipsChildren() const override { return true; }
+  // Its children's pixels go through as they are, but for what the clip cuts away.
+  bool passesChildrenThrough() const override { return true; }
+  Rect clipInterior() const override {
+    const Rect all = Rect::fromOffsetSize({}, size());
+    switch (_p.kind) {
+      case ClipKind::rect:
+        return all;
+      case ClipKind::rrect: {
+        const Radius& r = _p.radius;
+        double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+        // Even corners never reach past the middle of a side (see roundedRectPath).
+        if (r.topLeft == r.topRight && r.topLeft == r.bottomRight && r.topLeft == r.bottomLeft)
+          corner = std::min({corner, size().width / 2, size().height / 2});
+        // The wider of the two bands between the corners.
+        const Rect across = Rect::fromLTRB(0, corner, size().width, size().height - corner);
+        const Rect down = Rect::fromLTRB(corner, 0, size().width - corner, size().height);
+        if (across.isEmpty()) return down.isEmpty() ? Rect{} : down;
+        if (down.isEmpty()) return across;
+        return across.width * across.height >= down.width * down.height ? across : down;
+      }
+      case ClipKind::oval: {
+        const Size inner{size().width / std::numbers::sqrt2, size().height / std::numbers::sqrt2};
+        return Rect::fromOffsetSize(all.center() - Offset{inner.width / 2, inner.height / 2}, inner);
+      }
+      case ClipKind::path:
+        return {};
+    }
+    return {};
+  }
   Props _p;
 };
 
