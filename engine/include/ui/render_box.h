@@ -158,6 +158,9 @@ class RenderBox {
   // applyPaintTransform, clipped at most to paintBounds() when clipsChildren(), with no opacity or
   // group of this box's own; what the box paints itself goes under or over them.
   virtual bool passesChildrenThrough() const { return paintsOnlyChildren(); }
+  // For a box that clipsChildren(): the part of paintBounds() (local) its clip lets through whole;
+  // smaller than it where the clip is curved.
+  virtual Rect clipInterior() const { return paintBounds(); }
   // For a repaint boundary: true when, inside its own layer, it paints nothing but its children
   // as passesChildrenThrough says (an opacity of its own goes on where the layer is laid down).
   virtual bool layerHoldsOnlyChildren() const { return passesChildrenThrough(); }

@@ -87,6 +87,8 @@ struct FrameStats {
   // A cached layer that covers the video plane was laid with its opacity under the picture's
   // composite instead of into the stage's pixels (a fade over the video).
   bool layerOverPlane = false;
+  int outlinesReused = 0;  // curved fills and borders laid down from kept masks, not rasterised again
+  int fillsTrimmed = 0;    // opaque fills painted only around the opaque children over them
 };
 
 class Stage {

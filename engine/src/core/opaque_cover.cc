@@ -13,20 +13,29 @@ namespace {
 // Boxes looked at before giving up: a long list would cost more than the clear it saves.
 constexpr int kMaxVisits = 4096;
 
+// The whole device pixels inside r (logical pixels).
+std::optional<cairo_rectangle_int_t> wholePixelsIn(const Rect& r, double dpr) {
+  const int l = int(std::ceil(r.x * dpr - 1e-6)), t = int(std::ceil(r.y * dpr - 1e-6));
+  const int rr = int(std::floor(r.right() * dpr + 1e-6)), b = int(std::floor(r.bottom() * dpr + 1e-6));
+  if (rr <= l || b <= t) return std::nullopt;
+  return cairo_rectangle_int_t{l, t, rr - l, b - t};
+}
+
 struct Search {
   double dpr;
   std::vector<cairo_rectangle_int_t> covers;
   int visits = 0;
+  int maxVisits = kMaxVisits;
+  std::vector<Rect> logical;  // the covers unsnapped, when asked for
 
-  // The whole device pixels inside r (logical pixels of the stage).
   void addCover(const Rect& r) {
-    const int l = int(std::ceil(r.x * dpr - 1e-6)), t = int(std::ceil(r.y * dpr - 1e-6));
-    const int rr = int(std::floor(r.right() * dpr + 1e-6)), b = int(std::floor(r.bottom() * dpr + 1e-6));
-    if (rr > l && b > t) covers.push_back({l, t, rr - l, b - t});
+    if (r.isEmpty()) return;
+    if (const auto whole = wholePixelsIn(r, dpr)) covers.push_back(*whole);
+    logical.push_back(r);
   }
 
   void visit(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
-    if (++visits > kMaxVisits || box.failed()) return;
+    if (++visits > maxVisits || box.failed()) return;
     if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
       const Rect placed = own.translate(at);
       addCover(clip ? placed.intersect(*clip) : placed);
@@ -38,7 +47,7 @@ struct Search {
   void visitChildren(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
     std::optional<Rect> inner = clip;
     if (box.clipsChildren()) {
-      const Rect bounds = box.paintBounds().translate(at);
+      const Rect bounds = box.clipInterior().translate(at);
       inner = clip ? clip->intersect(bounds) : bounds;
     }
     for (const RenderBox* c : box.children()) {
@@ -85,6 +94,14 @@ bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePix
                                     std::max(1, int(std::ceil(bounds.width * devicePixelRatio))),
                                     std::max(1, int(std::ceil(bounds.height * devicePixelRatio)))};
   return search.contains(layer);
+}
+
+std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits) {
+  Search search{1, {}};
+  search.maxVisits = maxVisits;
+  if (box.failed()) return {};
+  search.visitChildren(box, {}, std::nullopt);
+  return std::move(search.logical);
 }
 
 }  // namespace ui::detail

@@ -4,6 +4,8 @@
 // painted over anyway.
 #include <cairo.h>
 
+#include <vector>
+
 #include "ui/geometry.h"
 
 namespace ui {
@@ -21,5 +23,9 @@ bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double
 // local logical pixels, as the layer is laid out) opaquely, so the layer need not be cleared
 // before it is painted again.
 bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio);
+
+// Rectangles (box's local logical pixels) that box's children fill opaquely whenever they paint,
+// found within maxVisits boxes: what the box paints under them is painted over.
+std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits);
 
 }  // namespace ui::detail

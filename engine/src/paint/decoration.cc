@@ -8,6 +8,8 @@
 
 #include "gradient_cache.h"
 #include "kept_surfaces.h"
+#include "outline_cache.h"
+#include "trimmed_fill.h"
 #include "ui/canvas.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -214,13 +216,86 @@ cairo_pattern_t* Gradient::pattern(const Rect& rect) const {
   return p;
 }
 
-void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double dpr) {
-  Radius radius = d.shape == Shape::circle ? Radius(rect.size().shortestSide() / 2) : d.radius;
-  Rect shapeRect = rect;
+namespace {
+
+Radius shapeRadius(const Rect& rect, const Decoration& d) {
+  return d.shape == Shape::circle ? Radius(rect.size().shortestSide() / 2) : d.radius;
+}
+
+Rect shapeRectOf(const Rect& rect, const Decoration& d) {
+  if (d.shape != Shape::circle) return rect;
+  const double s = rect.size().shortestSide();
+  return Rect::fromOffsetSize(rect.center() - Offset{s / 2, s / 2}, {s, s});
+}
+
+void fillShape(cairo_t* cr, const Rect& rect, const Decoration& d) {
+  shapePath(cr, rect, d);
+  cairo_fill(cr);
+}
+
+// Stroked inside the outline so the border never grows the box.
+void strokeUniformBorder(cairo_t* cr, const Rect& rect, const Decoration& d) {
+  const double w = d.border.top.width;
   if (d.shape == Shape::circle) {
-    double s = rect.size().shortestSide();
-    shapeRect = Rect::fromOffsetSize(rect.center() - Offset{s / 2, s / 2}, {s, s});
+    Offset c = rect.center();
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, std::max(0.0, shapeRectOf(rect, d).width / 2 - w / 2), 0, 2 * std::numbers::pi);
+  } else {
+    roundedRectPath(cr, rect.inflate(-w / 2), shapeRadius(rect, d).inflate(-w / 2));
   }
+  cairo_set_line_width(cr, w);
+  cairo_stroke(cr);
+}
+
+// Per-side widths and colours: fill each side's band between the outer and inner outline.
+void paintSidedBorder(cairo_t* cr, const Rect& rect, const Decoration& d) {
+  const Border& b = d.border;
+  const Radius radius = shapeRadius(rect, d);
+  Insets wd = b.widths();
+  Rect inner = wd.deflate(rect);
+  Radius innerR(std::max(0.0, radius.topLeft - std::max(wd.left, wd.top)),
+                std::max(0.0, radius.topRight - std::max(wd.right, wd.top)),
+                std::max(0.0, radius.bottomRight - std::max(wd.right, wd.bottom)),
+                std::max(0.0, radius.bottomLeft - std::max(wd.left, wd.bottom)));
+  const Offset c = rect.center();
+  auto side = [&](const BorderSide& s, std::initializer_list<Offset> wedge) {
+    if (s.width <= 0 || s.color.isTransparent()) return;
+    cairo_save(cr);
+    auto it = wedge.begin();
+    cairo_move_to(cr, it->x, it->y);
+    for (++it; it != wedge.end(); ++it) cairo_line_to(cr, it->x, it->y);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    roundedRectPath(cr, rect, radius);
+    roundedRectPath(cr, inner, innerR);
+    setSourceColor(cr, s.color);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  };
+  const double l = rect.left(), t = rect.top(), r = rect.right(), bo = rect.bottom();
+  side(b.top, {{l, t}, {r, t}, c});
+  side(b.right, {{r, t}, {r, bo}, c});
+  side(b.bottom, {{r, bo}, {l, bo}, c});
+  side(b.left, {{l, bo}, {l, t}, c});
+}
+
+// A plain fill and a uniform border of a small curved shape go through kept masks.
+bool paintOutlineKept(cairo_t* cr, const Rect& rect, const Decoration& d) {
+  if (!d.gradient.isNone() || d.image || !d.border.isUniform()) return false;
+  const bool border = !d.border.isNone() && d.border.top.width > 0;
+  return detail::paintKeptOutline(cr, rect, d,
+                                  {.fill = d.color,
+                                   .border = border ? d.border.top.color : Color::transparent,
+                                   .drawFill = [&d](cairo_t* c, const Rect& r) { fillShape(c, r, d); },
+                                   .drawBorder = [&d](cairo_t* c, const Rect& r) { strokeUniformBorder(c, r, d); }});
+}
+
+}  // namespace
+
+void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double dpr) {
+  const Radius radius = shapeRadius(rect, d);
+  const Rect shapeRect = shapeRectOf(rect, d);
   // An opaque fill hides the shadow inside its shape, away from the rounded corners and the edge.
   Rect covered;
   if (!d.shadows.empty() && d.color.opacity() >= 1) {
@@ -234,10 +309,10 @@ void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double 
     covered = covered.inflate(-1);  // the fill's antialiased edge lets a little through
   }
   for (const BoxShadow& s : d.shadows) paintBoxShadow(cr, shapeRect, radius, s, dpr, covered);
+  if (paintOutlineKept(cr, rect, d)) return;
   if (!d.color.isTransparent()) {
     setSourceColor(cr, d.color);
-    shapePath(cr, rect, d);
-    cairo_fill(cr);
+    fillShape(cr, rect, d);
   }
   if (!d.gradient.isNone()) {
     shapePath(cr, rect, d);
@@ -255,51 +330,12 @@ void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double 
     d.image->paint(cr, rect);
     cairo_restore(cr);
   }
-  if (!d.border.isNone()) {
-    const Border& b = d.border;
-    if (b.isUniform()) {
-      // Stroke inside the outline so the border never grows the box.
-      const double w = b.top.width;
-      setSourceColor(cr, b.top.color);
-      if (d.shape == Shape::circle) {
-        Offset c = rect.center();
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, c.x, c.y, std::max(0.0, shapeRect.width / 2 - w / 2), 0, 2 * std::numbers::pi);
-      } else {
-        roundedRectPath(cr, rect.inflate(-w / 2), radius.inflate(-w / 2));
-      }
-      cairo_set_line_width(cr, w);
-      cairo_stroke(cr);
-    } else {
-      // Per-side widths and colours: fill each side's band between the outer and inner outline.
-      Insets wd = b.widths();
-      Rect inner = wd.deflate(rect);
-      Radius innerR(std::max(0.0, radius.topLeft - std::max(wd.left, wd.top)),
-                    std::max(0.0, radius.topRight - std::max(wd.right, wd.top)),
-                    std::max(0.0, radius.bottomRight - std::max(wd.right, wd.bottom)),
-                    std::max(0.0, radius.bottomLeft - std::max(wd.left, wd.bottom)));
-      const Offset c = rect.center();
-      auto side = [&](const BorderSide& s, std::initializer_list<Offset> wedge) {
-        if (s.width <= 0 || s.color.isTransparent()) return;
-        cairo_save(cr);
-        auto it = wedge.begin();
-        cairo_move_to(cr, it->x, it->y);
-        for (++it; it != wedge.end(); ++it) cairo_line_to(cr, it->x, it->y);
-        cairo_close_path(cr);
-        cairo_clip(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        roundedRectPath(cr, rect, radius);
-        roundedRectPath(cr, inner, innerR);
-        setSourceColor(cr, s.color);
-        cairo_fill(cr);
-        cairo_restore(cr);
-      };
-      const double l = rect.left(), t = rect.top(), r = rect.right(), bo = rect.bottom();
-      side(b.top, {{l, t}, {r, t}, c});
-      side(b.right, {{r, t}, {r, bo}, c});
-      side(b.bottom, {{r, bo}, {l, bo}, c});
-      side(b.left, {{l, bo}, {l, t}, c});
-    }
+  if (d.border.isNone()) return;
+  if (d.border.isUniform()) {
+    setSourceColor(cr, d.border.top.color);
+    strokeUniformBorder(cr, rect, d);
+  } else {
+    paintSidedBorder(cr, rect, d);
   }
 }
 
@@ -333,7 +369,12 @@ struct RenderDecorated final : RenderBox {
     return r;
   }
   void paint(PaintContext& cx, Offset offset) override {
-    paintDecoration(cx.cr(), Rect::fromOffsetSize(offset, size()), _p.d, cx.devicePixelRatio());
+    const Rect rect = Rect::fromOffsetSize(offset, size());
+    const int reused = detail::keptOutlinesReused();
+    const bool plain = _p.d.color.alpha() == 255 && _p.d == Decoration{.color = _p.d.color};
+    if (!plain || !detail::fillAroundCovers(cx.cr(), rect, _p.d.color, *this))
+      paintDecoration(cx.cr(), rect, _p.d, cx.devicePixelRatio());
+    if (stage()) stage()->stats().outlinesReused += detail::keptOutlinesReused() - reused;
     RenderBox::paint(cx, offset);
   }
   bool hitTestSelf(Offset p) override { return !_p.d.color.isTransparent() || !_p.d.gradient.isNone() || _p.d.image; }
@@ -410,6 +451,35 @@ struct RenderClip final : RenderBox {
     cairo_restore(cr);
   }
   bool clipsChildren() const override { return true; }
+  // Its children's pixels go through as they are, but for what the clip cuts away.
+  bool passesChildrenThrough() const override { return true; }
+  Rect clipInterior() const override {
+    const Rect all = Rect::fromOffsetSize({}, size());
+    switch (_p.kind) {
+      case ClipKind::rect:
+        return all;
+      case ClipKind::rrect: {
+        const Radius& r = _p.radius;
+        double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+        // Even corners never reach past the middle of a side (see roundedRectPath).
+        if (r.topLeft == r.topRight && r.topLeft == r.bottomRight && r.topLeft == r.bottomLeft)
+          corner = std::min({corner, size().width / 2, size().height / 2});
+        // The wider of the two bands between the corners.
+        const Rect across = Rect::fromLTRB(0, corner, size().width, size().height - corner);
+        const Rect down = Rect::fromLTRB(corner, 0, size().width - corner, size().height);
+        if (across.isEmpty()) return down.isEmpty() ? Rect{} : down;
+        if (down.isEmpty()) return across;
+        return across.width * across.height >= down.width * down.height ? across : down;
+      }
+      case ClipKind::oval: {
+        const Size inner{size().width / std::numbers::sqrt2, size().height / std::numbers::sqrt2};
+        return Rect::fromOffsetSize(all.center() - Offset{inner.width / 2, inner.height / 2}, inner);
+      }
+      case ClipKind::path:
+        return {};
+    }
+    return {};
+  }
   Props _p;
 };
 

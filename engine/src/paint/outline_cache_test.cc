@@ -1,0 +1,100 @@
+// Curved fills and borders laid down from kept masks look as the ones rasterised afresh, and a
+// mask is rasterised once for every box of its size and place within a pixel.
+#include "outline_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/pixel_diff.h"
+#include "ui/stage.h"
+#include "ui/ui.h"
+
+namespace ui::detail {
+namespace {
+
+using ui::testing::canvasOf;
+using ui::testing::largestDifference;
+using ui::testing::Surface;
+
+struct Outline {
+  const char* name;
+  Decoration d;
+  double scale;
+  Rect rect;
+  bool clipRounded;  // inside a rounded clip, as a card's chips are
+  bool opaque;
+  bool kept;
+};
+
+struct KeptOff {
+  KeptOff() { keepOutlines(false); }
+  ~KeptOff() { keepOutlines(true); }
+};
+
+TEST(KeptOutline, LooksAsTheOutlineRasterisedAfresh) {
+  const Color card(0xFFE8EAF0), line(0xB3FF8040), tint(0x8014B8A6);
+  const Decoration pill{.color = card, .radius = 999, .border = Border::all(line, 1)};
+  const Decoration round{.color = tint, .shape = Shape::circle, .border = Border::all(Color(0x662DD4BF), 1)};
+  const Outline cases[] = {
+      {"a pill between device pixels", pill, 1, {10.3, 20.55, 34, 28}, false, true, true},
+      {"a pill at 1.25", pill, 1.25, {7.7, 3.1, 34.4, 28}, false, false, true},
+      {"a round button at twice the size", round, 2, {5.5, 6.25, 40, 40}, false, true, true},
+      {"a rounded fill without a border", {.color = card, .radius = 6}, 1, {0.5, 0.5, 60, 22}, false, false, true},
+      {"a border alone", {.radius = 14, .border = Border::all(line, 1.5)}, 1, {3, 4.5, 80, 60}, false, true, true},
+      {"inside a rounded clip", pill, 1, {12.25, 40.5, 34, 28}, true, true, true},
+      {"a square box", {.color = card, .border = Border::all(line, 1)}, 1, {3.5, 4, 34, 28}, false, true, false},
+      {"too large to keep", pill, 1, {0, 0, 300, 90}, false, true, false},
+      {"sides of their own",
+       {.color = card, .radius = 8, .border = {.bottom = {line, 2}}},
+       1,
+       {3, 4, 60, 30},
+       false,
+       true,
+       false},
+  };
+  for (const Outline& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptOutlines();
+    const int before = keptOutlinesRendered();
+    Surface kept = canvasOf(720, 240, c.opaque), fresh = canvasOf(720, 240, c.opaque);
+    // Then whole device pixels along (from the same masks), then a fraction of one (new masks).
+    const Offset moves[] = {{0, 0}, {100 / c.scale, 50 / c.scale}, {200.5 / c.scale, 20.25 / c.scale}};
+    for (const Offset& move : moves) {
+      for (cairo_surface_t* s : {kept.get(), fresh.get()}) {
+        std::optional<KeptOff> off;
+        if (s == fresh.get()) off.emplace();
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, c.scale, c.scale);
+        if (c.clipRounded) {
+          roundedRectPath(cr, c.rect.inflate(-3), Radius(10));
+          cairo_clip(cr);
+        }
+        paintDecoration(cr, c.rect.translate(move), c.d, c.scale);
+        cairo_destroy(cr);
+      }
+    }
+    // The coverage is the same; where it is partial, cairo's own blend of an opaque colour rounds
+    // half a level lower than the mask's (pixman's), so an edge pixel may differ by one.
+    EXPECT_LE(largestDifference(kept.get(), fresh.get()), 1);
+    const int masks = (c.d.color.isTransparent() ? 0 : 1) + (c.d.border.isNone() ? 0 : 1);
+    EXPECT_EQ(keptOutlinesRendered() - before, c.kept ? 2 * masks : 0);
+  }
+}
+
+TEST(KeptOutline, ARowOfChipsRasterisesOneAndReusesIt) {
+  clearKeptOutlines();
+  const int before = keptOutlinesRendered();
+  Stage stage;
+  stage.setWindow({600, 80});
+  Refs chips;
+  for (int i = 0; i < 8; ++i) {
+    chips.push_back(Box(
+        {.width = 40, .height = 24, .margin = {.right = 6}, .decoration = {.color = Color(0xFF1C1F26), .radius = 12}}));
+  }
+  stage.setRoot(Align({.alignment = Alignment::topLeft}, Row(std::move(chips))));
+  stage.frame(0);
+  EXPECT_EQ(stage.lastFrame().outlinesReused, 7);
+  EXPECT_EQ(keptOutlinesRendered() - before, 1);
+}
+
+}  // namespace
+}  // namespace ui::detail
