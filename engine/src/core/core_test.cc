@@ -634,24 +634,28 @@ bool allClear(cairo_surface_t* s) {
 
 TEST(LayerPool, ASizeAskedForAgainHasOneReadyAheadAndGivenLayersAreTakenAgain) {
   ui::detail::LayerPool pool;
-  cairo_surface_t* a = pool.take(300, 200);
+  bool clear = false;
+  cairo_surface_t* a = pool.take(300, 200, &clear);
+  EXPECT_TRUE(clear && allClear(a)) << "one made fresh is clear";
   pool.waitForSpare();
   EXPECT_EQ(pool.freeCount(), 0u) << "a size seen once gets nothing ahead";
 
   cairo_surface_t* b = pool.take(300, 200);
   pool.waitForSpare();
   ASSERT_EQ(pool.freeCount(), 1u);
-  cairo_surface_t* c = pool.take(300, 200);
+  cairo_surface_t* c = pool.take(300, 200, &clear);
   EXPECT_NE(c, a);
   EXPECT_NE(c, b);
-  EXPECT_TRUE(allClear(c));
+  EXPECT_TRUE(clear && allClear(c)) << "one made ahead is clear";
   EXPECT_EQ(cairo_image_surface_get_width(c), 300);
   pool.waitForSpare();
   EXPECT_EQ(pool.freeCount(), 1u) << "the one taken is made again";
 
-  // Given back, a layer is the next one of its size taken; one still held elsewhere is not kept.
+  // Given back, a layer is the next one of its size taken, with what was left in it; one still
+  // held elsewhere is not kept.
   pool.give(a);
-  EXPECT_EQ(pool.take(300, 200), a);
+  EXPECT_EQ(pool.take(300, 200, &clear), a);
+  EXPECT_FALSE(clear);
   cairo_surface_reference(b);
   const std::size_t before = pool.freeCount();
   pool.give(b);
@@ -659,6 +663,28 @@ TEST(LayerPool, ASizeAskedForAgainHasOneReadyAheadAndGivenLayersAreTakenAgain) {
   cairo_surface_destroy(b);
   pool.give(a);
   pool.give(c);
+}
+
+// A layer made fresh is painted without being cleared first; one taken again from the pool is
+// cleared of what another box left in it.
+TEST(LayerPool, OnlyALayerTakenAgainIsClearedBeforeItIsPainted) {
+  // A size no other test paints, so the pool of this process holds none of it yet.
+  auto layer = [](ui::Color c) {
+    return ui::Align({.alignment = ui::Alignment::topLeft},
+                     ui::RepaintBoundary(ui::Box({.width = 37, .height = 29, .decoration = {.color = c}})));
+  };
+  const ui::Color kHalf(0x802060C0);
+  ui::Tester t({.size = {120, 80}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(layer(ui::Color(0xFFCC3333)));
+  EXPECT_EQ(t.stage().lastFrame().layersCleared, 0);
+  t.mount(ui::Nothing());
+  t.mount(layer(kHalf));
+  EXPECT_EQ(t.stage().lastFrame().layersCleared, 1);
+  ui::Tester fresh({.size = {120, 80}});
+  fresh.stage().setBackground(ui::Color::white);
+  fresh.mount(layer(kHalf));
+  EXPECT_EQ(t.pixel(15, 15), fresh.pixel(15, 15)) << "nothing of the layer's last owner shows";
 }
 
 TEST(LayerPool, APoolGoneWhileALayerIsMadeAheadLosesNothing) {

@@ -22,13 +22,16 @@ bool hasSize(cairo_surface_t* s, int w, int h) {
   return cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h;
 }
 
+// Marks a surface made ahead whose pixels are still all clear.
+cairo_user_data_key_t kClear;
+
 }  // namespace
 
 struct LayerPool::Spares {
   std::mutex mutex;
   std::condition_variable done;
-  bool busy = false;      // a worker is making one
-  bool closed = false;    // the pool is gone: the worker frees what it made
+  bool busy = false;    // a worker is making one
+  bool closed = false;  // the pool is gone: the worker frees what it made
   std::vector<cairo_surface_t*> ready;
 };
 
@@ -47,7 +50,7 @@ LayerPool::~LayerPool() {
   _spares->ready.clear();
 }
 
-cairo_surface_t* LayerPool::take(int w, int h) {
+cairo_surface_t* LayerPool::take(int w, int h, bool* clear) {
   adoptSpares();
   const std::pair size{w, h};
   const bool seen = std::find(_seen.begin(), _seen.end(), size) != _seen.end();
@@ -61,8 +64,11 @@ cairo_surface_t* LayerPool::take(int w, int h) {
     s = *it;
     _bytes -= bytesOf(s);
     _free.erase(it);
+    if (clear) *clear = cairo_surface_get_user_data(s, &kClear) != nullptr;
+    cairo_surface_set_user_data(s, &kClear, nullptr, nullptr);
   } else {
-    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // zeroed by cairo
+    if (clear) *clear = true;
   }
   if (seen && std::none_of(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return hasSize(f, w, h); })) {
     prepareSpare(w, h);
@@ -124,6 +130,7 @@ void LayerPool::prepareSpare(int w, int h) {
           cairo_surface_flush(s);
           std::memset(cairo_image_surface_get_data(s), 0, bytesOf(s));
           cairo_surface_mark_dirty(s);
+          cairo_surface_set_user_data(s, &kClear, s, nullptr);
         }
         std::lock_guard lock(job->spares->mutex);
         job->spares->busy = false;

@@ -20,8 +20,10 @@ class LayerPool {
   LayerPool(const LayerPool&) = delete;
   LayerPool& operator=(const LayerPool&) = delete;
 
-  // A cleared ARGB32 surface of w×h device pixels, owned by the caller until given back.
-  cairo_surface_t* take(int w, int h);
+  // An ARGB32 surface of w×h device pixels, owned by the caller until given back. One made fresh
+  // or ahead is clear (*clear set true): it needs no clearing before it is painted; one given back
+  // before holds what was left in it.
+  cairo_surface_t* take(int w, int h, bool* clear = nullptr);
   void give(cairo_surface_t* s);
 
   // For tests: waits for the layer being made ready, if any.

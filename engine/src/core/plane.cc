@@ -275,24 +275,30 @@ void Plane::blend(const Tile& tile, const std::uint32_t* over, const std::uint32
   }
 }
 
+// Neighbouring tiles of one kind (and one colour) are laid as one span: a row of a shade is one
+// long pass rather than a call per tile.
 void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const {
   const std::uint32_t* over = rowOf(_overlay, row);
+  const Tile* tiles = _tiles.data() + std::size_t(row) * std::size_t(_tilesPerRow);
   std::uint32_t faded[kTile];
-  for (int t = x0 / kTile; t * kTile < x1; ++t) {
-    const int a = std::max(x0, t * kTile), n = std::min(x1, (t + 1) * kTile) - a;
-    Tile tile = _tiles[std::size_t(row) * std::size_t(_tilesPerRow) + std::size_t(t)];
+  for (int t = x0 / kTile; t * kTile < x1;) {
+    Tile tile = tiles[t];
+    // A faded tile of many colours is faded into a row of its own, one tile at a time.
+    const bool fadedPixels = _alpha != 255 && (tile.kind == Kind::opaque || tile.kind == Kind::mixed);
+    int end = t + 1;
+    while (!fadedPixels && end * kTile < x1 && tiles[end].kind == tile.kind &&
+           (tile.kind != Kind::uniform || tiles[end].value == tile.value))
+      ++end;
+    const int a = std::max(x0, t * kTile), n = std::min(x1, end * kTile) - a;
     const std::uint32_t* o = over + a;
-    if (_alpha != 255 && tile.kind != Kind::clear) {
-      // A faded tile: one colour stays one colour; any other is faded into a row of its own.
-      if (tile.kind == Kind::uniform) {
-        tile.value = scaled4(tile.value, _alpha);
-      } else {
-        scaleRow(o, _alpha, faded, n);
-        o = faded;
-        tile.kind = Kind::mixed;
-      }
+    if (_alpha != 255 && tile.kind == Kind::uniform) tile.value = scaled4(tile.value, _alpha);
+    if (fadedPixels) {
+      scaleRow(o, _alpha, faded, n);
+      o = faded;
+      tile.kind = Kind::mixed;
     }
     blend(tile, o, picture + a, out + a, n);
+    t = end;
   }
 }
 

@@ -374,11 +374,12 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
       detail::LayerPool::instance().give(box._layer);
       box._layer = nullptr;
     }
-    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h);
+    bool clear = false;  // a layer made fresh (a fade's first frame) is not cleared again
+    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h, &clear);
     box._layerRect = bounds;
     cairo_t* lcr = cairo_create(box._layer);
     // A layer its content fills opaquely is painted over whole (a page under its fade).
-    if (!detail::coversLayer(box, bounds, _dpr)) {
+    if (!clear && !detail::coversLayer(box, bounds, _dpr)) {
       cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
       cairo_paint(lcr);
       cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);

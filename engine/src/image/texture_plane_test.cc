@@ -142,6 +142,24 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
        true,
        2,
        0b00010},
+      {"boxes of different colours side by side along each row, fading",
+       {320, 200},
+       1,
+       [&](int step, Ref p) {
+         // Spans of one colour meet at the plane's tile edges (every 64 pixels) and between them.
+         auto box = [](double left, double width, std::uint32_t argb) {
+           return Positioned({.left = left, .top = 20, .width = width, .height = 120}, ColoredBox(Color(argb)));
+         };
+         return Stack(
+             {.fit = StackFit::expand},
+             {p, fading(step, Stack({.fit = StackFit::expand},
+                                    {box(0, 64, 0x80FF4040), box(64, 128, 0x804040FF), box(192, 40, 0xFF40C040),
+                                     box(232, 24, 0x60FFFFFF), Positioned({.left = 70, .top = 60}, label("Mix"))}))});
+       },
+       0b1110,
+       true,
+       2,
+       0b1111},
       {"a translucent box moving over it",
        {320, 200},
        1,

@@ -284,11 +284,12 @@ TEST(Paint, ALayerItsContentCoversIsPaintedOverWithoutAClear) {
        ui::Box({.width = 40, .height = 40, .decoration = {.color = kRed}}),
        ui::Box({.width = 40, .height = 40, .decoration = {.color = kBlue, .radius = 12}}), 1},
       {"translucent fill", ui::RepaintBoundary, fill(kRed), fill(kHalf), 1},
+      // The shadow grows the layer: one made anew at its new size is clear already.
       {"a shadow reaches past the fill", ui::RepaintBoundary, fill(kRed),
        ui::Box({.width = 40,
                 .height = 40,
                 .decoration = {.color = kBlue, .shadows = {{.color = kHalf, .offset = {4, 4}, .blur = 4}}}}),
-       1},
+       0},
       {"a fill between device pixels", [](ui::Ref c) { return ui::RepaintBoundary(ui::Padding({.left = 0.2}, c)); },
        fill(kRed), fill(kBlue), 1},
       {"a layer between device pixels", [](ui::Ref c) { return ui::Padding({.left = 0.2}, ui::RepaintBoundary(c)); },
