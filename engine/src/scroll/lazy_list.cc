@@ -18,6 +18,25 @@ namespace ui::detail {
 
 namespace {
 
+// The measured items' extents (NaN: not yet) summed and counted, and their mean, which stands in
+// for the items not measured yet.
+struct MeasuredExtents {
+  double known = 0;
+  long count = 0;
+  double estimate = 48;
+};
+MeasuredExtents measuredExtents(const std::vector<double>& extents) {
+  MeasuredExtents m;
+  for (double e : extents) {
+    if (!std::isnan(e)) {
+      m.known += e;
+      ++m.count;
+    }
+  }
+  if (m.count) m.estimate = m.known / double(m.count);
+  return m;
+}
+
 class LazyElement;
 
 class LazyView final : public View {
@@ -344,15 +363,7 @@ void RenderLazy::performLayout() {
     // the range once the newly built items are measured.
     if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
     for (int pass = 0; pass < 2; ++pass) {
-      double known = 0;
-      long nKnown = 0;
-      for (double e : _extents) {
-        if (!std::isnan(e)) {
-          known += e;
-          ++nKnown;
-        }
-      }
-      const double estimate = nKnown ? known / double(nKnown) : 48;
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
       auto extentOf = [&](long k) {
         return std::isnan(_extents[std::size_t(k)]) ? estimate : _extents[std::size_t(k)];
       };
@@ -394,15 +405,7 @@ void RenderLazy::performLayout() {
       }
     }
     {
-      double known = 0;
-      long nKnown = 0;
-      for (double e : _extents) {
-        if (!std::isnan(e)) {
-          known += e;
-          ++nKnown;
-        }
-      }
-      const double estimate = nKnown ? known / double(nKnown) : 48;
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
       total = start + known + estimate * double(count - nKnown) +
               std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
     }
