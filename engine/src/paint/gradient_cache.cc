@@ -10,21 +10,25 @@ namespace {
 
 // Small gradients (chips, progress tracks) cost less to compute than to look up and keep.
 constexpr long kMinPixels = 128 * 128;
-constexpr int kMaxSide = 8192;
-constexpr std::size_t kMaxBytes = 24u << 20;
+constexpr int kMaxRows = 8192;
+constexpr std::size_t kMaxColumns = 64;
 
+// A gradient down the box has one colour per device row: one column of it, repeated across,
+// is all of it, whatever the box's width or where its rows start across.
 struct GradientKey {
   Gradient gradient;
-  int w, h;
-  double sx, sy;
+  int rows;
+  double phase;  // where the box starts inside its first device row
+  double height, sy;
   bool operator==(const GradientKey&) const = default;
 };
 
-cairo_surface_t* drawGradient(const GradientKey& k) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.w, k.h);
+cairo_surface_t* drawColumn(const GradientKey& k) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, k.rows);
   cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, k.sx, k.sy);
-  cairo_pattern_t* p = k.gradient.pattern({0, 0, k.w / k.sx, k.h / k.sy});
+  cairo_translate(cr, 0, k.phase);
+  cairo_scale(cr, 1, k.sy);
+  cairo_pattern_t* p = k.gradient.pattern({0, 0, 1, k.height / k.sy});
   cairo_set_source(cr, p);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
@@ -34,7 +38,7 @@ cairo_surface_t* drawGradient(const GradientKey& k) {
 }
 
 struct GradientCache {
-  KeptSurfaces<GradientKey> kept{{.maxBytes = kMaxBytes}};
+  KeptSurfaces<GradientKey> kept{{.maxCount = kMaxColumns}};
   int rendered = 0;
 };
 
@@ -42,8 +46,6 @@ GradientCache& cache() {
   static GradientCache c;
   return c;
 }
-
-bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
 }  // namespace
 
@@ -57,18 +59,19 @@ bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rec
   double x = rect.x, y = rect.y;
   cairo_user_to_device(cr, &x, &y);
   const double w = rect.width * m.xx, h = rect.height * m.yy;
-  if (!whole(x) || !whole(y) || !whole(w) || !whole(h)) return false;
-  const int wi = int(std::lround(w)), hi = int(std::lround(h));
-  if (long(wi) * hi < kMinPixels || wi > kMaxSide || hi > kMaxSide) return false;
-  const GradientKey key{gradient, wi, hi, m.xx, m.yy};
-  cairo_surface_t* pixels = cache().kept.get(key, [&] {
+  if (w * h < double(kMinPixels) || h > kMaxRows || !std::isfinite(y)) return false;
+  const double top = std::floor(y);
+  const int rows = int(std::ceil(y + h) - top);
+  const GradientKey key{gradient, rows, y - top, h, m.yy};
+  cairo_surface_t* column = cache().kept.get(key, [&] {
     ++cache().rendered;
-    return drawGradient(key);
+    return drawColumn(key);
   });
-  // The path is kept in device space already: lay the pixels down on the device grid.
+  // The path is kept in device space already: lay the column down on the device grid.
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels, std::round(x), std::round(y));
+  cairo_set_source_surface(cr, column, 0, top);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_fill(cr);
   cairo_restore(cr);

@@ -44,7 +44,8 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
        true},
       {"stops across the box", sheen, 2, {10.5, 7, 150, 90}, {}, false, false, false},
       {"radial", glow, 1.5, {4, 6, 200, 120}, {}, false, false, false},
-      {"between device pixels", scrim, 1, {32, 64.4, 300, 180}, {}, false, true, false},
+      {"between device pixels", scrim, 1, {32.3, 64.4, 300.5, 180.2}, {}, false, true, true},
+      {"between device pixels at one and a half", scrim, 1.5, {21.1, 7.7, 301, 95.3}, Radius(9), true, false, true},
       {"too small to keep", scrim, 1, {0, 0, 40, 20}, {}, false, true, false},
   };
   for (const Placement& c : cases) {
@@ -73,6 +74,21 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
     EXPECT_EQ(largestDifference(kept.get(), fresh.get()), 0);
     EXPECT_EQ(keptGradientsRendered() - before, c.kept ? 1 : 0);
   }
+}
+
+TEST(KeptGradient, OneColumnServesEveryWidthAndPlaceAcross) {
+  const Gradient scrim =
+      Gradient::linear({Color(0xB3000000), Color(0x00000000)}, Alignment::topCenter, Alignment::bottomCenter);
+  clearKeptGradients();
+  const int before = keptGradientsRendered();
+  Surface s = canvasOf(900, 400, true);
+  cairo_t* cr = cairo_create(s.get());
+  for (const Rect& r : {Rect{0, 40, 400, 160}, Rect{12.5, 40, 860, 160}, Rect{300, 40, 180, 160}}) {
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    EXPECT_TRUE(fillWithKeptGradient(cr, scrim, r));
+  }
+  cairo_destroy(cr);
+  EXPECT_EQ(keptGradientsRendered() - before, 1);
 }
 
 }  // namespace
