@@ -184,6 +184,11 @@ void pushAndWheel(base::FakeClock& clock, Figures& f) {
     work += msSince(t0);
     cpu += threadCpuMs() - c0;
     ++frames;
+    if (getenv("BL_BENCH_FRAMES")) {
+      const ui::FrameStats& st = stage.lastFrame();
+      fprintf(stderr, "push %d %.2f built=%d laidOut=%d painted=%d layersCleared=%d covered=%d\n", frames,
+              threadCpuMs() - c0, st.built, st.laidOut, st.painted, st.layersCleared, int(st.covered));
+    }
     auto* page = screen.currentState<bl::ContentDetailScreenState>();
     if (page && page->detail() && page->reviews() && page->similar()) break;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "../paint/fade_over_clear.h"
 #include "layer_pool.h"
 #include "opaque_cover.h"
 #include "ui/stage.h"
@@ -409,13 +410,17 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_save(_cr);
   cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
   cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
-  // Over the video plane, the stage may lay the layer under the picture's composite itself.
-  if (_region && box._stage && !box._stage->takeLayerOverPlane(box, repaint, _cr)) box._stage->beforeStagePaint();
-  cairo_set_source_surface(_cr, box._layer, 0, 0);
-  if (const double alpha = box.layerOpacity(); alpha < 1) {
-    cairo_paint_with_alpha(_cr, alpha);
-  } else {
-    cairo_paint(_cr);
+  const double alpha = box.layerOpacity();
+  if (!_region || !detail::fadeOverOwedClear(_cr, box._layer, alpha,
+                                             [&box, this] { return detail::coversLayer(box, box._layerRect, _dpr); })) {
+    // Over the video plane, the stage may lay the layer under the picture's composite itself.
+    if (_region && box._stage && !box._stage->takeLayerOverPlane(box, repaint, _cr)) box._stage->beforeStagePaint();
+    cairo_set_source_surface(_cr, box._layer, 0, 0);
+    if (alpha < 1) {
+      cairo_paint_with_alpha(_cr, alpha);
+    } else {
+      cairo_paint(_cr);
+    }
   }
   cairo_restore(_cr);
   // Record where the layer landed this time (it may have moved without repainting).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../paint/fade_over_clear.h"
 #include "device_pixels.h"
 #include "opaque_cover.h"
 #include "plane.h"
@@ -582,7 +583,11 @@ bool Stage::paintOnce(RenderBox& root) {
   cairo_clip(cr);
   _stats.covered =
       worthCoverSearch(_paintRegion) && detail::coveredOpaquely(root, _paintRegion, _media.devicePixelRatio);
-  if (!_stats.covered) {
+  // Without a video plane, the clear waits for the first paint: a page fading in over nothing
+  // else pays it in its own blend.
+  if (!_stats.covered && !_plane) {
+    detail::oweClear(_surface, _paintRegion, _background);
+  } else if (!_stats.covered) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, _background.red() / 255.0, _background.green() / 255.0, _background.blue() / 255.0,
                           _background.opacity());
@@ -603,6 +608,7 @@ bool Stage::paintOnce(RenderBox& root) {
   } catch (const detail::PaintAborted&) {
     painted = false;
   }
+  detail::settleOwedClear();
   // A backdrop reader painted over the plane read it clear: paint again without it.
   if (painted && _planeOffered && _plane && backdropReaderOver(_plane->rect())) {
     dropPlane();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../paint/fade_over_clear.h"
 #include "device_pixels.h"
 #include "plane.h"
 
@@ -134,6 +135,7 @@ void clearIfPending(detail::Plane& plane, cairo_surface_t* surface) {
 }  // namespace
 
 void Stage::beforeStagePaint() {
+  detail::settleOwedClear();
   if (!_planeOffered || _paintedOverPlane) return;
   _paintedOverPlane = true;
   clearIfPending(*_plane, _surface);

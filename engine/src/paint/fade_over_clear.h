@@ -1,0 +1,33 @@
+#pragma once
+// A page fading in over nothing but the window's background is laid down with the background in
+// one pass over memory, instead of clearing the stage and then blending the page's layer over
+// the cleared pixels (two passes over the window, one of them read and written).
+//
+// The stage owes its clear until something paints straight into its surface; a fading layer
+// that is the first to paint and covers the whole repaint pays it by blending with the colour
+// itself. Main loop only.
+#include <cairo.h>
+
+#include <functional>
+
+#include "ui/geometry.h"
+
+namespace ui::detail {
+
+// The frame's paint of region on surface begins: a clear to background is owed (both stay alive
+// until settleOwedClear).
+void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background);
+// Pays the owed clear, if any: before anything paints into the surface, and when the paint ends.
+void settleOwedClear();
+
+// Lays layer (device pixels, where cr's user origin falls) at alpha over the owed clear in one
+// pass, when cr draws straight into the owed surface, the layer lands on whole device pixels and
+// covers everything the clip lets through, and opaque() says it holds no translucent pixel; true
+// when done (the clear is paid), false (nothing done) otherwise.
+bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const std::function<bool()>& opaque);
+
+// Fades laid over the clear in one pass so far, and clearing first instead (tests).
+int fadesOverClear();
+void fuseFades(bool on);
+
+}  // namespace ui::detail

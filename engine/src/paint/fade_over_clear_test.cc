@@ -1,0 +1,110 @@
+// A page fading in over the window's background, laid down with the background in one pass,
+// gives the pixels of clearing first and blending the page's layer over them.
+#include "fade_over_clear.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ui/pixel_diff.h"
+#include "ui/stage.h"
+#include "ui/ui.h"
+
+namespace ui::detail {
+namespace {
+
+using ui::testing::largestDifference;
+
+const Color kPage(0xFF101418), kPicture(0xFF4080C0), kBar(0xFF202830);
+
+// An opaque page with a picture and a scrim over it, so a pixel taken from the wrong place shows.
+Ref page(Color background = kPage) {
+  return ColoredBox(
+      background,
+      Padding({.left = 31, .top = 17, .right = 45, .bottom = 23},
+              Stack({.fit = StackFit::expand},
+                    {ColoredBox(kPicture),
+                     DecoratedBox({.gradient = Gradient::linear({Color(0xB3000000), Color(0x00000000)},
+                                                                Alignment::bottomCenter, Alignment::topCenter)})})));
+}
+
+struct Case {
+  const char* name;
+  std::function<Ref(double opacity)> view;
+  Color background;
+  double dpr;
+  bool fused;
+};
+
+cairo_surface_t* paint(Stage& stage, const Case& c, double opacity, bool first) {
+  if (first) {
+    stage.setWindow({802, 600}, c.dpr);
+    stage.setBackground(c.background);
+  }
+  stage.setRoot(c.view(opacity));
+  stage.frame(first ? 0 : 16);
+  return stage.surface();
+}
+
+TEST(FadeOverClear, PaintsThePixelsOfClearingFirst) {
+  const auto fading = [](double o) { return Opacity(o, page()); };
+  const Case cases[] = {
+      {"an opaque page fading in", fading, Color(0xFF0B0D10), 1, true},
+      {"over a clear window", fading, Color::transparent, 1, true},
+      {"over a translucent window", fading, Color(0x80406080), 1, true},
+      {"at 1.5", fading, Color(0xFF0B0D10), 1.5, true},
+      {"at 1.5, its last pixels half covered", [](double o) { return Padding({.right = 0.5}, Opacity(o, page())); },
+       Color(0xFF0B0D10), 1.5, false},
+      {"a translucent page", [](double o) { return Opacity(o, page(Color(0xC0101418))); }, Color(0xFF0B0D10), 1, false},
+      {"under a bar painted first",
+       [](double o) {
+         return Stack({.fit = StackFit::expand}, {ColoredBox(kBar), Opacity(o, page())});
+       },
+       Color(0xFF0B0D10), 1, false},
+      {"short of the window's edges", [](double o) { return Padding({.all = 10}, Opacity(o, page())); },
+       Color(0xFF0B0D10), 1, false},
+      {"between device pixels",
+       [](double o) {
+         return Transform({.translate = {0, 0.5}}, Opacity(o, page()));
+       },
+       Color(0xFF0B0D10), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage fused, cleared;
+    // The fade's first frame paints the page into its layer; the next lays the same layer down
+    // at a new opacity.
+    for (const double opacity : {0.19, 0.63}) {
+      const bool first = opacity < 0.5;
+      const int before = fadesOverClear();
+      cairo_surface_t* one = paint(fused, c, opacity, first);
+      EXPECT_EQ(fadesOverClear() - before, c.fused ? 1 : 0) << "at " << opacity;
+      fuseFades(false);
+      cairo_surface_t* two = paint(cleared, c, opacity, first);
+      fuseFades(true);
+      EXPECT_EQ(largestDifference(one, two), 0) << "at " << opacity;
+    }
+  }
+}
+
+TEST(FadeOverClear, EveryOpacityBlendsAsCairoDoes) {
+  Stage fused, cleared;
+  for (Stage* s : {&fused, &cleared}) {
+    s->setWindow({67, 41});
+    s->setBackground(Color(0xFF3A5A7A));
+  }
+  for (int step = 1; step < 64; ++step) {
+    const double opacity = step / 64.0;
+    SCOPED_TRACE(opacity);
+    fused.setRoot(Opacity(opacity, page(Color(0xFFE0C0A0))));
+    fused.frame(step * 16);
+    fuseFades(false);
+    cleared.setRoot(Opacity(opacity, page(Color(0xFFE0C0A0))));
+    cleared.frame(step * 16);
+    fuseFades(true);
+    EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace ui::detail
