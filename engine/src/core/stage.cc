@@ -585,6 +585,7 @@ bool Stage::paintOnce(RenderBox& root) {
       worthCoverSearch(_paintRegion) && detail::coveredOpaquely(root, _paintRegion, _media.devicePixelRatio);
   // Without a video plane, the clear waits for the first paint: a page fading in over nothing
   // else pays it in its own blend.
+  const detail::OwedClearScope settling;
   if (!_stats.covered && !_plane) {
     detail::oweClear(_surface, _paintRegion, _background);
   } else if (!_stats.covered) {

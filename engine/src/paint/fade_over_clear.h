@@ -19,6 +19,13 @@ namespace ui::detail {
 void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background);
 // Pays the owed clear, if any: before anything paints into the surface, and when the paint ends.
 void settleOwedClear();
+// Pays it when the paint ends, however it ends.
+struct OwedClearScope {
+  OwedClearScope() = default;
+  OwedClearScope(const OwedClearScope&) = delete;
+  OwedClearScope& operator=(const OwedClearScope&) = delete;
+  ~OwedClearScope() { settleOwedClear(); }
+};
 
 // Lays layer (device pixels, where cr's user origin falls) at alpha over the owed clear in one
 // pass, when cr draws straight into the owed surface, the layer lands on whole device pixels and
