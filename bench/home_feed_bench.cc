@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "features/home/screen/home_screen.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/fake_service/fake_service.h"
+#include "ui/idle_work.h"
 #include "ui/image/image_cache.h"
 #include "ui/image/image_provider.h"
 #include "ui/navigation/snack_bar.h"
@@ -135,6 +137,9 @@ WorstFrame wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
     t.pump(16);
     const double cpu = threadCpuMs() - c0;
     worst.take(cpu, t.stage().lastFrame());
+    // The rest of the 60 Hz frame's interval, as the window's loop has it: replies and idle work
+    // (lazy lists building ahead) run until the next frame is due.
+    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - cpu)));
   }
   return worst;
 }
