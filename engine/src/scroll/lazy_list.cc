@@ -87,6 +87,7 @@ struct RenderLazy final : ViewportBase {
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
+  bool shown() const { return _painted; }
   bool contentShift(ContentShift& out) const override {
     if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
@@ -134,6 +135,10 @@ class LazyElement final : public RenderElement {
     const Size s = _stage->size();
     return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
   }
+  // A list that came after the window's first frame and has not been painted yet (a rail built
+  // ahead of the page's edge) waits as one outside the window does: the idle turns build it, and
+  // the frames only once it shows.
+  bool notYetShown() const;
   // Off the window, what waits is tried again once a frame has placed the list in it; looking
   // after each frame asks for no frames, so an idle window stays idle.
   void watchFromOffStage() {
@@ -143,7 +148,7 @@ class LazyElement final : public RenderElement {
       if (!alive) return;
       _watching = false;
       if (_waiting.empty()) return;
-      if (placedOffStage()) {
+      if (placedOffStage() || notYetShown()) {
         watchFromOffStage();
       } else {
         retryNextFrame();
@@ -194,7 +199,7 @@ class LazyElement final : public RenderElement {
   void ensure(int first, int last, bool keep) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
-    _offStage = placedOffStage();
+    _offStage = placedOffStage() || notYetShown();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
@@ -312,6 +317,10 @@ class LazyElement final : public RenderElement {
   base::Subscription _idle;
   base::AliveFlag _alive;
 };
+
+bool LazyElement::notYetShown() const {
+  return _box && _stage && buildsWhenIdle() && _stage->hasSurface() && !static_cast<RenderLazy*>(_box.get())->shown();
+}
 
 bool LazyElement::buildOneWaiting() {
   auto* box = static_cast<RenderLazy*>(_box.get());

@@ -708,11 +708,14 @@ TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARep
 }
 
 TEST(LazyList, ARailOutsideTheWindowBuildsItsCardsOnlyBetweenFramesAndComesIntoViewBuilt) {
-  for (const bool railLayers : {false, true}) {
+  for (const auto& [railLayers, late] : {std::pair{false, false}, {true, false}, {false, true}}) {
     SCOPED_TRACE(railLayers ? "rails in layers of their own" : "rails painted with the page");
+    SCOPED_TRACE(late ? "rails that come after the window's first frame" : "rails in the first frame");
     ui::ScrollController page;
     ui::Tester t({.size = {400, 300}});
-    t.stage().setLazyBuildBudget(0);
+    // Late rails have budget for every card: only their showing decides which are built.
+    t.stage().setLazyBuildBudget(late ? 1000 : 0);
+    if (late) t.mount(ui::Nothing());
     t.mount(placeholderRails(&page, 4, railLayers));
     // Rails 0 and 1 are in the window; frames build none of rails 2 and 3, ahead of the page's edge.
     t.pumpAndSettle();
