@@ -6,6 +6,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
+#include "core/app_image_cache.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "core/theme/app_theme.h"
@@ -22,6 +25,8 @@
 #include "features/home/screen/home_screen.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/fake_service/fake_service.h"
+#include "ui/idle_work.h"
+#include "ui/image/image_cache.h"
 #include "ui/image/image_provider.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -94,10 +99,30 @@ double pumpUntil(ui::Tester& t, const std::function<bool()>& done) {
   return -1;
 }
 
-// Wheel steps at a point, one per frame as the window's frame clock runs them; the slowest
-// frame's CPU time (the event's handling and the frame after it).
-double wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
-  double worst = 0;
+// The slowest wheel frame: its CPU time (the event's handling and the frame after it) and what
+// the frame did, to tell building from painting.
+struct WorstFrame {
+  double cpuMs = 0;
+  ui::FrameStats stats;
+  void take(double cpu, const ui::FrameStats& s) {
+    if (cpu <= cpuMs) return;
+    cpuMs = cpu;
+    stats = s;
+  }
+  void report(benchmark::State& state, const std::string& phase) const {
+    state.counters[phase + "_max_frame_cpu_ms"] = cpuMs;
+    state.counters[phase + "_worst_built"] = stats.built;
+    state.counters[phase + "_worst_lazy_built"] = stats.lazyBuilt;
+    state.counters[phase + "_worst_lazy_build_ms"] = stats.lazyBuildMs;
+    state.counters[phase + "_worst_laid_out"] = stats.laidOut;
+    state.counters[phase + "_worst_painted"] = stats.painted;
+    state.counters[phase + "_worst_repainted_rows"] = stats.repainted.height;
+  }
+};
+
+// Wheel steps at a point, one per frame as the window's frame clock runs them.
+WorstFrame wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
+  WorstFrame worst;
   for (int f = 0; f < frames; ++f) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::scroll;
@@ -110,7 +135,11 @@ double wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
     const double c0 = threadCpuMs();
     t.stage().dispatchPointer(e, 0);
     t.pump(16);
-    worst = std::max(worst, threadCpuMs() - c0);
+    const double cpu = threadCpuMs() - c0;
+    worst.take(cpu, t.stage().lastFrame());
+    // The rest of the 60 Hz frame's interval, as the window's loop has it: replies and idle work
+    // (lazy lists building ahead) run until the next frame is due.
+    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - cpu)));
   }
   return worst;
 }
@@ -157,7 +186,12 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::setAssetRoot(assets.string());
   serve(svc);
 
-  double firstFrame = 0, pageWorst = 0, railWorst = 0, resident = 0;
+  // The picture cache's memory limit the program sets.
+  const std::size_t savedCacheBytes = ui::ImageCache::instance().maxBytes();
+  ui::ImageCache::instance().setMaxBytes(bl::AppImageCache::kMemoryBytes);
+
+  double firstFrame = 0, resident = 0;
+  WorstFrame pageWorst, railWorst;
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
     t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
@@ -171,7 +205,7 @@ void BM_HomeFeed(benchmark::State& state) {
     settlePictures(t);
     // Down the page once to decode every rail's first pictures, then measured.
     for (int pass = 0; pass < 2; ++pass) {
-      const double worst = wheel(t, {640, 400}, {0, 3}, 240);
+      const WorstFrame worst = wheel(t, {640, 400}, {0, 3}, 240);
       settlePictures(t);
       if (pass == 1) pageWorst = worst;
       if (screen(t).offset() < screen(t).maxExtent()) state.SkipWithError("the wheel did not scroll down the page");
@@ -188,8 +222,8 @@ void BM_HomeFeed(benchmark::State& state) {
       const ui::Offset at{640, rail.y + rail.height / 2};
       wheel(t, at, {3, 0}, 30);
       settlePictures(t);
-      const double worst = wheel(t, at, {-3, 0}, 30);
-      railWorst = std::max(railWorst, worst);
+      const WorstFrame worst = wheel(t, at, {-3, 0}, 30);
+      railWorst.take(worst.cpuMs, worst.stats);
     }
     if (railsMeasured < kRails) state.SkipWithError("not every rail came into view");
     resident = residentMiB();
@@ -197,10 +231,11 @@ void BM_HomeFeed(benchmark::State& state) {
     t.pump();
   }
   ui::setAssetRoot(savedRoot);
+  ui::ImageCache::instance().setMaxBytes(savedCacheBytes);
   bl::resetHomePlanForTest();
   state.counters["first_content_frame_cpu_ms"] = firstFrame;
-  state.counters["page_wheel_max_frame_cpu_ms"] = pageWorst;
-  state.counters["rail_wheel_max_frame_cpu_ms"] = railWorst;
+  pageWorst.report(state, "page_wheel");
+  railWorst.report(state, "rail_wheel");
   state.counters["resident_mib"] = resident;
   state.counters["budget_first_ms"] = 16;
   state.counters["budget_frame_ms"] = 4;

@@ -9,6 +9,7 @@
 #include "base/async/alive.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
@@ -80,9 +81,13 @@ struct RenderLazy final : ViewportBase {
   void performLayout() override;
   // Builds item i (keeping what is built) and lays it out to learn its extent.
   void measureItem(int i, double cross);
+  // Lays out an item built between frames as the last layout would have (to learn its extent
+  // and find it laid out), and asks for a layout to place it.
+  void layOutBuilt(RenderBox& b, int i);
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
+  bool shown() const { return _painted; }
   bool contentShift(ContentShift& out) const override {
     if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
@@ -92,6 +97,8 @@ struct RenderLazy final : ViewportBase {
   LazyProps _p;
   LazyElement* _owner;
   std::vector<double> _extents;  // measured items (NaN: not yet)
+  // How the last layout laid out its items (cross extent and fixed main extent), none before it.
+  std::optional<Constraints> _itemConstraints;
   bool _initialDone = false;
   RenderBox* _pinnedBox = nullptr;
 };
@@ -108,6 +115,9 @@ class LazyElement final : public RenderElement {
   void ensureAlso(int first, int last) { ensure(first, last, true); }
   // The items in view, built first when the budget cannot take them all.
   void setInView(int first, int last) { _inView = {first, last}; }
+  // Builds one item that a placeholder stands for (those in view first, then the nearest) and
+  // lays it out; false when none is left.
+  bool buildOneWaiting();
 
  private:
   // A placeholder's list builds new items only while the frame's budget lasts, and only while it
@@ -125,6 +135,10 @@ class LazyElement final : public RenderElement {
     const Size s = _stage->size();
     return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
   }
+  // A list that came after the window's first frame and has not been painted yet (a rail built
+  // ahead of the page's edge) waits as one outside the window does: the idle turns build it, and
+  // the frames only once it shows.
+  bool notYetShown() const;
   // Off the window, what waits is tried again once a frame has placed the list in it; looking
   // after each frame asks for no frames, so an idle window stays idle.
   void watchFromOffStage() {
@@ -134,13 +148,43 @@ class LazyElement final : public RenderElement {
       if (!alive) return;
       _watching = false;
       if (_waiting.empty()) return;
-      if (placedOffStage()) {
+      if (placedOffStage() || notYetShown()) {
         watchFromOffStage();
       } else {
         retryNextFrame();
       }
     });
   }
+  // A placeholder's list builds between frames what waits, so the frames that bring the items into
+  // view find them built: the items in view are the only ones a frame builds itself.
+  bool buildsWhenIdle() const { return typed().placeholder && _stage && _stage->lazyBuildBudget(); }
+  bool inView(int i) const { return _inView.first <= _inView.second && i >= _inView.first && i <= _inView.second; }
+  bool leftToIdle(int i) const { return buildsWhenIdle() && _inView.first <= _inView.second && !inView(i); }
+  void buildWhenIdle() {
+    if (_idleQueued || _waiting.empty() || !buildsWhenIdle()) return;
+    _idleQueued = true;
+    _idle = IdleWork::post([this] { return buildOneWaiting(); });
+  }
+  int nextWaiting() const {
+    int best = *_waiting.begin(), bestDistance = -1;
+    for (int i : _waiting) {
+      const int d = inView(i) ? 0 : i < _inView.first ? _inView.first - i : i - _inView.second;
+      if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    return best;
+  }
+  Ref itemView(int i) {
+    const LazyView& v = typed();
+    Ref view = i == kPinnedIndex   ? v.pinned
+               : i == kHeaderIndex ? v.header
+               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
+                                   : nullptr;
+    if (!view) view = Nothing();
+    // Each item in its own layer: scrolling moves layers instead of repainting the items.
+    if (v.props.repaintBoundaries) view = RepaintBoundary(view);
+    return view;
+  }
+
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -155,7 +199,7 @@ class LazyElement final : public RenderElement {
   void ensure(int first, int last, bool keep) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
-    _offStage = placedOffStage();
+    _offStage = placedOffStage() || notYetShown();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     std::vector<int> want;
@@ -176,7 +220,7 @@ class LazyElement final : public RenderElement {
     std::stable_partition(order.begin(), order.end(),
                           [&](int i) { return i < 0 || (i >= _inView.first && i <= _inView.second); });
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> made;
-    bool deferred = false;
+    bool deferred = false, deferredInView = false;
     for (int i : order) {
       auto it = have.find(i);
       std::unique_ptr<Element> e;
@@ -188,22 +232,17 @@ class LazyElement final : public RenderElement {
       }
       const bool waiting = e && _waiting.contains(i);
       // Only the range's own pass builds what waits, those in view first.
-      if (i >= 0 && (!e || waiting) && (headersOnly || !budgetLeft())) {
+      if (i >= 0 && (!e || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
         e = updateChild(std::move(e), view = v.placeholder);
         _waiting.insert(i);
         if (!headersOnly) {
           deferred = true;
+          deferredInView = deferredInView || !leftToIdle(i);
           if (_stage) _stage->stats().lazyDeferred++;
         }
       } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
         const auto started = std::chrono::steady_clock::now();
-        view = i == kPinnedIndex   ? v.pinned
-               : i == kHeaderIndex ? v.header
-               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
-                                   : nullptr;
-        if (!view) view = Nothing();
-        // Each item in its own layer: scrolling moves layers instead of repainting the items.
-        if (v.props.repaintBoundaries) view = RepaintBoundary(view);
+        view = itemView(i);
         e = updateChild(std::move(e), view);
         _waiting.erase(i);
         if (_stage) {
@@ -227,9 +266,10 @@ class LazyElement final : public RenderElement {
     }
     if (deferred && _offStage) {
       watchFromOffStage();
-    } else if (deferred) {
+    } else if (deferredInView) {
       retryNextFrame();
     }
+    if (deferred) buildWhenIdle();
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -273,8 +313,43 @@ class LazyElement final : public RenderElement {
   bool _retrying = false;
   bool _offStage = false;
   bool _watching = false;
+  bool _idleQueued = false;
+  base::Subscription _idle;
   base::AliveFlag _alive;
 };
+
+bool LazyElement::notYetShown() const {
+  return _box && _stage && buildsWhenIdle() && _stage->hasSurface() && !static_cast<RenderLazy*>(_box.get())->shown();
+}
+
+bool LazyElement::buildOneWaiting() {
+  auto* box = static_cast<RenderLazy*>(_box.get());
+  if (!_stage || !box || _waiting.empty()) {
+    _idleQueued = false;
+    return false;
+  }
+  const int i = nextWaiting();
+  _waiting.erase(i);
+  const auto k = std::size_t(std::find(_indices.begin(), _indices.end(), i) - _indices.begin());
+  if (k < _indices.size()) {
+    // The item takes its placeholder's place: the frame that follows moves nothing.
+    const RenderBox* stood = boxAt(k);
+    const Offset at = stood ? stood->parentData.offset : Offset{};
+    // Laid out again, not repainted: the new item paints itself (where it is in view).
+    box->relayout();
+    Ref view = itemView(i);
+    _children[k] = updateChild(std::move(_children[k]), view);
+    _views[k] = std::move(view);
+    relink();
+    _stage->flushRelinks();
+    if (RenderBox* b = boxAt(k)) {
+      b->parentData.offset = at;
+      box->layOutBuilt(*b, i);
+    }
+  }
+  _idleQueued = !_waiting.empty();
+  return _idleQueued;
+}
 
 std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
 
@@ -412,6 +487,7 @@ void RenderLazy::performLayout() {
     c->applyDimensions(vp, 0, std::max(0.0, total - vp));
   }
 
+  _itemConstraints = itemConstraints(ax, _p.grid ? cellCross : cross, fixed);
   const double o = shownOffset(*c);
   const auto& idx = _owner->indices();
   std::size_t n = 0;
@@ -459,6 +535,15 @@ void RenderLazy::measureItem(int i, double cross) {
     }
     return;
   }
+}
+
+void RenderLazy::layOutBuilt(RenderBox& b, int i) {
+  if (_itemConstraints) {
+    b.layout(*_itemConstraints);
+    if (!_p.itemExtent && !_p.viewportFraction && !_p.grid && i < int(_extents.size()))
+      _extents[std::size_t(i)] = mainOf(_p.axis, b.size());
+  }
+  relayout();
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/async/event.h"
+#include "base/async/run_until.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/scroll/refresh.h"
 #include "ui/scroll/scrollable.h"
@@ -160,22 +161,29 @@ TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFrames
                         .builder = [](ui::Context&, int i) { return ui::Text("Item " + std::to_string(i)); },
                         .cacheExtent = 200,
                         .placeholder = ui::ColoredBox(ui::Color(0xff333333))}));
-  // Four in view and two ahead of the edge: one a frame, in order.
+  // Four in view, one a frame and in order; the two ahead of the edge wait for the loop's idle turns.
   EXPECT_TRUE(t.exists(ui::find::text("Item 0")));
   EXPECT_FALSE(t.exists(ui::find::text("Item 1")));
   EXPECT_EQ(t.stage().lastFrame().lazyDeferred, 5);
-  for (int frame = 1; frame < 6; ++frame) {
+  for (int frame = 1; frame < 4; ++frame) {
     t.pump(16);
     EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(frame))));
   }
   t.pump(16);
   EXPECT_FALSE(t.stage().needsFrame());
-  // Scrolled on: the item that comes into view goes before the two that come ahead of the edge.
+  EXPECT_FALSE(t.exists(ui::find::text("Item 4")));
+  base::drainLoop();
+  EXPECT_TRUE(t.exists(ui::find::text("Item 4")));
+  EXPECT_TRUE(t.exists(ui::find::text("Item 5")));
+  t.pump(16);  // places them, building nothing
+  EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0);
+  // Scrolled on: the frame builds the item that comes into view; those ahead of the edge wait.
   c.jumpTo(300);
   t.pump(16);
   EXPECT_TRUE(t.exists(ui::find::text("Item 6")));
   EXPECT_FALSE(t.exists(ui::find::text("Item 7")));
-  EXPECT_EQ(t.pumpAndSettle(), 2);
+  EXPECT_EQ(t.pumpAndSettle(), 0);
+  base::drainLoop();
   EXPECT_TRUE(t.exists(ui::find::text("Item 8")));
   // Without a budget they all come at once.
   t.stage().setLazyBuildBudget(std::nullopt);
@@ -678,7 +686,15 @@ TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARep
     EXPECT_LE(r.height, 150 + 2);
   }
   EXPECT_FALSE(live.needsFrame());
-  EXPECT_EQ(built, 2 * 5 - 1);  // five cards in and ahead of each rail, the first built at once
+  EXPECT_EQ(built, 2 * 4 - 1);  // the four cards in view of each rail, the first built at once
+  // The card ahead of each rail's edge, built between frames, costs the frames that place it no
+  // building, and no pixels but the window edge's column: it lies outside the window.
+  base::drainLoop();
+  for (std::int64_t now = 1000; live.needsFrame() && now < 2000; now += 16) {
+    live.frame(now);
+    EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+    EXPECT_LE(live.lastFrame().repainted.width, 1);
+  }
 
   ui::ScrollController freshPage;  // outlives the stage, whose views hold it
   ui::Stage fresh;
@@ -691,31 +707,29 @@ TEST(LazyList, ItemsBuiltAfterThePlaceholdersRepaintOnlyWhereTheyAreAndMatchARep
   EXPECT_EQ(at, -1) << "first difference at " << at % 400 << "," << at / 400;
 }
 
-TEST(LazyList, ARailOutsideTheWindowLeavesItsPlaceholdersUntilItComesIntoView) {
-  for (const bool railLayers : {false, true}) {
+TEST(LazyList, ARailOutsideTheWindowBuildsItsCardsOnlyBetweenFramesAndComesIntoViewBuilt) {
+  for (const auto& [railLayers, late] : {std::pair{false, false}, {true, false}, {false, true}}) {
     SCOPED_TRACE(railLayers ? "rails in layers of their own" : "rails painted with the page");
+    SCOPED_TRACE(late ? "rails that come after the window's first frame" : "rails in the first frame");
     ui::ScrollController page;
     ui::Tester t({.size = {400, 300}});
-    t.stage().setLazyBuildBudget(0);
+    // Late rails have budget for every card: only their showing decides which are built.
+    t.stage().setLazyBuildBudget(late ? 1000 : 0);
+    if (late) t.mount(ui::Nothing());
     t.mount(placeholderRails(&page, 4, railLayers));
-    // Rails 0 and 1 are in the window; rail 2, built ahead of the page's edge, waits.
+    // Rails 0 and 1 are in the window; frames build none of rails 2 and 3, ahead of the page's edge.
     t.pumpAndSettle();
-    EXPECT_TRUE(t.exists(ui::find::text("1.4")));
+    EXPECT_TRUE(t.exists(ui::find::text("1.3")));
     EXPECT_FALSE(t.exists(ui::find::text("2.0")));
     EXPECT_FALSE(t.stage().needsFrame());
-    // Scrolled into view, it builds its cards, one a frame; rail 3, now ahead of the edge, waits.
-    page.jumpTo(150);
-    EXPECT_LE(t.pumpAndSettle(), 5 + 2);
-    EXPECT_FALSE(t.exists(ui::find::text("3.0")));
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("2." + std::to_string(k)))) << k;
-    // Rail 3 left half built as the page moves on, then brought back as its pixels were.
-    page.jumpTo(300);
-    t.pump(16);
-    page.jumpTo(0);
-    t.pumpAndSettle();
-    ASSERT_FALSE(t.exists(ui::find::text("3.4")));
-    page.jumpTo(300);
-    t.pumpAndSettle();
+    // Between frames their cards are built, so the frames that scroll them into view build none.
+    base::drainLoop();
     for (int k = 0; k < 5; ++k) EXPECT_TRUE(t.exists(ui::find::text("3." + std::to_string(k)))) << k;
+    for (const double to : {150.0, 300.0}) {
+      page.jumpTo(to);
+      t.pump(16);
+      EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0) << to;
+      EXPECT_EQ(t.pumpAndSettle(), 0) << to;
+    }
   }
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Work that waits until the main loop has nothing more pressing to do: between frames in the
+// window (the frame clock, input and replies all come first), and whenever a test runs the loop.
+//
+//   base::Subscription work = ui::IdleWork::post([this] { buildOneMore(); return stillMore(); });
+//
+// Steps of all posted work take turns; one turn of the loop runs steps until a slice of
+// kSliceMs is spent, so a frame that falls due waits at most about one step.
+
+#include <functional>
+
+#include "base/observe/subscription.h"
+
+namespace ui {
+
+class IdleWork {
+ public:
+  static constexpr double kSliceMs = 3;
+  // step does one piece of the work and says whether more is left; it is called in later turns
+  // while it says so. Dropping the subscription ends the work (also from inside its own step).
+  static base::Subscription post(std::function<bool()> step);
+  // Work is waiting for a turn.
+  static bool pending();
+};
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+#include "ui/idle_work.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "ui/view_error.h"
+
+namespace ui {
+
+namespace {
+
+struct Entry {
+  std::uint64_t id;
+  std::shared_ptr<std::function<bool()>> step;
+};
+
+struct Queue {
+  std::list<Entry> entries;
+  std::uint64_t next = 1;
+  guint source = 0;
+};
+
+Queue& queue() {
+  static Queue* q = new Queue;
+  return *q;
+}
+
+void remove(std::uint64_t id) {
+  auto& list = queue().entries;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->id == id) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+gboolean runSlice(gpointer) {
+  Queue& q = queue();
+  const auto started = std::chrono::steady_clock::now();
+  auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started); };
+  while (!q.entries.empty() && spent().count() < IdleWork::kSliceMs) {
+    // Round robin: the step goes to the back before it runs, so it may post or drop work itself.
+    Entry e = q.entries.front();
+    q.entries.pop_front();
+    q.entries.push_back(e);
+    bool more = false;
+    runContained("running idle work", [&] { more = (*e.step)(); });
+    if (!more) remove(e.id);
+  }
+  if (!q.entries.empty()) return G_SOURCE_CONTINUE;
+  q.source = 0;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+base::Subscription IdleWork::post(std::function<bool()> step) {
+  Queue& q = queue();
+  const std::uint64_t id = q.next++;
+  q.entries.push_back({id, std::make_shared<std::function<bool()>>(std::move(step))});
+  if (!q.source) q.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, runSlice, nullptr, nullptr);
+  return base::Subscription([id] { remove(id); });
+}
+
+bool IdleWork::pending() { return !queue().entries.empty(); }
+
+}  // namespace ui

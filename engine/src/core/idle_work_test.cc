@@ -1,0 +1,51 @@
+#include "ui/idle_work.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "base/async/run_until.h"
+
+namespace {
+
+// One turn of the loop: the idle source's dispatch.
+void oneTurn() { g_main_context_iteration(nullptr, FALSE); }
+
+TEST(IdleWork, StepsTakeTurnsUntilDoneAndADroppedPostEndsEvenFromItsOwnStep) {
+  std::string order;
+  int a = 0, b = 0;
+  base::Subscription first = ui::IdleWork::post([&] {
+    order += 'a';
+    return ++a < 3;
+  });
+  base::Subscription second;
+  second = ui::IdleWork::post([&] {
+    order += 'b';
+    if (++b == 2) second.reset();
+    return true;
+  });
+  base::drainLoop();
+  EXPECT_EQ(order, "ababa");
+  EXPECT_FALSE(ui::IdleWork::pending());
+}
+
+TEST(IdleWork, ATurnStopsOnceItsSliceIsSpentAndTheRestWaitsForTheNext) {
+  int steps = 0;
+  auto slow = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    return ++steps < 10;
+  };
+  base::Subscription work = ui::IdleWork::post(slow);
+  oneTurn();
+  // 3 ms a slice, 2 ms a step: the step that crosses the line is the last one.
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(ui::IdleWork::pending());
+  base::drainLoop();
+  EXPECT_EQ(steps, 10);
+}
+
+}  // namespace
