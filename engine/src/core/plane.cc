@@ -420,13 +420,26 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
   cairo_region_destroy(moved);
 }
 
-void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted) {
-  if (repainted || _adopted != layer) {
+void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
+                       const std::vector<cairo_rectangle_int_t>* within) {
+  const bool whole = _adopted != layer || (repainted && !within);
+  if (whole || repainted) {
     cairo_surface_flush(layer);
     cairo_surface_flush(_overlay);
-    for (int row = 0; row < _rect.height; ++row) {
-      std::memcpy(rowOf(_overlay, row), rowOf(layer, _rect.y - y + row) + (_rect.x - x), std::size_t(_rect.width) * 4);
-      classify(row, 0, _rect.width);
+    // Spans of the plane's rows, in its own pixels.
+    auto take = [&](int row, int a, int b) {
+      std::memcpy(rowOf(_overlay, row) + a, rowOf(layer, _rect.y - y + row) + (_rect.x - x) + a,
+                  std::size_t(b - a) * 4);
+      classify(row, a, b);
+    };
+    if (whole) {
+      for (int row = 0; row < _rect.height; ++row) take(row, 0, _rect.width);
+    } else {
+      for (const cairo_rectangle_int_t& r : *within) {
+        const int a = std::max(0, r.x + x - _rect.x), b = std::min(_rect.width, r.x + r.width + x - _rect.x);
+        const int top = std::max(0, r.y + y - _rect.y), bottom = std::min(_rect.height, r.y + r.height + y - _rect.y);
+        for (int row = top; a < b && row < bottom; ++row) take(row, a, b);
+      }
     }
     cairo_surface_mark_dirty(_overlay);
     _adopted = layer;

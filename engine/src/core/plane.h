@@ -65,7 +65,9 @@ class Plane {
   // layer's pixels there become the overlay, faded by alpha (0..255) where the picture is laid
   // under it. A layer adopted before and not painted since is not copied again: only its alpha
   // changes, and the stage's pixels over the plane are left as they were (cleared).
-  void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted);
+  // A layer repainted only within some rects (the layer's pixels) is copied only there.
+  void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
+                  const std::vector<cairo_rectangle_int_t>* within = nullptr);
   // Before a frame with a new picture: where the overlay was blended in place it is out of date,
   // and joins paintRegion (true then); when the frame paints little else of the plane, what it
   // paints there is kept from then on.

@@ -184,6 +184,7 @@ void Stage::forgetRenderBox(RenderBox* box) {
   }
   if (_planeRepaint == box) _planeRepaint = nullptr;
   if (_adoptedLayerBox == box) _adoptedLayerBox = nullptr;
+  _layerDamage.erase(box);
 }
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
@@ -551,6 +552,7 @@ void Stage::paintFrame() {
   // the whole frame is painted afresh. Each try fails one more box at most.
   _painting = true;
   for (int tries = 0; !paintOnce(*root) && tries < 8; ++tries) {
+    _layersWhole = true;
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(_surface), cairo_image_surface_get_height(_surface)};
     cairo_region_destroy(_paintRegion);
     _paintRegion = cairo_region_create_rectangle(&all);
@@ -558,6 +560,7 @@ void Stage::paintFrame() {
     _stats.damage = _stats.repainted = {0, 0, double(all.width), double(all.height)};
   }
   _paintDirty.clear();
+  _layersWhole = false;
   finishPlane(true);
   _painting = false;
 }
