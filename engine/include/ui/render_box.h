@@ -250,6 +250,7 @@ class RenderBox {
   // pixels stand, and a change in its subtree repaints only the part it reaches.
   cairo_matrix_t _layerToStage{0, 0, 0, 0, 0, 0};
   bool _ownPaintChanged = true;  // marked for paint itself (not only below) since it last painted
+  bool _paintedInStage = false;  // its last paint went straight into the stage's pixels, unfaded
 };
 
 class PaintContext {

@@ -94,6 +94,9 @@ struct FrameStats {
   // painted inside (kept), or painted again only where their subtree changed (partly repainted).
   int layersKept = 0;
   int layersPartlyRepainted = 0;
+  // A layer made fresh over the video plane took the plane's kept overlay as its pixels (what its
+  // subtree had painted there) instead of painting its subtree again.
+  bool layerFromOverlay = false;
 };
 
 class Stage {
@@ -187,6 +190,9 @@ class Stage {
   // A box is going: where it painted (the stage's device pixels) is damaged, in the stage and in
   // every layer around it.
   void addGoingDamage(RenderBox& box, const Rect& deviceRect);
+  // For a layer made fresh, the video plane's kept overlay (a new reference) when it holds just
+  // what the layer's subtree painted there last and the layer lands on it exactly.
+  cairo_surface_t* overlayForLayer(RenderBox& layer, const cairo_matrix_t& toStage, int w, int h);
   // A failed paint is being tried again: layers are painted whole.
   bool paintsLayersWhole() const { return _layersWhole; }
   // A box is about to paint straight into the stage's surface.
@@ -265,6 +271,7 @@ class Stage {
   RenderBox* _adoptedLayerBox = nullptr;  // whose layer the plane's overlay was copied from
   // Damage inside layers that no marked box accounts for (boxes going), in the stage's pixels.
   std::unordered_map<RenderBox*, std::vector<Rect>> _layerDamage;
+  std::vector<Rect> _went;  // where boxes gone since the last paint had painted
   bool _layersWhole = false;
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;

@@ -367,6 +367,7 @@ void withPictureRows(const PlaneReader& reader, int width, Fn&& fn) {
 
 // Row by row, so each overlay row is laid over the picture while it is still in the cache.
 void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
+  ownOverlay();
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
   if (!cairo_region_is_empty(taken)) bakeAlpha(taken);
   const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
@@ -422,14 +423,19 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
 
 void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
                        const std::vector<cairo_rectangle_int_t>* within) {
+  // A lent overlay that lands elsewhere now is no longer the layer's pixels one for one.
+  if (layer == _overlay && (x != _rect.x || y != _rect.y)) ownOverlay();
   const bool whole = _adopted != layer || (repainted && !within);
   if (whole || repainted) {
+    if (layer != _overlay) ownOverlay();
     cairo_surface_flush(layer);
     cairo_surface_flush(_overlay);
     // Spans of the plane's rows, in its own pixels.
     auto take = [&](int row, int a, int b) {
-      std::memcpy(rowOf(_overlay, row) + a, rowOf(layer, _rect.y - y + row) + (_rect.x - x) + a,
-                  std::size_t(b - a) * 4);
+      if (layer != _overlay) {
+        std::memcpy(rowOf(_overlay, row) + a, rowOf(layer, _rect.y - y + row) + (_rect.x - x) + a,
+                    std::size_t(b - a) * 4);
+      }
       classify(row, a, b);
     };
     if (whole) {
@@ -453,7 +459,29 @@ void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha,
   _deferred = true;
 }
 
+bool Plane::overlayStands() const {
+  return !_catchingUp && _alpha == 255 && !_adopted && cairo_region_is_empty(_stale) && cairo_region_is_empty(_inStage);
+}
+
+cairo_surface_t* Plane::lendOverlay() {
+  _adopted = _overlay;
+  return cairo_surface_reference(_overlay);
+}
+
+void Plane::ownOverlay() {
+  if (cairo_surface_get_reference_count(_overlay) <= 1) return;
+  cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _rect.width, _rect.height);
+  cairo_surface_flush(_overlay);
+  std::memcpy(cairo_image_surface_get_data(own), cairo_image_surface_get_data(_overlay),
+              std::size_t(cairo_image_surface_get_stride(own)) * std::size_t(_rect.height));
+  cairo_surface_mark_dirty(own);
+  if (_adopted == _overlay) _adopted = nullptr;
+  cairo_surface_destroy(_overlay);
+  _overlay = own;
+}
+
 void Plane::bakeAlpha(const cairo_region_t* kept) {
+  ownOverlay();
   _adopted = nullptr;
   if (_alpha == 255) return;
   cairo_region_t* rest = partsIn(_rect, nullptr);

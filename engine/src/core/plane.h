@@ -68,6 +68,11 @@ class Plane {
   // A layer repainted only within some rects (the layer's pixels) is copied only there.
   void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
                   const std::vector<cairo_rectangle_int_t>* within = nullptr);
+  // The overlay holds all that was painted over the plane, unfaded, as painted last.
+  bool overlayStands() const;
+  // The overlay (a new reference) to stand as a fresh layer's pixels, adopted as that layer: the
+  // plane copies it before writing into it again while the layer holds it.
+  cairo_surface_t* lendOverlay();
   // Before a frame with a new picture: where the overlay was blended in place it is out of date,
   // and joins paintRegion (true then); when the frame paints little else of the plane, what it
   // paints there is kept from then on.
@@ -84,6 +89,8 @@ class Plane {
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
+  // The overlay lent to a layer is copied before the plane writes into it.
+  void ownOverlay();
   // Back from a faded overlay: what was not painted again (outside `kept`) takes in its alpha.
   void bakeAlpha(const cairo_region_t* kept);
   static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);

@@ -328,6 +328,7 @@ void PaintContext::record(RenderBox& box, Offset offset) {
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, local);
   box._shiftBase = _shiftAbove;
+  box._paintedInStage = _region && box.layerOpacity() >= 1;
   if (box._stage) box._stage->stats().painted++;
 }
 
@@ -453,7 +454,14 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
     box._layer = nullptr;
   }
   bool clear = false;  // a layer made fresh (a fade's first frame) is not cleared again
-  if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h, &clear);
+  if (!box._layer) {
+    // What the subtree painted over the video plane last may stand as a fresh layer's pixels.
+    if (stage && !stage->paintsLayersWhole()) {
+      box._layer = stage->overlayForLayer(box, toStage, w, h);
+      if (box._layer) within = stage->takeLayerDamage(box, toStage);
+    }
+    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h, &clear);
+  }
   box._layerRect = bounds;
   cairo_t* lcr = cairo_create(box._layer);
   if (within) {

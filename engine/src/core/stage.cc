@@ -545,6 +545,7 @@ void Stage::paintFrame() {
   if (_shift && root) moveShiftedPixels();
   if (!root || cairo_region_is_empty(_paintRegion)) {
     _paintDirty.clear();
+    _went.clear();
     finishPlane(false);
     return;
   }
@@ -561,6 +562,7 @@ void Stage::paintFrame() {
   }
   _paintDirty.clear();
   _layersWhole = false;
+  _went.clear();
   finishPlane(true);
   _painting = false;
 }

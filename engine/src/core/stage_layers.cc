@@ -1,8 +1,10 @@
 // Layers that keep their pixels from one frame to the next: what changed in a layer's subtree,
-// in its own pixels.
+// in its own pixels, and a fresh layer's first pixels taken from the video plane's overlay.
 #include <algorithm>
+#include <functional>
 
 #include "device_pixels.h"
+#include "plane.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -71,9 +73,45 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
 
 void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
   addDamage(deviceRect);
+  _went.push_back(deviceRect);
   for (RenderBox* p = box.parent(); p; p = p->parent()) {
     if (p->_layer) _layerDamage[p].push_back(deviceRect);
   }
+}
+
+// The overlay is what was painted over the picture; it may stand for the layer when the layer's
+// subtree painted it all, straight and unfaded, lands on the plane exactly, and has not moved.
+cairo_surface_t* Stage::overlayForLayer(RenderBox& layer, const cairo_matrix_t& toStage, int w, int h) {
+  if (!_plane || !_planeOffered || _paintedOverPlane || _layerOverPlane) return nullptr;
+  if (!layer._paintedInStage || layer._failed || !layer.layerHoldsOnlyChildren()) return nullptr;
+  const cairo_rectangle_int_t& r = _plane->rect();
+  const auto x = detail::wholePixels(toStage.x0), y = detail::wholePixels(toStage.y0);
+  if (toStage.xx != 1 || toStage.yy != 1 || toStage.xy != 0 || toStage.yx != 0 || !x || !y || *x != r.x || *y != r.y ||
+      w != r.width || h != r.height)
+    return nullptr;
+  for (RenderBox* p = layer.parent(); p; p = p->parent()) {
+    if (!p->paintsOnlyChildren()) return nullptr;
+  }
+  const Rect plane{double(r.x), double(r.y), double(r.width), double(r.height)};
+  if (std::any_of(_went.begin(), _went.end(), [&](const Rect& g) { return g.overlaps(plane); })) return nullptr;
+  const Rect was = layer.recordedBounds(), now = layer.deviceBoundsNow();
+  if (was.x != now.x || was.y != now.y || was.width != now.width || was.height != now.height) return nullptr;
+  if (!_plane->overlayStands()) return nullptr;
+  // In paint order after the picture, nothing but the layer's subtree painted over it last.
+  bool after = false, alone = true;
+  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+    if (!alone || &b == &layer) return;
+    if (after && (b._failed || !b.paintsOnlyChildren()) && b._everPainted && b.recordedBounds().overlaps(plane))
+      alone = false;
+    if (&b == _plane->box()) after = true;
+    for (RenderBox* c : b._children) visit(*c);
+  };
+  visit(*rootBox());
+  if (!alone || !after) return nullptr;
+  cairo_surface_t* overlay = _plane->lendOverlay();
+  _adoptedLayerBox = &layer;
+  _stats.layerFromOverlay = true;
+  return overlay;
 }
 
 }  // namespace ui
