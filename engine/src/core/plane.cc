@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "layer_pool.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -451,6 +453,28 @@ void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha,
     _adopted = layer;
   }
   _alpha = alpha;
+  cairo_region_destroy(_stale);
+  _stale = cairo_region_create();
+  cairo_region_destroy(_inStage);
+  _inStage = cairo_region_create();
+  _catchingUp = false;
+  _deferred = true;
+}
+
+// A clear surface made ahead by the layer pool stands in for zeroing this one.
+void Plane::clearOverlay() {
+  bool clear = false;
+  cairo_surface_t* fresh = LayerPool::instance().take(_rect.width, _rect.height, &clear);
+  if (!clear) {
+    cairo_surface_flush(fresh);
+    std::memset(cairo_image_surface_get_data(fresh), 0,
+                std::size_t(cairo_image_surface_get_stride(fresh)) * std::size_t(_rect.height));
+    cairo_surface_mark_dirty(fresh);
+  }
+  LayerPool::instance().give(std::exchange(_overlay, fresh));
+  std::fill(_tiles.begin(), _tiles.end(), Tile{});
+  _alpha = 255;
+  _adopted = nullptr;
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
   cairo_region_destroy(_inStage);

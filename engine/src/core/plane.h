@@ -68,6 +68,9 @@ class Plane {
   // A layer repainted only within some rects (the layer's pixels) is copied only there.
   void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
                   const std::vector<cairo_rectangle_int_t>* within = nullptr);
+  // Nothing was painted over any of the plane: the overlay is clear, and the picture is left to
+  // the composite.
+  void clearOverlay();
   // The overlay holds all that was painted over the plane, unfaded, as painted last.
   bool overlayStands() const;
   // The overlay (a new reference) to stand as a fresh layer's pixels, adopted as that layer: the

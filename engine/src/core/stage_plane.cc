@@ -228,6 +228,15 @@ void Stage::finishPlane(bool painted) {
       _stats.planeComposed = _planeDirty;
       _stats.planeDeferred = true;
       _planeDirty = false;
+    } else if (repainted && _plane->clearPending) {
+      // Nothing painted over the picture (a fade has ended): the overlay is clear, and the stage's
+      // pixels there go unread.
+      _plane->clearPending = false;
+      _plane->clearOverlay();
+      _adoptedLayerBox = nullptr;
+      _stats.planeComposed = _planeDirty;
+      _stats.planeDeferred = true;
+      _planeDirty = false;
     } else {
       clearIfPending(*_plane, _surface);
       if (repainted) _adoptedLayerBox = nullptr;

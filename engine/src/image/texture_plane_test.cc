@@ -180,6 +180,20 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
        2,
        0b11100,
        0b00100},
+      {"a fade that ends, then starts again",
+       {kW, kH},
+       1,
+       [&](int step, Ref p) {
+         const double opacity[] = {0.7, 0.4, 0, 0, 0.6};
+         return Stack(
+             {.fit = StackFit::expand},
+             {p, Opacity(opacity[step], Stack({.fit = StackFit::expand},
+                                              {shade(), Positioned({.left = 12, .top = 16}, label("Gone"))}))});
+       },
+       0b10110,
+       true,
+       2,
+       0b10010},
       {"a label over shown controls that start to fade",
        {kW, kH},
        1,
