@@ -3,10 +3,12 @@
 // same scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "layer_pool.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/pixel_diff.h"
@@ -58,10 +60,10 @@ TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) 
        1,
        [&](int step) {
          const char* texts[] = {"0:01", "10:02", "1:13", "1:03:44", "1:04"};
-         return over(Opacity(
-             0.5, fill({Positioned({.left = 8, .bottom = 8, .width = 180},
-                                   Row({panel(texts[step]), tile(colours[0], 20, 20), Text("end", {})})),
-                        Positioned({.left = 8, .top = 8}, panel("Title"))})));
+         return over(
+             Opacity(0.5, fill({Positioned({.left = 8, .bottom = 8, .width = 180},
+                                           Row({panel(texts[step]), tile(colours[0], 20, 20), Text("end", {})})),
+                                Positioned({.left = 8, .top = 8}, panel("Title"))})));
        },
        0b11110,
        0},
@@ -154,6 +156,30 @@ TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) 
       EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
     }
   }
+}
+
+// The plane asks for a clear surface while a fade runs and takes it when the fade has ended: only
+// one made clear ahead is taken so, never one given back with pixels in it.
+TEST(LayerKeep, APoolHandsOutOnlyASurfaceMadeClearAhead) {
+  detail::LayerPool pool;
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr);
+  cairo_surface_t* used = pool.take(96, 64);
+  cairo_t* cr = cairo_create(used);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  pool.give(used);
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr) << "one given back holds what was left in it";
+  pool.prepareClear(96, 64);
+  pool.waitForSpare();
+  cairo_surface_t* clear = pool.takeClear(96, 64);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_NE(clear, used);
+  cairo_surface_flush(clear);
+  const unsigned char* data = cairo_image_surface_get_data(clear);
+  const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(clear)) * 64;
+  EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char b) { return b == 0; }));
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr);
+  cairo_surface_destroy(clear);
 }
 
 }  // namespace

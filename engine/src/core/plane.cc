@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "layer_pool.h"
@@ -459,19 +460,18 @@ void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha,
   _inStage = cairo_region_create();
   _catchingUp = false;
   _deferred = true;
+  // The fade ends with nothing over the picture: a clear overlay is made ready for it meanwhile.
+  LayerPool::instance().prepareClear(_rect.width, _rect.height);
 }
 
-// A clear surface made ahead by the layer pool stands in for zeroing this one.
+// A clear surface the layer pool made ahead (asked for while a layer stood for the overlay) takes
+// the overlay's place; without one, the overlay's own pixels, lately read, are zeroed.
 void Plane::clearOverlay() {
-  bool clear = false;
-  cairo_surface_t* fresh = LayerPool::instance().take(_rect.width, _rect.height, &clear);
-  if (!clear) {
-    cairo_surface_flush(fresh);
-    std::memset(cairo_image_surface_get_data(fresh), 0,
-                std::size_t(cairo_image_surface_get_stride(fresh)) * std::size_t(_rect.height));
-    cairo_surface_mark_dirty(fresh);
+  if (cairo_surface_t* fresh = LayerPool::instance().takeClear(_rect.width, _rect.height)) {
+    LayerPool::instance().give(std::exchange(_overlay, fresh));
+  } else {
+    ownOverlayClear();
   }
-  LayerPool::instance().give(std::exchange(_overlay, fresh));
   std::fill(_tiles.begin(), _tiles.end(), Tile{});
   _alpha = 255;
   _adopted = nullptr;
@@ -490,6 +490,18 @@ bool Plane::overlayStands() const {
 cairo_surface_t* Plane::lendOverlay() {
   _adopted = _overlay;
   return cairo_surface_reference(_overlay);
+}
+
+void Plane::ownOverlayClear() {
+  if (cairo_surface_get_reference_count(_overlay) > 1) {
+    cairo_surface_destroy(_overlay);
+    _overlay = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _rect.width, _rect.height);
+    return;
+  }
+  cairo_surface_flush(_overlay);
+  std::memset(cairo_image_surface_get_data(_overlay), 0,
+              std::size_t(cairo_image_surface_get_stride(_overlay)) * std::size_t(_rect.height));
+  cairo_surface_mark_dirty(_overlay);
 }
 
 void Plane::ownOverlay() {

@@ -94,6 +94,8 @@ class Plane {
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
   // The overlay lent to a layer is copied before the plane writes into it.
   void ownOverlay();
+  // The overlay, cleared: its own pixels zeroed, or a fresh one while it is lent.
+  void ownOverlayClear();
   // Back from a faded overlay: what was not painted again (outside `kept`) takes in its alpha.
   void bakeAlpha(const cairo_region_t* kept);
   static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);
