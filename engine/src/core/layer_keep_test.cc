@@ -123,6 +123,18 @@ TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) 
        },
        0b11110,
        0},
+      {"a layer changed while an opacity around it hid it",
+       {200, 120},
+       1,
+       [&](int step) {
+         const char* texts[] = {"One", "Two", "Three", "Three", "Four"};
+         const double opacity[] = {1, 0, 0, 1, 1};
+         return over(
+             Opacity(opacity[step], RepaintBoundary(fill({Positioned({.left = 8, .top = 8}, panel("Title")),
+                                                          Positioned({.left = 90, .top = 60}, panel(texts[step]))}))));
+       },
+       0b11000,
+       0},
       {"at a device pixel ratio of 1.5, between pixels",
        {133, 81},
        1.5,

@@ -541,10 +541,25 @@ void Stage::moveShiftedPixels() {
 }
 
 void Stage::paintFrame() {
+  // Changes inside layers that this paint does not reach (under a hidden opacity) stay owed to
+  // those layers: the boxes stay marked, so they are not heard of again (where they are when the
+  // layer paints is looked up then).
+  auto oweLayerDamage = [this] {
+    for (RenderBox* box : _paintDirty) {
+      if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
+      for (RenderBox* p = box->parent(); p; p = p->parent()) {
+        if (!p->_layer) continue;
+        std::vector<Rect>& owed = _layerDamage[p];
+        if (box->_everPainted) owed.push_back(box->recordedBounds());
+        owed.push_back(box->deviceBoundsNow());
+      }
+    }
+    _paintDirty.clear();
+  };
   RenderBox* root = rootBox();
   if (_shift && root) moveShiftedPixels();
   if (!root || cairo_region_is_empty(_paintRegion)) {
-    _paintDirty.clear();
+    oweLayerDamage();
     _went.clear();
     finishPlane(false);
     return;
@@ -560,7 +575,7 @@ void Stage::paintFrame() {
     cairo_region_union_rectangle(_damage, &all);
     _stats.damage = _stats.repainted = {0, 0, double(all.width), double(all.height)};
   }
-  _paintDirty.clear();
+  oweLayerDamage();
   _layersWhole = false;
   _went.clear();
   finishPlane(true);

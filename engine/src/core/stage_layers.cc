@@ -50,6 +50,14 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
   auto add = [&](const Rect& deviceRect) { addRect(region, mapRect(toLayer, deviceRect)); };
   if (node) {
     for (const Rect& r : node.mapped()) add(r);
+    // Boxes owed from frames that did not paint the layer may have moved on since.
+    std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+      for (RenderBox* c : b._children) {
+        if (c->_needsPaint) add(c->deviceBoundsNow());
+        if (c->_subtreeNeedsPaint) visit(*c);
+      }
+    };
+    visit(layer);
   }
   for (RenderBox* box : _paintDirty) {
     if (box == &layer || !box->stage() || !isBelow(*box, layer)) continue;
