@@ -215,11 +215,16 @@ void Plane::moveTo(int x, int y) {
   _rect.x = x, _rect.y = y;
   _alpha = 255;
   _adopted = nullptr;
+  knownEverywhere();
+  _catchingUp = true;
+}
+
+// None of the overlay is stale or left in the stage's pixels.
+void Plane::knownEverywhere() {
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
   cairo_region_destroy(_inStage);
   _inStage = cairo_region_create();
-  _catchingUp = true;
 }
 
 Plane::~Plane() {
@@ -454,10 +459,7 @@ void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha,
     _adopted = layer;
   }
   _alpha = alpha;
-  cairo_region_destroy(_stale);
-  _stale = cairo_region_create();
-  cairo_region_destroy(_inStage);
-  _inStage = cairo_region_create();
+  knownEverywhere();
   _catchingUp = false;
   _deferred = true;
   // The fade ends with nothing over the picture: a clear overlay is made ready for it meanwhile.
@@ -475,10 +477,7 @@ void Plane::clearOverlay() {
   std::fill(_tiles.begin(), _tiles.end(), Tile{});
   _alpha = 255;
   _adopted = nullptr;
-  cairo_region_destroy(_stale);
-  _stale = cairo_region_create();
-  cairo_region_destroy(_inStage);
-  _inStage = cairo_region_create();
+  knownEverywhere();
   _catchingUp = false;
   _deferred = true;
 }

@@ -92,6 +92,7 @@ class Plane {
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
+  void knownEverywhere();
   // The overlay lent to a layer is copied before the plane writes into it.
   void ownOverlay();
   // The overlay, cleared: its own pixels zeroed, or a fresh one while it is lent.
