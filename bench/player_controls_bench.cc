@@ -11,9 +11,12 @@
 // <phase>_show_ms, the median part of a frame spent in the composite, and <phase>_deferred_share,
 // the share of frames whose picture was laid straight into the window, and <phase>_layer_share,
 // the share whose fading controls were laid with their opacity by that composite.
+// BL_BENCH_FRAMES=1 prints each measured frame and what it did.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -67,8 +70,18 @@ ui::PointerEvent mouse(ui::PointerEvent::Kind kind, double x, double y, unsigned
   return {.kind = kind, .x = x, .y = y, .button = kind == ui::PointerEvent::Kind::move ? 0 : 1, .buttons = buttons};
 }
 
+// One measured frame and what it did, for BL_BENCH_FRAMES.
+void printFrame(const char* phase, double t, double ms, double showMs, const ui::FrameStats& f) {
+  std::fprintf(stderr,
+               "%s t=%.3f %.2f ms (show %.2f) painted=%d picture=%d deferred=%d layer=%d fromOverlay=%d kept=%d "
+               "partly=%d repainted=%.0fx%.0f@%.0f,%.0f\n",
+               phase, t, ms, showMs, f.painted, int(f.planeComposed), int(f.planeDeferred), int(f.layerOverPlane),
+               int(f.layerFromOverlay), f.layersKept, f.layersPartlyRepainted, f.repainted.width, f.repainted.height,
+               f.repainted.x, f.repainted.y);
+}
+
 // Plays kSeconds of the clip, painting frames at 60 a second; `step` runs before each frame.
-Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step, Window judged = {}) {
+Run play(const char* name, bool controls, const std::function<void(ui::Stage&, double t)>& step, Window judged = {}) {
   platform::video::Player player;
   base::runUntil(player.setProperty("ao", "null"));
   base::runUntil(player.setProperty("hwdec", "no"));
@@ -111,6 +124,7 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step, W
           const double cpu2 = threadCpuMs();
           const ui::FrameStats& f = stage.lastFrame();
           if (t >= judged.from && t <= judged.to && (f.painted > 0 || f.planeComposed)) {
+            if (std::getenv("BL_BENCH_FRAMES")) printFrame(name, t, cpu2 - cpu0, cpu2 - cpu1, f);
             run.frameMs.push_back(cpu2 - cpu0);
             run.showMs.push_back(cpu2 - cpu1);
             run.deferred += f.planeDeferred ? 1 : 0;
@@ -130,20 +144,20 @@ Run play(bool controls, const std::function<void(ui::Stage&, double t)>& step, W
 void BM_ControlsOverVideo1080p(benchmark::State& state) {
   Run bare, shown, hiding, scrubbing;
   for (auto _ : state) {
-    bare = play(false, [](ui::Stage&, double) {});
+    bare = play("bare", false, [](ui::Stage&, double) {});
     // A mouse that keeps moving keeps the controls up; the scrub bar follows the position.
-    shown = play(true, [](ui::Stage& s, double t) {
+    shown = play("shown", true, [](ui::Stage& s, double t) {
       s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900 + 40 * std::sin(t), 500));
     });
     // Woken once, then left: the controls hide 3.2 s later and fade out; judged by the fade's frames.
     constexpr double hideAt = bl::ControlsChrome::kHideMs / 1000.0;
-    hiding = play(true,
+    hiding = play("hiding", true,
                   [](ui::Stage& s, double t) {
                     if (t < 0.1) s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900, 500));
                   },
                   {hideAt, hideAt + 0.4});
     // The scrub thumb dragged back and forth along the bar.
-    scrubbing = play(true, [down = false](ui::Stage& s, double t) mutable {
+    scrubbing = play("scrubbing", true, [down = false](ui::Stage& s, double t) mutable {
       const double x = 400 + 600 * (0.5 + 0.5 * std::sin(t * 2));
       if (!down) {
         s.dispatchPointer(mouse(ui::PointerEvent::Kind::down, 400, 1002, 1));

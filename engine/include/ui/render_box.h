@@ -246,6 +246,11 @@ class RenderBox {
   // The cached layer of a repaint boundary.
   cairo_surface_t* _layer = nullptr;
   Rect _layerRect;  // device pixels, relative to this box's origin
+  // From the layer's pixels to the stage's at its last paint: while the layer lands there, its
+  // pixels stand, and a change in its subtree repaints only the part it reaches.
+  cairo_matrix_t _layerToStage{0, 0, 0, 0, 0, 0};
+  bool _ownPaintChanged = true;  // marked for paint itself (not only below) since it last painted
+  bool _paintedInStage = false;  // its last paint went straight into the stage's pixels, unfaded
 };
 
 class PaintContext {
@@ -275,6 +280,10 @@ class PaintContext {
   void paintOwn(RenderBox& box, Offset offset);
   void paintOwnBelowShift(RenderBox& box, Offset offset);
   void paintLayer(RenderBox& box, Offset offset);
+  // Paints box's subtree into its layer, whose pixels land through toStage: all of it, or only
+  // where the subtree changed while the layer's pixels stand. Returns what was repainted (the
+  // layer's device pixels; null when all of it).
+  cairo_region_t* repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage);
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;
   double _dpr;

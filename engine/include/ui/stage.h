@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -89,6 +90,13 @@ struct FrameStats {
   bool layerOverPlane = false;
   int outlinesReused = 0;  // curved fills and borders laid down from kept masks, not rasterised again
   int fillsTrimmed = 0;    // opaque fills painted only around the opaque children over them
+  // Repaint-boundary layers whose pixels stood from their last paint: laid again with nothing
+  // painted inside (kept), or painted again only where their subtree changed (partly repainted).
+  int layersKept = 0;
+  int layersPartlyRepainted = 0;
+  // A layer made fresh over the video plane took the plane's kept overlay as its pixels (what its
+  // subtree had painted there) instead of painting its subtree again.
+  bool layerFromOverlay = false;
 };
 
 class Stage {
@@ -173,7 +181,20 @@ class Stage {
   // From PaintContext::paintLayer, with cr placed at the layer's origin in device pixels: true
   // when the stage lays box's layer over the plane itself, as the plane's overlay with the
   // layer's opacity; cr is then clipped to the rest of the layer.
-  bool takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr);
+  // `within` (the layer's device pixels) is what was repainted of it, when not all.
+  bool takeLayerOverPlane(RenderBox& box, bool repainted, const cairo_region_t* within, cairo_t* cr);
+  // ---- layers that keep their pixels
+  // The layer's device pixels (toStage: from them to the stage's) that changes in its subtree
+  // since its last paint reach; the caller owns the region.
+  cairo_region_t* takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage);
+  // A box is going: where it painted (the stage's device pixels) is damaged, in the stage and in
+  // every layer around it.
+  void addGoingDamage(RenderBox& box, const Rect& deviceRect);
+  // For a layer made fresh, the video plane's kept overlay (a new reference) when it holds just
+  // what the layer's subtree painted there last and the layer lands on it exactly.
+  cairo_surface_t* overlayForLayer(RenderBox& layer, const cairo_matrix_t& toStage, int w, int h);
+  // A failed paint is being tried again: layers are painted whole.
+  bool paintsLayersWhole() const { return _layersWhole; }
   // A box is about to paint straight into the stage's surface.
   void beforeStagePaint();
 
@@ -242,11 +263,16 @@ class Stage {
     int x = 0, y = 0;  // where its (0, 0) lands, device pixels
     double alpha = 1;
     bool repainted = false;
+    std::vector<cairo_rectangle_int_t> within;  // what was repainted, when not all of it
   };
   void layLayerInStage(const LayerOverPlane& l);
   bool _paintedOverPlane = false;  // something painted into the stage since the plane was offered
   std::optional<LayerOverPlane> _layerOverPlane;
   RenderBox* _adoptedLayerBox = nullptr;  // whose layer the plane's overlay was copied from
+  // Damage inside layers that no marked box accounts for (boxes going), in the stage's pixels.
+  std::unordered_map<RenderBox*, std::vector<Rect>> _layerDamage;
+  std::vector<Rect> _went;  // where boxes gone since the last paint had painted
+  bool _layersWhole = false;
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;

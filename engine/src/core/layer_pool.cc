@@ -76,6 +76,30 @@ cairo_surface_t* LayerPool::take(int w, int h, bool* clear) {
   return s;
 }
 
+namespace {
+bool clearOfSize(cairo_surface_t* s, int w, int h) {
+  return hasSize(s, w, h) && cairo_surface_get_user_data(s, &kClear) != nullptr;
+}
+}  // namespace
+
+cairo_surface_t* LayerPool::takeClear(int w, int h) {
+  adoptSpares();
+  auto it = std::find_if(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return clearOfSize(f, w, h); });
+  if (it == _free.end()) return nullptr;
+  cairo_surface_t* s = *it;
+  _bytes -= bytesOf(s);
+  _free.erase(it);
+  cairo_surface_set_user_data(s, &kClear, nullptr, nullptr);
+  return s;
+}
+
+void LayerPool::prepareClear(int w, int h) {
+  adoptSpares();
+  if (std::none_of(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return clearOfSize(f, w, h); })) {
+    prepareSpare(w, h);
+  }
+}
+
 void LayerPool::give(cairo_surface_t* s) {
   // A surface someone else still holds is theirs to free.
   if (cairo_surface_get_reference_count(s) != 1 || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

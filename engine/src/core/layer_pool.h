@@ -25,6 +25,10 @@ class LayerPool {
   // before holds what was left in it.
   cairo_surface_t* take(int w, int h, bool* clear = nullptr);
   void give(cairo_surface_t* s);
+  // A clear one made ahead, if one is ready (null otherwise); prepareClear makes one ready on a
+  // worker unless one is there already.
+  cairo_surface_t* takeClear(int w, int h);
+  void prepareClear(int w, int h);
 
   // For tests: waits for the layer being made ready, if any.
   void waitForSpare();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <utility>
+
+#include "layer_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -212,11 +215,16 @@ void Plane::moveTo(int x, int y) {
   _rect.x = x, _rect.y = y;
   _alpha = 255;
   _adopted = nullptr;
+  knownEverywhere();
+  _catchingUp = true;
+}
+
+// None of the overlay is stale or left in the stage's pixels.
+void Plane::knownEverywhere() {
   cairo_region_destroy(_stale);
   _stale = cairo_region_create();
   cairo_region_destroy(_inStage);
   _inStage = cairo_region_create();
-  _catchingUp = true;
 }
 
 Plane::~Plane() {
@@ -367,6 +375,7 @@ void withPictureRows(const PlaneReader& reader, int width, Fn&& fn) {
 
 // Row by row, so each overlay row is laid over the picture while it is still in the cache.
 void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool pictureChanged) {
+  ownOverlay();
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
   if (!cairo_region_is_empty(taken)) bakeAlpha(taken);
   const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
@@ -420,27 +429,94 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
   cairo_region_destroy(moved);
 }
 
-void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted) {
-  if (repainted || _adopted != layer) {
+void Plane::adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
+                       const std::vector<cairo_rectangle_int_t>* within) {
+  // A lent overlay that lands elsewhere now is no longer the layer's pixels one for one.
+  if (layer == _overlay && (x != _rect.x || y != _rect.y)) ownOverlay();
+  const bool whole = _adopted != layer || (repainted && !within);
+  if (whole || repainted) {
+    if (layer != _overlay) ownOverlay();
     cairo_surface_flush(layer);
     cairo_surface_flush(_overlay);
-    for (int row = 0; row < _rect.height; ++row) {
-      std::memcpy(rowOf(_overlay, row), rowOf(layer, _rect.y - y + row) + (_rect.x - x), std::size_t(_rect.width) * 4);
-      classify(row, 0, _rect.width);
+    // Spans of the plane's rows, in its own pixels.
+    auto take = [&](int row, int a, int b) {
+      if (layer != _overlay) {
+        std::memcpy(rowOf(_overlay, row) + a, rowOf(layer, _rect.y - y + row) + (_rect.x - x) + a,
+                    std::size_t(b - a) * 4);
+      }
+      classify(row, a, b);
+    };
+    if (whole) {
+      for (int row = 0; row < _rect.height; ++row) take(row, 0, _rect.width);
+    } else {
+      for (const cairo_rectangle_int_t& r : *within) {
+        const int a = std::max(0, r.x + x - _rect.x), b = std::min(_rect.width, r.x + r.width + x - _rect.x);
+        const int top = std::max(0, r.y + y - _rect.y), bottom = std::min(_rect.height, r.y + r.height + y - _rect.y);
+        for (int row = top; a < b && row < bottom; ++row) take(row, a, b);
+      }
     }
     cairo_surface_mark_dirty(_overlay);
     _adopted = layer;
   }
   _alpha = alpha;
-  cairo_region_destroy(_stale);
-  _stale = cairo_region_create();
-  cairo_region_destroy(_inStage);
-  _inStage = cairo_region_create();
+  knownEverywhere();
+  _catchingUp = false;
+  _deferred = true;
+  // The fade ends with nothing over the picture: a clear overlay is made ready for it meanwhile.
+  LayerPool::instance().prepareClear(_rect.width, _rect.height);
+}
+
+// A clear surface the layer pool made ahead (asked for while a layer stood for the overlay) takes
+// the overlay's place; without one, the overlay's own pixels, lately read, are zeroed.
+void Plane::clearOverlay() {
+  if (cairo_surface_t* fresh = LayerPool::instance().takeClear(_rect.width, _rect.height)) {
+    LayerPool::instance().give(std::exchange(_overlay, fresh));
+  } else {
+    ownOverlayClear();
+  }
+  std::fill(_tiles.begin(), _tiles.end(), Tile{});
+  _alpha = 255;
+  _adopted = nullptr;
+  knownEverywhere();
   _catchingUp = false;
   _deferred = true;
 }
 
+bool Plane::overlayStands() const {
+  return !_catchingUp && _alpha == 255 && !_adopted && cairo_region_is_empty(_stale) && cairo_region_is_empty(_inStage);
+}
+
+cairo_surface_t* Plane::lendOverlay() {
+  _adopted = _overlay;
+  return cairo_surface_reference(_overlay);
+}
+
+void Plane::ownOverlayClear() {
+  if (cairo_surface_get_reference_count(_overlay) > 1) {
+    cairo_surface_destroy(_overlay);
+    _overlay = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _rect.width, _rect.height);
+    return;
+  }
+  cairo_surface_flush(_overlay);
+  std::memset(cairo_image_surface_get_data(_overlay), 0,
+              std::size_t(cairo_image_surface_get_stride(_overlay)) * std::size_t(_rect.height));
+  cairo_surface_mark_dirty(_overlay);
+}
+
+void Plane::ownOverlay() {
+  if (cairo_surface_get_reference_count(_overlay) <= 1) return;
+  cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _rect.width, _rect.height);
+  cairo_surface_flush(_overlay);
+  std::memcpy(cairo_image_surface_get_data(own), cairo_image_surface_get_data(_overlay),
+              std::size_t(cairo_image_surface_get_stride(own)) * std::size_t(_rect.height));
+  cairo_surface_mark_dirty(own);
+  if (_adopted == _overlay) _adopted = nullptr;
+  cairo_surface_destroy(_overlay);
+  _overlay = own;
+}
+
 void Plane::bakeAlpha(const cairo_region_t* kept) {
+  ownOverlay();
   _adopted = nullptr;
   if (_alpha == 255) return;
   cairo_region_t* rest = partsIn(_rect, nullptr);

@@ -65,7 +65,17 @@ class Plane {
   // layer's pixels there become the overlay, faded by alpha (0..255) where the picture is laid
   // under it. A layer adopted before and not painted since is not copied again: only its alpha
   // changes, and the stage's pixels over the plane are left as they were (cleared).
-  void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted);
+  // A layer repainted only within some rects (the layer's pixels) is copied only there.
+  void adoptLayer(cairo_surface_t* layer, int x, int y, std::uint8_t alpha, bool repainted,
+                  const std::vector<cairo_rectangle_int_t>* within = nullptr);
+  // Nothing was painted over any of the plane: the overlay is clear, and the picture is left to
+  // the composite.
+  void clearOverlay();
+  // The overlay holds all that was painted over the plane, unfaded, as painted last.
+  bool overlayStands() const;
+  // The overlay (a new reference) to stand as a fresh layer's pixels, adopted as that layer: the
+  // plane copies it before writing into it again while the layer holds it.
+  cairo_surface_t* lendOverlay();
   // Before a frame with a new picture: where the overlay was blended in place it is out of date,
   // and joins paintRegion (true then); when the frame paints little else of the plane, what it
   // paints there is kept from then on.
@@ -82,6 +92,11 @@ class Plane {
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
   void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
+  void knownEverywhere();
+  // The overlay lent to a layer is copied before the plane writes into it.
+  void ownOverlay();
+  // The overlay, cleared: its own pixels zeroed, or a fresh one while it is lent.
+  void ownOverlayClear();
   // Back from a faded overlay: what was not painted again (outside `kept`) takes in its alpha.
   void bakeAlpha(const cairo_region_t* kept);
   static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);

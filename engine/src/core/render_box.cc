@@ -51,6 +51,7 @@ RenderBox::~RenderBox() {
 
 void RenderBox::attach(Stage* stage) {
   _stage = stage;
+  _ownPaintChanged = true;
   if (_stage) _stage->renderNeedsPaint(this);
 }
 
@@ -65,13 +66,13 @@ bool RenderBox::coveredByDetachingAncestor() const {
 
 void RenderBox::beginDetach() {
   if (!_stage || _detachDamaged || coveredByDetachingAncestor()) return;
-  if (_everPainted) _stage->addDamage(recordedBounds());
+  if (_everPainted) _stage->addGoingDamage(*this, recordedBounds());
   _detachDamaged = true;
 }
 
 void RenderBox::detach() {
   if (!_stage) return;
-  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addDamage(recordedBounds());
+  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addGoingDamage(*this, recordedBounds());
   _detachDamaged = false;
   _stage->forgetRenderBox(this);
   _stage = nullptr;
@@ -152,6 +153,7 @@ void RenderBox::markNeedsRelayout() {
 }
 
 void RenderBox::markNeedsPaint() {
+  _ownPaintChanged = true;
   if (!_needsPaint) {
     _needsPaint = true;
     if (_stage) _stage->renderNeedsPaint(this);
@@ -327,6 +329,7 @@ void PaintContext::record(RenderBox& box, Offset offset) {
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, local);
   box._shiftBase = _shiftAbove;
+  box._paintedInStage = _region && box.layerOpacity() >= 1;
   if (box._stage) box._stage->stats().painted++;
 }
 
@@ -366,28 +369,9 @@ void PaintContext::paintOwn(RenderBox& box, Offset offset) {
 
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   const bool repaint = box._subtreeNeedsPaint || !box._layer;
+  cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
-    Rect bounds = box.subtreeBounds();
-    const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
-    const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
-    if (box._layer &&
-        (cairo_image_surface_get_width(box._layer) != w || cairo_image_surface_get_height(box._layer) != h)) {
-      detail::LayerPool::instance().give(box._layer);
-      box._layer = nullptr;
-    }
-    bool clear = false;  // a layer made fresh (a fade's first frame) is not cleared again
-    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h, &clear);
-    box._layerRect = bounds;
-    cairo_t* lcr = cairo_create(box._layer);
-    // A layer its content fills opaquely is painted over whole (a page under its fade).
-    if (!clear && !detail::coversLayer(box, bounds, _dpr)) {
-      cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(lcr);
-      cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
-      if (box._stage) box._stage->stats().layersCleared++;
-    }
-    cairo_scale(lcr, _dpr, _dpr);
-    cairo_translate(lcr, -bounds.x, -bounds.y);
+    const Rect bounds = box.subtreeBounds();
     // Inside the layer, map layer device pixels back to the stage's through where the layer lands.
     cairo_save(_cr);
     cairo_translate(_cr, offset.x + bounds.x, offset.y + bounds.y);
@@ -395,26 +379,27 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     cairo_matrix_t landing;
     cairo_get_matrix(_cr, &landing);
     cairo_restore(_cr);
-    PaintContext inner(lcr, _dpr);
-    cairo_matrix_multiply(&inner._toStage, &landing, &_toStage);
-    inner._shiftAbove = _shiftAbove;
-    try {
-      inner.paintOwnBelowShift(box, {});
-    } catch (...) {
-      cairo_destroy(lcr);
-      throw;
-    }
-    inner.record(box, {});
-    cairo_destroy(lcr);
+    cairo_matrix_t toStage;
+    cairo_matrix_multiply(&toStage, &landing, &_toStage);
+    within = repaintLayer(box, bounds, toStage);
+  } else if (box._stage) {
+    box._stage->stats().layersKept++;
   }
+  const bool changed = repaint && (!within || !cairo_region_is_empty(within));
   cairo_save(_cr);
   cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
   cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
   const double alpha = box.layerOpacity();
-  if (!_region || !detail::fadeOverOwedClear(_cr, box._layer, alpha,
-                                             [&box, this] { return detail::coversLayer(box, box._layerRect, _dpr); })) {
-    // Over the video plane, the stage may lay the layer under the picture's composite itself.
-    if (_region && box._stage && !box._stage->takeLayerOverPlane(box, repaint, _cr)) box._stage->beforeStagePaint();
+  // A page fading in over nothing but the background is laid down with it in one pass.
+  const bool fused = _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this] {
+                       return detail::coversLayer(box, box._layerRect, _dpr);
+                     });
+  // Over the video plane, the stage may lay the layer under the picture's composite itself.
+  if (!fused && _region && box._stage && !box._stage->takeLayerOverPlane(box, changed, within, _cr)) {
+    box._stage->beforeStagePaint();
+  }
+  if (within) cairo_region_destroy(within);
+  if (!fused) {
     cairo_set_source_surface(_cr, box._layer, 0, 0);
     if (alpha < 1) {
       cairo_paint_with_alpha(_cr, alpha);
@@ -435,6 +420,89 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   box._shiftBase = _shiftAbove;
   box._needsPaint = box._subtreeNeedsPaint = false;
   box._everPainted = true;
+}
+
+namespace {
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
+  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0, b.x0) &&
+         near(a.y0, b.y0);
+}
+
+bool sameBounds(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+void clipTo(cairo_t* cr, const cairo_region_t* region) {
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
+}  // namespace
+
+cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage) {
+  const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
+  const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
+  Stage* stage = box._stage;
+  // What changed below since the layer's last paint, in its pixels: the rest of them stand while
+  // the layer lands where it did and the box's own paint is the same.
+  cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage) : nullptr;
+  const bool sized =
+      box._layer && cairo_image_surface_get_width(box._layer) == w && cairo_image_surface_get_height(box._layer) == h;
+  const bool stands = within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() &&
+                      sameBounds(bounds, box._layerRect) && sameMatrix(toStage, box._layerToStage);
+  if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
+  if (box._layer && !sized) {
+    detail::LayerPool::instance().give(box._layer);
+    box._layer = nullptr;
+  }
+  bool clear = false;  // a layer made fresh (a fade's first frame) is not cleared again
+  if (!box._layer) {
+    // What the subtree painted over the video plane last may stand as a fresh layer's pixels.
+    if (stage && !stage->paintsLayersWhole()) {
+      box._layer = stage->overlayForLayer(box, toStage, w, h);
+      if (box._layer) within = stage->takeLayerDamage(box, toStage);
+    }
+    if (!box._layer) box._layer = detail::LayerPool::instance().take(w, h, &clear);
+  }
+  box._layerRect = bounds;
+  cairo_t* lcr = cairo_create(box._layer);
+  if (within) {
+    const cairo_rectangle_int_t all{0, 0, w, h};
+    cairo_region_intersect_rectangle(within, &all);
+    clipTo(lcr, within);
+    stage->stats().layersPartlyRepainted++;
+  }
+  // A layer its content fills opaquely is painted over whole (a page under its fade).
+  if (!clear && !detail::coversLayer(box, bounds, _dpr)) {
+    cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(lcr);
+    cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+    if (stage) stage->stats().layersCleared++;
+  }
+  cairo_scale(lcr, _dpr, _dpr);
+  cairo_translate(lcr, -bounds.x, -bounds.y);
+  PaintContext inner(lcr, _dpr);
+  inner._toStage = toStage;
+  inner._shiftAbove = _shiftAbove;
+  try {
+    inner.paintOwnBelowShift(box, {});
+  } catch (...) {
+    cairo_destroy(lcr);
+    if (within) cairo_region_destroy(within);
+    box._layerToStage = {};  // half painted: all of it next time
+    throw;
+  }
+  inner.record(box, {});
+  cairo_destroy(lcr);
+  box._layerToStage = toStage;
+  box._ownPaintChanged = false;
+  return within;
 }
 
 bool PaintContext::offerPlane(RenderBox& box, std::optional<Rect> deviceRect, PlaneReader reader) {

@@ -185,6 +185,7 @@ void Stage::forgetRenderBox(RenderBox* box) {
   }
   if (_planeRepaint == box) _planeRepaint = nullptr;
   if (_adoptedLayerBox == box) _adoptedLayerBox = nullptr;
+  _layerDamage.erase(box);
 }
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
@@ -541,10 +542,26 @@ void Stage::moveShiftedPixels() {
 }
 
 void Stage::paintFrame() {
+  // Changes inside layers that this paint does not reach (under a hidden opacity) stay owed to
+  // those layers: the boxes stay marked, so they are not heard of again (where they are when the
+  // layer paints is looked up then).
+  auto oweLayerDamage = [this] {
+    for (RenderBox* box : _paintDirty) {
+      if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
+      for (RenderBox* p = box->parent(); p; p = p->parent()) {
+        if (!p->_layer) continue;
+        std::vector<Rect>& owed = _layerDamage[p];
+        if (box->_everPainted) owed.push_back(box->recordedBounds());
+        owed.push_back(box->deviceBoundsNow());
+      }
+    }
+    _paintDirty.clear();
+  };
   RenderBox* root = rootBox();
   if (_shift && root) moveShiftedPixels();
   if (!root || cairo_region_is_empty(_paintRegion)) {
-    _paintDirty.clear();
+    oweLayerDamage();
+    _went.clear();
     finishPlane(false);
     return;
   }
@@ -552,13 +569,16 @@ void Stage::paintFrame() {
   // the whole frame is painted afresh. Each try fails one more box at most.
   _painting = true;
   for (int tries = 0; !paintOnce(*root) && tries < 8; ++tries) {
+    _layersWhole = true;
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(_surface), cairo_image_surface_get_height(_surface)};
     cairo_region_destroy(_paintRegion);
     _paintRegion = cairo_region_create_rectangle(&all);
     cairo_region_union_rectangle(_damage, &all);
     _stats.damage = _stats.repainted = {0, 0, double(all.width), double(all.height)};
   }
-  _paintDirty.clear();
+  oweLayerDamage();
+  _layersWhole = false;
+  _went.clear();
   finishPlane(true);
   _painting = false;
 }

@@ -93,7 +93,7 @@ bool Stage::offerPlane(RenderBox& box, const Rect& deviceRect, PlaneReader reade
 // A layer may stand for all that lies over the plane when it is the first thing painted over it
 // since the picture, covers all of it, lands unscaled on whole device pixels, and nothing around it
 // paints after its children. Whatever paints after it lays it into the stage's pixels first.
-bool Stage::takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr) {
+bool Stage::takeLayerOverPlane(RenderBox& box, bool repainted, const cairo_region_t* within, cairo_t* cr) {
   if (!_plane || !_planeOffered || _paintedOverPlane || _layerOverPlane || !box._layer) return false;
   if (cairo_get_group_target(cr) != _surface) return false;
   for (RenderBox* p = box.parent(); p; p = p->parent()) {
@@ -110,7 +110,12 @@ bool Stage::takeLayerOverPlane(RenderBox& box, bool repainted, cairo_t* cr) {
       r.y + r.height > layer.y + layer.height)
     return false;
   if (cairo_region_contains_rectangle(_paintRegion, &r) != CAIRO_REGION_OVERLAP_IN || !clipCovers(cr, r)) return false;
-  _layerOverPlane = LayerOverPlane{&box, box._layer, *x, *y, box.layerOpacity(), repainted};
+  _layerOverPlane = LayerOverPlane{&box, box._layer, *x, *y, box.layerOpacity(), repainted, {}};
+  for (int i = 0, n = within && repainted ? cairo_region_num_rectangles(within) : 0; i < n; ++i) {
+    cairo_rectangle_int_t ri;
+    cairo_region_get_rectangle(within, i, &ri);
+    _layerOverPlane->within.push_back(ri);
+  }
   // The rest of the layer (beside a letterboxed picture) is laid as before.
   cairo_identity_matrix(cr);
   cairo_rectangle(cr, layer.x, layer.y, layer.width, layer.height);
@@ -218,9 +223,19 @@ void Stage::finishPlane(bool painted) {
       // The opacity as cairo lays it down: a 16-bit alpha whose high byte masks the layer.
       const auto alpha = std::uint8_t(std::uint16_t(l->alpha * 65535.0 + 0.5) >> 8);
       _plane->clearPending = false;  // the stage's pixels there go unread: the composite lays it all
-      _plane->adoptLayer(l->layer, l->x, l->y, alpha, l->repainted || l->box != _adoptedLayerBox);
+      const bool whole = l->box != _adoptedLayerBox || (l->repainted && l->within.empty());
+      _plane->adoptLayer(l->layer, l->x, l->y, alpha, whole || l->repainted, whole ? nullptr : &l->within);
       _adoptedLayerBox = l->box;
       _stats.layerOverPlane = true;
+      _stats.planeComposed = _planeDirty;
+      _stats.planeDeferred = true;
+      _planeDirty = false;
+    } else if (repainted && _plane->clearPending) {
+      // Nothing painted over the picture (a fade has ended): the overlay is clear, and the stage's
+      // pixels there go unread.
+      _plane->clearPending = false;
+      _plane->clearOverlay();
+      _adoptedLayerBox = nullptr;
       _stats.planeComposed = _planeDirty;
       _stats.planeDeferred = true;
       _planeDirty = false;

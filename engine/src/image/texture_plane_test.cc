@@ -39,10 +39,11 @@ struct Case {
   double dpr;
   // The scene at a step; `picture` is the video, wrapped by the reference in a layer of its own.
   std::function<Ref(int step, Ref picture)> scene;
-  unsigned changesAt;    // the steps (bits) at which the scene itself changes
-  bool plane;            // frames where only the picture changed go through the plane
-  int tolerance;         // stacked translucent layers round once instead of at each layer
-  unsigned layerAt = 0;  // the steps (bits) at which a fading layer is laid by the plane itself
+  unsigned changesAt;          // the steps (bits) at which the scene itself changes
+  bool plane;                  // frames where only the picture changed go through the plane
+  int tolerance;               // stacked translucent layers round once instead of at each layer
+  unsigned layerAt = 0;        // the steps (bits) at which a fading layer is laid by the plane itself
+  unsigned fromOverlayAt = 0;  // the steps (bits) at which a fresh layer takes the plane's overlay
 };
 
 // A layer fading from 0.9 down by 0.2 a step to 0.3 (stepping up from 0.3 to 0.7 where `up`).
@@ -51,6 +52,14 @@ Ref fading(int step, Ref child, bool up = false) {
 }
 
 Ref label(const char* text) { return Text(text, {.style = {.color = Color::white}}); }
+
+// Shown for two steps, then fading out; the clock in it ticks at step 3.
+Ref shownThenFading(int step) {
+  const char* clock[] = {"0:01", "0:01", "0:01", "0:02", "0:02"};
+  return Opacity(step < 2 ? 1 : 0.9 - 0.2 * (step - 2),
+                 Stack({.fit = StackFit::expand}, {shade(), Positioned({.left = 12, .top = 16}, label("Playing")),
+                                                   Positioned({.right = 12, .bottom = 16}, label(clock[step]))}));
+}
 
 TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
   auto fill = [](Ref child) { return Stack({.fit = StackFit::expand}, {std::move(child)}); };
@@ -160,6 +169,52 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
        true,
        2,
        0b1111},
+      {"shown controls that start to fade",
+       {kW, kH},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand}, {p, shownThenFading(step)});
+       },
+       0b11100,
+       true,
+       2,
+       0b11100,
+       0b00100},
+      {"a fade that ends, then starts again",
+       {kW, kH},
+       1,
+       [&](int step, Ref p) {
+         const double opacity[] = {0.7, 0.4, 0, 0, 0.6};
+         return Stack(
+             {.fit = StackFit::expand},
+             {p, Opacity(opacity[step], Stack({.fit = StackFit::expand},
+                                              {shade(), Positioned({.left = 12, .top = 16}, label("Gone"))}))});
+       },
+       0b10110,
+       true,
+       2,
+       0b10010},
+      {"a label over shown controls that start to fade",
+       {kW, kH},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, shownThenFading(step), Positioned({.left = 100, .top = 90}, label("Over"))});
+       },
+       0b11100,
+       true,
+       2},
+      {"a box between the picture and shown controls that start to fade",
+       {kW, kH},
+       1,
+       [&](int step, Ref p) {
+         return Stack({.fit = StackFit::expand},
+                      {p, Positioned({.left = 30, .top = 30, .width = 50, .height = 40}, ColoredBox(Color(0x80FF4040))),
+                       shownThenFading(step)});
+       },
+       0b11100,
+       true,
+       2},
       {"a translucent box moving over it",
        {320, 200},
        1,
@@ -243,6 +298,7 @@ TEST(TexturePlane, FramesMatchAFullRepaintAndAPictureAloneRepaintsNothingElse) {
         const FrameStats& stats = live.lastFrame();
         if (step > 0) {
           EXPECT_EQ(stats.layerOverPlane, (c.layerAt >> step & 1) != 0) << "step " << step;
+          EXPECT_EQ(stats.layerFromOverlay, (c.fromOverlayAt >> step & 1) != 0) << "step " << step;
         }
         if (!changes(step)) {
           EXPECT_EQ(stats.planeComposed, c.plane) << "step " << step;

@@ -377,7 +377,8 @@ struct RenderOpacity final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderOpacity(const Props& p) : _p(p) {}
-  bool paintsOnlyChildren() const override { return _p.opacity >= 1; }
+  // Unfaded it paints only its children; hidden, nothing at all.
+  bool paintsOnlyChildren() const override { return _p.opacity >= 1 || _p.opacity <= 0; }
   // While it fades, the child lives in a layer: a new opacity lays the same pixels down again.
   static bool fading(double opacity) { return opacity > 0 && opacity < 1; }
   bool isRepaintBoundary() const override { return fading(_p.opacity); }

@@ -1,0 +1,198 @@
+// A layer keeps its pixels from frame to frame: a change in its subtree repaints only the part it
+// reaches, a new opacity repaints nothing inside, and every frame matches a full repaint of the
+// same scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "layer_pool.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/pixel_diff.h"
+#include "ui/stage.h"
+#include "ui/text.h"
+
+namespace ui {
+namespace {
+
+using testing::largestDifference;
+
+Ref tile(Color c, double w = 40, double h = 30) { return Box({.width = w, .height = h, .decoration = {.color = c}}); }
+
+// A translucent panel with a label, the kind of content a fading overlay holds.
+Ref panel(const char* text) {
+  return Box({.padding = Insets::all(6), .decoration = {.color = Color(0x99202840), .radius = Radius(8)}},
+             Text(text, {.style = {.color = Color::white}}));
+}
+
+struct Case {
+  const char* name;
+  Size window;
+  double dpr;
+  std::function<Ref(int step)> scene;
+  unsigned partlyAt;  // the steps (bits) at which a layer repaints only where its subtree changed
+  unsigned keptAt;    // the steps (bits) at which a layer is laid again with nothing painted inside
+};
+
+TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) {
+  auto fill = [](Refs children) { return Stack({.fit = StackFit::expand}, std::move(children)); };
+  auto over = [&](Ref content) {
+    return fill({ColoredBox(Color(0xFF336699)), Positioned({.left = 20, .top = 10}, tile(Color(0xFFEEAA22), 60, 60)),
+                 std::move(content)});
+  };
+  const Color colours[] = {Color(0xFFCC3333), Color(0x8033CC33), Color(0xFF3333CC), Color(0x40FFFFFF),
+                           Color(0xFF888888)};
+  const std::vector<Case> cases = {
+      {"a small change inside",
+       {200, 120},
+       1,
+       [&](int step) {
+         return over(Opacity(0.6, fill({Positioned({.left = 8, .top = 8}, panel("Playing")),
+                                        Positioned({.left = 90, .top = 50}, tile(colours[step]))})));
+       },
+       0b11110,
+       0},
+      {"a label whose text changes pushes its neighbour",
+       {200, 120},
+       1,
+       [&](int step) {
+         const char* texts[] = {"0:01", "10:02", "1:13", "1:03:44", "1:04"};
+         return over(
+             Opacity(0.5, fill({Positioned({.left = 8, .bottom = 8, .width = 180},
+                                           Row({panel(texts[step]), tile(colours[0], 20, 20), Text("end", {})})),
+                                Positioned({.left = 8, .top = 8}, panel("Title"))})));
+       },
+       0b11110,
+       0},
+      {"a change at the layer's edge",
+       {200, 120},
+       1,
+       [&](int step) {
+         return over(Opacity(0.7, fill({Positioned({.left = 8, .top = 8}, panel("Edge")),
+                                        Positioned({.right = -10, .bottom = -8}, tile(colours[step], 50, 40))})));
+       },
+       0b11110,
+       0},
+      {"everything inside changes",
+       {200, 120},
+       1,
+       [&](int step) { return over(Opacity(0.6, fill({ColoredBox(colours[step])}))); },
+       0b11110,
+       0},
+      {"the layer grows",
+       {200, 120},
+       1,
+       [&](int step) {
+         return over(Positioned({.left = 10, .top = 10, .width = 100.0 + 10 * step, .height = 60},
+                                Opacity(0.6, fill({panel("Grows"), Positioned({.right = 0}, tile(colours[step]))}))));
+       },
+       0,
+       0},
+      {"only the opacity changes",
+       {200, 120},
+       1,
+       [&](int step) {
+         return over(Opacity(0.9 - 0.2 * step, fill({Positioned({.left = 8, .top = 8}, panel("Fading")),
+                                                     Positioned({.left = 90, .top = 50}, tile(colours[0]))})));
+       },
+       0,
+       0b11110},
+      {"nested layers",
+       {200, 120},
+       1,
+       [&](int step) {
+         return over(Opacity(
+             0.8, fill({Positioned({.left = 8, .top = 8}, panel("Outer")),
+                        Positioned({.left = 60, .top = 40, .width = 120, .height = 70},
+                                   Opacity(0.5, fill({panel("Inner"), Positioned({.right = 4, .bottom = 4},
+                                                                                 tile(colours[step], 30, 20))})))})));
+       },
+       0b11110,
+       0},
+      {"a child that comes, moves and goes",
+       {200, 120},
+       1,
+       [&](int step) {
+         Refs children{Positioned({.left = 8, .top = 8}, panel("Stays"))};
+         if (step >= 1 && step <= 3)
+           children.push_back(Positioned({.left = 40.0 + 30 * step, .top = 60}, tile(colours[step])));
+         return over(RepaintBoundary(fill(std::move(children))));
+       },
+       0b11110,
+       0},
+      {"a layer changed while an opacity around it hid it",
+       {200, 120},
+       1,
+       [&](int step) {
+         const char* texts[] = {"One", "Two", "Three", "Three", "Four"};
+         const double opacity[] = {1, 0, 0, 1, 1};
+         return over(
+             Opacity(opacity[step], RepaintBoundary(fill({Positioned({.left = 8, .top = 8}, panel("Title")),
+                                                          Positioned({.left = 90, .top = 60}, panel(texts[step]))}))));
+       },
+       0b11000,
+       0},
+      {"at a device pixel ratio of 1.5, between pixels",
+       {133, 81},
+       1.5,
+       [&](int step) {
+         return over(Positioned({.left = 3.3, .top = 2.7, .width = 120, .height = 70},
+                                Opacity(0.6, fill({panel("Half"), Positioned({.left = 50.5, .top = 33.3},
+                                                                             tile(colours[step], 21.7, 13.1))}))));
+       },
+       0b11110,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow(c.window, c.dpr);
+    for (int step = 0; step < 5; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      live.setRoot(c.scene(step));
+      live.frame(step * 16);
+      const FrameStats& stats = live.lastFrame();
+      if (step > 0) {
+        EXPECT_EQ(stats.layersPartlyRepainted > 0, (c.partlyAt >> step & 1) != 0);
+        EXPECT_EQ(stats.layersKept > 0, (c.keptAt >> step & 1) != 0) << "a new opacity alone paints nothing inside";
+      }
+      Stage fresh;
+      fresh.setBackground(Color::white);
+      fresh.setWindow(c.window, c.dpr);
+      fresh.setRoot(c.scene(step));
+      fresh.frame(0);
+      EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+    }
+  }
+}
+
+// The plane asks for a clear surface while a fade runs and takes it when the fade has ended: only
+// one made clear ahead is taken so, never one given back with pixels in it.
+TEST(LayerKeep, APoolHandsOutOnlyASurfaceMadeClearAhead) {
+  detail::LayerPool pool;
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr);
+  cairo_surface_t* used = pool.take(96, 64);
+  cairo_t* cr = cairo_create(used);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  pool.give(used);
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr) << "one given back holds what was left in it";
+  pool.prepareClear(96, 64);
+  pool.waitForSpare();
+  cairo_surface_t* clear = pool.takeClear(96, 64);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_NE(clear, used);
+  cairo_surface_flush(clear);
+  const unsigned char* data = cairo_image_surface_get_data(clear);
+  const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(clear)) * 64;
+  EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char b) { return b == 0; }));
+  EXPECT_EQ(pool.takeClear(96, 64), nullptr);
+  cairo_surface_destroy(clear);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,125 @@
+// Layers that keep their pixels from one frame to the next: what changed in a layer's subtree,
+// in its own pixels, and a fresh layer's first pixels taken from the video plane's overlay.
+#include <algorithm>
+#include <functional>
+
+#include "device_pixels.h"
+#include "plane.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+Rect mapRect(const cairo_matrix_t& m, const Rect& r) {
+  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
+  for (const auto& [px, py] : {std::pair{r.left(), r.top()}, std::pair{r.right(), r.top()},
+                               std::pair{r.left(), r.bottom()}, std::pair{r.right(), r.bottom()}}) {
+    double x = px, y = py;
+    cairo_matrix_transform_point(&m, &x, &y);
+    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
+  }
+  return Rect::fromLTRB(l, t, rr, b);
+}
+
+// With a pixel of margin all round, as the stage's own damage has: antialiased edges reach past.
+void addRect(cairo_region_t* into, const Rect& r) {
+  if (r.isEmpty()) return;
+  cairo_rectangle_int_t ri = detail::toIntRect(r);
+  ri.x -= 1, ri.y -= 1, ri.width += 2, ri.height += 2;
+  cairo_region_union_rectangle(into, &ri);
+}
+
+bool isBelow(const RenderBox& box, const RenderBox& ancestor) {
+  for (const RenderBox* p = box.parent(); p; p = p->parent()) {
+    if (p == &ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage) {
+  cairo_region_t* region = cairo_region_create();
+  auto node = _layerDamage.extract(&layer);
+  cairo_matrix_t toLayer = toStage;
+  if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) {
+    cairo_region_destroy(region);
+    return nullptr;
+  }
+  auto add = [&](const Rect& deviceRect) { addRect(region, mapRect(toLayer, deviceRect)); };
+  if (node) {
+    for (const Rect& r : node.mapped()) add(r);
+    // Boxes owed from frames that did not paint the layer may have moved on since.
+    std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+      for (RenderBox* c : b._children) {
+        if (c->_needsPaint) add(c->deviceBoundsNow());
+        if (c->_subtreeNeedsPaint) visit(*c);
+      }
+    };
+    visit(layer);
+  }
+  for (RenderBox* box : _paintDirty) {
+    if (box == &layer || !box->stage() || !isBelow(*box, layer)) continue;
+    if (box->_everPainted) add(box->recordedBounds());
+    add(box->deviceBoundsNow());
+  }
+  // A reader of what lies behind it inside the layer reads it anew wherever it is touched.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto& [box, reach] : _backdropReaders) {
+      if (!box->_everPainted || !isBelow(*box, layer)) continue;
+      const cairo_rectangle_int_t ri = detail::toIntRect(mapRect(toLayer, box->recordedBounds().inflate(reach)));
+      if (cairo_region_contains_rectangle(region, &ri) == CAIRO_REGION_OVERLAP_PART) {
+        cairo_region_union_rectangle(region, &ri);
+        grew = true;
+      }
+    }
+  }
+  return region;
+}
+
+void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
+  addDamage(deviceRect);
+  _went.push_back(deviceRect);
+  for (RenderBox* p = box.parent(); p; p = p->parent()) {
+    if (p->_layer) _layerDamage[p].push_back(deviceRect);
+  }
+}
+
+// The overlay is what was painted over the picture; it may stand for the layer when the layer's
+// subtree painted it all, straight and unfaded, lands on the plane exactly, and has not moved.
+cairo_surface_t* Stage::overlayForLayer(RenderBox& layer, const cairo_matrix_t& toStage, int w, int h) {
+  if (!_plane || !_planeOffered || _paintedOverPlane || _layerOverPlane) return nullptr;
+  if (!layer._paintedInStage || layer._failed || !layer.layerHoldsOnlyChildren()) return nullptr;
+  const cairo_rectangle_int_t& r = _plane->rect();
+  const auto x = detail::wholePixels(toStage.x0), y = detail::wholePixels(toStage.y0);
+  if (toStage.xx != 1 || toStage.yy != 1 || toStage.xy != 0 || toStage.yx != 0 || !x || !y || *x != r.x || *y != r.y ||
+      w != r.width || h != r.height)
+    return nullptr;
+  for (RenderBox* p = layer.parent(); p; p = p->parent()) {
+    if (!p->paintsOnlyChildren()) return nullptr;
+  }
+  const Rect plane{double(r.x), double(r.y), double(r.width), double(r.height)};
+  if (std::any_of(_went.begin(), _went.end(), [&](const Rect& g) { return g.overlaps(plane); })) return nullptr;
+  const Rect was = layer.recordedBounds(), now = layer.deviceBoundsNow();
+  if (was.x != now.x || was.y != now.y || was.width != now.width || was.height != now.height) return nullptr;
+  if (!_plane->overlayStands()) return nullptr;
+  // In paint order after the picture, nothing but the layer's subtree painted over it last.
+  bool after = false, alone = true;
+  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+    if (!alone || &b == &layer) return;
+    if (after && (b._failed || !b.paintsOnlyChildren()) && b._everPainted && b.recordedBounds().overlaps(plane))
+      alone = false;
+    if (&b == _plane->box()) after = true;
+    for (RenderBox* c : b._children) visit(*c);
+  };
+  visit(*rootBox());
+  if (!alone || !after) return nullptr;
+  cairo_surface_t* overlay = _plane->lendOverlay();
+  _adoptedLayerBox = &layer;
+  _stats.layerFromOverlay = true;
+  return overlay;
+}
+
+}  // namespace ui
