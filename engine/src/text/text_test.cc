@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/async/run_until.h"
+#include "ui/pixel_diff.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
+#include "ui/warm_up.h"
 
 namespace {
 
@@ -156,6 +159,47 @@ TEST(Text, GlyphOutlinesFillAndStroke) {
   }
   EXPECT_GT(red, 200);
   EXPECT_GT(blue, 200);
+}
+
+// Text warmed on a worker: its faces count as matched, and the main loop's text, which takes the
+// warmed fonts over, measures and draws as it did before (a paragraph made before the switch too).
+TEST(Text, WarmedTextCountsItsFacesAndDrawsAsBefore) {
+  const ui::TextStyle bold{.family = "DejaVu Sans", .size = 17.5, .weight = 700};
+  const ui::TextSpan rich{
+      .text = "Title 12 · ★ 7.5 ",
+      .style = bold,
+      .children = {{.text = "and more", .style = {.family = "DejaVu Serif", .size = 11.5, .italic = true}}}};
+  auto draw = [](ui::Paragraph& p) {
+    p.layout(120);
+    ui::testing::Surface s = ui::testing::canvasOf(240, 120, true);
+    cairo_t* cr = cairo_create(s.get());
+    cairo_scale(cr, 2, 2);
+    p.paint(cr, {2, 2});
+    cairo_destroy(cr);
+    return s;
+  };
+  ui::Paragraph early(rich, {}, 1);
+  const ui::testing::Surface earlyBefore = draw(early);
+  const ui::Size earlySize = early.size();
+
+  ui::measureText({.text = "a"});  // the default face, which a warm-up draws first on the main loop
+  const int before = ui::fontStylesMatched();
+  auto warming = ui::warmUpText({rich, {.text = "Rail", .style = bold}}, 1, 2);
+  ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 5000));
+  // The two faces of the rich span were asked for before; the one at 17.5 and 700 was too.
+  EXPECT_EQ(ui::fontStylesMatched(), before);
+  auto fresh = ui::warmUpText({{.text = "Rail", .style = {.family = "DejaVu Sans", .size = 19.25}}}, 1, 2);
+  ASSERT_TRUE(base::runUntil([&] { return fresh.done(); }, 5000));
+  EXPECT_EQ(ui::fontStylesMatched(), before + 1);
+
+  ui::Paragraph late(rich, {}, 1);
+  const ui::testing::Surface lateDrawn = draw(late);
+  EXPECT_EQ(late.size(), earlySize);
+  EXPECT_EQ(ui::testing::largestDifference(earlyBefore.get(), lateDrawn.get()), 0);
+  const ui::testing::Surface earlyAfter = draw(early);
+  EXPECT_EQ(ui::testing::largestDifference(earlyBefore.get(), earlyAfter.get()), 0);
+  ui::Paragraph warmed({.text = "Rail", .style = {.family = "DejaVu Sans", .size = 19.25}}, {}, 1);
+  EXPECT_EQ(ui::fontStylesMatched(), before + 1);
 }
 
 }  // namespace
