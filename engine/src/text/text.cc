@@ -16,6 +16,7 @@
 
 #include "base/async/worker.h"
 #include "base/log/log.h"
+#include "layout_cache.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/media.h"
@@ -296,15 +297,13 @@ Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScal
       pango_layout_set_justify(_layout, TRUE);
       break;
   }
+  detail::LayoutCache::noteContent(_layout);
 }
 
 Paragraph::~Paragraph() { g_object_unref(_layout); }
 
 double Paragraph::naturalWidth(int wrapWidthPango) {
-  pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_height(_layout, -1);
-  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD);
-  pango_layout_set_width(_layout, wrapWidthPango);
+  _layout = detail::LayoutCache::instance().take(_layout, {.width = wrapWidthPango, .wrap = PANGO_WRAP_WORD});
   PangoRectangle logical;
   pango_layout_get_extents(_layout, nullptr, &logical);
   _width = -2;  // the next layout() must set things up again
@@ -320,19 +319,12 @@ void Paragraph::layout(double maxWidth) {
   const bool bounded = std::isfinite(maxWidth);
   const bool ellipsis = _o.overflow == TextOverflow::ellipsis;
   const int widthPango = bounded ? int(std::floor(std::max(0.0, maxWidth) * PANGO_SCALE)) : -1;
-  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD_CHAR);
-  if (_o.softWrap || (ellipsis && bounded)) {
-    pango_layout_set_width(_layout, widthPango);
-  } else {
-    pango_layout_set_width(_layout, -1);
-  }
+  detail::LineSettings settings{.width = _o.softWrap || (ellipsis && bounded) ? widthPango : -1};
   if (ellipsis && bounded) {
-    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(_layout, _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1);
-  } else {
-    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_height(_layout, -1);
+    settings.ellipsize = PANGO_ELLIPSIZE_END;
+    settings.height = _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1;
   }
+  _layout = detail::LayoutCache::instance().take(_layout, settings);
   PangoRectangle logical;
   pango_layout_get_extents(_layout, nullptr, &logical);
   int lines = pango_layout_get_line_count(_layout);
