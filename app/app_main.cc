@@ -72,6 +72,10 @@ void step(const char* name) { steps().emplace_back(name); }
 
 bool signedIn() { return AuthService::instance().user() != nullptr; }
 
+double msSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
 // Who is signed in decides the membership, the unread count and the reader's kids data.
 void followSignIn() {
   if (signedIn()) {
@@ -183,7 +187,10 @@ base::Task<void> appMain(ui::LogicContext& context) {
   Trail::watchLifecycle();
   TrailNavigatorObserver::stage = context.stage();
   step("warmUpFirstScreenIcons");
+  const auto waitingSince = std::chrono::steady_clock::now();
   co_await warming;
+  base::debugLog("startup",
+                 "the root view waited " + std::to_string(int(msSince(waitingSince))) + " ms for the warm-up");
   warmUpFirstScreenIcons(context.stage());
   step("setRootView");
   context.setRootView(ui::make<BrisaluneApp>());
@@ -218,10 +225,6 @@ base::Task<> startVideoLibrary() {
 // ---- start-up warm-up
 
 namespace {
-
-double msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
 
 double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRatio() : 1; }
 
