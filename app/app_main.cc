@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@
 #include "core/telemetry/telemetry_flags.h"
 #include "core/telemetry/trail.h"
 #include "core/telemetry/trail_navigator_observer.h"
+#include "core/theme/app_look.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/app_theme_root.h"
 #include "core/theme/appearance_prefs.h"
 #include "core/update/update_check.h"
@@ -37,6 +40,7 @@
 #include "features/download/download_manager.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
+#include "features/home/screen/home_warm_up.h"
 #include "features/kids/data/kids_parental.h"
 #include "features/kids/data/kids_screen_time.h"
 #include "features/player/data/player_prefs.h"
@@ -67,6 +71,10 @@ std::vector<std::string>& steps() {
 void step(const char* name) { steps().emplace_back(name); }
 
 bool signedIn() { return AuthService::instance().user() != nullptr; }
+
+double msSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
 
 // Who is signed in decides the membership, the unread count and the reader's kids data.
 void followSignIn() {
@@ -158,6 +166,9 @@ base::Task<void> appMain(ui::LogicContext& context) {
   step("AppImageCache.installAsDefault");
   AppImageCache::installAsDefault();
 
+  step("warmUpFirstScreen");
+  auto warming = warmUpFirstScreen(context.stage());
+
   step("PrefsRepair.run");
   auto repair = PrefsRepair::run();
   co_await repair;
@@ -175,6 +186,12 @@ base::Task<void> appMain(ui::LogicContext& context) {
   step("Trail.watchLifecycle");
   Trail::watchLifecycle();
   TrailNavigatorObserver::stage = context.stage();
+  step("warmUpFirstScreenIcons");
+  const auto waitingSince = std::chrono::steady_clock::now();
+  co_await warming;
+  base::debugLog("startup",
+                 "the root view waited " + std::to_string(int(msSince(waitingSince))) + " ms for the warm-up");
+  warmUpFirstScreenIcons(context.stage());
   step("setRootView");
   context.setRootView(ui::make<BrisaluneApp>());
   if (ui::Stage* stage = context.stage()) {
@@ -204,6 +221,35 @@ base::Task<> startVideoLibrary() {
 }
 
 }  // namespace
+
+// ---- start-up warm-up
+
+namespace {
+
+double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRatio() : 1; }
+
+}  // namespace
+
+base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
+  // At the window's capped text scale, as the home will draw.
+  const auto started = std::chrono::steady_clock::now();
+  const double textScale = std::min(stage ? stage->media().textScaleFactor : 1.0, kMaxTextScale);
+  auto warming = warmUpHomeText(textScale, warmUpPixelRatio(stage));
+  co_await warming;
+  base::debugLog("startup", "warm-up of the first screen's text took " + std::to_string(int(msSince(started))) +
+                                " ms on a worker");
+}
+
+void warmUpFirstScreenIcons(ui::Stage* stage) {
+  // In the look the first stores gave.
+  const auto started = std::chrono::steady_clock::now();
+  const AppearancePrefs& prefs = AppearancePrefs::instance();
+  warmUpHomeIcons(*AppTheme::build(resolveLook(prefs.look()), prefs.accent()), warmUpPixelRatio(stage));
+  base::debugLog("startup",
+                 "warm-up of the first screen's icons took " + std::to_string(int(msSince(started))) + " ms");
+}
+
+// ---- after the first frame
 
 void afterFirstFrame() {
   step("HangWatchdog.start");

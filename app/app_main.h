@@ -18,6 +18,13 @@ namespace bl {
 // The entry: completes when the root view has been handed to the window.
 base::Task<void> appMain(ui::LogicContext& context);
 
+// The first screen's first-use costs, paid before the root view is set so that its first frame
+// with content does not: its faces matched and its text shaped, on a worker beside the first
+// stores (appMain starts it first and awaits it before the root view), then its icons parsed
+// and rastered in the look the stores gave.
+base::Task<void> warmUpFirstScreen(ui::Stage* stage);
+void warmUpFirstScreenIcons(ui::Stage* stage);
+
 // What waits until the first frame is on screen; appMain schedules it.
 void afterFirstFrame();
 

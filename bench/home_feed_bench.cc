@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "app_main.h"
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
@@ -195,6 +196,10 @@ void BM_HomeFeed(benchmark::State& state) {
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
     t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
+    // As the program's start-up does before it sets the root view.
+    auto warming = bl::warmUpFirstScreen(&t.stage());
+    base::runUntil([&] { return warming.done(); }, 10000);
+    bl::warmUpFirstScreenIcons(&t.stage());
     // As the program shows it at this width: the desktop layout, and the wheel gliding the
     // innermost scrollable that moves along it (a vertical wheel over a rail moves the page).
     t.mount(bl::Themed(

@@ -1,7 +1,11 @@
 #include "svg_raster_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "ui/canvas.h"
+#include "ui/warm_up.h"
 
 namespace ui::detail {
 
@@ -11,6 +15,34 @@ namespace {
 double quantized(double v) { return std::round(v * 1e4) / 1e4; }
 
 }  // namespace
+
+SvgHandles& SvgHandles::instance() {
+  static auto* handles = new SvgHandles();
+  return *handles;
+}
+
+RsvgHandle* SvgHandles::get(const std::string& doc) {
+  if (auto it = _index.find(doc); it != _index.end()) {
+    _order.splice(_order.begin(), _order, it->second);
+    return it->second->second;
+  }
+  GError* error = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &error);
+  ++_parsed;
+  if (!h) {
+    if (error) g_error_free(error);
+    return nullptr;
+  }
+  rsvg_handle_set_dpi(h, 96);
+  _order.emplace_front(doc, h);
+  _index[doc] = _order.begin();
+  if (_order.size() > kMax) {
+    g_object_unref(_order.back().second);
+    _index.erase(_order.back().first);
+    _order.pop_back();
+  }
+  return h;
+}
 
 SvgRasterCache& SvgRasterCache::instance() {
   static SvgRasterCache cache;
@@ -94,3 +126,21 @@ void SvgRasterCache::trim() {
 }
 
 }  // namespace ui::detail
+
+namespace ui {
+
+void warmUpSvg(const std::string& document, Size size, double pixelRatio) {
+  // Drawn as a frame draws it, at a whole device pixel, into a scratch surface that holds it.
+  const int w = std::max(1, int(std::ceil(size.width * pixelRatio)));
+  const int h = std::max(1, int(std::ceil(size.height * pixelRatio)));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, pixelRatio, pixelRatio);
+  Canvas(cr, pixelRatio).drawSvg(document, Rect::fromOffsetSize({}, size));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+int svgDocumentsParsed() { return detail::SvgHandles::instance().parsed(); }
+
+}  // namespace ui

@@ -11,10 +11,27 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/geometry.h"
 
 namespace ui::detail {
+
+// Parsed SVG documents by their text, least recently drawn dropped first. Main loop only.
+class SvgHandles {
+ public:
+  static SvgHandles& instance();
+  // The parsed document, or null when it does not parse.
+  RsvgHandle* get(const std::string& doc);
+  // Documents parsed so far.
+  int parsed() const { return _parsed; }
+
+ private:
+  static constexpr std::size_t kMax = 512;
+  std::list<std::pair<std::string, RsvgHandle*>> _order;
+  std::unordered_map<std::string, std::list<std::pair<std::string, RsvgHandle*>>::iterator> _index;
+  int _parsed = 0;
+};
 
 class SvgRasterCache {
  public:

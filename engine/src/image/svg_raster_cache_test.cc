@@ -8,6 +8,7 @@
 
 #include "ui/canvas.h"
 #include "ui/pixel_diff.h"
+#include "ui/warm_up.h"
 
 namespace ui {
 namespace {
@@ -79,6 +80,24 @@ TEST(SvgRasterCache, AnIconIsRenderedOncePerSizeAndPosition) {
   EXPECT_TRUE(Canvas(cr, 1).drawSvg(kIcon, {10, 0, 24, 24}));
   EXPECT_EQ(cache.rendered(), before + 3);
   cairo_destroy(cr);
+}
+
+// A warmed icon is parsed and rendered once, before the frame that draws it at a whole pixel.
+TEST(SvgRasterCache, AWarmedIconIsNeitherParsedNorRenderedWhenDrawn) {
+  auto& cache = detail::SvgRasterCache::instance();
+  cache.clear();
+  const std::string icon = std::string(kIcon).replace(std::string(kIcon).find("#E0A030"), 7, "#E0A031");
+  const int parsed = svgDocumentsParsed(), rendered = cache.rendered();
+  warmUpSvg(icon, {16, 16}, 2);
+  EXPECT_EQ(svgDocumentsParsed(), parsed + 1);
+  EXPECT_EQ(cache.rendered(), rendered + 1);
+  Surface s = canvasOf(100, 100, true);
+  cairo_t* cr = cairo_create(s.get());
+  cairo_scale(cr, 2, 2);
+  EXPECT_TRUE(Canvas(cr, 2).drawSvg(icon, {7, 9, 16, 16}));
+  cairo_destroy(cr);
+  EXPECT_EQ(svgDocumentsParsed(), parsed + 1);
+  EXPECT_EQ(cache.rendered(), rendered + 1);
 }
 
 }  // namespace

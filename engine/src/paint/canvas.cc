@@ -273,44 +273,8 @@ void Canvas::drawColor(Color c) {
   cairo_paint(_cr);
 }
 
-namespace {
-
-// Parsed SVG documents by their text, least recently drawn dropped first (main loop only).
-class SvgHandles {
- public:
-  RsvgHandle* get(const std::string& doc) {
-    if (auto it = _index.find(doc); it != _index.end()) {
-      _order.splice(_order.begin(), _order, it->second);
-      return it->second->second;
-    }
-    GError* error = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &error);
-    if (!h) {
-      if (error) g_error_free(error);
-      return nullptr;
-    }
-    rsvg_handle_set_dpi(h, 96);
-    _order.emplace_front(doc, h);
-    _index[doc] = _order.begin();
-    if (_order.size() > kMax) {
-      g_object_unref(_order.back().second);
-      _index.erase(_order.back().first);
-      _order.pop_back();
-    }
-    return h;
-  }
-
- private:
-  static constexpr std::size_t kMax = 512;
-  std::list<std::pair<std::string, RsvgHandle*>> _order;
-  std::unordered_map<std::string, std::list<std::pair<std::string, RsvgHandle*>>::iterator> _index;
-};
-
-}  // namespace
-
 bool Canvas::drawSvg(const std::string& document, const Rect& viewport) {
-  static SvgHandles handles;
-  RsvgHandle* h = handles.get(document);
+  RsvgHandle* h = detail::SvgHandles::instance().get(document);
   if (!h) return false;
   if (const auto drawn = detail::SvgRasterCache::instance().draw(_cr, h, document, viewport)) return *drawn;
   const RsvgRectangle vp{viewport.x, viewport.y, viewport.width, viewport.height};

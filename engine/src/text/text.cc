@@ -12,12 +12,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <unordered_set>
 
+#include "base/async/worker.h"
 #include "base/log/log.h"
+#include "layout_cache.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/warm_up.h"
 
 namespace ui {
 
@@ -137,18 +141,24 @@ void ensureFonts() {
 
 namespace {
 
+// Metrics that do not depend on the pixel ratio. A warm-up's context must match it: Pango keys
+// what it matched by these options too.
+PangoContext* newContext(PangoFontMap* map) {
+  PangoContext* c = pango_font_map_create_context(map);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(c, fo);
+  cairo_font_options_destroy(fo);
+  pango_context_set_round_glyph_positions(c, FALSE);
+  return c;
+}
+
 PangoContext* sharedContext() {
   static PangoContext* ctx = [] {
     ensureFonts();
-    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(c, fo);
-    cairo_font_options_destroy(fo);
-    pango_context_set_round_glyph_positions(c, FALSE);
-    return c;
+    return newContext(pango_cairo_font_map_get_default());
   }();
   return ctx;
 }
@@ -190,7 +200,20 @@ std::string TextSpan::plainText() const {
 
 namespace {
 
-void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent, std::string& plain, double scale) {
+using FontStyles = std::unordered_set<std::string>;
+
+// The faces the main loop's text asked for, as Pango matches them (its font map keeps each match).
+FontStyles& fontStyles() {
+  static auto* seen = new FontStyles();
+  return *seen;
+}
+
+void noteFontStyle(FontStyles& seen, const std::string& families, int sizePango, int weight, bool italic) {
+  seen.insert(families + '|' + std::to_string(sizePango) + '|' + std::to_string(weight) + (italic ? "|i" : "|n"));
+}
+
+void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent, std::string& plain, double scale,
+              FontStyles& seen) {
   const TextStyle st = parent.merge(span.style);
   const guint start = guint(plain.size());
   plain += span.text;
@@ -205,10 +228,14 @@ void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent
     if (st.fallback) {
       for (const auto& f : *st.fallback) fam += "," + f;
     }
+    const int sizePango = int(std::lround(st.size.value_or(14) * scale * PANGO_SCALE));
+    const int weight = std::clamp(st.weight.value_or(400), 100, 1000);
+    const bool italic = st.italic.value_or(false);
+    noteFontStyle(seen, fam, sizePango, weight, italic);
     add(pango_attr_family_new(fam.c_str()));
-    add(pango_attr_size_new_absolute(int(std::lround(st.size.value_or(14) * scale * PANGO_SCALE))));
-    add(pango_attr_weight_new(PangoWeight(std::clamp(st.weight.value_or(400), 100, 1000))));
-    add(pango_attr_style_new(st.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL));
+    add(pango_attr_size_new_absolute(sizePango));
+    add(pango_attr_weight_new(PangoWeight(weight)));
+    add(pango_attr_style_new(italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL));
     Color c = st.color.value_or(Color::black);
     add(pango_attr_foreground_new(c16(c.red()), c16(c.green()), c16(c.blue())));
     add(pango_attr_foreground_alpha_new(c16(c.alpha())));
@@ -237,7 +264,7 @@ void addAttrs(PangoAttrList* list, const TextSpan& span, const TextStyle& parent
       }
     }
   }
-  for (const auto& child : span.children) addAttrs(list, child, st, plain, scale);
+  for (const auto& child : span.children) addAttrs(list, child, st, plain, scale, seen);
 }
 
 }  // namespace
@@ -247,7 +274,7 @@ Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScal
   PangoAttrList* attrs = pango_attr_list_new();
   const TextStyle base = defaultTextStyle().merge(o.style);
   const double scale = o.textScale.value_or(textScale);
-  addAttrs(attrs, span, base, _plain, scale);
+  addAttrs(attrs, span, base, _plain, scale, fontStyles());
   _shadows = base.merge(span.style).shadows.value_or(std::vector<TextShadow>{});
   pango_layout_set_text(_layout, _plain.c_str(), int(_plain.size()));
   pango_layout_set_attributes(_layout, attrs);
@@ -270,15 +297,13 @@ Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScal
       pango_layout_set_justify(_layout, TRUE);
       break;
   }
+  detail::LayoutCache::noteContent(_layout);
 }
 
 Paragraph::~Paragraph() { g_object_unref(_layout); }
 
 double Paragraph::naturalWidth(int wrapWidthPango) {
-  pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_height(_layout, -1);
-  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD);
-  pango_layout_set_width(_layout, wrapWidthPango);
+  _layout = detail::LayoutCache::instance().take(_layout, {.width = wrapWidthPango, .wrap = PANGO_WRAP_WORD});
   PangoRectangle logical;
   pango_layout_get_extents(_layout, nullptr, &logical);
   _width = -2;  // the next layout() must set things up again
@@ -294,19 +319,12 @@ void Paragraph::layout(double maxWidth) {
   const bool bounded = std::isfinite(maxWidth);
   const bool ellipsis = _o.overflow == TextOverflow::ellipsis;
   const int widthPango = bounded ? int(std::floor(std::max(0.0, maxWidth) * PANGO_SCALE)) : -1;
-  pango_layout_set_wrap(_layout, PANGO_WRAP_WORD_CHAR);
-  if (_o.softWrap || (ellipsis && bounded)) {
-    pango_layout_set_width(_layout, widthPango);
-  } else {
-    pango_layout_set_width(_layout, -1);
-  }
+  detail::LineSettings settings{.width = _o.softWrap || (ellipsis && bounded) ? widthPango : -1};
   if (ellipsis && bounded) {
-    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(_layout, _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1);
-  } else {
-    pango_layout_set_ellipsize(_layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_height(_layout, -1);
+    settings.ellipsize = PANGO_ELLIPSIZE_END;
+    settings.height = _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1;
   }
+  _layout = detail::LayoutCache::instance().take(_layout, settings);
   PangoRectangle logical;
   pango_layout_get_extents(_layout, nullptr, &logical);
   int lines = pango_layout_get_line_count(_layout);
@@ -407,6 +425,68 @@ std::vector<std::string> Paragraph::usedFamilies() const {
     }
   }
   return {out.begin(), out.end()};
+}
+
+int fontStylesMatched() { return int(fontStyles().size()); }
+
+// ---- warm-up
+
+namespace {
+
+struct WarmedFonts {
+  PangoFontMap* map = nullptr;
+  FontStyles styles;
+};
+
+// On a worker, with a font map and context of its own: what the spans need is matched, shaped
+// and rasterised there.
+WarmedFonts warmFontsAside(const std::vector<TextSpan>& spans, double textScale, double pixelRatio) {
+  WarmedFonts out{pango_cairo_font_map_new(), {}};
+  PangoContext* ctx = newContext(out.map);
+  for (const TextSpan& span : spans) {
+    PangoLayout* layout = pango_layout_new(ctx);
+    PangoAttrList* attrs = pango_attr_list_new();
+    std::string plain;
+    addAttrs(attrs, span, defaultTextStyle(), plain, textScale, out.styles);
+    pango_layout_set_text(layout, plain.c_str(), int(plain.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const int w = std::max(1, int(std::ceil(double(logical.width) / PANGO_SCALE * pixelRatio)));
+    const int h = std::max(1, int(std::ceil(double(logical.height) / PANGO_SCALE * pixelRatio)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, pixelRatio, pixelRatio);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(layout);
+  }
+  g_object_unref(ctx);
+  return out;
+}
+
+}  // namespace
+
+base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale, double pixelRatio) {
+  // The types a layout and its painting make are made here first, for the reason
+  // ensurePangoClasses gives: the worker then makes none.
+  Paragraph first({.text = "a"}, {}, 1);
+  first.layout(kInfinity);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  first.paint(cr, {});
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  auto warming = base::onWorker(
+      [spans = std::move(spans), textScale, pixelRatio] { return warmFontsAside(spans, textScale, pixelRatio); });
+  WarmedFonts warmed = co_await warming;
+  // The main loop's text takes the warmed map over; layouts made before the switch lay
+  // themselves out again with it when next used.
+  pango_context_set_font_map(sharedContext(), warmed.map);
+  g_object_unref(warmed.map);
+  fontStyles().merge(warmed.styles);
 }
 
 TextMetrics measureText(const TextSpan& span, const TextOptions& o, double maxWidth) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "base/async/run_until.h"
+#include "layout_cache.h"
+#include "ui/pixel_diff.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
+#include "ui/warm_up.h"
 
 namespace {
 
@@ -156,6 +160,126 @@ TEST(Text, GlyphOutlinesFillAndStroke) {
   }
   EXPECT_GT(red, 200);
   EXPECT_GT(blue, 200);
+}
+
+// Text warmed on a worker: its faces count as matched, and the main loop's text, which takes the
+// warmed fonts over, measures and draws as it did before (a paragraph made before the switch too).
+TEST(Text, WarmedTextCountsItsFacesAndDrawsAsBefore) {
+  const ui::TextStyle bold{.family = "DejaVu Sans", .size = 17.5, .weight = 700};
+  const ui::TextSpan rich{
+      .text = "Title 12 · ★ 7.5 ",
+      .style = bold,
+      .children = {{.text = "and more", .style = {.family = "DejaVu Serif", .size = 11.5, .italic = true}}}};
+  auto draw = [](ui::Paragraph& p) {
+    p.layout(120);
+    ui::testing::Surface s = ui::testing::canvasOf(240, 120, true);
+    cairo_t* cr = cairo_create(s.get());
+    cairo_scale(cr, 2, 2);
+    p.paint(cr, {2, 2});
+    cairo_destroy(cr);
+    return s;
+  };
+  ui::Paragraph early(rich, {}, 1);
+  const ui::testing::Surface earlyBefore = draw(early);
+  const ui::Size earlySize = early.size();
+
+  ui::measureText({.text = "a"});  // the default face, which a warm-up draws first on the main loop
+  const int before = ui::fontStylesMatched();
+  auto warming = ui::warmUpText({rich, {.text = "Rail", .style = bold}}, 1, 2);
+  ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 5000));
+  // The two faces of the rich span were asked for before; the one at 17.5 and 700 was too.
+  EXPECT_EQ(ui::fontStylesMatched(), before);
+  auto fresh = ui::warmUpText({{.text = "Rail", .style = {.family = "DejaVu Sans", .size = 19.25}}}, 1, 2);
+  ASSERT_TRUE(base::runUntil([&] { return fresh.done(); }, 5000));
+  EXPECT_EQ(ui::fontStylesMatched(), before + 1);
+
+  ui::Paragraph late(rich, {}, 1);
+  const ui::testing::Surface lateDrawn = draw(late);
+  EXPECT_EQ(late.size(), earlySize);
+  EXPECT_EQ(ui::testing::largestDifference(earlyBefore.get(), lateDrawn.get()), 0);
+  const ui::testing::Surface earlyAfter = draw(early);
+  EXPECT_EQ(ui::testing::largestDifference(earlyBefore.get(), earlyAfter.get()), 0);
+  ui::Paragraph warmed({.text = "Rail", .style = {.family = "DejaVu Sans", .size = 19.25}}, {}, 1);
+  EXPECT_EQ(ui::fontStylesMatched(), before + 1);
+}
+
+// Paragraphs of equal content and width share one laid-out layout, and measure and draw exactly
+// as paragraphs that lay themselves out do; one at another width keeps its own lines.
+TEST(Text, SharedLayoutsMeasureAndDrawAsOwnOnes) {
+  struct Case {
+    const char* name;
+    ui::TextSpan span;
+    ui::TextOptions o;
+    double width;
+  };
+  const ui::TextStyle sans{.family = "DejaVu Sans", .size = 15, .color = ui::Color(0xFF204060)};
+  const std::string words = "Shared lines are broken once for every card that shows them";
+  const std::vector<Case> cases = {
+      {"short, unbounded", {.text = "7.5", .style = sans}, {}, ui::kInfinity},
+      {"wrapped", {.text = words, .style = sans}, {}, 140},
+      {"two lines and an ellipsis",
+       {.text = words, .style = sans},
+       {.maxLines = 2, .overflow = ui::TextOverflow::ellipsis},
+       140},
+      {"clipped to one line", {.text = words, .style = sans}, {.maxLines = 1}, 90},
+      {"no soft wrap, centred",
+       {.text = words, .style = sans},
+       {.align = ui::TextAlign::center, .softWrap = false},
+       200},
+      {"rich", {.text = "Rail ", .style = sans, .children = {{.text = "12", .style = {.weight = 700}}}}, {}, 300},
+  };
+  struct Seen {
+    ui::Size size;
+    int lines;
+    bool exceeded;
+    double baseline, minWidth, maxWidth;
+    ui::testing::Surface pixels;
+  };
+  auto see = [](const Case& c) {
+    ui::Paragraph p(c.span, c.o, 1);
+    const double minWidth = p.minIntrinsicWidth(), maxWidth = p.maxIntrinsicWidth();
+    p.layout(c.width);
+    ui::testing::Surface s = ui::testing::canvasOf(320, 120, true);
+    cairo_t* cr = cairo_create(s.get());
+    p.paint(cr, {3, 2});
+    cairo_destroy(cr);
+    return Seen{p.size(), p.lineCount(), p.didExceedMaxLines(), p.firstBaseline(), minWidth, maxWidth, std::move(s)};
+  };
+  auto& cache = ui::detail::LayoutCache::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache.setEnabled(false);
+    const Seen own = see(c);
+    cache.setEnabled(true);
+    const Seen first = see(c);
+    const int shared = cache.shared();
+    const Seen again = see(c);
+    EXPECT_GE(cache.shared(), shared + 3);  // its widths and its lines, found laid out
+    for (const Seen* s : {&first, &again}) {
+      EXPECT_EQ(s->size, own.size);
+      EXPECT_EQ(s->lines, own.lines);
+      EXPECT_EQ(s->exceeded, own.exceeded);
+      EXPECT_EQ(s->baseline, own.baseline);
+      EXPECT_EQ(s->minWidth, own.minWidth);
+      EXPECT_EQ(s->maxWidth, own.maxWidth);
+      EXPECT_EQ(ui::testing::largestDifference(s->pixels.get(), own.pixels.get()), 0);
+    }
+  }
+  // Equal text at two widths, drawn in turn: each keeps its own lines.
+  ui::Paragraph narrow({.text = words, .style = sans}, {}, 1), wide({.text = words, .style = sans}, {}, 1);
+  narrow.layout(100);
+  wide.layout(300);
+  const int narrowLines = narrow.lineCount();
+  EXPECT_GT(narrowLines, wide.lineCount());
+  EXPECT_EQ(pango_layout_get_line_count(narrow.pangoLayout()), narrowLines);
+  EXPECT_NE(narrow.pangoLayout(), wide.pangoLayout());
+  // Equal text in another colour is other content.
+  ui::TextStyle red = sans;
+  red.color = ui::Color(0xFFE03020);
+  ui::Paragraph blue({.text = "7.5", .style = sans}, {}, 1), other({.text = "7.5", .style = red}, {}, 1);
+  blue.layout(ui::kInfinity);
+  other.layout(ui::kInfinity);
+  EXPECT_NE(blue.pangoLayout(), other.pangoLayout());
 }
 
 }  // namespace

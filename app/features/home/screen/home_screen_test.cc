@@ -3,6 +3,8 @@
 
 #include "features/home/screen/resume_aware.h"
 
+#include "app_main.h"
+#include "base/async/run_until.h"
 #include "core/api/reachability.h"
 #include "core/theme/app_theme.h"
 #include "features/home/data/continue_watching.h"
@@ -14,6 +16,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -99,6 +102,20 @@ class HomeScreenTest : public HomeDataTest {
 
   ui::Tester t{{.size = {1280, 720}}};
 };
+
+// The start-up's warm-up covers what the home draws up to its first frame with content: those
+// frames match no face and parse no icon of their own.
+TEST_F(HomeScreenTest, ItsFirstFramesFindTheirFacesAndIconsWarmedAtStartUp) {
+  serve();
+  auto warming = warmUpFirstScreen(&t.stage());
+  ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 10000));
+  warmUpFirstScreenIcons(&t.stage());
+  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
+  mount(true, true);
+  ASSERT_TRUE(showsSoon("hero-all"));
+  EXPECT_EQ(ui::fontStylesMatched(), faces);
+  EXPECT_EQ(ui::svgDocumentsParsed(), icons);
+}
 
 TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   serve();

@@ -82,19 +82,20 @@ void openRowListing(ui::Context& cx, const std::string& title, const TitleList& 
 ui::Ref cardsSection(const CardsRow& row) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
-  return ui::make<PlanCardsSection>(PlanCardsOptions{.title = row.title,
-                                                     .tagline = row.tagline,
-                                                     .style = row.style,
-                                                     .titles = row.items,
-                                                     .railKey = "plan-" + row.id,
-                                                     .onSeeAll =
-                                                         [row](ui::Context& cx, const TitleList& titles) {
-                                                           openRowListing(cx, row.title, titles, row.source,
-                                                                          "plan-" + row.id);
-                                                         },
-                                                     .withType = personal,
-                                                     .withNote = row.source.kind == PlanSourceKind::latest},
-                                    ui::Key("row-plan-" + row.id));
+  const std::string railKey = "plan-" + row.id;
+  return ui::make<PlanCardsSection>(
+      PlanCardsOptions{.title = row.title,
+                       .tagline = row.tagline,
+                       .style = row.style,
+                       .titles = row.items,
+                       .railKey = railKey,
+                       // Not the row: its titles would be copied with every copy of the callback.
+                       .onSeeAll = [title = row.title, source = row.source, railKey](
+                                       ui::Context& cx,
+                                       const TitleList& titles) { openRowListing(cx, title, titles, source, railKey); },
+                       .withType = personal,
+                       .withNote = row.source.kind == PlanSourceKind::latest},
+      ui::Key("row-plan-" + row.id));
 }
 
 TitleList upTo(TitleList list, std::int64_t limit) {

@@ -1,0 +1,31 @@
+#pragma once
+// First-use costs paid before the first frame that needs them: a text style's faces loaded,
+// matched, shaped and drawn once, and an SVG document parsed and rastered at its size, so the
+// frame that first shows them finds the caches filled. Call them on the main loop.
+//
+//   auto warming = ui::warmUpText({{.text = "Rail 0123", .style = bl::AppTypography::head(16)}});
+//   co_await warming;
+//   ui::warmUpSvg(bl::iconSvg(bl::AppIcons::star, amber), {12, 12});
+
+#include <string>
+#include <vector>
+
+#include "base/async/task.h"
+#include "ui/geometry.h"
+#include "ui/text.h"
+
+namespace ui {
+
+// Lays out and paints each span at textScale, at pixelRatio, on a worker with a font map of its
+// own, which the main loop's text then takes over with all it matched, shaped and rasterised.
+base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale = 1, double pixelRatio = 1);
+// Parses document and rasters it at size (device pixels: size times pixelRatio), as drawn at
+// a whole device pixel.
+void warmUpSvg(const std::string& document, Size size, double pixelRatio = 1);
+
+// Distinct faces asked for so far (family list, size, weight, slant): each is matched once.
+int fontStylesMatched();
+// SVG documents parsed so far.
+int svgDocumentsParsed();
+
+}  // namespace ui
