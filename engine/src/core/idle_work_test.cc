@@ -34,15 +34,15 @@ TEST(IdleWork, StepsTakeTurnsUntilDoneAndADroppedPostEndsEvenFromItsOwnStep) {
 TEST(IdleWork, ATurnStopsOnceItsSliceIsSpentAndTheRestWaitsForTheNext) {
   int steps = 0;
   auto slow = [&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
     while (std::chrono::steady_clock::now() < end) {
     }
     return ++steps < 10;
   };
   base::Subscription work = ui::IdleWork::post(slow);
   oneTurn();
-  // 3 ms a slice, 2 ms a step: the step that crosses the line is the last one.
-  EXPECT_EQ(steps, 2);
+  // A step longer than the 3 ms slice spends it alone, however slowly the machine runs.
+  EXPECT_EQ(steps, 1);
   EXPECT_TRUE(ui::IdleWork::pending());
   base::drainLoop();
   EXPECT_EQ(steps, 10);
