@@ -1,6 +1,7 @@
 #include "plane.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -41,6 +42,69 @@ inline std::uint32_t blended(std::uint32_t over, std::uint32_t picture) {
   }
   return out;
 }
+
+// A colour over the picture in one pass, without unpacking the picture: each channel is held in
+// the high byte of a 16-bit lane (the other byte zero), one high multiply by a factor scales it by
+// k / 255, and a saturating add of the colour's channel (in the high byte) and a bias leaves the
+// sum, rounded as scaled() rounds, in the high byte. The factor and bias for each k are found at
+// compile time by checking every channel value.
+constexpr std::uint32_t kHighBytes = 0xFF00FF00u;
+
+struct Factor {
+  std::uint16_t factor = 0, bias = 0;
+  bool exact = false;
+};
+
+constexpr Factor factorFor(int k) {
+  for (int e : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
+    const int f = 257 * k + e;
+    if (f < 0 || f > 0xFFFF) continue;
+    int lo = 0, hi = 255;
+    for (int c = 0; c < 256; ++c) {
+      const int t = c * k + 128, want = (t + (t >> 8)) >> 8,
+                got = int((std::uint32_t(c) * 256u * std::uint32_t(f)) >> 16);
+      lo = std::max(lo, 256 * want - got);
+      hi = std::min(hi, 256 * want + 255 - got);
+    }
+    if (lo <= hi) return {std::uint16_t(f), std::uint16_t(lo), true};
+  }
+  return {};
+}
+
+constexpr auto kFactors = [] {
+  std::array<Factor, 255> factors{};
+  for (int k = 0; k < 255; ++k) factors[std::size_t(k)] = factorFor(k);
+  return factors;
+}();
+static_assert(std::all_of(kFactors.begin(), kFactors.end(), [](const Factor& f) { return f.exact; }));
+
+// The colour's lanes for k < 255: blue and red (one vector), green and alpha (the other; an alpha
+// lane that saturates leaves the pixel opaque).
+struct UniformLanes {
+  std::uint32_t rb, ga;
+  std::uint16_t factor;
+};
+
+UniformLanes lanesOf(std::uint32_t over, std::uint32_t k) {
+  const Factor f = kFactors[k];
+  auto lane = [&](int shift) { return (((over >> shift) & 0xFFu) << 8) + f.bias; };
+  return {lane(0) | lane(16) << 16, lane(8) | 0xFFFF0000u, f.factor};
+}
+
+#if defined(__SSE2__)
+int uniformOver4(const UniformLanes& lanes, const std::uint32_t* picture, std::uint32_t* out, int n) {
+  const __m128i factor = _mm_set1_epi16(short(lanes.factor)), high = _mm_set1_epi32(int(kHighBytes));
+  const __m128i rb = _mm_set1_epi32(int(lanes.rb)), ga = _mm_set1_epi32(int(lanes.ga));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    const __m128i br = _mm_adds_epu16(_mm_mulhi_epu16(_mm_slli_epi16(p, 8), factor), rb);
+    const __m128i gx = _mm_adds_epu16(_mm_mulhi_epu16(_mm_and_si128(p, high), factor), ga);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_srli_epi16(br, 8), _mm_and_si128(gx, high)));
+  }
+  return i;
+}
+#endif
 
 #if defined(__SSE2__)
 // Two pixels' channels (16-bit lanes) times k / 255, rounded as pixman does.
@@ -89,14 +153,17 @@ __attribute__((target("avx2"))) int copyOpaque8(const std::uint32_t* picture, st
   return i;
 }
 
-__attribute__((target("avx2"))) int uniformOver8(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out,
-                                                 int n) {
-  const __m256i o = _mm256_set1_epi32(int(over));
-  const __m256i k = _mm256_set1_epi16(short(255 - (over >> 24)));
+__attribute__((target("avx2"))) int uniformOver8(const UniformLanes& lanes, const std::uint32_t* picture,
+                                                 std::uint32_t* out, int n) {
+  const __m256i factor = _mm256_set1_epi16(short(lanes.factor)), high = _mm256_set1_epi32(int(kHighBytes));
+  const __m256i rb = _mm256_set1_epi32(int(lanes.rb)), ga = _mm256_set1_epi32(int(lanes.ga));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), over8(o, p, k, k));
+    const __m256i br = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_slli_epi16(p, 8), factor), rb);
+    const __m256i gx = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_and_si256(p, high), factor), ga);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_or_si256(_mm256_srli_epi16(br, 8), _mm256_and_si256(gx, high)));
   }
   return i;
 }
@@ -133,18 +200,18 @@ void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
 
 // One colour over the picture: a scale of each picture pixel, fused with its copy.
 void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n) {
+  if (over == 0) return copyOpaque(picture, out, n);  // a shade faded out entirely
+  const std::uint32_t k = 255 - (over >> 24);
   int i = 0;
+  if (k < 255) {
+    const UniformLanes lanes = lanesOf(over, k);
 #if defined(BL_PLANE_AVX2)
-  if (kAvx2) i = uniformOver8(over, picture, out, n);
+    if (kAvx2) i = uniformOver8(lanes, picture, out, n);
 #endif
 #if defined(__SSE2__)
-  const __m128i o = _mm_set1_epi32(int(over));
-  const __m128i k = _mm_set1_epi16(short(255 - (over >> 24)));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), over4(o, p, k, k));
-  }
+    i += uniformOver4(lanes, picture + i, out + i, n - i);
 #endif
+  }
   for (; i < n; ++i) out[i] = blended(over, picture[i]);
 }
 
