@@ -196,3 +196,35 @@ TEST(LayerKeep, APoolHandsOutOnlyASurfaceMadeClearAhead) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(LayerKeep, ARouteFadingOutAndGoneLeavesNothingBehind) {
+  const double opacity[] = {1, 0.6, 0.3, 0.1, 0, -1, -1};
+  auto scene = [&](int step) {
+    Refs children{ColoredBox(Color(0xFF336699)), Positioned({.left = 20, .top = 10}, tile(Color(0xFFEEAA22), 60, 60))};
+    if (opacity[step] >= 0)
+      children.push_back(Opacity(
+          opacity[step], Stack({.fit = StackFit::expand},
+                               {ColoredBox(Color(0xFF202020)), Positioned({.left = 8, .top = 8}, panel("Sign in"))})));
+    return Stack({.fit = StackFit::expand}, std::move(children));
+  };
+  Stage live;
+  live.setBackground(Color::white);
+  live.setWindow({200, 120}, 1);
+  for (int step = 0; step < 7; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    live.setRoot(scene(step));
+    live.frame(step * 16);
+    Stage fresh;
+    fresh.setBackground(Color::white);
+    fresh.setWindow({200, 120}, 1);
+    fresh.setRoot(scene(step));
+    fresh.frame(0);
+    EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace ui

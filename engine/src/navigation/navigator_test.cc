@@ -6,6 +6,9 @@
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/page_transitions.h"
+#include "ui/pixel_diff.h"
+#include "ui/progress.h"
+#include "ui/stage.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -247,6 +250,53 @@ TEST(Navigator, OverlayEntriesStandAboveEveryRoute) {
   t.pump();
   EXPECT_FALSE(t.exists(find::text("toast 2")));
   EXPECT_FALSE(toast->mounted());
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+struct PlainFade : PageTransitionsBuilder {
+  TransitionDurations durations() const override { return {.forwardMs = 120}; }
+  Ref buildTransitions(Context&, const Animation<double>& animation, const Animation<double>&,
+                       Ref page) const override {
+    return Opacity(animation.value(), std::move(page));
+  }
+};
+
+// Every frame of a page fading in and out over another one matches a full repaint, down to the
+// frame after it has gone.
+TEST(Navigator, APageFadingOutOverTheOneBelowLeavesNothingBehind) {
+  auto home = [] {
+    return Stack({.fit = StackFit::expand},
+                 {ColoredBox(Color(0xFF336699)), Positioned({.left = 20, .top = 10}, Text("home"))});
+  };
+  Tester t({.size = {200, 120}});
+  GlobalKey key;
+  t.mount(RepaintBoundary(
+      PageTransitionsTheme(std::make_shared<PlainFade>(),
+                           make<Navigator>(NavigatorOptions{.initialRoutes = {page("home", home(), 0)}}, key))));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  auto signIn = pageRoute({
+      .builder =
+          [](Context&) {
+            return Stack({.fit = StackFit::expand},
+                         {ColoredBox(Color(0xFF202020)), Positioned({.left = 30, .top = 40}, Text("Sign in")),
+                          Positioned({.left = 120, .top = 40}, CircularProgress({.size = 16, .color = Color::white}))});
+          },
+  });
+  base::spawn(nav.push(signIn));
+  for (int i = 0; i < 12; ++i) t.pump(16);
+  nav.pop();
+  for (int i = 0; i < 12; ++i) t.pump(16);
+  Stage fresh;
+  fresh.setWindow({200, 120}, t.stage().devicePixelRatio());
+  fresh.setRoot(home());
+  fresh.frame(0);
+  EXPECT_FALSE(t.exists(find::text("Sign in")));
+  EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.surface()), 0);
 }
 
 }  // namespace
