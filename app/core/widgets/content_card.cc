@@ -113,18 +113,18 @@ std::unique_ptr<ui::StateBase> LatentFade::createState() const { return std::mak
 
 ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
   const AppColors& c = AppColors::of(cx);
-  ui::Refs row;
-  if (star) {
-    row.push_back(AppIcon(AppIcons::star, {.size = 12, .color = kRatingAmber}));
-    row.push_back(ui::Gap(4));
-  }
-  row.push_back(ui::Text(
+  ui::Ref label = ui::Text(
       std::move(text),
       {.style = AppTypography::body(14, {.color = c.text.withOpacity(0.6), .letterSpacing = -0.5, .weight = 500}),
-       .maxLines = 1}));
+       .maxLines = 1});
+  // The chips' row gives the label the same room a row of its own would.
+  if (star) {
+    label = ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                    {AppIcon(AppIcons::star, {.size = 12, .color = kRatingAmber}), ui::Gap(4), std::move(label)});
+  }
   return ui::Box({.padding = ui::Insets::symmetric(8, 2),
                   .decoration = {.color = c.card, .radius = 999, .border = ui::Border::all(c.line, 1)}},
-                 ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+                 std::move(label));
 }
 
 class PosterActionsState : public ui::State<PosterActions> {
@@ -278,17 +278,14 @@ class PosterHoverState : public ui::State<PosterHover> {
   ui::Ref build(ui::Context&) override {
     const bool showActions = _hovered || _focused || !ui::mouseSeen().get();
     // Hears the focus entering the card's controls; takes none itself.
-    ui::Ref focus = ui::Focus({.canRequestFocus = false,
-                               .skipTraversal = true,
-                               .onFocusChange =
-                                   [this](bool focused) {
-                                     if (focused != _focused && mounted()) setState([&] { _focused = focused; });
-                                   }},
-                              ui::make<PosterHoverScope>(_hovered, showActions, view().child));
-    return ui::MouseRegion({.onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
-                            .onExit = [this](const ui::PointerDetails&) { setHovered(false); },
-                            .opaque = false},
-                           focus);
+    return ui::Focus({.canRequestFocus = false,
+                      .skipTraversal = true,
+                      .onFocusChange =
+                          [this](bool focused) {
+                            if (focused != _focused && mounted()) setState([&] { _focused = focused; });
+                          }},
+                     ui::make<PosterHoverScope>(
+                         _hovered, showActions, [this](bool on) { setHovered(on); }, view().child));
   }
 
  private:
@@ -340,6 +337,8 @@ class CardBodyState : public ui::State<CardBody> {
                              std::move(col)));
     TactileOptions press{.onTap = f.onTap, .scale = 0.955};
     if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
+    // The press region hears the mouse for the hover: one region for both.
+    if (const PosterHoverScope* hover = PosterHover::of(cx)) press.onHover = hover->setHovered;
     return Tactile(std::move(press), column);
   }
 

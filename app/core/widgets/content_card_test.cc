@@ -218,3 +218,4 @@ TEST_F(ContentCardTest, AnUnhoveredCardBuildsNoActionsAndTheFirstHoverFadesThemI
 
 }  // namespace
 }  // namespace bl
+
