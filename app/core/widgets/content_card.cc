@@ -23,6 +23,7 @@
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/stage.h"
 #include "ui/text.h"
 #include "ui/tooltip/tooltip.h"
 
@@ -56,20 +57,74 @@ base::Task<> toggleMark(ui::Context& cx, PosterMark mark, std::int64_t id, base:
 
 void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) { PosterHooks::showDownloadSheet(cx, std::move(r)); }
 
+// What hover shows on a card is not built at all until it is first wanted: most cards scroll by
+// unhovered. Wanted after its first build, it is built hidden for one frame so that it fades in
+// as it would have had it been there all along.
+class LatentGate {
+ public:
+  enum class Pass { none, hidden, asWanted };
+  Pass pass(bool wanted, ui::Context& cx, std::function<void()> rebuild) {
+    const bool first = !_built;
+    _built = true;
+    if (!_live) {
+      if (!wanted) return Pass::none;
+      _live = true;
+      if (!first) {
+        _holding = true;
+        cx.stage().scheduler().addPostFrameCallback([this, rebuild = std::move(rebuild), alive = _alive.guard()] {
+          if (!alive) return;
+          _holding = false;
+          rebuild();
+        });
+      }
+    }
+    return _holding ? Pass::hidden : Pass::asWanted;
+  }
+
+ private:
+  bool _built = false, _live = false, _holding = false;
+  base::AliveFlag _alive;
+};
+
+// A FadeBuilt that costs nothing until first shown.
+class LatentFade : public ui::StatefulView {
+ public:
+  LatentFade(bool shown, ui::Ref child) : shown(shown), child(std::move(child)) {}
+  const bool shown;
+  const ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class LatentFadeState : public ui::State<LatentFade> {
+ public:
+  ui::Ref build(ui::Context& cx) override {
+    const auto pass = _gate.pass(view().shown, cx, [this] {
+      if (mounted()) setState();
+    });
+    if (pass == LatentGate::Pass::none) return ui::Nothing();
+    return ui::FadeBuilt({.shown = pass == LatentGate::Pass::asWanted && view().shown}, view().child);
+  }
+
+ private:
+  LatentGate _gate;
+};
+
+std::unique_ptr<ui::StateBase> LatentFade::createState() const { return std::make_unique<LatentFadeState>(); }
+
 ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
   const AppColors& c = AppColors::of(cx);
-  ui::Refs row;
-  if (star) {
-    row.push_back(AppIcon(AppIcons::star, {.size = 12, .color = kRatingAmber}));
-    row.push_back(ui::Gap(4));
-  }
-  row.push_back(ui::Text(
+  ui::Ref label = ui::Text(
       std::move(text),
       {.style = AppTypography::body(14, {.color = c.text.withOpacity(0.6), .letterSpacing = -0.5, .weight = 500}),
-       .maxLines = 1}));
+       .maxLines = 1});
+  // The chips' row gives the label the same room a row of its own would.
+  if (star) {
+    label = ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                    {AppIcon(AppIcons::star, {.size = 12, .color = kRatingAmber}), ui::Gap(4), std::move(label)});
+  }
   return ui::Box({.padding = ui::Insets::symmetric(8, 2),
                   .decoration = {.color = c.card, .radius = 999, .border = ui::Border::all(c.line, 1)}},
-                 ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+                 std::move(label));
 }
 
 class PosterActionsState : public ui::State<PosterActions> {
@@ -86,6 +141,14 @@ class PosterActionsState : public ui::State<PosterActions> {
     const AppColors& c = AppColors::of(cx);
     const bool inList = hasMark(PosterMark::watchlist, f.contentId);
     const bool watched = hasMark(PosterMark::watched, f.contentId);
+    std::optional<bool> visible = f.visible;
+    const auto pass = _gate.pass(!visible || *visible || inList || watched || _starting, cx, [this] {
+      if (mounted()) setState();
+    });
+    if (pass == LatentGate::Pass::none) return ui::Nothing();
+    // Held hidden, every button fades in from nothing on the next frame.
+    const bool held = pass == LatentGate::Pass::hidden;
+    if (held) visible = false;
     ui::Refs layers;
     if (f.showStream) {
       ui::Ref streamButton = OverlayCircleButton({.icon = AppIcons::playCircle,
@@ -97,7 +160,7 @@ class PosterActionsState : public ui::State<PosterActions> {
                                                   .busy = _starting});
       layers.push_back(ui::Positioned(
           {.left = f.inset, .top = f.inset},
-          ui::Keyed(ui::Key("poster-stream"), buttonFade(f.visible, _starting, f.streamSize, streamButton))));
+          ui::Keyed(ui::Key("poster-stream"), buttonFade(visible, _starting && !held, f.streamSize, streamButton))));
     }
     const std::int64_t id = f.contentId;
     const double buttonSize = f.buttonSize, iconSize = f.iconSize;
@@ -123,11 +186,10 @@ class PosterActionsState : public ui::State<PosterActions> {
                                                   .tooltip = tr("Download")});
     layers.push_back(ui::Positioned(
         {.top = f.inset, .right = f.inset},
-        ui::Column(
-            {.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
-            {ui::Keyed(ui::Key("poster-watchlist"), buttonFade(f.visible, inList, f.buttonSize, list)),
-             ui::Keyed(ui::Key("poster-watched"), buttonFade(f.visible, watched, f.buttonSize, eye)),
-             ui::Keyed(ui::Key("poster-download"), buttonFade(f.visible, false, f.buttonSize, downloadButton))})));
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
+                   {ui::Keyed(ui::Key("poster-watchlist"), buttonFade(visible, inList && !held, f.buttonSize, list)),
+                    ui::Keyed(ui::Key("poster-watched"), buttonFade(visible, watched && !held, f.buttonSize, eye)),
+                    ui::Keyed(ui::Key("poster-download"), buttonFade(visible, false, f.buttonSize, downloadButton))})));
     return ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
   }
 
@@ -200,6 +262,7 @@ class PosterActionsState : public ui::State<PosterActions> {
   }
 
   bool _starting = false;
+  LatentGate _gate;
   base::Subscription _marks;
   base::AliveFlag _alive;
 };
@@ -215,17 +278,14 @@ class PosterHoverState : public ui::State<PosterHover> {
   ui::Ref build(ui::Context&) override {
     const bool showActions = _hovered || _focused || !ui::mouseSeen().get();
     // Hears the focus entering the card's controls; takes none itself.
-    ui::Ref focus = ui::Focus({.canRequestFocus = false,
-                               .skipTraversal = true,
-                               .onFocusChange =
-                                   [this](bool focused) {
-                                     if (focused != _focused && mounted()) setState([&] { _focused = focused; });
-                                   }},
-                              ui::make<PosterHoverScope>(_hovered, showActions, view().child));
-    return ui::MouseRegion({.onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
-                            .onExit = [this](const ui::PointerDetails&) { setHovered(false); },
-                            .opaque = false},
-                           focus);
+    return ui::Focus({.canRequestFocus = false,
+                      .skipTraversal = true,
+                      .onFocusChange =
+                          [this](bool focused) {
+                            if (focused != _focused && mounted()) setState([&] { _focused = focused; });
+                          }},
+                     ui::make<PosterHoverScope>(
+                         _hovered, showActions, [this](bool on) { setHovered(on); }, view().child));
   }
 
  private:
@@ -277,6 +337,8 @@ class CardBodyState : public ui::State<CardBody> {
                              std::move(col)));
     TactileOptions press{.onTap = f.onTap, .scale = 0.955};
     if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
+    // The press region hears the mouse for the hover: one region for both.
+    if (const PosterHoverScope* hover = PosterHover::of(cx)) press.onHover = hover->setHovered;
     return Tactile(std::move(press), column);
   }
 
@@ -317,8 +379,8 @@ class CardBodyState : public ui::State<CardBody> {
                             .maxLines = 1}))));
     }
     if (hover) {
-      layers.push_back(ui::PositionedFill(ui::FadeBuilt(
-          {.shown = hover->hovered},
+      layers.push_back(ui::PositionedFill(ui::make<LatentFade>(
+          hover->hovered,
           ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}))));
     }
     return ui::AspectRatio(15.0 / 22.0, ui::Box({.decoration = {.color = c.muted, .radius = 14}, .clip = true},

@@ -110,13 +110,17 @@ class PosterActions : public ui::StatefulView {
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
-// What a hovered card tells its poster.
+// What a hovered card tells its poster; the card's press region tells it the mouse through setHovered.
 class PosterHoverScope : public ui::InheritedView {
  public:
-  PosterHoverScope(bool hovered, bool showActions, ui::Ref child)
-      : ui::InheritedView(std::move(child)), hovered(hovered), showActions(showActions) {}
+  PosterHoverScope(bool hovered, bool showActions, std::function<void(bool)> setHovered, ui::Ref child)
+      : ui::InheritedView(std::move(child)),
+        hovered(hovered),
+        showActions(showActions),
+        setHovered(std::move(setHovered)) {}
   const bool hovered;
   const bool showActions;
+  const std::function<void(bool)> setHovered;
   bool updateShouldNotify(const ui::InheritedView& old) const override {
     const auto& o = static_cast<const PosterHoverScope&>(old);
     return o.hovered != hovered || o.showActions != showActions;

@@ -198,5 +198,24 @@ TEST_F(ContentCardTest, MarksPopWhenTheyFlip) {
   EXPECT_TRUE(marks.contains({PosterMark::watchlist, 7}));
 }
 
+// A card the mouse has not been over builds none of what hover shows; the first hover still
+// fades the buttons in rather than showing them at once.
+TEST_F(ContentCardTest, AnUnhoveredCardBuildsNoActionsAndTheFirstHoverFadesThemIn) {
+  ui::mouseSeen().set(true);
+  ui::Tester t({.size = {1200, 900}});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("poster-download"))));
+  auto opacity = [&] { return ui::firstRenderBox(t.one(ui::find::byKey(ui::Key("poster-download"))))->layerOpacity(); };
+  t.hover(t.center(ui::find::text("Dune")));
+  t.pump(16);
+  t.pump(80);
+  EXPECT_GT(opacity(), 0.0);
+  EXPECT_LT(opacity(), 1.0);
+  t.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+}
+
 }  // namespace
 }  // namespace bl
+

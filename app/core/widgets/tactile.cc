@@ -151,8 +151,13 @@ ui::Ref TactileState::build(ui::Context& cx) {
        .onUp = [this](const ui::PointerDetails&) { setPressed(false, _byMouse); },
        .onCancel = [this](const ui::PointerDetails&) { setPressed(false, _byMouse); }},
       std::move(content));
-  content = ui::MouseRegion(
-      {.cursor = interactive() ? ui::MouseCursor::click : ui::MouseCursor::defer, .opaque = false}, std::move(content));
+  ui::MouseRegionOptions region{.cursor = interactive() ? ui::MouseCursor::click : ui::MouseCursor::defer,
+                                .opaque = false};
+  if (o.onHover) {
+    region.onEnter = [fn = o.onHover](const ui::PointerDetails&) { fn(true); };
+    region.onExit = [fn = o.onHover](const ui::PointerDetails&) { fn(false); };
+  }
+  content = ui::MouseRegion(std::move(region), std::move(content));
 
   content = ui::Focus({.node = _node.get(), .autofocus = o.autofocus && _node->canRequestFocus}, std::move(content));
   return ui::Shortcuts(ui::defaultShortcuts(),

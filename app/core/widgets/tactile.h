@@ -35,6 +35,8 @@ struct TactileOptions {
   // False: the control shows keyboard focus its own way (told through onRingChange).
   bool paintRing = true;
   std::function<void(bool)> onRingChange;
+  // The mouse coming over the control (true) and leaving it (false).
+  std::function<void(bool)> onHover;
 };
 
 class TactileView : public ui::StatefulView {
