@@ -21,6 +21,7 @@
 #include "ui/focus/focus.h"
 #include "ui/image/image_view.h"
 #include "ui/input/pointer.h"
+#include "ui/latent.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/stage.h"
@@ -57,60 +58,6 @@ base::Task<> toggleMark(ui::Context& cx, PosterMark mark, std::int64_t id, base:
 
 void openDownloadSheet(ui::Context& cx, PosterDownloadRequest r) { PosterHooks::showDownloadSheet(cx, std::move(r)); }
 
-// What hover shows on a card is not built at all until it is first wanted: most cards scroll by
-// unhovered. Wanted after its first build, it is built hidden for one frame so that it fades in
-// as it would have had it been there all along.
-class LatentGate {
- public:
-  enum class Pass { none, hidden, asWanted };
-  Pass pass(bool wanted, ui::Context& cx, std::function<void()> rebuild) {
-    const bool first = !_built;
-    _built = true;
-    if (!_live) {
-      if (!wanted) return Pass::none;
-      _live = true;
-      if (!first) {
-        _holding = true;
-        cx.stage().scheduler().addPostFrameCallback([this, rebuild = std::move(rebuild), alive = _alive.guard()] {
-          if (!alive) return;
-          _holding = false;
-          rebuild();
-        });
-      }
-    }
-    return _holding ? Pass::hidden : Pass::asWanted;
-  }
-
- private:
-  bool _built = false, _live = false, _holding = false;
-  base::AliveFlag _alive;
-};
-
-// A FadeBuilt that costs nothing until first shown.
-class LatentFade : public ui::StatefulView {
- public:
-  LatentFade(bool shown, ui::Ref child) : shown(shown), child(std::move(child)) {}
-  const bool shown;
-  const ui::Ref child;
-  std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-class LatentFadeState : public ui::State<LatentFade> {
- public:
-  ui::Ref build(ui::Context& cx) override {
-    const auto pass = _gate.pass(view().shown, cx, [this] {
-      if (mounted()) setState();
-    });
-    if (pass == LatentGate::Pass::none) return ui::Nothing();
-    return ui::FadeBuilt({.shown = pass == LatentGate::Pass::asWanted && view().shown}, view().child);
-  }
-
- private:
-  LatentGate _gate;
-};
-
-std::unique_ptr<ui::StateBase> LatentFade::createState() const { return std::make_unique<LatentFadeState>(); }
-
 ui::Ref metaChip(ui::Context& cx, std::string text, bool star) {
   const AppColors& c = AppColors::of(cx);
   ui::Ref label = ui::Text(
@@ -145,9 +92,9 @@ class PosterActionsState : public ui::State<PosterActions> {
     const auto pass = _gate.pass(!visible || *visible || inList || watched || _starting, cx, [this] {
       if (mounted()) setState();
     });
-    if (pass == LatentGate::Pass::none) return ui::Nothing();
+    if (pass == ui::LatentGate::Pass::none) return ui::Nothing();
     // Held hidden, every button fades in from nothing on the next frame.
-    const bool held = pass == LatentGate::Pass::hidden;
+    const bool held = pass == ui::LatentGate::Pass::hidden;
     if (held) visible = false;
     ui::Refs layers;
     if (f.showStream) {
@@ -262,7 +209,7 @@ class PosterActionsState : public ui::State<PosterActions> {
   }
 
   bool _starting = false;
-  LatentGate _gate;
+  ui::LatentGate _gate;
   base::Subscription _marks;
   base::AliveFlag _alive;
 };
@@ -379,7 +326,7 @@ class CardBodyState : public ui::State<CardBody> {
                             .maxLines = 1}))));
     }
     if (hover) {
-      layers.push_back(ui::PositionedFill(ui::make<LatentFade>(
+      layers.push_back(ui::PositionedFill(ui::LatentFade(
           hover->hovered,
           ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}))));
     }

@@ -2,6 +2,7 @@
 
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
+#include "ui/latent.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -453,4 +454,31 @@ TEST(Layout, FadeBuiltDropsItsChildOnceFadedOutAndBuildsItAgainWhenShown) {
   EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
   t.tapAt({20, 20});
   EXPECT_EQ(taps, 1);
+}
+
+TEST(Layout, ALatentFadeBuildsNothingUntilFirstShownAndThenFadesIn) {
+  auto scene = [](bool shown, int& builds) {
+    return ui::Align(
+        {.alignment = ui::Alignment::topLeft},
+        ui::LatentFade(shown, ui::Box({.width = 40, .height = 40, .decoration = {.color = ui::Color(0xFFFF0000)}},
+                                      ui::make<CountedBuild>(builds))));
+  };
+  ui::Tester t({.size = {100, 100}});
+  int builds = 0;
+  t.mount(scene(false, builds));
+  t.pumpAndSettle();
+  EXPECT_EQ(builds, 0);
+  // First wanted after it was built: hidden for a frame, then fading in from nothing.
+  t.mount(scene(true, builds));
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  t.pump(80);
+  EXPECT_GT(t.pixel(20, 20).alpha(), 0);
+  EXPECT_LT(t.pixel(20, 20).alpha(), 0xFF);
+  t.pumpAndSettle();
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+  // Wanted at its first build: shown at once.
+  int again = 0;
+  ui::Tester u({.size = {100, 100}});
+  u.mount(scene(true, again));
+  EXPECT_EQ(u.pixel(20, 20), ui::Color(0xFFFF0000));
 }
