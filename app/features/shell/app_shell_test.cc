@@ -119,6 +119,31 @@ TEST_F(ShellTest, HeadingsStandAtOnePlaceAndAPushedPageCoversThePageArea) {
   }
 }
 
+// A page closed over another leaves nothing of its fade behind, whether it was a library page
+// (the sign-in opened from the profile button over a title) or a page pushed on the shell's own.
+TEST_F(ShellTest, APageClosedOverAnotherLeavesNothingOfItsFadeBehind) {
+  const ui::Color below(0xFF00AA00);
+  for (bool library : {true, false}) {
+    SCOPED_TRACE(library ? "library page" : "pushed page");
+    ui::Tester t({.size = {1280, 720}});
+    mount(t);
+    base::spawn(shellNav(t).push(ui::pageRoute({.builder = [below](ui::Context&) { return ui::ColoredBox(below); }})));
+    t.pumpAndSettle();
+    if (library) {
+      base::spawn(shell(t).openLibrary("signin", [] { return ShellLinks::signInScreen(); }));
+    } else {
+      base::spawn(shellNav(t).push(
+          ui::pageRoute({.builder = [](ui::Context&) { return ui::ColoredBox(ui::Color(0xFF0000AA)); }})));
+    }
+    t.pumpAndSettle();
+    ASSERT_NE(t.pixel(700, 300), below);
+    shellNav(t).pop();
+    t.pumpAndSettle();
+    for (auto [x, y] : {std::pair{700, 300}, {200, 100}, {1200, 650}, {700, 40}})
+      EXPECT_EQ(t.pixel(x, y), below) << x << "," << y;
+  }
+}
+
 TEST_F(ShellTest, ALibraryPageClosedByATabChangeClearsItsHighlight) {
   ui::Tester t({.size = {1200, 800}});
   mount(t);

@@ -82,7 +82,10 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
 void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
   addDamage(deviceRect);
   _went.push_back(deviceRect);
+  // Every layer it went from repaints where it was, however its parents were marked: the box's
+  // going alone may change no layout and paint nothing new.
   for (RenderBox* p = box.parent(); p; p = p->parent()) {
+    p->_subtreeNeedsPaint = true;
     if (p->_layer) _layerDamage[p].push_back(deviceRect);
   }
 }
