@@ -37,7 +37,8 @@ TEST(ControlsFrames, PlaybackTicksAndScrubMovesRebuildOnlyTheClockRowAndRepaintO
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("0:21")));
   onlyTheClockRow();
-  src.bufS.emit(60'000);
+  src.buf = 60'000;
+  src.bufS.emit(src.buf);
   t.pump();
   onlyTheClockRow();
 
