@@ -156,9 +156,10 @@ void BM_ControlsOverVideo1080p(benchmark::State& state) {
                     if (t < 0.1) s.dispatchPointer(mouse(ui::PointerEvent::Kind::move, 900, 500));
                   },
                   {hideAt, hideAt + 0.4});
-    // The scrub thumb dragged back and forth along the bar.
-    scrubbing = play("scrubbing", true, [down = false](ui::Stage& s, double t) mutable {
+    // The scrub thumb dragged back and forth along the bar, pressed once the controls are laid out.
+    scrubbing = play("scrubbing", true, [down = false, steps = 0](ui::Stage& s, double t) mutable {
       const double x = 400 + 600 * (0.5 + 0.5 * std::sin(t * 2));
+      if (steps++ == 0) return;
       if (!down) {
         s.dispatchPointer(mouse(ui::PointerEvent::Kind::down, 400, 1002, 1));
         down = true;

@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ class Painter {
   virtual void paint(Canvas& canvas, Size size) const = 0;
   // Asked when a new painter replaces this one; false keeps the old picture.
   virtual bool shouldRepaint(const Painter& old) const { return true; }
+  // Asked when shouldRepaint said true: the part of the box (local, antialiased edges included)
+  // where this painter paints otherwise than old did, when that is only a part; none repaints it all.
+  virtual std::optional<Rect> changedArea(const Painter& old, Size size) const { return std::nullopt; }
   // Where a hit at position counts; the whole box by default.
   virtual bool hitTest(Offset position, Size size) const { return true; }
 };

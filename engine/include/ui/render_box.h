@@ -198,6 +198,9 @@ class RenderBox {
   void markNeedsComposite();
   // Only the picture this box offered as the stage's plane changed (markNeedsPaint otherwise).
   void markPlaneChanged();
+  // Only `local` of what this box paints itself changed (a thumb that moved along its track): where
+  // the box lies as it did when it painted last, the stage repaints that part of it alone.
+  void markNeedsPaintWithin(const Rect& local);
   // A box that stops being a repaint boundary gives its layer back.
   void releaseLayer();
 
@@ -216,6 +219,9 @@ class RenderBox {
   Rect subtreeBounds();
   // Where the subtree would paint now, in device pixels of the stage.
   Rect deviceBoundsNow();
+  // For a box marked for paint in part that lies where it painted last: that part, in the stage's
+  // device pixels, which is all it damages; none when its damage is all it painted and covers now.
+  std::optional<Rect> changedPartNow();
 
   RenderBox* _parent = nullptr;
   std::vector<RenderBox*> _children;
@@ -251,6 +257,8 @@ class RenderBox {
   cairo_matrix_t _layerToStage{0, 0, 0, 0, 0, 0};
   bool _ownPaintChanged = true;  // marked for paint itself (not only below) since it last painted
   bool _paintedInStage = false;  // its last paint went straight into the stage's pixels, unfaded
+  // Marked only for this part of its own paint (local) since it last painted.
+  std::optional<Rect> _changedWithin;
 };
 
 class PaintContext {

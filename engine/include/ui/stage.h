@@ -97,6 +97,8 @@ struct FrameStats {
   // A layer made fresh over the video plane took the plane's kept overlay as its pixels (what its
   // subtree had painted there) instead of painting its subtree again.
   bool layerFromOverlay = false;
+  // Boxes marked for paint in part whose damage was only that part (a moving thumb), not all of them.
+  int partlyDamaged = 0;
 };
 
 class Stage {

@@ -159,6 +159,9 @@ __attribute__((target("avx2"))) int uniformOver8(const UniformLanes& lanes, cons
   const __m256i rb = _mm256_set1_epi32(int(lanes.rb)), ga = _mm256_set1_epi32(int(lanes.ga));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    // The multiplies hold the loads back enough that the processor's own prefetch falls behind:
+    // a kilobyte ahead brings a shaded row in at the pace of a plain copy.
+    _mm_prefetch(reinterpret_cast<const char*>(picture + i + 256), _MM_HINT_T0);
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i br = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_slli_epi16(p, 8), factor), rb);
     const __m256i gx = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_and_si256(p, high), factor), ga);

@@ -154,6 +154,7 @@ void RenderBox::markNeedsRelayout() {
 
 void RenderBox::markNeedsPaint() {
   _ownPaintChanged = true;
+  _changedWithin.reset();
   if (!_needsPaint) {
     _needsPaint = true;
     if (_stage) _stage->renderNeedsPaint(this);
@@ -161,6 +162,14 @@ void RenderBox::markNeedsPaint() {
   _subtreeNeedsPaint = true;
   for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
   if (_stage) _stage->requestFrame();
+}
+
+void RenderBox::markNeedsPaintWithin(const Rect& local) {
+  // A box owed all of its paint (or never painted) stays owed all of it.
+  std::optional<Rect> part = local;
+  if (_needsPaint) part = _changedWithin ? std::optional(_changedWithin->expandToInclude(local)) : std::nullopt;
+  markNeedsPaint();
+  _changedWithin = part;
 }
 
 void RenderBox::markPlaneChanged() {
@@ -174,6 +183,7 @@ void RenderBox::markNeedsComposite() {
   }
   if (!_needsPaint) {
     _needsPaint = true;
+    _changedWithin.reset();
     if (_stage) _stage->renderNeedsPaint(this);
   }
   for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
@@ -263,14 +273,26 @@ Offset RenderBox::localToGlobal(Offset p) const {
   return p;
 }
 
-Rect RenderBox::deviceBoundsNow() {
-  cairo_matrix_t m = globalMatrix(*this);
-  const double dpr = _stage ? _stage->devicePixelRatio() : 1;
+namespace {
+// From a box's own space to its stage's device pixels.
+cairo_matrix_t deviceMatrix(const RenderBox& box) {
+  cairo_matrix_t m = globalMatrix(box);
+  const double dpr = box.stage() ? box.stage()->devicePixelRatio() : 1;
   cairo_matrix_t s;
   cairo_matrix_init_scale(&s, dpr, dpr);
   cairo_matrix_t full;
   cairo_matrix_multiply(&full, &m, &s);
-  return transformRect(full, subtreeBounds());
+  return full;
+}
+}  // namespace
+
+Rect RenderBox::deviceBoundsNow() { return transformRect(deviceMatrix(*this), subtreeBounds()); }
+
+std::optional<Rect> RenderBox::changedPartNow() {
+  if (!_changedWithin || !_everPainted) return std::nullopt;
+  const Rect was = recordedBounds(), now = deviceBoundsNow();
+  if (was.x != now.x || was.y != now.y || was.width != now.width || was.height != now.height) return std::nullopt;
+  return transformRect(deviceMatrix(*this), *_changedWithin).intersect(now);
 }
 
 // ---- PaintContext
@@ -309,6 +331,7 @@ void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& vis
 
 void PaintContext::record(RenderBox& box, Offset offset) {
   box._needsPaint = box._subtreeNeedsPaint = false;
+  box._changedWithin.reset();
   box._everPainted = true;
   Rect local = box.paintBounds();
   if (!box.clipsChildren() && !box._failed) {
@@ -419,6 +442,7 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);
   box._shiftBase = _shiftAbove;
   box._needsPaint = box._subtreeNeedsPaint = false;
+  box._changedWithin.reset();
   box._everPainted = true;
 }
 

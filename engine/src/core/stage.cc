@@ -450,12 +450,17 @@ void Stage::computeDamage() {
       if (!box->stage() || box == shifting) continue;
       bool covered = false;
       for (RenderBox* p = box->parent(); p && !covered; p = p->parent())
-        covered = p != shifting && _paintDirty.count(p) > 0;
+        covered = p != shifting && _paintDirty.count(p) > 0 && !p->_changedWithin;
       if (covered) continue;
       // An unlinked box paints nowhere yet.
       RenderBox* top = box;
       while (top->parent()) top = top->parent();
       if (top != root) continue;
+      if (const std::optional<Rect> part = box->changedPartNow()) {
+        addDamageAfterShift(*part);
+        _stats.partlyDamaged++;
+        continue;
+      }
       if (box->_everPainted) addDamage(box->recordedBounds());
       addDamageAfterShift(box->deviceBoundsNow());
     }

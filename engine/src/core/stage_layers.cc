@@ -61,6 +61,10 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
   }
   for (RenderBox* box : _paintDirty) {
     if (box == &layer || !box->stage() || !isBelow(*box, layer)) continue;
+    if (const std::optional<Rect> part = box->changedPartNow()) {
+      add(*part);
+      continue;
+    }
     if (box->_everPainted) add(box->recordedBounds());
     add(box->deviceBoundsNow());
   }

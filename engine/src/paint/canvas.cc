@@ -304,14 +304,31 @@ struct RenderCustomPaint final : RenderBox {
     if (!a || !b) return true;
     return typeid(*a) != typeid(*b) || b->shouldRepaint(*a);
   }
+  // Where a new painter paints otherwise than the old one: a part of the box, or all of it (none).
+  std::optional<Rect> changedPart(const std::shared_ptr<const Painter>& was,
+                                  const std::shared_ptr<const Painter>& now) const {
+    if (!changed(was, now)) return Rect{};
+    if (!was || !now || typeid(*was) != typeid(*now)) return std::nullopt;
+    return now->changedArea(*was, size());
+  }
   void setProps(const Props& p) {
     const bool repaint = changed(_p.o.painter, p.o.painter) || changed(_p.o.foregroundPainter, p.o.foregroundPainter);
     const bool relayout = !(p.o.size == _p.o.size);
     const bool reach = p.o.overflow != _p.o.overflow;
+    std::optional<Rect> part;
+    if (repaint && !relayout && !reach && !needsLayout()) {
+      const std::optional<Rect> back = changedPart(_p.o.painter, p.o.painter);
+      const std::optional<Rect> front = changedPart(_p.o.foregroundPainter, p.o.foregroundPainter);
+      if (back && front) part = back->expandToInclude(*front);
+    }
     _p = p;
     if (reach) markNeedsPaint();
     if (relayout) markNeedsLayout();
-    if (repaint) markNeedsPaint();
+    if (part) {
+      markNeedsPaintWithin(*part);
+    } else if (repaint) {
+      markNeedsPaint();
+    }
   }
   void performLayout() override {
     if (RenderBox* c = child()) {

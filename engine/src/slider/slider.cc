@@ -38,6 +38,36 @@ class SliderPainter final : public Painter {
     if (o.decorateTrack) o.decorateTrack(canvas, track, played);
     canvas.drawCircle({r + room * played, size.height / 2}, r, {.color = o.activeColor});
   }
+
+  bool shouldRepaint(const Painter& old) const override {
+    const std::optional<Rect> area = changedArea(old, {});
+    return !area || !area->isEmpty();
+  }
+
+  // A moved thumb, played or buffered end changes only the stretch between where it was and is.
+  std::optional<Rect> changedArea(const Painter& old, Size size) const override {
+    const SliderOptions& a = static_cast<const SliderPainter&>(old).o;
+    if (a.trackHeight != o.trackHeight || a.thumbRadius != o.thumbRadius || a.height != o.height ||
+        a.activeColor != o.activeColor || a.inactiveColor != o.inactiveColor || a.secondaryColor != o.secondaryColor ||
+        a.secondary.has_value() != o.secondary.has_value() || a.decorateTrack || o.decorateTrack)
+      return std::nullopt;
+    const double r = o.thumbRadius, h = o.trackHeight, room = std::max(0.0, size.width - 2 * r);
+    double from = kInfinity, to = -kInfinity;
+    // The stretch between two ends of a part, and all of the part while it is shorter than its
+    // rounded ends (its shape changes with its length then).
+    auto between = [&](double f0, double f1) {
+      f0 = clamp01(f0), f1 = clamp01(f1);
+      if (f0 == f1) return;
+      const double x0 = room * std::min(f0, f1), x1 = room * std::max(f0, f1);
+      from = std::min(from, x0 < h ? 0.0 : r + x0);
+      to = std::max(to, r + x1);
+    };
+    between(a.value, o.value);
+    if (o.secondary) between(*a.secondary, *o.secondary);
+    if (from > to) return Rect{};
+    const double margin = std::max(r, h / 2) + 1;
+    return Rect::fromLTRB(from - margin, size.height / 2 - margin, to + margin, size.height / 2 + margin);
+  }
 };
 
 // Keeps the value a gesture has reached, so its end reports where it stopped.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/pixel_diff.h"
+#include "ui/stage.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -76,6 +78,62 @@ TEST(Slider, FractionAtLeavesRoomForTheThumb) {
   EXPECT_EQ(ui::sliderFractionAt(110, 220, 10), 0.5);
   EXPECT_EQ(ui::sliderFractionAt(500, 220, 10), 1.0);
   EXPECT_EQ(ui::sliderFractionAt(5, 20, 10), std::nullopt);  // no room to move
+}
+
+// A moving thumb repaints only the stretch it moved over, straight on the stage or inside a kept
+// layer, and every frame matches a full repaint of the same scene.
+TEST(Slider, AMovingThumbRepaintsOnlyWhereItMovedAndMatchesAFullRepaint) {
+  struct Step {
+    double value, left = 20;
+    std::optional<double> buffered = 0.6;
+    ui::Color active = ui::Color::white;
+  };
+  struct Case {
+    const char* name;
+    double dpr;
+    bool layer;
+    std::vector<Step> steps;
+    double widest;  // the widest damage (device pixels) of a frame after the first, 0: all of it
+  };
+  const std::vector<Case> cases = {
+      {"the thumb moves a little", 1, false, {{0.30}, {0.31}, {0.33}, {0.32}}, 40},
+      {"inside a kept layer", 1, true, {{0.30}, {0.31}, {0.34}}, 40},
+      {"the buffered end moves", 1, true, {{0.30}, {0.30, 20, 0.65}, {0.30, 20, 0.7}}, 60},
+      {"from the very start, between pixels", 1.5, true, {{0}, {0.004}, {0.011}}, 60},
+      {"the thumb jumps back", 1, false, {{0.8}, {0.1}}, 250},
+      {"the bar moves as the thumb does", 1, false, {{0.3}, {0.32, 30}}, 0},
+      {"the colour changes", 1, true, {{0.3}, {0.31, 20, 0.6, ui::Color(0xFFFF6A00)}}, 0},
+  };
+  auto scene = [](const Step& s, bool layer) {
+    ui::Ref bar = ui::Slider({.value = s.value, .secondary = s.buffered, .activeColor = s.active});
+    bar = ui::Positioned({.left = s.left, .top = 30, .width = 300}, bar);
+    ui::Ref content = ui::Stack({.fit = ui::StackFit::expand}, {ui::ColoredBox(ui::Color(0x80102030)), bar});
+    return ui::Stack({.fit = ui::StackFit::expand},
+                     {ui::ColoredBox(ui::Color(0xFF336699)), layer ? ui::RepaintBoundary(content) : content});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Stage live;
+    live.setWindow({360, 100}, c.dpr);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      live.setRoot(scene(c.steps[i], c.layer));
+      live.frame(std::int64_t(i) * 16);
+      const ui::FrameStats& stats = live.lastFrame();
+      if (i > 0 && c.widest > 0) {
+        EXPECT_EQ(stats.partlyDamaged, 1);
+        EXPECT_LE(stats.repainted.width, c.widest * c.dpr);
+        EXPECT_EQ(stats.layersPartlyRepainted, c.layer ? 1 : 0);
+      } else if (i > 0) {
+        EXPECT_EQ(stats.partlyDamaged, 0);
+      }
+      ui::Stage fresh;
+      fresh.setWindow({360, 100}, c.dpr);
+      fresh.setRoot(scene(c.steps[i], c.layer));
+      fresh.frame(0);
+      EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+    }
+  }
 }
 
 }  // namespace

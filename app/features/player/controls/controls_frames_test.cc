@@ -37,7 +37,8 @@ TEST(ControlsFrames, PlaybackTicksAndScrubMovesRebuildOnlyTheClockRowAndRepaintO
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("0:21")));
   onlyTheClockRow();
-  src.bufS.emit(60'000);
+  src.buf = 60'000;
+  src.bufS.emit(src.buf);
   t.pump();
   onlyTheClockRow();
 
@@ -49,6 +50,11 @@ TEST(ControlsFrames, PlaybackTicksAndScrubMovesRebuildOnlyTheClockRowAndRepaintO
   t.pointerMove({bar.x + bar.width / 2 + 120, bar.center().y});
   EXPECT_EQ(topBarView(), built);
   EXPECT_TRUE(t.exists(ui::find::byKey("player-seek-pill")));
+  // The time bubble follows a pointer between pixels on whole pixels, its outline laid from the kept mask.
+  for (double dx : {127.3, 141.7, 155.1}) {
+    t.pointerMove({bar.x + bar.width / 2 + dx, bar.center().y});
+    EXPECT_GE(t.stage().lastFrame().outlinesReused, 2) << dx;
+  }
   t.pointerUp();
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(ui::find::byKey("player-seek-pill")));

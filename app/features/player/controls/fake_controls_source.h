@@ -11,7 +11,7 @@ namespace bl {
 // A source whose position lags behind the seeks, as a player's does.
 class FakeControlsSource final : public ControlsSource {
  public:
-  std::int64_t pos = 20'000, dur = 100'000;
+  std::int64_t pos = 20'000, dur = 100'000, buf = 0;
   std::vector<std::int64_t> seeks;
   bool released = false;
   AudioBoost _boost{[](MpvCommand) -> base::Task<> { co_return; }};
@@ -20,7 +20,7 @@ class FakeControlsSource final : public ControlsSource {
 
   std::int64_t position() const override { return pos; }
   std::int64_t duration() const override { return dur; }
-  std::int64_t buffer() const override { return 0; }
+  std::int64_t buffer() const override { return buf; }
   bool playing() const override { return true; }
   bool buffering() const override { return false; }
   base::Signal<std::int64_t>& positionStream() override { return posS; }

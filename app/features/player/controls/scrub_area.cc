@@ -22,10 +22,12 @@ constexpr double kBubbleWidth = 62;
 
 double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
-// The left edge of a box centred over the thumb's spot, kept within the bar.
+// The left edge of a box centred over the thumb's spot, kept within the bar. On whole pixels: a box
+// that follows the pointer then lays its rounded outline and its text from what was kept for them,
+// instead of rasterising them again at each new fraction of a pixel.
 double overThumb(double fraction, double radius, double width, double boxWidth) {
   if (width <= boxWidth) return 0;
-  return std::clamp(radius + fraction * (width - 2 * radius) - boxWidth / 2, 0.0, width - boxWidth);
+  return std::round(std::clamp(radius + fraction * (width - 2 * radius) - boxWidth / 2, 0.0, width - boxWidth));
 }
 
 ui::Ref timeBubble(double fraction, double radius, std::int64_t atMs, double width) {
