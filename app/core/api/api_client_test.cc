@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/api/api_test_fixture.h"
+#include "core/api/catalogue_cache.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -327,6 +328,30 @@ TEST_F(ApiClientTest, CatalogueAnswersServeFromDiskAfterARestartAndRevalidateOnc
   EXPECT_EQ(CatalogueUpdates::instance().lastPath(), "/api/home");
   EXPECT_EQ(svc.requests("GET", "/svc/api/home").size(), 1u);
   EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 2}}));  // from memory now
+}
+
+TEST(CatalogueCachePaths, OnlyCataloguePathsAreKept) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/api/home", true},
+      {"/api/home/rows", true},
+      {"/api/homes", false},
+      {"/api/content/42", true},
+      {"/api/content/42/similar", true},
+      {"/api/content/42/reviews", false},
+      {"/api/content/x", false},
+      {"/api/content/", false},
+      {"/api/content/42/similar/", false},
+      {"/api/lists/7", true},
+      {"/api/lists/7/vote", false},
+      {"/api/lists/public", true},
+      {"/api/reviews/content/9", true},
+      {"/api/reviews/content/9/me", false},
+      {"/x/api/content/42", false},
+  };
+  for (const auto& [path, kept] : cases) {
+    EXPECT_EQ(CatalogueCache::isCataloguePath(path), kept) << path;
+    EXPECT_EQ(CatalogueCache::isCataloguePath(path), kept) << path << " (asked again)";
+  }
 }
 
 }  // namespace

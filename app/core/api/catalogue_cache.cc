@@ -23,9 +23,15 @@ CatalogueCache* g_cache = nullptr;
 
 std::int64_t wallNow() { return base::clock().wallMs(); }
 
-bool matches(std::string_view path, const char* pattern) {
-  return g_regex_match_simple(pattern, std::string(path).c_str(), G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT);
-}
+// Compiled on first use and kept: every read of the service asks whether it is a catalogue path.
+struct PathPattern {
+  explicit PathPattern(const char* pattern)
+      : regex(g_regex_new(pattern, G_REGEX_OPTIMIZE, G_REGEX_MATCH_DEFAULT, nullptr)) {}
+  bool matches(std::string_view path) const {
+    return g_regex_match_full(regex, path.data(), gssize(path.size()), 0, G_REGEX_MATCH_DEFAULT, nullptr, nullptr);
+  }
+  GRegex* regex;  // never freed: lives as long as the process
+};
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 }  // namespace
@@ -41,10 +47,12 @@ void CatalogueCache::resetForTest() {
 }
 
 bool CatalogueCache::isCataloguePath(std::string_view path) {
+  static const PathPattern content("^/api/content/\\d+(/similar)?$");
+  static const PathPattern list("^/api/lists/\\d+$");
+  static const PathPattern reviews("^/api/reviews/content/\\d+$");
   return path == "/api/home" || startsWith(path, "/api/home/") || startsWith(path, "/api/watch-type/") ||
-         startsWith(path, "/api/franchise/") || path == "/api/content/browse" ||
-         matches(path, "^/api/content/\\d+(/similar)?$") || path == "/api/lists/public" ||
-         matches(path, "^/api/lists/\\d+$") || matches(path, "^/api/reviews/content/\\d+$");
+         startsWith(path, "/api/franchise/") || path == "/api/content/browse" || content.matches(path) ||
+         path == "/api/lists/public" || list.matches(path) || reviews.matches(path);
 }
 
 bool CatalogueCache::holds(std::string_view path, const std::optional<QueryMap>& query) {

@@ -113,6 +113,15 @@ TEST_F(DetailScreenTest, TheLoadsGoOutTogetherWhileTheDetailIsHeldBack) {
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("detail-episode-guide"))));
 }
 
+TEST_F(DetailScreenTest, AFreeEpisodeIsAskedOnceAndOnceKnownShowsOnThePagesFirstFrame) {
+  svc.on("GET", "/svc/api/free-episode/42").json({{"free", {{"season", 1}, {"episode", 1}}}});
+  open({.contentId = 42, .title = "Night Rails"});
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Free first episode")); }));
+  open({.contentId = 42, .title = "Night Rails"});
+  EXPECT_TRUE(t.exists(ui::find::text("Free first episode")));
+  EXPECT_EQ(asked("/svc/api/free-episode/42"), 1u);
+}
+
 TEST_F(DetailScreenTest, AWronglyTypedDetailShowsTheErrorAndRetryAsksEverythingAgain) {
   std::vector<std::string> lines;
   base::setLogSink([&](const std::string& line) { lines.push_back(line); });

@@ -12,6 +12,7 @@
 #include "features/player/data/episode_meta.h"
 #include "features/player/hls_handoff.h"
 #include "features/player/stream_launch.h"
+#include "ui/idle_work.h"
 
 namespace bl {
 
@@ -34,6 +35,9 @@ std::optional<std::int64_t> integerAt(const base::Json& o, const char* key) {
 }
 
 base::Task<> ask(std::int64_t contentId, std::shared_ptr<Pending> pending) {
+  // A page asks as it opens: the request is set up after the frame that shows it.
+  auto turning = ui::IdleWork::turn();
+  co_await turning;
   bool failed = false;
   try {
     auto getting = api().getJson("/api/free-episode/" + std::to_string(contentId));

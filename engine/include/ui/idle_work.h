@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "base/async/task.h"
 #include "base/observe/subscription.h"
 
 namespace ui {
@@ -21,6 +22,8 @@ class IdleWork {
   static base::Subscription post(std::function<bool()> step);
   // Work is waiting for a turn.
   static bool pending();
+  // Completes at the loop's next idle turn: what follows it runs after the frame that is due.
+  static base::Task<> turn();
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 
+#include "base/async/event.h"
 #include "ui/view_error.h"
 
 namespace ui {
@@ -68,5 +69,14 @@ base::Subscription IdleWork::post(std::function<bool()> step) {
 }
 
 bool IdleWork::pending() { return !queue().entries.empty(); }
+
+base::Task<> IdleWork::turn() {
+  base::Event reached;
+  base::Subscription waiting = post([reached]() mutable {
+    reached.set();
+    return false;
+  });
+  co_await reached.wait();
+}
 
 }  // namespace ui

@@ -48,4 +48,28 @@ TEST(IdleWork, ATurnStopsOnceItsSliceIsSpentAndTheRestWaitsForTheNext) {
   EXPECT_EQ(steps, 10);
 }
 
+TEST(IdleWork, ATurnAwaitedEndsAfterWorkOfHigherPriorityAndLeavesNoWork) {
+  std::string order;
+  auto waiting = [&]() -> base::Task<> {
+    order += "asked ";
+    auto turning = ui::IdleWork::turn();
+    co_await turning;
+    order += "went on ";
+  };
+  auto task = waiting();
+  base::spawn(std::move(task));
+  // Work of higher priority than idle (a frame, an answer) goes first.
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer o) -> gboolean {
+        *static_cast<std::string*>(o) += "frame ";
+        return G_SOURCE_REMOVE;
+      },
+      &order, nullptr);
+  EXPECT_EQ(order, "asked ");
+  base::drainLoop();
+  EXPECT_EQ(order, "asked frame went on ");
+  EXPECT_FALSE(ui::IdleWork::pending());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "../paint/fade_over_clear.h"
 #include "device_pixels.h"
+#include "freed_blocks.h"
 #include "opaque_cover.h"
 #include "plane.h"
 #include "sliding_surface.h"
@@ -88,6 +89,7 @@ Stage::~Stage() {
     _root->unmount();
     _root.reset();
   }
+  detail::mergeFreedBlocksWhenIdle();
   cairo_region_destroy(_damage);
   cairo_region_destroy(_pending);
   cairo_region_destroy(_pendingAfterShift);
@@ -154,6 +156,7 @@ void Stage::scheduleBuild(Element* e) {
 
 // Elements go by the thousand when a subtree is replaced: only those still queued are looked for.
 void Stage::forgetElement(Element* e) {
+  detail::noteElementGone();
   if (_dirtyQueued.erase(e)) std::replace(_dirty.begin(), _dirty.end(), e, static_cast<Element*>(nullptr));
   if (_relinkQueued.erase(e)) std::replace(_relinks.begin(), _relinks.end(), e, static_cast<Element*>(nullptr));
 }
@@ -261,6 +264,7 @@ void Stage::frame(std::int64_t nowMs) {
   _frameRequested = false;
   _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
+  detail::mergeFreedBlocksWhenIdle();
   const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
   _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
                 !_paintDirty.empty() || !_relinks.empty() || _fullDamage;
