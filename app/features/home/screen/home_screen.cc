@@ -120,7 +120,7 @@ base::Task<> HomeScreenState::fetchWatchTypeInto(WatchTypeRequest request, std::
     try {
       auto fetching = fetchWatchType(request.slug, 80, request.params);
       TitleList titles = co_await fetching;
-      if (alive) _watchTypeLists[request.key] = std::move(titles);
+      if (alive) _sources.watchTypes[request.key] = std::move(titles);
     } catch (const std::exception&) {
     }
     if (alive) _settledSources.insert(key);
@@ -132,7 +132,8 @@ base::Task<> HomeScreenState::fetchTrendingInto(std::string window, std::string 
     try {
       auto fetching = fetchTrending(window);
       TitlesByType lists = co_await fetching;
-      if (alive) _trendingWindows[window] = SliceLists(lists.begin(), lists.end());
+      // Today's lists come with the home's answer.
+      if (alive && window != "day") _sources.trending[window] = SliceLists(lists.begin(), lists.end());
     } catch (const std::exception&) {
     }
     if (alive) _settledSources.insert(key);
@@ -464,16 +465,15 @@ void HomeScreenState::onTypeFilter(ContentTypeFilter filter) {
   if (signedInId() && !_trays.contains(typeKey())) loadTrays(typeKey());
 }
 
-PlanSources HomeScreenState::sourcesFor() const {
-  PlanSources s;
-  s.trending = _trendingWindows;
-  s.trending["day"] = {};
+const PlanSources& HomeScreenState::sourcesFor() {
+  SliceLists& today = _sources.trending["day"];
+  today = {};
+  _sources.latest = {};
   if (_home) {
-    if (const ApiHomeRow* t = _home->row("trending")) s.trending["day"] = t->byTypeMap();
-    if (const ApiHomeRow* l = _home->row("latest")) s.latest = l->byTypeMap();
+    if (const ApiHomeRow* t = _home->row("trending")) today = t->byTypeMap();
+    if (const ApiHomeRow* l = _home->row("latest")) _sources.latest = l->byTypeMap();
   }
-  s.watchTypes = _watchTypeLists;
-  return s;
+  return _sources;
 }
 
 }  // namespace bl

@@ -88,7 +88,7 @@ class HomeScreenState : public ui::State<HomeScreen> {
   bool viewerKnown() const;
   bool waiting() const { return offline(); }
   std::optional<std::string> signedInId() const;
-  PlanSources sourcesFor() const;
+  const PlanSources& sourcesFor();
 
   ui::Ref top(ui::Context& cx, bool desktop);
   std::vector<ui::Ref> body(ui::Context& cx);
@@ -97,9 +97,9 @@ class HomeScreenState : public ui::State<HomeScreen> {
   std::optional<HomeData> _home;
   std::exception_ptr _homeError;
   std::shared_ptr<const HomePlan> _plan;
-  std::map<std::string, TitleList> _watchTypeLists;
   std::set<std::string> _settledSources, _requestedSources;
-  std::map<std::string, SliceLists> _trendingWindows;
+  // The lists fetched, kept as the resolver reads them: building the home copies none of them.
+  PlanSources _sources;
   std::optional<MemberHistory> _history;
   std::optional<std::string> _historyOwner;
   bool _historyKnown = false;

@@ -79,7 +79,7 @@ void openRowListing(ui::Context& cx, const std::string& title, const TitleList& 
   });
 }
 
-ui::Ref cardsSection(const CardsRow& row) {
+ui::Ref cardsSection(CardsRow row) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
   const std::string railKey = "plan-" + row.id;
@@ -87,7 +87,7 @@ ui::Ref cardsSection(const CardsRow& row) {
       PlanCardsOptions{.title = row.title,
                        .tagline = row.tagline,
                        .style = row.style,
-                       .titles = row.items,
+                       .titles = std::move(row.items),
                        .railKey = railKey,
                        // Not the row: its titles would be copied with every copy of the callback.
                        .onSeeAll = [title = row.title, source = row.source, railKey](
@@ -262,7 +262,7 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   const std::string type = typeKey();
   _builtTypes.insert(type);
   const std::int64_t d = day();
-  const PlanSources sources = sourcesFor();
+  const PlanSources& sources = sourcesFor();
   if (!_watchedIds && _history) _watchedIds = _history->watched;
   const IdSet* watched = _watchedIds ? &*_watchedIds : nullptr;
   std::time_t now = static_cast<std::time_t>(base::clock().wallMs() / 1000);
@@ -273,7 +273,8 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   auto stored = _resolved.find(type);
   ResolvedHome r = resolveHomePlan(plan, type, sources, d, stored != _resolved.end() ? &stored->second.hero : nullptr,
                                    utc.tm_hour, watched);
-  if (stored == _resolved.end()) stored = _resolved.emplace(type, r).first;
+  // The hero stays as first shown (with its chips); the rows follow the lists.
+  if (stored == _resolved.end()) stored = _resolved.emplace(type, ResolvedHome{.hero = r.hero, .chips = r.chips}).first;
   const ResolvedHome& kept = stored->second;
 
   const ViewerProfile viewer = viewerNow();
@@ -302,17 +303,17 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     out.push_back(ui::Gap(kGap));
   }
   auto addPersonal = [&] {
-    for (const CardsRow& p : personal) {
-      out.push_back(cardsSection(p));
+    for (CardsRow& p : personal) {
+      out.push_back(cardsSection(std::move(p)));
       out.push_back(ui::Gap(kGap));
     }
   };
   if (!r.anchorRowId) addPersonal();
   const bool signedIn = AuthService::instance().user() != nullptr;
-  for (const ResolvedRow& row : r.rows) {
-    if (const auto* cards = std::get_if<CardsRow>(&row)) {
+  for (ResolvedRow& row : r.rows) {
+    if (auto* cards = std::get_if<CardsRow>(&row)) {
       hasContent = true;
-      out.push_back(cardsSection(*cards));
+      out.push_back(cardsSection(std::move(*cards)));
       out.push_back(ui::Gap(kGap));
     } else if (const auto* t = std::get_if<TonightRow>(&row)) {
       out.push_back(ui::make<TonightsPick>(t->title));
