@@ -5,7 +5,9 @@
 
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/overlay_circle_button.h"
 #include "features/home/widgets/home_header.h"
+#include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/rail_controls.h"
 #include "ui/warm_up.h"
 
@@ -86,6 +88,8 @@ void warmUpHomeIcons(const AppTheme& theme, double pixelRatio) {
   const AppColors& p = theme.colors;
   for (const IconLook& i : iconLooks(p))
     ui::warmUpSvg(iconSvg(i.icon, i.color, i.stroke), {i.size, i.size}, pixelRatio);
+  // The hero's arrows: their shadow is the costliest thing its first frame would blur.
+  ui::warmUpDecoration({kHeroArrowDiameter, kHeroArrowDiameter}, overlayCircleDecoration(), pixelRatio);
 }
 
 }  // namespace bl

@@ -11,7 +11,7 @@ namespace bl {
 
 // The faces, on a worker (the colours of text do not change what is matched).
 base::Task<void> warmUpHomeText(double textScale, double pixelRatio);
-// The icons, in theme's colours.
+// The icons, in theme's colours, and the hero's round buttons.
 void warmUpHomeIcons(const AppTheme& theme, double pixelRatio);
 
 }  // namespace bl
