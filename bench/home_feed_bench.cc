@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,9 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::ImageCache::instance().setMaxBytes(bl::AppImageCache::kMemoryBytes);
 
   double firstFrame = 0, resident = 0;
+  ui::FrameStats firstStats;
+  // For profiling the first phase alone.
+  const bool firstOnly = std::getenv("BL_HOME_BENCH_FIRST_ONLY") != nullptr;
   WorstFrame pageWorst, railWorst;
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
@@ -207,6 +211,12 @@ void BM_HomeFeed(benchmark::State& state) {
         ui::make<bl::DesktopShell>(
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
+    firstStats = t.stage().lastFrame();
+    if (firstOnly) {
+      t.mount(ui::Nothing());
+      t.pump();
+      continue;
+    }
     settlePictures(t);
     // Down the page once to decode every rail's first pictures, then measured.
     for (int pass = 0; pass < 2; ++pass) {
@@ -239,6 +249,9 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::ImageCache::instance().setMaxBytes(savedCacheBytes);
   bl::resetHomePlanForTest();
   state.counters["first_content_frame_cpu_ms"] = firstFrame;
+  state.counters["first_built"] = firstStats.built;
+  state.counters["first_laid_out"] = firstStats.laidOut;
+  state.counters["first_painted"] = firstStats.painted;
   pageWorst.report(state, "page_wheel");
   railWorst.report(state, "rail_wheel");
   state.counters["resident_mib"] = resident;
