@@ -200,16 +200,16 @@ void BM_HomeFeed(benchmark::State& state) {
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
     t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
-    // As the program's start-up does before it sets the root view.
+    // As the program's start-up does: the warm-up begun before the root view, ended beside it
+    // while the home holds its content.
     auto warming = bl::warmUpFirstScreen(&t.stage());
-    base::runUntil([&] { return warming.done(); }, 10000);
-    bl::warmUpFirstScreenIcons(&t.stage());
     // As the program shows it at this width: the desktop layout, and the wheel gliding the
     // innermost scrollable that moves along it (a vertical wheel over a rail moves the page).
     t.mount(bl::Themed(
         bl::AppTheme::dark(),
         ui::make<bl::DesktopShell>(
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
+    base::spawn(bl::endFirstScreenWarmUp(std::move(warming), &t.stage()));
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     firstStats = t.stage().lastFrame();
     if (firstOnly) {

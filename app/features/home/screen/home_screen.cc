@@ -13,6 +13,7 @@
 #include "core/i18n/tr.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
+#include "features/home/screen/home_warm_up.h"
 #include "features/home/widgets/follow_picks.h"
 #include "ui/animation/ticker_mode.h"
 
@@ -51,6 +52,9 @@ void HomeScreenState::initState() {
   });
   _subs += Reachability::instance().listen([this] { onReachability(); });
   _subs += homePlanRevision().listen([this] { takePlan(); });
+  _subs += HomeWarmUp::instance().ended().listen([this] {
+    if (mounted()) setState([] {});
+  });
 }
 
 void HomeScreenState::didChangeDependencies() {

@@ -16,6 +16,7 @@
 #include "features/home/expand/rail_expand_screen.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
+#include "features/home/screen/home_warm_up.h"
 #include "features/home/screen/resume_aware.h"
 #include "features/home/widgets/continue_card.h"
 #include "features/home/widgets/expand_route.h"
@@ -255,6 +256,9 @@ std::vector<ui::Ref> HomeScreenState::body(ui::Context& cx) {
         OfflineHomeOptions{.onRetry = [this] { probe(true); }, .retrying = _spinning, .deviceOffline = noNetwork})};
   }
   if (!_home || !_plan || !sourcesReady(*_plan)) return {HomeSkeleton()};
+  // Held for the start-up warm-up, so the first frame with content finds its faces and icons ready.
+  HomeWarmUp::instance().contentReady();
+  if (!HomeWarmUp::instance().ready()) return {HomeSkeleton()};
   return rows(cx);
 }
 
