@@ -194,6 +194,7 @@ void BM_HomeFeed(benchmark::State& state) {
 
   double firstFrame = 0, resident = 0;
   ui::FrameStats firstStats;
+  int firstResolved = 0;
   // For profiling the first phase alone.
   const bool firstOnly = std::getenv("BL_HOME_BENCH_FIRST_ONLY") != nullptr;
   WorstFrame pageWorst, railWorst;
@@ -212,6 +213,7 @@ void BM_HomeFeed(benchmark::State& state) {
     base::spawn(bl::endFirstScreenWarmUp(std::move(warming), &t.stage()));
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     firstStats = t.stage().lastFrame();
+    firstResolved = t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).resolvedInBuild();
     if (firstOnly) {
       t.mount(ui::Nothing());
       t.pump();
@@ -252,6 +254,7 @@ void BM_HomeFeed(benchmark::State& state) {
   state.counters["first_built"] = firstStats.built;
   state.counters["first_laid_out"] = firstStats.laidOut;
   state.counters["first_painted"] = firstStats.painted;
+  state.counters["first_rows_resolved_in_frame"] = firstResolved;
   pageWorst.report(state, "page_wheel");
   railWorst.report(state, "rail_wheel");
   state.counters["resident_mib"] = resident;

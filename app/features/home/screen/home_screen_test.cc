@@ -135,6 +135,27 @@ TEST_F(HomeScreenTest, HoldsItsContentWhileTheStartUpWarmUpRuns) {
   EXPECT_FALSE(shows("home-skeleton"));
 }
 
+// Its first rows are resolved in an idle turn once the lists are in, and the frame that shows
+// them takes that result only while nothing it was made from has changed since.
+TEST_F(HomeScreenTest, ResolvesItsFirstRowsBeforeTheFrameThatShowsThem) {
+  serve();
+  HomeWarmUp::instance().begin();
+  mount(true, true);
+  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/watch-type/popular").empty(); }, 5000));
+  pass(1000);
+  // A newer answer replaces the home's lists after they were resolved ahead.
+  svc.on("GET", "/svc/api/home").json({{"rows", {{{"key", "trending"}, {"byType", {{"all", titles(60, 62)}}}}}}});
+  auto refreshing = screen().refresh();
+  ASSERT_TRUE(base::runUntil([&] { return refreshing.done(); }, 5000));
+  pass(1000);
+  HomeWarmUp::instance().end();
+  t.pump();
+  ASSERT_TRUE(shows("hero-all"));
+  EXPECT_TRUE(t.exists(ui::find::text("Title 60")));
+  EXPECT_FALSE(t.exists(ui::find::text("Title 1")));
+  EXPECT_EQ(screen().resolvedInBuild(), 0);
+}
+
 TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   serve();
   mount(true, true);

@@ -267,17 +267,19 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   _builtTypes.insert(type);
   const std::int64_t d = day();
   const PlanSources& sources = sourcesFor();
-  if (!_watchedIds && _history) _watchedIds = _history->watched;
-  const IdSet* watched = _watchedIds ? &*_watchedIds : nullptr;
-  std::time_t now = static_cast<std::time_t>(base::clock().wallMs() / 1000);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-
+  const ResolveKey key = resolveKeyNow();
+  const IdSet* watched = key.watched;
   const HomePlan& plan = *_plan;
-  auto stored = _resolved.find(type);
-  ResolvedHome r = resolveHomePlan(plan, type, sources, d, stored != _resolved.end() ? &stored->second.hero : nullptr,
-                                   utc.tm_hour, watched);
+  ResolvedHome r;
+  if (_ahead && _ahead->first == key) {
+    r = std::move(_ahead->second);
+  } else {
+    r = resolveFor(key);
+    ++_resolvedInBuild;
+  }
+  _ahead.reset();
   // The hero stays as first shown (with its chips); the rows follow the lists.
+  auto stored = _resolved.find(type);
   if (stored == _resolved.end()) stored = _resolved.emplace(type, ResolvedHome{.hero = r.hero, .chips = r.chips}).first;
   const ResolvedHome& kept = stored->second;
 
