@@ -119,8 +119,10 @@ TEST_F(HomeScreenTest, ItsFirstFramesFindTheirFacesAndIconsWarmedAtStartUp) {
 }
 
 // The window shows while the warm-up runs: the home shows its bar and skeleton, and its content
-// only once the warm-up has ended, though its answers came first.
-TEST_F(HomeScreenTest, HoldsItsContentWhileTheStartUpWarmUpRuns) {
+// only once the warm-up has ended, though its answers came first. Meanwhile its first rows are
+// resolved in an idle turn, and the frame that shows them takes that result only while nothing
+// it was made from has changed since.
+TEST_F(HomeScreenTest, HoldsItsContentWhileTheStartUpWarmUpRunsAndResolvesItsRowsMeanwhile) {
   serve();
   HomeWarmUp::instance().begin();
   mount(true, true);
@@ -129,20 +131,6 @@ TEST_F(HomeScreenTest, HoldsItsContentWhileTheStartUpWarmUpRuns) {
   EXPECT_TRUE(shows("home-desktop-bar"));
   EXPECT_TRUE(shows("home-skeleton"));
   EXPECT_FALSE(shows("hero-all"));
-  HomeWarmUp::instance().end();
-  t.pump();
-  EXPECT_TRUE(shows("hero-all"));
-  EXPECT_FALSE(shows("home-skeleton"));
-}
-
-// Its first rows are resolved in an idle turn once the lists are in, and the frame that shows
-// them takes that result only while nothing it was made from has changed since.
-TEST_F(HomeScreenTest, ResolvesItsFirstRowsBeforeTheFrameThatShowsThem) {
-  serve();
-  HomeWarmUp::instance().begin();
-  mount(true, true);
-  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/watch-type/popular").empty(); }, 5000));
-  pass(1000);
   // A newer answer replaces the home's lists after they were resolved ahead.
   svc.on("GET", "/svc/api/home").json({{"rows", {{{"key", "trending"}, {"byType", {{"all", titles(60, 62)}}}}}}});
   auto refreshing = screen().refresh();
@@ -151,6 +139,7 @@ TEST_F(HomeScreenTest, ResolvesItsFirstRowsBeforeTheFrameThatShowsThem) {
   HomeWarmUp::instance().end();
   t.pump();
   ASSERT_TRUE(shows("hero-all"));
+  EXPECT_FALSE(shows("home-skeleton"));
   EXPECT_TRUE(t.exists(ui::find::text("Title 60")));
   EXPECT_FALSE(t.exists(ui::find::text("Title 1")));
   EXPECT_EQ(screen().resolvedInBuild(), 0);
