@@ -186,14 +186,10 @@ base::Task<void> appMain(ui::LogicContext& context) {
   step("Trail.watchLifecycle");
   Trail::watchLifecycle();
   TrailNavigatorObserver::stage = context.stage();
-  step("warmUpFirstScreenIcons");
-  const auto waitingSince = std::chrono::steady_clock::now();
-  co_await warming;
-  base::debugLog("startup",
-                 "the root view waited " + std::to_string(int(msSince(waitingSince))) + " ms for the warm-up");
-  warmUpFirstScreenIcons(context.stage());
   step("setRootView");
   context.setRootView(ui::make<BrisaluneApp>());
+  // The window shows at once; the home holds its content until the warm-up ends.
+  base::spawn(endFirstScreenWarmUp(std::move(warming), context.stage()));
   if (ui::Stage* stage = context.stage()) {
     AppLifecycle::follow(stage->input().lifecycle());
     // The frame that shows the root view: our frames are built and painted in one pass.
@@ -231,6 +227,7 @@ double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRat
 }  // namespace
 
 base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
+  HomeWarmUp::instance().begin();
   // At the window's capped text scale, as the home will draw.
   const auto started = std::chrono::steady_clock::now();
   const double textScale = std::min(stage ? stage->media().textScaleFactor : 1.0, kMaxTextScale);
@@ -238,6 +235,17 @@ base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
   co_await warming;
   base::debugLog("startup", "warm-up of the first screen's text took " + std::to_string(int(msSince(started))) +
                                 " ms on a worker");
+}
+
+base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage) {
+  try {
+    co_await text;
+    warmUpFirstScreenIcons(stage);
+  } catch (const std::exception& e) {
+    // The home shows its content cold rather than never.
+    base::debugLog("startup", std::string("warm-up of the first screen failed: ") + e.what());
+  }
+  HomeWarmUp::instance().end();
 }
 
 void warmUpFirstScreenIcons(ui::Stage* stage) {

@@ -18,11 +18,13 @@ namespace bl {
 // The entry: completes when the root view has been handed to the window.
 base::Task<void> appMain(ui::LogicContext& context);
 
-// The first screen's first-use costs, paid before the root view is set so that its first frame
-// with content does not: its faces matched and its text shaped, on a worker beside the first
-// stores (appMain starts it first and awaits it before the root view), then its icons parsed
-// and rastered in the look the stores gave.
+// The first screen's first-use costs, paid before its first frame with content so that frame
+// does not: its faces matched and its text shaped, on a worker beside the first stores (appMain
+// starts it first), then, once the stores are in and the root view is set, its icons parsed and
+// rastered in the look the stores gave. The home holds its content until endFirstScreenWarmUp
+// ends; the window does not wait.
 base::Task<void> warmUpFirstScreen(ui::Stage* stage);
+base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage);
 void warmUpFirstScreenIcons(ui::Stage* stage);
 
 // What waits until the first frame is on screen; appMain schedules it.

@@ -195,10 +195,9 @@ std::vector<std::string> signedOutSteps() {
                                  "InteractionsStore.load",
                                  "PlayerRenderPrefs.load",
                                  "StructureChoice.restore"};
-  steps.insert(steps.end(),
-               {"AuthService.listen", "PremiumStatus.askAgainOnResume", "startCastHost", "AppClosing.start",
-                "Trail.watchLifecycle", "warmUpFirstScreenIcons", "setRootView", "HangWatchdog.start", "loadMpv",
-                "DownloadCount.refresh", "AppImageCache.sweepLegacyCache", "ResumeCacheStore.sweep"});
+  steps.insert(steps.end(), {"AuthService.listen", "PremiumStatus.askAgainOnResume", "startCastHost",
+                             "AppClosing.start", "Trail.watchLifecycle", "setRootView", "HangWatchdog.start", "loadMpv",
+                             "DownloadCount.refresh", "AppImageCache.sweepLegacyCache", "ResumeCacheStore.sweep"});
   return steps;
 }
 

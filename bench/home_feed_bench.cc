@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -192,21 +193,32 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::ImageCache::instance().setMaxBytes(bl::AppImageCache::kMemoryBytes);
 
   double firstFrame = 0, resident = 0;
+  ui::FrameStats firstStats;
+  int firstResolved = 0;
+  // For profiling the first phase alone.
+  const bool firstOnly = std::getenv("BL_HOME_BENCH_FIRST_ONLY") != nullptr;
   WorstFrame pageWorst, railWorst;
   for (auto _ : state) {
     ui::Tester t({.size = {1280, 800}});
     t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
-    // As the program's start-up does before it sets the root view.
+    // As the program's start-up does: the warm-up begun before the root view, ended beside it
+    // while the home holds its content.
     auto warming = bl::warmUpFirstScreen(&t.stage());
-    base::runUntil([&] { return warming.done(); }, 10000);
-    bl::warmUpFirstScreenIcons(&t.stage());
     // As the program shows it at this width: the desktop layout, and the wheel gliding the
     // innermost scrollable that moves along it (a vertical wheel over a rail moves the page).
     t.mount(bl::Themed(
         bl::AppTheme::dark(),
         ui::make<bl::DesktopShell>(
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
+    base::spawn(bl::endFirstScreenWarmUp(std::move(warming), &t.stage()));
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
+    firstStats = t.stage().lastFrame();
+    firstResolved = t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).resolvedInBuild();
+    if (firstOnly) {
+      t.mount(ui::Nothing());
+      t.pump();
+      continue;
+    }
     settlePictures(t);
     // Down the page once to decode every rail's first pictures, then measured.
     for (int pass = 0; pass < 2; ++pass) {
@@ -239,6 +251,10 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::ImageCache::instance().setMaxBytes(savedCacheBytes);
   bl::resetHomePlanForTest();
   state.counters["first_content_frame_cpu_ms"] = firstFrame;
+  state.counters["first_built"] = firstStats.built;
+  state.counters["first_laid_out"] = firstStats.laidOut;
+  state.counters["first_painted"] = firstStats.painted;
+  state.counters["first_rows_resolved_in_frame"] = firstResolved;
   pageWorst.report(state, "page_wheel");
   railWorst.report(state, "rail_wheel");
   state.counters["resident_mib"] = resident;

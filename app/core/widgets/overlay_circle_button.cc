@@ -27,17 +27,18 @@ ui::Ref OverlayCircleButtonView::build(ui::Context& cx) const {
           ? Spinner(o.iconSize, o.color.value_or(ui::Color::white), 1.8)
           : AppIcon(o.icon,
                     {.size = o.iconSize, .stroke = 1.8, .color = o.color.value_or(ui::Color::white.withOpacity(0.85))});
-  ui::Ref disc = ui::Box(
-      {.width = o.diameter,
-       .height = o.diameter,
-       .decoration = {.color = ui::Color::black.withOpacity(0.5),
-                      .shape = ui::Shape::circle,
-                      .border = ui::Border::all(ui::Color::white.withOpacity(0.15), 1),
-                      .shadows = {{.color = ui::Color::black.withOpacity(0.34), .offset = {0, 8}, .blur = 20}}}},
-      ui::Center(inner));
+  ui::Ref disc =
+      ui::Box({.width = o.diameter, .height = o.diameter, .decoration = overlayCircleDecoration()}, ui::Center(inner));
   return withDesktopTooltip(cx, o.tooltip, Tactile({.onTap = o.onTap, .scale = 0.9}, std::move(disc)));
 }
 
 ui::Ref OverlayCircleButton(OverlayCircleButtonOptions o) { return ui::make<OverlayCircleButtonView>(std::move(o)); }
+
+ui::Decoration overlayCircleDecoration() {
+  return {.color = ui::Color::black.withOpacity(0.5),
+          .shape = ui::Shape::circle,
+          .border = ui::Border::all(ui::Color::white.withOpacity(0.15), 1),
+          .shadows = {{.color = ui::Color::black.withOpacity(0.34), .offset = {0, 8}, .blur = 20}}};
+}
 
 }  // namespace bl

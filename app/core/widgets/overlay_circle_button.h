@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/widgets/app_icon.h"
+#include "ui/decoration.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -38,6 +39,8 @@ class OverlayCircleButtonView : public ui::StatelessView {
 };
 
 ui::Ref OverlayCircleButton(OverlayCircleButtonOptions o);
+// The button's disc: translucent black, a faint ring and a soft drop shadow.
+ui::Decoration overlayCircleDecoration();
 
 // A turning arc (the busy mark of small buttons).
 ui::Ref Spinner(double size, ui::Color color, double stroke = 1.8);

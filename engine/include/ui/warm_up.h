@@ -1,16 +1,19 @@
 #pragma once
 // First-use costs paid before the first frame that needs them: a text style's faces loaded,
 // matched, shaped and drawn once, and an SVG document parsed and rastered at its size, so the
-// frame that first shows them finds the caches filled. Call them on the main loop.
+// frame that first shows them finds the caches filled; a decoration painted once, so its shadows'
+// blurred masks and its curved outlines are kept. Call them on the main loop.
 //
 //   auto warming = ui::warmUpText({{.text = "Rail 0123", .style = bl::AppTypography::head(16)}});
 //   co_await warming;
 //   ui::warmUpSvg(bl::iconSvg(bl::AppIcons::star, amber), {12, 12});
+//   ui::warmUpDecoration({44, 44}, bl::overlayCircleDecoration());
 
 #include <string>
 #include <vector>
 
 #include "base/async/task.h"
+#include "ui/decoration.h"
 #include "ui/geometry.h"
 #include "ui/text.h"
 
@@ -22,6 +25,9 @@ base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale = 1, d
 // Parses document and rasters it at size (device pixels: size times pixelRatio), as drawn at
 // a whole device pixel.
 void warmUpSvg(const std::string& document, Size size, double pixelRatio = 1);
+// Paints a box of size with decoration once at pixelRatio, at a whole device pixel as a frame
+// lays it: what its shadows blur and its curved fill and border rasterise is kept.
+void warmUpDecoration(Size size, const Decoration& decoration, double pixelRatio = 1);
 
 // Distinct faces asked for so far (family list, size, weight, slant): each is matched once.
 int fontStylesMatched();

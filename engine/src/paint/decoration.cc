@@ -9,6 +9,7 @@
 #include "gradient_cache.h"
 #include "kept_surfaces.h"
 #include "outline_cache.h"
+#include "shadow_masks.h"
 #include "trimmed_fill.h"
 #include "ui/canvas.h"
 #include "ui/render_view.h"
@@ -81,10 +82,13 @@ struct ShadowKey {
   bool operator==(const ShadowKey&) const = default;
 };
 
+int shadowMasksMadeCount = 0;
+
 // Blurred masks of rounded rectangles, reused between frames (cards share them).
 cairo_surface_t* shadowMask(const ShadowKey& k, int pad) {
   static detail::KeptSurfaces<ShadowKey> masks({.maxCount = 128});
   return masks.get(k, [&] {
+    ++shadowMasksMadeCount;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, k.w + 2 * pad, k.h + 2 * pad);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -120,6 +124,8 @@ cairo_surface_t* tintedShadow(const ShadowKey& k, int pad, Color color) {
 }
 
 }  // namespace
+
+int detail::shadowMasksMade() { return shadowMasksMadeCount; }
 
 void blurSurface(cairo_surface_t* surface, double sigma) {
   if (sigma <= 0.3) return;

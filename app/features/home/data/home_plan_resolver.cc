@@ -23,14 +23,97 @@ std::int64_t utf16Sum(const std::string& key) {
   return sum;
 }
 
+// The titles a row works through, pointed at in their source list: a row copies only the
+// titles it keeps, once.
+using TitleRefs = std::vector<const ApiContent*>;
+
+bool typedFor(const ApiContent& c, const PlanSource& source, const std::string& tab) {
+  if (source.filter && !cardMatchesTab(c, *source.filter)) return false;
+  if (source.asianType && c.asianType != source.asianType) return false;
+  return cardMatchesTab(c, tab);
+}
+
 TitleList typed(const TitleList& titles, const PlanSource& source, const std::string& tab) {
   TitleList out;
-  for (const ApiContent& c : titles) {
-    if (source.filter && !cardMatchesTab(c, *source.filter)) continue;
-    if (source.asianType && c.asianType != source.asianType) continue;
-    if (cardMatchesTab(c, tab)) out.push_back(c);
-  }
+  for (const ApiContent& c : titles)
+    if (typedFor(c, source, tab)) out.push_back(c);
   return out;
+}
+
+TitleRefs typedRefs(const TitleList& titles, const PlanSource& source, const std::string& tab) {
+  TitleRefs out;
+  for (const ApiContent& c : titles)
+    if (typedFor(c, source, tab)) out.push_back(&c);
+  return out;
+}
+
+const ApiContent& titleOf(const ApiContent& c) { return c; }
+const ApiContent& titleOf(const ApiContent* c) { return *c; }
+
+template <class T>
+std::vector<T> rotatedDaily(const std::vector<T>& list, std::int64_t day, const std::string& key) {
+  if (list.empty()) return list;
+  const auto shift = static_cast<std::size_t>(positiveMod(utf16Sum(key) + day, static_cast<std::int64_t>(list.size())));
+  std::vector<T> out(list.begin() + static_cast<std::ptrdiff_t>(shift), list.end());
+  out.insert(out.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(shift));
+  return out;
+}
+
+template <class T>
+std::vector<T> rotatedTail(const std::vector<T>& list, std::int64_t day, const std::string& key) {
+  if (list.size() < 6) return list;
+  std::vector<T> out(list.begin(), list.begin() + 5);
+  std::vector<T> rest = rotatedDaily(std::vector<T>(list.begin() + 5, list.end()), day, key);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+template <class T>
+std::vector<T> unwatched(const std::vector<T>& list, const IdSet* watched, std::int64_t least) {
+  if (!watched || watched->empty()) return list;
+  std::vector<T> fresh;
+  for (const T& c : list)
+    if (!watched->contains(titleOf(c).contentId)) fresh.push_back(c);
+  if (!fresh.empty() && static_cast<std::int64_t>(fresh.size()) >= least) return fresh;
+  return list;
+}
+
+// The list source names, without copying it when the source holds it as it is; the latest
+// titles of every type are interleaved into scratch.
+const TitleList& sourceItems(const PlanSource& source, const std::string& tab, const PlanSources& sources,
+                             TitleList& scratch) {
+  static const TitleList none;
+  const std::string slice = source.filter && *source.filter != "episodic" ? *source.filter : tab;
+  auto sliceOf = [&](const SliceLists& lists, const std::string& key) -> const TitleList& {
+    auto it = lists.find(key);
+    return it == lists.end() ? none : it->second;
+  };
+  switch (source.kind) {
+    case PlanSourceKind::trending: {
+      auto w = sources.trending.find(source.window.value_or("day"));
+      return w == sources.trending.end() ? none : sliceOf(w->second, slice);
+    }
+    case PlanSourceKind::latest: {
+      if (slice != "all") return sliceOf(sources.latest, slice);
+      std::vector<const TitleList*> lists;
+      std::size_t longest = 0;
+      for (const char* k : {"movie", "series", "anime", "asian"}) {
+        lists.push_back(&sliceOf(sources.latest, k));
+        longest = std::max(longest, lists.back()->size());
+      }
+      scratch.clear();
+      for (std::size_t i = 0; i < longest; ++i)
+        for (const TitleList* l : lists)
+          if (i < l->size()) scratch.push_back((*l)[i]);
+      return scratch;
+    }
+    case PlanSourceKind::watchType: {
+      auto it = sources.watchTypes.find(sourceKey(source));
+      return it == sources.watchTypes.end() ? none : it->second;
+    }
+    default:
+      return none;
+  }
 }
 
 TitleList onePerIdWithBackdrop(const TitleList& titles) {
@@ -88,7 +171,8 @@ std::vector<std::string> chipsFor(const TitleList& hero, const PlanSource& heroS
                                   const std::string& tab, const PlanSources& sources) {
   PlanSource latest;
   latest.kind = PlanSourceKind::latest;
-  const TitleList latestItems = itemsForSource(latest, tab, sources);
+  TitleList scratch;
+  const TitleList& latestItems = sourceItems(latest, tab, sources, scratch);
   std::vector<std::string> chips;
   for (const ApiContent& h : hero) {
     if (h.pinLabel) {
@@ -131,11 +215,12 @@ Hero resolveHero(const HomePlan& plan, const std::string& tab, const PlanSources
     t.asianType = h.source.asianType;
     h.source = t;
   }
-  h.candidates = typed(itemsForSource(h.source, tab, sources), h.source, tab);
+  TitleList scratch;
+  h.candidates = typed(sourceItems(h.source, tab, sources, scratch), h.source, tab);
   if (std::none_of(h.candidates.begin(), h.candidates.end(), hasBackdrop)) {
     h.source = PlanSource{};
     h.source.kind = PlanSourceKind::latest;
-    h.candidates = typed(itemsForSource(h.source, tab, sources), h.source, tab);
+    h.candidates = typed(sourceItems(h.source, tab, sources, scratch), h.source, tab);
   }
   TitleList ordered = h.candidates;
   if (watched && !watched->empty()) {
@@ -178,24 +263,27 @@ std::optional<ResolvedRow> markerFor(const PlanRow& row) {
 
 std::optional<CardsRow> cardsRow(const PlanRow& row, const TitleList& candidates, const std::string& tab, IdSet& shown,
                                  std::int64_t day, const IdSet* watched) {
-  TitleList list = typed(candidates, row.source, tab);
+  TitleRefs list = typedRefs(candidates, row.source, tab);
   const std::string mode = row.rotate();
-  if (mode == "daily") list = rotateDaily(list, day, row.id);
-  if (mode == "tail") list = rotateTail(list, day, row.id);
+  if (mode == "daily") list = rotatedDaily(list, day, row.id);
+  if (mode == "tail") list = rotatedTail(list, day, row.id);
   const bool ranked = row.style == PlanStyle::top10 || row.source.kind == PlanSourceKind::latest;
-  TitleList kept;
+  TitleRefs kept;
   IdSet once;
-  for (const ApiContent& c : list)
-    if (once.insert(c.contentId).second && (ranked || !shown.contains(c.contentId))) kept.push_back(c);
-  if (!ranked && watched) kept = withoutWatched(kept, watched, row.min);
+  for (const ApiContent* c : list)
+    if (once.insert(c->contentId).second && (ranked || !shown.contains(c->contentId))) kept.push_back(c);
+  if (!ranked && watched) kept = unwatched(kept, watched, row.min);
   if (row.style == PlanStyle::spotlight && !kept.empty()) {
     kept = {kept[static_cast<std::size_t>(positiveMod(day, static_cast<std::int64_t>(kept.size())))]};
   }
   if (static_cast<std::int64_t>(kept.size()) > row.limit) kept.resize(static_cast<std::size_t>(row.limit));
   if (kept.empty() || static_cast<std::int64_t>(kept.size()) < row.min) return std::nullopt;
   if (!ranked)
-    for (const ApiContent& c : kept) shown.insert(c.contentId);
-  return CardsRow{row.id, row.title, row.tagline, row.style, std::move(kept), row.source, row.source.slug};
+    for (const ApiContent* c : kept) shown.insert(c->contentId);
+  TitleList items;
+  items.reserve(kept.size());
+  for (const ApiContent* c : kept) items.push_back(*c);
+  return CardsRow{row.id, row.title, row.tagline, row.style, std::move(items), row.source, row.source.slug};
 }
 
 std::string zoneKey(const PlanSource& s) {
@@ -234,62 +322,21 @@ bool cardMatchesTab(const ApiContent& c, const std::string& key) {
 }
 
 TitleList itemsForSource(const PlanSource& source, const std::string& tab, const PlanSources& sources) {
-  const std::string slice = source.filter && *source.filter != "episodic" ? *source.filter : tab;
-  auto sliceOf = [&](const SliceLists& lists, const std::string& key) {
-    auto it = lists.find(key);
-    return it == lists.end() ? TitleList{} : it->second;
-  };
-  switch (source.kind) {
-    case PlanSourceKind::trending: {
-      auto w = sources.trending.find(source.window.value_or("day"));
-      return w == sources.trending.end() ? TitleList{} : sliceOf(w->second, slice);
-    }
-    case PlanSourceKind::latest: {
-      if (slice != "all") return sliceOf(sources.latest, slice);
-      std::vector<TitleList> lists;
-      std::size_t longest = 0;
-      for (const char* k : {"movie", "series", "anime", "asian"}) {
-        lists.push_back(sliceOf(sources.latest, k));
-        longest = std::max(longest, lists.back().size());
-      }
-      TitleList out;
-      for (std::size_t i = 0; i < longest; ++i)
-        for (const TitleList& l : lists)
-          if (i < l.size()) out.push_back(l[i]);
-      return out;
-    }
-    case PlanSourceKind::watchType: {
-      auto it = sources.watchTypes.find(sourceKey(source));
-      return it == sources.watchTypes.end() ? TitleList{} : it->second;
-    }
-    default:
-      return {};
-  }
+  TitleList scratch;
+  const TitleList& items = sourceItems(source, tab, sources, scratch);
+  return &items == &scratch ? std::move(scratch) : items;
 }
 
 TitleList rotateDaily(const TitleList& list, std::int64_t day, const std::string& key) {
-  if (list.empty()) return list;
-  const auto shift = static_cast<std::size_t>(positiveMod(utf16Sum(key) + day, static_cast<std::int64_t>(list.size())));
-  TitleList out(list.begin() + static_cast<std::ptrdiff_t>(shift), list.end());
-  out.insert(out.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(shift));
-  return out;
+  return rotatedDaily(list, day, key);
 }
 
 TitleList rotateTail(const TitleList& list, std::int64_t day, const std::string& key) {
-  if (list.size() < 6) return list;
-  TitleList out(list.begin(), list.begin() + 5);
-  TitleList rest = rotateDaily(TitleList(list.begin() + 5, list.end()), day, key);
-  out.insert(out.end(), rest.begin(), rest.end());
-  return out;
+  return rotatedTail(list, day, key);
 }
 
 TitleList withoutWatched(const TitleList& list, const IdSet* watched, std::int64_t least) {
-  if (!watched || watched->empty()) return list;
-  TitleList fresh;
-  for (const ApiContent& c : list)
-    if (!watched->contains(c.contentId)) fresh.push_back(c);
-  if (!fresh.empty() && static_cast<std::int64_t>(fresh.size()) >= least) return fresh;
-  return list;
+  return unwatched(list, watched, least);
 }
 
 ResolvedHome resolveHomePlan(const HomePlan& plan, const std::string& tab, const PlanSources& sources, std::int64_t day,
@@ -308,7 +355,8 @@ ResolvedHome resolveHomePlan(const HomePlan& plan, const std::string& tab, const
     if (row.audience) continue;
     std::optional<ResolvedRow> resolved = markerFor(row);
     if (!resolved) {
-      auto cards = cardsRow(row, itemsForSource(row.source, tab, sources), tab, shown, day, watched);
+      TitleList scratch;
+      auto cards = cardsRow(row, sourceItems(row.source, tab, sources, scratch), tab, shown, day, watched);
       if (cards) resolved = std::move(*cards);
     }
     if (!resolved) continue;

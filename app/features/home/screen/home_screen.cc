@@ -13,8 +13,10 @@
 #include "core/i18n/tr.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
+#include "features/home/screen/home_warm_up.h"
 #include "features/home/widgets/follow_picks.h"
 #include "ui/animation/ticker_mode.h"
+#include "ui/idle_work.h"
 
 namespace bl {
 
@@ -51,6 +53,9 @@ void HomeScreenState::initState() {
   });
   _subs += Reachability::instance().listen([this] { onReachability(); });
   _subs += homePlanRevision().listen([this] { takePlan(); });
+  _subs += HomeWarmUp::instance().ended().listen([this] {
+    if (mounted()) setState([] {});
+  });
 }
 
 void HomeScreenState::didChangeDependencies() {
@@ -85,6 +90,7 @@ base::Task<> HomeScreenState::load() {
       setState([&] {
         _home = std::move(home);
         _homeError = nullptr;
+        listsChanged();
       });
       if (_held != Reachability::instance().isUnreachable()) setHeld(Reachability::instance().isUnreachable());
     } catch (const std::exception&) {
@@ -120,7 +126,10 @@ base::Task<> HomeScreenState::fetchWatchTypeInto(WatchTypeRequest request, std::
     try {
       auto fetching = fetchWatchType(request.slug, 80, request.params);
       TitleList titles = co_await fetching;
-      if (alive) _watchTypeLists[request.key] = std::move(titles);
+      if (alive) {
+        _sources.watchTypes[request.key] = std::move(titles);
+        listsChanged();
+      }
     } catch (const std::exception&) {
     }
     if (alive) _settledSources.insert(key);
@@ -132,7 +141,11 @@ base::Task<> HomeScreenState::fetchTrendingInto(std::string window, std::string 
     try {
       auto fetching = fetchTrending(window);
       TitlesByType lists = co_await fetching;
-      if (alive) _trendingWindows[window] = SliceLists(lists.begin(), lists.end());
+      // Today's lists come with the home's answer.
+      if (alive && window != "day") {
+        _sources.trending[window] = SliceLists(lists.begin(), lists.end());
+        listsChanged();
+      }
     } catch (const std::exception&) {
     }
     if (alive) _settledSources.insert(key);
@@ -170,7 +183,9 @@ base::Task<> HomeScreenState::loadSources(std::shared_ptr<const HomePlan> given,
     }
     if (fetches.empty()) co_return;
     for (auto& f : fetches) co_await f;
-    if (alive) setState([] {});
+    if (!alive) co_return;
+    setState([] {});
+    resolveAhead();
   });
 }
 
@@ -253,6 +268,7 @@ base::Task<> HomeScreenState::reconcile(bool fresh) {
         setState([&] {
           _home = std::move(home);
           _homeError = nullptr;
+          listsChanged();
         });
         if (_held) setHeld(false);
         if (fresh) base::spawn(loadSources(nullptr, std::nullopt, true));
@@ -364,6 +380,7 @@ base::Task<> HomeScreenState::refresh() {
       setState([&] {
         _home = std::move(home);
         _homeError = nullptr;
+        listsChanged();
         _resolved.clear();
       });
       setHeld(false);
@@ -431,6 +448,7 @@ void HomeScreenState::onAuth() {
     _historyOwner.reset();
     _historyKnown = false;
     _watchedIds.reset();
+    _ahead.reset();
     if (previous) {
       _resolved.clear();
       _builtTypes.clear();
@@ -464,16 +482,56 @@ void HomeScreenState::onTypeFilter(ContentTypeFilter filter) {
   if (signedInId() && !_trays.contains(typeKey())) loadTrays(typeKey());
 }
 
-PlanSources HomeScreenState::sourcesFor() const {
-  PlanSources s;
-  s.trending = _trendingWindows;
-  s.trending["day"] = {};
+const PlanSources& HomeScreenState::sourcesFor() {
+  SliceLists& today = _sources.trending["day"];
+  today = {};
+  _sources.latest = {};
   if (_home) {
-    if (const ApiHomeRow* t = _home->row("trending")) s.trending["day"] = t->byTypeMap();
-    if (const ApiHomeRow* l = _home->row("latest")) s.latest = l->byTypeMap();
+    if (const ApiHomeRow* t = _home->row("trending")) today = t->byTypeMap();
+    if (const ApiHomeRow* l = _home->row("latest")) _sources.latest = l->byTypeMap();
   }
-  s.watchTypes = _watchTypeLists;
-  return s;
+  return _sources;
+}
+
+void HomeScreenState::listsChanged() {
+  ++_listsRevision;
+  resolveAhead();
+}
+
+HomeScreenState::ResolveKey HomeScreenState::resolveKeyNow() {
+  if (!_watchedIds && _history) {
+    _watchedIds = _history->watched;
+    ++_listsRevision;
+  }
+  const std::time_t now = static_cast<std::time_t>(base::clock().wallMs() / 1000);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return {_plan.get(),
+          typeKey(),
+          day(),
+          utc.tm_hour,
+          _listsRevision,
+          _watchedIds ? &*_watchedIds : nullptr,
+          _resolved.contains(typeKey())};
+}
+
+ResolvedHome HomeScreenState::resolveFor(const ResolveKey& key) {
+  auto stored = _resolved.find(key.type);
+  return resolveHomePlan(*key.plan, key.type, sourcesFor(), key.day,
+                         stored != _resolved.end() ? &stored->second.hero : nullptr, key.utcHour, key.watched);
+}
+
+void HomeScreenState::resolveAhead() {
+  if (_aheadPosted || _builtTypes.contains(typeKey())) return;
+  _aheadPosted = true;
+  _aheadWork = ui::IdleWork::post([this] {
+    _aheadPosted = false;
+    if (!mounted() || offline() || !_home || !_plan || _builtTypes.contains(typeKey()) || !sourcesReady(*_plan))
+      return false;
+    ResolveKey key = resolveKeyNow();
+    if (!_ahead || !(_ahead->first == key)) _ahead.emplace(key, resolveFor(key));
+    return false;
+  });
 }
 
 }  // namespace bl

@@ -55,6 +55,8 @@ class HomeScreenState : public ui::State<HomeScreen> {
   bool offline() const;
   bool probeRunning() const { return _probeTimer.active(); }
   ui::ScrollController& scroll() { return _scroll; }
+  // Times building the rows had to resolve them itself (none made ahead fitted).
+  int resolvedInBuild() const { return _resolvedInBuild; }
   const std::string typeKey() const { return sliceKeyOf(_type); }
 
  private:
@@ -88,7 +90,25 @@ class HomeScreenState : public ui::State<HomeScreen> {
   bool viewerKnown() const;
   bool waiting() const { return offline(); }
   std::optional<std::string> signedInId() const;
-  PlanSources sourcesFor() const;
+  const PlanSources& sourcesFor();
+
+  // What the rows are resolved from: a result made ahead is taken only for the same.
+  struct ResolveKey {
+    const HomePlan* plan = nullptr;
+    std::string type;
+    std::int64_t day = 0;
+    int utcHour = 0;
+    std::uint64_t lists = 0;
+    const IdSet* watched = nullptr;
+    bool pinned = false;
+    bool operator==(const ResolveKey&) const = default;
+  };
+  ResolveKey resolveKeyNow();
+  ResolvedHome resolveFor(const ResolveKey& key);
+  // A tab's first rows are resolved in an idle turn once its lists are in, not in the frame
+  // that first shows them.
+  void listsChanged();
+  void resolveAhead();
 
   ui::Ref top(ui::Context& cx, bool desktop);
   std::vector<ui::Ref> body(ui::Context& cx);
@@ -97,9 +117,14 @@ class HomeScreenState : public ui::State<HomeScreen> {
   std::optional<HomeData> _home;
   std::exception_ptr _homeError;
   std::shared_ptr<const HomePlan> _plan;
-  std::map<std::string, TitleList> _watchTypeLists;
   std::set<std::string> _settledSources, _requestedSources;
-  std::map<std::string, SliceLists> _trendingWindows;
+  // The lists fetched, kept as the resolver reads them: building the home copies none of them.
+  PlanSources _sources;
+  std::uint64_t _listsRevision = 0;
+  std::optional<std::pair<ResolveKey, ResolvedHome>> _ahead;
+  base::Subscription _aheadWork;
+  bool _aheadPosted = false;
+  int _resolvedInBuild = 0;
   std::optional<MemberHistory> _history;
   std::optional<std::string> _historyOwner;
   bool _historyKnown = false;

@@ -1,6 +1,7 @@
 // The Home tab against the fake service and a fake site root, on the fake clock.
 #include "features/home/screen/home_screen.h"
 
+#include "features/home/screen/home_warm_up.h"
 #include "features/home/screen/resume_aware.h"
 
 #include "app_main.h"
@@ -53,6 +54,7 @@ class HomeScreenTest : public HomeDataTest {
   }
   void TearDown() override {
     settleExchanges();
+    HomeWarmUp::instance().resetForTest();
     HomeDataTest::TearDown();
   }
   void serve() {
@@ -107,14 +109,40 @@ class HomeScreenTest : public HomeDataTest {
 // frames match no face and parse no icon of their own.
 TEST_F(HomeScreenTest, ItsFirstFramesFindTheirFacesAndIconsWarmedAtStartUp) {
   serve();
-  auto warming = warmUpFirstScreen(&t.stage());
-  ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 10000));
-  warmUpFirstScreenIcons(&t.stage());
+  auto ending = endFirstScreenWarmUp(warmUpFirstScreen(&t.stage()), &t.stage());
+  ASSERT_TRUE(base::runUntil([&] { return ending.done(); }, 10000));
   const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
   mount(true, true);
   ASSERT_TRUE(showsSoon("hero-all"));
   EXPECT_EQ(ui::fontStylesMatched(), faces);
   EXPECT_EQ(ui::svgDocumentsParsed(), icons);
+}
+
+// The window shows while the warm-up runs: the home shows its bar and skeleton, and its content
+// only once the warm-up has ended, though its answers came first. Meanwhile its first rows are
+// resolved in an idle turn, and the frame that shows them takes that result only while nothing
+// it was made from has changed since.
+TEST_F(HomeScreenTest, HoldsItsContentWhileTheStartUpWarmUpRunsAndResolvesItsRowsMeanwhile) {
+  serve();
+  HomeWarmUp::instance().begin();
+  mount(true, true);
+  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("GET", "/svc/api/watch-type/popular").empty(); }, 5000));
+  pass(1000);
+  EXPECT_TRUE(shows("home-desktop-bar"));
+  EXPECT_TRUE(shows("home-skeleton"));
+  EXPECT_FALSE(shows("hero-all"));
+  // A newer answer replaces the home's lists after they were resolved ahead.
+  svc.on("GET", "/svc/api/home").json({{"rows", {{{"key", "trending"}, {"byType", {{"all", titles(60, 62)}}}}}}});
+  auto refreshing = screen().refresh();
+  ASSERT_TRUE(base::runUntil([&] { return refreshing.done(); }, 5000));
+  pass(1000);
+  HomeWarmUp::instance().end();
+  t.pump();
+  ASSERT_TRUE(shows("hero-all"));
+  EXPECT_FALSE(shows("home-skeleton"));
+  EXPECT_TRUE(t.exists(ui::find::text("Title 60")));
+  EXPECT_FALSE(t.exists(ui::find::text("Title 1")));
+  EXPECT_EQ(screen().resolvedInBuild(), 0);
 }
 
 TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {

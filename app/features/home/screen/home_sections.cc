@@ -16,6 +16,7 @@
 #include "features/home/expand/rail_expand_screen.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_screen.h"
+#include "features/home/screen/home_warm_up.h"
 #include "features/home/screen/resume_aware.h"
 #include "features/home/widgets/continue_card.h"
 #include "features/home/widgets/expand_route.h"
@@ -79,7 +80,7 @@ void openRowListing(ui::Context& cx, const std::string& title, const TitleList& 
   });
 }
 
-ui::Ref cardsSection(const CardsRow& row) {
+ui::Ref cardsSection(CardsRow row) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
   const std::string railKey = "plan-" + row.id;
@@ -87,7 +88,7 @@ ui::Ref cardsSection(const CardsRow& row) {
       PlanCardsOptions{.title = row.title,
                        .tagline = row.tagline,
                        .style = row.style,
-                       .titles = row.items,
+                       .titles = std::move(row.items),
                        .railKey = railKey,
                        // Not the row: its titles would be copied with every copy of the callback.
                        .onSeeAll = [title = row.title, source = row.source, railKey](
@@ -255,6 +256,9 @@ std::vector<ui::Ref> HomeScreenState::body(ui::Context& cx) {
         OfflineHomeOptions{.onRetry = [this] { probe(true); }, .retrying = _spinning, .deviceOffline = noNetwork})};
   }
   if (!_home || !_plan || !sourcesReady(*_plan)) return {HomeSkeleton()};
+  // Held for the start-up warm-up, so the first frame with content finds its faces and icons ready.
+  HomeWarmUp::instance().contentReady();
+  if (!HomeWarmUp::instance().ready()) return {HomeSkeleton()};
   return rows(cx);
 }
 
@@ -262,18 +266,21 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   const std::string type = typeKey();
   _builtTypes.insert(type);
   const std::int64_t d = day();
-  const PlanSources sources = sourcesFor();
-  if (!_watchedIds && _history) _watchedIds = _history->watched;
-  const IdSet* watched = _watchedIds ? &*_watchedIds : nullptr;
-  std::time_t now = static_cast<std::time_t>(base::clock().wallMs() / 1000);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-
+  const PlanSources& sources = sourcesFor();
+  const ResolveKey key = resolveKeyNow();
+  const IdSet* watched = key.watched;
   const HomePlan& plan = *_plan;
+  ResolvedHome r;
+  if (_ahead && _ahead->first == key) {
+    r = std::move(_ahead->second);
+  } else {
+    r = resolveFor(key);
+    ++_resolvedInBuild;
+  }
+  _ahead.reset();
+  // The hero stays as first shown (with its chips); the rows follow the lists.
   auto stored = _resolved.find(type);
-  ResolvedHome r = resolveHomePlan(plan, type, sources, d, stored != _resolved.end() ? &stored->second.hero : nullptr,
-                                   utc.tm_hour, watched);
-  if (stored == _resolved.end()) stored = _resolved.emplace(type, r).first;
+  if (stored == _resolved.end()) stored = _resolved.emplace(type, ResolvedHome{.hero = r.hero, .chips = r.chips}).first;
   const ResolvedHome& kept = stored->second;
 
   const ViewerProfile viewer = viewerNow();
@@ -302,17 +309,17 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     out.push_back(ui::Gap(kGap));
   }
   auto addPersonal = [&] {
-    for (const CardsRow& p : personal) {
-      out.push_back(cardsSection(p));
+    for (CardsRow& p : personal) {
+      out.push_back(cardsSection(std::move(p)));
       out.push_back(ui::Gap(kGap));
     }
   };
   if (!r.anchorRowId) addPersonal();
   const bool signedIn = AuthService::instance().user() != nullptr;
-  for (const ResolvedRow& row : r.rows) {
-    if (const auto* cards = std::get_if<CardsRow>(&row)) {
+  for (ResolvedRow& row : r.rows) {
+    if (auto* cards = std::get_if<CardsRow>(&row)) {
       hasContent = true;
-      out.push_back(cardsSection(*cards));
+      out.push_back(cardsSection(std::move(*cards)));
       out.push_back(ui::Gap(kGap));
     } else if (const auto* t = std::get_if<TonightRow>(&row)) {
       out.push_back(ui::make<TonightsPick>(t->title));

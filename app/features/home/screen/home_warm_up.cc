@@ -1,11 +1,16 @@
 #include "features/home/screen/home_warm_up.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/log/log.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/overlay_circle_button.h"
 #include "features/home/widgets/home_header.h"
+#include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/rail_controls.h"
 #include "ui/warm_up.h"
 
@@ -86,6 +91,48 @@ void warmUpHomeIcons(const AppTheme& theme, double pixelRatio) {
   const AppColors& p = theme.colors;
   for (const IconLook& i : iconLooks(p))
     ui::warmUpSvg(iconSvg(i.icon, i.color, i.stroke), {i.size, i.size}, pixelRatio);
+  // The hero's arrows: their shadow is the costliest thing its first frame would blur.
+  ui::warmUpDecoration({kHeroArrowDiameter, kHeroArrowDiameter}, overlayCircleDecoration(), pixelRatio);
+}
+
+HomeWarmUp& HomeWarmUp::instance() {
+  static HomeWarmUp gate;
+  return gate;
+}
+
+void HomeWarmUp::begin() {
+  _begunAt = Clock::now();
+  _endedAt.reset();
+  _contentAt.reset();
+  _logged = false;
+}
+
+void HomeWarmUp::end() {
+  if (!_begunAt || _endedAt) return;
+  _endedAt = Clock::now();
+  if (_contentAt) logWait();
+  _ended.notify();
+}
+
+void HomeWarmUp::contentReady() {
+  if (!_begunAt || _contentAt) return;
+  _contentAt = Clock::now();
+  if (_endedAt) logWait();
+}
+
+void HomeWarmUp::logWait() {
+  if (std::exchange(_logged, true)) return;
+  const auto waited = std::max(Clock::duration::zero(), *_endedAt - *_contentAt);
+  base::debugLog("startup", "the home's content waited " +
+                                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
+                                " ms for the warm-up");
+}
+
+void HomeWarmUp::resetForTest() {
+  _begunAt.reset();
+  _endedAt.reset();
+  _contentAt.reset();
+  _logged = false;
 }
 
 }  // namespace bl

@@ -316,7 +316,7 @@ ui::Ref HomeHeroState::build(ui::Context& cx) {
           return ui::PositionedFill(
               ui::Align({.alignment = a},
                         ui::Padding({.horizontal = 16}, OverlayCircleButton({.icon = icon,
-                                                                             .diameter = 44,
+                                                                             .diameter = kHeroArrowDiameter,
                                                                              .iconSize = 20,
                                                                              .onTap = [this, delta] { step(delta); },
                                                                              .tooltip = label}))));

@@ -31,6 +31,9 @@ struct HomeHeroMetrics {
   static double heightFor(bool desktop, double width, double screenHeight);
 };
 
+// The desktop's previous and next buttons.
+inline constexpr double kHeroArrowDiameter = 44;
+
 // "Anime", "Korean drama", "Asian drama", "Film" or "Series".
 std::string heroKindOf(const ApiContent& title);
 // Year, kind, parental rating, star rating and two genres.
