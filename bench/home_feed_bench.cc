@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -122,8 +123,19 @@ struct WorstFrame {
   }
 };
 
+// BL_BENCH_FRAMES=1 prints every wheel frame to standard error, to see which frames are slow.
+void printFrame(const char* phase, int frame, double cpu, const ui::FrameStats& s) {
+  static const bool on = std::getenv("BL_BENCH_FRAMES") != nullptr;
+  if (!on) return;
+  std::fprintf(stderr,
+               "[bench] %s frame %d: %.2f ms built %d lazy %d (%.2f ms) laid_out %d painted %d repainted_rows %d "
+               "shifted %d layers_kept %d partly %d cleared %d\n",
+               phase, frame, cpu, s.built, s.lazyBuilt, s.lazyBuildMs, s.laidOut, s.painted, int(s.repainted.height),
+               int(s.shifted), s.layersKept, s.layersPartlyRepainted, s.layersCleared);
+}
+
 // Wheel steps at a point, one per frame as the window's frame clock runs them.
-WorstFrame wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
+WorstFrame wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames, const char* phase) {
   WorstFrame worst;
   for (int f = 0; f < frames; ++f) {
     ui::PointerEvent e;
@@ -139,6 +151,7 @@ WorstFrame wheel(ui::Tester& t, ui::Offset at, ui::Offset steps, int frames) {
     t.pump(16);
     const double cpu = threadCpuMs() - c0;
     worst.take(cpu, t.stage().lastFrame());
+    printFrame(phase, f, cpu, t.stage().lastFrame());
     // The rest of the 60 Hz frame's interval, as the window's loop has it: replies and idle work
     // (lazy lists building ahead) run until the next frame is due.
     base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - cpu)));
@@ -222,7 +235,7 @@ void BM_HomeFeed(benchmark::State& state) {
     settlePictures(t);
     // Down the page once to decode every rail's first pictures, then measured.
     for (int pass = 0; pass < 2; ++pass) {
-      const WorstFrame worst = wheel(t, {640, 400}, {0, 3}, 240);
+      const WorstFrame worst = wheel(t, {640, 400}, {0, 3}, 240, pass == 1 ? "page" : "page-first");
       settlePictures(t);
       if (pass == 1) pageWorst = worst;
       if (screen(t).offset() < screen(t).maxExtent()) state.SkipWithError("the wheel did not scroll down the page");
@@ -237,9 +250,9 @@ void BM_HomeFeed(benchmark::State& state) {
       ++railsMeasured;
       const ui::Rect rail = t.rect(ui::find::byKey(key));
       const ui::Offset at{640, rail.y + rail.height / 2};
-      wheel(t, at, {3, 0}, 30);
+      wheel(t, at, {3, 0}, 30, "rail-out");
       settlePictures(t);
-      const WorstFrame worst = wheel(t, at, {-3, 0}, 30);
+      const WorstFrame worst = wheel(t, at, {-3, 0}, 30, "rail");
       railWorst.take(worst.cpuMs, worst.stats);
     }
     if (railsMeasured < kRails) state.SkipWithError("not every rail came into view");
