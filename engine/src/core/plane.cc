@@ -124,11 +124,20 @@ inline __m128i over4(__m128i over, __m128i picture, __m128i inverseLo, __m128i i
 
 #if defined(BL_PLANE_AVX2)
 // The same sums eight pixels at a time, where the processor has AVX2 (asked once): each returns
-// how many pixels it did, the rest are left to the four-pixel loops.
+// how many pixels it did, the rest are left to the four-pixel loops. With `stream`, out is on a
+// 32-byte boundary and is written past the caches (see streams()).
 const bool kAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+
+__attribute__((target("avx2"))) inline void store8(std::uint32_t* out, __m256i v, bool stream) {
+  if (stream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  }
+}
 
 __attribute__((target("avx2"))) inline __m256i times8(__m256i channels, __m256i k) {
   const __m256i t = _mm256_adds_epu16(_mm256_mullo_epi16(channels, k), _mm256_set1_epi16(0x80));
@@ -143,18 +152,18 @@ __attribute__((target("avx2"))) inline __m256i over8(__m256i over, __m256i pictu
   return _mm256_or_si256(_mm256_adds_epu8(over, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(kOpaque)));
 }
 
-__attribute__((target("avx2"))) int copyOpaque8(const std::uint32_t* picture, std::uint32_t* out, int n) {
+__attribute__((target("avx2"))) int copyOpaque8(const std::uint32_t* picture, std::uint32_t* out, int n, bool stream) {
   const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(p, alpha));
+    store8(out + i, _mm256_or_si256(p, alpha), stream);
   }
   return i;
 }
 
 __attribute__((target("avx2"))) int uniformOver8(const UniformLanes& lanes, const std::uint32_t* picture,
-                                                 std::uint32_t* out, int n) {
+                                                 std::uint32_t* out, int n, bool stream) {
   const __m256i factor = _mm256_set1_epi16(short(lanes.factor)), high = _mm256_set1_epi32(int(kHighBytes));
   const __m256i rb = _mm256_set1_epi32(int(lanes.rb)), ga = _mm256_set1_epi32(int(lanes.ga));
   int i = 0;
@@ -165,75 +174,111 @@ __attribute__((target("avx2"))) int uniformOver8(const UniformLanes& lanes, cons
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i br = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_slli_epi16(p, 8), factor), rb);
     const __m256i gx = _mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_and_si256(p, high), factor), ga);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        _mm256_or_si256(_mm256_srli_epi16(br, 8), _mm256_and_si256(gx, high)));
+    store8(out + i, _mm256_or_si256(_mm256_srli_epi16(br, 8), _mm256_and_si256(gx, high)), stream);
   }
   return i;
 }
 
 __attribute__((target("avx2"))) int mixedOver8(const std::uint32_t* over, const std::uint32_t* picture,
-                                               std::uint32_t* out, int n) {
+                                               std::uint32_t* out, int n, bool stream) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(o, 24));
     inverse = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        over8(o, p, _mm256_unpacklo_epi32(inverse, inverse), _mm256_unpackhi_epi32(inverse, inverse)));
+    store8(out + i, over8(o, p, _mm256_unpacklo_epi32(inverse, inverse), _mm256_unpackhi_epi32(inverse, inverse)),
+           stream);
   }
   return i;
 }
 #endif
 
-void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n) {
+// Runs a row kernel over out[0, n): narrow(from, to) does pixels four and one at a time, wide(from,
+// to, stream) eight at a time where the processor can and answers how many it did. Streamed, the
+// pixels before out's first 32-byte boundary go the narrow way, as streamed stores need it.
+template <typename Narrow, typename Wide>
+void overRow(std::uint32_t* out, int n, bool stream, Narrow&& narrow, Wide&& wide) {
   int i = 0;
 #if defined(BL_PLANE_AVX2)
-  if (kAvx2) i = copyOpaque8(picture, out, n);
-#endif
-#if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
+  if (kAvx2) {
+    if (stream) {
+      i = std::min(n, int((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31) / 4);
+      narrow(0, i);
+    }
+    i += wide(i, n, stream);
   }
+#else
+  (void)stream, (void)wide;
 #endif
-  for (; i < n; ++i) out[i] = picture[i] | kOpaque;
+  narrow(i, n);
+}
+
+void copyOpaque(const std::uint32_t* picture, std::uint32_t* out, int n, bool stream) {
+  auto narrow = [&](int i, int end) {
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+    for (; i + 4 <= end; i += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, alpha));
+    }
+#endif
+    for (; i < end; ++i) out[i] = picture[i] | kOpaque;
+  };
+  overRow(out, n, stream, narrow, [&](int i, int end, bool s) {
+#if defined(BL_PLANE_AVX2)
+    return copyOpaque8(picture + i, out + i, end - i, s);
+#else
+    return 0;
+#endif
+  });
 }
 
 // One colour over the picture: a scale of each picture pixel, fused with its copy.
-void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n) {
-  if (over == 0) return copyOpaque(picture, out, n);  // a shade faded out entirely
+void uniformOver(std::uint32_t over, const std::uint32_t* picture, std::uint32_t* out, int n, bool stream) {
+  if (over == 0) return copyOpaque(picture, out, n, stream);  // a shade faded out entirely
   const std::uint32_t k = 255 - (over >> 24);
-  int i = 0;
-  if (k < 255) {
-    const UniformLanes lanes = lanesOf(over, k);
-#if defined(BL_PLANE_AVX2)
-    if (kAvx2) i = uniformOver8(lanes, picture, out, n);
-#endif
-#if defined(__SSE2__)
-    i += uniformOver4(lanes, picture + i, out + i, n - i);
-#endif
+  if (k == 255) {
+    for (int i = 0; i < n; ++i) out[i] = blended(over, picture[i]);
+    return;
   }
-  for (; i < n; ++i) out[i] = blended(over, picture[i]);
+  const UniformLanes lanes = lanesOf(over, k);
+  auto narrow = [&](int i, int end) {
+#if defined(__SSE2__)
+    i += uniformOver4(lanes, picture + i, out + i, end - i);
+#endif
+    for (; i < end; ++i) out[i] = blended(over, picture[i]);
+  };
+  overRow(out, n, stream, narrow, [&](int i, int end, bool s) {
+#if defined(BL_PLANE_AVX2)
+    return uniformOver8(lanes, picture + i, out + i, end - i, s);
+#else
+    return 0;
+#endif
+  });
 }
 
-void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n) {
-  int i = 0;
-#if defined(BL_PLANE_AVX2)
-  if (kAvx2) i = mixedOver8(over, picture, out, n);
-#endif
+void mixedOver(const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n, bool stream) {
+  auto narrow = [&](int i, int end) {
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
-    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(o, 24));
-    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     over4(o, p, _mm_unpacklo_epi32(inverse, inverse), _mm_unpackhi_epi32(inverse, inverse)));
-  }
+    for (; i + 4 <= end; i += 4) {
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+      __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(o, 24));
+      inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       over4(o, p, _mm_unpacklo_epi32(inverse, inverse), _mm_unpackhi_epi32(inverse, inverse)));
+    }
 #endif
-  for (; i < n; ++i) out[i] = blended(over[i], picture[i]);
+    for (; i < end; ++i) out[i] = blended(over[i], picture[i]);
+  };
+  overRow(out, n, stream, narrow, [&](int i, int end, bool s) {
+#if defined(BL_PLANE_AVX2)
+    return mixedOver8(over + i, picture + i, out + i, end - i, s);
+#else
+    return 0;
+#endif
+  });
 }
 
 // All four channels times k / 255, as pixman lays a layer with an opacity.
@@ -335,27 +380,28 @@ void Plane::classify(int row, int x0, int x1) {
   }
 }
 
-void Plane::blend(const Tile& tile, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out,
-                  int n) {
+void Plane::blend(const Tile& tile, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out, int n,
+                  bool stream) {
   switch (tile.kind) {
     case Kind::clear:
-      copyOpaque(picture, out, n);
+      copyOpaque(picture, out, n, stream);
       break;
     case Kind::uniform:
-      uniformOver(tile.value, picture, out, n);
+      uniformOver(tile.value, picture, out, n, stream);
       break;
     case Kind::opaque:
-      if (over != out) std::memcpy(out, over, std::size_t(n) * 4);
+      // Every pixel's alpha is 255 already: the copy that sets it changes nothing, and can stream.
+      if (over != out) copyOpaque(over, out, n, stream);
       break;
     case Kind::mixed:
-      mixedOver(over, picture, out, n);
+      mixedOver(over, picture, out, n, stream);
       break;
   }
 }
 
 // Neighbouring tiles of one kind (and one colour) are laid as one span: a row of a shade is one
 // long pass rather than a call per tile.
-void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const {
+void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out, bool stream) const {
   const std::uint32_t* over = rowOf(_overlay, row);
   const Tile* tiles = _tiles.data() + std::size_t(row) * std::size_t(_tilesPerRow);
   std::uint32_t faded[kTile];
@@ -375,16 +421,17 @@ void Plane::composeSpan(int row, int x0, int x1, const std::uint32_t* picture, s
       o = faded;
       tile.kind = Kind::mixed;
     }
-    blend(tile, o, picture + a, out + a, n);
+    blend(tile, o, picture + a, out + a, n, stream);
     t = end;
   }
 }
 
 // An overlay not classified in tiles (over may be out): each span is looked at as it is blended.
-void Plane::composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out) {
+void Plane::composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out,
+                        bool stream) {
   for (int a = x0; a < x1; a += kTile) {
     const int n = std::min(x1, a + kTile) - a;
-    blend(tileOf(over + a, n), over + a, picture + a, out + a, n);
+    blend(tileOf(over + a, n), over + a, picture + a, out + a, n, stream);
   }
 }
 
@@ -398,6 +445,28 @@ std::int64_t areaOf(const cairo_region_t* region) {
     area += std::int64_t(r.width) * r.height;
   }
   return area;
+}
+
+// A compose that writes far more than the caches hold (a whole new picture) writes past them: its
+// pixels would not stay there anyway, and the caches then need not fetch the old ones before they
+// are overwritten, a third of the memory traffic of a copy. Smaller ones (a moving thumb) stay
+// cached for whoever reads them next.
+constexpr std::int64_t kStreamPixels = std::int64_t(1) << 19;  // 2 MB
+
+bool streams(std::int64_t pixels) {
+#if defined(BL_PLANE_AVX2)
+  return kAvx2 && pixels >= kStreamPixels;
+#else
+  (void)pixels;
+  return false;
+#endif
+}
+
+// Streamed stores are not ordered with the ones after them: they land before anyone reads the pixels.
+void streamed() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 // Runs fn(y, x0, x1) for each row span of region, in device pixels.
@@ -481,14 +550,14 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
       if (keep) take(y, x0, x1);
       if (defer) return;
       if (keep) {
-        composeSpan(row, a, b, pictureRow(row), out);
+        composeSpan(row, a, b, pictureRow(row), out, false);
       } else {
-        composeFrom(a, b, out, pictureRow(row), out);
+        composeFrom(a, b, out, pictureRow(row), out, false);
       }
     });
     forEachSpan(rest, [&](int y, int x0, int x1) {
       const int row = y - _rect.y;
-      composeSpan(row, x0 - _rect.x, x1 - _rect.x, pictureRow(row), rowOf(stage, y) + _rect.x);
+      composeSpan(row, x0 - _rect.x, x1 - _rect.x, pictureRow(row), rowOf(stage, y) + _rect.x, false);
     });
   });
   _deferred = defer;
@@ -612,14 +681,16 @@ void Plane::composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, i
   auto outRow = [&](int y) {
     return reinterpret_cast<std::uint32_t*>(out + std::size_t(y - y0) * std::size_t(stride)) + (_rect.x - x0);
   };
+  const bool stream = streams(areaOf(fromOverlay) + areaOf(fromStage));
   withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
     forEachSpan(fromOverlay, [&](int y, int a, int b) {
-      composeSpan(y - _rect.y, a - _rect.x, b - _rect.x, pictureRow(y - _rect.y), outRow(y));
+      composeSpan(y - _rect.y, a - _rect.x, b - _rect.x, pictureRow(y - _rect.y), outRow(y), stream);
     });
     forEachSpan(fromStage, [&](int y, int a, int b) {
-      composeFrom(a - _rect.x, b - _rect.x, rowOf(stage, y) + _rect.x, pictureRow(y - _rect.y), outRow(y));
+      composeFrom(a - _rect.x, b - _rect.x, rowOf(stage, y) + _rect.x, pictureRow(y - _rect.y), outRow(y), stream);
     });
   });
+  if (stream) streamed();
   cairo_region_destroy(fromOverlay);
   cairo_region_destroy(fromStage);
 }

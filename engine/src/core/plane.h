@@ -87,11 +87,12 @@ class Plane {
     Kind kind = Kind::clear;
     std::uint32_t value = 0;  // the colour of a uniform tile
   };
+  // With `stream`, out is written past the caches (a compose far bigger than they are).
   static void blend(const Tile& tile, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out,
-                    int n);
+                    int n, bool stream);
   static Tile tileOf(const std::uint32_t* over, int n);
   void classify(int row, int x0, int x1);
-  void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out) const;
+  void composeSpan(int row, int x0, int x1, const std::uint32_t* picture, std::uint32_t* out, bool stream) const;
   void knownEverywhere();
   // The overlay lent to a layer is copied before the plane writes into it.
   void ownOverlay();
@@ -99,7 +100,8 @@ class Plane {
   void ownOverlayClear();
   // Back from a faded overlay: what was not painted again (outside `kept`) takes in its alpha.
   void bakeAlpha(const cairo_region_t* kept);
-  static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out);
+  static void composeFrom(int x0, int x1, const std::uint32_t* over, const std::uint32_t* picture, std::uint32_t* out,
+                          bool stream);
 
   RenderBox* _box;
   cairo_rectangle_int_t _rect;

@@ -1,10 +1,12 @@
 // A plane's overlay of one colour (a row of a shade) laid over the picture must give cairo's OVER
 // pixel for pixel, whatever the colour, its alpha and the row's width (the blend goes many pixels
-// at a time, with a tail).
+// at a time, with a tail). So must a whole picture laid into a window bigger than the caches,
+// which is written past them, wherever its rows start.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plane.h"
@@ -107,6 +109,63 @@ TEST(Plane, AColourOfNoAlphaIsAddedToThePicture) {
   cairo_surface_t* pic = picture(9);
   const auto got = planeOver(pic, 0x00204060u, 9), want = cairoOver(pic, 0x00204060u, 9);
   EXPECT_EQ(got, want);
+  cairo_surface_destroy(pic);
+}
+
+// Rows of every kind of overlay tile over a random picture, the size of a small video window, laid
+// into rows that start at every alignment a pixel can have.
+TEST(Plane, APictureLaidIntoABigWindowIsCairosOverWhereverItsRowsStart) {
+  constexpr int kW = 1031, kH = 520;  // over two megabytes of pixels
+  cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_surface_t* stage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  std::uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      pixels(pic, y)[x] = 0xFF000000u | next() >> 8;
+      const std::uint32_t alpha = next() >> 24;
+      const std::uint32_t kinds[] = {0, premultiplied(0x3A7BD5u, 40 + y % 200), premultiplied(next() >> 8, alpha),
+                                     0xFF000000u | next() >> 8};
+      // Runs of tiles of one kind, and kinds that change inside a tile.
+      pixels(stage, y)[x] = kinds[(x / 100 + y) % 4];
+    }
+  cairo_surface_mark_dirty(pic);
+  cairo_surface_mark_dirty(stage);
+
+  cairo_surface_t* want = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_t* cr = cairo_create(want);
+  cairo_set_source_surface(cr, pic, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, stage, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(want);
+
+  const cairo_rectangle_int_t all{0, 0, kW, kH};
+  cairo_region_t* region = cairo_region_create_rectangle(&all);
+  Plane plane(nullptr, all, [&](const std::function<void(cairo_surface_t*)>& fn) { fn(pic); });
+  plane.update(stage, region, true);
+  const int stride = (kW + 9) * 4;
+  std::vector<std::uint32_t> out(std::size_t(kH) * (kW + 9) + 16);
+  for (int shift = 0; shift < 8; ++shift) {
+    SCOPED_TRACE("rows start " + std::to_string(shift) + " pixels past a 32-byte boundary");
+    std::uint8_t* data = reinterpret_cast<std::uint8_t*>(
+        out.data() + (8 - reinterpret_cast<std::uintptr_t>(out.data()) / 4 % 8) % 8 + shift);
+    plane.composeInto(stage, data, stride, 0, 0, region);
+    int wrong = 0;
+    for (int y = 0; y < kH && wrong < 3; ++y)
+      for (int x = 0; x < kW && wrong < 3; ++x) {
+        const std::uint32_t got = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride)[x];
+        if (got == pixels(want, y)[x]) continue;
+        ++wrong;
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " != " << pixels(want, y)[x];
+      }
+  }
+  cairo_region_destroy(region);
+  cairo_surface_destroy(want);
+  cairo_surface_destroy(stage);
   cairo_surface_destroy(pic);
 }
 
