@@ -227,19 +227,29 @@ bool writableTarget(cairo_t* cr) {
   return dx == 0 && dy == 0 && sx == 1 && sy == 1 && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
 }
 
+// The device pixels a device rectangle touches at all.
+cairo_rectangle_int_t touched(const Rect& d) {
+  const int x0 = int(std::floor(d.x)), y0 = int(std::floor(d.y));
+  return {x0, y0, int(std::ceil(d.right())) - x0, int(std::ceil(d.bottom())) - y0};
+}
+
+bool meet(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 // Paints the fills as before where the rows did not go whole: around region, within the clip,
-// one part at a time (each a corner or an edge: small, so the curved clip costs little).
-void paintAround(PaintContext& cx, const std::vector<FlatFill>& fills, const Span& span, const cairo_region_t* region,
+// one part at a time (each a corner or an edge: small, so the curved clip costs little), each
+// part only with the fills that reach it.
+void paintAround(PaintContext& cx, const std::vector<FlatFill>& fills, const cairo_region_t* region,
                  const std::function<void()>& applyClip) {
-  const cairo_rectangle_int_t all{span.x0 - 1, span.y0 - 1, span.x1 - span.x0 + 2, span.y1 - span.y0 + 2};
-  cairo_region_t* rest = cairo_region_create_rectangle(&all);
+  cairo_t* cr = cx.cr();
+  std::vector<cairo_rectangle_int_t> reach;
+  cairo_region_t* rest = cairo_region_create();
   for (const FlatFill& f : fills) {
-    const Span s = wholePixels(toDevice(cx.cr(), f.rect).inflate(1));
-    const cairo_rectangle_int_t r{s.x0 - 1, s.y0 - 1, s.x1 - s.x0 + 2, s.y1 - s.y0 + 2};
-    cairo_region_union_rectangle(rest, &r);
+    reach.push_back(touched(toDevice(cr, f.rect)));
+    cairo_region_union_rectangle(rest, &reach.back());
   }
   cairo_region_subtract(rest, region);
-  cairo_t* cr = cx.cr();
   for (int i = 0, n = cairo_region_num_rectangles(rest); i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(rest, i, &r);
@@ -250,7 +260,9 @@ void paintAround(PaintContext& cx, const std::vector<FlatFill>& fills, const Spa
     cairo_restore(cr);
     cairo_clip(cr);
     applyClip();
-    for (const FlatFill& f : fills) paintDecoration(cr, f.rect, *f.d, cx.devicePixelRatio());
+    for (std::size_t k = 0; k < fills.size(); ++k) {
+      if (meet(reach[k], r)) paintDecoration(cr, fills[k].rect, *fills[k].d, cx.devicePixelRatio());
+    }
     cairo_restore(cr);
   }
   cairo_region_destroy(rest);
@@ -321,7 +333,7 @@ bool paintFlatRowsFirst(PaintContext& cx, RenderBox& box, Offset offset, const s
   cairo_region_destroy(clip);
   writeRows(cairo_get_group_target(cr), *column, p->span.y0, where);
   cairo_surface_destroy(column->pixels);
-  paintAround(cx, fills, p->span, where, [&] {
+  paintAround(cx, fills, where, [&] {
     applyClip();
     if (p->stackClip) {
       cairo_rectangle(cr, p->stackClip->x, p->stackClip->y, p->stackClip->width, p->stackClip->height);
