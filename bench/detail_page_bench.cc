@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -195,6 +196,8 @@ void pushAndWheel(base::FakeClock& clock, Figures& f) {
   f.push = std::max(f.push, work);
   f.pushCpu = std::max(f.pushCpu, cpu);
   f.frames = std::max(f.frames, frames);
+  // For profiling the push alone.
+  if (std::getenv("BL_DETAIL_BENCH_PUSH_ONLY")) return;
   // The page's transition plays out on the frames the stage asks for, as the window's frame clock
   // would run them (not measured).
   for (int t = 0; t < 1000; t += 16) {

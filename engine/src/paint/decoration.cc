@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "flat_rows.h"
 #include "gradient_cache.h"
 #include "kept_surfaces.h"
 #include "outline_cache.h"
@@ -375,6 +376,10 @@ struct RenderDecorated final : RenderBox {
     return r;
   }
   void paint(PaintContext& cx, Offset offset) override {
+    if (detail::fillLaidWithRows(this)) {
+      RenderBox::paint(cx, offset);
+      return;
+    }
     const Rect rect = Rect::fromOffsetSize(offset, size());
     const int reused = detail::keptOutlinesReused();
     const bool plain = _p.d.color.alpha() == 255 && _p.d == Decoration{.color = _p.d.color};
@@ -450,11 +455,29 @@ struct RenderClip final : RenderBox {
   }
   void paint(PaintContext& cx, Offset offset) override {
     cairo_t* cr = cx.cr();
+    const auto applyClip = [&] {
+      clipPath(cr, offset);
+      cairo_clip(cr);
+    };
+    if ((_p.kind == ClipKind::rect || _p.kind == ClipKind::rrect) &&
+        detail::paintFlatRowsFirst(cx, *this, offset, interiorBands(), applyClip))
+      return;
     cairo_save(cr);
-    clipPath(cr, offset);
-    cairo_clip(cr);
+    applyClip();
     RenderBox::paint(cx, offset);
     cairo_restore(cr);
+  }
+  // What a rectangle or rounded rectangle clip lets through whole: the bands between its corners.
+  std::vector<Rect> interiorBands() const {
+    const Radius& r = _p.radius;
+    const double corner =
+        _p.kind == ClipKind::rect ? 0 : std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+    std::vector<Rect> bands;
+    for (const Rect& b : {Rect::fromLTRB(0, corner, size().width, size().height - corner),
+                          Rect::fromLTRB(corner, 0, size().width - corner, size().height)}) {
+      if (!b.isEmpty()) bands.push_back(b);
+    }
+    return bands;
   }
   bool clipsChildren() const override { return true; }
   // Its children's pixels go through as they are, but for what the clip cuts away.
@@ -649,6 +672,15 @@ struct RenderBoundary final : RenderBox {
   bool isRepaintBoundary() const override { return true; }
   bool layerHoldsOnlyChildren() const override { return true; }
 };
+
+}  // namespace
+
+const Decoration* detail::decorationOf(const RenderBox& box) {
+  const auto* d = dynamic_cast<const RenderDecorated*>(&box);
+  return d ? &d->_p.d : nullptr;
+}
+
+namespace {
 
 template <typename RO>
 Ref single(typename RO::Props p, Ref child) {

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ui/decoration.h"
 
@@ -52,12 +55,46 @@ inline std::uint32_t mulUn8(std::uint32_t x, std::uint32_t a) {
   return (t + (t >> 8)) >> 8;
 }
 
+#if defined(__x86_64__)
+// Eight pixels a step where the processor has 256-bit integer vectors: the same arithmetic as
+// fadeRow's, so the same pixels. Answers where it stopped.
+__attribute__((target("avx2"))) int fadeRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m,
+                                                const std::uint32_t under[4]) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80), div = _mm256_set1_epi16(0x0101);
+  const __m256i mm = _mm256_set1_epi16(std::int16_t(m));
+  const __m256i add = _mm256_set1_epi64x(std::int64_t(under[0]) | std::int64_t(under[1]) << 16 |
+                                         std::int64_t(under[2]) << 32 | std::int64_t(under[3]) << 48);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i lo =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), mm), half), div);
+    __m256i hi =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), mm), half), div);
+    lo = _mm256_add_epi16(lo, add);
+    hi = _mm256_add_epi16(hi, add);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+bool hasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+bool wide = true;
+
 // One row: the layer's opaque pixels at coverage m over the background's pixel, as pixman's OVER
 // with a solid mask gives them (m·s + (255 − m)·bg per channel, each rounded, saturated).
 void fadeRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m, std::uint32_t bg) {
   std::uint32_t under[4];
   for (int c = 0; c < 4; ++c) under[c] = mulUn8((bg >> (8 * c)) & 0xFF, 255 - m);
   int i = 0;
+#if defined(__x86_64__)
+  if (wide && hasWideVectors()) i = fadeRowWide(out, in, n, m, under);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101);
   const __m128i mm = _mm_set1_epi16(std::int16_t(m));
@@ -190,5 +227,6 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const 
 
 int fadesOverClear() { return fades; }
 void fuseFades(bool on) { fusing = on; }
+void fadeWide(bool on) { wide = on; }
 
 }  // namespace ui::detail

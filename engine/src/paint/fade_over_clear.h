@@ -36,5 +36,7 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const 
 // Fades laid over the clear in one pass so far, and clearing first instead (tests).
 int fadesOverClear();
 void fuseFades(bool on);
+// Eight pixels a step where the processor can, or four (tests compare the two).
+void fadeWide(bool on);
 
 }  // namespace ui::detail

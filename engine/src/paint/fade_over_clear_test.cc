@@ -93,9 +93,12 @@ TEST(FadeOverClear, EveryOpacityBlendsAsCairoDoes) {
     s->setWindow({67, 41});
     s->setBackground(Color(0xFF3A5A7A));
   }
-  for (int step = 1; step < 64; ++step) {
-    const double opacity = step / 64.0;
-    SCOPED_TRACE(opacity);
+  for (int step = 1; step < 128; ++step) {
+    const double opacity = (step % 64) / 64.0;
+    if (opacity == 0) continue;
+    // Eight pixels a step, then four.
+    fadeWide(step < 64);
+    SCOPED_TRACE(::testing::Message() << opacity << (step < 64 ? " eight a step" : " four a step"));
     fused.setRoot(Opacity(opacity, page(Color(0xFFE0C0A0))));
     fused.frame(step * 16);
     fuseFades(false);
@@ -104,6 +107,7 @@ TEST(FadeOverClear, EveryOpacityBlendsAsCairoDoes) {
     fuseFades(true);
     EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
   }
+  fadeWide(true);
 }
 
 }  // namespace

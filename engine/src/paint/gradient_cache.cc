@@ -49,24 +49,30 @@ GradientCache& cache() {
 
 }  // namespace
 
-bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+cairo_surface_t* keptGradientColumn(cairo_t* cr, const Gradient& gradient, const Rect& rect, double* top) {
   // Down the box only: pixman steps a gradient across a row in fixed point, so one that changes
   // along the row comes out a little different where the row starts elsewhere.
-  if (gradient.kind != Gradient::Kind::linear || gradient.begin.x != gradient.end.x) return false;
+  if (gradient.kind != Gradient::Kind::linear || gradient.begin.x != gradient.end.x) return nullptr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
   double x = rect.x, y = rect.y;
   cairo_user_to_device(cr, &x, &y);
   const double w = rect.width * m.xx, h = rect.height * m.yy;
-  if (w * h < double(kMinPixels) || h > kMaxRows || !std::isfinite(y)) return false;
-  const double top = std::floor(y);
-  const int rows = int(std::ceil(y + h) - top);
-  const GradientKey key{gradient, rows, y - top, h, m.yy};
-  cairo_surface_t* column = cache().kept.get(key, [&] {
+  if (w * h < double(kMinPixels) || h > kMaxRows || !std::isfinite(y)) return nullptr;
+  *top = std::floor(y);
+  const int rows = int(std::ceil(y + h) - *top);
+  const GradientKey key{gradient, rows, y - *top, h, m.yy};
+  return cache().kept.get(key, [&] {
     ++cache().rendered;
     return drawColumn(key);
   });
+}
+
+bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  double top = 0;
+  cairo_surface_t* column = keptGradientColumn(cr, gradient, rect, &top);
+  if (!column) return false;
   // The path is kept in device space already: lay the column down on the device grid.
   cairo_save(cr);
   cairo_identity_matrix(cr);

@@ -16,6 +16,11 @@ namespace ui::detail {
 // be worth keeping; false (nothing painted, the path kept) otherwise.
 bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect);
 
+// The column fillWithKeptGradient lays down for gradient over rect under cr's matrix (kept: the
+// caller does not free it), with *top set to the device row its first pixel lies on; null when
+// it would decline.
+cairo_surface_t* keptGradientColumn(cairo_t* cr, const Gradient& gradient, const Rect& rect, double* top);
+
 // Columns worked out so far, and dropping them (tests).
 int keptGradientsRendered();
 void clearKeptGradients();
