@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "ui/idle_work.h"
@@ -75,15 +74,12 @@ bool Stage::paintOneAhead() {
   // A video plane takes pictures only from the frame's own paint.
   if (_inFrame || !root || !_surface || _plane) return false;
   const Rect window = Rect::fromOffsetSize({}, _media.size);
-  RenderBox* nearest = nullptr;
-  double nearestDistance = std::numeric_limits<double>::infinity();
-  // The outermost layers below box that need painting and are laid out.
+  // The outermost layers below the viewports that need painting, with their distance to the window.
+  std::vector<std::pair<double, RenderBox*>> waiting;
   std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
     if (b._failed || (!b._subtreeNeedsPaint && b._everPainted)) return;
     if (b.isRepaintBoundary()) {
-      if (b.size().isEmpty() || !laidOut(b)) return;
-      const double d = distanceBetween(b.globalRect(), window);
-      if (d < nearestDistance) nearest = &b, nearestDistance = d;
+      if (!b.size().isEmpty() && !b.needsLayout()) waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
       return;
     }
     for (RenderBox* c : b._children) visit(*c);
@@ -92,7 +88,13 @@ bool Stage::paintOneAhead() {
     if (viewport->_failed || !under(*viewport, root)) continue;
     for (RenderBox* c : viewport->_children) visit(*c);
   }
-  return nearest && paintLayerAhead(*nearest);
+  std::sort(waiting.begin(), waiting.end());
+  // A box below waiting for layout marks the layer too, but a layer is checked through before it
+  // is painted: painting what is not laid out would show a wrong picture.
+  for (auto& [distance, layer] : waiting) {
+    if (laidOut(*layer)) return paintLayerAhead(*layer);
+  }
+  return false;
 }
 
 bool Stage::paintLayerAhead(RenderBox& layer) {
