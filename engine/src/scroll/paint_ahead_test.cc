@@ -14,13 +14,17 @@ namespace {
 
 constexpr ui::Color kBackground(0xff0f0e0c);
 
-// Hard-edged slanted bands over a round clip: their pixels show any change of the device phase
-// the card is rasterised at.
+// Hard-edged slanted bands clipped to a figure's outline, with the figure's stroke over them:
+// their pixels show any change of the device phase the card is rasterised at.
 struct Bands final : ui::Painter {
   void paint(ui::Canvas& canvas, ui::Size size) const override {
+    const ui::TextStyle style{.size = 56, .weight = 800};
+    ui::Paragraph figure(ui::TextSpan{.text = "17", .style = style}, {.style = style, .maxLines = 1});
+    figure.layout(ui::kInfinity);
     cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_arc(cr, size.width / 2, size.height / 2, size.width / 2 - 3.3, 0, 2 * std::numbers::pi);
+    canvas.save();
+    cairo_new_path(cr);
+    canvas.addTextPath(figure, {3.3, 1.7});
     cairo_clip(cr);
     cairo_translate(cr, size.width / 2, size.height / 2);
     cairo_rotate(cr, -12 * std::numbers::pi / 180);
@@ -28,7 +32,9 @@ struct Bands final : ui::Painter {
     cairo_set_source_rgb(cr, 0.95, 0.7, 0.2);
     for (double x = -size.height; x < size.height; x += 5.5) cairo_rectangle(cr, x, -size.height, 2, 2 * size.height);
     cairo_fill(cr);
-    cairo_restore(cr);
+    canvas.restore();
+    canvas.drawTextOutline(figure, {3.3, 1.7},
+                           {.color = ui::Color(0xD9FFFFFF), .style = ui::PaintStyle::stroke, .strokeWidth = 1.1});
   }
   bool shouldRepaint(const ui::Painter&) const override { return false; }
 };
