@@ -382,7 +382,9 @@ std::unique_ptr<ui::StateBase> CardBody::createState() const { return std::make_
 ui::Ref PosterImage::build(ui::Context& cx) const {
   const AppColors& c = AppColors::of(cx);
   if (!source) return ui::ColoredBox(c.muted);
+  // Decoded for the card's pixel width: laid down as decoded, not resampled by a fraction of a pixel.
   return ui::Image(source, {.fit = ui::BoxFit::cover,
+                            .wholePixels = true,
                             .decodeWidth = decodeWidth,
                             .fadeInMs = 200,
                             .placeholder = [muted = c.muted](ui::Context&) { return ui::ColoredBox(muted); },

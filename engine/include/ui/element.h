@@ -65,6 +65,9 @@ class Element : public Context {
   int _depth = 0;
   bool _dirty = false;
   bool _mounted = false;
+  bool _isInherited = false;
+  // The nearest inherited element above this one, set on mount: lookups walk only those.
+  InheritedElement* _inheritedAbove = nullptr;
   std::vector<InheritedElement*> _dependencies;
 };
 

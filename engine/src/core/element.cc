@@ -118,8 +118,8 @@ bool Context::mounted() const { return static_cast<const Element*>(this)->owner(
 
 const InheritedView* Context::inherited(const std::type_info& type, bool depend) {
   auto* self = static_cast<Element*>(this);
-  for (Element* e = self->parent(); e; e = e->parent()) {
-    if (auto* ie = dynamic_cast<InheritedElement*>(e); ie && typeid(*ie->viewRef()) == type) {
+  for (InheritedElement* ie = self->_inheritedAbove; ie; ie = ie->_inheritedAbove) {
+    if (typeid(*ie->viewRef()) == type) {
       if (depend) ie->addDependant(self);
       return static_cast<const InheritedView*>(ie->viewRef().get());
     }
@@ -165,6 +165,9 @@ void Element::mount(Element* parent, Stage* stage) {
   _parent = parent;
   _stage = stage;
   _depth = parent ? parent->_depth + 1 : 0;
+  _inheritedAbove = !parent                ? nullptr
+                    : parent->_isInherited ? static_cast<InheritedElement*>(parent)
+                                           : parent->_inheritedAbove;
   _mounted = true;
   if (_view->key.isGlobal()) {
     auto& slot = std::get<std::shared_ptr<detail::GlobalKeySlot>>(_view->key._v);
@@ -395,7 +398,9 @@ void StatefulElement::unmount() {
 // ---- InheritedElement
 
 InheritedElement::InheritedElement()
-    : ProxyElement([](const View& v) { return static_cast<const InheritedView&>(v).child; }) {}
+    : ProxyElement([](const View& v) { return static_cast<const InheritedView&>(v).child; }) {
+  _isInherited = true;
+}
 
 void InheritedElement::update(Ref view) {
   Ref old = _view;

@@ -248,6 +248,46 @@ TEST(ImagePaint, PaintsTheFittedPartOnly) {
   EXPECT_EQ(shot->pixel(10, 60), 0u);                     // below the letterbox
 }
 
+// A picture whose every pixel differs from its neighbours, so a resampled draw shows.
+ImageRef speckled(int w, int h) {
+  Bytes rgba(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : std::uint8_t((i * 37) % 251);
+  return RasterImage::fromRgba(rgba, w, h);
+}
+
+ImageRef painted(const RasterImage& img, const Rect& box, const ImagePaint& p, double scale = 1) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, scale, scale);
+  paintImage(cr, img, box, p);
+  cairo_destroy(cr);
+  return RasterImage::adopt(out);
+}
+
+TEST(ImagePaint, APictureDecodedForItsBoxIsLaidDownAsDecodedAtWholePixels) {
+  const ImageRef img = speckled(10, 14);
+  // Within a device pixel of the box: the picture's own pixels, its origin at the nearest whole
+  // pixel that keeps the shown part centred (3.3 + 4.8 - 5 and 2.7 + 6.7 - 7 rounded).
+  const ImageRef whole = painted(*img, {3.3, 2.7, 9.6, 13.4}, {.fit = BoxFit::cover, .wholePixels = true});
+  for (int y = 3; y < 16; ++y)
+    for (int x = 4; x < 12; ++x) ASSERT_EQ(whole->pixel(x, y), img->pixel(x - 3, y - 2)) << x << "," << y;
+  EXPECT_EQ(whole->pixel(2, 8), 0u);  // the box still clips it
+  EXPECT_EQ(whole->pixel(13, 8), 0u);
+  // Anything else is drawn scaled as without the option.
+  struct Case {
+    const char* what;
+    Rect box;
+    double scale;
+  };
+  for (const Case& c :
+       {Case{"a fifth smaller", {3.3, 2.7, 8, 11.2}, 1}, Case{"at twice the pixels", {3.3, 2.7, 9.6, 13.4}, 2},
+        Case{"half the size", {1.5, 1.5, 5, 7}, 1}}) {
+    const ImageRef a = painted(*img, c.box, {.fit = BoxFit::cover, .wholePixels = true}, c.scale);
+    const ImageRef b = painted(*img, c.box, {.fit = BoxFit::cover}, c.scale);
+    EXPECT_EQ(a->toRgba(), b->toRgba()) << c.what;
+  }
+}
+
 TEST(ImageCache, KeepsWithinTheByteLimitDroppingTheLeastRecentlyUsed) {
   ImageCache cache;
   cache.setMaxBytes(1000);  // two 10x10 pictures (400 bytes each) fit, three do not

@@ -21,7 +21,8 @@ struct RenderRawImage final : RenderBox {
     RawImageOptions o;
     bool operator==(const Props& p) const {
       return image == p.image && o.width == p.o.width && o.height == p.o.height && o.fit == p.o.fit &&
-             o.alignment == p.o.alignment && o.opacity == p.o.opacity && o.smooth == p.o.smooth;
+             o.alignment == p.o.alignment && o.opacity == p.o.opacity && o.smooth == p.o.smooth &&
+             o.wholePixels == p.o.wholePixels;
     }
   };
   explicit RenderRawImage(const Props& p) : _p(p) {}
@@ -54,7 +55,11 @@ struct RenderRawImage final : RenderBox {
   void paint(PaintContext& cx, Offset offset) override {
     if (!_p.image) return;
     paintImage(cx.cr(), *_p.image, Rect::fromOffsetSize(offset, size()),
-               {.fit = _p.o.fit, .alignment = _p.o.alignment, .opacity = _p.o.opacity, .smooth = _p.o.smooth});
+               {.fit = _p.o.fit,
+                .alignment = _p.o.alignment,
+                .opacity = _p.o.opacity,
+                .smooth = _p.o.smooth,
+                .wholePixels = _p.o.wholePixels});
   }
   Props _p;
 };
@@ -93,7 +98,7 @@ class ImageState final : public AnimatedState<ImageView> {
   Ref build(Context& cx) override {
     const auto& o = view().options;
     if (_image) {
-      RawImageOptions raw{o.width, o.height, o.fit, o.alignment, o.opacity, o.smooth};
+      RawImageOptions raw{o.width, o.height, o.fit, o.alignment, o.opacity, o.smooth, o.wholePixels};
       // Once faded, the structure stays as it is: no element swap at the end of the fade.
       if (_fade) {
         auto fade = curved(_fade, o.fadeInCurve);

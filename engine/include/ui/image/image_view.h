@@ -30,6 +30,8 @@ struct RawImageOptions {
   Alignment alignment = Alignment::center;
   double opacity = 1;
   bool smooth = true;
+  // Laid down unscaled at whole device pixels when decoded for the box (ui::ImagePaint::wholePixels).
+  bool wholePixels = false;
 };
 // Shows a picture already in memory (nullptr shows nothing, sized as told).
 Ref RawImage(ImageRef image, RawImageOptions o = {});
@@ -40,6 +42,7 @@ struct ImageOptions {
   Alignment alignment = Alignment::center;
   double opacity = 1;
   bool smooth = true;
+  bool wholePixels = false;
   // Pixel width to decode at. Absent: the box's width times the pixel ratio when
   // a width is given, else the picture's own size.
   std::optional<int> decodeWidth;

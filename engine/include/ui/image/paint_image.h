@@ -27,6 +27,10 @@ struct ImagePaint {
   double opacity = 1;
   // Smooth filtering when scaled; false keeps hard pixel edges.
   bool smooth = true;
+  // A picture decoded for the box's device size (within a pixel of it) is laid down unscaled at
+  // whole device pixels: its own pixels, not resampled, at most half a pixel from where a scaled
+  // draw would put them.
+  bool wholePixels = false;
 };
 
 // Paints the picture into box on cr (clipped to the box).
