@@ -58,9 +58,9 @@ std::vector<std::uint32_t> planeOver(cairo_surface_t* pic, std::uint32_t colour,
   return out;
 }
 
-std::vector<std::uint32_t> cairoOver(cairo_surface_t* pic, std::uint32_t colour, int width) {
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kRows);
-  cairo_surface_t* over = filled(width, colour);
+// What cairo gives for over laid on the picture: the reference the plane must match.
+cairo_surface_t* cairoLaidOver(cairo_surface_t* pic, cairo_surface_t* over, int width, int height) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(out);
   cairo_set_source_surface(cr, pic, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -70,6 +70,12 @@ std::vector<std::uint32_t> cairoOver(cairo_surface_t* pic, std::uint32_t colour,
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(out);
+  return out;
+}
+
+std::vector<std::uint32_t> cairoOver(cairo_surface_t* pic, std::uint32_t colour, int width) {
+  cairo_surface_t* over = filled(width, colour);
+  cairo_surface_t* out = cairoLaidOver(pic, over, width, kRows);
   std::vector<std::uint32_t> v;
   for (int y = 0; y < kRows; ++y) v.insert(v.end(), pixels(out, y), pixels(out, y) + width);
   cairo_surface_destroy(over);
@@ -132,16 +138,7 @@ TEST(Plane, APictureLaidIntoABigWindowIsCairosOverWhereverItsRowsStart) {
   cairo_surface_mark_dirty(pic);
   cairo_surface_mark_dirty(stage);
 
-  cairo_surface_t* want = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-  cairo_t* cr = cairo_create(want);
-  cairo_set_source_surface(cr, pic, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, stage, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(want);
+  cairo_surface_t* want = cairoLaidOver(pic, stage, kW, kH);
 
   const cairo_rectangle_int_t all{0, 0, kW, kH};
   cairo_region_t* region = cairo_region_create_rectangle(&all);
