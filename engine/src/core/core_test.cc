@@ -173,24 +173,22 @@ TEST(Tree, TheNearestInheritedViewOfItsTypeAnswersPastOthersAndPlainViews) {
   g_builds.clear();
   ui::Tester t;
   auto theme = [](int v, ui::Ref child) { return ui::make<Theme>(v, 0, std::move(child)); };
-  t.mount(theme(
-      1, ui::Column({
-             ui::make<Reader>("outer", true),
-             ui::make<Other>(ui::Padding(
-                 {.all = 1}, theme(2, ui::make<Other>(ui::Padding({.all = 1}, ui::make<Reader>("inner", true)))))),
-             ui::Padding({.all = 1}, ui::make<Other>(ui::make<Reader>("beside", true))),
-         })));
+  // Readers under an outer theme of 1, one of them under an inner theme of `inner`.
+  auto tree = [&](int inner) {
+    return theme(
+        1, ui::Column({
+               ui::make<Reader>("outer", true),
+               ui::make<Other>(ui::Padding(
+                   {.all = 1}, theme(inner, ui::make<Other>(ui::Padding({.all = 1}, ui::make<Reader>("inner", true)))))),
+               ui::Padding({.all = 1}, ui::make<Other>(ui::make<Reader>("beside", true))),
+           }));
+  };
+  t.mount(tree(2));
   EXPECT_TRUE(t.exists(ui::find::text("outer=1")));
   EXPECT_TRUE(t.exists(ui::find::text("inner=2")));
   EXPECT_TRUE(t.exists(ui::find::text("beside=1")));
   // A new inner view of the same shape: the inner reader depends on the inner one only.
-  t.mount(theme(
-      1, ui::Column({
-             ui::make<Reader>("outer", true),
-             ui::make<Other>(ui::Padding(
-                 {.all = 1}, theme(3, ui::make<Other>(ui::Padding({.all = 1}, ui::make<Reader>("inner", true)))))),
-             ui::Padding({.all = 1}, ui::make<Other>(ui::make<Reader>("beside", true))),
-         })));
+  t.mount(tree(3));
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("inner=3")));
   EXPECT_TRUE(t.exists(ui::find::text("beside=1")));
