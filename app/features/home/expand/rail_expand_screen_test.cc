@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/async/run_until.h"
 #include "core/theme/app_theme.h"
 #include "features/collection/data/structure_choice.h"
 #include "features/home/data/home_test_fixture.h"
@@ -233,6 +234,8 @@ TEST_F(RailExpandTest, APageOfRepeatsAsksForTheNextAtOnce) {
   ASSERT_EQ(screen().items().size(), 48u);
   screen().loadMore();
   ASSERT_TRUE(answered(3));
+  // The third page's answer lands in its own time (slow under a sanitizer): wait for it, not a set while.
+  ASSERT_TRUE(base::runUntil([&] { return !screen().loadingMore(); }));
   pass();
   EXPECT_EQ(listings()[2].param("offset"), "96");
   EXPECT_EQ(screen().items().size(), 96u);
