@@ -6,6 +6,7 @@
 #include <ctime>
 #include <utility>
 
+#include "cpu_features.h"
 #include "layer_pool.h"
 
 #if defined(__SSE2__)
@@ -126,10 +127,7 @@ inline __m128i over4(__m128i over, __m128i picture, __m128i inverseLo, __m128i i
 // The same sums eight pixels at a time, where the processor has AVX2 (asked once): each returns
 // how many pixels it did, the rest are left to the four-pixel loops. With `stream`, out is on a
 // 32-byte boundary and is written past the caches (see streams()).
-const bool kAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kAvx2 = hasAvx2();
 
 __attribute__((target("avx2"))) inline void store8(std::uint32_t* out, __m256i v, bool stream) {
   if (stream) {

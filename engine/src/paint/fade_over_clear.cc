@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #endif
 
+#include "../core/cpu_features.h"
 #include "ui/decoration.h"
 
 namespace ui::detail {
@@ -77,11 +78,6 @@ __attribute__((target("avx2"))) int fadeRowWide(std::uint32_t* out, const std::u
   }
   return i;
 }
-
-bool hasWideVectors() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 bool wide = true;
@@ -93,7 +89,7 @@ void fadeRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m
   for (int c = 0; c < 4; ++c) under[c] = mulUn8((bg >> (8 * c)) & 0xFF, 255 - m);
   int i = 0;
 #if defined(__x86_64__)
-  if (wide && hasWideVectors()) i = fadeRowWide(out, in, n, m, under);
+  if (wide && hasAvx2()) i = fadeRowWide(out, in, n, m, under);
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101);
