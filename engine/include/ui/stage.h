@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/observe/signal.h"
+#include "base/observe/subscription.h"
 #include "ui/animation/ticker.h"
 #include "ui/embed/input_events.h"
 #include "ui/media.h"
@@ -99,6 +100,8 @@ struct FrameStats {
   bool layerFromOverlay = false;
   // Boxes marked for paint in part whose damage was only that part (a moving thumb), not all of them.
   int partlyDamaged = 0;
+  // Layers outside their viewport's view painted in the idle time since the frame before.
+  int layersPaintedAhead = 0;
 };
 
 class Stage {
@@ -199,6 +202,10 @@ class Stage {
   bool paintsLayersWhole() const { return _layersWhole; }
   // A box is about to paint straight into the stage's surface.
   void beforeStagePaint();
+  // ---- layers painted ahead
+  // A viewport left children outside its view out of this paint: the layers among them that need
+  // painting are painted in the loop's idle turns, so the frame that brings them in only lays them.
+  void noteLeftUnpainted(RenderBox& viewport);
 
  private:
   void rebuildRoot();
@@ -221,6 +228,11 @@ class Stage {
   void settlePlane() const;
   bool compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const;
   void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
+  // Layers painted ahead (paint_ahead.cc).
+  void paintAheadWhenIdle();
+  // Paints the layer nearest the window that waits; false when none does.
+  bool paintOneAhead();
+  bool paintLayerAhead(RenderBox& layer);
 
   MediaData _media;
   Color _background = Color::transparent;
@@ -275,6 +287,9 @@ class Stage {
   std::unordered_map<RenderBox*, std::vector<Rect>> _layerDamage;
   std::vector<Rect> _went;  // where boxes gone since the last paint had painted
   bool _layersWhole = false;
+  std::unordered_set<RenderBox*> _leftUnpainted;  // viewports that left children out of a paint
+  base::Subscription _paintingAhead;
+  int _paintedAhead = 0;  // since the last frame
   base::Signal<> _frameWanted;
   FrameScheduler _scheduler;
   FrameStats _stats;

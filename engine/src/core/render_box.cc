@@ -325,7 +325,10 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
 void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& visible) {
   const bool clean = !child._subtreeNeedsPaint && child._everPainted;
   const Rect local = (clean ? child._localSubtreeBounds : child.subtreeBounds()).translate(offset).inflate(1);
-  if (!local.overlaps(visible)) return;
+  if (!local.overlaps(visible)) {
+    if (!clean && child._parent && child._stage) child._stage->noteLeftUnpainted(*child._parent);
+    return;
+  }
   paintChild(child, offset);
 }
 

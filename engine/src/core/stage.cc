@@ -177,6 +177,8 @@ void Stage::renderNeedsLayout() {
 void Stage::renderNeedsPaint(RenderBox* box) {
   _paintDirty.insert(box);
   requestFrame();
+  // Items built between frames may be painted before they show.
+  if (!_inFrame) paintAheadWhenIdle();
 }
 
 void Stage::forgetRenderBox(RenderBox* box) {
@@ -189,6 +191,7 @@ void Stage::forgetRenderBox(RenderBox* box) {
   if (_planeRepaint == box) _planeRepaint = nullptr;
   if (_adoptedLayerBox == box) _adoptedLayerBox = nullptr;
   _layerDamage.erase(box);
+  _leftUnpainted.erase(box);
 }
 
 void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
@@ -241,6 +244,7 @@ void Stage::frame(std::int64_t nowMs) {
   _inFrame = true;
   _needsFrame = false;
   _stats = {};
+  _stats.layersPaintedAhead = std::exchange(_paintedAhead, 0);
   try {
     _scheduler.runFrameCallbacks(nowMs);
     buildDirty();
@@ -265,6 +269,7 @@ void Stage::frame(std::int64_t nowMs) {
   _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
   detail::mergeFreedBlocksWhenIdle();
+  paintAheadWhenIdle();
   const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
   _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
                 !_paintDirty.empty() || !_relinks.empty() || _fullDamage;

@@ -1,0 +1,135 @@
+// Layers a viewport left out of a frame's paint, because they lay outside its view (items built
+// ahead of its edge), are painted in the loop's idle turns, the nearest to the window first: the
+// frame that brings them into view then only lays them down. A layer's pixels depend on its
+// subtree, its bounds and the pixel ratio alone, never on where it lands, so one painted ahead
+// is the one its frame would have painted; it is left as a layer painted in a frame and then
+// scrolled out of view.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "ui/idle_work.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+// From box's space to the stage's device pixels, as the frame's paint reaches it.
+cairo_matrix_t toStageDevice(const RenderBox& box, double dpr) {
+  std::vector<const RenderBox*> chain;
+  for (const RenderBox* b = &box; b; b = b->parent()) chain.push_back(b);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, dpr, dpr);
+  for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
+  return m;
+}
+
+Rect mapRect(const cairo_matrix_t& m, const Rect& r) {
+  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
+  for (auto [x, y] : {std::pair{r.left(), r.top()}, std::pair{r.right(), r.top()}, std::pair{r.left(), r.bottom()},
+                      std::pair{r.right(), r.bottom()}}) {
+    cairo_matrix_transform_point(&m, &x, &y);
+    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
+  }
+  return Rect::fromLTRB(l, t, rr, b);
+}
+
+double distanceBetween(const Rect& a, const Rect& b) {
+  const double dx = std::max({0.0, b.x - a.right(), a.x - b.right()});
+  const double dy = std::max({0.0, b.y - a.bottom(), a.y - b.bottom()});
+  return std::hypot(dx, dy);
+}
+
+bool laidOut(const RenderBox& box) {
+  if (box.needsLayout()) return false;
+  return std::all_of(box.children().begin(), box.children().end(), [](const RenderBox* c) { return laidOut(*c); });
+}
+
+bool under(const RenderBox& box, const RenderBox* root) {
+  const RenderBox* top = &box;
+  while (top->parent()) top = top->parent();
+  return top == root;
+}
+
+}  // namespace
+
+void Stage::noteLeftUnpainted(RenderBox& viewport) {
+  _leftUnpainted.insert(&viewport);
+  if (!_inFrame) paintAheadWhenIdle();
+}
+
+void Stage::paintAheadWhenIdle() {
+  if (_leftUnpainted.empty() || _paintingAhead) return;
+  _paintingAhead = IdleWork::post([this] {
+    const bool more = paintOneAhead();
+    if (!more) _paintingAhead.reset();
+    return more;
+  });
+}
+
+bool Stage::paintOneAhead() {
+  RenderBox* root = rootBox();
+  // A video plane takes pictures only from the frame's own paint.
+  if (_inFrame || !root || !_surface || _plane) return false;
+  const Rect window = Rect::fromOffsetSize({}, _media.size);
+  // The outermost layers below the viewports that need painting, with their distance to the window.
+  std::vector<std::pair<double, RenderBox*>> waiting;
+  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+    if (b._failed || (!b._subtreeNeedsPaint && b._everPainted)) return;
+    if (b.isRepaintBoundary()) {
+      if (!b.size().isEmpty() && !b.needsLayout()) waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
+      return;
+    }
+    for (RenderBox* c : b._children) visit(*c);
+  };
+  for (RenderBox* viewport : _leftUnpainted) {
+    if (viewport->_failed || !under(*viewport, root)) continue;
+    for (RenderBox* c : viewport->_children) visit(*c);
+  }
+  std::sort(waiting.begin(), waiting.end());
+  // A box below waiting for layout marks the layer too, but a layer is checked through before it
+  // is painted: painting what is not laid out would show a wrong picture.
+  for (auto& [distance, layer] : waiting) {
+    if (laidOut(*layer)) return paintLayerAhead(*layer);
+  }
+  return false;
+}
+
+bool Stage::paintLayerAhead(RenderBox& layer) {
+  const double dpr = _media.devicePixelRatio;
+  const cairo_matrix_t at = toStageDevice(layer, dpr);
+  const Rect bounds = layer.subtreeBounds();
+  // As PaintContext::paintLayer places a layer's pixels.
+  cairo_matrix_t landing = at;
+  cairo_matrix_translate(&landing, bounds.x, bounds.y);
+  cairo_matrix_scale(&landing, 1 / dpr, 1 / dpr);
+  // What the last frame did stays what lastFrame() tells.
+  const FrameStats frame = _stats;
+  PaintContext pc(nullptr, dpr);
+  pc._shiftAbove = layer.ancestorsShift();
+  bool painted = true;
+  try {
+    if (cairo_region_t* within = pc.repaintLayer(layer, bounds, landing)) cairo_region_destroy(within);
+  } catch (const detail::PaintAborted&) {
+    painted = false;  // the box that failed paints its error box when its frame paints the layer
+  }
+  _stats = frame;
+  if (!painted) return false;
+  layer._lastDeviceBounds = mapRect(at, layer._localSubtreeBounds);
+  layer._shiftBase = pc._shiftAbove;
+  layer._needsPaint = layer._subtreeNeedsPaint = false;
+  layer._changedWithin.reset();
+  layer._everPainted = true;
+  // Its boxes are painted: the next frame's damage is only where the layer lands.
+  std::function<void(RenderBox&)> painted_ = [&](RenderBox& b) {
+    _paintDirty.erase(&b);
+    for (RenderBox* c : b._children) painted_(*c);
+  };
+  painted_(layer);
+  ++_paintedAhead;
+  return true;
+}
+
+}  // namespace ui
