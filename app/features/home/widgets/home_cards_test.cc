@@ -9,6 +9,7 @@
 #include "features/home/widgets/franchise_card.h"
 #include "features/home/widgets/franchise_rail.h"
 #include "features/home/widgets/lineup_rails.h"
+#include "features/home/widgets/rank_numeral.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_card.h"
 #include "features/player/launch_services.h"
@@ -17,7 +18,9 @@
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/pixel_diff.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/stage.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -130,6 +133,37 @@ TEST(LineupTexts, BackdropMetaAndTopTenNames) {
   EXPECT_EQ(backdropCardWidth(true, 500), 320);
   EXPECT_DOUBLE_EQ(backdropCardWidth(false, 432), 312);
   EXPECT_EQ(backdropCardWidth(false, 800), 320);
+}
+
+// A ranked card whose picture repaints beside its figure, in a card's own layer between device
+// pixels: each frame matches a full paint, the figure's hard-edged stripes and outline included.
+TEST(RankNumeralPaint, ACardRepaintingBesideTheFigureLeavesItAsAFullPaintHasIt) {
+  const ui::Color pictures[] = {ui::Color(0xFF6A3FA0), ui::Color(0xFF2E5FA8), ui::Color(0xFFB0782E)};
+  auto scene = [&](int step) {
+    ui::Ref card = ui::Stack({.fit = ui::StackFit::expand},
+                             {ui::Positioned({.left = 0, .bottom = -6}, RankNumeral(3, 104)),
+                              ui::Positioned({.left = 46, .top = 0, .right = 12, .bottom = 0},
+                                             ui::ClipRRect(ui::Radius(12), ui::ColoredBox(pictures[step])))});
+    return ui::Stack({}, {ui::Positioned({.left = 13.4, .top = 7.6, .width = 174, .height = 170.13},
+                                         ui::RepaintBoundary(std::move(card)))});
+  };
+  ui::Stage live;
+  live.setBackground(ui::Color(0xFF0E0E0D));
+  live.setWindow({200, 190});
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    live.setRoot(scene(step));
+    live.frame(step * 16);
+    if (step > 0) {
+      EXPECT_GT(live.lastFrame().layersPartlyRepainted, 0) << "only the picture's part repaints";
+    }
+    ui::Stage fresh;
+    fresh.setBackground(ui::Color(0xFF0E0E0D));
+    fresh.setWindow({200, 190});
+    fresh.setRoot(scene(step));
+    fresh.frame(0);
+    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
 }
 
 TEST_F(HomeCardsTest, EachStyleDrawsItsRowAndOnlyTheRanksHaveNoSeeAll) {

@@ -69,10 +69,12 @@ ui::Ref RankNumeral(int rank, double size) {
   const std::string digits = std::to_string(rank);
   ui::TextStyle clear = figureStyle(size);
   clear.color = ui::Color::transparent;
-  // The clear text gives the figure its size; the painter draws it over.
-  return ui::CustomPaint(
+  // The clear text gives the figure its size; the painter draws it over. The figure keeps its own
+  // layer: when the card beside it repaints, the figure is laid down again as it was, where drawing
+  // its hard-edged stripes anew under that repaint's clip would flip pixels along the clip's edge.
+  return ui::RepaintBoundary(ui::CustomPaint(
       {.foregroundPainter = std::make_shared<RankNumeralPainter>(digits, figureStyle(size)), .overflow = 8},
-      ui::Text(digits, {.style = clear, .maxLines = 1, .softWrap = false}));
+      ui::Text(digits, {.style = clear, .maxLines = 1, .softWrap = false})));
 }
 
 ui::Ref TrendingPinTag(std::string label) {
