@@ -69,9 +69,11 @@ json titles(const std::string& origin, int first, int n) {
 
 std::string lineUp() {
   json rows = json::array();
+  // Mostly poster rails, with a ranked top ten and a rail of wide cards now and then, as the
+  // service's own line-up has them.
   for (int r = 0; r < kRails; ++r)
     rows.push_back({{"id", "r" + std::to_string(r)},
-                    {"style", "poster"},
+                    {"style", r % 5 == 2 ? "top10" : r % 5 == 4 ? "backdrop" : "poster"},
                     {"title", "Rail " + std::to_string(r)},
                     {"rotate", "none"},
                     {"source", {{"kind", "watch_type"}, {"slug", "wt" + std::to_string(r)}}}});
