@@ -244,6 +244,8 @@ void BM_HomeFeed(benchmark::State& state) {
       if (screen(t).offset() < screen(t).maxExtent()) state.SkipWithError("the wheel did not scroll down the page");
       screen(t).jumpTo(0);
       t.pump(16);
+      // The loop's idle turns after the jump, as the window has them before the wheel turns again.
+      settlePictures(t);
     }
     // Along every rail, scrolled into view in turn.
     int railsMeasured = 0;
