@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "base/async/alive.h"
@@ -84,6 +85,12 @@ struct RenderLazy final : ViewportBase {
   // Lays out an item built between frames as the last layout would have (to learn its extent
   // and find it laid out), and asks for a layout to place it.
   void layOutBuilt(RenderBox& b, int i);
+  // Lays out and places item i, built ahead at mainPos (content coordinates) between frames;
+  // where the next item would start, while that is still within the ahead extent.
+  std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos);
+  bool buildsAhead() const {
+    return _p.buildAheadExtent > 0 && _p.itemCount && !_p.itemExtent && !_p.viewportFraction && !_p.grid;
+  }
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
@@ -101,6 +108,9 @@ struct RenderLazy final : ViewportBase {
   std::optional<Constraints> _itemConstraints;
   bool _initialDone = false;
   RenderBox* _pinnedBox = nullptr;
+  // Where the last layout placed items from (the scroll offset and the cross start) and how far
+  // ahead items may be built (content coordinates).
+  double _placedOffset = 0, _crossStart = 0, _aheadLimit = 0;
 };
 
 class LazyElement final : public RenderElement {
@@ -118,6 +128,19 @@ class LazyElement final : public RenderElement {
   // Builds one item that a placeholder stands for (those in view first, then the nearest) and
   // lays it out; false when none is left.
   bool buildOneWaiting();
+  // Built and not a placeholder's stand-in.
+  bool isBuilt(int i) const {
+    return !_waiting.contains(i) && std::find(_indices.begin(), _indices.end(), i) != _indices.end();
+  }
+  // Item i, past the range's far end at mainPos, is built in the idle turns (-1: none is).
+  void buildAheadWhenIdle(int i, double mainPos) {
+    _ahead = i;
+    _aheadPos = mainPos;
+    if (i < 0 || _aheadQueued || !_stage || hasPlaceholder()) return;
+    _aheadQueued = true;
+    _aheadIdle = IdleWork::post([this] { return buildOneAhead(); });
+  }
+  bool buildOneAhead();
 
  private:
   // A placeholder's list builds new items only while the frame's budget lasts, and only while it
@@ -315,6 +338,10 @@ class LazyElement final : public RenderElement {
   bool _watching = false;
   bool _idleQueued = false;
   base::Subscription _idle;
+  int _ahead = -1;  // the next item to build ahead
+  double _aheadPos = 0;
+  bool _aheadQueued = false;
+  base::Subscription _aheadIdle;
   base::AliveFlag _alive;
 };
 
@@ -349,6 +376,30 @@ bool LazyElement::buildOneWaiting() {
   }
   _idleQueued = !_waiting.empty();
   return _idleQueued;
+}
+
+bool LazyElement::buildOneAhead() {
+  auto* box = static_cast<RenderLazy*>(_box.get());
+  const int i = _ahead;
+  // Where a layout is owed, it places what is built here anew before anything paints.
+  const std::optional<int> count = typed().props.itemCount;
+  if (!_stage || !box || i < 0 || !count || i >= *count || isBuilt(i)) {
+    _aheadQueued = false;
+    return false;
+  }
+  const auto k = std::size_t(std::upper_bound(_indices.begin(), _indices.end(), i) - _indices.begin());
+  Ref view = itemView(i);
+  _children.insert(_children.begin() + long(k), updateChild(nullptr, view));
+  _views.insert(_views.begin() + long(k), std::move(view));
+  _indices.insert(_indices.begin() + long(k), i);
+  relink();
+  _stage->flushRelinks();
+  const RenderBox* b = boxAt(k);
+  const std::optional<double> next = b ? box->placeBuiltAhead(*boxAt(k), i, _aheadPos) : std::nullopt;
+  _ahead = next ? i + 1 : -1;
+  _aheadPos = next.value_or(0);
+  _aheadQueued = _ahead >= 0;
+  return _aheadQueued;
 }
 
 std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
@@ -437,6 +488,8 @@ void RenderLazy::performLayout() {
     // Measured items: known extents, and the mean of those for the rest. A second pass corrects
     // the range once the newly built items are measured.
     if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
+    int aheadNext = -1;
+    double aheadPos = 0;
     for (int pass = 0; pass < 2; ++pass) {
       const auto [known, nKnown, estimate] = measuredExtents(_extents);
       auto extentOf = [&](long k) {
@@ -460,6 +513,13 @@ void RenderLazy::performLayout() {
       for (; j < count && p < hi; ++j) {
         if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
         p += extentOf(j) + _p.mainAxisSpacing;
+      }
+      // Items built ahead between frames stay while they lie within the ahead extent.
+      _aheadLimit = hi + _p.buildAheadExtent;
+      if (buildsAhead()) {
+        for (; j < count && p < _aheadLimit && _owner->isBuilt(int(j)); ++j) p += extentOf(j) + _p.mainAxisSpacing;
+        aheadNext = j < count && p < _aheadLimit ? int(j) : -1;
+        aheadPos = p;
       }
       const bool same = first == int(i) && last == int(j - 1);
       if (pass > 0 && same) break;
@@ -485,10 +545,13 @@ void RenderLazy::performLayout() {
               std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
     }
     c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, aheadPos);
   }
 
   _itemConstraints = itemConstraints(ax, _p.grid ? cellCross : cross, fixed);
   const double o = shownOffset(*c);
+  _placedOffset = o;
+  _crossStart = crossStart;
   const auto& idx = _owner->indices();
   std::size_t n = 0;
   _pinnedBox = nullptr;
@@ -544,6 +607,17 @@ void RenderLazy::layOutBuilt(RenderBox& b, int i) {
       _extents[std::size_t(i)] = mainOf(_p.axis, b.size());
   }
   relayout();
+}
+
+std::optional<double> RenderLazy::placeBuiltAhead(RenderBox& b, int i, double mainPos) {
+  if (!_itemConstraints) return std::nullopt;
+  b.layout(*_itemConstraints);
+  const double extent = mainOf(_p.axis, b.size());
+  if (i < int(_extents.size())) _extents[std::size_t(i)] = extent;
+  b.parentData.offset = at(_p.axis, mainPos - _placedOffset, _crossStart);
+  const double next = mainPos + extent + _p.mainAxisSpacing;
+  if (i + 1 >= int(_extents.size()) || next >= _aheadLimit) return std::nullopt;
+  return next;
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {

@@ -15,6 +15,7 @@ struct LazyProps {
   std::optional<double> itemExtent;
   std::optional<double> viewportFraction;
   double cacheExtent = 250;
+  double buildAheadExtent = 0;
   Insets padding;
   int crossAxisCount = 0;
   double maxCrossAxisExtent = 0;

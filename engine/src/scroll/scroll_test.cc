@@ -248,6 +248,44 @@ TEST(LazyList, MeasuredRowsTallerThanTheEstimateBuildOnlyWhatFillsTheViewport) {
   EXPECT_FALSE(t.exists(ui::find::text("t 1")));
 }
 
+TEST(LazyList, MeasuredItemsPastTheCacheAreBuiltAheadWhenIdleAndTheFrameThatReachesThemBuildsNone) {
+  std::map<int, int> built;
+  ui::ScrollController c;
+  ui::Tester t({.size = {300, 400}});
+  t.mount(ui::LazyList({.controller = &c,
+                        .itemCount = 40,
+                        .builder =
+                            [&](ui::Context&, int i) {
+                              ++built[i];
+                              return row("a", i, i % 2 ? 90 : 110);
+                            },
+                        .cacheExtent = 100,
+                        .buildAheadExtent = 400}));
+  // 400 + 100 of cache: rows 0 to 4; the idle turns then build past them up to 900.
+  EXPECT_EQ(built.size(), 5u);
+  base::drainLoop();
+  EXPECT_EQ(built.size(), 9u);
+  EXPECT_EQ(built.rbegin()->first, 8);
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().built, 0);
+  // Scrolled to where they come into view: they are where their heights put them, built once.
+  c.jumpTo(350);
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().built, 0);
+  for (int i = 5; i <= 8; ++i) {
+    EXPECT_DOUBLE_EQ(t.rect(ui::find::text("a " + std::to_string(i))).y, (i / 2) * 200 + (i % 2) * 110 - 350) << i;
+    EXPECT_EQ(built[i], 1) << i;
+  }
+  // Far on, the idle turns build ahead of the new range again, and the items left behind go.
+  c.jumpTo(2000);
+  t.pump(16);
+  base::drainLoop();
+  t.pump(16);
+  EXPECT_FALSE(t.exists(ui::find::text("a 8")));
+  EXPECT_TRUE(t.exists(ui::find::text("a 28")));  // starts at 2800, short of 2500 + 400
+  EXPECT_FALSE(t.exists(ui::find::text("a 29")));
+}
+
 TEST(ScrollView, DragFlingAndEdges) {
   for (auto physics : {ui::ScrollPhysics::clamping(), ui::ScrollPhysics::bouncing()}) {
     SCOPED_TRACE(physics.kind == ui::ScrollPhysics::Kind::clamping ? "clamping" : "bouncing");

@@ -287,6 +287,7 @@ Ref lazy(LazyListOptions o, bool grid) {
               .itemExtent = o.itemExtent,
               .viewportFraction = o.viewportFraction,
               .cacheExtent = o.cacheExtent,
+              .buildAheadExtent = o.buildAheadExtent,
               .padding = o.padding,
               .crossAxisCount = o.crossAxisCount,
               .maxCrossAxisExtent = o.maxCrossAxisExtent,

@@ -221,6 +221,9 @@ ui::Ref HomeScreenState::build(ui::Context& cx) {
                                .itemCount = static_cast<int>(page->size()),
                                .builder = [page](ui::Context&, int i) { return (*page)[static_cast<std::size_t>(i)]; },
                                .cacheExtent = 400,
+                               // A section costs a frame's share to build: the idle turns build
+                               // the next ones before the wheel brings them near.
+                               .buildAheadExtent = 800,
                                // Sections paint straight into the window, where a rail's own
                                // scroll can move its pixels (their cards keep layers of their own).
                                .repaintBoundaries = false});

@@ -46,6 +46,10 @@ struct LazyListOptions {
   ItemBuilder builder;
   // Built beyond each edge of the viewport, in logical pixels.
   double cacheExtent = 250;
+  // A list whose items are measured and that has no placeholder: items this much further past the
+  // cache extent's far end are built and laid out in the loop's idle turns, one a turn, so the
+  // frames that scroll them into range find them built (items that cost much to build).
+  double buildAheadExtent = 0;
   Insets padding;
   // Grids: a fixed column count, or as many columns as fit at most this wide.
   int crossAxisCount = 0;
