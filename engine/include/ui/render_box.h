@@ -291,14 +291,22 @@ class PaintContext {
   // Paints box's subtree into its layer, whose pixels land through toStage: all of it, or only
   // where the subtree changed while the layer's pixels stand. Returns what was repainted (the
   // layer's device pixels; null when all of it).
-  cairo_region_t* repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage);
+  cairo_region_t* repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
+                               const cairo_matrix_t& exactToStage);
+  // Where a layer whose origin lies at origin (this context's space) lays its pixels, in this
+  // context's device space: on whole pixels of the stage when nothing but translations lie
+  // between, so the layer is copied instead of resampled (and lands within half a pixel of
+  // where it lies). The exact landing, for what lies inside, goes to exact.
+  cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr) const;
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;
   double _dpr;
   // The stage's damage (device pixels), when painting straight into the stage's surface.
   const cairo_region_t* _region = nullptr;
-  // From this context's surface to the stage's device pixels (layers paint elsewhere).
+  // From this context's surface to the stage's device pixels (layers paint elsewhere), and the
+  // same before layers were laid on whole pixels.
   cairo_matrix_t _toStage{1, 0, 0, 1, 0, 0};
+  cairo_matrix_t _exactToStage{1, 0, 0, 1, 0, 0};
   // The moves of the recorded bounds above the box being painted (RenderBox::_boundsShift).
   Offset _shiftAbove;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +169,46 @@ TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) 
       fresh.frame(0);
       EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
     }
+  }
+}
+
+// A layer that lies between device pixels is laid on the nearest whole ones, copied instead of
+// resampled: its hard edges stay hard. A layer inside another lands where the two together put
+// it, rounded once.
+TEST(LayerKeep, ALayerBetweenDevicePixelsIsLaidOnTheNearestWholeOnes) {
+  struct Landing {
+    const char* name;
+    double dpr, at, inner;  // the layer's left edge (logical), and an inner layer's within it
+    int firstColumn;        // the device column where the red begins
+  };
+  const Landing cases[] = {
+      {"a little past a pixel", 1, 10.4, -1, 10},
+      {"more than half past", 1, 10.6, -1, 11},
+      {"at a ratio of 1.5", 1.5, 3.3, -1, 5},
+      {"nested, rounded once", 1, 10.4, 0.4, 11},
+  };
+  for (const Landing& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref red = Box({.width = 20, .height = 10, .decoration = {.color = Color(0xFFFF0000)}});
+    Ref layer = c.inner < 0 ? RepaintBoundary(red)
+                            : RepaintBoundary(Stack({}, {Positioned({.left = c.inner, .top = 0}, RepaintBoundary(red))}));
+    Stage stage;
+    stage.setBackground(Color::white);
+    stage.setWindow({60, 20}, c.dpr);
+    stage.setRoot(Stack({}, {Positioned({.left = c.at, .top = 2, .width = c.inner < 0 ? 20 : 21, .height = 10}, layer)}));
+    stage.frame(0);
+    cairo_surface_t* s = stage.surface();
+    cairo_surface_flush(s);
+    const int y = int(5 * c.dpr);
+    auto pixel = [&](int x) {
+      return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                    y * cairo_image_surface_get_stride(s))[x];
+    };
+    const int last = c.firstColumn + int(std::lround(20 * c.dpr)) - 1;
+    EXPECT_EQ(pixel(c.firstColumn - 1), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(c.firstColumn), 0xFFFF0000u);
+    EXPECT_EQ(pixel(last), 0xFFFF0000u);
+    EXPECT_EQ(pixel(last + 1), 0xFFFFFFFFu);
   }
 }
 

@@ -99,19 +99,25 @@ bool Stage::paintOneAhead() {
 
 bool Stage::paintLayerAhead(RenderBox& layer) {
   const double dpr = _media.devicePixelRatio;
-  const cairo_matrix_t at = toStageDevice(layer, dpr);
+  cairo_matrix_t at = toStageDevice(layer, dpr);
   const Rect bounds = layer.subtreeBounds();
-  // As PaintContext::paintLayer places a layer's pixels.
-  cairo_matrix_t landing = at;
-  cairo_matrix_translate(&landing, bounds.x, bounds.y);
-  cairo_matrix_scale(&landing, 1 / dpr, 1 / dpr);
+  // As PaintContext::paintLayer places a layer's pixels: on whole pixels where only translations
+  // lie between.
+  cairo_matrix_t exact = at;
+  cairo_matrix_translate(&exact, bounds.x, bounds.y);
+  cairo_matrix_scale(&exact, 1 / dpr, 1 / dpr);
+  cairo_matrix_t landing = exact;
+  if (std::abs(exact.xx - 1) <= 1e-9 && std::abs(exact.yy - 1) <= 1e-9 && exact.xy == 0 && exact.yx == 0) {
+    landing = {1, 0, 0, 1, std::round(exact.x0), std::round(exact.y0)};
+    at.x0 += landing.x0 - exact.x0, at.y0 += landing.y0 - exact.y0;
+  }
   // What the last frame did stays what lastFrame() tells.
   const FrameStats frame = _stats;
   PaintContext pc(nullptr, dpr);
   pc._shiftAbove = layer.ancestorsShift();
   bool painted = true;
   try {
-    if (cairo_region_t* within = pc.repaintLayer(layer, bounds, landing)) cairo_region_destroy(within);
+    if (cairo_region_t* within = pc.repaintLayer(layer, bounds, landing, exact)) cairo_region_destroy(within);
   } catch (const detail::PaintAborted&) {
     painted = false;  // the box that failed paints its error box when its frame paints the layer
   }

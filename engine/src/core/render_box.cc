@@ -393,28 +393,49 @@ void PaintContext::paintOwn(RenderBox& box, Offset offset) {
   }
 }
 
+namespace {
+
+bool isTranslation(const cairo_matrix_t& m) {
+  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
+  return near(m.xx, 1) && near(m.yy, 1) && near(m.xy, 0) && near(m.yx, 0);
+}
+
+}  // namespace
+
+cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact) const {
+  cairo_save(_cr);
+  cairo_translate(_cr, origin.x, origin.y);
+  cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  cairo_restore(_cr);
+  cairo_matrix_t onStage;
+  cairo_matrix_multiply(&onStage, &m, &_exactToStage);
+  if (exact) *exact = onStage;
+  if (isTranslation(m) && isTranslation(_toStage) && isTranslation(onStage)) {
+    m = {1, 0, 0, 1, std::round(onStage.x0) - _toStage.x0, std::round(onStage.y0) - _toStage.y0};
+  }
+  return m;
+}
+
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   const bool repaint = box._subtreeNeedsPaint || !box._layer;
   cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
     const Rect bounds = box.subtreeBounds();
     // Inside the layer, map layer device pixels back to the stage's through where the layer lands.
-    cairo_save(_cr);
-    cairo_translate(_cr, offset.x + bounds.x, offset.y + bounds.y);
-    cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
-    cairo_matrix_t landing;
-    cairo_get_matrix(_cr, &landing);
-    cairo_restore(_cr);
+    cairo_matrix_t exact;
+    const cairo_matrix_t landing = layerLanding({offset.x + bounds.x, offset.y + bounds.y}, &exact);
     cairo_matrix_t toStage;
     cairo_matrix_multiply(&toStage, &landing, &_toStage);
-    within = repaintLayer(box, bounds, toStage);
+    within = repaintLayer(box, bounds, toStage, exact);
   } else if (box._stage) {
     box._stage->stats().layersKept++;
   }
   const bool changed = repaint && (!within || !cairo_region_is_empty(within));
+  const cairo_matrix_t laid = layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y});
   cairo_save(_cr);
-  cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
-  cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+  cairo_set_matrix(_cr, &laid);
   const double alpha = box.layerOpacity();
   // A page fading in over nothing but the background is laid down with it in one pass.
   const bool fused = _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this] {
@@ -440,6 +461,16 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_matrix_t m;
   cairo_get_matrix(_cr, &m);
   cairo_restore(_cr);
+  {
+    // Moved as the layer's pixels were, onto whole pixels.
+    cairo_save(_cr);
+    cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
+    cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
+    cairo_matrix_t asLaidOut;
+    cairo_get_matrix(_cr, &asLaidOut);
+    cairo_restore(_cr);
+    m.x0 += laid.x0 - asLaidOut.x0, m.y0 += laid.y0 - asLaidOut.y0;
+  }
   cairo_matrix_t toStage;
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);
@@ -472,7 +503,8 @@ void clipTo(cairo_t* cr, const cairo_region_t* region) {
 
 }  // namespace
 
-cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage) {
+cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
+                                           const cairo_matrix_t& exactToStage) {
   const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
   const int h = std::max(1, int(std::ceil(bounds.height * _dpr)));
   Stage* stage = box._stage;
@@ -516,6 +548,7 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   cairo_translate(lcr, -bounds.x, -bounds.y);
   PaintContext inner(lcr, _dpr);
   inner._toStage = toStage;
+  inner._exactToStage = exactToStage;
   inner._shiftAbove = _shiftAbove;
   try {
     inner.paintOwnBelowShift(box, {});
