@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <exception>
 
 #include "base/async/task.h"
+#include "base/async/worker.h"
 #include "ui/tester.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +23,9 @@ int main(int argc, char** argv) {
   });
   // So is a view that fails under a ui::Tester, unless the test expects it (ui::ExpectViewErrors).
   ui::Tester::setFailureReporter([](const std::string& failure) { ADD_FAILURE() << failure; });
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  // A test may end while a worker it started still runs (a text warm-up): the exit's handlers
+  // must not free what it uses.
+  base::waitForWorkers(std::chrono::seconds(10));
+  return failed;
 }

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace base {
 
 void postToLoop(std::function<void()> fn) {
@@ -24,8 +27,30 @@ void postToLoop(std::function<void()> fn) {
 namespace {
 // Static initialisers run on the main thread, which is the one that runs the loop.
 const std::thread::id g_loopThread = std::this_thread::get_id();
+
+std::mutex g_workersLock;
+std::condition_variable g_workersChanged;
+int g_workers = 0;
 }  // namespace
 
 bool onLoopThread() { return std::this_thread::get_id() == g_loopThread; }
+
+bool waitForWorkers(std::chrono::milliseconds max) {
+  std::unique_lock lock(g_workersLock);
+  return g_workersChanged.wait_for(lock, max, [] { return g_workers == 0; });
+}
+
+void detail::workerStarted() {
+  std::lock_guard lock(g_workersLock);
+  ++g_workers;
+}
+
+void detail::workerEnded() {
+  {
+    std::lock_guard lock(g_workersLock);
+    --g_workers;
+  }
+  g_workersChanged.notify_all();
+}
 
 }  // namespace base

@@ -8,6 +8,7 @@
 // GCC 12 destroys a lambda (or any braced temporary) written inside a co_await
 // expression twice; make the task first when the lambda captures by value.
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -23,8 +24,14 @@ namespace base {
 void postToLoop(std::function<void()> fn);
 // True on the thread that runs the default GLib main context.
 bool onLoopThread();
+// Waits up to max for the workers still running (before a process ends: a worker left running
+// would use what the libraries' exit handlers free); true when none is left.
+bool waitForWorkers(std::chrono::milliseconds max);
 
 namespace detail {
+void workerStarted();
+void workerEnded();
+
 template <typename R>
 struct WorkerAwaiter {
   std::function<R()> fn;
@@ -33,6 +40,7 @@ struct WorkerAwaiter {
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
+    workerStarted();
     std::thread([this, h] {
       try {
         if constexpr (std::is_void_v<R>) {
@@ -45,6 +53,7 @@ struct WorkerAwaiter {
         error = std::current_exception();
       }
       postToLoop([h] { h.resume(); });
+      workerEnded();
     }).detach();
   }
   R await_resume() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -63,6 +65,20 @@ TEST(Worker, PostFromAnotherThreadWaitsForTheLoop) {
   drainLoop();
   EXPECT_TRUE(ran);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(Worker, AProcessEndingWaitsForTheWorkersStillRunning) {
+  std::atomic<bool> release = false;
+  auto t = launch([&]() -> Task<int> {
+    co_return co_await onWorker([&] {
+      while (!release) std::this_thread::yield();
+      return 1;
+    });
+  });
+  EXPECT_FALSE(waitForWorkers(std::chrono::milliseconds(20)));
+  release = true;
+  EXPECT_TRUE(waitForWorkers(std::chrono::seconds(10)));
+  EXPECT_EQ(runUntil(t), 1);
 }
 
 TEST(RunUntil, TimesOut) {
