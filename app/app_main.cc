@@ -1,5 +1,7 @@
 #include "app_main.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -151,6 +153,8 @@ base::Task<void> appMain(ui::LogicContext& context) {
   steps().clear();
   const std::vector<std::string> args = context.arguments();
   wireApp();
+  step("limitAllocatorArenas");
+  limitAllocatorArenas();
   step("ExternalLaunch.note");
   ExternalLaunch::note(args);
   step("DeepLinks.noteLaunchArguments");
@@ -225,6 +229,8 @@ namespace {
 double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRatio() : 1; }
 
 }  // namespace
+
+void limitAllocatorArenas() { mallopt(M_ARENA_MAX, 2); }
 
 base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
   HomeWarmUp::instance().begin();

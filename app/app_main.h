@@ -18,6 +18,10 @@ namespace bl {
 // The entry: completes when the root view has been handed to the window.
 base::Task<void> appMain(ui::LogicContext& context);
 
+// Pictures are decoded and answers read on short-lived worker threads, each of which would keep a
+// malloc arena of its own holding what it freed: the process keeps two (appMain's first step).
+void limitAllocatorArenas();
+
 // The first screen's first-use costs, paid before its first frame with content so that frame
 // does not: its faces matched and its text shaped, on a worker beside the first stores (appMain
 // starts it first), then, once the stores are in and the root view is set, its icons parsed and

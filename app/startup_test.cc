@@ -173,7 +173,8 @@ TEST_F(Startup, AnAnsweringServiceIsNotWaitedForAndTheViewerArrivesBehindTheFirs
 // The entry's steps, as the start-up sequence orders them.
 // (Signed in at that point, PremiumStatus.refresh and CircleUnread.refresh follow StructureChoice.restore.)
 std::vector<std::string> signedOutSteps() {
-  std::vector<std::string> steps{"ExternalLaunch.note",
+  std::vector<std::string> steps{"limitAllocatorArenas",
+                                 "ExternalLaunch.note",
                                  "DeepLinks.noteLaunchArguments",
                                  "ErrorBox.init",
                                  "TelemetryFlags.load",

@@ -204,7 +204,8 @@ void BM_HomeFeed(benchmark::State& state) {
   ui::setAssetRoot(assets.string());
   serve(svc);
 
-  // The picture cache's memory limit the program sets.
+  // The allocator's arenas and the picture cache's memory limit, as the program sets them.
+  bl::limitAllocatorArenas();
   const std::size_t savedCacheBytes = ui::ImageCache::instance().maxBytes();
   ui::ImageCache::instance().setMaxBytes(bl::AppImageCache::kMemoryBytes);
 
