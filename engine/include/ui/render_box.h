@@ -298,6 +298,9 @@ class PaintContext {
   // between, so the layer is copied instead of resampled (and lands within half a pixel of
   // where it lies). The exact landing, for what lies inside, goes to exact.
   cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr) const;
+  // A landing on the stage that is a plain translation, moved to the nearest whole pixels; false
+  // (left as it is) otherwise.
+  static bool roundToWholePixels(cairo_matrix_t& landing);
   void record(RenderBox& box, Offset offset);
   cairo_t* _cr;
   double _dpr;

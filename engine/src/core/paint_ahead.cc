@@ -107,10 +107,7 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
   cairo_matrix_translate(&exact, bounds.x, bounds.y);
   cairo_matrix_scale(&exact, 1 / dpr, 1 / dpr);
   cairo_matrix_t landing = exact;
-  if (std::abs(exact.xx - 1) <= 1e-9 && std::abs(exact.yy - 1) <= 1e-9 && exact.xy == 0 && exact.yx == 0) {
-    landing = {1, 0, 0, 1, std::round(exact.x0), std::round(exact.y0)};
-    at.x0 += landing.x0 - exact.x0, at.y0 += landing.y0 - exact.y0;
-  }
+  if (PaintContext::roundToWholePixels(landing)) at.x0 += landing.x0 - exact.x0, at.y0 += landing.y0 - exact.y0;
   // What the last frame did stays what lastFrame() tells.
   const FrameStats frame = _stats;
   PaintContext pc(nullptr, dpr);

@@ -412,10 +412,16 @@ cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact) 
   cairo_matrix_t onStage;
   cairo_matrix_multiply(&onStage, &m, &_exactToStage);
   if (exact) *exact = onStage;
-  if (isTranslation(m) && isTranslation(_toStage) && isTranslation(onStage)) {
-    m = {1, 0, 0, 1, std::round(onStage.x0) - _toStage.x0, std::round(onStage.y0) - _toStage.y0};
+  if (isTranslation(m) && isTranslation(_toStage) && roundToWholePixels(onStage)) {
+    m = {1, 0, 0, 1, onStage.x0 - _toStage.x0, onStage.y0 - _toStage.y0};
   }
   return m;
+}
+
+bool PaintContext::roundToWholePixels(cairo_matrix_t& landing) {
+  if (!isTranslation(landing)) return false;
+  landing = {1, 0, 0, 1, std::round(landing.x0), std::round(landing.y0)};
+  return true;
 }
 
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
