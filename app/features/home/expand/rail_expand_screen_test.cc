@@ -129,6 +129,7 @@ TEST_F(RailExpandTest, WatchTypeListingPagesAndSendsTheFiltersAfterTheFlight) {
 
   screen().loadMore();
   ASSERT_TRUE(answered(2));
+  ASSERT_TRUE(base::runUntil([&] { return !screen().loadingMore(); }));  // in its own time
   pass();
   EXPECT_EQ(listings()[1].param("offset"), "48");
   EXPECT_FALSE(listings()[1].param("content_type"));
