@@ -296,8 +296,9 @@ class PaintContext {
   // Where a layer whose origin lies at origin (this context's space) lays its pixels, in this
   // context's device space: on whole pixels of the stage when nothing but translations lie
   // between, so the layer is copied instead of resampled (and lands within half a pixel of
-  // where it lies). The exact landing, for what lies inside, goes to exact.
-  cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr) const;
+  // where it lies). The exact landing, for what lies inside, goes to exact, and how far the
+  // rounding moved it (device pixels) to moved.
+  cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr, Offset* moved = nullptr) const;
   // A landing on the stage that is a plain translation, moved to the nearest whole pixels; false
   // (left as it is) otherwise.
   static bool roundToWholePixels(cairo_matrix_t& landing);

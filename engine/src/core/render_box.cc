@@ -402,7 +402,7 @@ bool isTranslation(const cairo_matrix_t& m) {
 
 }  // namespace
 
-cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact) const {
+cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact, Offset* moved) const {
   cairo_save(_cr);
   cairo_translate(_cr, origin.x, origin.y);
   cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
@@ -412,9 +412,11 @@ cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact) 
   cairo_matrix_t onStage;
   cairo_matrix_multiply(&onStage, &m, &_exactToStage);
   if (exact) *exact = onStage;
+  const cairo_matrix_t unrounded = m;
   if (isTranslation(m) && isTranslation(_toStage) && roundToWholePixels(onStage)) {
     m = {1, 0, 0, 1, onStage.x0 - _toStage.x0, onStage.y0 - _toStage.y0};
   }
+  if (moved) *moved = {m.x0 - unrounded.x0, m.y0 - unrounded.y0};
   return m;
 }
 
@@ -439,7 +441,8 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     box._stage->stats().layersKept++;
   }
   const bool changed = repaint && (!within || !cairo_region_is_empty(within));
-  const cairo_matrix_t laid = layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y});
+  Offset moved;
+  const cairo_matrix_t laid = layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}, nullptr, &moved);
   cairo_save(_cr);
   cairo_set_matrix(_cr, &laid);
   const double alpha = box.layerOpacity();
@@ -467,16 +470,7 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_matrix_t m;
   cairo_get_matrix(_cr, &m);
   cairo_restore(_cr);
-  {
-    // Moved as the layer's pixels were, onto whole pixels.
-    cairo_save(_cr);
-    cairo_translate(_cr, offset.x + box._layerRect.x, offset.y + box._layerRect.y);
-    cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
-    cairo_matrix_t asLaidOut;
-    cairo_get_matrix(_cr, &asLaidOut);
-    cairo_restore(_cr);
-    m.x0 += laid.x0 - asLaidOut.x0, m.y0 += laid.y0 - asLaidOut.y0;
-  }
+  m.x0 += moved.x, m.y0 += moved.y;  // as the layer's pixels were, onto whole pixels
   cairo_matrix_t toStage;
   cairo_matrix_multiply(&toStage, &m, &_toStage);
   box._lastDeviceBounds = transformRect(toStage, box._localSubtreeBounds);

@@ -394,8 +394,8 @@ bool LazyElement::buildOneAhead() {
   _indices.insert(_indices.begin() + long(k), i);
   relink();
   _stage->flushRelinks();
-  const RenderBox* b = boxAt(k);
-  const std::optional<double> next = b ? box->placeBuiltAhead(*boxAt(k), i, _aheadPos) : std::nullopt;
+  RenderBox* b = boxAt(k);
+  const std::optional<double> next = b ? box->placeBuiltAhead(*b, i, _aheadPos) : std::nullopt;
   _ahead = next ? i + 1 : -1;
   _aheadPos = next.value_or(0);
   _aheadQueued = _ahead >= 0;
