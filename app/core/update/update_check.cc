@@ -353,6 +353,7 @@ const std::optional<std::string>& UpdateCheck::linuxPackage() {
       std::map<std::string, std::string> env;
       if (const char* a = std::getenv("APPIMAGE")) env["APPIMAGE"] = a;
       s().kind = linuxPackageOf(env, fs::canonical("/proc/self/exe"));
+      log(s().kind ? "installed as " + *s().kind : std::string("not installed by a package manager"));
     } catch (const std::exception& e) {
       log(std::string("could not tell how this build was installed: ") + e.what());
     }
