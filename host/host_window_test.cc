@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -147,6 +149,21 @@ TEST_F(HostWindow, ClosingWritesTheFileInAPrivateFolder) {
   EXPECT_NE(text.find("height=650"), std::string::npos) << text;
   EXPECT_NE(text.find("maximized=false"), std::string::npos) << text;
 }
+
+// The session's end sends SIGTERM or SIGHUP: the window closes as its close button does, so
+// what runs at close runs then too (the geometry written here; the logic's close tasks).
+class HostExitRequest : public HostWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostExitRequest, ClosesTheWindowAsItsCloseButtonDoes) {
+  GtkWindow* w = start();
+  gtk_window_resize(w, 1100, 650);
+  ASSERT_TRUE(sizeIs(w, 1100, 650));
+  raise(GetParam());
+  EXPECT_TRUE(base::runUntil([&] { return gtk_application_get_windows(GTK_APPLICATION(app)) == nullptr; }, 3000));
+  EXPECT_NE(readFile(ini).find("width=1100"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostExitRequest, ::testing::Values(SIGTERM, SIGHUP));
 
 TEST_F(HostWindow, ClosingWhileFullscreenLeavesTheFileAsItWas) {
   const std::string before = "[window]\nwidth=1000\nheight=700\nx=50\ny=60\nmaximized=false\n";

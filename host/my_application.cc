@@ -1,7 +1,9 @@
 #include "host/my_application.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "host/gtk_start_environment.h"
@@ -14,6 +16,7 @@
 struct _MyApplication {
   GtkApplication parent_instance;
   char** args;
+  guint exitSources[2];
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
@@ -168,16 +171,31 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   return TRUE;
 }
 
+// An exit request (SIGTERM or SIGHUP, as the session's end sends them) closes the windows as
+// their close buttons do, so what runs at close (the logic's will-close listeners and close
+// tasks, the silent update among them) runs then too; the close itself is bounded.
+static gboolean my_application_exit_requested(gpointer data) {
+  auto* app = GTK_APPLICATION(data);
+  GList* windows = gtk_application_get_windows(app);
+  if (!windows) g_application_quit(G_APPLICATION(app));
+  for (GList* w = windows; w; w = w->next) gtk_window_close(GTK_WINDOW(w->data));
+  return G_SOURCE_CONTINUE;
+}
+
 // Registration has made the session bus connection and GTK has started, both on this thread:
 // the keyring's worker can no longer race them to set up the same GIO types.
 static void my_application_startup(GApplication* application) {
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
   bl_keyring_plugin_warm_up();
+  MyApplication* self = MY_APPLICATION(application);
+  self->exitSources[0] = g_unix_signal_add(SIGTERM, my_application_exit_requested, application);
+  self->exitSources[1] = g_unix_signal_add(SIGHUP, my_application_exit_requested, application);
 }
 
 static void my_application_dispose(GObject* object) {
   MyApplication* self = MY_APPLICATION(object);
   g_clear_pointer(&self->args, g_strfreev);
+  for (guint& source : self->exitSources) g_clear_handle_id(&source, g_source_remove);
   G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
 }
 

@@ -68,14 +68,10 @@ base::Task<void> SilentUpdate::apply() {
   base::Event done = *s().applied;
   s().patience = std::make_shared<base::Timer>(base::Timer::once(kSpawnPatienceMs, [done]() mutable { done.set(); }));
   base::spawn(base::launch([release, done]() mutable -> base::Task<void> {
+    // A skipped version is installed all the same: skipping only hides the offer.
     try {
-      // The viewer may have skipped this version after it was staged.
-      auto asking = UpdateCheck::isSkipped(release.latestVersionCode);
-      const bool skipped = co_await asking;
-      if (!skipped) {
-        auto installing = UpdateDownload::install(false);
-        co_await installing;
-      }
+      auto installing = UpdateDownload::install(false, release);
+      co_await installing;
     } catch (const std::exception& e) {
       log(std::string("silent install refused: ") + e.what());
     }

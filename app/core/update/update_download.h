@@ -67,8 +67,9 @@ class UpdateDownload {
   // Installs the staged artefact the way this build was installed: a package
   // through pkexec and the system's package tool, an AppImage by a swap after
   // the program has exited (the new file renamed over the old one within its
-  // folder). The staged file must still match the offered release's digest.
-  static base::Task<UpdateInstall> install(bool relaunch = true);
+  // folder). The staged file must still match the digest of the offered release, or of the
+  // release given (the silent install's, which stays staged when the viewer skips its offer).
+  static base::Task<UpdateInstall> install(bool relaunch = true, std::optional<UpdateInfo> release = std::nullopt);
   // What tells the viewer why the last install failed, when they can act on it.
   static const std::optional<std::string>& installFailure();
   // An installer was started in this process.

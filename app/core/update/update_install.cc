@@ -170,9 +170,10 @@ void removeQuietly(const fs::path& p) {
   fs::remove(p, ec);
 }
 
-// The offered release still names this file and the file still matches its digest.
-base::Task<bool> stillMatches(fs::path file) {
-  const auto& offered = UpdateCheck::available().get();
+// The release (the offered one unless the caller names the staged one) still names this file
+// and the file still matches its digest.
+base::Task<bool> stillMatches(fs::path file, std::optional<UpdateInfo> release) {
+  const std::optional<UpdateInfo> offered = release ? std::move(release) : UpdateCheck::available().get();
   bool ok = false;
   try {
     if (offered && !offered->sha256.empty() && UpdateDownload::holdsApkFor(*offered)) {
@@ -236,7 +237,7 @@ std::map<std::string, std::string> environment() {
   return env;
 }
 
-base::Task<void> installAppImage(fs::path staged, bool relaunch) {
+base::Task<void> installAppImage(fs::path staged, bool relaunch, std::optional<UpdateInfo> release) {
   std::error_code ec;
   fs::permissions(staged, fs::perms::owner_exec, fs::perm_options::add, ec);
   auto target = UpdateDownload::appImageTargetOf(environment(), executablePath().value_or(fs::path()));
@@ -273,7 +274,7 @@ base::Task<void> installAppImage(fs::path staged, bool relaunch) {
     fs::remove_all(dir, ec);
     throw std::runtime_error("could not copy the staged AppImage: " + ec.message());
   }
-  auto checking = stillMatches(copy);
+  auto checking = stillMatches(copy, std::move(release));
   if (!(co_await checking)) {
     fs::remove_all(dir, ec);
     refuseMismatch(staged);
@@ -334,7 +335,7 @@ bool UpdateDownload::appImageCannotSwapAt(const fs::path& target) {
   return ::unlink(probe.c_str()) != 0;
 }
 
-base::Task<UpdateInstall> UpdateDownload::install(bool relaunch) {
+base::Task<UpdateInstall> UpdateDownload::install(bool relaunch, std::optional<UpdateInfo> release) {
   i().failure.reset();
   const auto path = state().get().filePath;
   if (!path) co_return UpdateInstall::failed;
@@ -349,7 +350,7 @@ base::Task<UpdateInstall> UpdateDownload::install(bool relaunch) {
   std::optional<std::string> refused;
   try {
     if (const auto& kind = UpdateCheck::linuxPackage()) {
-      auto checking = stillMatches(staged);
+      auto checking = stillMatches(staged, release);
       if (!(co_await checking)) {
         refuseMismatch(staged);
         throw std::runtime_error("staged package no longer matches its release");
@@ -357,7 +358,7 @@ base::Task<UpdateInstall> UpdateDownload::install(bool relaunch) {
       auto installing = installPackage(*kind, staged, relaunch);
       co_await installing;
     } else {
-      auto installing = installAppImage(staged, relaunch);
+      auto installing = installAppImage(staged, relaunch, std::move(release));
       co_await installing;
     }
   } catch (const std::exception& e) {

@@ -278,16 +278,19 @@ TEST_F(UpdateInstallTest, AnOfferIsDownloadedInTheBackgroundAndInstalledOnceWhen
   EXPECT_EQ(ended, std::vector<int>{0});
 }
 
-TEST_F(UpdateInstallTest, NoSilentInstallOfASkippedVersionOrOfASystemPackage) {
+TEST_F(UpdateInstallTest, ASkippedVersionIsStillInstalledAtCloseButASystemPackageNeverSilently) {
   svc.on("GET", "/dl/B").body(body, "application/octet-stream");
-  installedAppImage();
+  const fs::path target = installedAppImage();
   UpdateCheck::setLinuxPackageForTest(std::nullopt);
   base::runUntil(UpdateCheck::offer(release()));
   ASSERT_TRUE(base::runUntil([] { return SilentUpdate::armed(); }, 10'000));
-  // Skipped after it was staged.
+  // Skipping hides the offer; the staged build still replaces this one when the viewer quits.
   base::runUntil(UpdateCheck::skip(2700));
+  EXPECT_FALSE(UpdateCheck::available().get());
   base::runUntil(MacWindow::runCloseSequence());
-  EXPECT_FALSE(UpdateDownload::installLaunched());
+  EXPECT_TRUE(UpdateDownload::installLaunched());
+  ASSERT_TRUE(base::runUntil([&] { return readFile(target) == body; }, 10'000));
+  clock->advance(1200);
 
   // A Debian installation never downloads in the background.
   SilentUpdate::resetForTest();
