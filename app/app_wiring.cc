@@ -65,6 +65,7 @@
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
 #include "features/shell/title_bar.h"
+#include "features/watch_party/data/party_episode.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
 
@@ -222,6 +223,7 @@ void wireTitlePage() {
   });
   // The title page's sections: the list sheet.
   fills() += DetailLinks::showListMembershipSheet.fill(showListMembershipSheet);
+  fills() += DetailLinks::partyEpisode.fill(partyEpisode);
 }
 
 void wirePlayback() { fills() += HlsLinks::onNote.fill(NativeVideo::noteLink); }

@@ -71,7 +71,6 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         // The title page's entries into later features:
         "DetailLinks.castTitleLine",
         "DetailLinks.openUserProfile",
-        "DetailLinks.partyEpisode",
         "DetailLinks.watchTogether",
         // The collection's franchise page:
         "FranchiseLinks.openFranchise",
