@@ -7,6 +7,7 @@
 #include "core/api/api_json.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/pattern.h"
+#include "features/download/data/episode_label.h"
 #include "features/download/download_location.h"
 #include "features/download/download_manager.h"
 #include "features/download/whole_file.h"
@@ -102,6 +103,83 @@ SubtitleListing SubtitleListing::fromJson(const base::Json& reply) {
   }
   out.movie = tracksOf(base::member(reply, "movie"));
   return out;
+}
+
+std::map<std::string, std::vector<CatalogueSubTrack>> SubtitleListing::byEpisodeLabel() const {
+  std::map<std::string, std::vector<CatalogueSubTrack>> out;
+  for (const auto& e : episodes) out[episodeLabelFor(e.season, e.episode)] = e.tracks;
+  return out;
+}
+
+namespace {
+
+// A present member that is not text (or not a number) spoils the whole list.
+bool spoils(const base::Json& row, const char* name, bool number) {
+  const base::Json* m = base::member(row, name);
+  return m && (number ? !m->is_number() : !m->is_string());
+}
+
+std::optional<CatalogSubtitle> catalogRowOf(const base::Json& row) {
+  const base::Json* key = base::member(row, "key");
+  const base::Json* source = base::member(row, "source");
+  const base::Json* language = base::member(row, "language");
+  if (!key || !key->is_string() || key->get<std::string>().empty() || !source || !source->is_string() || !language ||
+      !language->is_string())
+    return std::nullopt;
+  CatalogSubtitle out{
+      .key = key->get<std::string>(), .source = source->get<std::string>(), .language = language->get<std::string>()};
+  if (out.source != "release" && out.source != "opensubtitles") return std::nullopt;
+  const base::Json* label = base::member(row, "label");
+  out.label = label ? label->get<std::string>() : out.language;
+  if (const base::Json* r = base::member(row, "release"); r && r->is_string()) {
+    std::string release = trimText(r->get<std::string>());
+    if (!release.empty()) out.release = std::move(release);
+  }
+  for (auto [name, flag] : {std::pair{"hearingImpaired", &out.hearingImpaired},
+                            std::pair{"machineTranslated", &out.machineTranslated}, std::pair{"forced", &out.forced}}) {
+    const base::Json* m = base::member(row, name);
+    *flag = m && m->is_boolean() && m->get<bool>();
+  }
+  if (const base::Json* r = base::member(row, "resolution")) out.resolution = r->get<std::string>();
+  return out;
+}
+
+}  // namespace
+
+std::vector<CatalogSubtitle> CatalogSubtitle::rowsOf(const base::Json& reply) {
+  std::vector<CatalogSubtitle> out;
+  const base::Json* rows = reply.is_object() ? base::member(reply, "rows") : nullptr;
+  if (!rows || !rows->is_array()) return out;
+  for (const auto& row : *rows) {
+    if (!row.is_object()) continue;
+    if (spoils(row, "label", false) || spoils(row, "resolution", false) || spoils(row, "downloads", true)) return {};
+    if (auto r = catalogRowOf(row)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
+namespace {
+
+base::Task<std::vector<CatalogSubtitle>> catalogRows(std::string path) {
+  try {
+    auto asking = api().getJson(path);
+    Decoded reply = co_await asking;
+    if (reply) co_return CatalogSubtitle::rowsOf(*reply);
+  } catch (...) {
+    // A failed half gives no rows.
+  }
+  co_return std::vector<CatalogSubtitle>{};
+}
+
+}  // namespace
+
+base::Task<std::vector<CatalogSubtitle>> SubtitleDownloadApi::more(std::int64_t contentId) {
+  auto releases = catalogRows(subtitlesPath(contentId) + "/releases");
+  auto openSubtitles = catalogRows(subtitlesPath(contentId) + "/opensubtitles");
+  std::vector<CatalogSubtitle> rows = co_await releases;
+  std::vector<CatalogSubtitle> others = co_await openSubtitles;
+  rows.insert(rows.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+  co_return rows;
 }
 
 base::Task<std::optional<SubtitleListing>> SubtitleDownloadApi::list(std::int64_t contentId) {

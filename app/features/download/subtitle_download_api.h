@@ -8,6 +8,7 @@
 //                                                         .season = 1, .languages = {"eng"}});
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,25 @@ struct SubtitleListing {
   std::vector<CatalogueSubTrack> movie;
   std::vector<SubtitleEpisode> episodes;
   static SubtitleListing fromJson(const base::Json& reply);
+  // Each episode's tracks under its label ("S01E02"); of two episodes with one label, the later.
+  std::map<std::string, std::vector<CatalogueSubTrack>> byEpisodeLabel() const;
+};
+
+// One of a film's further subtitles, from one of the service's releases or from OpenSubtitles.
+struct CatalogSubtitle {
+  std::string key;
+  std::string source;  // "release" or "opensubtitles"
+  std::string language;
+  std::string label;
+  std::optional<std::string> release;  // the release's file name
+  bool hearingImpaired = false;
+  bool machineTranslated = false;
+  bool forced = false;
+  std::optional<std::string> resolution;
+
+  bool fromRelease() const { return source == "release"; }
+  // The rows of a reply's "rows"; a row that breaks the rules of its kind empties the whole list.
+  static std::vector<CatalogSubtitle> rowsOf(const base::Json& reply);
 };
 
 struct SubtitleFetch {
@@ -74,6 +94,8 @@ class SubtitleDownloadApi {
  public:
   // None on any failure.
   static base::Task<std::optional<SubtitleListing>> list(std::int64_t contentId);
+  // The releases' rows, then OpenSubtitles' (both asked at once); a failed half gives no rows.
+  static base::Task<std::vector<CatalogSubtitle>> more(std::int64_t contentId);
   static base::Task<SubtitleFetch> fetchVtt(std::int64_t contentId, std::string path,
                                             std::optional<std::string> language);
   // The archive itself comes from our own host only, without the session's cookies.

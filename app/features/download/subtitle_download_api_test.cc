@@ -147,6 +147,53 @@ TEST_F(SubtitleService, OneSubtitleComesAsWebVttOrAsAFailureKind) {
   }
 }
 
+TEST_F(SubtitleService, FurtherSubtitlesAreTheReleasesRowsThenOpenSubtitlesAndAFailedHalfGivesNone) {
+  svc.on("GET", "/svc/api/subtitles/42/releases").json(base::parseJsonOrThrow(R"({"rows": [
+        {"key": "r1", "source": "release", "language": "eng", "release": "   ", "downloads": 3},
+        {"key": "r2", "source": "telegram", "language": "eng"},
+        {"key": "", "source": "release", "language": "eng"},
+        "x",
+        {"key": "r3", "source": "release", "language": "fre", "label": "French", "forced": 1, "release": " A.mkv "}]})"));
+  svc.on("GET", "/svc/api/subtitles/42/opensubtitles")
+      .json(base::parseJsonOrThrow(R"({"rows": [{"key": "o1", "source": "opensubtitles", "language": "spa",
+                                                 "hearingImpaired": true, "resolution": "720p"}]})"));
+  auto rows = base::runUntil(SubtitleDownloadApi::more(42));
+  std::vector<std::string> keys;
+  for (const auto& r : rows) keys.push_back(r.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"r1", "r3", "o1"}));
+  EXPECT_EQ(rows[0].label, "eng");
+  EXPECT_FALSE(rows[0].release);
+  EXPECT_EQ(rows[1].release, "A.mkv");
+  EXPECT_FALSE(rows[1].forced);  // only the JSON true
+  EXPECT_TRUE(rows[2].hearingImpaired);
+  EXPECT_FALSE(rows[2].fromRelease());
+
+  svc.on("GET", "/svc/api/subtitles/43/releases")
+      .json({{"rows", {{{"key", "r"}, {"source", "release"}, {"language", "eng"}}}}});
+  svc.on("GET", "/svc/api/subtitles/43/opensubtitles").status(404);
+  EXPECT_EQ(base::runUntil(SubtitleDownloadApi::more(43)).size(), 1u);
+
+  // One row whose label, resolution or downloads has the wrong type empties its whole list.
+  for (const char* spoiler : {R"("label": 4)", R"("resolution": true)", R"("downloads": "7")"}) {
+    const std::string reply = std::string(R"({"rows": [{"key": "a", "source": "release", "language": "eng"},
+                                                       {"key": "b", "source": "release", "language": "eng", )") +
+                              spoiler + "}]}";
+    EXPECT_TRUE(CatalogSubtitle::rowsOf(base::parseJsonOrThrow(reply)).empty()) << spoiler;
+  }
+}
+
+TEST(SubtitleListingLabels, EachEpisodesTracksStandUnderItsLabelAndTheLaterOfTwoWins) {
+  SubtitleListing listing;
+  listing.episodes = {{.season = 1, .episode = 2, .tracks = {{.key = "a"}}},
+                      {.season = 2, .episode = 1, .tracks = {{.key = "b"}}},
+                      {.season = 1, .episode = 2, .tracks = {{.key = "c"}, {.key = "d"}}}};
+  const auto byLabel = listing.byEpisodeLabel();
+  ASSERT_EQ(byLabel.size(), 2u);
+  EXPECT_EQ(byLabel.at("S01E02").size(), 2u);
+  EXPECT_EQ(byLabel.at("S01E02")[0].key, "c");
+  EXPECT_EQ(byLabel.at("S02E01")[0].key, "b");
+}
+
 TEST(SeasonZipHeight, ReadsTheHeightOfOurOwnReleaseNames) {
   EXPECT_EQ(SubtitleDownloadApi::seasonZipHeightOf("Show.S01E02.1080p.QELVO"), 1080);
   EXPECT_EQ(SubtitleDownloadApi::seasonZipHeightOf("Show.S01E02.720p.QELVO"), 720);

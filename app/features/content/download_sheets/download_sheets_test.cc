@@ -245,6 +245,79 @@ TEST_F(SheetTest, TheSubtitlesSheetListsAFilmsTracksOrAnEpisodesAndOffersARetryW
   EXPECT_TRUE(episodicListing(seriesOnly, false));
 }
 
+TEST_F(SheetTest, AFilmsSubtitlesSheetAddsItsFurtherSubtitlesByLanguageAndSavesOneInItsLanguage) {
+  svc.on("GET", "/svc/api/subtitles/61").json({{"movie", {{{"key", "m/eng"}, {"language", "eng"}}}}});
+  svc.on("GET", "/svc/api/subtitles/61/releases")
+      .json({{"rows",
+              {{{"key", "r1"}, {"source", "release"}, {"language", "fre"}, {"release", " Film.2001.1080p.mkv "}},
+               {{"key", "r2"}, {"source", "release"}, {"language", "eng"}, {"forced", true}}}}});
+  svc.on("GET", "/svc/api/subtitles/61/opensubtitles")
+      .json({{"rows",
+              {{{"key", "o1"},
+                {"source", "opensubtitles"},
+                {"language", "eng"},
+                {"hearingImpaired", true},
+                {"resolution", "720p"}}}}});
+  svc.on("GET", "/svc/api/subtitles/61/file").body("WEBVTT\n\n00:00.000 --> 00:01.000\nBonjour\n");
+  base::spawn(showSubtitlesSheet(*page, {.contentId = 61, .title = "Quiet Harbour"}));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("MORE SUBTITLES")); }));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("sub-save-title-m/eng"))));
+  EXPECT_TRUE(t.exists(ui::find::text("2 languages from OpenSubtitles and our releases · Premium")));
+  EXPECT_TRUE(t.exists(ui::find::text("2 options")));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("more-row-r1"))));  // every group starts closed
+
+  t.tap(ui::find::byKey(ui::Key("more-subs-fre")));
+  t.pump();
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("more-row-r1"))));
+  EXPECT_TRUE(t.exists(ui::find::text("From our release")));
+  EXPECT_TRUE(t.exists(ui::find::text("Film.2001.1080p")));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("more-row-o1"))));
+  t.tap(ui::find::byKey(ui::Key("sub-save-title-r1")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Subtitles saved")); }));
+  const auto fetched = svc.requests("GET", "/svc/api/subtitles/61/file").at(0);
+  EXPECT_EQ(fetched.param("path"), "r1");
+  EXPECT_EQ(fetched.param("lang"), "fre");
+  EXPECT_EQ(test::readAll(root() / "Quiet Harbour.fre.vtt"), "WEBVTT\n\n00:00.000 --> 00:01.000\nBonjour\n");
+
+  t.tap(ui::find::byKey(ui::Key("more-subs-eng")));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("From our release · forced")));
+  EXPECT_TRUE(t.exists(ui::find::text("OpenSubtitles · SDH")));
+  EXPECT_TRUE(t.exists(ui::find::text("720p")));
+  t.tap(ui::find::byKey(ui::Key("more-subs-fre")));
+  t.pump();
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("more-row-r1"))));
+}
+
+TEST(MoreSubtitles, GroupsPutEnglishFirstAndUnknownLastAndRowsReadTheirLines) {
+  auto row = [](std::string key, std::string language) {
+    return CatalogSubtitle{.key = std::move(key), .source = "opensubtitles", .language = std::move(language)};
+  };
+  const auto groups =
+      groupMoreSubtitles({row("a", "und"), row("b", "spa"), row("c", "eng"), row("d", "fre"), row("e", "spa")});
+  std::vector<std::string> order;
+  for (const auto& g : groups) order.push_back(g.language + ":" + std::to_string(g.rows.size()));
+  EXPECT_EQ(order, (std::vector<std::string>{"eng:1", "fre:1", "spa:2", "und:1"}));
+  EXPECT_EQ(groups.back().name, "Unknown language");
+  EXPECT_EQ(groups[2].rows[1].key, "e");
+
+  CatalogSubtitle all = row("x", "eng");
+  all.forced = all.hearingImpaired = all.machineTranslated = true;
+  EXPECT_EQ(moreSubtitleTitle(all), "OpenSubtitles · forced, SDH, machine translated");
+  const struct {
+    std::optional<std::string> release, resolution, detail;
+  } details[] = {{"A.Film.mp4", "1080p", "A.Film"},
+                 {"A.Film.MKV", std::nullopt, "A.Film.MKV"},
+                 {std::nullopt, "1080p", "1080p"},
+                 {std::nullopt, std::nullopt, std::nullopt}};
+  for (const auto& d : details) {
+    CatalogSubtitle r = row("y", "eng");
+    r.release = d.release;
+    r.resolution = d.resolution;
+    EXPECT_EQ(moreSubtitleDetail(r), d.detail) << d.release.value_or("-");
+  }
+}
+
 TEST_F(SheetTest, SubtitleFileNamesFollowTheDownloadOrTheTitle) {
   SubtitleSave film{.title = "  Quiet: Harbour ", .track = {.key = "k", .language = "fre"}};
   SubtitleSave episode{

@@ -8,6 +8,7 @@
 #include "core/widgets/tactile.h"
 #include "features/content/download_sheets/download_scope.h"
 #include "features/content/download_sheets/file_rows.h"
+#include "features/content/download_sheets/more_subtitles.h"
 #include "features/content/download_sheets/node_list.h"
 #include "features/content/download_sheets/series_subtitles.h"
 #include "features/content/download_sheets/sheet_icons.h"
@@ -67,8 +68,18 @@ base::Task<> FilesSheetState::_load() {
   }
   auto listing = SubtitleDownloadApi::list(id);
   auto subs = co_await listing;
-  if (!alive || _listing->isSeries() || !subs) co_return;
-  setState([&] { _movieSubs = std::move(subs->movie); });
+  if (!alive || _listing->isSeries()) co_return;
+  setState([&] { _movieSubs = subs ? std::optional(std::move(subs->movie)) : std::nullopt; });
+  auto more = _loadMoreSubs();
+  co_await more;
+}
+
+base::Task<> FilesSheetState::_loadMoreSubs() {
+  auto alive = _alive.guard();
+  auto asking = SubtitleDownloadApi::more(view().args.contentId);
+  auto rows = co_await asking;
+  if (!alive || _listing->isSeries()) co_return;
+  setState([&] { _moreSubs = std::move(rows); });
 }
 
 base::Task<> FilesSheetState::_loadSeriesSubs() {
@@ -91,11 +102,7 @@ base::Task<> FilesSheetState::_loadBrowsedSubs() {
     listing = co_await asking;
   }
   if (!alive || !listing || generation != _browse->generation()) co_return;
-  std::map<std::string, std::vector<CatalogueSubTrack>> byLabel;
-  for (const auto& e : listing->episodes) {
-    auto& tracks = byLabel[episodeLabelFor(e.season, e.episode)];
-    tracks.insert(tracks.end(), e.tracks.begin(), e.tracks.end());
-  }
+  const auto byLabel = listing->byEpisodeLabel();
   setState([&] {
     if (!_seriesSubs) _seriesSubs = listing;
     _browsedSubs.clear();
@@ -294,7 +301,11 @@ ui::Refs FilesSheetState::_filmList(ui::Context& cx) {
 ui::Ref FilesSheetState::_subtitles(ui::Context& cx) {
   std::vector<SubtitleEntry> entries;
   for (const auto& t : *_movieSubs) entries.push_back({.track = t});
-  return ui::Padding({.horizontal = 20, .top = 18}, SubtitleSection(cx, view().args.contentId, entries));
+  ui::Ref section = SubtitleSection(cx, view().args.contentId, entries);
+  if (!_moreSubs.empty())
+    section = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                         {section, ui::Gap(18), ui::make<MoreSubtitlesSection>(view().args.contentId, _moreSubs)});
+  return ui::Padding({.horizontal = 20, .top = 18}, section);
 }
 
 ui::Ref FilesSheetState::_nodeList() {

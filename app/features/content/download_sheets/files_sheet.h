@@ -47,6 +47,7 @@ class FilesSheetState : public ui::State<FilesSheet> {
   base::Task<> _load();
   base::Task<> _openSort();
   base::Task<> _loadSeriesSubs();
+  base::Task<> _loadMoreSubs();
   base::Task<> _loadBrowsedSubs();
   ui::Ref _nodeList();
   ui::Ref _browsedSubtitles(ui::Context& cx);
@@ -64,6 +65,7 @@ class FilesSheetState : public ui::State<FilesSheet> {
   bool _sortOpen = false;
   std::optional<std::vector<CatalogueSubTrack>> _movieSubs;  // a film's library tracks, once read
   std::optional<SubtitleListing> _seriesSubs;
+  std::vector<CatalogSubtitle> _moreSubs;  // a film's further subtitles
   // The open folder's episodes' tracks by episode label, for the folder of that generation.
   std::map<std::string, std::vector<CatalogueSubTrack>> _browsedSubs;
   std::optional<int> _browsedSubsGeneration;

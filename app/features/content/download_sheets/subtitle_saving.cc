@@ -10,6 +10,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/tactile.h"
 #include "features/content/download_sheets/download_scope.h"
+#include "features/content/download_sheets/more_subtitles.h"
 #include "features/content/download_sheets/sheet_icons.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/download/download_location.h"
@@ -60,6 +61,18 @@ Notice noticeOf(const SubtitleSaved& s) {
   return {AppSnackKind::error, tr("Could not save subtitles"), tr("Try again in a moment.")};
 }
 
+ui::Ref rowLines(const AppColors& c, const std::string& title, const std::optional<std::string>& detail) {
+  ui::Ref first = ui::Text(title, {.style = {.size = 14, .weight = 600, .color = c.onSheet},
+                                   .maxLines = 1,
+                                   .overflow = ui::TextOverflow::ellipsis});
+  if (!detail) return first;
+  return ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+      {first, ui::Gap(2),
+       ui::Text(*detail,
+                {.style = {.size = 12, .color = c.mutedText}, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis})});
+}
+
 }  // namespace
 
 std::string subtitleFileName(const std::optional<std::string>& stem, const SubtitleSave& s) {
@@ -105,7 +118,11 @@ std::unique_ptr<ui::StateBase> SubtitleRow::createState() const { return std::ma
 
 ui::Ref SubtitleRowState::build(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
-  const std::string title = catalogueSubName(view().track.language) + " · " + view().episodeLabel.value_or("subtitles");
+  const auto& row = view().catalogue;
+  const std::string title =
+      row ? moreSubtitleTitle(*row)
+          : catalogueSubName(view().track.language) + " · " + view().episodeLabel.value_or("subtitles");
+  const std::optional<std::string> detail = row ? moreSubtitleDetail(*row) : std::nullopt;
   ui::Ref button;
   if (_saved) {
     button = ui::Box({.width = 40, .height = 40, .decoration = {.color = c.card, .shape = ui::Shape::circle}},
@@ -121,10 +138,7 @@ ui::Ref SubtitleRowState::build(ui::Context& cx) {
   return ui::Box({.padding = ui::Insets::symmetric(14, 10),
                   .decoration = {.color = c.card, .radius = 12, .border = ui::Border::all(c.line, 1)}},
                  ui::Row({AppIcon(SheetIcons::subtitles, {.size = 18, .color = c.mutedText}), ui::Gap(12),
-                          ui::Expanded(ui::Text(title, {.style = {.size = 14, .weight = 600, .color = c.onSheet},
-                                                        .maxLines = 1,
-                                                        .overflow = ui::TextOverflow::ellipsis})),
-                          ui::Gap(12), button}));
+                          ui::Expanded(rowLines(c, title, detail)), ui::Gap(12), button}));
 }
 
 ui::Ref SubtitleSection(ui::Context& cx, std::int64_t contentId, const std::vector<SubtitleEntry>& entries,
@@ -157,6 +171,7 @@ base::Task<> SubtitleRowState::_save() {
   const std::string rowId = view().rowId();
   SubtitleSave save{.contentId = view().contentId,
                     .episodeLabel = view().episodeLabel,
+                    .language = view().catalogue ? std::optional(view().catalogue->language) : std::nullopt,
                     .isSeries = view().episodeLabel.has_value(),
                     .title = scope ? scope->title : std::string(),
                     .track = view().track};

@@ -48,17 +48,21 @@ ui::Ref SubtitleSection(ui::Context& cx, std::int64_t contentId, const std::vect
 class SubtitleRow : public ui::StatefulView {
  public:
   // saved: row ids kept saved across rebuilds (a series section's), or none.
+  // catalogue: the further subtitle this row saves, which gives its two lines and its language.
   SubtitleRow(std::int64_t contentId, CatalogueSubTrack track, std::optional<std::string> episodeLabel,
-              ui::Key key = {}, std::shared_ptr<std::set<std::string>> saved = nullptr)
+              ui::Key key = {}, std::shared_ptr<std::set<std::string>> saved = nullptr,
+              std::optional<CatalogSubtitle> catalogue = std::nullopt)
       : StatefulView(std::move(key)),
         contentId(contentId),
         track(std::move(track)),
         episodeLabel(std::move(episodeLabel)),
-        saved(std::move(saved)) {}
+        saved(std::move(saved)),
+        catalogue(std::move(catalogue)) {}
   const std::int64_t contentId;
   const CatalogueSubTrack track;
   const std::optional<std::string> episodeLabel;
   const std::shared_ptr<std::set<std::string>> saved;
+  const std::optional<CatalogSubtitle> catalogue;
   // The episode label (or "title") and the track's key.
   std::string rowId() const { return episodeLabel.value_or("title") + "/" + track.key; }
   std::unique_ptr<ui::StateBase> createState() const override;

@@ -3,6 +3,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "features/content/download_sheets/download_scope.h"
+#include "features/content/download_sheets/more_subtitles.h"
 #include "features/content/download_sheets/series_subtitles.h"
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/content/download_sheets/subtitle_saving.h"
@@ -47,6 +48,11 @@ base::Task<> SubtitlesSheetState::_load() {
     _loading = false;
     _failed = !_listing;
   });
+  if (!_listing || episodicListing(*_listing, view().args.isSeries)) co_return;
+  auto more = SubtitleDownloadApi::more(view().args.contentId);
+  auto rows = co_await more;
+  if (!alive) co_return;
+  setState([&] { _more = std::move(rows); });
 }
 
 ui::Ref SubtitlesSheetState::build(ui::Context& cx) {
@@ -66,6 +72,10 @@ ui::Ref SubtitlesSheetState::build(ui::Context& cx) {
       std::vector<SubtitleEntry> entries;
       for (const auto& t : _listing->movie) entries.push_back({.track = t});
       body.push_back(SubtitleSection(cx, id, entries));
+      if (!_more.empty()) {
+        body.push_back(ui::Gap(18));
+        body.push_back(ui::make<MoreSubtitlesSection>(id, _more));
+      }
     }
   }
   const ui::MediaData* media = ui::MediaQuery::maybeOf(cx);

@@ -42,6 +42,7 @@ class SubtitlesSheetState : public ui::State<SubtitlesSheet> {
  private:
   base::Task<> _load();
   std::optional<SubtitleListing> _listing;
+  std::vector<CatalogSubtitle> _more;  // a film's further subtitles, once read
   bool _loading = true, _failed = false;
   base::AliveFlag _alive;
 };
