@@ -72,6 +72,10 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
         "DetailLinks.castTitleLine",
         "DetailLinks.openUserProfile",
         "DetailLinks.watchTogether",
+        // The account settings' Telegram link, asked by the download sheets:
+        "TelegramConnect.available",
+        "TelegramConnect.open",
+        "TelegramConnect.prime",
         // The collection's franchise page:
         "FranchiseLinks.openFranchise",
         // The screens:

@@ -1,6 +1,7 @@
 // The download sheets in the tester over a real navigator, against the fake
 // service and the real download engine: the Telegram files sheet's chips, rows
 // and routes, the release picker's start, and a batch of episodes.
+#include "features/content/download_sheets/more_subtitles.h"
 #include "features/content/download_sheets/sheet_test_fixture.h"
 
 namespace bl {

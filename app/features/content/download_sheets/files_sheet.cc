@@ -1,5 +1,6 @@
 #include "features/content/download_sheets/files_sheet.h"
 
+#include "core/api/premium_status.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/pattern.h"
@@ -18,6 +19,7 @@
 #include "features/content/download_sheets/telegram_route.h"
 #include "features/download/data/episode_label.h"
 #include "features/download/download_prefs.h"
+#include "features/me/widgets/me_settings.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
 #include "ui/layout.h"
@@ -38,6 +40,19 @@ void FilesSheetState::initState() {
   _browse->onFilesListed = [this] { base::spawn(_loadBrowsedSubs()); };
   _subs.add(_search.textChanges().listen([this] { setState([&] { _listing->filters().setSearch(_search.text()); }); }));
   base::spawn(_load());
+  base::spawn(primeTelegramLink());
+}
+
+// The nudge before a Telegram file opens needs to know whether linking is available.
+base::Task<> FilesSheetState::primeTelegramLink() {
+  PremiumStatus& membership = PremiumStatus::instance();
+  if (!membership.known()) {
+    auto reading = membership.refresh();
+    co_await reading;
+  }
+  if (!membership.premium() || membership.linked()) co_return;
+  auto priming = TelegramConnect::prime();
+  co_await priming;
 }
 
 void FilesSheetState::dispose() { _subs = {}; }

@@ -45,6 +45,7 @@ class FilesSheetState : public ui::State<FilesSheet> {
 
  private:
   base::Task<> _load();
+  static base::Task<> primeTelegramLink();
   base::Task<> _openSort();
   base::Task<> _loadSeriesSubs();
   base::Task<> _loadMoreSubs();

@@ -29,6 +29,10 @@ inline const IconData tv = {path("M4.5 6.5H19.5C20.1 6.5 20.5 6.9 20.5 7.5V16.5C
 inline const IconData subtitles = {path("M4 6H20C20.6 6 21 6.4 21 7V17C21 17.6 20.6 18 20 18H4C3.4 18 3 17.6 3 17V7"
                                         "C3 6.4 3.4 6 4 6Z"),
                                    path("M6.5 14H11"), path("M13 14H17.5"), path("M6.5 11H9"), path("M11 11H17.5")};
+inline const IconData link = {path("M10.5 13.5C11.6 14.6 13.4 14.6 14.5 13.5L17.5 10.5C18.6 9.4 18.6 7.6 17.5 6.5"
+                                   "C16.4 5.4 14.6 5.4 13.5 6.5L12.5 7.5"),
+                              path("M13.5 10.5C12.4 9.4 10.6 9.4 9.5 10.5L6.5 13.5C5.4 14.6 5.4 16.4 6.5 17.5"
+                                   "C7.6 18.6 9.4 18.6 10.5 17.5L11.5 16.5")};
 inline const IconData search = {circle("11", "11", "6.5"), path("M16 16L20 20")};
 
 inline const IconData archive = {path("M4 5.5H20V9H4Z"),

@@ -21,6 +21,12 @@ ui::Ref SmallSpinner(ui::Color color, double size) {
   return ui::CircularProgress({.size = size, .color = color, .strokeWidth = 2});
 }
 
+ui::Ref SheetGrabHandle(ui::Context& cx) {
+  const AppColors& c = AppColors::of(cx);
+  return ui::make<SheetOnly>(ui::Padding(
+      {.top = 10}, ui::Center(ui::Box({.width = 36, .height = 4, .decoration = {.color = c.line, .radius = 2}}))));
+}
+
 ui::Ref SheetHeader(ui::Context& cx, std::string title, std::optional<std::string> subtitle) {
   const AppColors& c = AppColors::of(cx);
   ui::Refs texts = {ui::Text(std::move(title), {.style = {.size = 20, .weight = 600, .color = c.onSheet},
@@ -37,8 +43,7 @@ ui::Ref SheetHeader(ui::Context& cx, std::string title, std::optional<std::strin
               ui::Key("sheet-close"));
   return ui::Column(
       {.mainAxisSize = ui::MainAxisSize::min},
-      {ui::make<SheetOnly>(ui::Padding(
-           {.top = 10}, ui::Center(ui::Box({.width = 36, .height = 4, .decoration = {.color = c.line, .radius = 2}})))),
+      {SheetGrabHandle(cx),
        ui::Padding(
            {.left = 20, .top = 16, .right = 16, .bottom = 8},
            ui::Row({}, {ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(texts))),

@@ -14,6 +14,9 @@
 
 namespace bl {
 
+// The grab handle at a sheet's top, in the bottom-sheet form only.
+ui::Ref SheetGrabHandle(ui::Context& cx);
+
 // The title, a muted second line and a close control.
 ui::Ref SheetHeader(ui::Context& cx, std::string title, std::optional<std::string> subtitle = std::nullopt);
 

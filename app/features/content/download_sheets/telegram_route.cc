@@ -2,8 +2,11 @@
 
 #include "base/async/process_lifetime.h"
 #include "core/api/api_client.h"
+#include "core/api/premium_status.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
+#include "features/content/download_sheets/telegram_nudge.h"
+#include "features/me/widgets/me_settings.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 
@@ -15,6 +18,7 @@ struct RouteMemory {
   bool opening = false;
   std::optional<std::string> lastLink;
   std::int64_t lastAtMs = 0;
+  std::optional<std::string> nudgeSpentOn;  // the viewer's id; kept for the run only
 };
 
 RouteMemory& memory() {
@@ -52,6 +56,37 @@ base::Task<> openOrSay(ui::Context& cx, std::string link, TelegramRouteOptions o
   sayCouldNotOpen(outcome, &messenger, "Telegram", {.telegram = true});
 }
 
+std::string nudgeIdentity() {
+  const auto& user = AuthService::instance().user();
+  return user ? user->id : std::string();
+}
+
+bool nudgeDue() {
+  if (memory().nudgeSpentOn == nudgeIdentity()) return false;
+  const PremiumStatus& membership = PremiumStatus::instance();
+  return membership.premium() && !membership.linked() && TelegramConnect::available();
+}
+
+// Once a viewer in a run, a Premium viewer without a linked Telegram is asked to link it first.
+base::Task<> nudgeThenOpen(ui::Context& cx, std::string link, TelegramRouteOptions o, base::AliveGuard alive) {
+  if (!nudgeDue()) {
+    auto opening = openOrSay(cx, std::move(link), std::move(o), std::move(alive));
+    co_await opening;
+    co_return;
+  }
+  memory().nudgeSpentOn = nudgeIdentity();
+  auto asking = showTelegramNudge(cx);
+  const std::optional<NudgeChoice> choice = co_await asking;
+  if (!choice || !alive || !cx.mounted()) co_return;
+  if (*choice == NudgeChoice::connect) {
+    auto connecting = TelegramConnect::open(cx);
+    co_await connecting;
+    co_return;
+  }
+  auto opening = openOrSay(cx, std::move(link), std::move(o), std::move(alive));
+  co_await opening;
+}
+
 }  // namespace
 
 std::function<base::Task<LinkOutcome>(std::string)>& TelegramRoute::launcher() {
@@ -71,7 +106,7 @@ base::Task<> TelegramRoute::take(ui::Context& cx, base::AliveGuard alive, std::s
   if (!isLaunchableUrl(link)) co_return;
   m.opening = true;
   try {
-    auto opening = openOrSay(cx, std::move(link), std::move(options), std::move(alive));
+    auto opening = nudgeThenOpen(cx, std::move(link), std::move(options), std::move(alive));
     co_await opening;
   } catch (...) {
     m.opening = false;

@@ -1,7 +1,8 @@
 #pragma once
 // Opening a file's or a season's Telegram link from the download sheets: one
 // opening at a time, the same link at most once in 1.5 s, only "https:" and
-// "tg:" links, and the tap remembered in the viewer's Telegram history.
+// "tg:" links, and the tap remembered in the viewer's Telegram history. A
+// Premium viewer without a linked Telegram is asked once a run to link it.
 
 #include <cstdint>
 #include <functional>
