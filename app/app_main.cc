@@ -47,7 +47,7 @@
 #include "features/kids/data/kids_screen_time.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/resume_cache_store.h"
-#include "features/player/external_video.h"
+#include "features/player/launch/external_video.h"
 #include "features/profiles/profile_gate.h"
 #include "features/profiles/profiles.h"
 #include "features/shell/app_shell.h"

@@ -22,7 +22,7 @@
 #include "base/async/run_until.h"
 #include "base/async/worker.h"
 #include "core/theme/app_theme.h"
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 #include "features/player/screen/screen_state.h"
 #include "mpv_reference.h"
 #include "platform/video/mpv_library.h"

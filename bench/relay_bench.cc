@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "base/async/run_until.h"
-#include "features/player/partial_download_server.h"
+#include "features/player/relay/partial_download_server.h"
 #include "platform/server/http_server.h"
 
 extern char** environ;

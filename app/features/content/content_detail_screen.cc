@@ -17,7 +17,7 @@
 #include "features/content/detail_sections.h"
 #include "features/content/detail_skeleton.h"
 #include "features/home/data/continue_watching.h"
-#include "features/player/stream_launch.h"
+#include "features/player/launch/stream_launch.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"

@@ -20,7 +20,7 @@
 #include "core/deep_links.h"
 #include "features/content/data/content_detail.h"
 #include "features/content/data/reviews.h"
-#include "features/player/free_episode.h"
+#include "features/player/launch/free_episode.h"
 #include "ui/view.h"
 
 namespace bl {

@@ -6,7 +6,7 @@
 #include "base/log/log.h"
 #include "features/download/data/download_meta.h"
 #include "features/download/download_manager.h"
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 
 namespace bl {
 

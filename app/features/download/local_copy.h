@@ -18,7 +18,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/local_copy_record.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 namespace bl {
 

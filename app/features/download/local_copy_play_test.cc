@@ -6,7 +6,7 @@
 #include "features/download/download_test_fixture.h"
 #include "features/download/local_copy.h"
 #include "features/home/screen/home_actions.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_state.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"

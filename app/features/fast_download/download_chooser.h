@@ -16,7 +16,7 @@
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "features/fast_download/fast_download_sheet.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/view.h"
 
 namespace bl {

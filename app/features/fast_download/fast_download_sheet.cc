@@ -12,7 +12,7 @@
 #include "core/widgets/retry_button.h"
 #include "core/widgets/tactile.h"
 #include "features/fast_download/step_sheet.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/shell/app_sheet.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"

@@ -7,7 +7,7 @@
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "features/fast_download/sheet_test_host.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "features/player/data/playback_monitors.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "platform/video/player.h"
 
 namespace bl {

@@ -21,7 +21,7 @@
 #include "features/player/controls_source.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/player_prefs.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/player/screen/player_screen.h"
 #include "ui/channels/encodable.h"
 

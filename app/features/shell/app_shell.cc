@@ -15,7 +15,7 @@
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
-#include "features/player/external_video.h"
+#include "features/player/launch/external_video.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/hover_rail.h"

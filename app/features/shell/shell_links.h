@@ -13,7 +13,7 @@
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "core/deep_links.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/geometry.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/async/task.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/view.h"
 
 namespace bl {

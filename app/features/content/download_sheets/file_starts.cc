@@ -7,7 +7,7 @@
 #include "features/download/data/episode_label.h"
 #include "features/download/download_guards.h"
 #include "features/download/download_manager.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace bl {

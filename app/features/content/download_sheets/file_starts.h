@@ -11,7 +11,7 @@
 
 #include "base/async/task.h"
 #include "features/content/data/download_file.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/navigation/snack_bar.h"
 
 namespace ui {

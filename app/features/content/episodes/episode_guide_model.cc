@@ -6,7 +6,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/episode_numbering.h"
-#include "features/player/launch_file_choice.h"
+#include "features/player/launch/launch_file_choice.h"
 
 namespace bl {
 

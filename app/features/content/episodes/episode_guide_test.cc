@@ -10,7 +10,7 @@
 #include "features/content/section_test_fixture.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/episode_meta.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"

@@ -10,7 +10,7 @@
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/tactile.h"
 #include "features/content/section_icons.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/text.h"

@@ -10,7 +10,7 @@
 #include "features/download/engine/desktop_download_engine.h"
 #include "features/download/screen/downloads_confirm.h"
 #include "features/download/screen/downloads_screen.h"
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 
 namespace bl {
 

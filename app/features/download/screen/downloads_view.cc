@@ -17,7 +17,7 @@
 #include "features/download/screen/downloads_rows.h"
 #include "features/download/screen/downloads_screen.h"
 #include "features/download/screen/downloads_states.h"
-#include "features/player/external_video.h"
+#include "features/player/launch/external_video.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/animation/implicit.h"

@@ -1,9 +1,9 @@
 #include "features/home/screen/home_actions.h"
 
 #include "core/i18n/tr.h"
-#include "features/player/launch_services.h"
-#include "features/player/player_launch_gate.h"
-#include "features/player/stream_launch.h"
+#include "features/player/launch/launch_services.h"
+#include "features/player/launch/player_launch_gate.h"
+#include "features/player/launch/stream_launch.h"
 
 namespace bl {
 

@@ -7,7 +7,7 @@
 #include "core/api/api_content.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/widgets/home_views.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/view.h"
 
 namespace bl {

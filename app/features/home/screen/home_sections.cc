@@ -29,7 +29,7 @@
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_section.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"

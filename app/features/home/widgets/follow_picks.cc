@@ -8,7 +8,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
 #include "features/home/widgets/home_views.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/shell/app_sheet.h"
 #include "platform/prefs/prefs.h"
 #include "ui/decoration.h"

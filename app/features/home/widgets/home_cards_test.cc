@@ -12,7 +12,7 @@
 #include "features/home/widgets/rank_numeral.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_card.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"

@@ -18,7 +18,7 @@
 #include "features/home/widgets/home_icons.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/player/data/episode_meta.h"
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/update_card.h"
 #include "ui/animation/ticker_mode.h"

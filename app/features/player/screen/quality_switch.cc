@@ -9,7 +9,7 @@
 #include "core/i18n/tr.h"
 #include "core/utils/stream_names.h"
 #include "features/player/data/playback_monitors.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
 

@@ -7,7 +7,7 @@
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
 #include "core/mac_window.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 

@@ -8,8 +8,8 @@
 #include "core/api/reachability.h"
 #include "core/i18n/tr.h"
 #include "core/telemetry/qoe_fault.h"
-#include "features/player/partial_download_server.h"
-#include "features/player/partial_upstream.h"
+#include "features/player/relay/partial_download_server.h"
+#include "features/player/relay/partial_upstream.h"
 #include "features/player/screen/screen_state.h"
 
 namespace bl {

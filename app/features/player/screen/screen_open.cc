@@ -12,10 +12,10 @@
 #include "core/telemetry/qoe_fault.h"
 #include "core/utils/pattern.h"
 #include "features/home/data/continue_watching.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
+#include "features/player/launch/stream_refusal.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
-#include "features/player/stream_refusal.h"
 
 namespace bl {
 

@@ -6,8 +6,8 @@
 #include "features/auth/auth_service.h"
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/continue_watching.h"
-#include "features/player/partial_download_server.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
+#include "features/player/relay/partial_download_server.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 

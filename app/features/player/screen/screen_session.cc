@@ -3,7 +3,7 @@
 // and the hand-over to a session claimed for another option.
 #include "base/async/clock.h"
 #include "features/player/data/adaptive_bitrate.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 

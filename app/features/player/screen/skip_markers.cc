@@ -2,7 +2,7 @@
 
 #include "core/i18n/tr.h"
 #include "features/player/data/episode_numbering.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "platform/video/player.h"
 
 namespace bl {

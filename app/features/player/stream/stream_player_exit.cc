@@ -1,7 +1,7 @@
 // The one way out of the stream player screen: the exit record, the leave
 // that hands the last position on and pops the route once, the first-frame
 // watchdog, and what a trip to the background changes.
-#include "features/player/hls_handoff.h"
+#include "features/player/launch/hls_handoff.h"
 #include "features/player/stream/stream_player_state.h"
 
 namespace bl {

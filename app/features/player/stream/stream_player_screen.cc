@@ -9,7 +9,7 @@
 #include "core/telemetry/trail.h"
 
 #include "core/theme/app_theme.h"
-#include "features/player/hls_handoff.h"
+#include "features/player/launch/hls_handoff.h"
 #include "features/player/pip_link.h"
 #include "features/player/stream/stream_player_state.h"
 

@@ -21,7 +21,7 @@
 #include "features/player/data/playback_connection.h"
 #include "features/player/data/stream_markers.h"
 #include "features/player/data/stream_subtitles.h"
-#include "features/player/free_episode.h"
+#include "features/player/launch/free_episode.h"
 #include "features/player/screen/video_fit.h"
 #include "features/player/sheets/caption_style.h"
 #include "features/player/stream/stream_player_screen.h"

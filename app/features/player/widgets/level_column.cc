@@ -6,7 +6,7 @@
 
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_icon.h"
-#include "features/player/controls/player_glyphs.h"
+#include "features/player/widgets/player_glyphs.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"

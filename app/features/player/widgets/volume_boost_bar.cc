@@ -6,7 +6,7 @@
 
 #include "core/i18n/tr.h"
 #include "core/widgets/app_icon.h"
-#include "features/player/controls/player_glyphs.h"
+#include "features/player/widgets/player_glyphs.h"
 #include "ui/canvas.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/gestures/press_recognizers.h"

@@ -1,4 +1,4 @@
-#include "features/player/widgets/pip_controls.h"
+#include "features/player/controls/pip_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "features/player/controls/desktop_input.h"
-#include "features/player/controls/player_glyphs.h"
 #include "features/player/controls/seek_runs.h"
 #include "features/player/controls_source.h"
+#include "features/player/widgets/player_glyphs.h"
 #include "platform/video/player.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"

@@ -1,4 +1,4 @@
-#include "features/player/launch_file_choice.h"
+#include "features/player/launch/launch_file_choice.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,7 +14,7 @@
 #include "base/async/task.h"
 #include "core/api/api_content.h"
 #include "features/player/data/episode_numbering.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 namespace bl {
 

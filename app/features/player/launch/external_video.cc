@@ -1,4 +1,4 @@
-#include "features/player/external_video.h"
+#include "features/player/launch/external_video.h"
 
 #include <glib.h>
 
@@ -12,7 +12,7 @@
 #include "core/api/catalogue_endpoints.h"
 #include "core/file_pick.h"
 #include "core/utils/pattern.h"
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 #include "platform/picker/picker.h"
 
 namespace bl {

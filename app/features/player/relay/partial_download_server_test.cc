@@ -1,4 +1,4 @@
-#include "features/player/partial_download_server.h"
+#include "features/player/relay/partial_download_server.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 using base::runUntil;
 using testing_net::rawExchange;
 using testing_net::RawRead;
-
 
 // A port nothing listens on.
 int deadPort() {

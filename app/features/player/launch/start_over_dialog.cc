@@ -1,4 +1,4 @@
-#include "features/player/start_over_dialog.h"
+#include "features/player/launch/start_over_dialog.h"
 
 #include <utility>
 

@@ -15,7 +15,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 namespace bl {
 

@@ -1,4 +1,4 @@
-#include "features/player/stream_launch.h"
+#include "features/player/launch/stream_launch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +19,10 @@
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/audio_language.h"
-#include "features/player/free_episode.h"
-#include "features/player/hls_handoff.h"
-#include "features/player/launch_file_choice.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/free_episode.h"
+#include "features/player/launch/hls_handoff.h"
+#include "features/player/launch/launch_file_choice.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "platform/http/http_client.h"
 
 namespace bl {

@@ -1,7 +1,7 @@
-#include "features/player/partial_upstream.h"
+#include "features/player/relay/partial_upstream.h"
 
 #include "core/api/api_exception.h"
-#include "features/player/stream_refusal.h"
+#include "features/player/launch/stream_refusal.h"
 
 namespace bl {
 

@@ -1,4 +1,4 @@
-#include "features/player/widgets/pip_controls.h"
+#include "features/player/controls/pip_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@
 #include "base/async/event.h"
 #include "base/async/task.h"
 #include "base/observe/value.h"
-#include "features/player/partial_upstream.h"
+#include "features/player/relay/partial_upstream.h"
 #include "platform/http/http_client.h"
 #include "platform/server/http_server.h"
 

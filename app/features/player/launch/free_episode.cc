@@ -1,4 +1,4 @@
-#include "features/player/free_episode.h"
+#include "features/player/launch/free_episode.h"
 
 #include <map>
 #include <memory>
@@ -10,8 +10,8 @@
 #include "core/i18n/tr.h"
 #include "features/auth/auth_service.h"
 #include "features/player/data/episode_meta.h"
-#include "features/player/hls_handoff.h"
-#include "features/player/stream_launch.h"
+#include "features/player/launch/hls_handoff.h"
+#include "features/player/launch/stream_launch.h"
 #include "ui/idle_work.h"
 
 namespace bl {

@@ -14,7 +14,7 @@
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "features/player/data/local_copy_record.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/player/screen/player_screen.h"
 
 namespace ui {

@@ -10,12 +10,12 @@
 #include "features/auth/auth_service.h"
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/playback_env.h"
-#include "features/player/free_episode.h"
-#include "features/player/hls_handoff.h"
-#include "features/player/open_player.h"
-#include "features/player/player_launch_gate.h"
-#include "features/player/stream_launch.h"
-#include "features/player/stream_refusal.h"
+#include "features/player/launch/free_episode.h"
+#include "features/player/launch/hls_handoff.h"
+#include "features/player/launch/open_player.h"
+#include "features/player/launch/player_launch_gate.h"
+#include "features/player/launch/stream_launch.h"
+#include "features/player/launch/stream_refusal.h"
 
 namespace bl {
 namespace {

@@ -1,4 +1,4 @@
-#include "features/player/stream_refusal.h"
+#include "features/player/launch/stream_refusal.h"
 
 #include "core/i18n/tr.h"
 

@@ -1,4 +1,4 @@
-#include "features/player/partial_download_server.h"
+#include "features/player/relay/partial_download_server.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
-#include "features/player/open_player.h"
+#include "features/player/launch/open_player.h"
 
 #include <memory>
 
 #include "base/log/log.h"
 #include "core/mac_window.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/player/native_video.h"
-#include "features/player/player_launch_gate.h"
 #include "ui/navigation/navigator.h"
 
 namespace bl {

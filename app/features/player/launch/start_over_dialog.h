@@ -3,7 +3,7 @@
 // or resume. A dialog on the root navigator of the pressing view.
 
 #include "base/async/task.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 namespace bl {
 

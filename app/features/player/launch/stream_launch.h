@@ -13,7 +13,7 @@
 
 #include "base/async/task.h"
 #include "features/player/data/stream_option.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 namespace bl {
 

@@ -14,9 +14,9 @@
 
 #include "base/async/clock.h"
 #include "base/async/task.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
+#include "features/player/launch/open_player.h"
 #include "features/player/native_video.h"
-#include "features/player/open_player.h"
 
 namespace bl {
 

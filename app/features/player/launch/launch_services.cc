@@ -1,4 +1,4 @@
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 
 #include "base/log/log.h"
 #include "features/player/data/resume_cache_store.h"

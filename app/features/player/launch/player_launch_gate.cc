@@ -1,4 +1,4 @@
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/player_launch_gate.h"
 
 #include <memory>
 #include <optional>

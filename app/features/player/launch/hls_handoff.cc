@@ -1,4 +1,4 @@
-#include "features/player/hls_handoff.h"
+#include "features/player/launch/hls_handoff.h"
 
 #include <cmath>
 #include <regex>
