@@ -7,7 +7,8 @@
 #include "features/download/local_copy.h"
 #include "features/home/screen/home_actions.h"
 #include "features/player/launch/player_launch_gate.h"
-#include "features/player/screen/screen_state.h"
+#include "features/player/player_control.h"
+#include "features/player/screen/player_screen.h"
 #include "platform/video/player.h"
 #include "testing/media/media.h"
 #include "testing/media/real_time_pump.h"
@@ -41,7 +42,7 @@ class OfflineResumePlay : public DownloadTest {
   }
   bool pumpUntil(const std::function<bool()>& done) { return testing_media::pumpInRealTime(t, done); }
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
-  PlayerScreenState& screen() { return t.state<PlayerScreenState>(ui::find::byType<PlayerScreen>()); }
+  PlayerControl* face() { return PlayerControl::shown().get(); }
 
   ui::Tester t{{.size = {1280, 720}}};
   base::Subscriptions hooks;
@@ -70,9 +71,9 @@ TEST_F(OfflineResumePlay, AResumedFilmPlaysItsDownloadWithTheServiceDown) {
 
   ContinueEntry entry{.contentId = 77, .title = "Quiet Harbour", .position = 1, .duration = 4};
   auto resuming = resumeContinueEntry(t.one(ui::find::text("Home")), alive.guard(), entry);
-  ASSERT_TRUE(pumpUntil([&] { return showing() && screen().player().state().playing; }));
-  EXPECT_EQ(screen().view().config.localPath, file.string());
-  EXPECT_EQ(screen().view().config.title, "Quiet Harbour");
+  ASSERT_TRUE(pumpUntil([&] { return showing() && face() && face()->playing(); }));
+  EXPECT_EQ(face()->item().localPath, file.string());
+  EXPECT_EQ(face()->item().title, "Quiet Harbour");
   for (const fake::RecordedRequest& r : svc.requests())
     EXPECT_EQ(r.path.find("/stream"), std::string::npos) << r.path << ": no stream is asked";
 

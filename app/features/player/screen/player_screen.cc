@@ -9,8 +9,6 @@
 #include "features/player/data/episode_meta.h"
 #include "features/player/launch/stream_launch.h"
 #include "features/player/pip_link.h"
-#include "features/player/relay/partial_download_server.h"
-#include "features/player/relay/partial_upstream.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "platform/video/video_engine.h"
@@ -97,6 +95,8 @@ void PlayerScreenState::initState() {
   _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
   _parts->arm();
   _listenToPlayer();
+  _listenForFace();
+  showFace();
   _flushProgress = MacWindow::listener([this] { recordForClose(); });
   MacWindow::addWillCloseListener(_flushProgress);
   MacWindow::attachPlayer(
@@ -212,6 +212,7 @@ void PlayerScreenState::recordForClose() {
 
 void PlayerScreenState::dispose() {
   Trail::player("closed");
+  hideFace();
   _closingSub = {};
   _parts->stop();
   _startTimer.cancel();
@@ -226,10 +227,9 @@ void PlayerScreenState::dispose() {
   if (_nativeFullscreen) base::spawn(MacWindow::setFullscreen(false));
   _errorTimer.cancel();
   _progressTimer.cancel();
-  _renewTimer.cancel();
   _resumeFallbackTimer.cancel();
-  closePartialLocal();
-  closeSession("closed");
+  _parts->local.close();
+  _parts->sessions.close("closed");
   _output->dispose();
   if (!_closedForApp) _player->dispose();
 }

@@ -19,6 +19,7 @@
 #include "features/player/launch/external_video.h"
 #include "features/player/launch/open_player.h"
 #include "features/player/launch/player_launch_gate.h"
+#include "features/player/player_control.h"
 #include "features/player/screen/screen_hooks.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
@@ -202,27 +203,26 @@ TEST_F(Screen, AVideoFileFromOutsideOpensOnThisScreenAndItsPictureMoves) {
 TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
   serveClaim("tok", 45'000);
   svc.on("POST", "/svc/api/premium/stream/renew")
-      .json({{"url", svc.origin() + "/media/bars.mkv"},
+      .json({{"url", svc.origin() + "/media/renewed.mkv"},
              {"sessionToken", "tok"},
              {"expiresAt", isoAt(wallNow() + 600'000)}});
+  svc.on("GET", "/media/renewed.mkv").file(testing_media::barsClip(), "video/x-matroska");
   auto opening = open(film());
-  ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  // Playing for a while: the start has armed the renewal by then.
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen().position() > 1'000; }));
   // Paused, so that the jumps of the clock below leave no playhead frozen for the health checks.
   t.sendKey("space");
   ASSERT_TRUE(pumpUntil([&] { return !playing(); }));
   EXPECT_EQ(claimCount(), 1u);
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim")[0].json()["messageId"], 50);
-  // 45 s left when armed: renewed 20 s later, not before.
-  t.pump(19'000);
-  base::drainLoop();
+  // 45 s left when armed: renewed 20 s later (the keeper's own test holds the exact time).
   EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/renew").empty());
-  t.pump(1'100);
+  t.pump(21'000);
   ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/renew", 1));
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/renew")[0].json()["sessionToken"], "tok");
+  // The renewal reopens the file at its place on the renewed address: slow on a busy machine.
+  ASSERT_TRUE(pumpUntil([&] { return !svc.requests("GET", "/media/renewed.mkv").empty(); }, 40'000));
   t.pump(6'000);  // at most this long for the reopened file's tracks
-  // The renewal reopens the file at its place: slow on a busy machine.
-  ASSERT_TRUE(
-      pumpUntil([&] { return screen()._session && screen()._session->expiresAtMs > wallNow() + 60'000; }, 40'000));
 
   closeAndWait(opening);
   ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
@@ -234,7 +234,7 @@ TEST_F(Screen, ReturningToTheAppRenewsALinkThatLapsesWithinTwoMinutesAtOnce) {
   serveClaim("tok", 150'000);
   svc.on("POST", "/svc/api/premium/stream/renew").json({{"url", ""}});
   auto opening = open(film());
-  ASSERT_TRUE(pumpUntil([&] { return playing() && screen()._renewTimer.active(); }));
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen().position() > 1'000; }));
   t.setLifecycle(ui::AppLifecycle::hidden);
   t.pump(16);
   t.setLifecycle(ui::AppLifecycle::resumed);  // 150 s left: nothing yet
@@ -270,7 +270,11 @@ TEST_F(Screen, ALinkThatLapsesBeforePlaybackIsClaimedAgainOnceThenShowsItsText) 
   auto opening = open(film());
   // Each opening's errors are collected for 8 s into one verdict.
   for (std::size_t claims = 1; claims <= 2; ++claims) {
-    ASSERT_TRUE(pumpUntil([&] { return claimCount() == claims && screen()._errorTimer.active(); })) << claims;
+    // The refused file reached the service; libmpv's error starts the collection.
+    ASSERT_TRUE(pumpUntil([&] {
+      return claimCount() == claims && svc.requests("GET", "/media/bars.mkv").size() >= claims;
+    })) << claims;
+    pumpUntil([] { return false; }, 300);
     t.pump(8'000);
     base::drainLoop();
   }
@@ -319,7 +323,7 @@ TEST_F(Screen, AQualitySwitchRefusedTwiceKeepsThePlayingCopyAndSaysSo) {
   EXPECT_EQ(claimCount(), 3u);  // the first refusal is retried once
   EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Couldn't switch quality")); }));
   EXPECT_TRUE(t.exists(ui::find::text("Still playing the 1080p copy.")));
-  EXPECT_EQ(screen()._optionIndex, 0u);
+  EXPECT_EQ(screen().parts().optionIndex(), 0);
   EXPECT_TRUE(playing());
   EXPECT_TRUE(closeReasons().empty());
   closeAndWait(opening);
@@ -336,10 +340,10 @@ TEST_F(Screen, TheQualityButtonOpensTheQualityPanelAndItsPickSwitchesTheCopy) {
   t.tap(ui::find::byKey("player-quality"));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("720p")); }));
   t.pump(300);  // slid in
-  EXPECT_EQ(screen()._panelsOpen, 1);
+  EXPECT_EQ(screen().panelsOpen(), 1);
   t.tap(ui::find::text("720p"));
-  ASSERT_TRUE(pumpUntil([&] { return screen()._optionIndex == 1u && playing(); }));
-  EXPECT_EQ(screen()._panelsOpen, 0);
+  ASSERT_TRUE(pumpUntil([&] { return screen().parts().optionIndex() == 1 && playing(); }));
+  EXPECT_EQ(screen().panelsOpen(), 0);
   EXPECT_EQ(claimCount(), 2u);
   closeAndWait(opening);
 }
@@ -358,12 +362,12 @@ TEST_F(Screen, TheEpisodesButtonOpensTheBrowserAndTheEpisodePickedPlays) {
   const ui::Finder second = ui::find::byKey(ui::Key("episode-card-2"));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(second); }));
   t.pump(400);  // faded in
-  EXPECT_EQ(screen()._panelsOpen, 1);
+  EXPECT_EQ(screen().panelsOpen(), 1);
   t.tap(second);
   ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2u && playing(); }));
-  EXPECT_EQ(screen()._episodeIndex, 1u);
+  EXPECT_EQ(screen().item().episodeIndex, 1u);
   EXPECT_EQ(svc.requests("POST", "/svc/api/premium/stream/claim").back().json()["messageId"], 71);
-  EXPECT_EQ(screen()._panelsOpen, 0);
+  EXPECT_EQ(screen().panelsOpen(), 0);
   closeAndWait(opening);
 }
 
@@ -433,7 +437,7 @@ TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForT
     EXPECT_EQ(claims.back().json()["messageId"], message);
   };
   step(true, 80);
-  EXPECT_EQ(screen()._seasonKey, "s2");
+  EXPECT_EQ(screen().item().seasonKey, "s2");
   EXPECT_FALSE(screen().hasNextEpisode());  // the last season's last episode
   step(false, 70);
   step(true, 80);
@@ -544,9 +548,11 @@ TEST_F(Screen, ALibrarySubtitleLoadsByItselfOnlyInABetterLanguageThanTheFilesOwn
     serveLibrary(svc, c.library, ++contentId);
     const std::string clip = c.fileHasEnglishText ? testing_media::barsClip() : testing_media::longClip();
     auto opening = open({.contentId = contentId, .title = "Film", .localPath = clip});
-    ASSERT_TRUE(pumpUntil([&] { return playing() && !screen()._librarySubs.empty(); })) << c.name;
+    const std::string listing = "/svc/api/premium/stream/" + std::to_string(contentId) + "/catalogue-subs";
+    ASSERT_TRUE(pumpUntil([&] { return playing() && !svc.requests("GET", listing).empty(); })) << c.name;
     if (c.loads) {
-      ASSERT_TRUE(pumpUntil([&] { return screen()._addedFromLibrary && screen()._captionsOn; })) << c.name;
+      ASSERT_TRUE(pumpUntil([&] { return screen().player().state().track.subtitle.data && screen().captionsOn(); }))
+          << c.name;
       const platform::video::SubtitleTrack& shown = screen().player().state().track.subtitle;
       EXPECT_TRUE(shown.data) << c.name;
       EXPECT_EQ(shown.language, *c.loads) << c.name;
@@ -554,7 +560,7 @@ TEST_F(Screen, ALibrarySubtitleLoadsByItselfOnlyInABetterLanguageThanTheFilesOwn
       pumpUntil([] { return false; }, 600);
       const std::string file = "/svc/api/premium/stream/" + std::to_string(contentId) + "/catalogue-subs/file";
       EXPECT_TRUE(svc.requests("GET", file).empty()) << c.name;
-      EXPECT_FALSE(screen()._addedFromLibrary) << c.name;
+      EXPECT_FALSE(screen().player().state().track.subtitle.data) << c.name;
     }
     closeAndWait(opening);
   }
@@ -569,7 +575,7 @@ TEST_F(Screen, ASubtitleFileAddedTwiceKeepsOneRowAndAnUnreadableOneGivesTheEarli
   EXPECT_EQ(adding.result(), std::nullopt);
   const std::size_t rows = screen().player().state().tracks.subtitle.size();
   const std::string landed = screen().player().state().track.subtitle.id;
-  EXPECT_TRUE(screen()._captionsOn);
+  EXPECT_TRUE(screen().captionsOn());
 
   adding = screen().addSubtitle(file);
   ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
@@ -634,18 +640,21 @@ TEST_F(Screen, TheViewersLibraryPickIsKeptBesideTheDownloadAndRemembered) {
         keptCalls.push_back(path + " " + language + (synced ? " synced " : " loose ") + vtt.substr(0, 6));
         co_return true;
       });
+  const std::string listing = "/svc/api/premium/stream/77/catalogue-subs";
+  svc.on("GET", listing)
+      .json({{"tracks", Json::array({{{"key", "subs/77/fr.vtt"}, {"language", "fre"}, {"label", "French"}}})}});
   const std::string clip = testing_media::barsClip();
   auto opening = open({.contentId = 77, .title = "Bars", .localPath = clip});
-  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
-  const CatalogueSubTrack track{.key = "subs/77/fr.vtt", .language = "fre", .label = "French"};
-  auto picking = screen().pickCatalogueSub(track);
+  ASSERT_TRUE(pumpUntil([&] { return playing() && !svc.requests("GET", listing).empty(); }));
+  pumpUntil([] { return false; }, 300);  // the list taken in
+  auto picking = screen().pickCatalogueSub({.key = "subs/77/de.vtt", .language = "ger", .label = "German"});
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), "That subtitle list has changed. Open the panel again.");
-  screen()._librarySubs = {track};
+  const CatalogueSubTrack track{.key = "subs/77/fr.vtt", .language = "fre", .label = "French"};
   picking = screen().pickCatalogueSub(track);
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), std::nullopt);
-  EXPECT_TRUE(screen()._captionsOn);
+  EXPECT_TRUE(screen().captionsOn());
   EXPECT_EQ(screen().player().state().track.subtitle.title, "French");
   EXPECT_EQ(keptCalls, std::vector<std::string>{clip + " fre loose WEBVTT"});
   EXPECT_EQ(base::runUntil(CatalogueSubChoice::load(77)), "fre");
@@ -673,6 +682,55 @@ TEST_F(Screen, OpeningASeriesWarmsTheEpisodeTitlesOfItsSeasonButNotOfAnArc) {
     }
     closeAndWait(opening);
   }
+}
+
+// What a watch party or a TV remote will hold: the face moves the playing clip and its
+// signal tells each change, also the next episode the viewer starts.
+TEST_F(Screen, TheControlFaceSeeksPausesSetsTheRateAndFollowsTheItemPlaying) {
+  const std::string first = testing_media::longClip(), second = testing_media::barsClip();
+  auto opening = open(
+      {.contentId = 77,
+       .title = "Show",
+       .localPath = first,
+       .localRun = LocalEpisodeRun({LocalEpisode{"S01E01", first, "Show"}, LocalEpisode{"S01E02", second, "Show"}}, 0),
+       .localIsSeries = true});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  PlayerControl* face = PlayerControl::shown().get();
+  ASSERT_NE(face, nullptr);
+  std::vector<PlaybackState> heard;
+  auto sub = face->stateChanged().connect([&](const PlaybackState& s) { heard.push_back(s); });
+  const auto last = [&] { return heard.empty() ? PlaybackState{} : heard.back(); };
+  EXPECT_TRUE(face->playing());
+  EXPECT_EQ(face->item(), (PlayingItem{.contentId = 77, .title = "Show", .episodeIndex = 0, .localPath = first}));
+  ASSERT_TRUE(pumpUntil([&] { return face->duration() > 30'000; }));
+
+  auto seeking = face->seek(20'000);
+  ASSERT_TRUE(pumpUntil([&] { return seeking.done(); }));
+  EXPECT_TRUE(seeking.result());
+  EXPECT_GE(face->position(), 20'000);
+  EXPECT_GE(last().positionMs, 20'000);
+
+  auto pausing = face->pause();
+  ASSERT_TRUE(pumpUntil([&] { return pausing.done() && !last().playing; }));
+  EXPECT_FALSE(face->playing());
+  const std::int64_t heldAt = face->position();
+  pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(face->position(), heldAt);
+
+  auto resuming = face->play();
+  ASSERT_TRUE(pumpUntil([&] { return resuming.done() && last().playing; }));
+  auto speeding = face->setRate(2);
+  ASSERT_TRUE(pumpUntil([&] { return speeding.done() && last().rate == 2; }));
+  EXPECT_EQ(face->rate(), 2);
+
+  // The viewer's own next-episode press: the face follows the item.
+  t.hover({640, 360});
+  t.tap(ui::find::byKey("player-next"));
+  ASSERT_TRUE(pumpUntil([&] { return last().item.episodeIndex == 1u && face->playing(); }));
+  EXPECT_EQ(last().item.localPath, second);
+  EXPECT_EQ(face->item().localPath, second);
+  closeAndWait(opening);
+  EXPECT_EQ(PlayerControl::shown().get(), nullptr);
 }
 
 }  // namespace

@@ -96,12 +96,12 @@ TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMove
   EXPECT_TRUE(t.exists(ui::find::byKey("player-pause")));
   t.pump(ControlsChrome::kHideMs + 50);
   EXPECT_FALSE(controls().chrome().visible());
-  EXPECT_FALSE(screen()._chromeShown);  // the captions move down with them
+  EXPECT_FALSE(screen().chromeShown());  // the captions move down with them
   t.pump(250);
   EXPECT_EQ(t.stage().input().cursor().get(), ui::MouseCursor::none);
   t.hover({700, 400});
   EXPECT_TRUE(controls().chrome().visible());
-  EXPECT_TRUE(screen()._chromeShown);
+  EXPECT_TRUE(screen().chromeShown());
   EXPECT_NE(t.stage().input().cursor().get(), ui::MouseCursor::none);
   // A pointer held on the volume bar keeps them up (once faded in, they take the pointer).
   t.pump(250);
@@ -119,9 +119,9 @@ TEST_F(ScreenControls, HideAfterTheirIdleTimeWithThePointerAndComeBackWhenItMove
 
 TEST_F(ScreenControls, EscapeLeavesFullScreenFirstAndIsThenLeftToTheAppsBack) {
   openPlaying(testing_media::barsClip());
-  ASSERT_TRUE(screen()._fullscreen);
+  ASSERT_TRUE(screen().fullscreen());
   EXPECT_TRUE(t.sendKey("Escape"));
-  EXPECT_FALSE(screen()._fullscreen);
+  EXPECT_FALSE(screen().fullscreen());
   EXPECT_FALSE(t.sendKey("Escape"));  // outside full screen the screen does not take it
   EXPECT_TRUE(showing());
   // Ctrl+W closes it; the window is left as the launch found it.
@@ -213,11 +213,11 @@ TEST_F(ScreenControls, AScrubBarTapSeeksThereAndLockedControlsLetOnlyEscapeThrou
   t.pump(100);
   EXPECT_FALSE(screen().player().state().playing);
   // Captions coming on under the controls leave them as they were.
-  screen().setState([&] { screen()._captionsOn = !screen()._captionsOn; });
+  screen().cycleSubtitle();
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::byKey("player-unlock")));
   EXPECT_TRUE(t.sendKey("Escape"));
-  EXPECT_FALSE(screen()._fullscreen);
+  EXPECT_FALSE(screen().fullscreen());
   close();
 }
 
@@ -230,18 +230,18 @@ TEST_F(ScreenControls, HoldingThePictureDoublesTheSpeedAndTheSpeedPanelSetsTheRa
   ASSERT_TRUE(pumpUntil([&] { return speed() == 2.0; }));
   t.pointerUp();
   ASSERT_TRUE(pumpUntil([&] { return speed() == 1.0; }));
-  EXPECT_EQ(screen()._rate, 1.0);
+  EXPECT_EQ(screen().rate(), 1.0);
 
   // The Speed action opens the panel in the player's panel frame; the row picked sets the rate.
   t.tap(ui::find::byKey("player-speed"));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey("speed-1.5x")); }));
   t.pump(300);
   EXPECT_TRUE(t.exists(ui::find::text("Playback speed")));
-  EXPECT_EQ(screen()._panelsOpen, 1);
+  EXPECT_EQ(screen().panelsOpen(), 1);
   t.tap(ui::find::byKey("speed-1.5x"));
   ASSERT_TRUE(pumpUntil([&] { return speed() == 1.5 && !t.exists(ui::find::byKey("speed-1.5x")); }));
   EXPECT_TRUE(t.exists(ui::find::text("Speed (1.5x)")));
-  EXPECT_EQ(screen()._panelsOpen, 0);
+  EXPECT_EQ(screen().panelsOpen(), 0);
   close();
 }
 
@@ -249,7 +249,7 @@ TEST_F(ScreenControls, TheSleepTimerPausesWithANoticeAndOffClearsIt) {
   openPlaying(testing_media::barsClip());
   base::runUntil(screen().player().pause());
   screen().armSleep(SleepTimerChoice::minutes15);
-  EXPECT_TRUE(screen()._sleep.has_value());
+  EXPECT_TRUE(screen().sleepChoice().has_value());
   screen().armSleep(std::nullopt);  // "Off"
   t.pump(900'000);
   EXPECT_FALSE(t.exists(ui::find::text("Sleep timer")));
@@ -258,7 +258,7 @@ TEST_F(ScreenControls, TheSleepTimerPausesWithANoticeAndOffClearsIt) {
   t.pump(300);
   EXPECT_TRUE(t.exists(ui::find::text("Sleep timer")));
   EXPECT_TRUE(t.exists(ui::find::text("Paused. Press play to carry on.")));
-  EXPECT_FALSE(screen()._sleep.has_value());
+  EXPECT_FALSE(screen().sleepChoice().has_value());
   close();
 }
 
@@ -271,23 +271,23 @@ TEST_F(ScreenControls, TheTrackButtonsOpenTheTracksPanelAndThePickPlays) {
     t.tap(ui::find::byKey(button));
     ASSERT_TRUE(pumpUntil([&] { return t.exists(row); }));
     t.pump(300);  // slid in
-    EXPECT_EQ(screen()._panelsOpen, 1);
+    EXPECT_EQ(screen().panelsOpen(), 1);
     t.tap(row);
-    ASSERT_TRUE(pumpUntil([&] { return !t.exists(row) && screen()._panelsOpen == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return !t.exists(row) && screen().panelsOpen() == 0; }));
   };
   // Subtitles: "Off" hides the captions (the track stays selected hidden, ready to come back).
   pick("player-subtitles", ui::find::text("Off"));
-  ASSERT_TRUE(pumpUntil([&] { return screen()._captionsOffByViewer && !screen()._captionsOn; }));
-  EXPECT_FALSE(screen()._panelCover.has_value());
+  ASSERT_TRUE(pumpUntil([&] { return !screen().captionsOn(); }));
+  EXPECT_FALSE(screen().panelCover().has_value());
   pick("player-subtitles", ui::find::textContaining("English"));
   ASSERT_TRUE(pumpUntil([&] { return property("sid") == "1"; }));
-  EXPECT_TRUE(screen()._captionsOn);
+  EXPECT_TRUE(screen().captionsOn());
   // Audio: the French track becomes the viewer's language, first in libmpv's list. (Without a sound
   // device a loaded machine may drop the audio output, and with it "aid": the selection is not asserted.)
   pick("player-audio", ui::find::textContaining("Fr"));
   ASSERT_TRUE(pumpUntil([&] { return property("alang").starts_with("fre"); })) << property("alang");
-  EXPECT_TRUE(screen()._audioPickedByViewer);
-  EXPECT_EQ(screen()._audioLanguage, "fre");
+  EXPECT_TRUE(screen().audioPickedByViewer());
+  EXPECT_EQ(screen().audioLanguage(), "fre");
   close();
 }
 
@@ -302,12 +302,13 @@ TEST_F(ScreenControls, TheSleepButtonArmsTheTimerFromItsPanelAndOffDisarmsIt) {
     ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::text(label)); }));
   };
   choose("45 minutes");
-  ASSERT_TRUE(screen()._sleep.has_value());
-  EXPECT_EQ(screen()._sleep->choice, SleepTimerChoice::minutes45);
-  EXPECT_TRUE(screen()._sleepTimer.active());
+  EXPECT_EQ(screen().sleepChoice(), SleepTimerChoice::minutes45);
   choose("Off");
-  EXPECT_FALSE(screen()._sleep.has_value());
-  EXPECT_FALSE(screen()._sleepTimer.active());
+  EXPECT_FALSE(screen().sleepChoice().has_value());
+  // Disarmed: 45 minutes on, no notice.
+  base::runUntil(screen().player().pause());
+  t.pump(45 * 60'000 + 300);
+  EXPECT_FALSE(t.exists(ui::find::text("Sleep timer")));
   close();
 }
 
@@ -345,7 +346,7 @@ TEST_F(ScreenControls, ATouchSlideSeeksTwoMinutesAcrossTheWidthAfterAPreview) {
   }
   ASSERT_TRUE(controls().slideTarget().has_value());
   EXPECT_TRUE(t.exists(ui::find::byKey("player-seek-pill")));
-  EXPECT_FALSE(screen()._chromeShown);  // the overlay fades for the preview
+  EXPECT_FALSE(screen().chromeShown());  // the overlay fades for the preview
   t.pointerMove({304, 400});
   t.pump(16);
   EXPECT_TRUE(controls().slideTarget().has_value());
@@ -443,7 +444,7 @@ TEST_F(ScreenControls, GalleryPictures) {
   t.pump(400);
   EXPECT_TRUE(t.paintPng((dir / "player-tracks-two-languages-1280x720.png").string()));
   ui::Navigator::of(t.state<BelowState>(ui::find::byType<Below>()).context()).pop();  // the panel
-  ASSERT_TRUE(pumpUntil([&] { return screen()._panelsOpen == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return screen().panelsOpen() == 0; }));
   close();
 }
 

@@ -35,13 +35,12 @@ base::Task<> PlayerScreenState::errorVerdict() {
   if (!mounted() || _begun || _userPaused) co_return;
   if (!mpvErrorLooksFatal(_errorText) || _error) co_return;
   if (_parts->quality.switching()) co_return;
-  if (!isLocal() && !_lapseRestarted &&
-      ((_session && streamLinkLapsing(_session->expiresAtMs, base::Clock::instance().wallMs())) || _forbiddenSeen)) {
+  if (!isLocal() && !_lapseRestarted && (_parts->sessions.lapsing() || _forbiddenSeen)) {
     _lapseRestarted = true;
     _forbiddenSeen = false;
-    _renewTimer.cancel();
+    _parts->sessions.stopRenewing();
     if (_resumePoint > 0) _startAt = _resumePoint;
-    closeSession("link-lapsed");
+    _parts->sessions.close("link-lapsed");
     co_await start();
     co_return;
   }
@@ -52,8 +51,8 @@ base::Task<> PlayerScreenState::errorVerdict() {
   std::string text;
   bool offline = false;
   if (isLocal()) {
-    text = localDiskFace();
-    offline = partialNeedsNetwork();
+    text = _parts->local.diskFace();
+    offline = _parts->local.needsNetwork();
   } else if (_networkErrorSeen) {
     text = kUnreachableText;
     offline = true;

@@ -77,6 +77,7 @@ base::Task<> PlayerScreenState::start() {
   _warmedThisOpen = false;
   _firstPlaySeen = false;
   ++_startCount;
+  publishState();  // the item may have changed
   _parts->ladder.resetForOpening();
   co_await forgetTrackNumbers();
   if (!a) co_return;
@@ -95,25 +96,20 @@ base::Task<> PlayerScreenState::startStream() {
     co_return;
   }
   try {
-    StreamSession session;
-    if (_handedSession) {
-      session = *std::exchange(_handedSession, std::nullopt);
-    } else {
-      StreamFile file{.channelId = option->channelId,
-                      .contentId = _contentId,
-                      .messageId = option->messageId,
-                      .sizeBytes = option->sizeBytes,
-                      .title = _title};
-      auto claiming = StreamApi::claim(std::move(file));
-      session = co_await claiming;
-    }
+    StreamFile file{.channelId = option->channelId,
+                    .contentId = _contentId,
+                    .messageId = option->messageId,
+                    .sizeBytes = option->sizeBytes,
+                    .title = _title};
+    auto claiming = _parts->sessions.claim(std::move(file));
+    const StreamSession session = co_await claiming;
     if (!a || !mounted()) {
       // Nobody will play it: the service hears so at once instead of at its expiry.
       base::spawn(StreamApi::close(session.sessionToken, "abandoned"));
       co_return;
     }
     setState([&] {
-      _session = session;
+      _parts->sessions.hold(session);
       _opened = true;
     });
     std::int64_t startMs = _startAt;
@@ -175,7 +171,7 @@ base::Task<> PlayerScreenState::startStream() {
       }
       if (!a) co_return;
     }
-    scheduleRenew(session);
+    _parts->sessions.scheduleRenew(session);
     if (_series) base::spawn(loadVariants());
   } catch (...) {
     if (!a) co_return;
@@ -246,7 +242,7 @@ base::Task<> PlayerScreenState::startLocal() {
   _reach.seekedTo(startMs);
   _videoWidth.reset();
   // No engine core is probed on this platform, so the file never moves to the other engine here.
-  const std::string address = co_await partialSource(path);
+  const std::string address = co_await _parts->local.open(path);
   if (!a) co_return;
   co_await videoOutputReady();
   if (!a || playerShut()) co_return;
@@ -361,14 +357,14 @@ base::Task<> PlayerScreenState::handoff() {
     co_return;
   }
   resetStallGuard();
-  _renewTimer.cancel();
+  _parts->sessions.stopRenewing();
   _startAt = 0;
   _startOver = true;
   _seenBuckets.clear();
   _lastBucket = -1;
   _autoWatched = false;
   _addedSubtitle.reset();
-  closeSession("queue-handoff");
+  _parts->sessions.close("queue-handoff");
   setState([&] {
     _contentId = next->contentId;
     _title = next->title;
@@ -382,7 +378,7 @@ base::Task<> PlayerScreenState::handoff() {
       _episodeIndex = _series->index;
       _seasonEpisodes[_series->seasonKey] = _series->episodes;
     }
-    _session.reset();
+    _parts->sessions.drop();
     _error.reset();
     _aspect.reset();
     _errorOffline = false;

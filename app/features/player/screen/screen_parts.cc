@@ -15,6 +15,7 @@ void ScreenParts::arm() { ladder.arm(); }
 void ScreenParts::stop() {
   ladder.stop();
   quality.stop();
+  sessions.stop();
 }
 
 ui::PixelBufferRef ScreenParts::standbyPicture() const {
@@ -68,11 +69,11 @@ bool ScreenParts::softwareRender() const { return _s._softwareRender; }
 bool ScreenParts::hasPicture() const { return _s.output().hasPicture(); }
 void ScreenParts::setReconnectFlag(bool paused) { _s._startPaused = paused; }
 double ScreenParts::audioDelay() const { return _s._audioDelay; }
-bool ScreenParts::partialBusy() const { return _s._partialWaiting || _s._partialRetryTimer.active(); }
+bool ScreenParts::partialBusy() const { return local.busy(); }
 std::int64_t ScreenParts::startPosition() const { return _s._startAt; }
 bool ScreenParts::freshPlayerNeeded() const { return _s._tracksSetUp; }
-std::string ScreenParts::localDiskFace() { return _s.localDiskFace(); }
-void ScreenParts::closeSession(std::string reason) { _s.closeSession(reason); }
+std::string ScreenParts::localDiskFace() { return local.diskFace(); }
+void ScreenParts::closeSession(std::string reason) { sessions.close(reason); }
 
 base::Task<> ScreenParts::start() {
   // Called from unawaited tasks: a failure stays here.
@@ -96,7 +97,7 @@ void ScreenParts::connectionChanged() { changed(); }
 const std::vector<StreamOption>& ScreenParts::options() const { return _s._options; }
 int ScreenParts::optionIndex() const { return static_cast<int>(_s._optionIndex); }
 std::string ScreenParts::title() const { return _s._title; }
-std::optional<StreamSession> ScreenParts::session() const { return _s._session; }
+std::optional<StreamSession> ScreenParts::session() const { return sessions.held(); }
 bool ScreenParts::adaptive() const { return _s._adaptive; }
 bool ScreenParts::handingOff() const { return _s._handingOff; }
 std::int64_t ScreenParts::playheadNow() const { return bl::playheadNow(_s.player(), _s._reach); }
@@ -170,5 +171,18 @@ void ScreenParts::noteReaderSeek(std::int64_t target) {
 }
 
 void ScreenParts::setPlayingFileRecord(std::optional<FileRef> file) { _s._localFile = std::move(file); }
+
+// Session -------------------------------------------------------------------
+
+base::Task<bool> ScreenParts::nextFileTracks() { return _s.nextFileTracks(); }
+void ScreenParts::warmSubtitles() { base::spawn(_s.warmSubtitles()); }
+double ScreenParts::playbackRate() const { return _s._rate; }
+void ScreenParts::setResumePoint(std::int64_t ms) { _s._resumePoint = ms; }
+
+// Local files ---------------------------------------------------------------
+
+const PlayerScreenConfig& ScreenParts::config() const { return _s.config(); }
+std::optional<std::string> ScreenParts::localPath() const { return _s.localPath(); }
+base::Task<> ScreenParts::videoOutputReady() { return _s.videoOutputReady(); }
 
 }  // namespace bl

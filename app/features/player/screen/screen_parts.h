@@ -1,6 +1,6 @@
 #pragma once
-// The screen's own parts: the recovery ladder, the quality switch and the skip
-// markers, and the one adapter that lends them the screen's state. The screen
+// The screen's own parts: the recovery ladder, the quality switch, the skip
+// markers, the stream session and the local source, and the one adapter that lends them the screen's state. The screen
 // owns one of these from initState to dispose.
 
 #include <cstdint>
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "features/player/screen/local_source.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/recovery_ladder.h"
+#include "features/player/screen/session_keeper.h"
 #include "features/player/screen/skip_markers.h"
 #include "ui/image/pixel_buffer.h"
 
@@ -18,7 +20,11 @@ namespace bl {
 
 class PlayerScreenState;
 
-class ScreenParts final : public RecoveryHost, public QualityHost, public MarkersHost {
+class ScreenParts final : public RecoveryHost,
+                          public QualityHost,
+                          public MarkersHost,
+                          public SessionHost,
+                          public LocalSourceHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -95,6 +101,17 @@ class ScreenParts final : public RecoveryHost, public QualityHost, public Marker
   void noteReaderSeek(std::int64_t target) override;
   void setPlayingFileRecord(std::optional<FileRef> file) override;
 
+  // Session
+  base::Task<bool> nextFileTracks() override;
+  void warmSubtitles() override;
+  double playbackRate() const override;
+  void setResumePoint(std::int64_t ms) override;
+
+  // Local files
+  const PlayerScreenConfig& config() const override;
+  std::optional<std::string> localPath() const override;
+  base::Task<> videoOutputReady() override;
+
  private:
   PlayerScreenState& _s;
   ui::PixelBufferRef _standbyFrames;
@@ -104,6 +121,8 @@ class ScreenParts final : public RecoveryHost, public QualityHost, public Marker
   RecoveryLadder ladder{*this};
   QualitySwitch quality{*this};
   SkipMarkers skips{*this};
+  SessionKeeper sessions{*this};
+  LocalSource local{*this};
 };
 
 }  // namespace bl

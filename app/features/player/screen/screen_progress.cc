@@ -7,7 +7,6 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/launch/player_launch_gate.h"
-#include "features/player/relay/partial_download_server.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 
@@ -92,11 +91,7 @@ void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool de
 
 void PlayerScreenState::watchTick(std::int64_t positionMs) {
   _reach.observe(positionMs);
-  if (positionMs > 0 && _partialServer) {
-    _partialServer->markPlaying();
-    _partialPosition = positionMs;
-    if (_partialRetries > 0 && positionMs > _partialReopenedAt + 60'000) _partialRetries = 0;
-  }
+  _parts->local.played(positionMs);
   const std::int64_t duration = _player->state().duration;
   if (!isLocal() && !_stallAtEndSeen && _readerSeekAt && duration > 300'000 &&
       base::Clock::instance().nowMs() - *_readerSeekAt < 8'000 && _readerSeekTo < duration - 45'000 &&
@@ -106,9 +101,9 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
     _readerSeekAt.reset();
     QoeFault::record("stream_stall", "player");
     _resumePoint = _readerSeekTo;
-    if (_session) {
+    if (const std::optional<StreamSession>& session = _parts->sessions.held()) {
       platform::video::OpenOptions open{.start = _resumePoint, .play = true};
-      base::spawn(PlayerLifetime::runSafely([this, url = _session->url, open] { return _player->open(url, open); }));
+      base::spawn(PlayerLifetime::runSafely([this, url = session->url, open] { return _player->open(url, open); }));
     }
     return;
   }
@@ -174,8 +169,8 @@ void PlayerScreenState::onCompleted(bool completed) {
   }
   if (!isLocal()) {
     onDeadEnd();
-  } else if (partialHere()) {
-    partialEndedEarly();
+  } else if (_parts->local.partialHere()) {
+    _parts->local.endedEarly();
   }
 }
 
@@ -270,13 +265,13 @@ base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t i
   if (config().hlsEpisode) config().hlsEpisode(seasonKey, season->second, index);
   recordProgress();
   resetStallGuard();
-  _renewTimer.cancel();
+  _parts->sessions.stopRenewing();
   _startAt = 0;
   _seenBuckets.clear();
   _lastBucket = -1;
   _autoWatched = false;
   _addedSubtitle.reset();
-  closeSession("episode-switch");
+  _parts->sessions.close("episode-switch");
   setState([&] {
     _seasonKey = seasonKey;
     _episodes = season->second;

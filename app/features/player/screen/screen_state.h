@@ -27,6 +27,7 @@
 #include "features/player/data/playback_monitors.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/stream_option.h"
+#include "features/player/player_control.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/video_fit.h"
@@ -41,9 +42,6 @@ namespace bl {
 
 // A connection failure's text (not translated).
 inline constexpr const char* kUnreachableText = "Could not reach the server. Check the connection and try again.";
-
-class PartialDownloadServer;
-class PartialUpstream;
 
 // The caption look: size, background opacity, lift above the bottom, colour.
 struct CaptionStyle {
@@ -70,7 +68,7 @@ struct SubtitleAddOptions {
 std::unique_ptr<platform::video::VideoOutput> makeScreenOutput(platform::video::Player& player, bool softwareRender,
                                                                ui::PixelBufferRef frames);
 
-class PlayerScreenState : public ui::State<PlayerScreen> {
+class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
  public:
   PlayerScreenState();
   ~PlayerScreenState() override;
@@ -91,6 +89,29 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   base::AliveGuard alive() const { return _alive.guard(); }
   ScreenParts& parts() { return *_parts; }
 
+  // ---- what the view shows
+  bool chromeShown() const { return _chromeShown; }
+  bool fullscreen() const { return _fullscreen; }
+  bool captionsOn() const { return _captionsOn; }
+  // Captions kept clear of a panel over the picture: the share of the height it covers.
+  std::optional<double> panelCover() const { return _panelCover; }
+  int panelsOpen() const { return _panelsOpen; }
+  std::optional<SleepTimerChoice> sleepChoice() const;
+  // The audio language in force, and whether the viewer picked it.
+  const std::string& audioLanguage() const { return _audioLanguage; }
+  bool audioPickedByViewer() const { return _audioPickedByViewer; }
+
+  // ---- the control face (screen_control.cc; setRate in screen_panels.cc)
+  std::int64_t position() const override;
+  std::int64_t duration() const override;
+  bool playing() const override;
+  double rate() const override;
+  PlayingItem item() const override;
+  base::Task<bool> seek(std::int64_t positionMs) override;
+  base::Task<> pause() override;
+  base::Task<> play() override;
+  base::Task<> setRate(double rate) override;
+
   // ---- opening (screen_open.cc)
   base::Task<> start();
   base::Task<> startStream();
@@ -103,12 +124,7 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   void armResumeFallback(std::int64_t targetMs);
   void setError(std::string text, bool offline);
 
-  // ---- stream session (screen_session.cc)
-  void scheduleRenew(const StreamSession& session, bool now = false);
-  base::Task<> renewAttempt(StreamSession session);
-  void renewIfLapsing();
-  // Closes the held session (when it has a token) with the reason, without waiting.
-  void closeSession(const std::string& reason);
+  // ---- the hand-over to another option's session (screen_session.cc)
   base::Task<> handOver(std::size_t index, StreamOption option, StreamSession session,
                         std::optional<std::int64_t> atMs);
   base::Task<> switchQualityTo(const StreamOption& option);
@@ -163,14 +179,6 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::optional<LocalProgress> localProgress() const;
   void markWatched();
 
-  // ---- local files (screen_local.cc)
-  base::Task<std::string> partialSource(std::string path);
-  void closePartialLocal();
-  void partialEndedEarly();
-  bool partialHere() const;
-  bool partialNeedsNetwork() const;
-  std::string localDiskFace();
-
   // ---- added subtitles (screen_added_subs.cc)
   using LandedAs = SubtitleLandedAs;
   // An error text, or none when the track shows (or the screen closed).
@@ -211,6 +219,71 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   // The position as the window or the app closes: written once.
   void recordForClose();
 
+  // ---- commands, desktop window and controls (screen_commands.cc, screen_view.cc)
+  void onWindowCommand(const std::string& command);
+  void seekFromKey(int seconds);
+  void seekToFraction(double fraction);
+  base::Task<> commitKeySeek();
+  void cycleAudio();
+  void cycleSubtitle();
+  base::Task<> setFullscreen(bool on);
+  void toggleFullscreen();
+  base::Task<> enterPip();
+  base::Task<> exitPip();
+  void onChromeChanged(bool shown);
+  // The sleep timer: a choice with a duration fires after it; none turns it off.
+  void armSleep(std::optional<SleepTimerChoice> choice);
+  void sleepFired();
+  DesktopPlayerCallbacks desktopCallbacks();
+  std::string heading() const;
+  base::Task<std::optional<base::Json>> showPanel(PlayerPanelRequest request);
+  base::Task<> pickSpeed();
+  void holdSpeed(bool held);
+  base::Task<> showShortcuts();
+  base::Task<> showDetails();
+  ui::Ref picture(ui::Size window);
+  PlayerControlsOptions controlsOptions(ui::Size window);
+  void addSkipLayers(ui::Refs& layers);
+  void addWaitLayers(ui::Refs& layers);
+  std::optional<std::string> pipLabel() const;
+  ui::Ref pipControls();
+  VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
+
+  // ---- the panels the controls open, joined to the screen (screen_panel_calls.cc)
+  // Counts a panel or page as open over the picture while it lives, also when its step fails.
+  class OverPicture {
+   public:
+    explicit OverPicture(PlayerScreenState& s) : _open(s._panelsOpen), _alive(s.alive()) { ++_open; }
+    ~OverPicture() {
+      if (_alive) --_open;
+    }
+    OverPicture(const OverPicture&) = delete;
+    OverPicture& operator=(const OverPicture&) = delete;
+
+   private:
+    int& _open;
+    base::AliveGuard _alive;
+  };
+  void joinPanels();
+  base::Task<std::optional<base::Json>> presentPanel(PlayerPanelRequest request);
+  base::Task<> pickTracks(TracksSection section);
+  // A failed selection fails the pick and skips its later steps.
+  base::Task<> applyTrackPick(TrackPick pick);
+  base::Task<> pickAudioLanguage(AudioChoice choice);
+  void notePreferredAudio(std::optional<std::string> code);
+  std::vector<AudioChoice> audioChoicesNow() const;
+  std::optional<std::string> audioLanguageInForce() const;
+  void setSubStyle(const SubtitleStyle& style);
+  base::Task<> setSubDelay(double seconds);
+  base::Task<> setAudioDelay(double seconds);
+  base::Task<> setDialogueOnly(bool on);
+  base::Task<> pickSleepTimer();
+  base::Task<> pickEpisode();
+
+ private:
+  // The adapter that lends the parts this state.
+  friend class ScreenParts;
+
   // ================= state (initial values as a new screen has them)
   // engine
   std::unique_ptr<platform::video::Player> _player;
@@ -233,11 +306,6 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::size_t _episodeIndex = 0;
   std::map<std::string, std::vector<StreamEpisode>> _seasonEpisodes;
   std::optional<LocalEpisodeRun> _localRun;
-  // session
-  std::optional<StreamSession> _session;
-  std::optional<StreamSession> _handedSession;
-  base::Timer _renewTimer;
-  int _renewFailures = 0;
   // start
   std::int64_t _startAt = 0;
   std::int64_t _resumePoint = 0;
@@ -314,83 +382,12 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   std::shared_ptr<base::Event> _markersLoad;
   // the recovery ladder, quality switch and skip markers
   std::unique_ptr<ScreenParts> _parts;
-  // local and partial files
-  std::shared_ptr<PartialDownloadServer> _partialServer;
-  std::shared_ptr<PartialUpstream> _partialUpstream;
-  bool _partialWaiting = false;
-  std::int64_t _partialPosition = 0;
-  int _partialRetries = 0;
-  std::int64_t _partialReopenedAt = 0;
-  base::Timer _partialRetryTimer;
-  base::Subscription _partialWaitingSub;
-  base::Subscription _reachabilitySub;
   // window and keys
   bool _pip = false;
   bool _fullscreen = false;
   ui::FocusNode _keys;
   MacWindow::WillCloseListener _flushProgress;
 
-  // ---- commands, desktop window and controls (screen_commands.cc, screen_view.cc)
-  void onWindowCommand(const std::string& command);
-  void seekFromKey(int seconds);
-  void seekToFraction(double fraction);
-  base::Task<> commitKeySeek();
-  void cycleAudio();
-  void cycleSubtitle();
-  base::Task<> setFullscreen(bool on);
-  void toggleFullscreen();
-  base::Task<> enterPip();
-  base::Task<> exitPip();
-  void onChromeChanged(bool shown);
-  // The sleep timer: a choice with a duration fires after it; none turns it off.
-  void armSleep(std::optional<SleepTimerChoice> choice);
-  void sleepFired();
-  DesktopPlayerCallbacks desktopCallbacks();
-  std::string heading() const;
-  base::Task<std::optional<base::Json>> showPanel(PlayerPanelRequest request);
-  base::Task<> pickSpeed();
-  base::Task<> setRate(double rate);
-  void holdSpeed(bool held);
-  base::Task<> showShortcuts();
-  base::Task<> showDetails();
-  ui::Ref picture(ui::Size window);
-  PlayerControlsOptions controlsOptions(ui::Size window);
-  void addSkipLayers(ui::Refs& layers);
-  void addWaitLayers(ui::Refs& layers);
-  std::optional<std::string> pipLabel() const;
-  ui::Ref pipControls();
-  VideoFit fit() const { return _chosenFit.value_or(VideoFit::best); }
-
-  // ---- the panels the controls open, joined to the screen (screen_panel_calls.cc)
-  // Counts a panel or page as open over the picture while it lives, also when its step fails.
-  class OverPicture {
-   public:
-    explicit OverPicture(PlayerScreenState& s) : _open(s._panelsOpen), _alive(s.alive()) { ++_open; }
-    ~OverPicture() {
-      if (_alive) --_open;
-    }
-    OverPicture(const OverPicture&) = delete;
-    OverPicture& operator=(const OverPicture&) = delete;
-
-   private:
-    int& _open;
-    base::AliveGuard _alive;
-  };
-  void joinPanels();
-  base::Task<std::optional<base::Json>> presentPanel(PlayerPanelRequest request);
-  base::Task<> pickTracks(TracksSection section);
-  // A failed selection fails the pick and skips its later steps.
-  base::Task<> applyTrackPick(TrackPick pick);
-  base::Task<> pickAudioLanguage(AudioChoice choice);
-  void notePreferredAudio(std::optional<std::string> code);
-  std::vector<AudioChoice> audioChoicesNow() const;
-  std::optional<std::string> audioLanguageInForce() const;
-  void setSubStyle(const SubtitleStyle& style);
-  base::Task<> setSubDelay(double seconds);
-  base::Task<> setAudioDelay(double seconds);
-  base::Task<> setDialogueOnly(bool on);
-  base::Task<> pickSleepTimer();
-  base::Task<> pickEpisode();
   DesktopControlsLink _link;
   PlayerPanelCalls _panelCalls;
   std::optional<std::int64_t> _pendingKeySeek;
@@ -400,8 +397,8 @@ class PlayerScreenState : public ui::State<PlayerScreen> {
   bool _controlsWereShown = false;
   std::optional<SpeedHold> _speedHold;
 
- private:
   void _listenToPlayer();
+  void _listenForFace();
   void _unlisten();
   std::vector<base::Subscription> _subs;
   base::Timer _startTimer;

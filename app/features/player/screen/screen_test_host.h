@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "base/async/clock.h"
+#include "base/async/event.h"
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "features/player/data/playback_test_env.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/recovery_ladder.h"
+#include "features/player/screen/session_keeper.h"
 #include "features/player/screen/skip_markers.h"
+#include "features/player/screen/track_rules.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
 
@@ -24,14 +27,15 @@ namespace bl::testing {
 
 using platform::video::Player;
 
-class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
+class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost, public SessionHost {
  public:
-  TestScreen() : main(std::make_unique<Player>()), ladder(*this), quality(*this), skips(*this) {
+  TestScreen() : main(std::make_unique<Player>()), ladder(*this), quality(*this), skips(*this), sessions(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
     ladder.stop();
     quality.stop();
+    sessions.stop();
     main->dispose();
   }
 
@@ -172,10 +176,26 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
   void noteReaderSeek(std::int64_t target) override { played.seekedTo(target); }
   void setPlayingFileRecord(std::optional<FileRef>) override {}
 
+  // Session -------------------------------------------------------------------
+  base::Task<bool> nextFileTracks() override {
+    auto done = std::make_shared<base::Event>();
+    auto loaded = std::make_shared<bool>(false);
+    base::Subscription listening = main->stream.tracks.connect([done, loaded](const platform::video::Tracks& t) {
+      if (fileTracksLoaded(t)) *loaded = true, done->set();
+    });
+    base::Timer limit = base::Timer::once(6'000, [done] { done->set(); });
+    co_await done->wait();
+    co_return *loaded;
+  }
+  void warmSubtitles() override { ++warms; }
+  double playbackRate() const override { return rate; }
+  void setResumePoint(std::int64_t ms) override { resumePoint = ms; }
+
   std::unique_ptr<Player> main;
   RecoveryLadder ladder;
   QualitySwitch quality;
   SkipMarkers skips;
+  SessionKeeper sessions;
 
   bool isMounted = true;
   std::optional<std::int64_t> content = 77;
@@ -205,6 +225,9 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost {
   bool relaunchSoftware = false;
   std::optional<QualityPick> panelAnswer;
   std::vector<int> handOvers;
+  double rate = 1;
+  std::int64_t resumePoint = 0;
+  int warms = 0;
   std::vector<std::string> faults, snacks, progress;
 };
 

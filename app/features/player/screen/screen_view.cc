@@ -90,7 +90,7 @@ void PlayerScreenState::onLifecycle(ui::AppLifecycle state) {
   }
   base::spawn(base::launch([this, a = alive()]() -> base::Task<> {
     co_await ContinueWatching::instance().flushIfDirty();
-    if (a) renewIfLapsing();
+    if (a) _parts->sessions.renewIfLapsing();
   }));
 }
 
@@ -229,7 +229,7 @@ void PlayerScreenState::addWaitLayers(ui::Refs& layers) {
   ui::Ref notice = nullptr;
   if (c.offline() || c.lostNotice()) {
     notice = ConnectionNotice(c.offline());
-  } else if (_partialWaiting) {
+  } else if (_parts->local.waiting()) {
     notice = PartialEdgeNotice();
   }
   if (notice) layers.push_back(ui::Positioned({.left = 24, .right = 24, .bottom = 108}, ui::Center(notice)));

@@ -98,14 +98,18 @@ void StreamPlayerScreenState::jumpFor(std::string message, std::string action, s
 
 void StreamPlayerScreenState::seekTo(std::int64_t target) {
   if (!_video) return;
+  noteSeek(target);
+  engineCall(_video->seekSafely(target));
+  if (args().onSeek) args().onSeek(target);
+}
+
+void StreamPlayerScreenState::noteSeek(std::int64_t target) {
   _seekTarget = target;
   _seekTicks = 0;
   _reach.seekedTo(target);
-  engineCall(_video->seekSafely(target));
   _position = target;
   _positionAtMs = base::clock().nowMs();
   paintCues();
-  if (args().onSeek) args().onSeek(target);
 }
 
 void StreamPlayerScreenState::undoSkip() {

@@ -76,6 +76,7 @@ StreamPlayerScreenState::~StreamPlayerScreenState() = default;
 
 void StreamPlayerScreenState::initState() {
   Trail::player("open");
+  showFace();
   _freeEpisode = FreeEpisode::current;
   _subsLock = _locked.listen([this, a = _alive.guard()] {
     if (a && mounted()) setState();
@@ -148,6 +149,7 @@ base::Task<> StreamPlayerScreenState::open() {
   joinParty(engine);
   _position = in.startMs;
   listenToEngine(*engine);
+  listenForFace(*engine);
   watchFirstFrame();
   _progressTimer = base::Timer::periodic(10'000, [this] {
     if (_video && _video->playing() && args().onProgress) args().onProgress(_video->position(), _video->duration());
@@ -279,6 +281,7 @@ void StreamPlayerScreenState::onSteppedDown(const NativeSteppedDown& step) {
 
 void StreamPlayerScreenState::dispose() {
   Trail::player("closed");
+  hideFace();
   if (_party.stop) _party.stop();
   _subsLock = {};
   if (_stopCastWatch) _stopCastWatch();

@@ -162,6 +162,7 @@ base::Task<> StreamPlayerScreenState::pickSpeed() {
   const std::optional<double> picked = answerOf<double>(co_await showing);
   if (!picked) co_return;
   setState([&] { _rate = *picked; });
+  publishState();
   if (_party.viewerRate) _party.viewerRate(*picked);
   if (_video) engineCall(_video->setRate(*picked));
 }

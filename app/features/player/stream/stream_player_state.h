@@ -22,6 +22,7 @@
 #include "features/player/data/stream_markers.h"
 #include "features/player/data/stream_subtitles.h"
 #include "features/player/launch/free_episode.h"
+#include "features/player/player_control.h"
 #include "features/player/screen/video_fit.h"
 #include "features/player/sheets/caption_style.h"
 #include "features/player/stream/stream_player_screen.h"
@@ -40,7 +41,7 @@ struct PlayerControlsOptions;
 // height at 16:9 and the widest track of exactly that height ("1080p").
 std::string streamQualityName(std::int64_t height, const std::vector<NativeTrack>& videos);
 
-class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
+class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public PlayerControl {
  public:
   StreamPlayerScreenState();
   ~StreamPlayerScreenState() override;
@@ -50,6 +51,36 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   ui::Ref build(ui::Context& cx) override;
 
   const StreamPlayerArgs& args() const { return view().args; }
+
+  // ---- what the view shows
+  bool engineOpen() const { return bool(_video); }
+  bool started() const { return _started; }
+  std::optional<double> aspect() const { return _aspect; }
+  bool fullscreen() const { return _fullscreen; }
+  bool locked() const { return _locked.get(); }
+  bool autoNext() const { return _autoNext; }
+  const std::optional<StreamMarkers>& markers() const { return _markers; }
+  bool cuesLoaded() const { return _cues.has_value(); }
+  const std::vector<StreamSubRow>& subRows() const { return _subRows; }
+  const std::optional<StreamSubRow>& subRow() const { return _subRow; }
+  bool subLoading() const { return _subLoading; }
+  const SubtitleStyle& captionStyle() const { return _captionStyle; }
+  double subDelay() const { return _subDelay; }
+  bool dialogueOnly() const { return _dialogueOnly; }
+  // Captions kept clear of a panel over the picture: the share of the height it covers.
+  std::optional<double> panelCover() const { return _panelCover; }
+
+  // ---- the control face (stream_player_control.cc)
+  std::int64_t position() const override;
+  std::int64_t duration() const override;
+  bool playing() const override;
+  double rate() const override;
+  PlayingItem item() const override;
+  base::Task<bool> seek(std::int64_t positionMs) override;
+  base::Task<> pause() override;
+  base::Task<> play() override;
+  base::Task<> setRate(double rate) override;
+  void listenForFace(NativeVideo& engine);
 
   // Runs a call of the engine with the engine kept alive until it is answered.
   void engineCall(base::Task<> call);
@@ -152,6 +183,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   std::int64_t offsetMs() const;
   void jumpFor(std::string message, std::string action, std::int64_t backTo, std::int64_t target);
   void seekTo(std::int64_t targetMs);
+  // The screen's own side of a seek: the reach, the caption clock and the marker watch.
+  void noteSeek(std::int64_t targetMs);
   void undoSkip();
   void skipIntroNow();
   std::optional<SeasonVariantView> seasonNeighbour(int step) const;
@@ -175,6 +208,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   base::Task<> reloadStream();
   void connectionGaveUp();
 
+ private:
   // ================= state (initial values as a new screen has them)
   std::shared_ptr<NativeVideo> _video;
   bool _started = false;
@@ -251,7 +285,6 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen> {
   ui::FocusNode _keysFocus;
   MacWindow::WillCloseListener _flush;
 
- private:
   StreamPartyLink _party;
   bool _closingForParty = false;
   std::function<void()> _stopCastWatch;

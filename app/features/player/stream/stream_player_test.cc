@@ -27,13 +27,13 @@ TEST_F(StreamScreen, AFirstFramePlaybackAndTheEndCloseWithEndedAtTheEnginesPlace
   opened();
   engine.send({{"type", "firstFrame"}});
   engine.send({{"type", "state"}, {"position", 4'000}, {"duration", 9'000}, {"playing", true}});
-  EXPECT_TRUE(screen()._started);
+  EXPECT_TRUE(screen().started());
   t.pump(10'000);  // one progress tick while playing
   EXPECT_EQ(progress, std::vector<std::string>{"4000/9000"});
   engine.send({{"type", "size"}, {"width", 0}, {"height", 1080}});
-  EXPECT_FALSE(screen()._aspect);
+  EXPECT_FALSE(screen().aspect());
   engine.send({{"type", "size"}, {"width", 1920}, {"height", 1080}, {"ratio", 1.0}});
-  EXPECT_NEAR(*screen()._aspect, 16.0 / 9, 1e-9);
+  EXPECT_NEAR(*screen().aspect(), 16.0 / 9, 1e-9);
   t.pump(30'000);  // the watchdog after a first frame does nothing
   EXPECT_TRUE(showing());
 
@@ -98,9 +98,9 @@ TEST_F(StreamScreen, EscapeLeavesFullScreenFirstAndCtrlWLeavesWithBackAndTheLast
   opened();
   engine.send({{"type", "firstFrame"}});
   engine.send({{"type", "state"}, {"position", 2'000}, {"duration", 9'000}, {"playing", true}});
-  ASSERT_TRUE(screen()._fullscreen);
+  ASSERT_TRUE(screen().fullscreen());
   EXPECT_TRUE(t.sendKey("Escape"));
-  EXPECT_FALSE(screen()._fullscreen);
+  EXPECT_FALSE(screen().fullscreen());
   EXPECT_TRUE(showing());
   EXPECT_TRUE(t.sendKey("w", {.control = true}));
   const std::optional<StreamPlayerExit> exit = exitOf(leaving);

@@ -94,7 +94,7 @@ TEST_F(StreamView, AConfidentIntroIsSkippedOnceWithAnUndoNoticeForSixSeconds) {
   opened();
   engine.send({{"type", "firstFrame"}});
   ASSERT_TRUE(reached("GET", "/svc/api/premium/stream/markers", 1));
-  ASSERT_TRUE(base::runUntil([&] { return screen()._markers.has_value(); }));
+  ASSERT_TRUE(base::runUntil([&] { return screen().markers().has_value(); }));
   engine.send({{"type", "state"}, {"position", 2'000}, {"duration", 600'000}, {"playing", true}});
   engine.send({{"type", "state"}, {"position", 2'400}, {"duration", 600'000}, {"playing", true}});
   EXPECT_TRUE(base::runUntil([&] { return !engine.seeks.empty(); }));
@@ -128,14 +128,14 @@ TEST_F(StreamView, LockedControlsSwallowKeysAndEscapeUnlocksThem) {
   t.pump(16);
   t.tap(ui::find::byKey(ui::Key("player-lock")));
   t.pump(ui::kDoubleTapTimeoutMs);  // the picture's double tap lets the button's tap through once it times out
-  ASSERT_TRUE(screen()._locked.get());
+  ASSERT_TRUE(screen().locked());
   engine.calls.clear();
   t.sendKey("space");
   t.pump(16);
   EXPECT_FALSE(engine.called("pause"));
   t.sendKey("Escape");
   t.pump(16);
-  EXPECT_FALSE(screen()._locked.get());
+  EXPECT_FALSE(screen().locked());
   EXPECT_TRUE(showing());
   EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("player-unlock"))));
   t.sendKey("space");
@@ -204,7 +204,7 @@ TEST_F(StreamView, APartyGuestStepsNoEpisodesTellsThePartyOfItsPauseAndLeavesWhe
   engine.send({{"type", "state"}, {"position", 9'000}, {"duration", 9'000}, {"ended", true}});
   t.pump(300);
   EXPECT_TRUE(showing());
-  EXPECT_FALSE(screen()._autoNext);
+  EXPECT_FALSE(screen().autoNext());
   join.closeForParty();
   const std::optional<StreamPlayerExit> exit = exitOf(leaving);
   ASSERT_TRUE(exit);
@@ -250,8 +250,8 @@ TEST_F(StreamSubtitles, CuesRunOnTheScreensClockWithTheOffsetAndNeverMoreThanASe
   auto leaving = present(withSubs(0));
   opened();
   engine.send({{"type", "firstFrame"}});
-  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
-  EXPECT_EQ(screen()._subRow->language, "en");
+  ASSERT_TRUE(base::runUntil([&] { return screen().cuesLoaded(); }));
+  EXPECT_EQ(screen().subRow()->language, "en");
   at(9'400);
   t.pump(100);
   EXPECT_FALSE(captionShows("Hello there"));
@@ -275,7 +275,7 @@ TEST_F(StreamSubtitles, ATimelineOffsetShowsACueEarlierAndTheSubtitleKeyCyclesOf
   auto leaving = present(withSubs(5));
   opened();
   engine.send({{"type", "firstFrame"}});
-  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
+  ASSERT_TRUE(base::runUntil([&] { return screen().cuesLoaded(); }));
   at(5'000);
   t.pump(100);
   EXPECT_TRUE(captionShows("Hello there"));
@@ -286,7 +286,7 @@ TEST_F(StreamSubtitles, ATimelineOffsetShowsACueEarlierAndTheSubtitleKeyCyclesOf
   }));
   windowCommand("cycleSubtitle");
   t.pump(100);
-  EXPECT_FALSE(screen()._subRow);
+  EXPECT_FALSE(screen().subRow());
   EXPECT_FALSE(captionShows("Bonjour"));
   windowCommand("cycleSubtitle");
   ASSERT_TRUE(base::runUntil([&] {
@@ -300,10 +300,10 @@ TEST_F(StreamSubtitles, TheSubtitlePanelListsTheRowsAndOffClearsTheCaptions) {
   auto leaving = present(withSubs(0));
   opened();
   engine.send({{"type", "firstFrame"}});
-  ASSERT_TRUE(base::runUntil([&] { return screen()._cues.has_value(); }));
+  ASSERT_TRUE(base::runUntil([&] { return screen().cuesLoaded(); }));
   t.tap(ui::find::byKey(ui::Key("player-subtitles")));
   ASSERT_TRUE(shows(ui::find::text("Appearance & timing")));
-  EXPECT_TRUE(screen()._panelCover.has_value());  // the captions keep clear of the panel
+  EXPECT_TRUE(screen().panelCover().has_value());  // the captions keep clear of the panel
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("stream-subs-" + svc.origin() + "/hls/9/fr.vtt"))));
   picture("stream-player-subtitles.png");
   t.tap(ui::find::text("Appearance & timing"));
@@ -314,10 +314,10 @@ TEST_F(StreamSubtitles, TheSubtitlePanelListsTheRowsAndOffClearsTheCaptions) {
   t.tap(ui::find::byKey(ui::Key("stream-subs-off")));
   EXPECT_TRUE(base::runUntil([&] {
     t.pump(50);
-    return !screen()._subRow;
+    return !screen().subRow();
   }));
   t.pump(300);  // the panel's way out
-  EXPECT_FALSE(screen()._panelCover);
+  EXPECT_FALSE(screen().panelCover());
   close(leaving);
 }
 

@@ -48,18 +48,18 @@ class StreamSubsPanelState final : public ui::State<StreamSubsPanel> {
          .trailing = AppIcon(AppIcons::chevronRight, {.size = 14, .color = ui::Color::white.withOpacity(0.6)})},
         ui::Key("stream-subs-appearance")));
     rows.push_back(PickerRow({.label = tr("Off"),
-                              .selected = !s()._subRow,
+                              .selected = !s().subRow(),
                               .onTap = [this, &cx] { closePlayerPanel(cx, std::optional<StreamSubRow>()); }},
                              ui::Key("stream-subs-off")));
-    if (s()._subRows.empty()) {
+    if (s().subRows().empty()) {
       rows.push_back(
           ui::Padding({.all = 12}, ui::Text(tr("No subtitles for this one yet."),
                                             {.style = {.size = 13, .color = ui::Color::white.withOpacity(0.6)}})));
     }
-    for (const StreamSubRow& row : s()._subRows) {
-      const bool chosen = s()._subRow && s()._subRow->id() == row.id();
+    for (const StreamSubRow& row : s().subRows()) {
+      const bool chosen = s().subRow() && s().subRow()->id() == row.id();
       ui::Ref ring;
-      if (chosen && s()._subLoading) {
+      if (chosen && s().subLoading()) {
         ring = ui::Sized({.width = 14, .height = 14}, ui::CircularProgress({.size = 14, .strokeWidth = 2}));
       }
       rows.push_back(PickerRow({.label = row.label,
@@ -79,19 +79,19 @@ class StreamSubsPanelState final : public ui::State<StreamSubsPanel> {
                    .leadingSlot = true,
                    .leading = AppIcon(AppIcons::chevronLeft, {.size = 14, .color = ui::Color::white.withOpacity(0.6)})},
                   ui::Key("stream-subs-back"));
-    ui::Ref look = CaptionAppearance({.style = screen._captionStyle,
+    ui::Ref look = CaptionAppearance({.style = screen.captionStyle(),
                                       .onStyle =
                                           [this](const SubtitleStyle& style) {
                                             s().setCaptionStyle(style);
                                             setState();
                                           },
-                                      .delay = screen._subDelay,
+                                      .delay = screen.subDelay(),
                                       .onDelay =
                                           [this](double seconds) {
                                             s().setDelay(seconds);
                                             setState();
                                           },
-                                      .dialogueOnly = screen._dialogueOnly,
+                                      .dialogueOnly = screen.dialogueOnly(),
                                       .onDialogueOnly =
                                           [this](bool on) {
                                             s().setDialogueOnly(on);

@@ -109,7 +109,7 @@ class StreamScreen : public ApiClientTest {
   void opened() {
     ASSERT_TRUE(base::runUntil([&] {
       t.pump(16);
-      return showing() && screen()._video;
+      return showing() && screen().engineOpen();
     }));
   }
   std::optional<StreamPlayerExit> exitOf(base::Task<std::optional<StreamPlayerExit>>& task) {
