@@ -20,7 +20,7 @@ LocalSource::~LocalSource() { close(); }
 
 bool LocalSource::partialHere() const {
   const PlayerScreenConfig& c = _host.config();
-  return c.localPartial && _host.localPath() == c.localPath;
+  return c.localPartial && _host.playingPath() == c.localPath;
 }
 
 bool LocalSource::needsNetwork() const { return partialHere() && _server && _server->needsNetwork(); }
@@ -135,7 +135,7 @@ std::string LocalSource::diskFace() {
         "This video can’t start from the part that’s downloaded. Connect to the internet, or let the download finish, "
         "and try again.");
   }
-  const std::string path = _host.localPath().value_or("");
+  const std::string path = _host.playingPath().value_or("");
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec) && !ec;
   std::int64_t size = 0;

@@ -41,7 +41,7 @@ class LocalSourceHost {
   virtual bool mounted() const = 0;
   virtual const PlayerScreenConfig& config() const = 0;
   // The file playing now (a local run's current episode, else the configured path).
-  virtual std::optional<std::string> localPath() const = 0;
+  virtual std::optional<std::string> playingPath() const = 0;
   virtual bool errorShown() const = 0;
   // Shows the error face (Retry only when retryable).
   virtual void showError(std::string text, bool retryable) = 0;

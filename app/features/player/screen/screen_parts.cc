@@ -182,7 +182,7 @@ void ScreenParts::setResumePoint(std::int64_t ms) { _s._resumePoint = ms; }
 // Local files ---------------------------------------------------------------
 
 const PlayerScreenConfig& ScreenParts::config() const { return _s.config(); }
-std::optional<std::string> ScreenParts::localPath() const { return _s.localPath(); }
+std::optional<std::string> ScreenParts::playingPath() const { return _s.localPath(); }
 base::Task<> ScreenParts::videoOutputReady() { return _s.videoOutputReady(); }
 
 }  // namespace bl

@@ -109,7 +109,7 @@ class ScreenParts final : public RecoveryHost,
 
   // Local files
   const PlayerScreenConfig& config() const override;
-  std::optional<std::string> localPath() const override;
+  std::optional<std::string> playingPath() const override;
   base::Task<> videoOutputReady() override;
 
  private:

@@ -15,6 +15,8 @@
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "features/player/data/playback_test_env.h"
+#include "features/player/screen/local_source.h"
+#include "features/player/screen/player_screen.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/recovery_ladder.h"
 #include "features/player/screen/session_keeper.h"
@@ -27,15 +29,21 @@ namespace bl::testing {
 
 using platform::video::Player;
 
-class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost, public SessionHost {
+class TestScreen : public RecoveryHost,
+                   public QualityHost,
+                   public MarkersHost,
+                   public SessionHost,
+                   public LocalSourceHost {
  public:
-  TestScreen() : main(std::make_unique<Player>()), ladder(*this), quality(*this), skips(*this), sessions(*this) {
+  TestScreen()
+      : main(std::make_unique<Player>()), ladder(*this), quality(*this), skips(*this), sessions(*this), local(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
     ladder.stop();
     quality.stop();
     sessions.stop();
+    local.close();
     main->dispose();
   }
 
@@ -191,11 +199,17 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost, 
   double playbackRate() const override { return rate; }
   void setResumePoint(std::int64_t ms) override { resumePoint = ms; }
 
+  // Local files ---------------------------------------------------------------
+  const PlayerScreenConfig& config() const override { return configured; }
+  std::optional<std::string> playingPath() const override { return configured.localPath; }
+  base::Task<> videoOutputReady() override { co_return; }
+
   std::unique_ptr<Player> main;
   RecoveryLadder ladder;
   QualitySwitch quality;
   SkipMarkers skips;
   SessionKeeper sessions;
+  LocalSource local;
 
   bool isMounted = true;
   std::optional<std::int64_t> content = 77;
@@ -228,6 +242,7 @@ class TestScreen : public RecoveryHost, public QualityHost, public MarkersHost, 
   double rate = 1;
   std::int64_t resumePoint = 0;
   int warms = 0;
+  PlayerScreenConfig configured;
   std::vector<std::string> faults, snacks, progress;
 };
 
