@@ -360,9 +360,7 @@ base::Task<> PlayerScreenState::handoff() {
   _parts->sessions.stopRenewing();
   _startAt = 0;
   _startOver = true;
-  _seenBuckets.clear();
-  _lastBucket = -1;
-  _autoWatched = false;
+  _seen.reset();
   _addedSubtitle.reset();
   _parts->sessions.close("queue-handoff");
   setState([&] {

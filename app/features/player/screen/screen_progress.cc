@@ -121,14 +121,7 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
     _past5s = true;
     _resumeFallbackTimer.cancel();
   }
-  const std::int64_t bucket = positionMs * 1000 / 5'000'000;
-  if (bucket == _lastBucket) return;
-  _lastBucket = bucket;
-  _seenBuckets.insert(bucket);
-  if (!_autoWatched && shouldAutoWatch(positionMs, duration, 5 * static_cast<std::int64_t>(_seenBuckets.size()))) {
-    _autoWatched = true;
-    markWatched();
-  }
+  if (_seen.tick(positionMs, duration)) markWatched();
 }
 
 void markWatchedQuietly(bool seriesEnd, std::int64_t contentId, bool isSeries) {
@@ -267,9 +260,7 @@ base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t i
   resetStallGuard();
   _parts->sessions.stopRenewing();
   _startAt = 0;
-  _seenBuckets.clear();
-  _lastBucket = -1;
-  _autoWatched = false;
+  _seen.reset();
   _addedSubtitle.reset();
   _parts->sessions.close("episode-switch");
   setState([&] {
@@ -301,9 +292,7 @@ base::Task<> PlayerScreenState::stepLocalRun(int step) {
   recordProgress();
   resetStallGuard();
   _localFile.reset();
-  _seenBuckets.clear();
-  _lastBucket = -1;
-  _autoWatched = false;
+  _seen.reset();
   _addedSubtitle.reset();
   setState([&] {
     _librarySubs.clear();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "features/player/screen/screen_commands.h"
+#include "features/player/screen/seen_tracker.h"
 #include "features/player/screen/video_fit.h"
 
 namespace bl {
@@ -65,6 +66,37 @@ TEST(SubtitleCycle, VisitsOffAndTheTextTracksOnly) {
   EXPECT_EQ(next("1"), "no");  // a current picture track is not in the cycle
   const std::vector<SubtitleTrack> pictures = {track("auto"), track("no"), track("1", " PGS ")};
   EXPECT_EQ(nextSubtitleInCycle(pictures, "no"), std::nullopt);
+}
+
+TEST(SeenTracker, CountsEachFiveSecondsOnceAndMeetsTheWatchedRuleOncePerItem) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;  // from, to (ms), ticking every 250 ms
+    std::optional<std::int64_t> watchedAt;
+  };
+  const std::vector<Case> cases = {
+      {"straight through", {{0, 100'000}}, 90'000},
+      {"a jump to the end", {{0, 4'000}, {91'000, 100'000}}, std::nullopt},
+      {"half seen in ticks of one bucket, then the end", {{0, 50'000}, {90'000, 100'000}}, 90'000},
+      {"the same twenty seconds seen twice", {{0, 20'000}, {0, 20'000}, {90'000, 100'000}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SeenTracker seen;
+    std::optional<std::int64_t> at;
+    int times = 0;
+    for (const auto& [from, to] : c.runs) {
+      for (std::int64_t ms = from; ms <= to; ms += 250) {
+        if (seen.tick(ms, 100'000)) {
+          ++times;
+          if (!at) at = ms;
+        }
+      }
+    }
+    EXPECT_EQ(at, c.watchedAt) << c.name;
+    EXPECT_LE(times, 1) << c.name;
+    seen.reset();
+    EXPECT_FALSE(seen.watched()) << c.name;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "features/player/player_control.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
+#include "features/player/screen/seen_tracker.h"
 #include "features/player/screen/video_fit.h"
 #include "features/player/widgets/speed_dial.h"
 #include "platform/video/player.h"
@@ -366,9 +367,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   std::shared_ptr<base::Event> _audioSeeded = std::make_shared<base::Event>();
   std::string _audioChoicesKey;
   // progress and episodes
-  std::set<std::int64_t> _seenBuckets;
-  std::int64_t _lastBucket = -1;
-  bool _autoWatched = false;
+  SeenTracker _seen;
   bool _steppingNext = false;
   bool _arrivedByNext = false;
   std::optional<std::int64_t> _readerSeekAt;

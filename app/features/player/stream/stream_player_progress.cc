@@ -10,14 +10,7 @@
 namespace bl {
 
 void StreamPlayerScreenState::watchTick(std::int64_t positionMs, std::int64_t durationMs) {
-  if (!args().autoWatch || _autoWatched) return;
-  const std::int64_t bucket = positionMs / 5'000;
-  if (bucket == _lastBucket) return;
-  _lastBucket = bucket;
-  _watchBuckets.insert(bucket);
-  if (!shouldAutoWatch(positionMs, durationMs, 5 * static_cast<std::int64_t>(_watchBuckets.size()))) return;
-  _autoWatched = true;
-  if (!args().contentId) return;
+  if (!args().autoWatch || !_seen.tick(positionMs, durationMs) || !args().contentId) return;
   const std::optional<SeriesPlayback>& series = args().series;
   const bool seriesEnd =
       series && atSeriesEnd(series->catalogue.get(),

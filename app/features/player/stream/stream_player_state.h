@@ -23,6 +23,7 @@
 #include "features/player/data/stream_subtitles.h"
 #include "features/player/launch/free_episode.h"
 #include "features/player/player_control.h"
+#include "features/player/screen/seen_tracker.h"
 #include "features/player/screen/video_fit.h"
 #include "features/player/sheets/caption_style.h"
 #include "features/player/stream/stream_player_screen.h"
@@ -226,9 +227,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   std::vector<base::Subscription> _engineSubs;
   std::int64_t _position = 0;
   PlayedReach _reach;
-  std::set<std::int64_t> _watchBuckets;
-  std::optional<std::int64_t> _lastBucket;
-  bool _autoWatched = false;
+  SeenTracker _seen;
   std::vector<std::string> _engineLines;
   std::optional<std::string> _episodeName;
   std::optional<StreamMarkers> _markers;
