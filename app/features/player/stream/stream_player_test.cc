@@ -3,6 +3,8 @@
 // progress, keys and the carried sleep timer.
 #include "features/player/stream/stream_test_host.h"
 
+#include "features/player/player_control.h"
+
 namespace bl {
 namespace {
 
@@ -194,6 +196,35 @@ TEST_F(StreamScreen, AFreeEpisodeIsCappedAtItsHeightOnAnEngineWithoutAMaximum) {
   FreeEpisode::resetForTest();
   windowCommand("close");
   exitOf(leaving);
+}
+
+TEST_F(StreamScreen, TheControlFaceSteersTheEngineAndTellsItsState) {
+  StreamPlayerArgs args = hls();
+  args.contentId = 77;
+  auto leaving = present(std::move(args));
+  opened();
+  PlayerControl* face = PlayerControl::shown().get();
+  ASSERT_EQ(face, &screen());
+  std::vector<PlaybackState> heard;
+  auto sub = face->stateChanged().connect([&](const PlaybackState& s) { heard.push_back(s); });
+  engine.send({{"type", "firstFrame"}});
+  engine.send({{"type", "state"}, {"position", 4'000}, {"duration", 9'000}, {"playing", true}});
+  ASSERT_FALSE(heard.empty());
+  EXPECT_TRUE(heard.back().playing);
+  EXPECT_EQ(heard.back().durationMs, 9'000);
+  EXPECT_EQ(heard.back().item.contentId, 77);
+
+  auto seeking = face->seek(6'000);
+  EXPECT_TRUE(base::runUntil([&] { return seeking.done(); }));
+  EXPECT_EQ(engine.seeks, std::vector<std::int64_t>{6'000});
+  auto pausing = face->pause();
+  EXPECT_TRUE(base::runUntil([&] { return pausing.done() && engine.called("pause"); }));
+  auto speeding = face->setRate(1.5);
+  EXPECT_TRUE(base::runUntil([&] { return speeding.done() && engine.called("rate"); }));
+  EXPECT_EQ(heard.back().rate, 1.5);
+  windowCommand("close");
+  exitOf(leaving);
+  EXPECT_EQ(PlayerControl::shown().get(), nullptr);
 }
 
 }  // namespace
