@@ -90,7 +90,7 @@ struct PlayerOnShow {
     if (screen) ui::Navigator::of(LaunchPageState::shown->context()).pop();
     base::runUntil([&] { return opening.done() && platform::video::Player::liveCores() == 0; }, 20000);
   }
-  ui::PixelBufferRef frames() const { return screen ? screen->_frames : nullptr; }
+  ui::PixelBufferRef frames() const { return screen ? screen->frames() : nullptr; }
   const platform::video::PlayerState& state() const { return screen->player().state(); }
 };
 

@@ -91,6 +91,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   ScreenParts& parts() { return *_parts; }
 
   // ---- what the view shows
+  // The picture's pixels as the video output renders them.
+  ui::PixelBufferRef frames() const { return _frames; }
   bool chromeShown() const { return _chromeShown; }
   bool fullscreen() const { return _fullscreen; }
   bool captionsOn() const { return _captionsOn; }
