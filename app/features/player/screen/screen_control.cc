@@ -1,5 +1,6 @@
 // The screen's control face: what plays and where, and the commands a watch
 // party or a TV remote steers it with, each as the viewer's own press.
+#include "base/async/event.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
@@ -37,7 +38,16 @@ base::Task<bool> PlayerScreenState::seek(std::int64_t positionMs) {
   } catch (...) {
     // A player shut for closing seeks nowhere.
   }
-  if (a) publishState();
+  if (!a) co_return landed;
+  // The state sent carries the new place: libmpv reports it just after the seek.
+  if (landed) {
+    auto moved = std::make_shared<base::Event>();
+    base::Subscription listening = _player->stream.position.connect([moved](std::int64_t) { moved->set(); });
+    base::Timer limit = base::Timer::once(1'000, [moved] { moved->set(); });
+    co_await moved->wait();
+    if (!a) co_return landed;
+  }
+  publishState();
   co_return landed;
 }
 

@@ -64,6 +64,8 @@ class SessionKeeper {
   // Back to the front: a held link about to lapse is renewed at once.
   void renewIfLapsing();
   void stopRenewing() { _renewTimer.cancel(); }
+  // Renewals that failed in a row (the wait before the next grows with them).
+  int failedRenewals() const { return _renewFailures; }
   // Closes the held session (when it has a token) with the reason, without waiting.
   void close(const std::string& reason);
   // Forgets the held session without closing it (the service closed it or a hand-off took it).

@@ -34,8 +34,7 @@ class SessionKeeperTest : public ScreenTest {
 };
 
 TEST_F(SessionKeeperTest, ARenewalBeforeExpiryReopensTheRenewedAddressWhereThePlayheadWas) {
-  env.svc.on("POST", "/svc/api/premium/stream/renew")
-      .json({{"url", env.svc.origin() + "/media/b.mkv"}, {"sessionToken", "tok-2"}});
+  env.svc.on("POST", "/svc/api/premium/stream/renew").json({{"url", env.svc.origin() + "/media/b.mkv"}});
   screen->rate = 1.5;
   playOn(session("tok-1", 45'000));
   // 45 s left when armed: renewed 60 s before expiry would be in the past, so 20 s later.
@@ -45,9 +44,11 @@ TEST_F(SessionKeeperTest, ARenewalBeforeExpiryReopensTheRenewedAddressWhereThePl
   clock->advance(1'100);
   ASSERT_TRUE(env.reached("POST", "/api/premium/stream/renew"));
   EXPECT_EQ(env.calls("POST", "/api/premium/stream/renew")[0].json()["sessionToken"], "tok-1");
-  ASSERT_TRUE(runInStep([&] { return screen->sessions.held()->sessionToken == "tok-2"; }));
+  ASSERT_TRUE(runInStep([&] { return screen->sessions.held()->url.ends_with("/media/b.mkv"); }));
+  EXPECT_EQ(screen->sessions.held()->sessionToken, "tok-1");
+  EXPECT_EQ(screen->sessions.failedRenewals(), 0);
   EXPECT_GT(screen->resumePoint, 1'000);  // the place the renewed address reopens at
-  EXPECT_FALSE(env.svc.requests("GET", "/media/b.mkv").empty());
+  EXPECT_TRUE(base::runUntil([&] { return !env.svc.requests("GET", "/media/b.mkv").empty(); }));
   ASSERT_TRUE(runInStep([&] { return screen->warms == 1; }));
   EXPECT_TRUE(runInStep([&] { return screen->main->state().position >= screen->resumePoint; }));
   EXPECT_TRUE(closes().empty());
@@ -59,6 +60,9 @@ TEST_F(SessionKeeperTest, FailedRenewalsAreTriedAgainAfterLongerWaitsUntilTheSes
   clock->advance(140'000);  // 60 s before expiry
   ASSERT_TRUE(env.reached("POST", "/api/premium/stream/renew", 1));
   for (const auto& [wait, total] : {std::pair{20'000, 2u}, std::pair{40'000, 3u}}) {
+    // The failed answer arms the next try.
+    ASSERT_TRUE(base::runUntil([&, total = total] { return screen->sessions.failedRenewals() == int(total) - 1; }))
+        << wait;
     clock->advance(wait - 100);
     base::drainLoop();
     EXPECT_EQ(renews(), total - 1) << wait;
