@@ -58,7 +58,7 @@ void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool de
   if (duration < 1) return;
   const std::optional<StreamMarkers>& markers = _parts->skips.markers();
   if (std::optional<std::int64_t> finish =
-          (_series || _localRun) && markers ? markers->finishPoint(s.duration) : std::nullopt;
+          (_series || _localRun) ? episodeFinishPoint(markers, s.duration) : std::nullopt;
       finish && position >= *finish / 1000 && _reach.furthest >= *finish - 5'000) {
     deliberate = true;
     position = duration;

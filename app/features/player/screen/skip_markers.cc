@@ -181,4 +181,9 @@ void SkipMarkers::cancelAutoNext() {
   set(_nextOffered, false);
 }
 
+std::optional<std::int64_t> episodeFinishPoint(const std::optional<StreamMarkers>& markers, std::int64_t durationMs) {
+  if (!markers || !markers->fits(durationMs)) return std::nullopt;
+  return markers->finishPoint(durationMs);
+}
+
 }  // namespace bl

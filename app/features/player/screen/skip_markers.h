@@ -127,4 +127,8 @@ class SkipMarkers {
   base::AliveFlag _alive;
 };
 
+// Where an episode counts as played to its end: the markers' finish point, only when they were
+// made for this cut of the file (another cut's credits would finish it with minutes left).
+std::optional<std::int64_t> episodeFinishPoint(const std::optional<StreamMarkers>& markers, std::int64_t durationMs);
+
 }  // namespace bl

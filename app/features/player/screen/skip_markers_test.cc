@@ -104,6 +104,21 @@ TEST_F(SkipMarkersTest, CreditsWithMoreStoryAreSkippedAndHaveNoFinishPoint) {
   EXPECT_FALSE(skips().nextOffered());
 }
 
+TEST(EpisodeFinishPoint, OnlyMarkersMadeForThisCutFinishTheEpisode) {
+  const base::Json credits = {{"startMs", 40'000}, {"endMs", 58'000}, {"confidence", 0.9}};
+  struct Case {
+    std::optional<std::int64_t> markersDuration;
+    std::optional<std::int64_t> finish;
+  } cases[] = {{std::nullopt, 40'000}, {60'000, 40'000}, {62'500, 40'000}, {100'000, std::nullopt}};
+  for (const Case& c : cases) {
+    base::Json answer = {{"status", "ready"}, {"finalCredits", credits}};
+    if (c.markersDuration) answer["durationMs"] = *c.markersDuration;
+    EXPECT_EQ(episodeFinishPoint(StreamMarkers::fromJson(answer), 60'000), c.finish)
+        << c.markersDuration.value_or(-1);
+  }
+  EXPECT_EQ(episodeFinishPoint(std::nullopt, 60'000), std::nullopt);
+}
+
 TEST_F(SkipMarkersTest, TheFinishPointRecordsTheEndAndOffersTheNextEpisodeOnlyWhenPlayedUpToIt) {
   answer({{"finalCredits", segment(40'000, 58'000)}});
   playAndLoad();
