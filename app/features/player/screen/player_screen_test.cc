@@ -388,6 +388,30 @@ TEST_F(Screen, AnIntroMarkerOffersSkipIntroWhileTheIntroPlays) {
   closeAndWait(opening);
 }
 
+TEST_F(Screen, SkipIntroJumpsPastTheIntroOnAClickAndOnReturn) {
+  serveClaim("tok");
+  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
+  svc.on("GET", "/svc/api/premium/stream/markers")
+      .json({{"status", "ready"}, {"intro", {{"startMs", 1'000}, {"endMs", 30'000}, {"confidence", 0.9}}}});
+  const ui::Finder pill = ui::find::text("Skip Intro");
+  for (const bool byKey : {false, true}) {
+    OpenPlayerArgs args = film();
+    args.startOver = true;
+    auto opening = open(std::move(args));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(pill); })) << byKey;
+    t.hover({640, 360});  // the controls show over the picture, as for a viewer about to click
+    t.pump(300);
+    if (byKey) {
+      t.sendKey("Return");
+    } else {
+      t.tap(pill);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return screen().player().state().position >= 29'000; }, 5000)) << byKey;
+    EXPECT_FALSE(t.exists(pill)) << byKey;
+    closeAndWait(opening);
+  }
+}
+
 TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
   struct Case {
     int status;  // 0: the connection drops

@@ -32,6 +32,7 @@
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/seen_tracker.h"
 #include "features/player/screen/video_fit.h"
+#include "features/player/widgets/skip_overlays.h"
 #include "features/player/widgets/speed_dial.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
@@ -247,6 +248,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   ui::Ref picture(ui::Size window);
   PlayerControlsOptions controlsOptions(ui::Size window);
   void addSkipLayers(ui::Refs& layers);
+  // The skip pill that shows: Skip Intro or Next Episode.
+  std::optional<SkipIntroButtonOptions> skipPill();
   void addWaitLayers(ui::Refs& layers);
   std::optional<std::string> pipLabel() const;
   ui::Ref pipControls();

@@ -237,19 +237,23 @@ void PlayerScreenState::addWaitLayers(ui::Refs& layers) {
 
 // Over the picture: the skip pill or the next-episode pill, the notice after
 // an automatic skip, and the next-episode countdown.
+std::optional<SkipIntroButtonOptions> PlayerScreenState::skipPill() {
+  const SkipMarkers& skips = _parts->skips;
+  if (skips.nextOffered()) return std::nullopt;
+  if (skips.introOffered())
+    return SkipIntroButtonOptions{.label = "Skip Intro", .onPressed = [this] { _parts->skips.skipIntroNow(); }};
+  if (!skips.nextButtonOffered()) return std::nullopt;
+  return SkipIntroButtonOptions{.label = tr("Next Episode"), .onPressed = [this] {
+                                  _steppingNext = true;
+                                  base::spawn(nextEpisode());
+                                }};
+}
+
 void PlayerScreenState::addSkipLayers(ui::Refs& layers) {
   SkipMarkers& skips = _parts->skips;
   const bool prompt = skips.nextOffered();
-  if (skips.introOffered() && !prompt) {
-    layers.push_back(ui::Positioned(
-        {.right = 24, .bottom = 108},
-        SkipIntroButton({.label = "Skip Intro", .onPressed = [this] { _parts->skips.skipIntroNow(); }})));
-  } else if (skips.nextButtonOffered() && !prompt) {
-    layers.push_back(
-        ui::Positioned({.right = 24, .bottom = 108}, SkipIntroButton({.label = tr("Next Episode"), .onPressed = [this] {
-                                                                        _steppingNext = true;
-                                                                        base::spawn(nextEpisode());
-                                                                      }})));
+  if (std::optional<SkipIntroButtonOptions> pill = skipPill()) {
+    layers.push_back(ui::Positioned({.right = 24, .bottom = 108}, SkipIntroButton(std::move(*pill))));
   }
   if (skips.skipNotice() && !prompt) {
     const auto& n = *skips.skipNotice();
@@ -316,6 +320,13 @@ ui::Ref PlayerScreenState::build(ui::Context& cx) {
                     .onKey =
                         [this](const ui::KeyEvent& e) {
                           if (_link.locked() && e.key != "Escape") return ui::KeyResult::handled;
+                          // Return presses the skip pill that shows, as the pill asks for the keys.
+                          if (e.down && (e.key == "Return" || e.key == "KP_Enter")) {
+                            if (std::optional<SkipIntroButtonOptions> pill = skipPill()) {
+                              pill->onPressed();
+                              return ui::KeyResult::handled;
+                            }
+                          }
                           return ui::KeyResult::ignored;
                         }},
                    ui::make<NoTactileFocus>(page));
