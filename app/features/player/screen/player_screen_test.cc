@@ -412,6 +412,44 @@ TEST_F(Screen, SkipIntroJumpsPastTheIntroOnAClickAndOnReturn) {
   }
 }
 
+// Episodes of one season on a 40 s clip whose credits begin at 30 s.
+struct CreditsSeries {
+  std::shared_ptr<SeriesCatalogue> catalogue = std::make_shared<SeriesCatalogue>(
+      SeriesCatalogue::fromJson({{"seasons", {{{"key", "s1"}, {"label", "Season 1"}, {"season", 1}}}}}));
+  std::vector<StreamEpisode> episodes = {
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}}),
+      StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 71}, {"label", "S01E02"}})};
+  OpenPlayerArgs args() const {
+    return {.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", episodes, 0}};
+  }
+};
+
+TEST_F(Screen, TheAutomaticNextEpisodeShowsNoPromptAndIsRecordedFromItsStart) {
+  serveClaim("tok");
+  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
+  svc.on("GET", "/svc/api/premium/stream/markers")
+      .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  auto opening = open(CreditsSeries().args());
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen().parts().skips.markers().has_value(); }));
+  base::runUntil(screen().player().setRate(10));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Play now")); }));
+  base::runUntil(screen().player().setRate(1));
+  ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2u && playing(); }));
+  EXPECT_EQ(screen()._episodeIndex, 1u);
+  pumpUntil([] { return false; }, 1500);
+  EXPECT_FALSE(t.exists(ui::find::text("Play now")));
+  EXPECT_FALSE(t.exists(ui::find::text("Watch credits")));
+  for (const ContinueEntry& e : reports) {
+    if (e.episodeIndex == 1) {
+      EXPECT_LT(e.position, 10) << "the next episode started at 0";
+    }
+  }
+  cw().onReport = nullptr;
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
   struct Case {
     int status;  // 0: the connection drops

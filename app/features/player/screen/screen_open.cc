@@ -153,6 +153,7 @@ base::Task<> PlayerScreenState::startStream() {
     co_await _player->open(address, open);
     if (!a) co_return;
     _opening = false;
+    fileOpened();
     const bool loaded = co_await tracks;
     if (!a) co_return;
     if (loaded && mounted()) co_await warmSubtitles();
@@ -251,6 +252,7 @@ base::Task<> PlayerScreenState::startLocal() {
   try {
     co_await _player->open(address, open);
     if (!a) co_return;
+    fileOpened();
     if (startMs > 0) armResumeFallback(startMs);
     if (_rate != 1) co_await _player->setRate(_rate);
     if (!a) co_return;

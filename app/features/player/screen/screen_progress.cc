@@ -50,6 +50,7 @@ std::optional<LocalProgress> PlayerScreenState::localProgress() const {
 void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool deliberate) {
   // A shut player reads as 0 and would overwrite a good position.
   if (!config().recordProgress || !_contentId || _closedForApp || !_player || _player->disposed()) return;
+  if (_heldPosition != HeldPosition::none) return;
   const std::optional<LocalEpisodeIdentity> id = localIdentity();
   if (isLocal() && localSeries() && !id) return;
   const platform::video::PlayerState& s = _player->state();
@@ -90,6 +91,8 @@ void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool de
 }
 
 void PlayerScreenState::watchTick(std::int64_t positionMs) {
+  if (_heldPosition == HeldPosition::stepping) return;
+  _heldPosition = HeldPosition::none;
   _reach.observe(positionMs);
   _parts->local.played(positionMs);
   const std::int64_t duration = _player->state().duration;
@@ -172,6 +175,15 @@ std::optional<SeasonVariantView> PlayerScreenState::seasonNeighbour(int step) co
   const SeriesCatalogue& c = *_series->catalogue;
   return bl::seasonNeighbour(seasonVariantViews(c.variants), seasonVariantViews(c.distinctSeasons()), *_seasonKey,
                              step);
+}
+
+void PlayerScreenState::leaveItem() {
+  _heldPosition = HeldPosition::stepping;
+  _parts->skips.forgetItem();
+}
+
+void PlayerScreenState::fileOpened() {
+  if (_heldPosition == HeldPosition::stepping) _heldPosition = HeldPosition::opened;
 }
 
 bool PlayerScreenState::hasNextEpisode() const {
@@ -257,6 +269,7 @@ base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t i
   }
   if (config().hlsEpisode) config().hlsEpisode(seasonKey, season->second, index);
   recordProgress();
+  leaveItem();
   resetStallGuard();
   _parts->sessions.stopRenewing();
   _startAt = 0;
@@ -290,6 +303,7 @@ base::Task<> PlayerScreenState::stepLocalRun(int step) {
   std::optional<LocalEpisodeRun> next = _localRun->step(step);
   if (!next) co_return;
   recordProgress();
+  leaveItem();
   resetStallGuard();
   _localFile.reset();
   _seen.reset();

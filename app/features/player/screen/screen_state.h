@@ -168,6 +168,9 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // ---- progress and episodes (screen_progress.cc)
   void recordProgress(std::optional<std::int64_t> atMs = std::nullopt, bool deliberate = false);
   void watchTick(std::int64_t positionMs);
+  // A step leaves the playing item; the new item's file opened.
+  void leaveItem();
+  void fileOpened();
   void onCompleted(bool completed);
   bool hasNextEpisode() const;
   bool hasPrevEpisode() const;
@@ -375,6 +378,10 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   SeenTracker _seen;
   bool _steppingNext = false;
   bool _arrivedByNext = false;
+  // After a step to another item the player reports the last item's position
+  // until the new file's first tick: nothing is recorded or judged from it.
+  enum class HeldPosition { none, stepping, opened };
+  HeldPosition _heldPosition = HeldPosition::none;
   std::optional<std::int64_t> _readerSeekAt;
   std::int64_t _readerSeekTo = 0;
   bool _stallAtEndSeen = false;

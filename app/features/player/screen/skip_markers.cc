@@ -20,16 +20,21 @@ bool SkipMarkers::current(int generation) const { return _host.mounted() && gene
 
 // Loading -------------------------------------------------------------------
 
-base::Task<> SkipMarkers::loadMarkers() {
-  const int generation = ++_generation;
+void SkipMarkers::forgetItem() {
+  ++_generation;
   _creditsChosen = _introSkipped = _creditsSkipped = _finishHandled = false;
   _noticeTimer.cancel();
-  if (_markers || _introOffered || _notice) {
+  if (_markers || _introOffered || _notice || _nextButton || _nextOffered || _creditsOffered) {
     _markers.reset();
-    _introOffered = false;
+    _introOffered = _nextButton = _nextOffered = _creditsOffered = false;
     _notice.reset();
-    _host.changed();
+    if (_host.mounted()) _host.changed();
   }
+}
+
+base::Task<> SkipMarkers::loadMarkers() {
+  forgetItem();
+  const int generation = _generation;
   const auto contentId = _host.contentId();
   if (!contentId) co_return;
   if (_host.isLocal()) {

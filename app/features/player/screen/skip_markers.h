@@ -84,6 +84,8 @@ class SkipMarkers {
 
   // Loads the playing file's markers; a newer load drops an older one's answer.
   base::Task<> loadMarkers();
+  // Forgets the item that played: its markers, buttons, notice and prompt.
+  void forgetItem();
   // On every position event.
   void markerTick(std::int64_t position);
   // The skip notice's action: back to where the skip began.
