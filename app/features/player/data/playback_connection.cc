@@ -178,12 +178,29 @@ std::string localGiveUpComplaint(bool exists, bool readable, std::int64_t size) 
       "Delete it in Downloads and fetch it again.");
 }
 
+namespace {
+
+// The end stretch in which a title counts as played to its end.
+std::int64_t endTailMs(std::int64_t duration, bool film) {
+  std::int64_t seconds = duration / 1000;
+  std::int64_t tail = std::min<std::int64_t>(seconds / 10, 90);
+  if (film) tail = std::max(tail, std::min<std::int64_t>(seconds * 8 / 100, 600));
+  return std::max<std::int64_t>(tail, 5) * 1000;
+}
+
+constexpr std::int64_t kPlayStepMs = 2000;
+
+}  // namespace
+
 void PlayedReach::observe(std::int64_t position) {
   if (lastSeen) {
-    std::int64_t advance = position - *lastSeen;
-    if (advance > 0 && advance <= 2000) {
+    const std::int64_t advance = position - *lastSeen;
+    if (advance > 0 && advance <= kPlayStepMs) {
       playhead = position;
-      furthest = std::max(furthest, position);
+      owed = std::max<std::int64_t>(0, owed - advance);
+      if (owed == 0) furthest = std::max(furthest, position);
+    } else if (advance != 0) {
+      owed = std::max<std::int64_t>(0, position - std::max(furthest, carried) - kPlayStepMs);
     }
   }
   lastSeen = position;
@@ -191,20 +208,23 @@ void PlayedReach::observe(std::int64_t position) {
 
 void PlayedReach::seekedTo(std::int64_t position) {
   if (position > 0) playhead = position;
+  if (!lastSeen) carried = std::max<std::int64_t>(position, 0);
 }
 
-void PlayedReach::reset() {
-  lastSeen.reset();
-  furthest = playhead = 0;
+void PlayedReach::skippedTo(std::int64_t position) {
+  seekedTo(position);
+  carried = std::max(carried, position);
 }
+
+void PlayedReach::reset() { *this = PlayedReach(); }
 
 bool PlayedReach::reachedEnd(std::int64_t duration, bool film) const {
   if (duration <= 0 || furthest <= 0) return false;
-  std::int64_t seconds = duration / 1000;
-  std::int64_t tail = std::min<std::int64_t>(seconds / 10, 90);
-  if (film) tail = std::max(tail, std::min<std::int64_t>(seconds * 8 / 100, 600));
-  tail = std::max<std::int64_t>(tail, 5);
-  return duration - furthest <= tail * 1000;
+  return duration - furthest <= endTailMs(duration, film);
+}
+
+bool PlayedReach::playheadAtEnd(std::int64_t duration, bool film) const {
+  return duration > 0 && playhead > 0 && duration - playhead <= endTailMs(duration, film);
 }
 
 bool resumeFallbackWorthArming(std::int64_t resume) { return resume > 10'000; }

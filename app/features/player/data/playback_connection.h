@@ -80,16 +80,29 @@ std::optional<LocalBytesVerdict> judgeLocalBytes(bool exists, std::optional<std:
 std::string describeMb(std::int64_t bytes);
 std::string localGiveUpComplaint(bool exists, bool readable, std::int64_t size);
 
+// How far the viewer really watched. Play after a jump ahead of what was
+// watched counts only once it has run as long as the stretch jumped over, so
+// a seek into the credits is not watching to them; a skip of marked stretches
+// (an intro, credits with more story) carries the reach to its target.
 class PlayedReach {
  public:
   void observe(std::int64_t position);
+  // A seek; the first one after a reset is the opening's start.
   void seekedTo(std::int64_t position);
+  // A skip over a marked stretch.
+  void skippedTo(std::int64_t position);
   void reset();
   bool reachedEnd(std::int64_t duration, bool film = false) const;
+  // The playhead (play or seek) lies in the end stretch of reachedEnd.
+  bool playheadAtEnd(std::int64_t duration, bool film = false) const;
 
   std::optional<std::int64_t> lastSeen;
   std::int64_t furthest = 0;
   std::int64_t playhead = 0;
+  // Where play may go on from and count: the opening's start, a skip's target.
+  std::int64_t carried = 0;
+  // Play still owed after a jump ahead before it counts again.
+  std::int64_t owed = 0;
 };
 
 bool resumeFallbackWorthArming(std::int64_t resume);

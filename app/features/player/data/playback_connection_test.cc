@@ -183,12 +183,48 @@ TEST(PlayedReach, OnlyContinuousPlayCounts) {
   seek.seekedTo(3'590'000);
   seek.observe(3'590'000);  // the jump itself moves nothing
   for (std::int64_t p = 3'591'000; p <= 3'600'000; p += 1000) seek.observe(p);
-  EXPECT_EQ(seek.furthest, 3'600'000);  // credits rolled after the seek: continuous play again
+  EXPECT_EQ(seek.furthest, 1000) << "credits rolled after a seek into them are not watched";
+  EXPECT_FALSE(seek.reachedEnd(3'600'000));
+  EXPECT_TRUE(seek.playheadAtEnd(3'600'000));
   PlayedReach jump;
   jump.observe(0);
   jump.observe(3'590'000);
   EXPECT_FALSE(jump.reachedEnd(3'600'000));
   EXPECT_EQ(jump.playhead, 0);
+}
+
+// Play after a jump ahead counts once it has run as long as the stretch jumped
+// over; a jump back, the opening's start and a skip of a marked stretch owe nothing.
+TEST(PlayedReach, PlayAfterAJumpAheadCountsOnceItHasRunAsLongAsTheJump) {
+  const auto play = [](PlayedReach& r, std::int64_t from, std::int64_t to) {
+    for (std::int64_t p = from; p <= to; p += 500) r.observe(p);
+  };
+  PlayedReach ahead;
+  play(ahead, 0, 5'000);
+  ahead.seekedTo(15'000);
+  play(ahead, 15'000, 22'000);
+  EXPECT_EQ(ahead.furthest, 5'000);
+  EXPECT_EQ(ahead.playhead, 22'000);
+  play(ahead, 22'500, 30'000);
+  EXPECT_EQ(ahead.furthest, 30'000) << "ten seconds skipped, ten seconds watched since";
+
+  PlayedReach back;
+  play(back, 0, 20'000);
+  back.seekedTo(8'000);
+  play(back, 8'000, 21'000);
+  EXPECT_EQ(back.furthest, 21'000);
+
+  PlayedReach resumed;
+  resumed.seekedTo(30'000);  // the opening's start
+  resumed.observe(0);
+  play(resumed, 30'000, 32'000);
+  EXPECT_EQ(resumed.furthest, 32'000);
+
+  PlayedReach skipped;
+  play(skipped, 0, 10'000);
+  skipped.skippedTo(70'000);  // past the intro
+  play(skipped, 70'000, 71'000);
+  EXPECT_EQ(skipped.furthest, 71'000);
 }
 
 TEST(ResumeFallback, ArmsAndFires) {

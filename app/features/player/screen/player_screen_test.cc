@@ -450,6 +450,28 @@ TEST_F(Screen, TheAutomaticNextEpisodeShowsNoPromptAndIsRecordedFromItsStart) {
   closeAndWait(opening);
 }
 
+TEST_F(Screen, AKeySeekPastTheCreditsIsNotWatchingToThem) {
+  serveClaim("tok");
+  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
+  svc.on("GET", "/svc/api/premium/stream/markers")
+      .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
+  std::vector<ContinueEntry> reports;
+  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
+  auto opening = open(CreditsSeries().args());
+  ASSERT_TRUE(pumpUntil([&] { return playing() && screen().parts().skips.markers().has_value(); }));
+  t.sendKey("8");
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position >= 32'000; }));
+  base::runUntil(screen().player().setRate(4));
+  ASSERT_TRUE(pumpUntil([&] { return screen().player().state().completed; }));
+  pumpUntil([] { return false; }, 1000);
+  EXPECT_EQ(claimCount(), 1u) << "no switch to the next episode";
+  EXPECT_FALSE(t.exists(ui::find::text("Play now")));
+  for (const ContinueEntry& e : reports) EXPECT_LT(e.position, e.duration) << "not recorded as played to its end";
+  EXPECT_FALSE(screen().conn().lostNotice()) << "an end reached by a seek is no dead end";
+  cw().onReport = nullptr;
+  closeAndWait(opening);
+}
+
 TEST_F(Screen, ARefusedClaimShowsItsTextAndAConnectionFailureOffersRetry) {
   struct Case {
     int status;  // 0: the connection drops

@@ -170,6 +170,11 @@ void ScreenParts::noteReaderSeek(std::int64_t target) {
   _s._reach.seekedTo(target);
 }
 
+void ScreenParts::noteSkip(std::int64_t target) {
+  noteReaderSeek(target);
+  _s._reach.skippedTo(target);
+}
+
 void ScreenParts::setPlayingFileRecord(std::optional<FileRef> file) { _s._localFile = std::move(file); }
 
 // Session -------------------------------------------------------------------

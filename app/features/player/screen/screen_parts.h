@@ -99,6 +99,7 @@ class ScreenParts final : public RecoveryHost,
   bool sleepAtEndOfItem() const override;
   void recordProgress(std::int64_t at, bool deliberate) override;
   void noteReaderSeek(std::int64_t target) override;
+  void noteSkip(std::int64_t target) override;
   void setPlayingFileRecord(std::optional<FileRef> file) override;
 
   // Session

@@ -164,7 +164,8 @@ void PlayerScreenState::onCompleted(bool completed) {
     return;
   }
   if (!isLocal()) {
-    onDeadEnd();
+    // Played to its end after a seek there: not watched, but not a stream that stopped early either.
+    if (!_reach.playheadAtEnd(duration, !_series && !localIdentity())) onDeadEnd();
   } else if (_parts->local.partialHere()) {
     _parts->local.endedEarly();
   }

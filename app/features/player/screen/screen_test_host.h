@@ -182,6 +182,7 @@ class TestScreen : public RecoveryHost,
     progress.push_back(std::to_string(at) + (deliberate ? " deliberate" : ""));
   }
   void noteReaderSeek(std::int64_t target) override { played.seekedTo(target); }
+  void noteSkip(std::int64_t target) override { played.skippedTo(target); }
   void setPlayingFileRecord(std::optional<FileRef>) override {}
 
   // Session -------------------------------------------------------------------

@@ -145,7 +145,7 @@ void SkipMarkers::finishPoint(std::int64_t position, std::int64_t duration) {
 // Skips ---------------------------------------------------------------------
 
 void SkipMarkers::seekTo(std::int64_t target) {
-  _host.noteReaderSeek(target);
+  _host.noteSkip(target);
   base::spawn(PlayerLifetime::seekSafely(_host.player(), target));
 }
 

@@ -62,6 +62,8 @@ class MarkersHost {
   virtual void recordProgress(std::int64_t at, bool deliberate) = 0;
   // Notes a seek made on the viewer's behalf (the seek guard and the played reach).
   virtual void noteReaderSeek(std::int64_t target) = 0;
+  // The same for a skip over a marked stretch, which the played reach carries over.
+  virtual void noteSkip(std::int64_t target) = 0;
   // The service's file that matches the playing local file.
   virtual void setPlayingFileRecord(std::optional<FileRef> file) = 0;
   // Something this holds changed: rebuild.

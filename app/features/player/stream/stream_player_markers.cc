@@ -99,6 +99,8 @@ void StreamPlayerScreenState::jumpFor(std::string message, std::string action, s
 void StreamPlayerScreenState::seekTo(std::int64_t target) {
   if (!_video) return;
   noteSeek(target);
+  // Skips and their undo seek through here: a skip ahead carries the played reach over its stretch.
+  _reach.skippedTo(target);
   engineCall(_video->seekSafely(target));
   if (args().onSeek) args().onSeek(target);
 }
