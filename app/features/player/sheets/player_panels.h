@@ -24,7 +24,7 @@ base::Task<std::optional<TrackPick>> showTracksPanel(ui::Context& cx, TracksPane
 // The quality panel, 440 wide at most.
 base::Task<std::optional<QualityPanelPick>> showQualityPanel(ui::Context& cx, QualityPanelInput input);
 
-// The sleep-timer panel, 210 wide at most: a pick with no choice turns the timer off.
+// The sleep-timer panel, 240 wide at most: a pick with no choice turns the timer off.
 // (showSleepTimerPanel, player_sheets.h)
 
 // The playing title's details, 480 wide at most: a tapped person or studio.

@@ -22,7 +22,8 @@
 namespace bl {
 
 inline constexpr double kPlayerPanelWidth = 440;
-inline constexpr double kSleepPanelWidth = 210;
+// Wide enough for "End of this episode" beside the selected mark.
+inline constexpr double kSleepPanelWidth = 240;
 
 // min(greatest width, 0.46 of the window).
 double playerPanelWidthFor(double maxWidth, double windowWidth);

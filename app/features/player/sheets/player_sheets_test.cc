@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/theme/app_typography.h"
 #include "features/player/sheets/panel_test_host.h"
 
 namespace bl {
@@ -15,7 +16,7 @@ using SleepAnswer = std::optional<SleepTimerPick>;
 TEST(PlayerPanelWidth, FollowsTheWindow) {
   EXPECT_DOUBLE_EQ(playerPanelWidthFor(440, 1000), 440);
   EXPECT_DOUBLE_EQ(playerPanelWidthFor(440, 800), 368);
-  EXPECT_DOUBLE_EQ(playerPanelWidthFor(kSleepPanelWidth, 1000), 210);
+  EXPECT_DOUBLE_EQ(playerPanelWidthFor(kSleepPanelWidth, 1000), 240);
 }
 
 TEST(PlayerPanel, StandsAtTheRightAndCoversItsWidth) {
@@ -77,6 +78,20 @@ TEST(SleepTimerPanel, RowsSubtitleAndAnswers) {
     const auto answer = std::any_cast<SleepAnswer>(w.answer);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->choice, k.off ? std::nullopt : std::optional(SleepTimerChoice::minutes45));
+  }
+}
+
+// Every row reads in full at the panel's width, the selected one (with its dot) too.
+TEST(SleepTimerPanel, RowsReadInFull) {
+  for (const auto current : {std::optional<SleepTimerChoice>(), std::optional(SleepTimerChoice::endOfItem)}) {
+    PanelWindow w;
+    w.open<SleepAnswer>([&](ui::Context& cx) { return showSleepTimerPanel(cx, {.current = current, .series = true}); });
+    for (const char* row : {"End of this episode", "15 minutes", "Off"}) {
+      if (!w.t.exists(ui::find::text(row))) continue;
+      const ui::TextMetrics whole = ui::measureText(
+          ui::TextSpan{.text = row, .style = AppTypography::body(14.5, {.weight = 600})}, {.maxLines = 1});
+      EXPECT_GE(w.t.rect(ui::find::text(row)).width + 0.5, whole.size.width) << row << " " << current.has_value();
+    }
   }
 }
 
