@@ -3,6 +3,7 @@
 // sessions and the fake clock for the screen's timers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -264,27 +265,34 @@ TEST_F(Screen, AScreenClosedWhileItsClaimIsInFlightClosesThatSessionAsAbandoned)
 }
 
 TEST_F(Screen, ALinkThatLapsesBeforePlaybackIsClaimedAgainOnceThenShowsItsText) {
-  // A link that expires within two minutes counts as lapsing when its file fails to open.
-  serveClaim("tok", 90'000);
+  // A refused file is a lapsed link, whether the link expires within two minutes or in two hours.
   svc.on("GET", "/media/bars.mkv").status(403).body("Forbidden");
-  auto opening = open(film());
-  // Each opening's errors are collected for 8 s into one verdict.
-  for (std::size_t claims = 1; claims <= 2; ++claims) {
-    // The refused file reached the service; libmpv's error starts the collection.
-    ASSERT_TRUE(pumpUntil([&] {
-      return claimCount() == claims && svc.requests("GET", "/media/bars.mkv").size() >= claims;
-    })) << claims;
-    pumpUntil([] { return false; }, 300);
-    t.pump(8'000);
-    base::drainLoop();
+  std::size_t before = 0;
+  for (const std::int64_t lifetime : {90'000, 7'200'000}) {
+    serveClaim("tok", lifetime);
+    const std::size_t asked = svc.requests("GET", "/media/bars.mkv").size();
+    auto opening = open(film());
+    // Each opening's errors are collected for 8 s into one verdict.
+    for (std::size_t claims = 1; claims <= 2; ++claims) {
+      // The refused file reached the service; libmpv's error starts the collection.
+      ASSERT_TRUE(pumpUntil([&] {
+        return claimCount() == before + claims && svc.requests("GET", "/media/bars.mkv").size() >= asked + claims;
+      })) << lifetime << " " << claims;
+      pumpUntil([] { return false; }, 300);
+      t.pump(8'000);
+      base::drainLoop();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Could not start the stream.")); })) << lifetime;
+    EXPECT_EQ(claimCount(), before + 2);
+    const std::vector<std::string> reasons = closeReasons();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(reasons.begin(), reasons.end(), "link-lapsed")), before / 2 + 1)
+        << lifetime;
+    EXPECT_TRUE(t.exists(ui::find::text("Close")));
+    EXPECT_FALSE(t.exists(ui::find::text("Retry")));
+    t.tap(ui::find::text("Close"));
+    closeAndWait(opening);
+    before = claimCount();
   }
-  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Could not start the stream.")); }));
-  EXPECT_EQ(claimCount(), 2u);
-  EXPECT_EQ(closeReasons(), std::vector<std::string>{"link-lapsed"});
-  EXPECT_TRUE(t.exists(ui::find::text("Close")));
-  EXPECT_FALSE(t.exists(ui::find::text("Retry")));
-  t.tap(ui::find::text("Close"));
-  closeAndWait(opening);
 }
 
 TEST_F(Screen, AMediaAddressThatNeverSendsIsClaimedAgainOnceThenOffersRetry) {

@@ -8,8 +8,32 @@
 #include "features/player/data/adaptive_bitrate.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
+#include "platform/http/http_client.h"
 
 namespace bl {
+
+namespace {
+
+// Whether the address refuses us (401, 403). libmpv reports that status only in
+// an ffmpeg warning, which reaches just one of the players a process has made.
+base::Task<bool> addressRefused(std::string url) {
+  constexpr std::int64_t kLimitMs = 4000;
+  platform::HttpClient client({.limits = {.connectMs = kLimitMs}});
+  try {
+    platform::Request request{
+        .url = url, .range = platform::ByteRange{0, 0}, .limits = {.connectMs = kLimitMs, .headMs = kLimitMs}};
+    auto sending = client.send(request);
+    platform::Response response = co_await sending;
+    const int status = response.status();
+    response.close();
+    co_return status == 401 || status == 403;
+  } catch (...) {
+    client.abortAll();
+  }
+  co_return false;
+}
+
+}  // namespace
 
 void PlayerScreenState::noteMpvError(const std::string& text) {
   Trail::player("error");
@@ -35,6 +59,12 @@ base::Task<> PlayerScreenState::errorVerdict() {
   if (!mounted() || _begun || _userPaused) co_return;
   if (!mpvErrorLooksFatal(_errorText) || _error) co_return;
   if (_parts->quality.switching()) co_return;
+  const std::optional<StreamSession>& held = _parts->sessions.held();
+  if (!isLocal() && !_lapseRestarted && !_forbiddenSeen && held) {
+    const bool refused = co_await addressRefused(held->url);
+    if (!a || !mounted() || _begun || _error) co_return;
+    _forbiddenSeen = refused;
+  }
   if (!isLocal() && !_lapseRestarted && (_parts->sessions.lapsing() || _forbiddenSeen)) {
     _lapseRestarted = true;
     _forbiddenSeen = false;
