@@ -438,6 +438,18 @@ void FakeService::loadFixtures(const std::string& dir) {
   nlohmann::json list = nlohmann::json::parse(withOrigin(readText(routes), origin()));
   for (const auto& r : list) {
     Route& route = on(r.value("method", "GET"), r.at("path").get<std::string>());
+    if (r.contains("param") && r.contains("byValue")) {
+      // One JSON answer per value of a query parameter, "body" for the others.
+      route.handle([name = r["param"].get<std::string>(), byValue = r["byValue"],
+                    other = r.value("body", nlohmann::json::object())](const RecordedRequest& q) {
+        const std::optional<std::string> value = q.param(name);
+        Answer a;
+        a.headers.emplace_back("content-type", "application/json");
+        a.body = (value && byValue.contains(*value) ? byValue[*value] : other).dump();
+        return a;
+      });
+      continue;
+    }
     route.status(r.value("status", 200));
     if (r.contains("headers"))
       for (const auto& [k, v] : r["headers"].items()) route.header(k, v.get<std::string>());

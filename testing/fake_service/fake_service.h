@@ -163,7 +163,8 @@ class FakeService {
   // without the extension), plus the routes listed in dir/routes.json. In JSON files
   // "$ORIGIN" stands for origin(). The parts named in dir/state.json keep what the
   // program writes while the service runs (see stateful_routes.h); that file and
-  // routes.json are not served. "\"$SIZE(/path)\"" stands for the byte size of the
+  // routes.json are not served. A route of routes.json with "param" and "byValue"
+  // answers byValue[value of that query parameter], else its "body". "\"$SIZE(/path)\"" stands for the byte size of the
   // file served at /path, read when answered, so sizes follow media made later.
   void loadFixtures(const std::string& dir);
   // text with each "\"$SIZE(/path)\"" replaced by that size (0 when nothing is served there).
