@@ -162,9 +162,8 @@ base::Signal<const DownloadProgress&>& DownloadManager::progress() { return In::
 
 base::Task<std::optional<std::vector<TransferTask>>> In::loadEngineTasks() {
   try {
-    auto& engine = DesktopDownloadEngine::instance();
-    std::vector<TransferTask> tasks = co_await engine.loadTasks();
-    if (!engine.listIntact()) co_return std::nullopt;
+    // A stored task that could not be read is kept aside by the engine; the readable ones go on.
+    std::vector<TransferTask> tasks = co_await DesktopDownloadEngine::instance().loadTasks();
     co_return tasks;
   } catch (const std::exception& e) {
     base::debugLog("download", std::string("transfer list unreadable: ") + QoeFault::scrub(e.what()));

@@ -31,6 +31,26 @@ TEST_F(Upkeep, ATransferInterruptedByAnExitResumesFromItsPartWithItsRecord) {
   EXPECT_EQ(DownloadMetaStore::all().at(now).contentId, 42) << "the record follows the new id";
 }
 
+// A stored task of a status this version does not know is kept aside; the
+// other tasks go on and new downloads still claim.
+TEST_F(Upkeep, AnUnreadableStoredTaskLeavesTheOthersRunningAndNewDownloadsClaiming) {
+  serveClaims();
+  writeAll(root() / "Film.mkv.part", content.substr(0, 100'000));
+  base::Json unknown = task("dt_9_9", root().string(), "Other.mkv", 9, fileUrl("f"));
+  storeTasks(base::Json::array({task("dt_1_0", root().string(), "Film.mkv", 2, fileUrl("f")), unknown}));
+  base::runUntil(DownloadMetaStore::remember("dt_1_0", {.contentId = 42, .sizeBytes = 300'000}));
+  base::runUntil(DownloadManager::ensureReady());
+  ASSERT_TRUE(taskReaches(TransferStatus::complete));
+  EXPECT_EQ(readAll(root() / "Film.mkv"), content);
+  EXPECT_TRUE(AppStorage::prefs()->getString(DesktopDownloadEngine::kUnreadKey).has_value());
+
+  DownloadResult started = start(request(9, "New.mkv"));
+  ASSERT_TRUE(started.id);
+  ASSERT_TRUE(taskReaches(TransferStatus::complete, 2));
+  EXPECT_EQ(claims(), 1u);
+  EXPECT_EQ(readAll(root() / "New.mkv"), content);
+}
+
 // A crash between enqueue and attach: the transfer is found again, also under
 // the name the engine set apart from an earlier copy's.
 TEST_F(Upkeep, AStrandedItemAdoptsItsTransferInsteadOfClaimingAgain) {
