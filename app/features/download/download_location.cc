@@ -40,6 +40,30 @@ std::string stripTrailingDotsAndSpace(std::string s) {
   return s;
 }
 
+// Control characters (C0, DEL, and C1 written in UTF-8) have no place in a
+// name on disk: a NUL would cut the name there and lose its extension.
+std::string withoutControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7f) continue;
+    if (c == 0xc2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xe0) == 0x80) {
+      ++i;
+      continue;
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+// A name that begins with a dot would be a hidden file.
+std::string stripLeadingDotsAndSpace(std::string s) {
+  std::size_t n = 0;
+  while (n < s.size() && (s[n] == '.' || isSpace(s[n]))) ++n;
+  return s.substr(n);
+}
+
 std::string withReservedGuard(std::string s) { return DownloadLocation::isWindowsReservedName(s) ? "_" + s : s; }
 
 // Cuts to n UTF-16 code units without splitting a character.
@@ -128,7 +152,7 @@ base::Task<std::string> DownloadLocation::resolveFor(bool isSeries, std::optiona
 
 std::optional<std::string> DownloadLocation::sanitizeFolderName(std::optional<std::string_view> title) {
   if (!title) return std::nullopt;
-  std::string s = trimText(*title);
+  std::string s = trimText(withoutControls(*title));
   if (s.empty()) return std::nullopt;
   for (char& c : s)
     if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) c = ' ';
@@ -145,10 +169,10 @@ std::optional<std::string> DownloadLocation::sanitizeFolderName(std::optional<st
 std::string DownloadLocation::sanitizeFileName(std::string_view name) { return cleanFileName(name, "subtitles.vtt"); }
 
 std::string DownloadLocation::cleanFileName(std::string_view name, std::string_view whenEmpty) {
-  std::string s(name);
+  std::string s = withoutControls(name);
   for (char& c : s)
     if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  s = withReservedGuard(stripTrailingDotsAndSpace(trimText(s)));
+  s = withReservedGuard(stripTrailingDotsAndSpace(stripLeadingDotsAndSpace(trimText(s))));
   return s.empty() ? std::string(whenEmpty) : s;
 }
 

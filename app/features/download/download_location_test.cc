@@ -14,6 +14,12 @@ TEST(DownloadNames, FolderAndFileNamesAreSafe) {
   EXPECT_EQ(DownloadLocation::sanitizeFileName("LPT1.zip"), "_LPT1.zip");
   EXPECT_EQ(DownloadManager::safeName(". . "), "brisalune.mkv");
   EXPECT_EQ(DownloadManager::safeName("Aux.mkv."), "_Aux.mkv");
+  using namespace std::string_literals;
+  EXPECT_EQ(DownloadManager::safeName("evil\0/../../x.mkv"s), "evil_.._.._x.mkv") << "a NUL cuts nothing";
+  EXPECT_EQ(DownloadManager::safeName("Tab\tBell\a\x7f\xc2\x85.mkv"), "TabBell.mkv");
+  EXPECT_EQ(DownloadManager::safeName("..hidden.mkv"), "hidden.mkv");
+  EXPECT_EQ(DownloadManager::safeName("Caf\xc3\xa9.mkv"), "Caf\xc3\xa9.mkv");
+  EXPECT_EQ(DownloadLocation::sanitizeFolderName("The\nShow"), "TheShow");
   EXPECT_FALSE(DownloadLocation::folderReady("relative/dir"));
   EXPECT_EQ(DownloadLocation::shortLabel("/home/u/Downloads/Brisalune"), "Downloads/Brisalune");
   EXPECT_EQ(DownloadLocation::shortLabel("C:\\Users\\x"), "Users/x");

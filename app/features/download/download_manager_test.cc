@@ -96,6 +96,18 @@ TEST_F(DownloadTest, AnotherFileWithTheSameCleanedNameIsNotTakenForThisOne) {
   EXPECT_EQ(readAll(root() / "Film_1.mkv"), content) << "the other file stays as it was";
 }
 
+// Names from the service that differ only after a control character are two files.
+TEST_F(DownloadTest, NamesThatDifferAfterANulGetTheirOwnFiles) {
+  serveClaims();
+  using namespace std::string_literals;
+  ASSERT_TRUE(start(request(2, "evil\0a/../x.mkv"s)).id);
+  ASSERT_TRUE(start(request(3, "evil\0b/../x.mkv"s)).id);
+  ASSERT_TRUE(taskReaches(TransferStatus::complete, 2));
+  EXPECT_EQ(claims(), 2u);
+  EXPECT_EQ(readAll(root() / "evila_.._x.mkv"), content);
+  EXPECT_EQ(readAll(root() / "evilb_.._x.mkv"), content);
+}
+
 TEST_F(DownloadTest, ADamagedSideStoreReadsEmptyAndIsRepairedByTheNextStart) {
   svc.on("POST", "/svc/api/premium/download/claim").hold();
   auto prefs = AppStorage::prefs();
