@@ -374,6 +374,12 @@ void ApiClient::forgetStreamAnswers() {
   std::erase_if(_inFlight, [](const auto& e) { return e.first.find("/api/premium/stream") != std::string::npos; });
 }
 
+void ApiClient::forgetAnswer(const std::string& path, const std::optional<QueryMap>& query) {
+  const std::string key = uri(path, query);
+  std::erase_if(_memory, [&](const auto& e) { return e.first == key; });
+  CatalogueCache::instance().forget(key);
+}
+
 std::optional<base::Json> ApiClient::memoryAnswer(const std::string& key) {
   for (const auto& [k, e] : _memory) {
     if (k == key && base::clock().nowMs() - e.at < kMemoryAgeMs) return e.value;

@@ -78,6 +78,8 @@ class ApiClient {
   // Drops the answers of the old session when the jar's session token changed.
   void followSession();
   void forgetStreamAnswers();
+  // Drops the kept answer of a GET (memory and disk): one its reader refused.
+  void forgetAnswer(const std::string& path, const std::optional<QueryMap>& query = std::nullopt);
   bool servesStale(const std::string& path, const std::optional<QueryMap>& query);
 
   static bool isOurApi(const std::string& url);

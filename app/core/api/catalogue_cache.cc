@@ -168,6 +168,13 @@ base::Task<bool> CatalogueCache::put(std::string key, base::Json value) {
   co_return replaced;
 }
 
+void CatalogueCache::forget(const std::string& key) {
+  const std::size_t dropped = std::erase_if(_rows, [&](const auto& r) { return r.first == key; });
+  if (!dropped || !_store) return;
+  _store->remove(kEntryPrefix + key);
+  saveIndex();
+}
+
 void CatalogueCache::evict(const std::string& keep) {
   std::int64_t sum = 0;
   for (const auto& r : _rows) sum += r.second.n;

@@ -42,6 +42,8 @@ class CatalogueCache {
   std::optional<std::string> peek(const std::string& key);
   // Stores an answer; true when an older, different copy was replaced.
   base::Task<bool> put(std::string key, base::Json value);
+  // Drops one entry.
+  void forget(const std::string& key);
   base::Task<void> clear();
   void suppressHeld();
 

@@ -145,6 +145,20 @@ TEST_F(DetailScreenTest, AWronglyTypedDetailShowsTheErrorAndRetryAsksEverythingA
   EXPECT_FALSE(t.exists(ui::find::text("Couldn't load this title.")));
 }
 
+TEST_F(DetailScreenTest, ARefusedDetailIsNotKeptSoRetryReachesTheServiceAtOnce) {
+  svc.on("GET", "/svc/api/content/42").json({{"content_id", 42}, {"mean_rating", "7.8"}}).then().json(seriesJson());
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().failed(); }));
+  ASSERT_TRUE(pumpUntil([&] { return page().similar() && page().reviews(); }));
+  t.tap(ui::find::byKey(ui::Key("detail-retry")));
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  EXPECT_EQ(asked("/svc/api/content/42"), 2u);
+  EXPECT_FALSE(t.exists(ui::find::text("Couldn't load this title.")));
+  open({.contentId = 42});  // the good answer is the one kept
+  EXPECT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  EXPECT_EQ(asked("/svc/api/content/42"), 2u);
+}
+
 TEST_F(DetailScreenTest, WatchedOnAWatchlistedTitleClearsItsWatchlistTileAtOnce) {
   signedIn();
   auto& held = svc.on("POST", "/svc/api/interactions/watched").hold();

@@ -218,10 +218,17 @@ std::string toRudevoziVor(const std::string& link) {
 }
 
 base::Task<ContentDetail> fetchDetail(std::int64_t id) {
-  auto call = api().getJson("/api/content/" + std::to_string(id));
+  const std::string path = "/api/content/" + std::to_string(id);
+  auto call = api().getJson(path);
   const Decoded answer = co_await call;
   if (!answer) throw base::JsonTypeError("the detail answer is empty");
-  co_return parseContentDetail(*answer);
+  try {
+    co_return parseContentDetail(*answer);
+  } catch (...) {
+    // An answer the reader refuses is not kept: Retry asks the service again.
+    api().forgetAnswer(path);
+    throw;
+  }
 }
 
 base::Task<std::vector<SimilarItem>> fetchSimilar(std::int64_t id) {
