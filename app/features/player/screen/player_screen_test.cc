@@ -432,20 +432,32 @@ struct CreditsSeries {
   }
 };
 
-TEST_F(Screen, TheAutomaticNextEpisodeShowsNoPromptAndIsRecordedFromItsStart) {
-  serveClaim("tok");
-  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
-  svc.on("GET", "/svc/api/premium/stream/markers")
-      .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
+// The series above playing, with every progress report it sends collected.
+class CreditsEpisodes : public Screen {
+ protected:
+  void TearDown() override {
+    cw().onReport = nullptr;
+    Screen::TearDown();
+  }
+  base::Task<> openCreditsSeries(std::vector<ContinueEntry>& reports) {
+    serveClaim("tok");
+    svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
+    svc.on("GET", "/svc/api/premium/stream/markers")
+        .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
+    cw().onReport = [&reports](const ContinueEntry& e) { reports.push_back(e); };
+    return open(CreditsSeries().args());
+  }
+};
+
+TEST_F(CreditsEpisodes, TheAutomaticNextEpisodeShowsNoPromptAndIsRecordedFromItsStart) {
   std::vector<ContinueEntry> reports;
-  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
-  auto opening = open(CreditsSeries().args());
+  auto opening = openCreditsSeries(reports);
   ASSERT_TRUE(pumpUntil([&] { return playing() && screen().parts().skips.markers().has_value(); }));
   base::runUntil(screen().player().setRate(10));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Play now")); }));
   base::runUntil(screen().player().setRate(1));
   ASSERT_TRUE(pumpUntil([&] { return claimCount() == 2u && playing(); }));
-  EXPECT_EQ(screen()._episodeIndex, 1u);
+  EXPECT_EQ(screen().item().episodeIndex, 1u);
   pumpUntil([] { return false; }, 1500);
   EXPECT_FALSE(t.exists(ui::find::text("Play now")));
   EXPECT_FALSE(t.exists(ui::find::text("Watch credits")));
@@ -458,14 +470,9 @@ TEST_F(Screen, TheAutomaticNextEpisodeShowsNoPromptAndIsRecordedFromItsStart) {
   closeAndWait(opening);
 }
 
-TEST_F(Screen, AKeySeekPastTheCreditsIsNotWatchingToThem) {
-  serveClaim("tok");
-  svc.on("GET", "/media/bars.mkv").file(testing_media::longClip(), "video/x-matroska");
-  svc.on("GET", "/svc/api/premium/stream/markers")
-      .json({{"status", "ready"}, {"credits", {{"startMs", 30'000}, {"endMs", 40'000}, {"confidence", 0.9}}}});
+TEST_F(CreditsEpisodes, AKeySeekPastTheCreditsIsNotWatchingToThem) {
   std::vector<ContinueEntry> reports;
-  cw().onReport = [&](const ContinueEntry& e) { reports.push_back(e); };
-  auto opening = open(CreditsSeries().args());
+  auto opening = openCreditsSeries(reports);
   ASSERT_TRUE(pumpUntil([&] { return playing() && screen().parts().skips.markers().has_value(); }));
   t.sendKey("8");
   ASSERT_TRUE(pumpUntil([&] { return screen().player().state().position >= 32'000; }));
