@@ -6,6 +6,7 @@
 
 #include "core/i18n/tr.h"
 #include "core/utils/pattern.h"
+#include "features/home/data/home_api.h"
 
 namespace bl {
 namespace {
@@ -451,6 +452,51 @@ std::string fillName(const std::string& text, const std::optional<std::string>& 
 
 std::string fillShelf(const std::string& text, const std::string& label, const std::optional<std::string>& reason) {
   return trimText(replaceAllText(replaceAllText(text, "{shelfLabel}", label), "{shelfReason}", reason.value_or("")));
+}
+
+namespace {
+
+TitleList upTo(TitleList list, std::int64_t limit) {
+  if (static_cast<std::int64_t>(list.size()) > limit) list.resize(static_cast<std::size_t>(limit));
+  return list;
+}
+
+bool enough(const TitleList& titles, std::int64_t least) {
+  return !titles.empty() && static_cast<std::int64_t>(titles.size()) >= least;
+}
+
+}  // namespace
+
+std::optional<CardsRow> resolveBecauseRow(const BecauseRow& row, const BecauseTray& tray, const std::string& tab) {
+  TitleList titles;
+  for (const ApiContent& c : uniqueById(tray.items))
+    if (cardMatchesTab(c, tab)) titles.push_back(c);
+  titles = upTo(std::move(titles), row.limit);
+  if (!enough(titles, row.min)) return std::nullopt;
+  const std::string title =
+      trimText(row.title).empty() ? tray.label : trimText(replaceAllText(row.title, "{trayLabel}", tray.label));
+  PlanSource source;
+  source.kind = PlanSourceKind::because;
+  return CardsRow{row.id, title, row.tagline, row.style, std::move(titles), source, std::nullopt};
+}
+
+std::optional<CardsRow> resolveRecommendationsRow(const RecommendationsRow& row, const TitleList& shelf,
+                                                  const std::string& label, const std::optional<std::string>& reason,
+                                                  const std::string& tab) {
+  TitleList titles;
+  for (const ApiContent& c : shelf)
+    if ((!row.filter || cardMatchesTab(c, *row.filter)) && cardMatchesTab(c, tab)) titles.push_back(c);
+  titles = upTo(std::move(titles), row.limit);
+  if (!enough(titles, row.min)) return std::nullopt;
+  PlanSource source;
+  source.kind = PlanSourceKind::recommendations;
+  return CardsRow{row.id,
+                  fillShelf(row.title, label, reason),
+                  fillShelf(row.tagline, label, reason),
+                  row.style,
+                  std::move(titles),
+                  source,
+                  std::nullopt};
 }
 
 }  // namespace bl

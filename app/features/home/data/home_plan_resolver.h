@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/api/api_content.h"
+#include "features/home/data/because_api.h"
 #include "features/home/data/home_plan.h"
 #include "features/home/data/home_viewer.h"
 
@@ -80,6 +81,15 @@ std::vector<CardsRow> pickPersonalRows(const HomePlan& plan, const std::vector<P
                                        const std::function<std::optional<CardsRow>(const PlanRow&)>& resolve);
 std::optional<CardsRow> resolvePersonalRow(const PlanRow& row, const TitleList& candidates, const std::string& tab,
                                            IdSet& shown, std::int64_t day, const IdSet* watched);
+
+// A because row from its tray: the tray's titles once each, those of the tab, at most the
+// row's limit; none when fewer than its least. An empty title is the tray's label.
+std::optional<CardsRow> resolveBecauseRow(const BecauseRow& row, const BecauseTray& tray, const std::string& tab);
+// A recommendations row from its shelf: the titles of the row's filter and of the tab, at
+// most its limit; none when fewer than its least.
+std::optional<CardsRow> resolveRecommendationsRow(const RecommendationsRow& row, const TitleList& shelf,
+                                                  const std::string& label, const std::optional<std::string>& reason,
+                                                  const std::string& tab);
 
 std::string fillName(const std::string& text, const std::optional<std::string>& fallback, const ViewerProfile& viewer);
 std::string fillShelf(const std::string& text, const std::string& label, const std::optional<std::string>& reason);

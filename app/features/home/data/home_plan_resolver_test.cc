@@ -216,5 +216,43 @@ TEST(ResolverPersonal, NameAndShelfFilling) {
   EXPECT_EQ(fillShelf(" {shelfLabel} {shelfReason} ", "Because", std::nullopt), "Because");
 }
 
+// A because row takes its tray's titles once each, those of the tab, up to its limit, and
+// shows nothing under its least; a recommendations row also keeps to its own filter.
+TEST(ResolverTrays, BecauseAndRecommendationsRowsFilterTheirTitles) {
+  TitleList tray = range(1, 3);
+  tray.push_back(title(2));  // twice in the tray
+  tray.push_back(title(4, "SERIES"));
+  const BecauseTray because{.kind = "watched", .label = "Because you watched Dune", .items = tray};
+  struct Case {
+    const char* title;
+    const char* tab;
+    std::int64_t limit, min;
+    std::vector<std::int64_t> ids;  // none: no row
+    const char* shown;
+  };
+  for (const Case& c : {Case{"", "all", 10, 1, {1, 2, 3, 4}, "Because you watched Dune"},
+                        Case{" More like {trayLabel} ", "all", 2, 1, {1, 2}, "More like Because you watched Dune"},
+                        Case{"", "movie", 10, 1, {1, 2, 3}, "Because you watched Dune"},
+                        Case{"", "series", 10, 2, {}, ""}, Case{"", "all", 10, 5, {}, ""}}) {
+    const BecauseRow row{.id = "b", .title = c.title, .limit = c.limit, .min = c.min};
+    auto cards = resolveBecauseRow(row, because, c.tab);
+    ASSERT_EQ(cards.has_value(), !c.ids.empty()) << c.title << " " << c.tab;
+    if (!cards) continue;
+    EXPECT_EQ(ids(cards->items), c.ids);
+    EXPECT_EQ(cards->title, c.shown);
+    EXPECT_EQ(cards->source.kind, PlanSourceKind::because);
+  }
+
+  TitleList shelf = range(1, 2);
+  shelf.push_back(anime(3));
+  const RecommendationsRow rec{.id = "r", .title = "{shelfLabel}", .limit = 5, .min = 1, .filter = "anime"};
+  auto cards = resolveRecommendationsRow(rec, shelf, "Tonight", std::nullopt, "all");
+  ASSERT_TRUE(cards);
+  EXPECT_EQ(ids(cards->items), std::vector<std::int64_t>{3});
+  EXPECT_EQ(cards->title, "Tonight");
+  EXPECT_EQ(cards->source.kind, PlanSourceKind::recommendations);
+  EXPECT_FALSE(resolveRecommendationsRow(rec, shelf, "Tonight", std::nullopt, "movie"));
+}
+
 }  // namespace
 }  // namespace bl

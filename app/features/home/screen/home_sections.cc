@@ -99,11 +99,6 @@ ui::Ref cardsSection(CardsRow row) {
       ui::Key("row-plan-" + row.id));
 }
 
-TitleList upTo(TitleList list, std::int64_t limit) {
-  if (static_cast<std::int64_t>(list.size()) > limit) list.resize(static_cast<std::size_t>(limit));
-  return list;
-}
-
 // The hero, rebuilt when a hero title's continue-watching state changes.
 ui::Ref heroSection(const ResolvedHome& kept, std::int64_t rotateSeconds, const std::string& type,
                     base::AliveGuard alive) {
@@ -208,6 +203,108 @@ class ContinueSectionState : public ui::State<ContinueSection> {
 
 std::unique_ptr<ui::StateBase> ContinueSection::createState() const { return std::make_unique<ContinueSectionState>(); }
 
+// The sections the rows add, and whether any shows titles.
+struct HomeRows {
+  std::vector<ui::Ref> out;
+  bool hasContent = false;
+  // A section and the gap after it.
+  void add(ui::Ref section, bool content) {
+    out.push_back(std::move(section));
+    out.push_back(ui::Gap(kGap));
+    hasContent = hasContent || content;
+  }
+};
+
+// What the rows of one tab are drawn from.
+struct RowInputs {
+  const std::string& type;
+  ContentTypeFilter filter;
+  const PlanSources& sources;
+  const std::vector<BecauseTray>* trays;  // the tab's, none before they load
+  const std::optional<NextWatchData>& nextWatch;
+  bool signedIn;
+};
+
+// One function a row kind.
+void addRow(HomeRows& out, const RowInputs&, CardsRow& cards) { out.add(cardsSection(std::move(cards)), true); }
+
+void addRow(HomeRows& out, const RowInputs&, const TonightRow& t) {
+  out.out.push_back(ui::make<TonightsPick>(t.title));
+}
+
+void addRow(HomeRows& out, const RowInputs&, const ContinueRow& cw) {
+  out.out.push_back(ui::make<ContinueSection>(cw.title));
+}
+
+void addRow(HomeRows& out, const RowInputs& in, const BecauseRow& b) {
+  if (!in.signedIn || !in.trays || b.slot >= static_cast<std::int64_t>(in.trays->size())) return;
+  if (auto cards = resolveBecauseRow(b, (*in.trays)[static_cast<std::size_t>(b.slot)], in.type))
+    out.add(cardsSection(std::move(*cards)), true);
+}
+
+void addRow(HomeRows& out, const RowInputs& in, const RecommendationsRow& rec) {
+  auto shelf = shelfOf(in.nextWatch, rec.shelf);
+  if (!shelf) return;
+  if (auto cards = resolveRecommendationsRow(rec, shelf->titles, shelf->label, shelf->reason, in.type))
+    out.add(cardsSection(std::move(*cards)), true);
+}
+
+void addLatest(HomeRows& out, const RowInputs& in, const SectionRow& s, const PlanSource& source) {
+  out.add(ui::make<TypeSlicedSection>(
+              TypeSlicedOptions{.title = s.title,
+                                .tagline = s.tagline,
+                                .byType = in.sources.latest,
+                                .moreLoader = [](int n) { return fetchLatest(n); },
+                                .typeFilter = in.filter,
+                                .onOpen =
+                                    [title = s.title, source](ui::Context& cx, const std::string&,
+                                                              const std::vector<ApiContent>& shown) {
+                                      openRowListing(cx, title, shown, source, "latest");
+                                    },
+                                .railKey = "latest",
+                                .withNotes = true},
+              ui::Key("row-latest")),
+          true);
+}
+
+void addTrending(HomeRows& out, const RowInputs& in, const SectionRow& s, const PlanSource& source, bool content) {
+  auto day = in.sources.trending.find("day");
+  std::optional<TrendingLists> today;
+  if (day != in.sources.trending.end()) today = TrendingLists(day->second.begin(), day->second.end());
+  out.add(ui::make<TrendingSection>(TrendingSectionOptions{
+              .title = s.title,
+              .today = std::move(today),
+              .typeFilter = in.filter,
+              .onMore =
+                  [title = s.title, source](ui::Context& cx, const std::vector<ApiContent>& shown) {
+                    openRowListing(cx, title, shown, source, "trending");
+                  }}),
+          content);
+}
+
+void addRow(HomeRows& out, const RowInputs& in, const SectionRow& s) {
+  PlanSource source;
+  source.kind = s.kind == "trending" ? PlanSourceKind::trending : PlanSourceKind::latest;
+  TitleList titles = uniqueById(itemsForSource(source, in.type, in.sources));
+  if (!titles.empty() && s.kind == "latest") {
+    addLatest(out, in, s, source);
+  } else if (s.kind == "trending") {
+    addTrending(out, in, s, source, !titles.empty());
+  } else if (!titles.empty()) {
+    out.add(ui::Keyed(ui::Key("row-" + s.kind),
+                      PosterRail({.title = s.title,
+                                  .tagline = s.tagline,
+                                  .titles = titles,
+                                  .railKey = s.kind,
+                                  .withNote = s.kind == "latest",
+                                  .onMore =
+                                      [title = s.title, titles, source](ui::Context& cx, const std::string& key) {
+                                        openRowListing(cx, title, titles, source, key);
+                                      }})),
+            true);
+  }
+}
+
 }  // namespace
 
 ui::Ref HomeScreenState::build(ui::Context& cx) {
@@ -305,118 +402,28 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
     return cards;
   });
 
-  bool hasContent = !kept.hero.empty() || !personal.empty();
-  std::vector<ui::Ref> out = {ui::Gap(12)};
-  if (!kept.hero.empty()) {
-    out.push_back(heroSection(kept, plan.hero.rotateSeconds, type, _alive.guard()));
-    out.push_back(ui::Gap(kGap));
-  }
+  HomeRows out{.hasContent = !kept.hero.empty() || !personal.empty()};
+  out.out.push_back(ui::Gap(12));
+  if (!kept.hero.empty()) out.add(heroSection(kept, plan.hero.rotateSeconds, type, _alive.guard()), false);
   auto addPersonal = [&] {
-    for (CardsRow& p : personal) {
-      out.push_back(cardsSection(std::move(p)));
-      out.push_back(ui::Gap(kGap));
-    }
+    for (CardsRow& p : personal) out.add(cardsSection(std::move(p)), false);
   };
   if (!r.anchorRowId) addPersonal();
-  const bool signedIn = AuthService::instance().user() != nullptr;
+  auto trays = _trays.find(type);
+  const RowInputs in{.type = type,
+                     .filter = _type,
+                     .sources = sources,
+                     .trays = trays == _trays.end() ? nullptr : &trays->second,
+                     .nextWatch = _nextWatch,
+                     .signedIn = AuthService::instance().user() != nullptr};
   for (ResolvedRow& row : r.rows) {
-    if (auto* cards = std::get_if<CardsRow>(&row)) {
-      hasContent = true;
-      out.push_back(cardsSection(std::move(*cards)));
-      out.push_back(ui::Gap(kGap));
-    } else if (const auto* t = std::get_if<TonightRow>(&row)) {
-      out.push_back(ui::make<TonightsPick>(t->title));
-    } else if (const auto* b = std::get_if<BecauseRow>(&row); b && signedIn) {
-      auto trays = _trays.find(type);
-      if (trays != _trays.end() && b->slot < static_cast<std::int64_t>(trays->second.size())) {
-        const BecauseTray& tray = trays->second[static_cast<std::size_t>(b->slot)];
-        TitleList titles;
-        for (const ApiContent& c : uniqueById(tray.items))
-          if (cardMatchesTab(c, type)) titles.push_back(c);
-        titles = upTo(std::move(titles), b->limit);
-        if (!titles.empty() && static_cast<std::int64_t>(titles.size()) >= b->min) {
-          const std::string title =
-              trimText(b->title).empty() ? tray.label : trimText(replaceAllText(b->title, "{trayLabel}", tray.label));
-          PlanSource source;
-          source.kind = PlanSourceKind::because;
-          out.push_back(cardsSection({b->id, title, b->tagline, b->style, std::move(titles), source, std::nullopt}));
-          out.push_back(ui::Gap(kGap));
-          hasContent = true;
-        }
-      }
-    } else if (const auto* rec = std::get_if<RecommendationsRow>(&row)) {
-      if (auto shelf = shelfOf(_nextWatch, rec->shelf)) {
-        TitleList titles;
-        for (const ApiContent& c : shelf->titles)
-          if ((!rec->filter || cardMatchesTab(c, *rec->filter)) && cardMatchesTab(c, type)) titles.push_back(c);
-        titles = upTo(std::move(titles), rec->limit);
-        if (!titles.empty() && static_cast<std::int64_t>(titles.size()) >= rec->min) {
-          PlanSource source;
-          source.kind = PlanSourceKind::recommendations;
-          out.push_back(cardsSection({rec->id, fillShelf(rec->title, shelf->label, shelf->reason),
-                                      fillShelf(rec->tagline, shelf->label, shelf->reason), rec->style,
-                                      std::move(titles), source, std::nullopt}));
-          out.push_back(ui::Gap(kGap));
-          hasContent = true;
-        }
-      }
-    } else if (const auto* cw = std::get_if<ContinueRow>(&row)) {
-      out.push_back(ui::make<ContinueSection>(cw->title));
-    } else if (const auto* s = std::get_if<SectionRow>(&row)) {
-      PlanSource source;
-      source.kind = s->kind == "trending" ? PlanSourceKind::trending : PlanSourceKind::latest;
-      TitleList titles = uniqueById(itemsForSource(source, type, sources));
-      if (!titles.empty() && s->kind == "latest") {
-        out.push_back(ui::make<TypeSlicedSection>(
-            TypeSlicedOptions{.title = s->title,
-                              .tagline = s->tagline,
-                              .byType = sources.latest,
-                              .moreLoader = [](int n) { return fetchLatest(n); },
-                              .typeFilter = _type,
-                              .onOpen =
-                                  [title = s->title, source](ui::Context& cx, const std::string&,
-                                                             const std::vector<ApiContent>& shown) {
-                                    openRowListing(cx, title, shown, source, "latest");
-                                  },
-                              .railKey = "latest",
-                              .withNotes = true},
-            ui::Key("row-latest")));
-        out.push_back(ui::Gap(kGap));
-        hasContent = true;
-      } else if (s->kind == "trending") {
-        auto day = sources.trending.find("day");
-        std::optional<TrendingLists> today;
-        if (day != sources.trending.end()) today = TrendingLists(day->second.begin(), day->second.end());
-        out.push_back(ui::make<TrendingSection>(TrendingSectionOptions{
-            .title = s->title,
-            .today = std::move(today),
-            .typeFilter = _type,
-            .onMore = [title = s->title, source](ui::Context& cx, const std::vector<ApiContent>& shown) {
-              openRowListing(cx, title, shown, source, "trending");
-            }}));
-        out.push_back(ui::Gap(kGap));
-        hasContent = hasContent || !titles.empty();
-      } else if (!titles.empty()) {
-        out.push_back(ui::Keyed(
-            ui::Key("row-" + s->kind),
-            PosterRail({.title = s->title,
-                        .tagline = s->tagline,
-                        .titles = titles,
-                        .railKey = s->kind,
-                        .withNote = s->kind == "latest",
-                        .onMore = [title = s->title, titles, source](ui::Context& cx, const std::string& key) {
-                          openRowListing(cx, title, titles, source, key);
-                        }})));
-        out.push_back(ui::Gap(kGap));
-        hasContent = true;
-      }
-    }
+    std::visit([&](auto& kind) { addRow(out, in, kind); }, row);
     if (rowIdOf(row) == r.anchorRowId) addPersonal();
   }
-  if (!hasContent) out.push_back(RailNote(tr("No content here yet — try another category.")));
+  if (!out.hasContent) out.out.push_back(RailNote(tr("No content here yet — try another category.")));
   if (plan.closing)
-    out.push_back(PlanClosingCard(plan.closing->title, plan.closing->tagline, [] { AppShell::browseTabHook(); }));
-  return out;
+    out.out.push_back(PlanClosingCard(plan.closing->title, plan.closing->tagline, [] { AppShell::browseTabHook(); }));
+  return std::move(out.out);
 }
 
 }  // namespace bl
