@@ -1,8 +1,16 @@
 // check-layers: every #include "..." of the program's sources against the
-// table in layers.txt. Prints each include that the table does not allow and
-// each cycle among the features, and fails when there is any.
+// table in layers.txt. Prints each include that the table does not allow or
+// forbids, and each cycle among the features, and fails when there is any.
 //
-//   check_layers SOURCE_DIR [TABLE]
+//   check_layers SOURCE_DIR [TABLE] [--unused]
+//
+// --unused also lists the allowances no include of the program uses.
+//
+// A line "FROM !: TO ..." forbids what the other lines allow: FROM and each TO
+// are folder patterns where "*" stands for one folder name ("features/*/data"
+// is every feature's data folder), or a file name pattern ("features/*/*_screen.h").
+
+#include <fnmatch.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,8 +30,13 @@ namespace {
 
 using Table = std::map<std::string, std::vector<std::string>>;
 
-Table readTable(const fs::path& file) {
-  Table table;
+struct Tables {
+  Table allow;
+  Table forbid;  // the "FROM !: TO" lines
+};
+
+Tables readTable(const fs::path& file) {
+  Tables tables;
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
@@ -33,10 +46,31 @@ Table readTable(const fs::path& file) {
     std::istringstream to(line.substr(colon + 1));
     std::string from = line.substr(0, colon), target;
     from.erase(std::remove_if(from.begin(), from.end(), ::isspace), from.end());
-    auto& list = table[from];
+    const bool forbids = from.ends_with('!');
+    if (forbids) from.pop_back();
+    auto& list = (forbids ? tables.forbid : tables.allow)[from];
     while (to >> target) list.push_back(target);
   }
-  return table;
+  return tables;
+}
+
+// Whether path or one of its folders matches the pattern, "*" standing within one name.
+bool matchesPattern(const std::string& pattern, const std::string& path) {
+  for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
+    const std::string head = end == std::string::npos ? path : path.substr(0, end);
+    if (fnmatch(pattern.c_str(), head.c_str(), FNM_PATHNAME) == 0) return true;
+    if (end == std::string::npos) return false;
+  }
+}
+
+// The "!" line that forbids unit the include, if any.
+std::optional<std::string> forbidden(const Table& forbid, const std::string& unit, const std::string& include) {
+  for (const auto& [from, targets] : forbid) {
+    if (!matchesPattern(from, unit)) continue;
+    for (const auto& t : targets)
+      if (matchesPattern(t, include)) return from + " !: " + t;
+  }
+  return std::nullopt;
 }
 
 // "a/b" holds "a/b" and "a/b/c", not "a/bc".
@@ -76,20 +110,26 @@ std::optional<std::string> keyFolder(const std::string& key, const std::string& 
 }
 
 // A unit follows the line of the most specific folder that holds it (a sub-folder's
-// own line replaces its parent's), plus what every "/*" line gives its members.
-bool allowed(const Table& table, const std::string& unit, const std::string& include) {
-  std::string own;
+// own line replaces its parent's), plus what every "/*" line gives its members. `by`
+// hears the line and target that allowed it (none for the unit's own folder).
+using Allowance = std::pair<std::string, std::string>;
+bool allowed(const Table& table, const std::string& unit, const std::string& include, Allowance* by = nullptr) {
+  std::string own, ownKey;
   const std::vector<std::string>* ownTargets = nullptr;
   for (const auto& [key, targets] : table) {
     auto folder = keyFolder(key, unit);
     if (!folder) continue;
     if (key.ends_with("/*")) {
       for (const auto& t : targets) {
-        if (holds(t, include)) return true;
+        if (holds(t, include)) {
+          if (by) *by = {key, t};
+          return true;
+        }
       }
     }
     if (folder->size() > own.size() || (folder->size() == own.size() && !key.ends_with("/*"))) {
       own = *folder;
+      ownKey = key;
       ownTargets = key.ends_with("/*") ? nullptr : &targets;
     }
   }
@@ -97,7 +137,10 @@ bool allowed(const Table& table, const std::string& unit, const std::string& inc
   if (holds(own, include)) return true;
   if (ownTargets) {
     for (const auto& t : *ownTargets) {
-      if (holds(t, include)) return true;
+      if (holds(t, include)) {
+        if (by) *by = {ownKey, t};
+        return true;
+      }
     }
   }
   return false;
@@ -143,13 +186,17 @@ bool findCycle(const Table& table, const std::string& node, std::vector<std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: check_layers SOURCE_DIR [TABLE]\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool listUnused = std::erase(args, "--unused") > 0;
+  if (args.empty()) {
+    std::cerr << "usage: check_layers SOURCE_DIR [TABLE] [--unused]\n";
     return 2;
   }
-  const fs::path root = argv[1];
-  const fs::path tableFile = argc > 2 ? fs::path(argv[2]) : root / "testing/check_layers/layers.txt";
-  const Table table = readTable(tableFile);
+  const fs::path root = args[0];
+  const fs::path tableFile = args.size() > 1 ? fs::path(args[1]) : root / "testing/check_layers/layers.txt";
+  std::set<Allowance> used;
+  const Tables tables = readTable(tableFile);
+  const Table& table = tables.allow;
   if (table.empty()) {
     std::cerr << "check-layers: no table\n";
     return 2;
@@ -185,12 +232,24 @@ int main(int argc, char** argv) {
         if (fs::path beside = entry.path().parent_path() / target; fs::exists(beside)) {
           target = unitOf(fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string());
         }
-        if (!allowed(table, unit, target)) {
+        Allowance by;
+        const bool ok = allowed(table, unit, target, &by);
+        if (ok && !by.first.empty()) used.insert(by);
+        if (!ok) {
           std::cout << path << ":" << number << ": " << unit << " may not include \"" << m[1].str() << "\"\n";
+          ++faults;
+        } else if (auto rule = forbidden(tables.forbid, unit, target)) {
+          std::cout << path << ":" << number << ": " << unit << " may not include \"" << m[1].str() << "\" (" << *rule
+                    << ")\n";
           ++faults;
         }
       }
     }
+  }
+  if (listUnused) {
+    for (const auto& [key, targets] : table)
+      for (const auto& t : targets)
+        if (t != key && !used.contains({key, t})) std::cout << "unused: " << key << ": " << t << "\n";
   }
   if (faults) std::cout << faults << " against " << tableFile.string() << "\n";
   return faults ? 1 : 0;

@@ -1,0 +1,4 @@
+#pragma once
+#include "features/h/screen/page.h"
+#include "ui/view.h"
+#include "base/json.h"

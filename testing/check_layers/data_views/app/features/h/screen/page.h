@@ -1,0 +1,3 @@
+#pragma once
+#include "features/h/data/store.h"
+#include "ui/view.h"
