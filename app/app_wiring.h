@@ -1,7 +1,8 @@
 #pragma once
-// The wiring room: every production fill of a slot, in the order of the
-// start-up sequence. A subsystem that lands adds its lines in app_wiring.cc;
-// the slots no line fills yet run without their feature.
+// The wiring room: every production fill of a slot, one room a subsystem
+// (app/wiring/<subsystem>.cc), called in the order of the start-up sequence.
+// A subsystem that lands adds its room; the slots no room fills yet run
+// without their feature.
 
 namespace bl {
 

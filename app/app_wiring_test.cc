@@ -1,5 +1,5 @@
-// Which slots the program still leaves to their stand-ins: each later
-// subsystem connects its own in app_wiring.cc and takes its names off this list.
+// Which doors the program still leaves to their stand-ins: each later
+// subsystem fills its own in its wiring file and takes its group off this list.
 #include "app_wiring.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@
 namespace bl {
 namespace {
 
-TEST(Wiring, SlotsStillOnTheirStandIns) {
+TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
   AppStorage::resetForTest();
   AuthService::instance();
   playbackEnv();
@@ -48,79 +48,60 @@ TEST(Wiring, SlotsStillOnTheirStandIns) {
     ui::Tester t({.size = {1280, 720}});
     t.mount(ui::make<BrisaluneApp>());
     t.pump();  // the home's placeholder shimmers while it loads: the frame never settles
-    const std::vector<std::string> expected{
-        // Later subsystems connect these.
-        // Watch parties and TVs:
-        "LaunchHooks.castStream",
-        "LaunchHooks.party",
-        "LaunchHooks.partyWaiting",
-        "LaunchHooks.showPartyNoStream",
-        "LaunchHooks.showPartyNotHereSheet",
-        "LaunchHooks.showPartyStreamFailed",
-        // Premium:
-        "LaunchHooks.countryPromoPrice",
-        "LaunchHooks.openPremium",
-        "LaunchHooks.showOfferSheet",
-        // The player screens:
-        "PlayerPageHooks.present",
-        "StreamPlayerHooks.present",
-        // The stream player screen's watch party and TV watch:
-        "StreamScreenHooks.joinParty",
-        "StreamScreenHooks.playOnTv",
-        "StreamScreenHooks.watchCast",
-        // The title page's entries into later features:
-        "DetailLinks.castTitleLine",
-        "DetailLinks.openUserProfile",
-        "DetailLinks.watchTogether",
-        // The account settings' Telegram link, asked by the download sheets:
-        "TelegramConnect.available",
-        "TelegramConnect.open",
-        "TelegramConnect.prime",
-        // The collection's franchise page:
-        "FranchiseLinks.openFranchise",
-        // The screens:
-        "ShellLinks.browseScreen",
-        "ShellLinks.circlesScreen",
-        "ShellLinks.gamesScreen",
-        "ShellLinks.listsScreen",
-        "ShellLinks.meScreen",
-        "ShellLinks.personScreen",
-        "ShellLinks.studioScreen",
-        "SupportLinks.screen",
-        // The flows behind links:
-        "ShellLinks.openCastLink",
-        "ShellLinks.openConnectTv",
-        "ShellLinks.openFamilyInvite",
-        "ShellLinks.openWatchParty",
-        "ShellLinks.requestMeSettings",
-        "ShellLinks.showSearchOverlay",
-        // Empty by design: the program's own behaviour is the stand-in, and tests fill them.
-        "ApiFailureReport.listener",
-        "DownloadChooserHooks.isPremium",
-        "DownloadChooserHooks.openFast",
-        "DownloadChooserHooks.openPremiumPage",
-        "DownloadChooserHooks.refreshPremium",
-        "FastSheetHooks.confirmMetered",
-        "FastSheetHooks.links",
-        "FastSheetHooks.options",
-        "FastSheetHooks.saveSrtZip",
-        "FastSheetHooks.start",
-        "LaunchHooks.supportOfferedHere",
-        "LaunchHooks.warmResumeCache",
-        "PlaybackEnv.freshLink",
-        "PlaybackEnv.httpFor",
-        "PlaybackEnv.localeLanguage",
-        "PlaybackEnv.networkMetered",
-        "PlaybackEnv.prefs",
-        "PlaybackEnv.qoeFault",
-        "PlaybackEnv.supportDir",
-        "UpdateDownload.endProcess",
-    };
-    const std::vector<std::string> empty = base::SlotBase::emptyNames();
-    for (const std::string& name : empty)
-      EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name << " is empty";
-    for (const std::string& name : expected)
-      EXPECT_NE(std::find(empty.begin(), empty.end(), name), empty.end()) << name << " is filled now";
+    // What later subsystems owe: each one that lands fills its doors and takes its group off.
+    EXPECT_EQ(base::SlotBase::waitingList(),
+              "Account settings:\n"
+              "  ShellLinks.requestMeSettings\n"
+              "  TelegramConnect.available\n"
+              "  TelegramConnect.open\n"
+              "  TelegramConnect.prime\n"
+              "Cast and TV pairing:\n"
+              "  DetailLinks.castTitleLine\n"
+              "  LaunchHooks.castStream\n"
+              "  ShellLinks.openCastLink\n"
+              "  ShellLinks.openConnectTv\n"
+              "  StreamScreenHooks.playOnTv\n"
+              "  StreamScreenHooks.watchCast\n"
+              "Circles:\n"
+              "  ShellLinks.circlesScreen\n"
+              "Collection:\n"
+              "  FranchiseLinks.openFranchise\n"
+              "  ShellLinks.listsScreen\n"
+              "Games:\n"
+              "  ShellLinks.gamesScreen\n"
+              "Me, stats and profiles:\n"
+              "  DetailLinks.openUserProfile\n"
+              "  ShellLinks.meScreen\n"
+              "Premium and family:\n"
+              "  LaunchHooks.countryPromoPrice\n"
+              "  LaunchHooks.openPremium\n"
+              "  LaunchHooks.showOfferSheet\n"
+              "  ShellLinks.openFamilyInvite\n"
+              "Search and browse:\n"
+              "  ShellLinks.browseScreen\n"
+              "  ShellLinks.showSearchOverlay\n"
+              "Title requests, support, studio and person pages:\n"
+              "  ShellLinks.personScreen\n"
+              "  ShellLinks.studioScreen\n"
+              "  SupportLinks.screen\n"
+              "Watch-party screens:\n"
+              "  DetailLinks.watchTogether\n"
+              "  ShellLinks.openWatchParty\n"
+              "Watch-party session and sync:\n"
+              "  LaunchHooks.party\n"
+              "  LaunchHooks.partyWaiting\n"
+              "  LaunchHooks.showPartyNoStream\n"
+              "  LaunchHooks.showPartyNotHereSheet\n"
+              "  LaunchHooks.showPartyStreamFailed\n"
+              "  StreamScreenHooks.joinParty\n");
+    // Every other door is filled, by the wiring room or the screen on stage; a seam only by tests.
+    for (const base::SlotBase* slot : base::SlotBase::all()) {
+      if (slot->kind().role == base::SlotRole::door) {
+        EXPECT_TRUE(slot->filled()) << slot->name() << " is empty";
+      } else if (slot->kind().role == base::SlotRole::seam) {
+        EXPECT_FALSE(slot->filled()) << slot->name() << " is a seam, filled at " << slot->filledAt();
+      }
+    }
     t.mount(ui::Nothing());
     t.pumpAndSettle();
   }
@@ -216,7 +197,7 @@ TEST_F(WiredApp, APostersStreamReachesTheLauncherAndItsMarksTheStore) {
   // Signed in, the marks reach the store (the stream button spins while its launch runs).
   svc.on("POST", "/svc/api/interactions/*").json(base::Json::object());
   svc.on("DELETE", "/svc/api/interactions/*").json(base::Json::object());
-  base::Subscription viewer = PosterHooks::signedIn.fill([] { return true; });
+  base::Subscription viewer = PosterHooks::signedIn.fill(base::overriding, [] { return true; });
   t.tap(ui::find::byKey(ui::Key("poster-watchlist")));
   t.pump(500);
   EXPECT_TRUE(InteractionsStore::instance().has(Interaction::watchlist, 77));

@@ -6,6 +6,7 @@
 
 #include "base/async/task.h"
 #include "base/async/worker.h"
+#include "base/observe/slot.h"
 #include "ui/tester.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   });
   // So is a view that fails under a ui::Tester, unless the test expects it (ui::ExpectViewErrors).
   ui::Tester::setFailureReporter([](const std::string& failure) { ADD_FAILURE() << failure; });
+  // And so is a second fill of a slot whose first fill is still alive, unless it says it overrides.
+  base::SlotBase::setSecondFillHandler([](const std::string& report) { ADD_FAILURE() << report; });
   const int failed = RUN_ALL_TESTS();
   // A test may end while a worker it started still runs (a text warm-up): the exit's handlers
   // must not free what it uses.

@@ -63,7 +63,7 @@ class ApiFailureReport {
   static bool isEdgeStatus(int status);
 
   // Sees every finished request before the rules (tests).
-  static inline base::Slot<void(const FinishedRequest&)> listener{"ApiFailureReport.listener"};
+  static inline base::Slot<void(const FinishedRequest&)> listener{"ApiFailureReport.listener", base::testSeam()};
 
   static void resetForTest();
 };

@@ -148,7 +148,7 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-base::Slot<void(int)> UpdateDownload::endProcess{"UpdateDownload.endProcess", [](int code) {
+base::Slot<void(int)> UpdateDownload::endProcess{"UpdateDownload.endProcess", base::testSeam(), [](int code) {
                                                    ErrorBox::flushToDiskNow();
                                                    std::fflush(nullptr);
                                                    ::_exit(code);

@@ -1,6 +1,7 @@
 #include "retry_button.h"
 
 #include "base/async/alive.h"
+#include "base/async/quietly.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/overlay_circle_button.h"
@@ -48,11 +49,7 @@ class RetryButtonState : public ui::State<RetryButtonView> {
     if (!o.retry) return;
     setState([&] { _busy = true; });
     base::spawn(base::launch([this, guard = _alive.guard(), run = o.retry]() -> base::Task<void> {
-      try {
-        auto task = run();
-        co_await task;
-      } catch (...) {
-      }
+      co_await base::quietly(run());
       if (guard && mounted()) setState([&] { _busy = false; });
     }));
   }

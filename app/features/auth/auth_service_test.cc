@@ -76,7 +76,7 @@ TEST_F(AuthTest, AnotherReaderOnThisDeviceWipesTheLastOnesContinueWatching) {
   prefs->setString("bl:watched-episodes:v1", "{}");
   prefs->setString("other", "kept");
   int forgotten = 0;
-  base::Subscription forgetting = auth().onForgetReader.fill([&] { ++forgotten; });
+  base::Subscription forgetting = auth().onForgetReader.fill(base::overriding, [&] { ++forgotten; });
 
   // The first reader of the device wipes nothing.
   serveSignIn("A");

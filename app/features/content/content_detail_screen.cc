@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/async/quietly.h"
 #include "base/log/log.h"
 #include "core/api/api_exception.h"
 #include "core/api/catalogue_cache.h"
@@ -16,6 +17,7 @@
 #include "features/content/detail_links.h"
 #include "features/content/detail_sections.h"
 #include "features/content/detail_skeleton.h"
+#include "features/content/lists/list_membership_sheet.h"
 #include "features/home/data/continue_watching.h"
 #include "features/player/launch/stream_launch.h"
 #include "features/shell/desktop_shell.h"
@@ -137,11 +139,7 @@ base::Task<> ContentDetailScreenState::loadFree(ContentDetail d) {
   auto event = _freeLoaded;
   if (!d.isFilm() && !PremiumStatus::instance().premium()) {
     std::optional<FreePlace> place;
-    try {
-      auto asking = FreeEpisode::of(d.contentId);
-      place = co_await asking;
-    } catch (...) {
-    }
+    if (auto got = co_await base::quietly(FreeEpisode::of(d.contentId))) place = std::move(*got);
     if (place && alive(guard, this)) setState([&] { _free = place; });
   }
   event.set();
@@ -172,11 +170,7 @@ base::Task<> ContentDetailScreenState::loadReviews(std::int64_t contentId) {
     }
   });
   std::optional<ReviewPage> page;
-  try {
-    auto fetching = fetchReviews(contentId, _reviewSort);
-    page = co_await fetching;
-  } catch (...) {
-  }
+  page = co_await base::quietly(fetchReviews(contentId, _reviewSort));
   MyReviewState review = co_await mine;
   if (!alive(guard, this) || _reviewsGeneration != g) co_return;
   // The viewer's review of someone who has signed out or changed meanwhile is not shown.
@@ -265,7 +259,7 @@ base::Task<> ContentDetailScreenState::editLists(std::int64_t contentId) {
     co_return;
   }
   auto guard = _alive.guard();
-  auto showing = DetailLinks::showListMembershipSheet(context(), contentId);
+  auto showing = showListMembershipSheet(context(), contentId);
   const std::optional<bool> answer = co_await showing;
   if (!alive(guard, this)) co_return;
   if (!answer) {

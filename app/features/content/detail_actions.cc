@@ -15,6 +15,7 @@
 #include "features/content/detail_icons.h"
 #include "features/content/detail_links.h"
 #include "features/content/download_sheet.h"
+#include "features/content/download_sheets/subtitles_sheet.h"
 #include "platform/share/share.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -178,7 +179,13 @@ class DetailActionRowState : public ui::State<DetailActionRow> {
         .streamBadge = in.streamBadge,
         .onDownload = [this] { openDownload(); },
         .castLine = PremiumStatus::instance().premium() ? DetailLinks::castTitleLine(ref) : nullptr,
-        .onSubtitles = [this, ref] { DetailLinks::showSubtitlesSheet(context(), ref); },
+        .onSubtitles =
+            [this, ref] {
+              base::spawn(showSubtitlesSheet(context(), {.contentId = ref.contentId,
+                                                         .title = ref.title,
+                                                         .isSeries = ref.isSeries,
+                                                         .backdropUrl = ref.backdropUrl}));
+            },
         .watchTogether = DetailLinks::watchTogether(ref),
         .onWatchlist = [this] { toggle(Interaction::watchlist); },
         .onWatched = [this] { toggle(Interaction::watched); },

@@ -1,8 +1,8 @@
 #pragma once
-// What the title page reaches in features that land later: the list sheet,
-// the watch party's episode lookup, the subtitle sheet, the TV line and the
-// watch-together entry. Each is a slot the wiring room fills when its feature
-// exists; while empty the page runs without it.
+// What the title page reaches in features it may not include: the watch party's
+// episode lookup, the TV line, the watch-together entry and a viewer's profile.
+// Each is a slot the wiring room fills when its feature lands; while empty the
+// page runs without it.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/later_subsystems.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -26,21 +27,19 @@ struct DetailTitleRef {
 
 class DetailLinks {
  public:
-  // The list membership sheet: whether the title is now in a list, none when dismissed.
-  static inline base::Slot<base::Task<std::optional<bool>>(ui::Context&, std::int64_t contentId)>
-      showListMembershipSheet{"DetailLinks.showListMembershipSheet"};
   // The season key and episode index of a season and episode number in the title's stream catalogue.
   static inline base::Slot<base::Task<std::optional<std::pair<std::string, std::int64_t>>>(
       std::int64_t contentId, std::int64_t season, std::int64_t episode)>
       partyEpisode{"DetailLinks.partyEpisode"};
-  static inline base::Slot<void(ui::Context&, DetailTitleRef)> showSubtitlesSheet{"DetailLinks.showSubtitlesSheet"};
   // The TV line of a premium viewer and the watch-together entry; nothing while empty.
-  static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine"};
-  static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether"};
+  static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine",
+                                                                  base::waitsFor(later::castTv)};
+  static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether",
+                                                                  base::waitsFor(later::partyScreens)};
   // The public profile of a username (already trimmed, without its "@"), with the name and picture it shows.
   static inline base::Slot<void(ui::Context&, std::string username, std::string name,
                                 std::optional<std::string> avatarUrl)>
-      openUserProfile{"DetailLinks.openUserProfile"};
+      openUserProfile{"DetailLinks.openUserProfile", base::waitsFor(later::meProfiles)};
 };
 
 }  // namespace bl

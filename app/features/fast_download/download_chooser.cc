@@ -162,13 +162,13 @@ bool stillThere(ui::Context* cx) { return cx && cx->mounted(); }
 
 }  // namespace
 
-base::Slot<base::Task<>(ui::Context&, FastSheetArgs)> DownloadChooserHooks::openFast{"DownloadChooserHooks.openFast",
-                                                                                     showFastDownloadSheet};
+base::Slot<base::Task<>(ui::Context&, FastSheetArgs)> DownloadChooserHooks::openFast{
+    "DownloadChooserHooks.openFast", base::testSeam(), showFastDownloadSheet};
 base::Slot<base::Task<>(LaunchView, PremiumUnlock)> DownloadChooserHooks::openPremiumPage{
-    "DownloadChooserHooks.openPremiumPage", openPremiumByDefault};
-base::Slot<base::Task<>()> DownloadChooserHooks::refreshPremium{"DownloadChooserHooks.refreshPremium",
+    "DownloadChooserHooks.openPremiumPage", base::testSeam(), openPremiumByDefault};
+base::Slot<base::Task<>()> DownloadChooserHooks::refreshPremium{"DownloadChooserHooks.refreshPremium", base::testSeam(),
                                                                 refreshByDefault};
-base::Slot<bool()> DownloadChooserHooks::isPremium{"DownloadChooserHooks.isPremium",
+base::Slot<bool()> DownloadChooserHooks::isPremium{"DownloadChooserHooks.isPremium", base::testSeam(),
                                                    [] { return PremiumStatus::instance().premium(); }};
 
 std::unique_ptr<ui::StateBase> DownloadChooser::createState() const { return std::make_unique<DownloadChooserState>(); }

@@ -81,15 +81,15 @@ PremiumUnlock unlockOf(const FastSheetArgs& a) {
 }  // namespace
 
 base::Slot<base::Task<FastOptions>(std::int64_t, std::optional<std::int64_t>)> FastSheetHooks::options{
-    "FastSheetHooks.options", FastDownloadApi::options};
-base::Slot<base::Task<FastLinks>(std::int64_t, FastChoice)> FastSheetHooks::links{"FastSheetHooks.links",
-                                                                                  FastDownloadApi::links};
+    "FastSheetHooks.options", base::testSeam(), FastDownloadApi::options};
+base::Slot<base::Task<FastLinks>(std::int64_t, FastChoice)> FastSheetHooks::links{
+    "FastSheetHooks.links", base::testSeam(), FastDownloadApi::links};
 base::Slot<base::Task<DownloadResult>(FastFile, std::optional<FastLink>, FastStartArgs)> FastSheetHooks::start{
-    "FastSheetHooks.start", startWithManager};
-base::Slot<base::Task<SeasonZipSaved>(SeasonZipOptions)> FastSheetHooks::saveSrtZip{"FastSheetHooks.saveSrtZip",
-                                                                                    saveSeasonSubtitleZip};
+    "FastSheetHooks.start", base::testSeam(), startWithManager};
+base::Slot<base::Task<SeasonZipSaved>(SeasonZipOptions)> FastSheetHooks::saveSrtZip{
+    "FastSheetHooks.saveSrtZip", base::testSeam(), saveSeasonSubtitleZip};
 base::Slot<base::Task<bool>(MeteredStart)> FastSheetHooks::confirmMetered{"FastSheetHooks.confirmMetered",
-                                                                          confirmMeteredStart};
+                                                                          base::testSeam(), confirmMeteredStart};
 
 base::Task<> showFastDownloadSheet(ui::Context& cx, FastSheetArgs args) {
   auto builder = [args](ui::Context&) { return ui::make<FastDownloadSheet>(args); };

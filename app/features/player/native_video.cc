@@ -298,7 +298,7 @@ base::Task<> NativeVideo::dispose() {
 }
 
 base::Slot<base::Task<std::optional<StreamPlayerExit>>(LaunchView, StreamPlayerArgs)> StreamPlayerHooks::present{
-    "StreamPlayerHooks.present", presentStreamPlayer};
+    "StreamPlayerHooks.present", base::testSeam(), presentStreamPlayer};
 
 base::Task<std::optional<StreamPlayerExit>> playOnOtherEngine(LaunchView view, std::string localPath, std::string title,
                                                               OtherEngineRelaunch relaunch) {

@@ -214,10 +214,10 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   mount(t);
   std::vector<DesktopCommand> heard;
   base::Subscriptions spies;
-  spies += DesktopCommands::handler.fill([&](DesktopCommand c) { heard.push_back(c); });
+  spies += DesktopCommands::handler.fill(base::overriding, [&](DesktopCommand c) { heard.push_back(c); });
   int escapes = 0, searches = 0;
-  spies += DesktopEscapeAction::handler.fill([&] { ++escapes; });
-  spies += DesktopSearchAction::handler.fill([&] { ++searches; });
+  spies += DesktopEscapeAction::handler.fill(base::overriding, [&] { ++escapes; });
+  spies += DesktopSearchAction::handler.fill(base::overriding, [&] { ++searches; });
 
   struct Key {
     const char* key;

@@ -4,6 +4,7 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
+#include "core/later_subsystems.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/shell/app_refresh.h"
@@ -84,31 +85,34 @@ std::function<void(const std::string&)> noted(const char* what) {
 
 base::Slot<ui::Ref()> ShellLinks::homeScreen{"ShellLinks.homeScreen",
                                              [] { return refreshable(tr("Home"), "screen-home"); }};
-base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen",
+base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen", base::waitsFor(later::searchBrowse),
                                                [] { return refreshable(tr("Browse"), "screen-browse"); }};
-base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
+base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen", base::waitsFor(later::collection),
                                               [] { return page(tr("Collections"), "screen-collections"); }};
-base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", [] { return refreshable(tr("Me"), "screen-me"); }};
-base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen",
+base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", base::waitsFor(later::meProfiles),
+                                           [] { return refreshable(tr("Me"), "screen-me"); }};
+base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen", base::waitsFor(later::circles),
                                                 [] { return refreshable(tr("Circles"), "screen-circles"); }};
 base::Slot<ui::Ref()> ShellLinks::downloadsScreen{"ShellLinks.downloadsScreen",
                                                   [] { return refreshable(tr("Downloads"), "screen-downloads"); }};
 base::Slot<ui::Ref(std::optional<ui::Color>)> ShellLinks::downloadCountBadge{"ShellLinks.downloadCountBadge"};
-base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen",
+base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen", base::waitsFor(later::games),
                                               [] { return page(tr("Games"), "screen-games"); }};
 base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",
                                                [] { return page(tr("Sign in"), "screen-signin"); }};
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&,
                    const std::vector<std::string>&)>
     ShellLinks::personScreen{
-        "ShellLinks.personScreen",
+        "ShellLinks.personScreen", base::waitsFor(later::titlePages),
         [](std::int64_t id, const std::string& name, const std::optional<std::string>&,
            const std::vector<std::string>&) { return page(name, "person-" + std::to_string(id)); }};
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&)> ShellLinks::studioScreen{
-    "ShellLinks.studioScreen", [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
+    "ShellLinks.studioScreen", base::waitsFor(later::titlePages),
+    [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
       return page(name, "studio-" + std::to_string(id));
     }};
-base::Slot<base::Task<>(ui::Context&)> ShellLinks::showSearchOverlay{"ShellLinks.showSearchOverlay", searchPanel};
+base::Slot<base::Task<>(ui::Context&)> ShellLinks::showSearchOverlay{"ShellLinks.showSearchOverlay",
+                                                                     base::waitsFor(later::searchBrowse), searchPanel};
 base::Slot<void(ui::Context&, std::int64_t, std::optional<WatchPlace>)> ShellLinks::openContentDetail{
     "ShellLinks.openContentDetail", [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
       pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));
@@ -119,11 +123,16 @@ base::Slot<base::Task<bool>(std::function<base::Task<>()>, bool, std::function<b
     "ShellLinks.runLaunch", runAtOnce};
 base::Slot<void(ui::NavigatorState&)> ShellLinks::openDownloadsOnRoot{
     "ShellLinks.openDownloadsOnRoot", [](ui::NavigatorState& root) { pushPage(&root, downloadsScreen()); }};
-base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty", noted("party")};
-base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv", noted("pairing")};
-base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", noted("cast")};
-base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{"ShellLinks.openFamilyInvite", noted("family")};
-base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};
+base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty",
+                                                                base::waitsFor(later::partyScreens), noted("party")};
+base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv",
+                                                               base::waitsFor(later::castTv), noted("pairing")};
+base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", base::waitsFor(later::castTv),
+                                                              noted("cast")};
+base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{
+    "ShellLinks.openFamilyInvite", base::waitsFor(later::premiumFamily), noted("family")};
+base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings",
+                                                 base::waitsFor(later::accountSettings)};
 base::Slot<void()> ShellLinks::syncAccountPreferences{"ShellLinks.syncAccountPreferences"};
 
 }  // namespace bl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/async/quietly.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_file.h"
 #include "core/api/catalogue_endpoints.h"
@@ -25,11 +26,7 @@ base::Task<std::vector<DownloadFile>> liveFiles(std::int64_t contentId) {
 
 base::Task<std::vector<DownloadSeason>> liveSeasons(std::int64_t contentId, bool tree) {
   std::vector<SeasonButton> buttons;
-  try {
-    auto fetching = fetchSeasonButtons(contentId);
-    buttons = co_await fetching;
-  } catch (...) {
-  }
+  if (auto got = co_await base::quietly(fetchSeasonButtons(contentId))) buttons = std::move(*got);
   std::vector<PremiumNode> nodes;
   if (tree) {
     try {

@@ -5,6 +5,7 @@
 #include "core/api/premium_status.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
+#include "features/content/data/content_detail.h"
 #include "features/content/download_sheets/telegram_nudge.h"
 #include "features/me/widgets/me_settings.h"
 #include "ui/navigation/navigator.h"
@@ -94,6 +95,12 @@ std::function<base::Task<LinkOutcome>(std::string)>& TelegramRoute::launcher() {
     return openLink(std::move(link));
   };
   return launch;
+}
+
+base::Task<> TelegramRoute::takeFromHistory(ui::Context& cx, base::AliveGuard alive, std::string link) {
+  TelegramRouteOptions options{.inSheet = false};
+  auto taking = take(cx, std::move(alive), toRudevoziVor(link), std::move(options));
+  co_await taking;
 }
 
 base::Task<> TelegramRoute::take(ui::Context& cx, base::AliveGuard alive, std::string link,

@@ -32,6 +32,8 @@ class TelegramRoute {
   // alive: false once the view of cx has gone.
   static base::Task<> take(ui::Context& cx, base::AliveGuard alive, std::string link,
                            TelegramRouteOptions options = {});
+  // A Telegram history row's link: short-link hosts rewritten, opened outside a sheet.
+  static base::Task<> takeFromHistory(ui::Context& cx, base::AliveGuard alive, std::string link);
   // Opens a link; replaceable in tests.
   static std::function<base::Task<LinkOutcome>(std::string link)>& launcher();
   static void resetForTest();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/async/quietly.h"
 #include "core/api/api_exception.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
@@ -101,11 +102,7 @@ void EpisodeGuideModel::loadEpisodes(const std::string& key) {
 base::Task<> EpisodeGuideModel::fetchEpisodes(std::string key) {
   auto alive = _alive.guard();
   std::optional<std::vector<StreamEpisode>> files;
-  try {
-    auto reading = PremiumStreamApi::episodes(title.contentId, key);
-    files = co_await reading;
-  } catch (...) {
-  }
+  files = co_await base::quietly(PremiumStreamApi::episodes(title.contentId, key));
   if (!alive) co_return;
   if (files) {
     _change([&] {
@@ -126,11 +123,9 @@ void EpisodeGuideModel::loadMeta(std::optional<std::int64_t> season) {
 base::Task<> EpisodeGuideModel::fetchMeta(std::int64_t season) {
   auto alive = _alive.guard();
   EpisodeMetaMap answer;
-  try {
-    auto resolving = EpisodeMetaResolver::resolve(title.contentId, static_cast<int>(season), title.title);
-    answer = co_await resolving;
-  } catch (...) {
-  }
+  if (auto got =
+          co_await base::quietly(EpisodeMetaResolver::resolve(title.contentId, static_cast<int>(season), title.title)))
+    answer = std::move(*got);
   if (!alive) co_return;
   _change([&] {
     if (answer.empty()) {

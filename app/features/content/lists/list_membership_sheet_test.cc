@@ -36,7 +36,6 @@ class ListSheetTest : public WatchProgressTest {
     svc.on("GET", "/svc/api/reviews/content/42*").json(Json::object());
     svc.on("GET", "/svc/api/lists/content/42").json({{"listIds", Json::array()}});
     svc.on("GET", "/svc/api/interactions").json(Json::object());
-    hooks += DetailLinks::showListMembershipSheet.fill(showListMembershipSheet);
     InteractionsStore::instance();
     signIn("A");
     ASSERT_TRUE(base::runUntil([] { return InteractionsStore::instance().loaded(); }, 5000));

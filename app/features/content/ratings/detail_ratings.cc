@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/async/quietly.h"
 #include "core/api/catalogue_endpoints.h"
 #include "core/formats.h"
 #include "core/i18n/tr.h"
@@ -210,11 +211,7 @@ class DownloadStatsState : public ui::State<DownloadStatsSection> {
     auto alive = _alive.guard();
     const std::int64_t id = view().contentId;
     std::optional<ApiDownloadStats> stats;
-    try {
-      auto reading = fetchDownloadStats(id);
-      stats = co_await reading;
-    } catch (...) {
-    }
+    if (auto got = co_await base::quietly(fetchDownloadStats(id))) stats = std::move(*got);
     if (!alive || !mounted() || view().contentId != id || !stats) co_return;
     setState([&] { _stats = stats; });
   }

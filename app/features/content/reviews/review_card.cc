@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/async/quietly.h"
 #include "core/i18n/tr.h"
 #include "core/service_host.h"
 #include "core/theme/app_colors.h"
@@ -128,11 +129,7 @@ base::Task<std::optional<bool>> castVote(ShownVote& shown, int direction,
   const int wanted = direction == shown.vote ? 0 : direction;
   change([&] { shown = {.vote = wanted, .score = before.score + wanted - before.vote, .voting = true}; });
   std::optional<VoteResult> answer;
-  try {
-    auto voting = send(wanted);
-    answer = co_await voting;
-  } catch (...) {
-  }
+  answer = co_await base::quietly(send(wanted));
   if (!alive()) co_return std::nullopt;
   change([&] {
     shown = answer ? ShownVote{answer->myVote, answer->score, false} : ShownVote{before.vote, before.score, false};
@@ -259,11 +256,7 @@ class ReplyThreadState : public ui::State<ReplyThread> {
   base::Task<> load() {
     auto alive = _alive.guard();
     std::optional<ReviewReplies> page;
-    try {
-      auto reading = ReviewApi::replies(view().reviewId);
-      page = co_await reading;
-    } catch (...) {
-    }
+    page = co_await base::quietly(ReviewApi::replies(view().reviewId));
     if (!alive || !mounted()) co_return;
     if (!page) {
       setState([&] { _error = true; });
@@ -297,11 +290,7 @@ class ReplyThreadState : public ui::State<ReplyThread> {
       co_return;
     }
     _controller.setText("");
-    try {
-      auto reading = ReviewApi::replies(view().reviewId);
-      page = co_await reading;
-    } catch (...) {
-    }
+    page = co_await base::quietly(ReviewApi::replies(view().reviewId));
     if (!alive || !mounted()) co_return;
     setState([&] {
       _posting = false;

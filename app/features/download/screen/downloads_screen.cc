@@ -49,6 +49,11 @@ std::unique_ptr<ui::StateBase> DownloadsScreen::createState() const { return std
 
 int DownloadsScreen::shownCount() { return shown(); }
 
+void DownloadsScreen::openOnRoot(ui::NavigatorState& root) {
+  if (shownCount() >= 1) return;
+  base::spawn(root.push(ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }})));
+}
+
 int DownloadsScreen::frontCount() {
   return static_cast<int>(
       std::count_if(onStage().begin(), onStage().end(), [](DownloadsScreenState* s) { return s->frontNow(); }));

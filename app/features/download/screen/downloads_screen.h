@@ -36,6 +36,10 @@
 #include "ui/key.h"
 #include "ui/view.h"
 
+namespace ui {
+class NavigatorState;
+}
+
 namespace bl {
 
 struct AppColors;
@@ -51,6 +55,8 @@ class DownloadsScreen : public ui::StatefulView {
   // Downloads screens on stage, and those of them whose route is current.
   static int shownCount();
   static int frontCount();
+  // Pushes the screen on the root navigator of the narrow layout, unless one is on stage.
+  static void openOnRoot(ui::NavigatorState& root);
 };
 
 class DownloadsScreenHooks {

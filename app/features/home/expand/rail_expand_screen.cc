@@ -1,5 +1,6 @@
 #include "features/home/expand/rail_expand_screen.h"
 
+#include "base/async/quietly.h"
 #include "core/i18n/tr.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/content_card.h"
@@ -207,11 +208,7 @@ base::Task<> RailExpandScreenState::loadMoreTask() {
   auto alive = _alive.guard();
   setState([&] { _loadingMore = true; });
   std::optional<FeedPage<ApiContent>> page;
-  try {
-    auto next = pager().next();
-    page = co_await next;
-  } catch (...) {
-  }
+  if (auto got = co_await base::quietly(pager().next())) page = std::move(*got);
   if (!alive) co_return;
   setState([&] { _loadingMore = pager().busy(); });
   if (!page) co_return;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/i18n/tr.h"
+#include "core/later_subsystems.h"
 #include "core/widgets/rail_arrows.h"
 #include "features/home/widgets/franchise_card.h"
 #include "features/home/widgets/home_views.h"
@@ -28,7 +29,7 @@ void standInPage(ui::Context& cx, const std::string& name, const std::string& sl
 }  // namespace
 
 base::Slot<void(ui::Context&, const std::string&, const std::string&, const std::optional<std::string>&)>
-    FranchiseLinks::openFranchise{"FranchiseLinks.openFranchise", standInPage};
+    FranchiseLinks::openFranchise{"FranchiseLinks.openFranchise", base::waitsFor(later::collection), standInPage};
 
 ui::Ref FranchisesRail(std::vector<ApiFranchise> franchises) {
   if (franchises.empty()) return RailNote(tr("No franchises featured today."));

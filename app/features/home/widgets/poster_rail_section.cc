@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/async/quietly.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -97,10 +98,7 @@ void RailScrollerState::maybeLoadMore() {
   if (max > 0 && _controller.offset() < 0.8 * max) return;
   _loading = true;
   base::spawn(base::launch([this, alive = _alive.guard(), more = view().loadMore]() -> base::Task<> {
-    try {
-      co_await more();
-    } catch (...) {
-    }
+    co_await base::quietly(more());
     if (alive) _loading = false;
   }));
 }

@@ -7,6 +7,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/later_subsystems.h"
 
 namespace ui {
 class Context;
@@ -18,11 +19,12 @@ class TelegramConnect {
  public:
   // Learns once whether the service links Telegram accounts, and hands the
   // viewer's link to the membership.
-  static inline base::Slot<base::Task<>()> prime{"TelegramConnect.prime"};
+  static inline base::Slot<base::Task<>()> prime{"TelegramConnect.prime", base::waitsFor(later::accountSettings)};
   // Whether linking is known to be available; not yet learnt answers false.
-  static inline base::Slot<bool()> available{"TelegramConnect.available"};
+  static inline base::Slot<bool()> available{"TelegramConnect.available", base::waitsFor(later::accountSettings)};
   // Shows the linking sheet, one at a time.
-  static inline base::Slot<base::Task<>(ui::Context&)> open{"TelegramConnect.open"};
+  static inline base::Slot<base::Task<>(ui::Context&)> open{"TelegramConnect.open",
+                                                            base::waitsFor(later::accountSettings)};
 };
 
 }  // namespace bl

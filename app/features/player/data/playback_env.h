@@ -49,18 +49,20 @@ class PlainHttp {
 // tests fill them with stand-ins.
 struct PlaybackEnv {
   // Answers the preferences store, or nullptr when the platform refuses it.
-  base::Slot<base::Task<std::shared_ptr<PrefsStore>>()> prefs{"PlaybackEnv.prefs"};
+  base::Slot<base::Task<std::shared_ptr<PrefsStore>>()> prefs{"PlaybackEnv.prefs", base::testSeam()};
   // The stream side files' client (8 s connect, 15 s head) and the episode-title API's.
-  base::Slot<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor{"PlaybackEnv.httpFor"};
-  base::Slot<void(std::string code, std::string area, std::string detail)> qoeFault{"PlaybackEnv.qoeFault"};
+  base::Slot<std::shared_ptr<PlainHttp>(HttpLimits)> httpFor{"PlaybackEnv.httpFor", base::testSeam()};
+  base::Slot<void(std::string code, std::string area, std::string detail)> qoeFault{"PlaybackEnv.qoeFault",
+                                                                                    base::testSeam()};
   // The application-support subfolder (created), or none.
-  base::Slot<base::Task<std::optional<std::string>>(std::string)> supportDir{"PlaybackEnv.supportDir"};
+  base::Slot<base::Task<std::optional<std::string>>(std::string)> supportDir{"PlaybackEnv.supportDir",
+                                                                             base::testSeam()};
   // Swaps an older signature of a stream link for the newest one known.
-  base::Slot<std::string(const std::string&)> freshLink{"PlaybackEnv.freshLink"};
+  base::Slot<std::string(const std::string&)> freshLink{"PlaybackEnv.freshLink", base::testSeam()};
   // Whether the network is metered; none or an empty slot when unknown.
-  base::Slot<base::Task<std::optional<bool>>()> networkMetered{"PlaybackEnv.networkMetered"};
+  base::Slot<base::Task<std::optional<bool>>()> networkMetered{"PlaybackEnv.networkMetered", base::testSeam()};
   // Language code of the system locale, such as "fr".
-  base::Slot<std::string()> localeLanguage{"PlaybackEnv.localeLanguage"};
+  base::Slot<std::string()> localeLanguage{"PlaybackEnv.localeLanguage", base::testSeam()};
 };
 
 PlaybackEnv& playbackEnv();

@@ -22,7 +22,7 @@ struct PrefsEnv : testing::ScopedEnv {
   }
   // The store answers only after `delayMs` on the fake clock.
   void slowStore(std::int64_t delayMs) {
-    slowFill = playbackEnv().prefs.fill([this, delayMs]() -> base::Task<std::shared_ptr<PrefsStore>> {
+    slowFill = playbackEnv().prefs.fill(base::overriding, [this, delayMs]() -> base::Task<std::shared_ptr<PrefsStore>> {
       co_await base::delay(delayMs);
       co_return store;
     });

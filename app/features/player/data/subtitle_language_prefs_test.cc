@@ -16,7 +16,7 @@ TEST(SubtitleLanguagePrefs, LoadCanonicalisesAndSeeds) {
   env.prefs.setString("player.subtitle.languages", "fra,en,fr,xx");
   EXPECT_EQ(base::runUntil(SubtitleLanguagePrefs::load()), (Codes{"fre", "eng"}));
   env.prefs.setString("player.subtitle.languages", "");
-  base::Subscription italian = playbackEnv().localeLanguage.fill([] { return std::string("it"); });
+  base::Subscription italian = playbackEnv().localeLanguage.fill(base::overriding, [] { return std::string("it"); });
   EXPECT_EQ(base::runUntil(SubtitleLanguagePrefs::load()), (Codes{"ita", "eng"}));
   EXPECT_EQ(seededSubtitleLanguages("fr"), (Codes{"fre", "eng"}));
   EXPECT_EQ(seededSubtitleLanguages("en"), (Codes{"eng"}));

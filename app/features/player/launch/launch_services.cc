@@ -1,6 +1,7 @@
 #include "features/player/launch/launch_services.h"
 
 #include "base/log/log.h"
+#include "core/later_subsystems.h"
 #include "features/player/data/resume_cache_store.h"
 #include "ui/view.h"
 
@@ -20,17 +21,21 @@ base::Task<> noted(std::string what) {
 
 }  // namespace
 
-base::Slot<base::Task<bool>(LaunchView, CastRequest)> LaunchHooks::castStream{"LaunchHooks.castStream"};
+base::Slot<base::Task<bool>(LaunchView, CastRequest)> LaunchHooks::castStream{"LaunchHooks.castStream",
+                                                                              base::waitsFor(later::castTv)};
 base::Slot<base::Task<>(LaunchView, PremiumUnlock)> LaunchHooks::openPremium{
-    "LaunchHooks.openPremium",
+    "LaunchHooks.openPremium", base::waitsFor(later::premiumFamily),
     [](LaunchView, PremiumUnlock unlock) { return noted("Premium screen for " + unlock.title); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNoStream{
-    "LaunchHooks.showPartyNoStream", [](LaunchView) { return noted("party no-stream sheet"); }};
+    "LaunchHooks.showPartyNoStream", base::waitsFor(later::watchParty),
+    [](LaunchView) { return noted("party no-stream sheet"); }};
 base::Slot<void(LaunchView)> LaunchHooks::showPartyStreamFailed{
-    "LaunchHooks.showPartyStreamFailed", [](LaunchView) { base::debugLog("launch", "party stream failed"); }};
+    "LaunchHooks.showPartyStreamFailed", base::waitsFor(later::watchParty),
+    [](LaunchView) { base::debugLog("launch", "party stream failed"); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNotHereSheet{
-    "LaunchHooks.showPartyNotHereSheet", [](LaunchView) { return noted("party not-here sheet"); }};
-base::Slot<void()> LaunchHooks::partyWaiting{"LaunchHooks.partyWaiting"};
+    "LaunchHooks.showPartyNotHereSheet", base::waitsFor(later::watchParty),
+    [](LaunchView) { return noted("party not-here sheet"); }};
+base::Slot<void()> LaunchHooks::partyWaiting{"LaunchHooks.partyWaiting", base::waitsFor(later::watchParty)};
 base::Slot<base::Task<bool>(LaunchView, StartOverQuestion)> LaunchHooks::askStartOver{"LaunchHooks.askStartOver"};
 base::Slot<void(LaunchView, SnackMessage)> LaunchHooks::snackBar{
     "LaunchHooks.snackBar", [](LaunchView, SnackMessage message) {
@@ -38,16 +43,19 @@ base::Slot<void(LaunchView, SnackMessage)> LaunchHooks::snackBar{
     }};
 base::Slot<void(LaunchView)> LaunchHooks::openSupport{"LaunchHooks.openSupport"};
 base::Slot<base::Task<bool>(LaunchView)> LaunchHooks::signIn{"LaunchHooks.signIn"};
-base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet"};
+base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet",
+                                                                                 base::waitsFor(later::premiumFamily)};
 base::Slot<base::Task<bool>(LaunchView, std::int64_t, std::optional<std::string>, std::optional<std::string>)>
     LaunchHooks::showFreeEpisodeEnd{"LaunchHooks.showFreeEpisodeEnd"};
-base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{"LaunchHooks.countryPromoPrice"};
-base::Slot<bool()> LaunchHooks::supportOfferedHere{"LaunchHooks.supportOfferedHere", [] { return true; }};
+base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{
+    "LaunchHooks.countryPromoPrice", base::waitsFor(later::premiumFamily)};
+base::Slot<bool()> LaunchHooks::supportOfferedHere{"LaunchHooks.supportOfferedHere", base::testSeam(),
+                                                   [] { return true; }};
 base::Slot<std::string(LaunchView)> LaunchHooks::tapVerb{"LaunchHooks.tapVerb",
                                                          [](LaunchView) { return std::string("Click"); }};
-base::Slot<base::Task<>()> LaunchHooks::warmResumeCache{"LaunchHooks.warmResumeCache",
+base::Slot<base::Task<>()> LaunchHooks::warmResumeCache{"LaunchHooks.warmResumeCache", base::testSeam(),
                                                         [] { return ResumeCacheStore::instance().warm(); }};
-base::Slot<PartySlots()> LaunchHooks::party{"LaunchHooks.party"};
+base::Slot<PartySlots()> LaunchHooks::party{"LaunchHooks.party", base::waitsFor(later::watchParty)};
 
 base::Task<std::optional<std::string>> LaunchHooks::promoPrice() {
   try {

@@ -110,7 +110,7 @@ base::Task<> launch(std::shared_ptr<Opening> o) {
 }  // namespace
 
 base::Slot<base::Task<std::optional<PlayerRelaunch>>(LaunchView, PlayerScreenConfig)> PlayerPageHooks::present{
-    "PlayerPageHooks.present", pushScreen};
+    "PlayerPageHooks.present", base::testSeam(), pushScreen};
 base::Slot<base::Task<>(LaunchView, std::string, std::string)> PlayerPageHooks::showCannotPlay{
     "PlayerPageHooks.showCannotPlay", logCannotPlay};
 

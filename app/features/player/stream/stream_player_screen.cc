@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include "core/api/hls_links.h"
+#include "core/later_subsystems.h"
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
 
@@ -15,10 +16,12 @@
 
 namespace bl {
 
-base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
-base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> StreamScreenHooks::playOnTv{"StreamScreenHooks.playOnTv"};
+base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty",
+                                                                          base::waitsFor(later::watchParty)};
+base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> StreamScreenHooks::playOnTv{"StreamScreenHooks.playOnTv",
+                                                                                     base::waitsFor(later::castTv)};
 base::Slot<std::function<void()>(std::int64_t, std::function<void(bool)>)> StreamScreenHooks::watchCast{
-    "StreamScreenHooks.watchCast"};
+    "StreamScreenHooks.watchCast", base::waitsFor(later::castTv)};
 
 std::unique_ptr<ui::StateBase> StreamPlayerScreen::createState() const {
   return std::make_unique<StreamPlayerScreenState>();
