@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-#include "../core/cpu_features.h"
+#include "../core/compose/cpu_features.h"
 #include "ui/decoration.h"
 
 namespace ui::detail {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "../core/opaque_cover.h"
+#include "../core/compose/opaque_cover.h"
 #include "ui/decoration.h"
 #include "ui/stage.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../paint/fade_over_clear.h"
+#include "../../paint/fade_over_clear.h"
 #include "device_pixels.h"
 #include "plane.h"
 

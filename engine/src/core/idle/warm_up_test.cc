@@ -2,8 +2,8 @@
 // outline of its own, at the window's pixel ratio.
 #include <gtest/gtest.h>
 
-#include "../paint/outline_cache.h"
-#include "../paint/shadow_masks.h"
+#include "../../paint/outline_cache.h"
+#include "../../paint/shadow_masks.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 #include "ui/warm_up.h"

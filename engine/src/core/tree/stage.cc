@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "../paint/fade_over_clear.h"
-#include "device_pixels.h"
+#include "../../paint/fade_over_clear.h"
+#include "../compose/device_pixels.h"
+#include "../compose/opaque_cover.h"
+#include "../compose/plane.h"
+#include "../compose/sliding_surface.h"
 #include "freed_blocks.h"
-#include "opaque_cover.h"
-#include "plane.h"
-#include "sliding_surface.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"

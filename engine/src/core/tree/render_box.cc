@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "../paint/fade_over_clear.h"
-#include "layer_pool.h"
-#include "opaque_cover.h"
+#include "../../paint/fade_over_clear.h"
+#include "../compose/layer_pool.h"
+#include "../compose/opaque_cover.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
 #include "view_error_box.h"

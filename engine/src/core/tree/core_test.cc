@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "layer_pool.h"
-#include "sliding_surface.h"
+#include "../compose/layer_pool.h"
+#include "../compose/sliding_surface.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
