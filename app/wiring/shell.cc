@@ -6,9 +6,9 @@
 
 #include "core/theme/appearance_prefs.h"
 #include "features/player/data/subtitle_language_prefs.h"
-#include "features/player/external_video.h"
-#include "features/player/open_player.h"
-#include "features/player/player_launch_gate.h"
+#include "features/player/launch/external_video.h"
+#include "features/player/launch/open_player.h"
+#include "features/player/launch/player_launch_gate.h"
 #include "features/player/sheets/title_details_panel.h"
 #include "features/shell/launch_doors.h"
 #include "features/shell/shell_links.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/async/task.h"
-#include "features/player/launch_services.h"
+#include "features/player/launch/launch_services.h"
 #include "features/player/sheets/title_details_panel.h"
 #include "ui/view.h"
 
