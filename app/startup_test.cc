@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app_main.h"
+#include "app_wiring.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/api/premium_status.h"
@@ -53,6 +54,8 @@ class Startup : public KeyringApiTest {
     // Held answers finish against live stores first.
     svc.releaseAll();
     base::drainLoop();
+    // The next test's entry wires the program again.
+    unwireAppForTest();
     // Every timer of the start goes before the fake clock it runs on.
     HangWatchdog::resetForTest();
     AuthService::resetForTest();
