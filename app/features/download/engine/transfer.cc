@@ -1,11 +1,14 @@
 #include "features/download/engine/transfer.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <system_error>
 
@@ -30,6 +33,20 @@ constexpr std::int64_t kPoorGrowthBytes = 1 << 20;
 constexpr int kPoorStreakLimit = 6;
 constexpr std::int64_t kReconnectMs[] = {2'000, 5'000, 10'000, 20'000, 30'000};
 constexpr std::size_t kChunkBytes = 1 << 20;
+// Left free on the download folder's disk when a body comes with no size to stop at.
+constexpr std::int64_t kKeepFreeBytes = 64 << 20;
+
+std::int64_t diskRoom(const std::filesystem::path& dir) {
+  struct statvfs fs {};
+  if (::statvfs(dir.c_str(), &fs) != 0) return std::numeric_limits<std::int64_t>::max();
+  const auto free = static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
+  return std::max<std::int64_t>(0, free - kKeepFreeBytes);
+}
+
+std::function<std::int64_t(const std::filesystem::path&)>& roomProbe() {
+  static std::function<std::int64_t(const std::filesystem::path&)> probe = diskRoom;
+  return probe;
+}
 
 bool retriable(const std::exception_ptr& e) {
   try {
@@ -92,6 +109,8 @@ struct Transfer::Attempt {
   std::optional<std::int64_t> contentLength;
   std::int64_t expectedTotal = 0;
   std::int64_t received = 0;
+  // The most body bytes this attempt may write.
+  std::int64_t limit = 0;
   std::int64_t clockStart = 0;
   TransferWatchdog watchdog;
   std::optional<std::string> recycled;
@@ -252,7 +271,31 @@ bool Transfer::judge(platform::Response& response, Attempt& at, Refusal& refusal
   return ranged;
 }
 
+// A body with no length of its own stops at the size the record expects, or
+// else at the room the download folder's disk has left.
+void Transfer::setLimit(Attempt& at) const {
+  if (at.contentLength) {
+    at.limit = *at.contentLength;
+  } else if (_task->expectedBytes) {
+    at.limit = std::max<std::int64_t>(0, *_task->expectedBytes - at.offset);
+  } else {
+    at.limit = roomProbe()(_task->dir);
+  }
+}
+
+void Transfer::overrun(const Attempt& at) const {
+  if (_task->expectedBytes) {
+    // Never the file: what was written goes, and the task fails without retrying.
+    deleteQuietly(_task->partFile());
+    _task->progress = 0;
+    throw TransferWrongSize("download went past its " + std::to_string(*_task->expectedBytes) + " bytes");
+  }
+  throw std::runtime_error(
+      trf("not enough free space in the download folder after {0} bytes", {std::to_string(at.offset + at.received)}));
+}
+
 base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, int fd) {
+  setLimit(at);
   at.clockStart = base::clock().nowMs();
   base::Timer watchdog = base::Timer::periodic(kTickMs, [&at, &response] {
     if (at.recycled) return;
@@ -264,6 +307,10 @@ base::Task<void> Transfer::receive(platform::Response& response, Attempt& at, in
       if (_aborted) {
         response.close();
         co_return;
+      }
+      if (at.received + static_cast<std::int64_t>(chunk->size()) > at.limit) {
+        response.close();
+        overrun(at);
       }
       writeAll(fd, *chunk);
       const auto n = static_cast<std::int64_t>(chunk->size());
@@ -338,5 +385,9 @@ std::optional<std::int64_t> retryAfterOf(const platform::Response& response) {
 }
 
 std::string logSafe(std::string_view error) { return QoeFault::scrub(error); }
+
+void setDiskRoomForTest(std::function<std::int64_t(const std::filesystem::path&)> probe) {
+  roomProbe() = probe ? std::move(probe) : diskRoom;
+}
 
 }  // namespace bl

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -89,6 +90,8 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   base::Task<void> attempt(Refusal& refusal);
   bool judge(platform::Response& response, Attempt& at, Refusal& refusal);
   base::Task<void> receive(platform::Response& response, Attempt& at, int fd);
+  void setLimit(Attempt& at) const;
+  [[noreturn]] void overrun(const Attempt& at) const;
   base::Task<void> finish();
   base::Task<void> fail(const std::string& error, const Refusal& refusal);
   void closeClient();
@@ -108,5 +111,7 @@ std::optional<std::int64_t> rangeStart(const platform::Response& response);
 std::optional<std::int64_t> retryAfterOf(const platform::Response& response);
 // Errors as they go to the log: addresses and tokens scrubbed.
 std::string logSafe(std::string_view error);
+// Tests: the room a folder's disk has for a body of unknown size (none: the real one).
+void setDiskRoomForTest(std::function<std::int64_t(const std::filesystem::path&)> probe);
 
 }  // namespace bl

@@ -1,6 +1,7 @@
 #include "features/download/engine/transfer.h"
 
 #include "features/download/engine/engine_test_fixture.h"
+#include "testing/fake_service/fake_service.h"
 
 namespace bl::test {
 namespace {
@@ -147,6 +148,47 @@ TEST_F(EngineTest, AnErrorPageOfItsOwnLengthIsNotTheFinishedFile) {
   EXPECT_EQ(lastEvent(chunked)->refusedStatus, std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(dir() / "Chunked.mkv"));
   EXPECT_FALSE(std::filesystem::exists(dir() / "Chunked.mkv.part"));
+}
+
+// A server that sends no length and never ends: the ".part" stops at the size
+// the record expects, or at the room left on the folder's disk, and the task
+// fails once instead of trying again.
+TEST_F(EngineTest, AnEndlessBodyWithNoLengthStopsAtTheExpectedSizeOrTheRoomLeft) {
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> expectedBytes;
+    std::int64_t room;
+    std::string logLine;
+    bool partKept;
+  };
+  const std::int64_t mib = 1 << 20;
+  const Case cases[] = {
+      {"an expected size", 2 * mib, 1LL << 40, "Film0.mkv failed: download went past its 2097152 bytes", false},
+      {"no expected size", std::nullopt, 3 * mib, "Film1.mkv failed: not enough free space in the download folder",
+       true},
+  };
+  fake::FakeService service;
+  auto& route = service.on("GET", "/endless.mkv").repeat(std::string(4096, 'z'));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    setDiskRoomForTest([&](const std::filesystem::path&) { return c.room; });
+    const std::string name = "Film" + std::to_string(i) + ".mkv";
+    const auto part = dir() / (name + ".part");
+    const int hitsBefore = route.hits();
+    auto enqueued =
+        engine().enqueue(name, dir().string(), service.origin() + "/endless.mkv", {.expectedBytes = c.expectedBytes});
+    std::string id = base::runUntil(enqueued);
+    // Without a stop the file grows for ever: give up on it well past the limit.
+    base::runUntil([&] { return statusOf(id) == TransferStatus::failed || fileLength(part) > 64 * mib; }, 30000);
+    ASSERT_EQ(statusOf(id), TransferStatus::failed);
+    EXPECT_TRUE(logged(c.logLine)) << testing::PrintToString(logs);
+    EXPECT_EQ(std::filesystem::exists(part), c.partKept);
+    EXPECT_LE(fileLength(part), c.room);
+    advance(60'000);
+    EXPECT_EQ(route.hits() - hitsBefore, 1);
+  }
+  setDiskRoomForTest({});
 }
 
 TEST_F(EngineTest, PoorAnsweredAttemptsGiveUpAfterSevenInARow) {
