@@ -397,8 +397,7 @@ ui::Ref ContentDetailScreenState::picture(bool stage) {
   const auto& args = view().args;
   if (_detail) return ui::make<DetailHero>(*_detail, &_streamTaps, heroKey(*_detail));
   if (args.backdropUrl) return DetailBackdrop(*args.backdropUrl);
-  if (!_detailError) return HeroSkeleton();
-  return ui::Builder([](ui::Context& cx) { return ui::ColoredBox(c(cx).muted); });
+  return HeroSkeleton();
 }
 
 ui::Ref ContentDetailScreenState::body(bool stage) {
@@ -439,10 +438,16 @@ ui::Ref ContentDetailScreenState::body(bool stage) {
 }
 
 ui::Ref ContentDetailScreenState::build(ui::Context& cx) {
-  const bool desktop = DesktopShell::of(cx);
-  const bool stage = desktop && !(!_detail && _detailError);
   const auto& media = ui::MediaQuery::of(cx);
-  const double side = desktop ? 32 : 16;
+  if (!_detail && _detailError) {
+    // Nothing of the title to show: the failure and its Retry take the middle of the window.
+    return ui::Box(
+        {.decoration = {.color = c(cx).background}},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                   {ui::Padding({.top = media.padding.top}, DetailTopBar()), ui::Expanded(ui::Center(body(false)))}));
+  }
+  const bool stage = DesktopShell::of(cx);
+  const double side = stage ? 32 : 16;
   ui::Ref picture = this->picture(stage);
   ui::Ref head;
   if (stage) {

@@ -15,6 +15,7 @@
 #include "features/player/launch/launch_services.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/shell/desktop_shell.h"
+#include "testing/big_inputs.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -131,6 +132,15 @@ TEST_F(DetailScreenTest, AWronglyTypedDetailShowsTheErrorAndRetryAsksEverythingA
   base::setLogSink({});
   EXPECT_TRUE(t.exists(ui::find::text("Couldn't load this title.")));
   EXPECT_TRUE(t.exists(ui::find::text("Check your connection and try again.")));
+  // The failure stands where the viewer looks, in a window of 1280 x 720 as in a tall one.
+  for (ui::Size window : {ui::Size{1280, 720}, ui::Size{1280, 2400}}) {
+    t.setWindow(window);
+    t.pump();
+    const ui::Rect face = t.rect(ui::find::text("Couldn't load this title."));
+    const ui::Rect retry = t.rect(ui::find::byKey(ui::Key("detail-retry")));
+    EXPECT_LT(retry.bottom(), window.height) << window.height;
+    EXPECT_NEAR((face.top() + retry.bottom()) / 2, window.height / 2, 80) << window.height;
+  }
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("[detail] fetch failed for 42: ")) << lines.back();
   ASSERT_TRUE(pumpUntil([&] { return page().similar() && page().reviews(); }));
@@ -306,6 +316,25 @@ TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAs
 }
 
 // Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
+// A plot of megabytes costs what its three lines show, shut or open.
+TEST_F(DetailScreenTest, AHugePlotIsLaidOutOnlyAsFarAsItsLinesShow) {
+  Json title = seriesJson();
+  std::string plot;
+  while (plot.size() < (4 << 20)) plot += "A night train that never stops, and the riders who wait for it. ";
+  title["plot_summary"] = plot;
+  svc.on("GET", "/svc/api/content/42").json(title);
+  bl::test::PeakResident peak;
+  open({.contentId = 42});
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  EXPECT_EQ(page().detail()->plotSummary, plot.substr(0, 64 << 10));  // more than any page shows
+  for (int i = 0; i < 5; ++i) t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("Read More")));
+  t.tap(ui::find::byKey(ui::Key("detail-read-more")));
+  t.pump(400);
+  EXPECT_TRUE(t.exists(ui::find::text("Show less")));
+  EXPECT_LT(peak.grownBytes(), 96 << 20);
+}
+
 TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   signedIn();
   Json film = seriesJson();

@@ -27,6 +27,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
+#include "ui/text_fit.h"
 
 namespace bl {
 
@@ -51,18 +52,25 @@ ui::Ref metaPart(const AppColors& p, std::string text) {
 }
 
 class TitleAndPlotState : public ui::State<TitleAndPlot> {
+  static constexpr int kLines = 3;
+  // An open plot shows this many lines at most.
+  static constexpr int kExpandedLines = 200;
+
  public:
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
     const TitleAndPlot& v = view();
     const ui::TextStyle style = plotStyle(p.ink.withOpacity(0.85));
-    const bool overflows = proseOverflows(3, style, v.plot, ui::MediaQuery::of(cx).textScaleFactor, v.width);
+    const double scale = ui::MediaQuery::of(cx).textScaleFactor;
+    // Only what the lines can show is laid out: a huge plot costs what three lines do.
+    const std::string shown = ui::cutToLines(v.plot, style, _expanded ? kExpandedLines : kLines, v.width, scale);
+    const bool overflows = proseOverflows(kLines, style, shown, scale, v.width);
     ui::Refs parts{DesktopSelectable(DesktopSelectableOptions{
         .text = v.title, .style = AppTypography::head(v.titleSize, {.color = p.ink, .height = 1.1})})};
     if (!v.plot.empty()) {
-      ui::Ref plot = ui::Text(v.plot, {.style = style,
-                                       .maxLines = _expanded ? std::nullopt : std::optional<int>(3),
-                                       .overflow = ui::TextOverflow::ellipsis});
+      ui::Ref plot = ui::Text(
+          shown,
+          {.style = style, .maxLines = _expanded ? kExpandedLines : kLines, .overflow = ui::TextOverflow::ellipsis});
       plot = ui::AnimatedSize(
           {.durationMs = 300, .curve = ui::Curves::easeOutCubic, .alignment = ui::Alignment::topLeft}, plot);
       if (overflows)

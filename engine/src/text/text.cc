@@ -21,6 +21,7 @@
 #include "ui/element.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/text_fit.h"
 #include "ui/warm_up.h"
 
 namespace ui {
@@ -493,6 +494,28 @@ TextMetrics measureText(const TextSpan& span, const TextOptions& o, double maxWi
   Paragraph p(span, o, o.textScale.value_or(1));
   p.layout(maxWidth);
   return {p.size(), p.lineCount(), p.didExceedMaxLines(), p.firstBaseline()};
+}
+
+std::string cutToLines(std::string_view text, const TextStyle& style, int lines, double width, double textScale) {
+  if (lines <= 0 || !std::isfinite(width)) return std::string(text);
+  // No glyph of a shown text is narrower than this share of its size, so a line
+  // never holds more characters than the width over it.
+  constexpr double kNarrowestAdvance = 0.1;
+  const double size = std::max(1.0, defaultTextStyle().merge(style).size.value_or(14) * textScale);
+  const double perLine = std::ceil(std::max(0.0, width) / (size * kNarrowestAdvance)) + 1;
+  const double most = perLine * lines;
+  std::size_t at = 0;
+  double chars = 0;
+  int breaks = 0;
+  while (at < text.size()) {
+    // One character past what the lines hold keeps the cut text overflowing.
+    if (chars > most) break;
+    if (text[at] == '\n' && ++breaks > lines) break;
+    const char* next = g_utf8_find_next_char(text.data() + at, text.data() + text.size());
+    at = next ? std::size_t(next - text.data()) : text.size();
+    ++chars;
+  }
+  return std::string(text.substr(0, at));
 }
 
 // ---- views

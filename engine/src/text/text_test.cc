@@ -6,6 +6,7 @@
 #include "layout_cache.h"
 #include "ui/pixel_diff.h"
 #include "ui/tester.h"
+#include "ui/text_fit.h"
 #include "ui/ui.h"
 #include "ui/warm_up.h"
 
@@ -51,6 +52,45 @@ TEST(Text, LineCountsAndEllipsisForWidths) {
       EXPECT_LE(m.size.width, c.width);
     }
   }
+}
+
+// A text cut to its lines before layout looks as the whole one does: the same
+// lines, the same ellipsis, and overflowing exactly when the whole one did.
+TEST(Text, ACutToTheLinesShowsWhatTheWholeTextShows) {
+  std::string prose;
+  while (prose.size() < 200'000) prose += "The night train never stops at Addis, whatever its riders say. ";
+  std::string narrow(100'000, 'i');
+  std::string ethiopic;
+  while (ethiopic.size() < 60'000) ethiopic += "ሰላም ለዓለም ";
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "a\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int lines;
+    double width;
+    std::size_t mostBytes;
+  };
+  const Case cases[] = {
+      {"prose in three lines", prose, 3, 400, 4'000},   {"prose in twenty lines", prose, 20, 300, 20'000},
+      {"the narrowest letters", narrow, 3, 400, 4'000}, {"Ethiopic, three bytes a letter", ethiopic, 3, 400, 12'000},
+      {"one letter a line", lines, 3, 400, 16},         {"short text whole", "A night train.", 3, 400, 100},
+      {"two lines that fit", "a\nb", 2, 400, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = ui::cutToLines(c.text, kStyle, c.lines, c.width);
+    EXPECT_LE(cut.size(), c.mostBytes);
+    EXPECT_TRUE(c.text.starts_with(cut));
+    EXPECT_TRUE(g_utf8_validate(cut.data(), static_cast<gssize>(cut.size()), nullptr));
+    const ui::TextOptions o{.style = kStyle, .maxLines = c.lines, .overflow = ui::TextOverflow::ellipsis};
+    const ui::TextMetrics whole = ui::measureText({.text = c.text}, o, c.width);
+    const ui::TextMetrics part = ui::measureText({.text = cut}, o, c.width);
+    EXPECT_EQ(part.size, whole.size);
+    EXPECT_EQ(part.lineCount, whole.lineCount);
+    EXPECT_EQ(part.didExceedMaxLines, whole.didExceedMaxLines);
+  }
+  EXPECT_EQ(ui::cutToLines(prose, kStyle, 3, ui::kInfinity), prose);
 }
 
 TEST(Text, EllipsisCutsInsideItsBox) {

@@ -15,6 +15,18 @@ namespace bl {
 
 namespace {
 
+// No page shows more of a plot than this: a longer one is cut (at a character)
+// as it is read, so the copies the page's views hold stay small.
+constexpr std::size_t kMaxPlotBytes = 64 << 10;
+
+std::string cutPlot(std::string text) {
+  if (text.size() <= kMaxPlotBytes) return text;
+  std::size_t end = kMaxPlotBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
 using base::Json;
 
 std::string ratingTextAt(const Json& j) {
@@ -102,7 +114,7 @@ ContentDetail parseContentDetail(const Json& j) {
   d.ratingText = ratingTextAt(j);
   d.runtimeMinutes = static_cast<int>(numericAt(j, "runtime_minutes").value_or(0));
   d.genres = namesAt(j, "genres");
-  d.plotSummary = textAt(j, "plot_summary").value_or("");
+  d.plotSummary = cutPlot(textAt(j, "plot_summary").value_or(""));
   d.backdrop = textAt(j, "backdrop");
   d.poster = textAt(j, "poster");
   d.trailerUrl = textAt(j, "trailer_url");
