@@ -12,6 +12,7 @@
 #include "base/async/worker.h"
 #include "base/log/log.h"
 #include "platform/folders/folders.h"
+#include "ui/image/decode.h"
 
 namespace platform {
 
@@ -63,6 +64,20 @@ std::optional<ui::Bytes> readAndTouch(const fs::path& path) {
   const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
   return out;
+}
+
+// A cached picture too large to decode is no use to anyone: it goes.
+std::optional<ui::Bytes> readUsable(const fs::path& path) {
+  std::optional<ui::Bytes> bytes = readAndTouch(path);
+  if (!bytes) return bytes;
+  try {
+    ui::refuseOversized(*bytes);
+  } catch (const ui::ImageError&) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    throw;
+  }
+  return bytes;
 }
 
 bool writeAtomically(const fs::path& path, const ui::Bytes& bytes) {
@@ -248,18 +263,21 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url, std::string key)
   const bool stale = held != _index.end() && _options.maxAgeSeconds > 0 &&
                      nowSeconds() - held->second.fetchedAt > _options.maxAgeSeconds;
   if (held != _index.end() && !stale) {
-    auto read = base::onWorker([path] { return readAndTouch(path); });
-    std::optional<ui::Bytes> cached = co_await read;
+    auto read = base::onWorker([path] { return readUsable(path); });
+    std::optional<ui::Bytes> cached;
+    try {
+      cached = co_await read;
+    } catch (const ui::ImageError&) {
+      if (*alive) forget(name);
+      throw;
+    }
     if (!*alive) throw ui::ImageError("image loader closed");
     if (cached) {
       if (auto again = _index.find(name); again != _index.end()) again->second.usedAt = ++_clock;
       co_return std::move(*cached);
     }
     // The file went away under us: forget it and fetch again.
-    if (auto again = _index.find(name); again != _index.end()) {
-      _bytes -= again->second.size;
-      _index.erase(again);
-    }
+    forget(name);
   }
 
   // A stale file is fetched again; it still serves when the fetch fails.
@@ -272,8 +290,13 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url, std::string key)
     failed = std::current_exception();
   }
   if (stale && *alive) {
-    auto read = base::onWorker([path] { return readAndTouch(path); });
-    std::optional<ui::Bytes> cached = co_await read;
+    auto read = base::onWorker([path] { return readUsable(path); });
+    std::optional<ui::Bytes> cached;
+    try {
+      cached = co_await read;
+    } catch (const ui::ImageError&) {
+      if (*alive) forget(name);
+    }
     if (cached) co_return std::move(*cached);
   }
   std::rethrow_exception(failed);
@@ -315,7 +338,11 @@ base::Task<ui::Bytes> NetworkImageLoader::fetchAndKeep(std::string url, fs::path
   path = _folder / name;
 
   auto shared = std::make_shared<const ui::Bytes>(bytes);
-  auto write = base::onWorker([path, shared] { return writeAtomically(path, *shared); });
+  // A picture too large to decode is refused here, before it reaches the disk.
+  auto write = base::onWorker([path, shared] {
+    ui::refuseOversized(*shared);
+    return writeAtomically(path, *shared);
+  });
   bool written = co_await write;
   if (!*alive || !written) co_return bytes;
   if (auto old = _index.find(name); old != _index.end()) _bytes -= old->second.size;
@@ -338,6 +365,13 @@ base::Task<ui::Bytes> NetworkImageLoader::fetchAndKeep(std::string url, fs::path
     co_await remove;
   }
   co_return bytes;
+}
+
+void NetworkImageLoader::forget(const std::string& name) {
+  if (auto it = _index.find(name); it != _index.end()) {
+    _bytes -= it->second.size;
+    _index.erase(it);
+  }
 }
 
 base::Task<void> NetworkImageLoader::trim() {

@@ -57,7 +57,8 @@ class NetworkImageLoader {
 
   // The encoded picture at url: from the disk cache (under cacheKey when given,
   // else under url), or fetched and then kept. Throws ui::ImageError for an
-  // answer that is not 200 or too large, HttpError for a failed exchange.
+  // answer that is not 200 or too large, or a picture too large to decode (never
+  // kept, and dropped when the disk held it), HttpError for a failed exchange.
   base::Task<ui::Bytes> fetch(std::string url, std::optional<std::string> cacheKey = std::nullopt);
 
   // Removes the least recently used files until the folder is within its bounds.
@@ -95,6 +96,7 @@ class NetworkImageLoader {
   base::Task<ui::Bytes> download(std::string url);
   base::Task<ui::Bytes> fetchAndKeep(std::string url, std::filesystem::path path, std::string name);
   std::vector<std::string> victims(const std::string& keep) const;
+  void forget(const std::string& name);
 
   NetworkImageOptions _options;
   std::filesystem::path _folder;

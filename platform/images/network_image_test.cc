@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "base/async/run_until.h"
+#include "testing/big_inputs.h"
 #include "testing/fake_service/fake_service.h"
 #include "ui/image/png.h"
 
@@ -194,6 +196,32 @@ TEST(NetworkImages, WithoutAFolderLoadsFailAndAFolderThatWentIsMadeAgain) {
   EXPECT_EQ(bytesText(base::runUntil(loader.fetch(svc.origin() + "/b.webp"))), "b");
   EXPECT_TRUE(fs::exists(loader.fileFor(svc.origin() + "/b.webp")));
   EXPECT_EQ(asked, 3);
+}
+
+// A picture too large to decode never reaches the disk, and one an older
+// version kept there goes at its next load, so a start does not meet it again.
+TEST(NetworkImages, APictureOverThePixelLimitIsRefusedAndDroppedFromTheDisk) {
+  const std::string bomb = bl::test::blankPng(10000, 10000);
+  FakeService svc;
+  svc.on("GET", "/w320/bomb.png").body(bomb, "image/png");
+  TempDir dir;
+  const std::string url = svc.origin() + "/w320/bomb.png";
+  {
+    NetworkImageLoader loader({.folder = dir.path});
+    ui::ImageCache cache;
+    bl::test::PeakResident peak;
+    EXPECT_THROW(base::runUntil(ui::loadImage(networkImage(url, &loader), {.width = 320}, cache)), ui::ImageError);
+    EXPECT_LT(peak.grownBytes(), 48 << 20);
+    EXPECT_FALSE(fs::exists(loader.fileFor(url)));
+    EXPECT_EQ(loader.diskBytes(), 0);
+    fs::create_directories(dir.path);
+    std::ofstream(loader.fileFor(url), std::ios::binary) << bomb;
+  }
+  NetworkImageLoader again({.folder = dir.path});
+  EXPECT_THROW(base::runUntil(again.fetch(url)), ui::ImageError);
+  EXPECT_FALSE(fs::exists(again.fileFor(url)));
+  EXPECT_EQ(again.diskBytes(), 0);
+  EXPECT_EQ(again.networkFetches(), 0);
 }
 
 TEST(NetworkImages, TheEngineDecodesThemAtTheWantedWidth) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -57,11 +58,30 @@ ImageRef fromPixbuf(GdkPixbuf* pb) {
   return RasterImage::adopt(s);
 }
 
+bool ownSizeTooLarge(int w, int h) { return w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels; }
+
 struct Prepared {
   DecodeSize wanted;
+  std::optional<PixelSize> own;
   bool tooLarge = false;
   int bottom = 0;  // lowest row the loader filled in
 };
+
+// Hands bytes to the loader a small piece at a time until the picture's own size
+// is known, then the rest at once; stops when stop() says so (a picture refused
+// at its header never has its pixels set aside, whatever the format's loader does).
+bool feed(GdkPixbufLoader* loader, std::span<const std::uint8_t> bytes, const Prepared& prep,
+          const std::function<bool()>& stop, GError** error) {
+  constexpr std::size_t kHeadPiece = 4096;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (stop()) return true;
+    const std::size_t n = prep.own ? bytes.size() - at : std::min(kHeadPiece, bytes.size() - at);
+    if (!gdk_pixbuf_loader_write(loader, bytes.data() + at, n, error)) return false;
+    at += n;
+  }
+  return true;
+}
 
 ImageRef decodeRaster(std::span<const std::uint8_t> bytes, DecodeSize size) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -70,11 +90,14 @@ ImageRef decodeRaster(std::span<const std::uint8_t> bytes, DecodeSize size) {
   // size there lets JPEG and others decode small instead of scaling afterwards.
   g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, int w, int h, gpointer data) {
                      auto* p = static_cast<Prepared*>(data);
+                     p->own = PixelSize(w, h);
                      const PixelSize t = decodedSize(w, h, p->wanted);
-                     if (t.width <= 0 || t.height <= 0 || t.width > kMaxSide || t.height > kMaxSide ||
-                         static_cast<long long>(t.width) * t.height > kMaxPixels) {
+                     // The picture's own size counts too: most loaders hold it whole before scaling.
+                     if (ownSizeTooLarge(w, h) || t.width <= 0 || t.height <= 0 || t.width > kMaxSide ||
+                         t.height > kMaxSide || static_cast<long long>(t.width) * t.height > kMaxPixels) {
                        p->tooLarge = true;
-                       gdk_pixbuf_loader_set_size(l, 1, 1);
+                       // A size of nothing makes the loaders that heed it stop before allocating.
+                       gdk_pixbuf_loader_set_size(l, 0, 0);
                        return;
                      }
                      if (t.width != w || t.height != h) gdk_pixbuf_loader_set_size(l, t.width, t.height);
@@ -87,11 +110,18 @@ ImageRef decodeRaster(std::span<const std::uint8_t> bytes, DecodeSize size) {
                    }),
                    &prep);
   GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
-  if (ok) {
+  const auto refused = [&] { return prep.tooLarge; };
+  bool ok = feed(loader, bytes, prep, refused, &error);
+  if (ok && !prep.tooLarge) {
     ok = gdk_pixbuf_loader_close(loader, &error);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  if (prep.tooLarge) {
+    g_clear_error(&error);
+    g_object_unref(loader);
+    throw ImageError("image too large to decode: " + std::to_string(prep.own->width) + "x" +
+                     std::to_string(prep.own->height));
   }
   GdkPixbuf* pb = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pb) {
@@ -100,10 +130,6 @@ ImageRef decodeRaster(std::span<const std::uint8_t> bytes, DecodeSize size) {
     throw ImageError("cannot decode image: " + msg);
   }
   g_clear_error(&error);
-  if (prep.tooLarge) {
-    g_object_unref(loader);
-    throw ImageError("image too large to decode");
-  }
   if (prep.bottom < gdk_pixbuf_get_height(pb)) {
     g_object_unref(loader);
     throw ImageError("cannot decode image: the data ends early");
@@ -190,6 +216,31 @@ bool looksLikeSvg(std::span<const std::uint8_t> bytes) {
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || head[first] != '<') return false;
   return head.find("<svg") != std::string_view::npos;
+}
+
+std::optional<PixelSize> pictureSize(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || looksLikeSvg(bytes)) return std::nullopt;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  Prepared prep;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, int w, int h, gpointer data) {
+                     static_cast<Prepared*>(data)->own = PixelSize(w, h);
+                     gdk_pixbuf_loader_set_size(l, 0, 0);  // the header was all we wanted
+                   }),
+                   &prep);
+  GError* error = nullptr;
+  const auto sized = [&] { return prep.own.has_value(); };
+  feed(loader, bytes, prep, sized, &error);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  g_clear_error(&error);
+  g_object_unref(loader);
+  return prep.own;
+}
+
+void refuseOversized(std::span<const std::uint8_t> bytes) {
+  const std::optional<PixelSize> own = pictureSize(bytes);
+  if (own && ownSizeTooLarge(own->width, own->height)) {
+    throw ImageError("image too large to decode: " + std::to_string(own->width) + "x" + std::to_string(own->height));
+  }
 }
 
 ImageRef decodeImage(std::span<const std::uint8_t> bytes, DecodeSize size) {

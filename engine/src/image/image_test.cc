@@ -14,6 +14,7 @@
 
 #include "base/async/event.h"
 #include "base/async/run_until.h"
+#include "testing/big_inputs.h"
 #include "ui/image/decode.h"
 #include "ui/image/image_cache.h"
 #include "ui/image/image_provider.h"
@@ -141,6 +142,34 @@ TEST(ImageDecode, BadInputFailsWithImageError) {
   };
   for (const auto& [name, bytes] : cases) EXPECT_THROW(decodeImage(bytes), ImageError) << name;
   EXPECT_THROW(RasterImage::fromRgba(Bytes(10), 2, 2), ImageError);
+}
+
+// A PNG of 10000 x 10000 is small on the wire; its own size, read from its
+// header, refuses it before a decode sets aside 300 MB, whatever size is wanted.
+TEST(ImageDecode, APictureOverThePixelLimitIsRefusedAtItsHeader) {
+  const std::string bomb = bl::test::blankPng(10000, 10000);
+  const Bytes bytes(bomb.begin(), bomb.end());
+  EXPECT_EQ(pictureSize(bytes), (PixelSize{10000, 10000}));
+  for (DecodeSize wanted : {DecodeSize{.width = 300}, DecodeSize{.width = 1, .height = 1}, DecodeSize{}}) {
+    bl::test::PeakResident peak;
+    try {
+      decodeImage(bytes, wanted);
+      ADD_FAILURE() << "decoded";
+    } catch (const ImageError& e) {
+      EXPECT_STREQ(e.what(), "image too large to decode: 10000x10000");
+    }
+    EXPECT_LT(peak.grownBytes(), 32 << 20) << wanted.width;
+    EXPECT_THROW(refuseOversized(bytes), ImageError);
+  }
+  // Under the limit a big picture still decodes small, and its header tells its size.
+  const std::string big = bl::test::blankPng(6000, 4000);
+  const Bytes fine(big.begin(), big.end());
+  EXPECT_EQ(pictureSize(fine), (PixelSize{6000, 4000}));
+  EXPECT_NO_THROW(refuseOversized(fine));
+  ImageRef img = decodeImage(fine, {.width = 300});
+  EXPECT_EQ(img->width(), 300);
+  EXPECT_EQ(img->height(), 200);
+  EXPECT_EQ(pictureSize(Bytes{'h', 'i'}), std::nullopt);
 }
 
 TEST(ImageDecode, WorkersRunAFewAtATime) {

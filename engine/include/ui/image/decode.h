@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,7 +39,15 @@ PixelSize decodedSize(int naturalW, int naturalH, DecodeSize wanted, bool vector
 // True when the bytes look like an SVG document.
 bool looksLikeSvg(std::span<const std::uint8_t> bytes);
 
-// Throws ImageError when the bytes are not a picture. Safe on any thread.
+// A picture's own size from its header, no pixels decoded (none for SVG or
+// bytes that say none). Safe on any thread.
+std::optional<PixelSize> pictureSize(std::span<const std::uint8_t> bytes);
+// Throws ImageError for a picture whose own size is over what a decode takes
+// (64 Mi pixels), read from its header.
+void refuseOversized(std::span<const std::uint8_t> bytes);
+
+// Throws ImageError when the bytes are not a picture, or when its own size is
+// over the limit, which is read before any pixel. Safe on any thread.
 ImageRef decodeImage(std::span<const std::uint8_t> bytes, DecodeSize size = {});
 
 // decodeImage on a worker; the task resumes on the main loop.
