@@ -13,6 +13,12 @@ namespace {
 using base::Json;
 using base::member;
 
+// A line-up holds what a home can show: rows past these are never read, so a
+// huge copy costs no more than a full one.
+constexpr std::size_t kMaxRowsPerTab = 60;
+constexpr std::size_t kMaxTabs = 12;
+constexpr std::size_t kMaxAlternates = 8;
+
 bool oneOf(const std::string& v, std::initializer_list<const char*> set) {
   return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
 }
@@ -161,6 +167,7 @@ std::optional<PlanRow> PlanRow::fromJson(const Json& j) {
   if (const Json* a = member(j, "audience"); a && a->is_object()) r.audience = PlanAudience::fromJson(*a);
   if (const Json* alts = member(j, "alternates"); alts && alts->is_array()) {
     for (const Json& alt : *alts) {
+      if (r.alternates.size() >= kMaxAlternates) break;
       if (!alt.is_object()) continue;
       const Json* as = member(alt, "source");
       auto altSource = as ? PlanSource::fromJson(*as) : std::nullopt;
@@ -203,15 +210,19 @@ HomePlan HomePlan::fromJson(const Json& j) {
 
   for (auto it = tabs->begin(); it != tabs->end(); ++it) {
     if (!it.value().is_array()) continue;
+    if (p.tabs.size() >= kMaxTabs && !p.tabs.contains(it.key())) continue;
     auto& rows = p.tabs[it.key()];
-    for (const Json& r : it.value())
+    for (const Json& r : it.value()) {
+      if (rows.size() >= kMaxRowsPerTab) break;
       if (auto row = PlanRow::fromJson(r)) rows.push_back(std::move(*row));
+    }
   }
 
   if (const Json* ps = member(j, "personal"); ps && ps->is_object()) {
     if (const Json* ids = member(*ps, "afterRowIds"); ids && ids->is_array()) {
       for (const Json& id : *ids)
-        if (auto t = nonEmptyText(&id)) p.personal.afterRowIds.push_back(*t);
+        if (p.personal.afterRowIds.size() < kMaxRowsPerTab)
+          if (auto t = nonEmptyText(&id)) p.personal.afterRowIds.push_back(*t);
     }
     p.personal.afterRowId = nonEmptyText(member(*ps, "afterRowId"));
     p.personal.max = planCount(member(*ps, "max"), 3);

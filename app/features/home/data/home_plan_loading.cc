@@ -42,7 +42,15 @@ PlanState& state() {
   return s;
 }
 
+// A copy larger than the site may send is not read at all.
 std::optional<std::string> readWhole(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > static_cast<std::uintmax_t>(kMaxPlanBytes)) {
+    base::debugLog(
+        "home", "line-up copy of " + std::to_string(size) + " bytes not read: over " + std::to_string(kMaxPlanBytes));
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;
@@ -59,14 +67,18 @@ base::Task<std::optional<std::string>> readFileText(std::string path) {
 
 // Makes the text the line-up in force; telemetry switches apply unless strict
 // (the built-in copy's are never applied).
+void adoptJson(const Json& j, HomePlan plan, std::string canonical, bool strict) {
+  state().plan = std::make_shared<const HomePlan>(std::move(plan));
+  state().canonical = std::move(canonical);
+  if (!strict) TelemetryFlags::applyFrom(base::member(j, "telemetry"));
+}
+
 bool adopt(const std::string& text, bool strict) {
   try {
     Json j = base::parseJsonOrThrow(text);
     if (!j.is_object()) throw std::runtime_error("home plan: not an object");
-    auto plan = std::make_shared<const HomePlan>(HomePlan::fromJson(j));
-    state().plan = std::move(plan);
-    state().canonical = base::dumpJson(j);
-    if (!strict) TelemetryFlags::applyFrom(base::member(j, "telemetry"));
+    HomePlan plan = HomePlan::fromJson(j);
+    adoptJson(j, std::move(plan), base::dumpJson(j), strict);
     return true;
   } catch (const std::exception&) {
     if (strict) throw;
@@ -130,17 +142,22 @@ base::Task<void> writeSaved(std::string text) {
 base::Task<void> runRefresh(std::shared_ptr<base::Event> done) {
   auto text = co_await fetchSite();
   if (text) {
-    std::optional<std::string> canonical;
+    bool adopted = false;
     try {
+      // Read once: the text, its plan and its canonical form.
       Json j = base::parseJsonOrThrow(*text);
       if (j.is_object()) {
-        (void)HomePlan::fromJson(j);
-        canonical = base::dumpJson(j);
+        HomePlan plan = HomePlan::fromJson(j);
+        std::string canonical = base::dumpJson(j);
+        if (canonical != state().canonical) {
+          adoptJson(j, std::move(plan), std::move(canonical), false);
+          adopted = true;
+        }
       }
     } catch (const std::exception&) {
       // A site copy that breaks the format keeps the line-up in force, silently.
     }
-    if (canonical && *canonical != state().canonical && adopt(*text, false)) {
+    if (adopted) {
       homePlanRevision().set(homePlanRevision().get() + 1);
       co_await writeSaved(*text);
     }

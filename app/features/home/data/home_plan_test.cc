@@ -2,7 +2,9 @@
 // force (saved, built-in, site).
 #include "features/home/data/home_plan.h"
 
+#include "base/log/log.h"
 #include "features/home/data/home_test_fixture.h"
+#include "testing/big_inputs.h"
 
 namespace bl {
 namespace {
@@ -210,6 +212,36 @@ TEST_F(HomePlanLoading, SavedCopyAppliesItsSwitchesAndBadCopiesFallBack) {
   writeFile(assets / "home_plan.json", "{");
   std::filesystem::remove(savedPath());
   EXPECT_THROW(load(), std::exception);
+}
+
+// A site copy of 77 003 rows inside the size limit keeps the rows a home can
+// show; a saved copy past the limit is not read, and the built-in copy serves.
+TEST_F(HomePlanLoading, AHugeLineUpKeepsTheRowsAHomeShowsAndAnOversizedSavedCopyIsNotRead) {
+  std::string huge = R"({"hero":{"count":2},"tabs":{"all":[)";
+  for (int i = 0; i < 77'003; ++i)
+    huge += std::string(i ? "," : "") + R"({"style":"poster","source":{"kind":"latest"}})";
+  huge += "]}}";
+  ASSERT_LT(huge.size(), 4u << 20);
+  site(huge);
+  {
+    bl::test::PeakResident peak;
+    load();
+    ASSERT_TRUE(base::runUntil([&] { return homePlanRevision().get() == 1 && readFile(savedPath()) == huge; }));
+    EXPECT_LT(peak.grownBytes(), 96 << 20);
+  }
+  EXPECT_EQ(homePlanInForce()->hero.count, 2);
+  EXPECT_EQ(homePlanInForce()->rowsFor("all").size(), 60u);
+
+  std::vector<std::string> lines;
+  base::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  resetHomePlanForTest();
+  writeFile(savedPath(), R"({"hero":{"count":5},"tabs":{"all":[]}})" + std::string(5 << 20, ' '));
+  svc.on("GET", "/home-plan.json").status(500);
+  EXPECT_EQ(load()->hero.count, 3);
+  base::setLogSink({});
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("[home] line-up copy of 5242918 bytes not read: over 4194304") != std::string::npos;
+  })) << testing::PrintToString(lines);
 }
 
 TEST_F(HomePlanLoading, SiteTimeLimitsAndStaleRefresh) {
