@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 #include "base/async/clock.h"
@@ -56,6 +57,14 @@ std::string fileHead(const std::string& boundary, const FilePart& f) {
 }
 
 std::string errorText(const GError* e) { return e && e->message ? e->message : "unknown error"; }
+
+// libsoup refuses a response head past its size limit with this message (in the
+// reader's language): a peer that sends one is broken, not out of reach.
+bool headTooLarge(const GError* e) {
+  if (!e || !e->message) return false;
+  constexpr const char* kTooBig = "Header too big";
+  return std::strcmp(e->message, kTooBig) == 0 || std::strcmp(e->message, g_dgettext("libsoup-3.0", kTooBig)) == 0;
+}
 
 }  // namespace
 
@@ -310,6 +319,8 @@ struct Response::State {
     HttpFailure kind = HttpFailure::offline;
     if (forced) {
       kind = *forced;
+    } else if (headTooLarge(err)) {
+      kind = HttpFailure::malformed;
     } else if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       kind = HttpFailure::cancelled;
     } else if (err && err->domain == G_TLS_ERROR) {
