@@ -49,11 +49,12 @@ bool fileIsSound(const fs::path& file) {
 // Moves the damaged file out of the way under ".damaged", or ".damaged.1",
 // ".damaged.2", ... when that name is taken and cannot be replaced; it is the
 // viewer's data, so it is never deleted. Throws when no name takes it.
-void setAside(const fs::path& file) {
+fs::path setAside(const fs::path& file) {
   std::error_code ec;
-  fs::rename(file, sibling(file, ".damaged"), ec);
+  fs::path aside = sibling(file, ".damaged");
+  fs::rename(file, aside, ec);
   for (int n = 1; ec && n <= kAsideNames; ++n) {
-    const fs::path aside = sibling(file, (".damaged." + std::to_string(n)).c_str());
+    aside = sibling(file, (".damaged." + std::to_string(n)).c_str());
     if (fs::exists(fs::symlink_status(aside, ec))) {
       ec = std::make_error_code(std::errc::file_exists);
       continue;
@@ -61,6 +62,7 @@ void setAside(const fs::path& file) {
     fs::rename(file, aside, ec);
   }
   if (ec) throw fs::filesystem_error("cannot set the damaged preferences aside", file, ec);
+  return aside;
 }
 
 std::optional<fs::path> prefsFile() {
@@ -156,7 +158,9 @@ PrefsRepairOutcome PrefsRepair::repairSync(const fs::path& file) {
   fs::path backup = sibling(file, ".bak");
   bool backupSound = fs::is_regular_file(backup, ec) && fileIsSound(backup);
 
-  setAside(file);
+  const fs::path aside = setAside(file);
+  base::debugLog("storage", "preferences unreadable, set aside as " + aside.string() +
+                                (backupSound ? ": restored from the backup" : ": no sound backup, starting empty"));
 
   if (!backupSound) return PrefsRepairOutcome::startedEmpty;
   fs::copy_file(backup, file, fs::copy_options::overwrite_existing);

@@ -155,6 +155,11 @@ TEST_F(StorageTest, PreferencesNestedTooDeepAreRepairedOnceAndTheStoreOpens) {
   prefs->setString("bl:k", "v");
   ASSERT_EQ(records().size(), 1u);
   EXPECT_EQ(records()[0].error, "storage_repaired/prefs: startedEmpty");
+  EXPECT_NE(std::find(logs.begin(), logs.end(),
+                      "[storage] preferences unreadable, set aside as " + side(".damaged").string() +
+                          ": no sound backup, starting empty"),
+            logs.end())
+      << testing::PrintToString(logs);
   auto again = PrefsRepair::run();
   EXPECT_EQ(base::runUntil(again), PrefsRepairOutcome::startedEmpty);
   EXPECT_EQ(records().size(), 1u);
