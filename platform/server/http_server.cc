@@ -1,13 +1,18 @@
 #include "platform/server/http_server.h"
 
 #include <libsoup/soup.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 
+#include "base/async/worker.h"
 #include "base/log/log.h"
 #include "platform/glib/gio_call.h"
+#include "platform/server/send_file.h"
 
 namespace platform {
 
@@ -27,6 +32,38 @@ void setHeaders(SoupServerMessage* msg, const Headers& headers) {
     if (lower(k) == "content-length") continue;  // the body decides
     soup_message_headers_append(h, k.c_str(), v.c_str());
   }
+}
+
+// The socket under a stream the server gave up: its own streams wrap the
+// connection they were made on ("base-iostream"), once for each time it took one back.
+GRef<GSocket> socketUnder(GIOStream* io) {
+  for (int depth = 0; io && depth < 8; ++depth) {
+    if (G_IS_SOCKET_CONNECTION(io))
+      return GRef<GSocket>::share(g_socket_connection_get_socket(G_SOCKET_CONNECTION(io)));
+    if (!g_object_class_find_property(G_OBJECT_GET_CLASS(io), "base-iostream")) break;
+    GIOStream* base = nullptr;
+    g_object_get(io, "base-iostream", &base, nullptr);
+    if (base) g_object_unref(base);  // the wrapper holds it
+    io = base;
+  }
+  return {};
+}
+
+// sendfile with SIGPIPE held back on this thread: a client gone is EPIPE, not a signal.
+ssize_t sendQuietly(int out, int in, off_t* at, std::size_t n) {
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  ssize_t r = ::sendfile(out, in, at, n);
+  const int err = errno;
+  if (r < 0 && err == EPIPE) {
+    const timespec none{};
+    sigtimedwait(&pipe, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return r;
 }
 
 }  // namespace
@@ -73,6 +110,115 @@ struct ServerAccess {
     }
   }
   static void disconnected(SoupServerMessage*, gpointer self) { static_cast<ServerExchange*>(self)->markGone(); }
+
+  // Sleeps until the exchange is woken (a signal, the socket, the client gone).
+  static base::Task<void> nap(ServerExchange& ex) {
+    if (!ex._drained) ex._drained = std::make_shared<base::Event>();
+    auto waitOn = ex._drained;
+    co_await waitOn->wait();
+  }
+
+  static base::Task<void> sendFile(std::shared_ptr<ServerExchange> ex, int status, Headers headers, int fd,
+                                   std::int64_t offset, std::int64_t length) {
+    if (ex->_gone) throw ClientGone();
+    if (ex->_state != ServerExchange::Phase::open) throw std::logic_error("sendFile after an answer began");
+    if (ex->_request.method == "HEAD" || length <= 0) {
+      ex->begin(status, std::move(headers), length);
+      ex->finish();
+      co_return;
+    }
+    SoupServerMessage* msg = M(ex->_msg);
+    // The server writes the head; the connection is taken over once it has, on
+    // a later turn of the loop than the signal that tells it.
+    struct Head {
+      bool written = false;
+      std::weak_ptr<ServerExchange> ex;
+    };
+    auto head = std::make_shared<Head>(Head{.ex = ex});
+    auto* held = new std::shared_ptr<Head>(head);
+    g_signal_connect_data(
+        msg, "wrote-headers", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+          base::postToLoop([head = *static_cast<std::shared_ptr<Head>*>(data)] {
+            head->written = true;
+            if (auto ex = head->ex.lock()) ex->wake();
+          });
+        }),
+        held, [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Head>*>(data); },
+        static_cast<GConnectFlags>(0));
+    ex->begin(status, std::move(headers), length);
+    while (!ex->_gone && !head->written) co_await nap(*ex);
+    if (ex->_gone) throw ClientGone();
+    g_signal_handlers_disconnect_by_data(msg, ex.get());
+    g_signal_handlers_disconnect_matched(msg, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, held);
+    // The socket and the addresses come from the message (the stream the server
+    // gives up may be a wrapper around them), or for a connection handed back
+    // before, from the stream itself.
+    auto socket = GRef<GSocket>::share(soup_server_message_get_socket(msg));
+    auto local = GRef<GSocketAddress>::share(soup_server_message_get_local_address(msg));
+    auto remote = GRef<GSocketAddress>::share(soup_server_message_get_remote_address(msg));
+    GIOStream* io = soup_server_message_steal_connection(msg);
+    if (io && !socket) socket = socketUnder(io);
+    if (!io || !socket) {
+      if (io) g_object_unref(io);
+      ex->markGone();
+      throw ClientGone();
+    }
+    auto connection = GRef<GIOStream>::adopt(io);
+    const int out = g_socket_get_fd(socket.get());
+    std::int64_t sent = 0;
+    bool ended = false;
+    while (sent < length && !ex->_gone) {
+      off_t at = static_cast<off_t>(offset + sent);
+      const ssize_t n =
+          sendQuietly(out, fd, &at, static_cast<std::size_t>(std::min<std::int64_t>(length - sent, 1 << 30)));
+      if (n > 0) {
+        sent += n;
+        ex->_written += n;
+        continue;
+      }
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) break;
+      // The socket is full: the loop runs until it takes more or the exchange ends.
+      GSource* ready =
+          g_socket_create_source(socket.get(), static_cast<GIOCondition>(G_IO_OUT | G_IO_ERR | G_IO_HUP), nullptr);
+      GSocketSourceFunc onReady = [](GSocket*, GIOCondition, gpointer self) -> gboolean {
+        static_cast<ServerExchange*>(self)->wake();
+        return G_SOURCE_REMOVE;
+      };
+      g_source_set_callback(ready, G_SOURCE_FUNC(onReady), ex.get(), nullptr);
+      g_source_attach(ready, g_main_context_get_thread_default());
+      co_await nap(*ex);
+      g_source_destroy(ready);
+      g_source_unref(ready);
+    }
+    if (sent < length) {
+      g_io_stream_close(io, nullptr, nullptr);
+      ex->markGone();
+      if (ended) throw std::runtime_error("the file ended " + std::to_string(length - sent) + " bytes early");
+      throw ClientGone();
+    }
+    ex->_state = ServerExchange::Phase::done;
+    handBack(*ex, io, local.get(), remote.get());
+    ex->_ended.set();
+    if (ex->_server) ex->_server->forget(ex.get());
+  }
+
+  // The connection goes back to the server for the client's next request, unless
+  // either side asked to close it after this answer.
+  static void handBack(ServerExchange& ex, GIOStream* io, GSocketAddress* local, GSocketAddress* remote) {
+    const std::string asked = lower(ex._request.header("connection").value_or(""));
+    HttpServer* server = ex._server;
+    const bool keep = server && !server->_closed && server->_server && local && remote &&
+                      asked.find("close") == std::string::npos &&
+                      soup_server_message_get_http_version(M(ex._msg)) == SOUP_HTTP_1_1;
+    g_autoptr(GError) err = nullptr;
+    if (keep && soup_server_accept_iostream(static_cast<SoupServer*>(server->_server), io, local, remote, &err)) return;
+    g_io_stream_close(io, nullptr, nullptr);
+  }
 
   static base::Task<void> run(Handler handler, std::shared_ptr<ServerExchange> ex) {
     try {
@@ -328,6 +474,11 @@ void HttpServer::close() {
 }
 
 // ---------------------------------------------------------------- files
+
+base::Task<void> sendFile(std::shared_ptr<ServerExchange> ex, int status, Headers headers, int fd, std::int64_t offset,
+                          std::int64_t length) {
+  return ServerAccess::sendFile(std::move(ex), status, std::move(headers), fd, offset, length);
+}
 
 base::Task<void> serveFile(std::shared_ptr<ServerExchange> ex, std::string path, std::string contentType) {
   auto file = GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));

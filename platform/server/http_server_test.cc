@@ -1,7 +1,10 @@
 #include "platform/server/http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +13,7 @@
 
 #include "base/async/run_until.h"
 #include "platform/http/http_client.h"
+#include "platform/server/send_file.h"
 #include "testing/net/raw_exchange.h"
 
 namespace platform {
@@ -127,6 +131,93 @@ TEST(HttpServer, ServesAHugeSparseFileByRange) {
 
   FullResponse again = base::runUntil(client.fetch({.url = url, .range = ByteRange{0, 1}}));
   EXPECT_EQ(again.status, 206);  // the connection stays usable after a 416
+}
+
+// Sends each request on one connection once the answer before it has come
+// whole (by its content-length); answers everything read, until the server closes.
+std::string inTurn(int port, const std::vector<std::string>& requests) {
+  std::atomic<bool> done = false;
+  std::string answer;
+  std::thread t([&] {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char buf[1 << 16];
+    ssize_t n = 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      for (const std::string& request : requests) {
+        (void)!write(fd, request.data(), request.size());
+        const std::size_t from = answer.size();
+        std::size_t end = std::string::npos;  // of this answer, once its head came
+        auto whole = [&] {
+          if (end == std::string::npos) {
+            const std::size_t head = answer.find("\r\n\r\n", from);
+            const std::size_t cl = answer.find("Content-Length: ", from);
+            if (head == std::string::npos || cl == std::string::npos || cl > head) return false;
+            end = head + 4 + std::stoull(answer.substr(cl + 16));
+          }
+          return answer.size() >= end;
+        };
+        while (!whole() && (n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+      }
+      while ((n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    done = true;
+  });
+  base::runUntil([&] { return done.load(); });
+  t.join();
+  return answer;
+}
+
+// The body goes from the file to the socket through sendfile; the connection
+// then takes the client's next request, and a file that ends early drops it.
+TEST(HttpServer, AFileSentStraightToTheConnectionKeepsItForTheNextRequest) {
+  SparseFile file;
+  HttpServer server;
+  const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    const std::int64_t at = std::stoll(ex->request().param("at").value_or("0"));
+    const std::int64_t length = std::stoll(ex->request().param("n").value_or("12"));
+    auto sending = sendFile(ex, 206, {{"content-type", "video/mp4"}}, fd, at, length);
+    co_await sending;
+  });
+  const std::string port = std::to_string(server.port());
+  auto ask = [&](const std::string& query, const std::string& extra = "") {
+    return "GET /f?" + query + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + extra + "\r\n";
+  };
+  // Three answers on one connection, each asked once the one before came, the
+  // last closing it; 32 MiB between them.
+  const std::string three =
+      inTurn(server.port(), {ask("at=0"), ask("at=1000&n=33554432"), ask("at=3221225460", "Connection: close\r\n")});
+  auto bodyAfter = [&](std::size_t from) { return three.find("\r\n\r\n", from) + 4; };
+  const std::size_t first = bodyAfter(0);
+  EXPECT_EQ(three.substr(0, 12), "HTTP/1.1 206");
+  EXPECT_EQ(three.substr(first, 12), "HEAD-OF-FILE");
+  const std::size_t second = bodyAfter(first + 12);
+  EXPECT_NE(three.find("Content-Length: 33554432", first), std::string::npos);
+  EXPECT_EQ(three.substr(second, 33554432), std::string(33554432, '\0'));
+  const std::size_t third = bodyAfter(second + 33554432);
+  EXPECT_EQ(three.substr(third), "END-OF-FILE!");
+
+  // Through the client, whose session keeps its connection between requests.
+  HttpClient client;
+  for (int i = 0; i < 3; ++i) {
+    FullResponse r = base::runUntil(client.fetch({.url = server.origin() + "/f?at=3221225460"}));
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.body, "END-OF-FILE!");
+  }
+  FullResponse head = base::runUntil(client.fetch({.method = "HEAD", .url = server.origin() + "/f?n=5"}));
+  EXPECT_EQ(head.header("content-length"), "5");
+  EXPECT_TRUE(head.body.empty());
+
+  // Past the file's end: the head is sent, the body cannot be, and the connection goes.
+  const std::string cut = rawExchange(server.port(), ask("at=3221225470&n=10"));
+  EXPECT_NE(cut.find("Content-Length: 10"), std::string::npos);
+  EXPECT_EQ(cut.substr(cut.find("\r\n\r\n") + 4), "E!");
+  ::close(fd);
 }
 
 TEST(HttpServer, HeldRequestsAnswerLaterAndFailingHandlersAnswer500) {

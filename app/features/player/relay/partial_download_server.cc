@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 #include "base/async/clock.h"
 #include "base/log/log.h"
 #include "features/player/data/byte_range_cache.h"
-#include "platform/glib/gio_call.h"
+#include "platform/server/send_file.h"
 
 namespace bl {
 
@@ -47,47 +46,11 @@ bool sameText(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-// One chunk of the current file, read on GIO's worker pool: the file is opened,
-// read and closed each time, following the part file to its finished name.
-struct ChunkRead {
-  std::string partPath;
-  std::optional<std::string> finishedPath;
-  std::int64_t offset = 0;
-  std::size_t length = 0;
-  std::string bytes;
-  bool gone = false;
-  int error = 0;
-};
-
-void readChunkInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<ChunkRead*>(data);
-  int fd = ::open(job->partPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && job->finishedPath) fd = ::open(job->finishedPath->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    job->gone = errno == ENOENT;
-    job->error = errno;
-  } else {
-    job->bytes.resize(job->length);
-    ssize_t n;
-    do {
-      n = ::pread(fd, job->bytes.data(), job->length, job->offset);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      job->error = errno;
-      n = 0;
-    }
-    job->bytes.resize(static_cast<std::size_t>(n));
-    ::close(fd);
-  }
-  g_task_return_boolean(task, TRUE);
-}
-
-base::Task<void> readChunk(ChunkRead& job) {
-  co_await platform::GioCall([&job](GAsyncReadyCallback cb, gpointer data) {
-    auto read = platform::GRef<GTask>::adopt(g_task_new(nullptr, nullptr, cb, data));
-    g_task_set_task_data(read.get(), &job, nullptr);
-    g_task_run_in_thread(read.get(), &readChunkInThread);
-  });
+// The current file, opened for one answer: the part file, or the finished file it became.
+int openCurrent(const std::string& part, const std::optional<std::string>& finished) {
+  int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && finished) fd = ::open(finished->c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
 }
 
 }  // namespace
@@ -253,30 +216,21 @@ base::Task<void> PartialDownloadServer::_handle(std::shared_ptr<PartialDownloadS
   }
 }
 
+// The bytes go from the file to the connection without passing through the
+// relay (sendfile); the file stays open, so a rename onto the finished name
+// during the answer changes nothing.
 base::Task<void> PartialDownloadServer::_serveLocal(Exchange ex, std::int64_t start, std::int64_t end) {
-  end = std::min(end, start + kLocalMax - 1);
-  ex->begin(206, _partialHeaders(bytesRange(start, end, _total)), end - start + 1);
-  auto reading = _readLocal(ex, start, end);
-  co_await reading;
-  ex->finish();
-}
-
-base::Task<void> PartialDownloadServer::_readLocal(Exchange ex, std::int64_t start, std::int64_t end) {
   auto self = shared_from_this();
-  while (start <= end) {
-    if (ex->gone()) throw platform::ClientGone();
-    ChunkRead job{.partPath = _partPath,
-                  .finishedPath = _finishedPath,
-                  .offset = start,
-                  .length = static_cast<std::size_t>(std::min(kReadChunk, end - start + 1))};
-    auto reading = readChunk(job);
-    co_await reading;
-    if (job.gone) throw std::runtime_error("gone");
-    if (job.bytes.empty()) throw std::runtime_error("short");
-    start += static_cast<std::int64_t>(job.bytes.size());
-    auto writing = ex->write(std::move(job.bytes));
-    co_await writing;
-  }
+  end = std::min(end, start + kLocalMax - 1);
+  const int fd = openCurrent(_partPath, _finishedPath);
+  if (fd < 0) throw std::runtime_error("gone");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  auto sending =
+      platform::sendFile(ex, 206, _partialHeaders(bytesRange(start, end, _total)), fd, start, end - start + 1);
+  co_await sending;
 }
 
 base::Task<void> PartialDownloadServer::_serveRemote(Exchange ex, std::int64_t start, std::int64_t end,

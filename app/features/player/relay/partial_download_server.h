@@ -48,7 +48,6 @@ class PartialDownloadServer : public std::enable_shared_from_this<PartialDownloa
  public:
   static constexpr std::int64_t kLocalMax = 16LL << 20;
   static constexpr std::int64_t kUpstreamMax = 8LL << 20;
-  static constexpr std::int64_t kReadChunk = 1LL << 20;
   static constexpr std::int64_t kEdgeWindow = 2LL << 20;
   static constexpr std::int64_t kWaitWindow = 4LL << 20;
   static constexpr std::int64_t kConnectMs = 15'000;
@@ -95,7 +94,6 @@ class PartialDownloadServer : public std::enable_shared_from_this<PartialDownloa
   std::int64_t _length();
   bool _moving() const;
   base::Task<void> _serveLocal(Exchange ex, std::int64_t start, std::int64_t end);
-  base::Task<void> _readLocal(Exchange ex, std::int64_t start, std::int64_t end);
   base::Task<void> _serveRemote(Exchange ex, std::int64_t start, std::int64_t end, std::int64_t diskLength);
   base::Task<std::optional<platform::Response>> _fetch(std::int64_t start, std::int64_t end);
   base::Task<std::optional<std::string>> _sourceUrl(bool refresh);
