@@ -204,11 +204,12 @@ TEST(HttpClient, ConnectionFaultsAreOffline) {
   }
 }
 
-// Answers every connection with plain HTTP at once, as a server that does not speak TLS.
-struct PlainTextPeer {
+// A loopback listener that hands each connection to `incoming` (a GSocketService
+// "incoming" handler) with data.
+struct LoopbackPeer {
   GSocketService* service = g_socket_service_new();
   int port = 0;
-  PlainTextPeer() {
+  LoopbackPeer(GCallback incoming, gpointer data) {
     GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* any = g_inet_socket_address_new(lo, 0);
     GSocketAddress* bound = nullptr;
@@ -218,73 +219,61 @@ struct PlainTextPeer {
     g_object_unref(bound);
     g_object_unref(any);
     g_object_unref(lo);
-    g_signal_connect(service, "incoming",
-                     G_CALLBACK(+[](GSocketService*, GSocketConnection* c, GObject*, gpointer) -> gboolean {
+    g_signal_connect(service, "incoming", incoming, data);
+    g_socket_service_start(service);
+  }
+  ~LoopbackPeer() {
+    g_socket_service_stop(service);
+    g_socket_listener_close(G_SOCKET_LISTENER(service));
+    g_object_unref(service);
+  }
+};
+
+// Answers every connection with plain HTTP at once, as a server that does not speak TLS.
+struct PlainTextPeer : LoopbackPeer {
+  PlainTextPeer()
+      : LoopbackPeer(G_CALLBACK(+[](GSocketService*, GSocketConnection* c, GObject*, gpointer) -> gboolean {
                        const char text[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
                        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), text, sizeof text - 1,
                                                  nullptr, nullptr, nullptr);
                        g_io_stream_close(G_IO_STREAM(c), nullptr, nullptr);
                        return TRUE;
                      }),
-                     nullptr);
-    g_socket_service_start(service);
-  }
-  ~PlainTextPeer() {
-    g_socket_service_stop(service);
-    g_socket_listener_close(G_SOCKET_LISTENER(service));
-    g_object_unref(service);
-  }
+                     nullptr) {}
 };
 
 // Answers every connection with a head whose one header line never ends (up to
 // 1 GiB), written from a thread of its own while the client reads on the loop.
 struct EndlessHeaderPeer {
-  GSocketService* service = g_socket_service_new();
-  int port = 0;
   std::vector<std::thread> writers;
-  EndlessHeaderPeer() {
-    GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* any = g_inet_socket_address_new(lo, 0);
-    GSocketAddress* bound = nullptr;
-    g_socket_listener_add_address(G_SOCKET_LISTENER(service), any, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr,
-                                  &bound, nullptr);
-    port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-    g_object_unref(bound);
-    g_object_unref(any);
-    g_object_unref(lo);
-    g_signal_connect(service, "incoming",
-                     G_CALLBACK(+[](GSocketService*, GSocketConnection* c, GObject*, gpointer self) -> gboolean {
-                       g_object_ref(c);
-                       static_cast<EndlessHeaderPeer*>(self)->writers.emplace_back([c] {
-                         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(c));
-                         const std::string start = "HTTP/1.1 200 OK\r\nX-Long: ";
-                         const std::string piece(1 << 16, 'a');
-                         bool open =
-                             g_output_stream_write_all(out, start.data(), start.size(), nullptr, nullptr, nullptr);
-                         for (std::int64_t sent = 0; open && sent < (1LL << 30); sent += piece.size())
-                           open = g_output_stream_write_all(out, piece.data(), piece.size(), nullptr, nullptr, nullptr);
-                         g_io_stream_close(G_IO_STREAM(c), nullptr, nullptr);
-                         g_object_unref(c);
-                       });
-                       return TRUE;
-                     }),
-                     this);
-    g_socket_service_start(service);
-  }
+  LoopbackPeer peer{G_CALLBACK(+[](GSocketService*, GSocketConnection* c, GObject*, gpointer self) -> gboolean {
+                      g_object_ref(c);
+                      static_cast<EndlessHeaderPeer*>(self)->writers.emplace_back([c] {
+                        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(c));
+                        const std::string start = "HTTP/1.1 200 OK\r\nX-Long: ";
+                        const std::string piece(1 << 16, 'a');
+                        bool open =
+                            g_output_stream_write_all(out, start.data(), start.size(), nullptr, nullptr, nullptr);
+                        for (std::int64_t sent = 0; open && sent < (1LL << 30); sent += piece.size())
+                          open = g_output_stream_write_all(out, piece.data(), piece.size(), nullptr, nullptr, nullptr);
+                        g_io_stream_close(G_IO_STREAM(c), nullptr, nullptr);
+                        g_object_unref(c);
+                      });
+                      return TRUE;
+                    }),
+                    this};
   ~EndlessHeaderPeer() {
-    g_socket_service_stop(service);
-    g_socket_listener_close(G_SOCKET_LISTENER(service));
+    g_socket_service_stop(peer.service);
     for (auto& w : writers) w.join();
-    g_object_unref(service);
   }
 };
 
 // A head too long to be one is the peer's fault, not the network's.
 TEST(HttpClient, AHeaderLineWithoutEndIsMalformedNotOffline) {
-  EndlessHeaderPeer peer;
+  EndlessHeaderPeer endless;
   HttpClient client;
   try {
-    base::runUntil(client.fetch({.url = "http://127.0.0.1:" + std::to_string(peer.port) + "/"}), 20000);
+    base::runUntil(client.fetch({.url = "http://127.0.0.1:" + std::to_string(endless.peer.port) + "/"}), 20000);
     ADD_FAILURE() << "request did not fail";
   } catch (const HttpError& e) {
     EXPECT_EQ(e.kind(), HttpFailure::malformed) << e.what();

@@ -133,45 +133,6 @@ TEST(HttpServer, ServesAHugeSparseFileByRange) {
   EXPECT_EQ(again.status, 206);  // the connection stays usable after a 416
 }
 
-// Sends each request on one connection once the answer before it has come
-// whole (by its content-length); answers everything read, until the server closes.
-std::string inTurn(int port, const std::vector<std::string>& requests) {
-  std::atomic<bool> done = false;
-  std::string answer;
-  std::thread t([&] {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    char buf[1 << 16];
-    ssize_t n = 0;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      for (const std::string& request : requests) {
-        (void)!write(fd, request.data(), request.size());
-        const std::size_t from = answer.size();
-        std::size_t end = std::string::npos;  // of this answer, once its head came
-        auto whole = [&] {
-          if (end == std::string::npos) {
-            const std::size_t head = answer.find("\r\n\r\n", from);
-            const std::size_t cl = answer.find("Content-Length: ", from);
-            if (head == std::string::npos || cl == std::string::npos || cl > head) return false;
-            end = head + 4 + std::stoull(answer.substr(cl + 16));
-          }
-          return answer.size() >= end;
-        };
-        while (!whole() && (n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
-      }
-      while ((n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    done = true;
-  });
-  base::runUntil([&] { return done.load(); });
-  t.join();
-  return answer;
-}
-
 // The body goes from the file to the socket through sendfile; the connection
 // then takes the client's next request, and a file that ends early drops it.
 TEST(HttpServer, AFileSentStraightToTheConnectionKeepsItForTheNextRequest) {
@@ -190,8 +151,8 @@ TEST(HttpServer, AFileSentStraightToTheConnectionKeepsItForTheNextRequest) {
   };
   // Three answers on one connection, each asked once the one before came, the
   // last closing it; 32 MiB between them.
-  const std::string three =
-      inTurn(server.port(), {ask("at=0"), ask("at=1000&n=33554432"), ask("at=3221225460", "Connection: close\r\n")});
+  const std::string three = testing_net::rawExchangeInTurn(
+      server.port(), {ask("at=0"), ask("at=1000&n=33554432"), ask("at=3221225460", "Connection: close\r\n")});
   auto bodyAfter = [&](std::size_t from) { return three.find("\r\n\r\n", from) + 4; };
   const std::size_t first = bodyAfter(0);
   EXPECT_EQ(three.substr(0, 12), "HTTP/1.1 206");

@@ -2,6 +2,7 @@
 // Raw bytes to a loopback server, for what an HTTP client would never send.
 
 #include <string>
+#include <vector>
 
 namespace testing_net {
 
@@ -11,5 +12,9 @@ enum class RawRead { untilClosed, headOnly };
 // (the server under test lives on it). Answers what came back: everything until
 // the server closed, or only the head (without its blank line).
 std::string rawExchange(int port, const std::string& request, RawRead read = RawRead::untilClosed);
+
+// Sends each request on one connection once the answer before it has come whole
+// (by its Content-Length); answers everything read, until the server closed.
+std::string rawExchangeInTurn(int port, const std::vector<std::string>& requests);
 
 }  // namespace testing_net
