@@ -66,18 +66,23 @@ std::optional<ui::Bytes> readAndTouch(const fs::path& path) {
   return out;
 }
 
-// A cached picture too large to decode is no use to anyone: it goes.
-std::optional<ui::Bytes> readUsable(const fs::path& path) {
-  std::optional<ui::Bytes> bytes = readAndTouch(path);
-  if (!bytes) return bytes;
+// A kept file: its bytes, none when it went away; a picture too large to
+// decode is no use to anyone, so it goes and says why.
+struct Kept {
+  std::optional<ui::Bytes> bytes;
+  std::optional<std::string> refused;
+};
+
+Kept readUsable(const fs::path& path) {
+  Kept kept{readAndTouch(path), std::nullopt};
   try {
-    ui::refuseOversized(*bytes);
-  } catch (const ui::ImageError&) {
+    if (kept.bytes) ui::refuseOversized(*kept.bytes);
+  } catch (const ui::ImageError& e) {
     std::error_code ec;
     fs::remove(path, ec);
-    throw;
+    return {std::nullopt, e.what()};
   }
-  return bytes;
+  return kept;
 }
 
 bool writeAtomically(const fs::path& path, const ui::Bytes& bytes) {
@@ -264,14 +269,13 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url, std::string key)
                      nowSeconds() - held->second.fetchedAt > _options.maxAgeSeconds;
   if (held != _index.end() && !stale) {
     auto read = base::onWorker([path] { return readUsable(path); });
-    std::optional<ui::Bytes> cached;
-    try {
-      cached = co_await read;
-    } catch (const ui::ImageError&) {
-      if (*alive) forget(name);
-      throw;
-    }
+    Kept kept = co_await read;
     if (!*alive) throw ui::ImageError("image loader closed");
+    std::optional<ui::Bytes>& cached = kept.bytes;
+    if (kept.refused) {
+      forget(name);
+      throw ui::ImageError(*kept.refused);
+    }
     if (cached) {
       if (auto again = _index.find(name); again != _index.end()) again->second.usedAt = ++_clock;
       co_return std::move(*cached);
@@ -291,13 +295,9 @@ base::Task<ui::Bytes> NetworkImageLoader::load(std::string url, std::string key)
   }
   if (stale && *alive) {
     auto read = base::onWorker([path] { return readUsable(path); });
-    std::optional<ui::Bytes> cached;
-    try {
-      cached = co_await read;
-    } catch (const ui::ImageError&) {
-      if (*alive) forget(name);
-    }
-    if (cached) co_return std::move(*cached);
+    Kept kept = co_await read;
+    if (kept.refused && *alive) forget(name);
+    if (kept.bytes) co_return std::move(*kept.bytes);
   }
   std::rethrow_exception(failed);
 }
