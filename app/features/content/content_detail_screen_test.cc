@@ -315,7 +315,6 @@ TEST_F(DetailScreenTest, ReviewsCollapseOnlyWhenEnoughWouldBeHiddenAndShowMoreAs
   EXPECT_FALSE(t.exists(ui::find::text("R6")));
 }
 
-// Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
 // A plot of megabytes costs what its three lines show, shut or open.
 TEST_F(DetailScreenTest, AHugePlotIsLaidOutOnlyAsFarAsItsLinesShow) {
   Json title = seriesJson();
@@ -335,6 +334,7 @@ TEST_F(DetailScreenTest, AHugePlotIsLaidOutOnlyAsFarAsItsLinesShow) {
   EXPECT_LT(peak.grownBytes(), 96 << 20);
 }
 
+// Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
 TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   signedIn();
   Json film = seriesJson();
