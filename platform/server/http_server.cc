@@ -35,9 +35,10 @@ void setHeaders(SoupServerMessage* msg, const Headers& headers) {
 }
 
 // The socket under a stream the server gave up: its own streams wrap the
-// connection they were made on ("base-iostream"), once for each time it took one back.
+// connection they were made on ("base-iostream"), once for each time it took one
+// back, so a connection that served many ranges is many wrappers deep.
 GRef<GSocket> socketUnder(GIOStream* io) {
-  for (int depth = 0; io && depth < 8; ++depth) {
+  while (io) {
     if (G_IS_SOCKET_CONNECTION(io))
       return GRef<GSocket>::share(g_socket_connection_get_socket(G_SOCKET_CONNECTION(io)));
     if (!g_object_class_find_property(G_OBJECT_GET_CLASS(io), "base-iostream")) break;
@@ -159,7 +160,10 @@ struct ServerAccess {
     GIOStream* io = soup_server_message_steal_connection(msg);
     if (io && !socket) socket = socketUnder(io);
     if (!io || !socket) {
-      if (io) g_object_unref(io);
+      if (io) {
+        g_io_stream_close(io, nullptr, nullptr);  // the client hears the end, not silence
+        g_object_unref(io);
+      }
       ex->markGone();
       throw ClientGone();
     }

@@ -162,6 +162,13 @@ TEST(HttpServer, AFileSentStraightToTheConnectionKeepsItForTheNextRequest) {
   EXPECT_EQ(three.substr(second, 33554432), std::string(33554432, '\0'));
   const std::size_t third = bodyAfter(second + 33554432);
   EXPECT_EQ(three.substr(third), "END-OF-FILE!");
+  // A player reads a film range after range on one connection.
+  std::vector<std::string> asks(23, ask("at=3221225460"));
+  asks.push_back(ask("at=3221225460", "Connection: close\r\n"));
+  const std::string many = testing_net::rawExchangeInTurn(server.port(), asks);
+  std::size_t bodies = 0;
+  for (std::size_t at = 0; (at = many.find("\r\n\r\nEND-OF-FILE!", at)) != std::string::npos; ++at) ++bodies;
+  EXPECT_EQ(bodies, asks.size());
 
   // Through the client, whose session keeps its connection between requests.
   HttpClient client;
