@@ -239,8 +239,7 @@ base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
   const double textScale = std::min(stage ? stage->media().textScaleFactor : 1.0, kMaxTextScale);
   auto warming = warmUpHomeText(textScale, warmUpPixelRatio(stage));
   co_await warming;
-  base::debugLog("startup", "warm-up of the first screen's text took " + std::to_string(int(msSince(started))) +
-                                " ms on a worker");
+  base::debugLog("startup", "warm-up of the first screen's text took " + std::to_string(int(msSince(started))) + " ms");
 }
 
 base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage) {

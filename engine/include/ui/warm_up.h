@@ -19,8 +19,8 @@
 
 namespace ui {
 
-// Lays out and paints each span at textScale, at pixelRatio, on a worker with a font map of its
-// own, which the main loop's text then takes over with all it matched, shaped and rasterised.
+// Lays out and paints each span at textScale, at pixelRatio, as idle work of the main loop (input,
+// replies and frames go first), so the main loop's font map keeps all it matched, shaped and rasterised.
 base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale = 1, double pixelRatio = 1);
 // Parses document and rasters it at size (device pixels: size times pixelRatio), as drawn at
 // a whole device pixel.

@@ -14,11 +14,11 @@
 #include <set>
 #include <unordered_set>
 
-#include "base/async/worker.h"
 #include "base/log/log.h"
 #include "layout_cache.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
+#include "ui/idle_work.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
 #include "ui/text_fit.h"
@@ -142,8 +142,7 @@ void ensureFonts() {
 
 namespace {
 
-// Metrics that do not depend on the pixel ratio. A warm-up's context must match it: Pango keys
-// what it matched by these options too.
+// Metrics that do not depend on the pixel ratio.
 PangoContext* newContext(PangoFontMap* map) {
   PangoContext* c = pango_font_map_create_context(map);
   cairo_font_options_t* fo = cairo_font_options_create();
@@ -434,60 +433,38 @@ int fontStylesMatched() { return int(fontStyles().size()); }
 
 namespace {
 
-struct WarmedFonts {
-  PangoFontMap* map = nullptr;
-  FontStyles styles;
-};
-
-// On a worker, with a font map and context of its own: what the spans need is matched, shaped
-// and rasterised there.
-WarmedFonts warmFontsAside(const std::vector<TextSpan>& spans, double textScale, double pixelRatio) {
-  WarmedFonts out{pango_cairo_font_map_new(), {}};
-  PangoContext* ctx = newContext(out.map);
-  for (const TextSpan& span : spans) {
-    PangoLayout* layout = pango_layout_new(ctx);
-    PangoAttrList* attrs = pango_attr_list_new();
-    std::string plain;
-    addAttrs(attrs, span, defaultTextStyle(), plain, textScale, out.styles);
-    pango_layout_set_text(layout, plain.c_str(), int(plain.size()));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const int w = std::max(1, int(std::ceil(double(logical.width) / PANGO_SCALE * pixelRatio)));
-    const int h = std::max(1, int(std::ceil(double(logical.height) / PANGO_SCALE * pixelRatio)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, pixelRatio, pixelRatio);
-    pango_cairo_show_layout(cr, layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    g_object_unref(layout);
-  }
-  g_object_unref(ctx);
-  return out;
+// Lays out and paints one span with the main loop's own context, so its font map keeps what was
+// matched, shaped and rasterised.
+void warmSpan(const TextSpan& span, double textScale, double pixelRatio) {
+  PangoLayout* layout = pango_layout_new(sharedContext());
+  PangoAttrList* attrs = pango_attr_list_new();
+  std::string plain;
+  addAttrs(attrs, span, defaultTextStyle(), plain, textScale, fontStyles());
+  pango_layout_set_text(layout, plain.c_str(), int(plain.size()));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const int w = std::max(1, int(std::ceil(double(logical.width) / PANGO_SCALE * pixelRatio)));
+  const int h = std::max(1, int(std::ceil(double(logical.height) / PANGO_SCALE * pixelRatio)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, pixelRatio, pixelRatio);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  g_object_unref(layout);
 }
 
 }  // namespace
 
 base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale, double pixelRatio) {
-  // The types a layout and its painting make are made here first, for the reason
-  // ensurePangoClasses gives: the worker then makes none.
-  Paragraph first({.text = "a"}, {}, 1);
-  first.layout(kInfinity);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  first.paint(cr, {});
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  auto warming = base::onWorker(
-      [spans = std::move(spans), textScale, pixelRatio] { return warmFontsAside(spans, textScale, pixelRatio); });
-  WarmedFonts warmed = co_await warming;
-  // The main loop's text takes the warmed map over; layouts made before the switch lay
-  // themselves out again with it when next used.
-  pango_context_set_font_map(sharedContext(), warmed.map);
-  g_object_unref(warmed.map);
-  fontStyles().merge(warmed.styles);
+  // On the main loop, in its idle slices: Pango's faces are shared by the whole process (cairo opens
+  // and closes them under its own cache lock, not theirs), so text never runs on two threads.
+  for (const TextSpan& span : spans) {
+    co_await IdleWork::turn();
+    warmSpan(span, textScale, pixelRatio);
+  }
 }
 
 TextMetrics measureText(const TextSpan& span, const TextOptions& o, double maxWidth) {

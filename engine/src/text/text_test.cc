@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/async/run_until.h"
+#include "base/async/worker.h"
 #include "layout_cache.h"
+#include "ui/idle_work.h"
 #include "ui/pixel_diff.h"
 #include "ui/tester.h"
 #include "ui/text_fit.h"
@@ -202,8 +204,8 @@ TEST(Text, GlyphOutlinesFillAndStroke) {
   EXPECT_GT(blue, 200);
 }
 
-// Text warmed on a worker: its faces count as matched, and the main loop's text, which takes the
-// warmed fonts over, measures and draws as it did before (a paragraph made before the switch too).
+// Warmed text: its faces count as matched, and the main loop's text measures and draws as it did
+// before (a paragraph made before the warm-up too).
 TEST(Text, WarmedTextCountsItsFacesAndDrawsAsBefore) {
   const ui::TextStyle bold{.family = "DejaVu Sans", .size = 17.5, .weight = 700};
   const ui::TextSpan rich{
@@ -223,7 +225,7 @@ TEST(Text, WarmedTextCountsItsFacesAndDrawsAsBefore) {
   const ui::testing::Surface earlyBefore = draw(early);
   const ui::Size earlySize = early.size();
 
-  ui::measureText({.text = "a"});  // the default face, which a warm-up draws first on the main loop
+  ui::measureText({.text = "a"});  // the default face
   const int before = ui::fontStylesMatched();
   auto warming = ui::warmUpText({rich, {.text = "Rail", .style = bold}}, 1, 2);
   ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 5000));
@@ -241,6 +243,22 @@ TEST(Text, WarmedTextCountsItsFacesAndDrawsAsBefore) {
   EXPECT_EQ(ui::testing::largestDifference(earlyBefore.get(), earlyAfter.get()), 0);
   ui::Paragraph warmed({.text = "Rail", .style = {.family = "DejaVu Sans", .size = 19.25}}, {}, 1);
   EXPECT_EQ(ui::fontStylesMatched(), before + 1);
+}
+
+// The warm-up runs on the main loop as its idle work, after what else the loop has to do: no text
+// work runs beside the loop's own, and a frame or a reply waits at most one idle slice.
+TEST(Text, AWarmUpRunsAsIdleWorkAfterTheLoopsOtherWork) {
+  std::vector<ui::TextSpan> spans;
+  for (double size : {21.25, 22.25, 23.25}) spans.push_back({.text = "Rail 12", .style = {.size = size}});
+  const int before = ui::fontStylesMatched();
+  int seenByUrgentWork = -1;
+  base::postToLoop([&] { seenByUrgentWork = ui::fontStylesMatched(); });
+  auto warming = ui::warmUpText(spans, 1, 2);
+  EXPECT_EQ(ui::fontStylesMatched(), before);  // nothing before the loop turns
+  EXPECT_TRUE(ui::IdleWork::pending());
+  ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 5000));
+  EXPECT_EQ(seenByUrgentWork, before);
+  EXPECT_EQ(ui::fontStylesMatched(), before + 3);
 }
 
 // Paragraphs of equal content and width share one laid-out layout, and measure and draw exactly
