@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "ui/input/input_hub.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
@@ -18,6 +20,12 @@ constexpr double kOverscrollResistance = 0.5;
 ScrollController::ScrollController(ScrollControllerOptions o) : _o(std::move(o)), _pixels(_o.initialOffset) {}
 
 ScrollController::~ScrollController() {
+  // Its scrollable would write into freed memory when it unmounts.
+  if (_stage) {
+    reportViewError({.error = std::make_exception_ptr(
+                         std::logic_error("a scroll controller was destroyed while a scrollable still holds it")),
+                     .context = "destroying a scroll controller"});
+  }
   if (_stage && _frameId) _stage->scheduler().cancelFrameCallback(_frameId);
 }
 

@@ -771,3 +771,18 @@ TEST(LazyList, ARailOutsideTheWindowBuildsItsCardsOnlyBetweenFramesAndComesIntoV
     }
   }
 }
+
+// A controller must outlive the scrollables that hold it: one destroyed under a mounted list is
+// reported, and the list unmounts without writing into it.
+TEST(ScrollController, OneDestroyedWhileAListHoldsItIsReportedAndTheListLetsItGo) {
+  ui::ExpectViewErrors expected;
+  ui::Tester t({.size = {400, 300}});
+  auto c = std::make_unique<ui::ScrollController>();
+  t.mount(list(c.get(), "row"));
+  c->jumpTo(120);
+  c.reset();
+  EXPECT_TRUE(expected.heard("destroyed while a scrollable still holds it"));
+  t.mount(ui::Text("gone"));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("gone")));
+}

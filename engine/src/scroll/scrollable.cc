@@ -123,12 +123,13 @@ class ScrollableState final : public State<ScrollableView> {
   void initState() override { take(); }
   void didUpdateView(const ScrollableView& old) override {
     if (old.config.controller != view().config.controller) {
-      _c->detach(_stage);
+      if (_cAlive) _c->detach(_stage);
       take();
     }
   }
   void dispose() override {
-    if (_c) {
+    // A controller already gone has been reported as it went.
+    if (_c && _cAlive) {
       _c->onNotification = nullptr;
       _c->snapTarget = nullptr;
       _c->detach(_stage);
@@ -235,6 +236,7 @@ class ScrollableState final : public State<ScrollableView> {
       if (!_own) _own = std::make_unique<ScrollController>(ScrollControllerOptions{cfg.initialOffset, cfg.storageKey});
       _c = _own.get();
     }
+    _cAlive = _c->aliveGuard();
     _c->onNotification = [this](const ScrollNotification& n) { bubble(n); };
     if (cfg.pages) {
       _c->snapTarget = [c = _c](double offset, double velocity) {
@@ -273,6 +275,7 @@ class ScrollableState final : public State<ScrollableView> {
 
   std::unique_ptr<ScrollController> _own;
   ScrollController* _c = nullptr;
+  base::AliveGuard _cAlive;
   Stage* _stage = nullptr;
   base::Subscription _sub;
   int _lastPage = -1;

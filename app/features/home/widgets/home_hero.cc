@@ -226,6 +226,9 @@ void HomeHeroState::initState() {
 void HomeHeroState::didChangeDependencies() { _hidden = !ui::tickerModeOf(context()); }
 
 void HomeHeroState::renew() {
+  // The old pager unmounts after this build, still holding its controller: kept until it lets go.
+  if (_pages) _retired.push_back(std::move(_pages));
+  std::erase_if(_retired, [](const auto& c) { return !c->hasClients(); });
   _pages = std::make_unique<ui::ScrollController>();
   ++_pagesGeneration;
   _page = start();

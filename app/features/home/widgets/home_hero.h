@@ -81,6 +81,8 @@ class HomeHeroState : public ui::State<HomeHero> {
   ui::KeyResult onKey(const ui::KeyEvent& e);
 
   std::unique_ptr<ui::ScrollController> _pages;
+  // Controllers of pagers for older titles, until those pagers have unmounted.
+  std::vector<std::unique_ptr<ui::ScrollController>> _retired;
   int _pagesGeneration = 0;
   int _page = 0;
   bool _touched = false;

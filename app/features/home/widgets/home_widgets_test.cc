@@ -257,6 +257,29 @@ std::vector<ApiContent> numbered(int from, int to) {
   return out;
 }
 
+// New titles bring a new pager; the old one unmounts still holding its controller, which must
+// still be there (AddressSanitizer names the write otherwise, and the engine reports it).
+TEST_F(HomeWidgetsTest, TheHeroTakesNewTitlesAndPagesThem) {
+  auto mountHero = [&](int first) {
+    t.mount(Themed(AppTheme::dark(), ui::make<HomeHero>(HomeHeroOptions{.titles = numbered(first, first + 2),
+                                                                        .rotateSeconds = 0,
+                                                                        .open = [](ui::Context&, const ApiContent&) {}},
+                                                        ui::Key("hero-all"))));
+    t.pump();
+  };
+  mountHero(1);
+  EXPECT_TRUE(t.exists(ui::find::text("T1")));
+  mountHero(4);
+  mountHero(7);
+  EXPECT_TRUE(t.exists(ui::find::text("T7")));
+  EXPECT_FALSE(t.exists(ui::find::text("T1")));
+  auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
+  hero.step(1);
+  t.pumpAndSettle();
+  EXPECT_EQ(hero.current(), 1);
+  EXPECT_TRUE(t.exists(ui::find::text("T8")));
+}
+
 TEST_F(HomeWidgetsTest, ATypeSlicedRailFallsBackToAllAndStopsAskingForASliceThatDoesNotGrow) {
   std::vector<int> asked;
   TypeSlicedOptions o{
