@@ -93,24 +93,42 @@ std::optional<std::string> ServerRequest::param(std::string_view name) const {
   return std::nullopt;
 }
 
+namespace {
+// Held while one of the server's own signals runs (on the main loop only): the listeners it
+// resumes may close the server, which then must not disconnect under libsoup's feet.
+struct InSignal {
+  InSignal() { ++depth; }
+  ~InSignal() { --depth; }
+  InSignal(const InSignal&) = delete;
+  InSignal& operator=(const InSignal&) = delete;
+  static inline int depth = 0;
+};
+}  // namespace
+
 // Signal handlers with libsoup's exact signatures, reaching the private parts.
 struct ServerAccess {
   static void wroteData(SoupServerMessage*, guint size, gpointer self) {
+    InSignal inSignal;
     auto* ex = static_cast<ServerExchange*>(self);
     ex->_queued -= size;
     ex->_written += size;
     if (ex->_queued <= ex->_highWater / 2) ex->wake();
   }
   static void finished(SoupServerMessage*, gpointer self) {
+    InSignal inSignal;
     auto* ex = static_cast<ServerExchange*>(self);
     if (ex->_state != ServerExchange::Phase::done) {
       ex->markGone();
     } else {
+      // Forgotten before its listeners hear it: one that closes the server leaves it alone.
+      std::shared_ptr<ServerExchange> keep = ex->_server ? ex->_server->forget(ex) : nullptr;
       ex->_ended.set();
-      if (ex->_server) ex->_server->forget(ex);
     }
   }
-  static void disconnected(SoupServerMessage*, gpointer self) { static_cast<ServerExchange*>(self)->markGone(); }
+  static void disconnected(SoupServerMessage*, gpointer self) {
+    InSignal inSignal;
+    static_cast<ServerExchange*>(self)->markGone();
+  }
 
   // Sleeps until the exchange is woken (a signal, the socket, the client gone).
   static base::Task<void> nap(ServerExchange& ex) {
@@ -240,6 +258,7 @@ struct ServerAccess {
   }
 
   static void request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self) {
+    InSignal inSignal;
     auto* server = static_cast<HttpServer*>(self);
     SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
     const char* host = soup_message_headers_get_one(in, "Host");
@@ -460,8 +479,12 @@ HttpServer::~HttpServer() {
 
 void HttpServer::handle(Handler handler) { _handler = std::move(handler); }
 
-void HttpServer::forget(ServerExchange* ex) {
-  std::erase_if(_open, [ex](const auto& p) { return p.get() == ex; });
+std::shared_ptr<ServerExchange> HttpServer::forget(ServerExchange* ex) {
+  auto it = std::find_if(_open.begin(), _open.end(), [ex](const auto& p) { return p.get() == ex; });
+  if (it == _open.end()) return nullptr;
+  std::shared_ptr<ServerExchange> found = std::move(*it);
+  _open.erase(it);
+  return found;
 }
 
 void HttpServer::dropAll(bool reset) {
@@ -472,9 +495,24 @@ void HttpServer::dropAll(bool reset) {
 void HttpServer::close() {
   if (_closed || !_server) return;
   _closed = true;
+  auto* server = static_cast<SoupServer*>(_server);
+  // A request arriving before the listener goes finds no handler of ours (libsoup answers 404).
+  soup_server_remove_handler(server, nullptr);
   auto open = _open;
   for (auto& ex : open) ex->drop(false);
-  soup_server_disconnect(static_cast<SoupServer*>(_server));
+  if (InSignal::depth == 0) {
+    soup_server_disconnect(server);
+    return;
+  }
+  // Inside one of the server's own signals (a listener of an answer's end), disconnecting frees
+  // what libsoup still uses: the listener goes on the next turn.
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer s) -> gboolean {
+        soup_server_disconnect(static_cast<SoupServer*>(s));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(server), g_object_unref);
 }
 
 // ---------------------------------------------------------------- files

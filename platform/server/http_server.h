@@ -136,13 +136,16 @@ class HttpServer {
 
   // Drops every open connection (answers in progress end with ClientGone).
   void dropAll(bool reset = false);
-  // Stops listening and drops every connection; later requests are refused by the OS.
+  // Drops every connection and stops listening; later requests are refused by the OS. Called
+  // from inside one of the server's own signals (a listener of an answer's end), the listener
+  // goes at the next turn of the loop.
   void close();
 
  private:
   friend class ServerExchange;
   friend struct ServerAccess;
-  void forget(ServerExchange* ex);
+  // Takes ex off the open list and answers the list's hold on it.
+  std::shared_ptr<ServerExchange> forget(ServerExchange* ex);
 
   ServerOptions _options;
   void* _server = nullptr;  // SoupServer

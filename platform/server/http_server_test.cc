@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/async/event.h"
 #include "base/async/run_until.h"
 #include "platform/http/http_client.h"
 #include "platform/server/send_file.h"
@@ -244,6 +245,47 @@ TEST(HttpServer, StreamedAnswersWaitForASlowReader) {
   // The reader goes away: the writer hears it.
   r = Response();
   ASSERT_TRUE(base::runUntil([&] { return gone; }));
+}
+
+// A server closed (and destroyed) by a listener of an answer's end closes from inside libsoup's
+// own "finished": the answer still reaches the client, and the port is let go.
+TEST(HttpServer, ClosesFromInsideTheSignalThatAnAnswerFinished) {
+  for (bool destroy : {false, true}) {
+    auto server = std::make_unique<HttpServer>();
+    const int port = server->port();
+    bool closed = false;
+    server->handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+      if (ex->request().path == "/held") {
+        co_await ex->ended().wait();  // until the close drops it
+        co_return;
+      }
+      ex->respond(200, {}, "bye");
+      co_await ex->ended().wait();
+      if (destroy) {
+        server.reset();
+      } else {
+        server->close();
+      }
+      closed = true;
+    });
+    HttpClient client;
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    // Another answer is open: the close drops it.
+    auto held = client.fetch({.url = origin + "/held"});
+    ASSERT_TRUE(base::runUntil([&] { return server->activeRequests() == 1; }));
+    FullResponse r = base::runUntil(client.fetch({.url = origin + "/bye"}));
+    EXPECT_EQ(r.status, 200) << destroy;
+    EXPECT_EQ(r.body, "bye") << destroy;
+    ASSERT_TRUE(base::runUntil([&] { return closed; })) << destroy;
+    ASSERT_TRUE(base::runUntil([&] { return held.done(); })) << destroy;
+    EXPECT_ANY_THROW(base::runUntil(held)) << destroy;
+    EXPECT_EQ(rawExchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"), "") << destroy;
+  }
+  // Closed outside its signals, a server lets its port go at once: it can be bound again.
+  auto server = std::make_unique<HttpServer>();
+  const int port = server->port();
+  server->close();
+  EXPECT_NO_THROW({ HttpServer again({.port = port}); });
 }
 
 }  // namespace

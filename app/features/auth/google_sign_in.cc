@@ -125,20 +125,6 @@ base::Task<void> serveLoopback(std::shared_ptr<Wait> wait, std::string path,
   co_await ex->ended().wait();
 }
 
-// Closes the server on the next turn of the loop: the flow may resume from
-// inside the server's own "answer finished" signal, where closing is unsafe.
-void closeSoon(std::unique_ptr<platform::HttpServer> server) {
-  g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<platform::HttpServer*>(data);
-        s->close();
-        delete s;
-        return G_SOURCE_REMOVE;
-      },
-      server.release(), nullptr);
-}
-
 // Serves, opens the browser, waits; answers the callback address.
 base::Task<std::string> systemBrowserFlow() {
   const std::string token = freshToken();
@@ -184,7 +170,7 @@ base::Task<std::string> systemBrowserFlow() {
   } catch (...) {
     failure = std::current_exception();
   }
-  closeSoon(std::move(server));
+  server.reset();
   if (failure) std::rethrow_exception(failure);
   co_return address;
 }
