@@ -127,6 +127,8 @@ class Painter {
   virtual std::optional<Rect> changedArea(const Painter& old, Size size) const { return std::nullopt; }
   // Where a hit at position counts; the whole box by default.
   virtual bool hitTest(Offset position, Size size) const { return true; }
+  // The text a painter draws as a picture (numerals, a wordmark), read as that text.
+  virtual std::string semanticsText() const { return {}; }
 };
 
 struct CustomPaintOptions {

@@ -19,6 +19,7 @@ namespace ui {
 class Stage;
 class Element;
 class RenderBox;
+struct SemanticsConfig;
 
 struct Constraints {
   double minWidth = 0, maxWidth = kInfinity, minHeight = 0, maxHeight = kInfinity;
@@ -183,6 +184,14 @@ class RenderBox {
   Rect globalRect() const;
   // Maps a local point to window coordinates.
   Offset localToGlobal(Offset p) const;
+
+  // ---- semantics (ui/semantics.h)
+  // What this box tells assistive technology about itself; most boxes tell nothing.
+  virtual void describeSemantics(SemanticsConfig& config) const {}
+  // False for a child hidden from assistive technology (offstage, invisible, not the shown one).
+  virtual bool childHasSemantics(const RenderBox& child) const { return true; }
+  // What describeSemantics tells changed without a repaint.
+  void markNeedsSemanticsUpdate();
 
   // Its layout or paint threw: it paints an error box in its place, without its children, until
   // it is laid out again or its view is rebuilt.

@@ -38,6 +38,7 @@ class SlidingSurface;
 }  // namespace detail
 class Element;
 class InputHub;
+class SemanticsTree;
 
 using FrameCallbackId = std::uint64_t;
 
@@ -175,6 +176,14 @@ class Stage {
   void flushRelinks();
   void requestFrame();
 
+  // ---- semantics (ui/semantics_tree.h): kept only while something listens
+  // Starts keeping the tree (walked whole at once) when it is not kept yet.
+  SemanticsTree& semantics();
+  SemanticsTree* semanticsIfKept() const { return _semantics.get(); }
+  void stopSemantics();
+  // What a box tells assistive technology changed (RenderBox::markNeedsSemanticsUpdate).
+  void semanticsChanged(RenderBox* box);
+
   // ---- the video plane (a picture shown pixel for pixel, laid under what paints over it)
   // From a box's paint, through PaintContext::offerPlane: true when the stage takes the picture
   // as its plane (one at a time); the rect is then left clear for it.
@@ -294,6 +303,7 @@ class Stage {
   FrameScheduler _scheduler;
   FrameStats _stats;
   std::unique_ptr<InputHub> _input;
+  std::unique_ptr<SemanticsTree> _semantics;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include "ui/input/input_hub.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -239,8 +240,33 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
                            }
                          },
                      .behavior = HitBehavior::opaque};
-    return Focus({.node = &node(), .autofocus = o.autofocus, .onKey = [this](const KeyEvent& e) { return onKey(e); }},
-                 MouseRegion({.cursor = MouseCursor::text}, GestureDetector(g, editable)));
+    return Semantics(
+        fieldSemantics(focused),
+        Focus({.node = &node(), .autofocus = o.autofocus, .onKey = [this](const KeyEvent& e) { return onKey(e); }},
+              MouseRegion({.cursor = MouseCursor::text}, GestureDetector(g, editable))));
+  }
+
+  // A reader sees the text as shown (bullets when obscured), offsets in characters.
+  SemanticsOptions fieldSemantics(bool focused) {
+    const std::string& t = c().text();
+    auto chars = [&t](int byte) {
+      return int(g_utf8_pointer_to_offset(t.data(), t.data() + std::clamp(byte, 0, int(t.size()))));
+    };
+    auto bytes = [this](int ch) {
+      const std::string& now = c().text();
+      const long n = TextEditingController::charCount(now);
+      return int(g_utf8_offset_to_pointer(now.data(), std::clamp<long>(ch, 0, n)) - now.data());
+    };
+    SemanticsText text{.text = shownOf(t),
+                       .selectionBase = chars(c().selection().base),
+                       .selectionExtent = chars(c().selection().extent)};
+    if (!view().o.readOnly) text.setText = [this](const std::string& v) { c().setText(v); };
+    text.setSelection = [this, bytes](int base, int extent) { c().setSelection({bytes(base), bytes(extent)}); };
+    return {.hint = view().o.hint,
+            .role = SemanticsRole::textField,
+            .flags = {.focused = focused, .focusable = true},
+            .actions = {.focus = [this] { node().requestFocus(); }},
+            .editable = std::move(text)};
   }
 
   // ---- TextInputClient

@@ -10,6 +10,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 
 namespace ui {
 
@@ -205,6 +206,11 @@ Ref RawImage(ImageRef image, RawImageOptions o) {
   return make<RenderView<RenderRawImage>>(RenderRawImage::Props{std::move(image), o});
 }
 
-Ref Image(ImageSource source, ImageOptions o) { return make<ImageView>(std::move(source), std::move(o)); }
+Ref Image(ImageSource source, ImageOptions o) {
+  if (o.semanticLabel.empty()) return make<ImageView>(std::move(source), std::move(o));
+  std::string label = o.semanticLabel;
+  return Semantics({.label = std::move(label), .role = SemanticsRole::image},
+                   make<ImageView>(std::move(source), std::move(o)));
+}
 
 }  // namespace ui

@@ -235,6 +235,7 @@ struct RenderOffstage final : RenderBox {
   Rect paintBounds() const override { return _p.hidden ? Rect{} : RenderBox::paintBounds(); }
   bool clipsChildren() const override { return _p.hidden; }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.hidden ? false : RenderBox::hitTest(r, p); }
+  bool childHasSemantics(const RenderBox&) const override { return !_p.hidden; }
   std::optional<double> baseline() const override { return _p.hidden ? std::nullopt : RenderBox::baseline(); }
   double minIntrinsicWidth(double h) const override { return hiddenNoSize() ? 0 : RenderBox::minIntrinsicWidth(h); }
   double maxIntrinsicWidth(double h) const override { return hiddenNoSize() ? 0 : RenderBox::maxIntrinsicWidth(h); }
@@ -391,9 +392,12 @@ struct RenderOpacity final : RenderBox {
       markNeedsComposite();
       return;
     }
+    markNeedsSemanticsUpdate();
     if (wasFading) releaseLayer();
     markNeedsPaint();
   }
+  // Nothing that cannot be seen is read.
+  bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
   void paint(PaintContext& cx, Offset offset) override {
     // Faded in its layer's composite.
     if (RenderBox* ch = child(); ch && _p.opacity > 0) cx.paintChild(*ch, offset);

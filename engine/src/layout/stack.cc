@@ -22,6 +22,11 @@ struct RenderStack final : RenderBox {
     if (assignChanged(_p, p)) markNeedsLayout();
   }
   bool shown(std::size_t i) const { return !_p.index || int(i) == *_p.index; }
+  bool childHasSemantics(const RenderBox& child) const override {
+    if (!_p.index) return true;
+    const auto& kids = children();
+    return std::size_t(*_p.index) < kids.size() && kids[*_p.index] == &child;
+  }
 
   void performLayout() override {
     const Constraints& c = constraints();

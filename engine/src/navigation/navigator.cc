@@ -7,6 +7,7 @@
 #include "ui/layout.h"
 #include "ui/navigation/page_transitions.h"
 #include "ui/navigation/popup.h"
+#include "ui/semantics.h"
 
 namespace ui {
 namespace {
@@ -235,6 +236,17 @@ void NavigatorState::dispose() {
   for (auto* obs : view().options.observers) _stack.removeObserver(obs);
 }
 
+namespace {
+// A route is read as a page, or a dialog over the pages below it, with its title; one on its way
+// out is not read.
+SemanticsOptions routeSemantics(const ViewRoute& route, bool leaving) {
+  return {.label = route.settings().title,
+          .role = route.opaque() ? SemanticsRole::page : SemanticsRole::dialog,
+          .flags = {.hidden = leaving},
+          .container = true};
+}
+}  // namespace
+
 Ref NavigatorState::build(Context&) {
   std::vector<ViewRoute*> shown;
   for (const auto& r : _stack.routes())
@@ -270,7 +282,9 @@ Ref NavigatorState::build(Context&) {
       if (auto* modal = dynamic_cast<ModalRoute*>(self.get())) built = modal->withDismiss(std::move(built));
       return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), std::move(built));
     });
-    Ref entry = make<RouteScope>(route, Offstage(i < covered, std::move(page)), identityKey(route));
+    Ref entry =
+        make<RouteScope>(route, Offstage(i < covered, Semantics(routeSemantics(*route, i >= active), std::move(page))),
+                         identityKey(route));
     children.push_back(std::move(entry));
   }
   for (const auto& e : _entries) children.push_back(make<OverlayEntryView>(e->_builder, identityKey(e.get())));

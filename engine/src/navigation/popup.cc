@@ -10,6 +10,7 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -160,12 +161,19 @@ Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, co
 Ref ModalRoute::barrier(double t) {
   // Taps outside the content land here and never reach the routes below.
   std::weak_ptr<Route> weak = weak_from_this();
-  return GestureDetector({.onTap =
-                              [weak] {
-                                if (auto r = weak.lock()) static_cast<ModalRoute&>(*r).dismissByBarrier();
-                              },
-                          .behavior = HitBehavior::opaque},
-                         ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t)));
+  // A reader hears a barrier that closes the route as a button with its label, and no other.
+  const bool heard = _o.barrierDismissible && !_o.barrierLabel.empty();
+  SemanticsOptions said;
+  if (heard) said = {.label = _o.barrierLabel, .role = SemanticsRole::button};
+  return ExcludeSemantics(
+      Semantics(std::move(said),
+                GestureDetector({.onTap =
+                                     [weak] {
+                                       if (auto r = weak.lock()) static_cast<ModalRoute&>(*r).dismissByBarrier();
+                                     },
+                                 .behavior = HitBehavior::opaque},
+                                ColoredBox(_o.barrierColor.withOpacity(_o.barrierColor.opacity() * t)))),
+      !heard);
 }
 
 Ref ModalRoute::withDismiss(Ref page) {

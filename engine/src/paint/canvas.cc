@@ -10,6 +10,7 @@
 
 #include "../image/svg_raster_cache.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 
 namespace ui {
 
@@ -299,6 +300,10 @@ struct RenderCustomPaint final : RenderBox {
     }
   };
   explicit RenderCustomPaint(const Props& p) : _p(p) {}
+  static std::string semanticsOf(const Props& p) {
+    return (p.o.painter ? p.o.painter->semanticsText() : "") + "|" +
+           (p.o.foregroundPainter ? p.o.foregroundPainter->semanticsText() : "");
+  }
   static bool changed(const std::shared_ptr<const Painter>& a, const std::shared_ptr<const Painter>& b) {
     if (a == b) return false;
     if (!a || !b) return true;
@@ -311,7 +316,15 @@ struct RenderCustomPaint final : RenderBox {
     if (!was || !now || typeid(*was) != typeid(*now)) return std::nullopt;
     return now->changedArea(*was, size());
   }
+  void describeSemantics(SemanticsConfig& c) const override {
+    for (const auto* p : {_p.o.painter.get(), _p.o.foregroundPainter.get()}) {
+      if (!p) continue;
+      if (std::string t = p->semanticsText(); !t.empty()) c.label += (c.label.empty() ? "" : " ") + t;
+    }
+    if (!c.label.empty()) c.role = SemanticsRole::text;
+  }
   void setProps(const Props& p) {
+    if (semanticsOf(_p) != semanticsOf(p)) markNeedsSemanticsUpdate();
     const bool repaint = changed(_p.o.painter, p.o.painter) || changed(_p.o.foregroundPainter, p.o.foregroundPainter);
     const bool relayout = !(p.o.size == _p.o.size);
     const bool reach = p.o.overflow != _p.o.overflow;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "base/observe/subscription.h"
 #include "ui/render_box.h"
 #include "ui/scroll/scroll_controller.h"
+#include "ui/semantics.h"
 #include "ui/stage.h"
 
 namespace ui::detail {
@@ -79,6 +81,16 @@ class ViewportBase : public RenderBox {
     _sub = c ? c->listen([this] { markNeedsLayout(); }) : base::Subscription();
   }
   bool clipsChildren() const override { return true; }
+  // A scroll view is read as a list that a reader can page through.
+  void describeSemantics(SemanticsConfig& c) const override {
+    c.role = SemanticsRole::list;
+    c.container = true;
+    if (!_followed || _followed->maxExtent() <= _followed->minExtent()) return;
+    ScrollController* sc = _followed;
+    c.actions.scroll = [sc, page = std::max(std::max(size().width, size().height) * 0.8, 1.0)](bool forward) {
+      sc->jumpTo(std::clamp(sc->offset() + (forward ? page : -page), sc->minExtent(), sc->maxExtent()));
+    };
+  }
 
  protected:
   void paintClipped(PaintContext& cx, Offset offset, bool scrollbar, ScrollAxis axis,

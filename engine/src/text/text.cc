@@ -21,6 +21,7 @@
 #include "ui/idle_work.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 #include "ui/text_fit.h"
 #include "ui/warm_up.h"
 
@@ -574,6 +575,10 @@ struct RenderParagraph final : RenderBox {
   double minIntrinsicHeight(double w) const override { return heightFor(w); }
   double maxIntrinsicHeight(double w) const override { return heightFor(w); }
   bool hitTestSelf(Offset) override { return true; }
+  void describeSemantics(SemanticsConfig& c) const override {
+    c.label = _p.span.plainText();
+    if (!c.label.empty()) c.role = SemanticsRole::text;
+  }
   Props _p;
   std::unique_ptr<Paragraph> _para;
 };

@@ -7,6 +7,7 @@
 #include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
@@ -71,13 +72,15 @@ class TooltipState final : public State<TooltipView> {
   }
   Ref build(Context&) override {
     const TooltipOptions& o = view().o;
-    Refs kids{MouseRegion({.onEnter = [this](const PointerDetails&) { arm(); },
-                           .onExit = [this](const PointerDetails&) { hide(); },
-                           .behavior = HitBehavior::deferToChild},
-                          view().child)};
+    // A reader hears the message as part of what it wraps, not as the bubble.
+    Refs kids{Semantics({.tooltip = o.message}, MouseRegion({.onEnter = [this](const PointerDetails&) { arm(); },
+                                                             .onExit = [this](const PointerDetails&) { hide(); },
+                                                             .behavior = HitBehavior::deferToChild},
+                                                            view().child))};
     if (_shown && !o.message.empty()) {
-      kids.push_back(Box({.padding = Insets::symmetric(8, 5), .decoration = {.color = Color(0xe6303033), .radius = 6}},
-                         Text(o.message, {.style = {.size = 12, .color = Color(0xfff5f2ea)}})));
+      kids.push_back(ExcludeSemantics(
+          Box({.padding = Insets::symmetric(8, 5), .decoration = {.color = Color(0xe6303033), .radius = 6}},
+              Text(o.message, {.style = {.size = 12, .color = Color(0xfff5f2ea)}}))));
     }
     return make<RenderView<RenderTooltipAnchor>>(RenderTooltipAnchor::Props{o.preferred, o.gap}, kids);
   }

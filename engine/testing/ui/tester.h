@@ -30,6 +30,7 @@
 #include "base/async/clock.h"
 #include "ui/element.h"
 #include "ui/lifecycle.h"
+#include "ui/semantics_tree.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
 
@@ -89,6 +90,13 @@ class ExpectViewErrors {
   friend class Tester;
   std::vector<std::string> _texts;
   ExpectViewErrors* _outer;
+};
+
+// What a screen reader would find: a node by its name (label, or tooltip without one) and role.
+struct SemanticsQuery {
+  std::string name;
+  std::optional<SemanticsRole> role;
+  bool containing = false;  // the name contains `name`
 };
 
 class Tester {
@@ -174,6 +182,16 @@ class Tester {
   // Sends input-method text: a composition being typed, or a commit.
   void imPreedit(const std::string& text, int cursor = -1);
   void imCommit(const std::string& text);
+
+  // ---- semantics: the tree is kept from the first of these calls on
+  SemanticsTree& semantics() { return _stage.semantics(); }
+  std::vector<const SemanticsNode*> semanticsAll(const SemanticsQuery& q);
+  // The one node q finds; throws when it finds none or several.
+  const SemanticsNode& semanticsOne(const SemanticsQuery& q);
+  bool semanticsExists(const SemanticsQuery& q) { return !semanticsAll(q).empty(); }
+  // Runs the action of the node q finds, as a reader would, and pumps a frame; false when it has none.
+  bool perform(const SemanticsQuery& q, SemanticsAction action);
+  std::string dumpSemantics() { return semantics().dump(); }
 
   Stage& stage() { return _stage; }
   base::FakeClock& clock() { return *_clock; }

@@ -56,6 +56,8 @@ struct ImageOptions {
   std::function<Ref(Context&, const std::string& error)> error;
   // The memory cache to go through (the process's when absent).
   ImageCache* cache = nullptr;
+  // What a screen reader calls the picture; none: it is decoration and not read.
+  std::string semanticLabel;
 };
 // A picture from a source (memory, file, asset, network), loaded through the memory cache.
 Ref Image(ImageSource source, ImageOptions o = {});

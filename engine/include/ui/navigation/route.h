@@ -22,6 +22,8 @@ class RouteStack;
 struct RouteSettings {
   std::string name;
   std::any arguments;
+  // What a screen reader calls the page or dialog.
+  std::string title;
 };
 
 enum class PopDisposition {

@@ -13,6 +13,7 @@
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
+#include "ui/semantics_tree.h"
 #include "ui/text.h"
 #include "ui/view_error.h"
 
@@ -85,6 +86,7 @@ Stage::Stage() : _scheduler([this] { requestFrame(); }) {
 }
 
 Stage::~Stage() {
+  _semantics.reset();
   if (_root) {
     _root->unmount();
     _root.reset();
@@ -176,6 +178,7 @@ void Stage::renderNeedsLayout() {
 
 void Stage::renderNeedsPaint(RenderBox* box) {
   _paintDirty.insert(box);
+  if (_semantics) _semantics->markDirty(box);
   requestFrame();
   // Items built between frames may be painted before they show.
   if (!_inFrame) paintAheadWhenIdle();
@@ -183,6 +186,7 @@ void Stage::renderNeedsPaint(RenderBox* box) {
 
 void Stage::forgetRenderBox(RenderBox* box) {
   _paintDirty.erase(box);
+  if (_semantics) _semantics->forget(box);
   _backdropReaders.erase(box);
   if (_plane && _plane->box() == box) {
     settlePlane();
@@ -256,6 +260,7 @@ void Stage::frame(std::int64_t nowMs) {
     computeDamage();
     addPlaneDamage();
     paintFrame();
+    if (_semantics) _semantics->update();
     if (std::exchange(_cursorStale, false) && _input) _input->refreshCursor();
   } catch (...) {
     // Views contain their own failures; what still escapes ends this frame, and the next one

@@ -1,0 +1,111 @@
+#pragma once
+// The live semantics tree of a stage, for the accessibility bridge and the Tester.
+//
+//   ui::SemanticsTree& tree = stage.semantics();   // starts keeping it (a full walk)
+//   auto sub = tree.updated().connect([](const ui::SemanticsUpdate& u) { ... });
+//   tree.perform(id, ui::SemanticsAction::tap);
+//   stage.stopSemantics();                          // nothing is kept or walked any more
+//
+// A node is made by the topmost box of a chain of single children whose descriptions it gathers,
+// and keeps its id for as long as that box lives, so a listener keeps its place across frames.
+// After a frame only the nodes above boxes that changed are gathered again.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/observe/signal.h"
+#include "ui/semantics.h"
+
+namespace ui {
+
+class RenderBox;
+class Stage;
+
+using SemanticsId = std::uint64_t;
+
+struct SemanticsNode {
+  SemanticsId id = 0;
+  SemanticsOptions data;
+  Rect rect;             // window coordinates, logical pixels
+  bool onScreen = true;  // within every clip above it
+  SemanticsNode* parent = nullptr;
+  std::vector<SemanticsNode*> children;  // reading order
+  // What a reader calls it: its label, or its tooltip when it has none.
+  const std::string& name() const { return data.label.empty() ? data.tooltip : data.label; }
+  // The description: its hint, and its tooltip when the tooltip is not its name.
+  std::string description() const;
+  bool isRange() const { return data.current.has_value(); }
+
+ private:
+  friend class SemanticsTree;
+  const RenderBox* box = nullptr;  // the topmost box it gathers; none once that box went
+  int chainLength = 1;             // how many single children down its description reaches
+};
+
+enum class SemanticsAction { tap, longPress, increase, decrease, dismiss, focus, scrollForward, scrollBackward };
+
+struct SemanticsUpdate {
+  std::vector<SemanticsId> added, changed, removed;
+  std::vector<SemanticsId> childrenChanged;  // nodes whose list of children changed
+  bool empty() const { return added.empty() && changed.empty() && removed.empty() && childrenChanged.empty(); }
+};
+
+class SemanticsTree {
+ public:
+  explicit SemanticsTree(Stage& stage);
+  ~SemanticsTree();
+  SemanticsTree(const SemanticsTree&) = delete;
+  SemanticsTree& operator=(const SemanticsTree&) = delete;
+
+  // The window's node (none before the stage has a root).
+  const SemanticsNode* root() const { return _root; }
+  const SemanticsNode* node(SemanticsId id) const;
+  // Runs the node's action; false when the node is gone or has no such action.
+  bool perform(SemanticsId id, SemanticsAction action);
+  bool setText(SemanticsId id, const std::string& text);
+  bool setSelection(SemanticsId id, int base, int extent);
+  // After each frame that changed it.
+  base::Signal<const SemanticsUpdate&>& updated() { return _updated; }
+  // One line per node, indented: role, name, value, states (for tests and the gallery).
+  std::string dump(const SemanticsNode* from = nullptr) const;
+  // Walks dirty parts (the stage calls it after a frame); answers what changed.
+  void update();
+  // Boxes the tree walked over in the last update (for benchmarks and tests).
+  int lastWalked() const { return _walked; }
+
+  // ---- for the stage
+  void markDirty(const RenderBox* box);
+  void forget(const RenderBox* box);
+
+ private:
+  struct Pending;
+  struct Walk;
+  void recollect(SemanticsNode* node, Walk& walk);
+  void visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent, Walk& walk);
+  SemanticsNode* form(Pending& pending, SemanticsNode* parent, Walk& walk);
+  void finish(SemanticsNode& node, Walk& walk);
+  void mergeInto(SemanticsNode& node, SemanticsNode& child, std::vector<std::string>& labels, Walk& walk);
+  void drop(SemanticsNode& node, Walk& walk);
+  SemanticsNode* nodeAbove(const RenderBox* box) const;
+  SemanticsNode* find(SemanticsId id) const;
+  // The node's description as its boxes give it now (their latest actions).
+  SemanticsConfig describeNow(const SemanticsNode& node) const;
+
+  Stage& _stage;
+  SemanticsNode* _root = nullptr;
+  std::unordered_map<SemanticsId, std::unique_ptr<SemanticsNode>> _nodes;
+  std::unordered_map<const RenderBox*, SemanticsId> _idOfBox;
+  std::unordered_set<const RenderBox*> _dirty;
+  bool _all = true;
+  SemanticsId _nextId = 1;
+  int _walked = 0;
+  base::Signal<const SemanticsUpdate&> _updated;
+};
+
+}  // namespace ui

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "ui/canvas.h"
+#include "ui/editing/text_field.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/popup.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/semantics.h"
+#include "ui/tester.h"
+#include "ui/tooltip/tooltip.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui::SemanticsAction;
+using ui::SemanticsRole;
+
+ui::Ref box(double w = 40, double h = 20) { return ui::Sized({.width = w, .height = h}); }
+
+TEST(Semantics, ButtonsTextsAndTooltipsAreReadWithTheirNamesAndActions) {
+  int taps = 0;
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Column({
+      ui::Semantics({.label = "Play", .role = SemanticsRole::button},
+                    ui::GestureDetector({.onTap = [&] { ++taps; }}, ui::Text("Play"))),
+      // A tappable row without a label of its own is read as its texts.
+      ui::GestureDetector({.onTap = [&] { taps += 10; }}, ui::Row({ui::Text("Highland"), ui::Text("Letters")})),
+      // An icon-only button is named by its tooltip.
+      ui::Tooltip({.message = "Close search"},
+                  ui::Semantics({.role = SemanticsRole::button}, ui::GestureDetector({.onTap = [] {}}, box()))),
+      ui::Text("Plain words"),
+  }));
+  const ui::SemanticsNode& play = t.semanticsOne({"Play", SemanticsRole::button});
+  EXPECT_TRUE(play.children.empty()) << t.dumpSemantics();  // its text is part of it
+  EXPECT_TRUE(t.perform({"Play"}, SemanticsAction::tap));
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(t.perform({"Highland Letters"}, SemanticsAction::tap));
+  EXPECT_EQ(taps, 11);
+  EXPECT_TRUE(t.semanticsExists({"Close search", SemanticsRole::button}));
+  EXPECT_TRUE(t.semanticsExists({"Plain words", SemanticsRole::text}));
+  EXPECT_FALSE(t.perform({"Plain words"}, SemanticsAction::tap));
+  EXPECT_EQ(play.rect, t.rect(ui::find::text("Play")));
+}
+
+TEST(Semantics, HiddenSubtreesAreLeftOut) {
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Column({
+      ui::Offstage(true, ui::Text("offstage")),
+      ui::Visibility({.visible = false}, ui::Text("invisible")),
+      ui::Opacity(0, ui::Text("faded out")),
+      ui::Opacity(0.5, ui::Text("half seen")),
+      ui::IndexedStack(1, {ui::Text("tab one"), ui::Text("tab two")}),
+      ui::ExcludeSemantics(ui::Text("excluded")),
+      ui::Semantics({.flags = {.hidden = true}}, ui::Text("marked hidden")),
+  }));
+  for (const char* gone : {"offstage", "invisible", "faded out", "tab one", "excluded", "marked hidden"}) {
+    EXPECT_FALSE(t.semanticsExists({gone})) << gone << "\n" << t.dumpSemantics();
+  }
+  EXPECT_TRUE(t.semanticsExists({"half seen"}));
+  EXPECT_TRUE(t.semanticsExists({"tab two"}));
+}
+
+TEST(Semantics, MergeJoinsDescendantsButKeepsWhatCanBeActedOn) {
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::MergeSemantics(ui::Column({
+      ui::Text("Episode 3"),
+      ui::Text("The Crossing"),
+      ui::Semantics({.label = "Download", .role = SemanticsRole::button}, ui::GestureDetector({.onTap = [] {}}, box())),
+  })));
+  const ui::SemanticsNode& row = t.semanticsOne({"Episode 3 The Crossing"});
+  ASSERT_EQ(row.children.size(), 1u) << t.dumpSemantics();
+  EXPECT_EQ(row.children[0]->name(), "Download");
+}
+
+class Numerals final : public ui::Painter {
+ public:
+  void paint(ui::Canvas&, ui::Size) const override {}
+  std::string semanticsText() const override { return "7"; }
+};
+
+TEST(Semantics, TextPaintedAsAPictureIsReadAsItsText) {
+  ui::Tester t({.size = {200, 200}});
+  t.mount(ui::Center(ui::CustomPaint({.painter = std::make_shared<Numerals>(), .size = {40, 60}})));
+  EXPECT_TRUE(t.semanticsExists({"7", SemanticsRole::text})) << t.dumpSemantics();
+}
+
+// A volume slider as a design system would make one.
+class Volume : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class VolumeState : public ui::State<Volume> {
+ public:
+  ui::Ref build(ui::Context&) override {
+    return ui::Semantics({.label = "Volume",
+                          .value = std::to_string(level) + "%",
+                          .increasedValue = std::to_string(std::min(100, level + 5)) + "%",
+                          .role = SemanticsRole::slider,
+                          .actions = {.increase = [this] { setState([&] { level = std::min(100, level + 5); }); },
+                                      .decrease = [this] { setState([&] { level = std::max(0, level - 5); }); }},
+                          .current = double(level),
+                          .minimum = 0,
+                          .maximum = 100,
+                          .step = 5},
+                         box(120, 20));
+  }
+  int level = 40;
+};
+std::unique_ptr<ui::StateBase> Volume::createState() const { return std::make_unique<VolumeState>(); }
+
+TEST(Semantics, AnUpdateWalksOnlyWhatChangedAndNodesKeepTheirIds) {
+  ui::Tester t({.size = {400, 600}});
+  ui::Refs rows;
+  for (int i = 0; i < 30; ++i) rows.push_back(ui::Text("Row " + std::to_string(i)));
+  rows.push_back(ui::make<Volume>());
+  t.mount(ui::Column(std::move(rows)));
+  ui::SemanticsTree& tree = t.semantics();
+  const ui::SemanticsId volume = t.semanticsOne({"Volume"}).id;
+  const ui::SemanticsId row3 = t.semanticsOne({"Row 3"}).id;
+  std::vector<ui::SemanticsUpdate> heard;
+  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) { heard.push_back(u); });
+
+  t.stage().requestFrame();
+  t.pump(16);
+  EXPECT_EQ(tree.lastWalked(), 0);  // a frame that changed nothing costs nothing
+  EXPECT_TRUE(heard.empty());
+
+  EXPECT_TRUE(t.perform({"Volume"}, SemanticsAction::increase));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].changed, std::vector<ui::SemanticsId>{volume});
+  EXPECT_TRUE(heard[0].added.empty());
+  EXPECT_TRUE(heard[0].removed.empty());
+  EXPECT_LT(tree.lastWalked(), 10);
+  const ui::SemanticsNode& v = t.semanticsOne({"Volume"});
+  EXPECT_EQ(v.id, volume);
+  EXPECT_EQ(v.data.value, "45%");
+  EXPECT_EQ(v.data.increasedValue, "50%");
+  EXPECT_EQ(v.data.current, 45);
+  EXPECT_EQ(t.semanticsOne({"Row 3"}).id, row3);
+}
+
+TEST(Semantics, NoTreeIsKeptUntilSomethingListens) {
+  ui::Tester t({.size = {200, 200}});
+  t.mount(ui::Text("quiet"));
+  t.pump(16);
+  EXPECT_EQ(t.stage().semanticsIfKept(), nullptr);
+  EXPECT_TRUE(t.semanticsExists({"quiet"}));
+  t.stage().stopSemantics();
+  t.pump(16);
+  EXPECT_EQ(t.stage().semanticsIfKept(), nullptr);
+}
+
+TEST(Semantics, ScrollViewsAreListsAReaderCanPage) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {200, 200}});
+  ui::Refs items;
+  for (int i = 0; i < 20; ++i) items.push_back(ui::Sized({.height = 50}, ui::Text("Item " + std::to_string(i))));
+  t.mount(ui::ScrollView({.controller = &c}, ui::Column(std::move(items))));
+  const ui::SemanticsNode& list = t.semanticsOne({"", SemanticsRole::list});
+  EXPECT_EQ(list.children.size(), 20u);
+  EXPECT_FALSE(t.semanticsOne({"Item 10"}).onScreen);
+  EXPECT_TRUE(t.perform({"", SemanticsRole::list}, SemanticsAction::scrollForward));
+  EXPECT_NEAR(c.offset(), 160, 0.5);
+  EXPECT_TRUE(t.semanticsOne({"Item 4"}).onScreen);
+  EXPECT_NEAR(t.semanticsOne({"Item 4"}).rect.y, 40, 0.5);
+}
+
+TEST(Semantics, TextFieldsAreEditableText) {
+  ui::TextEditingController c("héllo");
+  ui::Tester t({.size = {300, 100}});
+  t.mount(ui::TextField({.controller = &c, .hint = "Search"}));
+  const ui::SemanticsNode& f = t.semanticsOne({"", SemanticsRole::textField});
+  ASSERT_TRUE(f.data.editable);
+  EXPECT_EQ(f.data.editable->text, "héllo");
+  EXPECT_EQ(f.data.hint, "Search");
+  EXPECT_TRUE(t.semantics().setSelection(f.id, 1, 3));
+  EXPECT_EQ(c.selection().base, 1);
+  EXPECT_EQ(c.selection().extent, 4);  // bytes: é is two
+  EXPECT_TRUE(t.semantics().setText(f.id, "moon"));
+  t.pump();
+  EXPECT_EQ(c.text(), "moon");
+  EXPECT_EQ(t.semanticsOne({"", SemanticsRole::textField}).data.editable->text, "moon");
+}
+
+TEST(Semantics, RoutesArePagesAndDialogsAndACoveredPageIsNotRead) {
+  auto first =
+      ui::pageRoute({.settings = {.title = "Home"}, .builder = [](ui::Context&) { return ui::Text("home body"); }});
+  ui::Tester t({.size = {400, 300}});
+  ui::GlobalKey nav;
+  t.mount(ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {first}}, nav));
+  EXPECT_TRUE(t.semanticsExists({"Home", SemanticsRole::page}));
+  auto& state = *nav.currentState<ui::NavigatorState>();
+
+  auto second =
+      ui::pageRoute({.settings = {.title = "Title"}, .builder = [](ui::Context&) { return ui::Text("title body"); }});
+  auto shown = state.push(second);
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.semanticsExists({"home body"})) << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"title body"}));
+
+  auto dialog = ui::dialogRoute({.settings = {.title = "Sign out?"},
+                                 .builder = [](ui::Context&) { return ui::Text("You can sign in again."); },
+                                 .barrierLabel = "Dismiss"});
+  auto asked = state.push(dialog);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.semanticsExists({"Sign out?", SemanticsRole::dialog}));
+  EXPECT_TRUE(t.semanticsExists({"title body"}));  // a dialog leaves the page below it seen
+  EXPECT_TRUE(t.perform({"Dismiss", SemanticsRole::button}, SemanticsAction::tap));
+  t.pumpAndSettle();
+  EXPECT_FALSE(t.semanticsExists({"Sign out?"})) << t.dumpSemantics();
+}
+
+}  // namespace

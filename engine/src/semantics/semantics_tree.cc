@@ -1,0 +1,487 @@
+// Gathering the semantics tree from the render tree, and bringing it up to date after frames.
+#include "ui/semantics_tree.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "ui/render_box.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
+  double xs[4] = {r.left(), r.right(), r.left(), r.right()};
+  double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
+  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
+  for (int i = 0; i < 4; ++i) {
+    cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]);
+    y0 = std::min(y0, ys[i]);
+    x1 = std::max(x1, xs[i]);
+    y1 = std::max(y1, ys[i]);
+  }
+  return Rect::fromLTRB(x0, y0, x1, y1);
+}
+
+// From box's space to the window's, and the clips above it there.
+cairo_matrix_t windowMatrix(const RenderBox& box, Rect& clip) {
+  std::vector<const RenderBox*> chain;
+  for (const RenderBox* b = &box; b; b = b->parent()) chain.push_back(b);
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  for (std::size_t i = chain.size(); i-- > 1;) {
+    const RenderBox& parent = *chain[i];
+    if (parent.clipsChildren()) clip = clip.intersect(transformRect(m, parent.paintBounds()));
+    parent.applyPaintTransform(*chain[i - 1], m);
+  }
+  return m;
+}
+
+bool conflicts(const SemanticsConfig& above, const SemanticsConfig& below) {
+  return (above.role != SemanticsRole::none && below.role != SemanticsRole::none) ||
+         (!above.label.empty() && !below.label.empty()) || (!above.value.empty() && !below.value.empty()) ||
+         (above.editable && below.editable) || below.container || below.merge || above.excludeChildren;
+}
+
+bool sameHeard(const SemanticsOptions& a, const SemanticsOptions& b) {
+  auto acts = [](const SemanticsActions& x) {
+    return std::tuple(bool(x.tap), bool(x.longPress), bool(x.increase), bool(x.decrease), bool(x.dismiss),
+                      bool(x.focus), bool(x.scroll));
+  };
+  return a.label == b.label && a.value == b.value && a.increasedValue == b.increasedValue &&
+         a.decreasedValue == b.decreasedValue && a.hint == b.hint && a.tooltip == b.tooltip && a.role == b.role &&
+         a.flags == b.flags && acts(a.actions) == acts(b.actions) && a.current == b.current && a.minimum == b.minimum &&
+         a.maximum == b.maximum && a.step == b.step && a.editable == b.editable;
+}
+
+// Roles read as one piece with what they hold.
+bool mergesByRole(SemanticsRole r) {
+  switch (r) {
+    case SemanticsRole::button:
+    case SemanticsRole::toggleButton:
+    case SemanticsRole::checkBox:
+    case SemanticsRole::link:
+    case SemanticsRole::tab:
+    case SemanticsRole::menuItem:
+    case SemanticsRole::heading:
+    case SemanticsRole::alert:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A node a reader can act on keeps its own place inside a node that merges.
+bool standsAlone(const SemanticsNode& n) {
+  return n.data.actions.any() || n.data.editable || n.isRange() ||
+         (n.data.role != SemanticsRole::none && n.data.role != SemanticsRole::text &&
+          n.data.role != SemanticsRole::image);
+}
+
+}  // namespace
+
+std::string SemanticsNode::description() const {
+  std::string d = data.hint;
+  if (!data.tooltip.empty() && !data.label.empty() && data.tooltip != data.label) {
+    d += (d.empty() ? "" : ". ") + data.tooltip;
+  }
+  return d;
+}
+
+struct SemanticsTree::Pending {
+  SemanticsConfig config;
+  const RenderBox* top = nullptr;
+  Rect rect;
+  bool onScreen = true;
+  int chainLength = 0;
+  bool empty() const { return !top; }
+};
+
+struct SemanticsTree::Walk {
+  SemanticsUpdate update;
+  std::unordered_set<SemanticsId> seen;
+  std::unordered_map<SemanticsNode*, std::vector<SemanticsNode*>> before;  // children before the walk
+  int walked = 0;
+};
+
+SemanticsTree::SemanticsTree(Stage& stage) : _stage(stage) {}
+SemanticsTree::~SemanticsTree() = default;
+
+SemanticsNode* SemanticsTree::find(SemanticsId id) const {
+  auto it = _nodes.find(id);
+  return it == _nodes.end() ? nullptr : it->second.get();
+}
+
+const SemanticsNode* SemanticsTree::node(SemanticsId id) const { return find(id); }
+
+void SemanticsTree::markDirty(const RenderBox* box) { _dirty.insert(box); }
+
+void SemanticsTree::forget(const RenderBox* box) {
+  _dirty.erase(box);
+  auto it = _idOfBox.find(box);
+  if (it == _idOfBox.end()) return;
+  SemanticsNode* n = find(it->second);
+  _idOfBox.erase(it);
+  if (!n) return;
+  n->box = nullptr;
+  // The node goes with the next walk of the node above it.
+  if (!n->parent || !n->parent->box) {
+    _all = true;
+  } else {
+    _dirty.insert(n->parent->box);
+  }
+}
+
+SemanticsNode* SemanticsTree::nodeAbove(const RenderBox* box) const {
+  for (const RenderBox* b = box; b; b = b->parent()) {
+    if (auto it = _idOfBox.find(b); it != _idOfBox.end()) return find(it->second);
+  }
+  return nullptr;
+}
+
+void SemanticsTree::update() {
+  RenderBox* rootBox = _stage.rootBox();
+  if (!rootBox) return;
+  if (_root && !_root->box) _all = true;
+  if (!_all && _dirty.empty()) {
+    _walked = 0;
+    return;
+  }
+  Walk walk;
+  std::vector<SemanticsNode*> roots;
+  if (_all || !_root) {
+    _dirty.clear();
+    _all = false;
+    recollect(_root, walk);
+  } else {
+    for (const RenderBox* b : _dirty) {
+      SemanticsNode* n = nodeAbove(b);
+      // A box that made its node and still tells something keeps it: that node alone is walked.
+      if (n && n->box == b && n->parent) {
+        SemanticsConfig c;
+        b->describeSemantics(c);
+        if (c.isEmpty() && !c.excludeChildren) n = n->parent;
+      }
+      while (n && !n->box) n = n->parent;
+      if (!n) n = _root;
+      roots.push_back(n);
+    }
+    // Only the highest of nested roots is walked.
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    std::unordered_set<SemanticsNode*> set(roots.begin(), roots.end());
+    std::erase_if(roots, [&](SemanticsNode* n) {
+      for (SemanticsNode* p = n->parent; p; p = p->parent)
+        if (set.count(p)) return true;
+      return false;
+    });
+  }
+  _dirty.clear();
+  std::vector<SemanticsId> ids;
+  for (SemanticsNode* r : roots) ids.push_back(r->id);
+  // A walk may drop a node another root lies in: each is looked up again.
+  for (SemanticsId id : ids)
+    if (SemanticsNode* r = find(id)) recollect(r, walk);
+  _walked = walk.walked;
+  // A node made and merged away in the same walk was never there.
+  std::unordered_set<SemanticsId> removed(walk.update.removed.begin(), walk.update.removed.end());
+  std::erase_if(walk.update.added, [&](SemanticsId id) {
+    if (!removed.count(id)) return false;
+    std::erase(walk.update.removed, id);
+    return true;
+  });
+  std::erase_if(walk.update.changed, [&](SemanticsId id) { return !find(id); });
+  std::erase_if(walk.update.childrenChanged, [&](SemanticsId id) { return !find(id); });
+  if (!walk.update.empty()) _updated.emit(walk.update);
+}
+
+void SemanticsTree::recollect(SemanticsNode* node, Walk& walk) {
+  // What was below it before: whatever the walk does not meet again goes.
+  std::vector<SemanticsId> old;
+  std::vector<SemanticsNode*> stack = node ? node->children : std::vector<SemanticsNode*>{};
+  while (!stack.empty()) {
+    SemanticsNode* n = stack.back();
+    stack.pop_back();
+    old.push_back(n->id);
+    stack.insert(stack.end(), n->children.begin(), n->children.end());
+  }
+  RenderBox* box = node ? const_cast<RenderBox*>(node->box) : _stage.rootBox();
+  SemanticsNode* parent = node ? node->parent : nullptr;
+  const bool isRoot = !node || node == _root;
+  if (isRoot) box = _stage.rootBox();
+  Rect clip = Rect::fromOffsetSize({}, _stage.size());
+  cairo_matrix_t m = windowMatrix(*box, clip);
+  Pending p;
+  if (isRoot) {
+    p.config.container = true;
+    p.top = box;
+    p.rect = transformRect(m, Rect::fromOffsetSize({}, box->size()));
+  }
+  // The node is walked in its place: its parent's list of children stays as it is.
+  std::vector<SemanticsNode*> keep = parent ? parent->children : std::vector<SemanticsNode*>{};
+  visit(*box, m, clip, std::move(p), parent, walk);
+  if (parent) parent->children = keep;
+  if (isRoot) {
+    auto it = _idOfBox.find(box);
+    _root = it == _idOfBox.end() ? nullptr : find(it->second);
+    if (_root) _root->parent = nullptr;
+  }
+  for (SemanticsId id : old) {
+    if (SemanticsNode* n = find(id); n && !walk.seen.count(id)) drop(*n, walk);
+  }
+  if (node && !isRoot && !walk.seen.count(node->id)) {
+    // It is no node any more (its box has nothing to tell): the node above is walked instead.
+    if (parent) recollect(parent, walk);
+  }
+}
+
+void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
+                          Walk& walk) {
+  ++walk.walked;
+  SemanticsConfig c;
+  box.describeSemantics(c);
+  SemanticsNode* formedAbove = nullptr;
+  if (c.flags.hidden) {
+    if (!pending.empty()) finish(*form(pending, parent, walk), walk);
+    return;
+  }
+  const Rect rect = transformRect(m, Rect::fromOffsetSize({}, box.size()));
+  if (!c.isEmpty() || c.excludeChildren) {
+    if (!pending.empty() && (pending.top == &box || !conflicts(pending.config, c))) {
+      pending.config.absorb(c);
+      pending.config.excludeChildren = pending.config.excludeChildren || c.excludeChildren;
+    } else {
+      if (!pending.empty()) parent = formedAbove = form(pending, parent, walk);
+      pending = Pending{.config = std::move(c), .top = &box, .rect = rect, .onScreen = clip.overlaps(rect)};
+    }
+  }
+  if (!pending.empty()) ++pending.chainLength;
+  const bool exclude = !pending.empty() && pending.config.excludeChildren;
+  std::vector<RenderBox*> kids;
+  if (!exclude) {
+    for (RenderBox* k : box.children())
+      if (box.childHasSemantics(*k)) kids.push_back(k);
+  }
+  Rect inner = clip;
+  if (box.clipsChildren()) inner = clip.intersect(transformRect(m, box.paintBounds()));
+  auto childMatrix = [&](RenderBox& k) {
+    cairo_matrix_t km = m;
+    box.applyPaintTransform(k, km);
+    return km;
+  };
+  if (!pending.empty() && kids.size() == 1) {
+    visit(*kids[0], childMatrix(*kids[0]), inner, std::move(pending), parent, walk);
+  } else if (!pending.empty()) {
+    SemanticsNode* n = form(pending, parent, walk);
+    for (RenderBox* k : kids) visit(*k, childMatrix(*k), inner, Pending{}, n, walk);
+    finish(*n, walk);
+  } else {
+    for (RenderBox* k : kids) visit(*k, childMatrix(*k), inner, Pending{}, parent, walk);
+  }
+  if (formedAbove) finish(*formedAbove, walk);
+}
+
+SemanticsNode* SemanticsTree::form(Pending& p, SemanticsNode* parent, Walk& walk) {
+  SemanticsNode* n;
+  if (auto it = _idOfBox.find(p.top); it != _idOfBox.end() && find(it->second)) {
+    n = find(it->second);
+    if (!sameHeard(n->data, p.config) || n->rect != p.rect || n->onScreen != p.onScreen)
+      walk.update.changed.push_back(n->id);
+  } else {
+    auto made = std::make_unique<SemanticsNode>();
+    n = made.get();
+    n->id = _nextId++;
+    n->box = p.top;
+    _idOfBox[p.top] = n->id;
+    _nodes[n->id] = std::move(made);
+    walk.update.added.push_back(n->id);
+  }
+  n->data = static_cast<SemanticsOptions&&>(std::move(p.config));
+  n->rect = p.rect;
+  n->onScreen = p.onScreen;
+  n->chainLength = std::max(1, p.chainLength);
+  n->parent = parent;
+  walk.before.emplace(n, std::move(n->children));
+  n->children.clear();
+  walk.seen.insert(n->id);
+  if (parent) parent->children.push_back(n);
+  return n;
+}
+
+void SemanticsTree::finish(SemanticsNode& n, Walk& walk) {
+  const bool merges = n.data.merge || mergesByRole(n.data.role) ||
+                      (n.data.role == SemanticsRole::none && n.data.actions.any() && n.data.label.empty());
+  if (merges && !n.children.empty()) {
+    std::vector<SemanticsNode*> kids = std::move(n.children);
+    n.children.clear();
+    std::vector<std::string> labels;
+    for (SemanticsNode* k : kids) mergeInto(n, *k, labels, walk);
+    if (n.data.label.empty()) {
+      for (const auto& l : labels) n.data.label += (n.data.label.empty() ? "" : " ") + l;
+      // The merged label is what a reader hears: a change in it is a change of this node.
+      if (!n.data.label.empty() &&
+          std::find(walk.update.changed.begin(), walk.update.changed.end(), n.id) == walk.update.changed.end())
+        walk.update.changed.push_back(n.id);
+    }
+  }
+  auto it = walk.before.find(&n);
+  if (it != walk.before.end() && it->second != n.children) walk.update.childrenChanged.push_back(n.id);
+}
+
+void SemanticsTree::mergeInto(SemanticsNode& n, SemanticsNode& k, std::vector<std::string>& labels, Walk& walk) {
+  if (standsAlone(k)) {
+    k.parent = &n;
+    n.children.push_back(&k);
+    return;
+  }
+  if (!k.name().empty()) labels.push_back(k.name());
+  std::vector<SemanticsNode*> below = std::move(k.children);
+  k.children.clear();
+  for (SemanticsNode* b : below) mergeInto(n, *b, labels, walk);
+  drop(k, walk);
+}
+
+void SemanticsTree::drop(SemanticsNode& n, Walk& walk) {
+  if (n.box) _idOfBox.erase(n.box);
+  walk.update.removed.push_back(n.id);
+  walk.before.erase(&n);
+  if (_root == &n) _root = nullptr;
+  _nodes.erase(n.id);
+}
+
+SemanticsConfig SemanticsTree::describeNow(const SemanticsNode& n) const {
+  SemanticsConfig c;
+  const RenderBox* b = n.box;
+  for (int i = 0; b && i < n.chainLength; ++i) {
+    SemanticsConfig own;
+    b->describeSemantics(own);
+    c.absorb(own);
+    std::vector<const RenderBox*> kids;
+    for (const RenderBox* k : b->children())
+      if (b->childHasSemantics(*k)) kids.push_back(k);
+    b = kids.size() == 1 ? kids[0] : nullptr;
+  }
+  return c;
+}
+
+bool SemanticsTree::perform(SemanticsId id, SemanticsAction action) {
+  const SemanticsNode* n = find(id);
+  if (!n || !n->box) return false;
+  const SemanticsConfig c = describeNow(*n);
+  const SemanticsActions& a = c.actions;
+  auto run = [](const auto& fn, auto... args) {
+    if (!fn) return false;
+    fn(args...);
+    return true;
+  };
+  switch (action) {
+    case SemanticsAction::tap:
+      return run(a.tap);
+    case SemanticsAction::longPress:
+      return run(a.longPress);
+    case SemanticsAction::increase:
+      return run(a.increase);
+    case SemanticsAction::decrease:
+      return run(a.decrease);
+    case SemanticsAction::dismiss:
+      return run(a.dismiss);
+    case SemanticsAction::focus:
+      return run(a.focus);
+    case SemanticsAction::scrollForward:
+      return run(a.scroll, true);
+    case SemanticsAction::scrollBackward:
+      return run(a.scroll, false);
+  }
+  return false;
+}
+
+bool SemanticsTree::setText(SemanticsId id, const std::string& text) {
+  const SemanticsNode* n = find(id);
+  if (!n || !n->box) return false;
+  const SemanticsConfig c = describeNow(*n);
+  if (!c.editable || !c.editable->setText) return false;
+  c.editable->setText(text);
+  return true;
+}
+
+bool SemanticsTree::setSelection(SemanticsId id, int base, int extent) {
+  const SemanticsNode* n = find(id);
+  if (!n || !n->box) return false;
+  const SemanticsConfig c = describeNow(*n);
+  if (!c.editable || !c.editable->setSelection) return false;
+  c.editable->setSelection(base, extent);
+  return true;
+}
+
+namespace {
+
+void dumpNode(const SemanticsNode& n, int depth, std::string& out) {
+  out.append(std::size_t(depth) * 2, ' ');
+  out += roleName(n.data.role);
+  if (!n.name().empty()) out += " \"" + n.name() + "\"";
+  if (!n.data.value.empty()) out += " value=\"" + n.data.value + "\"";
+  if (!n.description().empty()) out += " hint=\"" + n.description() + "\"";
+  if (n.data.editable) out += " text=\"" + n.data.editable->text + "\"";
+  std::vector<std::string> states;
+  const SemanticsFlags& f = n.data.flags;
+  auto tri = [&](const std::optional<bool>& v, const char* yes, const char* no) {
+    if (v) states.push_back(*v ? yes : no);
+  };
+  tri(f.selected, "selected", "not selected");
+  tri(f.checked, "checked", "not checked");
+  tri(f.toggled, "toggled", "not toggled");
+  tri(f.expanded, "expanded", "collapsed");
+  if (f.enabled == false) states.push_back("disabled");
+  if (f.focused) states.push_back("focused");
+  const SemanticsActions& a = n.data.actions;
+  for (auto [has, name] : {std::pair{bool(a.tap), "tap"},
+                           {bool(a.longPress), "long press"},
+                           {bool(a.increase), "increase"},
+                           {bool(a.decrease), "decrease"},
+                           {bool(a.scroll), "scroll"},
+                           {bool(a.dismiss), "dismiss"},
+                           {bool(a.focus), "focus"}}) {
+    if (has) states.push_back(name);
+  }
+  if (!states.empty()) {
+    out += " [";
+    for (std::size_t i = 0; i < states.size(); ++i) out += (i ? ", " : "") + states[i];
+    out += "]";
+  }
+  out += "\n";
+  for (const SemanticsNode* c : n.children) dumpNode(*c, depth + 1, out);
+}
+
+}  // namespace
+
+std::string SemanticsTree::dump(const SemanticsNode* from) const {
+  std::string out;
+  if (const SemanticsNode* n = from ? from : _root) dumpNode(*n, 0, out);
+  return out;
+}
+
+// ---- the stage's side
+
+SemanticsTree& Stage::semantics() {
+  if (!_semantics) {
+    _semantics = std::make_unique<SemanticsTree>(*this);
+    _semantics->update();
+  }
+  return *_semantics;
+}
+
+void Stage::stopSemantics() { _semantics.reset(); }
+
+void Stage::semanticsChanged(RenderBox* box) {
+  if (!_semantics) return;
+  _semantics->markDirty(box);
+  requestFrame();
+}
+
+void RenderBox::markNeedsSemanticsUpdate() {
+  if (_stage) _stage->semanticsChanged(this);
+}
+
+}  // namespace ui
