@@ -507,6 +507,7 @@ static gboolean bl_view_focus_out(GtkWidget* widget, GdkEventFocus*) {
 
 static void bl_view_dispose(GObject* object) {
   BlView* self = BL_VIEW(object);
+  bl_view_accessible_detach(GTK_WIDGET(self));
   if (self->state && self->state->startSource) {
     g_source_remove(self->state->startSource);
     self->state->startSource = 0;
@@ -559,6 +560,7 @@ static void bl_view_class_init(BlViewClass* klass) {
   widget->key_release_event = bl_view_key;
   widget->focus_in_event = bl_view_focus_in;
   widget->focus_out_event = bl_view_focus_out;
+  gtk_widget_class_set_accessible_type(widget, bl_view_accessible_type());
 
   // Emitted once, after the first frame with the logic's content was painted.
   view_signals[SIGNAL_FIRST_FRAME] = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
@@ -582,6 +584,12 @@ static void bl_view_init(BlView* self) {
   g_signal_connect(self->state->im, "preedit-changed", G_CALLBACK(onImPreedit), self);
   g_signal_connect(self->state->im, "preedit-end", G_CALLBACK(onImPreedit), self);
   if (ui::Stage* stage = self->state->scene->stage()) stage->input().inputMethodAttached = true;
+}
+
+ui::Stage* bl_view_stage(GtkWidget* widget) {
+  if (!BL_IS_VIEW(widget)) return nullptr;
+  BlView* self = BL_VIEW(widget);
+  return self->state && self->state->scene ? self->state->scene->stage() : nullptr;
 }
 
 BlView* bl_view_new(BlProject* project) {
