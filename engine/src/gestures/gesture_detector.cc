@@ -2,7 +2,6 @@
 
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
-#include "ui/semantics.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -70,23 +69,19 @@ class GestureDetectorState final : public State<GestureDetectorView> {
     }
     for (auto* r : all()) r->debugOwner = dynamic_cast<Element*>(&cx);
     // A reader's tap and long press run the same callbacks as the pointer's.
-    SemanticsActions actions;
-    if (o.onTap) {
-      actions.tap = o.onTap;
-    } else if (o.onTapUp) {
-      actions.tap = [up = o.onTapUp] { up(TapDetails{}); };
-    }
-    if (o.onLongPress) actions.longPress = o.onLongPress;
-    return Semantics({.actions = std::move(actions)},
-                     Listener({.behavior = o.behavior,
-                               .onDown =
-                                   [this](const PointerDetails& d) {
-                                     for (auto* r : all()) runMemberContained(*r, [&] { r->addPointer(d); });
-                                   },
-                               .onMove = [this](const PointerDetails& d) { forward(d); },
-                               .onUp = [this](const PointerDetails& d) { forward(d); },
-                               .onCancel = [this](const PointerDetails& d) { forward(d); }},
-                              view().child));
+    std::function<void()> tap = o.onTap;
+    if (!tap && o.onTapUp) tap = [up = o.onTapUp] { up(TapDetails{}); };
+    return Listener({.behavior = o.behavior,
+                     .onDown =
+                         [this](const PointerDetails& d) {
+                           for (auto* r : all()) runMemberContained(*r, [&] { r->addPointer(d); });
+                         },
+                     .onMove = [this](const PointerDetails& d) { forward(d); },
+                     .onUp = [this](const PointerDetails& d) { forward(d); },
+                     .onCancel = [this](const PointerDetails& d) { forward(d); },
+                     .onSemanticTap = std::move(tap),
+                     .onSemanticLongPress = o.onLongPress},
+                    view().child);
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "ui/input/pointer.h"
 
+#include "ui/semantics.h"
+
 #include "ui/render_view.h"
+#include "ui/semantics.h"
 
 namespace ui {
 
@@ -74,6 +77,11 @@ Ref MouseRegion(MouseRegionOptions o, Ref child) {
 base::Value<bool>& mouseSeen() {
   static base::Value<bool> seen{false};
   return seen;
+}
+
+void RenderPointerListener::describeSemantics(SemanticsConfig& c) const {
+  if (_p.o.onSemanticTap) c.actions.tap = _p.o.onSemanticTap;
+  if (_p.o.onSemanticLongPress) c.actions.longPress = _p.o.onSemanticLongPress;
 }
 
 }  // namespace ui

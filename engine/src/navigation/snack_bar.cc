@@ -6,6 +6,7 @@
 
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 
 namespace ui {
 namespace {
@@ -172,7 +173,10 @@ class SnackBarSlotState : public State<SnackBarSlot> {
           view().bar->close(SnackBarClosedReason::swiped);
       };
     }
-    return GestureDetector(g, Opacity(t * fade, Transform({.translate = {_dx, 16 * (1 - t)}}, bar.options().content)));
+    // Announced as it appears, read as one message.
+    return Semantics(
+        {.role = SemanticsRole::alert},
+        GestureDetector(g, Opacity(t * fade, Transform({.translate = {_dx, 16 * (1 - t)}}, bar.options().content))));
   }
 
  private:

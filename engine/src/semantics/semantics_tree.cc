@@ -247,6 +247,8 @@ void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pe
     if (!pending.empty()) finish(*form(pending, parent, walk), walk);
     return;
   }
+  // Nothing below an exclusion is read, and it makes no node of its own.
+  if (pending.empty() && c.excludeChildren && c.isEmpty()) return;
   const Rect rect = transformRect(m, Rect::fromOffsetSize({}, box.size()));
   if (!c.isEmpty() || c.excludeChildren) {
     if (!pending.empty() && (pending.top == &box || !conflicts(pending.config, c))) {

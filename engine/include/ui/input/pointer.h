@@ -82,6 +82,8 @@ struct ListenerOptions {
   PointerCallback onDown, onMove, onUp, onCancel, onHover;
   // Scroll: register with resolver() to take the event.
   PointerCallback onScroll;
+  // What a screen reader's tap and long press run (a gesture detector's callbacks).
+  std::function<void()> onSemanticTap, onSemanticLongPress;
 };
 // Raw pointer events for its box; nothing is taken from anyone else.
 Ref Listener(ListenerOptions o, Ref child);
@@ -130,7 +132,13 @@ class RenderPointerListener : public RenderBox, public PointerTarget {
     bool operator==(const Props&) const { return false; }
   };
   explicit RenderPointerListener(const Props& p) : _p(p) {}
-  void setProps(const Props& p) { _p = p; }
+  void setProps(const Props& p) {
+    const bool heard = bool(p.o.onSemanticTap) != bool(_p.o.onSemanticTap) ||
+                       bool(p.o.onSemanticLongPress) != bool(_p.o.onSemanticLongPress);
+    _p = p;
+    if (heard) markNeedsSemanticsUpdate();
+  }
+  void describeSemantics(SemanticsConfig& c) const override;
   bool hitTest(HitTestResult& result, Offset position) override;
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
   bool paintsOnlyChildren() const override { return true; }
