@@ -160,6 +160,16 @@ ui::Ref TactileState::build(ui::Context& cx) {
   content = ui::MouseRegion(std::move(region), std::move(content));
 
   content = ui::Focus({.node = _node.get(), .autofocus = o.autofocus && _node->canRequestFocus}, std::move(content));
+  content = ui::Semantics(
+      {.label = o.semanticLabel,
+       .role = interactive() ? o.semanticRole : ui::SemanticsRole::none,
+       .flags = {.selected = o.selected,
+                 .toggled = o.toggled,
+                 .focused = _node->hasPrimaryFocus(),
+                 .focusable = _node->canRequestFocus},
+       .actions = {.focus =
+                       _node->canRequestFocus ? std::function<void()>([this] { _node->requestFocus(); }) : nullptr}},
+      std::move(content));
   return ui::Shortcuts(ui::defaultShortcuts(),
                        ui::Actions({ui::action<ui::ActivateIntent>(
                                        [this](const ui::ActivateIntent&) {

@@ -15,6 +15,7 @@
 #include "base/observe/subscription.h"
 #include "ui/animation/animated_state.h"
 #include "ui/focus/focus.h"
+#include "ui/semantics.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -37,6 +38,11 @@ struct TactileOptions {
   std::function<void(bool)> onRingChange;
   // The mouse coming over the control (true) and leaving it (false).
   std::function<void(bool)> onHover;
+  // What a screen reader hears: the name (else the tooltip around it, else its texts), the role
+  // and, for toggles and tabs, the state.
+  std::string semanticLabel;
+  ui::SemanticsRole semanticRole = ui::SemanticsRole::button;
+  std::optional<bool> toggled, selected;
 };
 
 class TactileView : public ui::StatefulView {

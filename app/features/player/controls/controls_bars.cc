@@ -67,8 +67,12 @@ ui::Ref playButton(bool playing, bool busy, std::function<void()> onTap) {
     glyph = AppIcon(playing ? PlayerGlyphs::pause : PlayerGlyphs::play, {.size = 44, .color = kWhite});
   }
   ui::Ref box = ui::Box({.width = 76, .height = 76, .decoration = disc}, ui::Center(glyph));
-  return ui::Keyed(playing ? "player-pause" : "player-play",
-                   maybeTooltip(tr("Play / pause (Space)"), Tactile({.onTap = std::move(onTap), .scale = 0.9}, box)));
+  return ui::Keyed(
+      playing ? "player-pause" : "player-play",
+      maybeTooltip(
+          tr("Play / pause (Space)"),
+          Tactile({.onTap = std::move(onTap), .scale = 0.9, .semanticLabel = playing ? tr("Pause") : tr("Play")},
+                  box)));
 }
 
 ui::Ref action(const IconData& icon, const std::string& label, std::string key, std::function<void()> onTap,

@@ -20,6 +20,7 @@
 #include "ui/animation/transitions.h"
 #include "ui/embed/input_events.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/semantics.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -53,6 +54,7 @@ class PlayerControlsState final : public ui::State<PlayerControls> {
 
   // ---- scrub area (scrub_area.cc)
   ui::Ref scrubArea(const AppColors& c);
+  ui::SemanticsOptions scrubSemantics(std::int64_t duration);
   // The time under the dragged thumb.
   std::optional<std::int64_t> scrubTarget() const;
   void moveScrub(double value);

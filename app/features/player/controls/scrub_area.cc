@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/player/controls/controls_state.h"
+#include "features/player/controls/seek_runs.h"
 #include "features/player/widgets/skip_marks.h"
 #include "ui/decoration.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/slider.h"
 #include "ui/text.h"
 
@@ -90,6 +93,23 @@ void PlayerControlsState::scrubEnded(double value, std::int64_t durationMs) {
   }));
 }
 
+// A reader hears the bar as "1:05 of 10:00" and moves it ten seconds a step, as the seek keys do.
+ui::SemanticsOptions PlayerControlsState::scrubSemantics(std::int64_t duration) {
+  const std::int64_t at = std::clamp<std::int64_t>(_src->position(), 0, std::max<std::int64_t>(duration, 0));
+  auto said = [duration](std::int64_t ms) { return formatClock(ms) + " of " + formatClock(duration); };
+  ui::SemanticsOptions o{.label = tr("Seek"), .value = said(at), .role = ui::SemanticsRole::slider};
+  if (duration <= 0) return o;
+  o.increasedValue = said(std::min(duration, at + 10000));
+  o.decreasedValue = said(std::max<std::int64_t>(0, at - 10000));
+  o.actions.increase = [this] { _runs->fromButton(10); };
+  o.actions.decrease = [this] { _runs->fromButton(-10); };
+  o.current = double(at) / 1000;
+  o.minimum = 0;
+  o.maximum = double(duration) / 1000;
+  o.step = 10;
+  return o;
+}
+
 ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
   const bool dragging = _scrubValue.has_value();
   const double radius = dragging ? 10 : 6.5;
@@ -121,7 +141,7 @@ ui::Ref PlayerControlsState::scrubArea(const AppColors& c) {
   s.onChangeCancel = [this](double) {
     if (mounted()) setState([&] { _scrubValue.reset(); });
   };
-  ui::Ref bar = ui::Keyed("player-scrub", ui::Slider(std::move(s)));
+  ui::Ref bar = ui::Keyed("player-scrub", ui::Semantics(scrubSemantics(duration), ui::Slider(std::move(s))));
 
   return ui::LayoutBuilder([this, bar, radius, duration](ui::Context&, const ui::Constraints& k) {
     const double width = k.maxWidth;

@@ -11,6 +11,7 @@
 #include "ui/animation/transitions.h"
 #include "ui/canvas.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 
 namespace bl {
 
@@ -83,6 +84,11 @@ RingArc loadingRingArc(double t, bool reducedMotion) {
   return {start, (breath * 0.56 + 0.14) * 2 * kPi};
 }
 
-ui::Ref LoadingRing(LoadingRingOptions o) { return ui::make<RingView>(std::move(o)); }
+// Read as a busy progress indicator with what it stands for.
+ui::Ref LoadingRing(LoadingRingOptions o) {
+  std::string label = o.label;
+  return ui::Semantics({.label = std::move(label), .role = ui::SemanticsRole::progress},
+                       ui::make<RingView>(std::move(o)));
+}
 
 }  // namespace bl

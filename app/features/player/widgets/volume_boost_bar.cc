@@ -12,6 +12,7 @@
 #include "ui/gestures/press_recognizers.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/tooltip/tooltip.h"
 
 namespace bl {
@@ -23,6 +24,7 @@ constexpr double kTolerance = 1e-6;
 constexpr double kInset = 7;  // the thumb's radius, on each side
 constexpr double kTrackWidth = 96, kTrackHeight = 36;
 constexpr double kMuted = 0.001;
+constexpr double kStep = 0.05;  // a key or a reader moves the track this far
 constexpr ui::Color kBoostRed{0xFFEF4444};
 
 double clamp01(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
@@ -127,6 +129,30 @@ std::string spokenVolume(double volume, double boost, bool limited) {
   return trf("Boost {0}%{1}", {int(std::round(boost)), std::string(limited ? "" : ", loud scenes may distort")});
 }
 
+namespace {
+// The track is read as one slider whose steps are the keys' steps.
+ui::SemanticsOptions trackSemantics(const VolumeBoostBarOptions& o) {
+  const VolumeLevels up = nextVolumeLevels(o.volume, o.boost, kStep),
+                     down = nextVolumeLevels(o.volume, o.boost, -kStep);
+  auto step = [activity = o.onActivity, onChanged = o.onChanged](VolumeLevels to) {
+    return [activity, onChanged, to] {
+      if (activity) activity();
+      if (onChanged) onChanged(to);
+    };
+  };
+  return {.label = tr("Volume"),
+          .value = spokenVolume(o.volume, o.boost, o.limited),
+          .increasedValue = spokenVolume(up.volume, up.boost, o.limited),
+          .decreasedValue = spokenVolume(down.volume, down.boost, o.limited),
+          .role = ui::SemanticsRole::slider,
+          .actions = {.increase = step(up), .decrease = step(down)},
+          .current = std::round(volumeFractionOf(o.volume, o.boost) * 1000) / 10,
+          .minimum = 0,
+          .maximum = 100,
+          .step = kStep * 100};
+}
+}  // namespace
+
 ui::Ref VolumeBoostBar::build(ui::Context&) const {
   const VolumeBoostBarOptions& o = options;
   const bool muted = o.volume <= kMuted;
@@ -144,6 +170,7 @@ ui::Ref VolumeBoostBar::build(ui::Context&) const {
                                                                                    },
                                                                                .behavior = ui::HitBehavior::opaque},
                                                                               ui::Padding({.all = 5}, glyph)));
+  mute = ui::Semantics({.label = muted ? "Unmute" : "Mute", .role = ui::SemanticsRole::button}, mute);
   if (o.tooltip) {
     std::string tip = muted ? "Unmute" : "Mute";
     if (boosted && !o.limited) tip += " \u2014 loud scenes may distort";
@@ -166,6 +193,7 @@ ui::Ref VolumeBoostBar::build(ui::Context&) const {
                                                     ui::CustomPaint({.painter = std::make_shared<VolumeTrackPainter>(
                                                                          volumeFractionOf(o.volume, o.boost)),
                                                                      .size = {kTrackWidth, kTrackHeight}}))));
+  track = ui::Semantics(trackSemantics(o), ui::ExcludeSemantics(track));
   return ui::Row({.mainAxisSize = ui::MainAxisSize::min}, {mute, track});
 }
 
