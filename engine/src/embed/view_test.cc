@@ -1,5 +1,6 @@
 // The view widget in a real GTK window, on an X display of this test program's
 // own so that parallel test programs never cover each other's windows.
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/async/run_until.h"
 #include "embed_scene.h"
@@ -274,6 +276,46 @@ TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindow
   g_object_unref(shot);
   base::runUntil([] { return false; }, 100);
   EXPECT_EQ(firstFrames, 1);
+}
+
+// An assistive technology asks for the view's accessible: the semantics tree comes up behind it,
+// with an object per node that stays the same across frames.
+TEST_F(ViewTest, TheAccessibleShowsTheSemanticsTreeAndKeepsItsObjectsAcrossFrames) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  AtkObject* acc = gtk_widget_get_accessible(GTK_WIDGET(view));
+  ASSERT_NE(acc, nullptr);
+  auto findText = [&]() -> AtkObject* {
+    std::vector<AtkObject*> stack{acc};
+    while (!stack.empty()) {
+      AtkObject* o = stack.back();
+      stack.pop_back();
+      const gchar* name = atk_object_get_name(o);
+      if (o != acc && name && std::string(name) == "Brisalune ሰላም") return o;
+      for (int i = atk_object_get_n_accessible_children(o); i-- > 0;) {
+        AtkObject* c = atk_object_ref_accessible_child(o, i);
+        stack.push_back(c);
+        g_object_unref(c);  // the bridge keeps it
+      }
+    }
+    return nullptr;
+  };
+  AtkObject* text = nullptr;
+  ASSERT_TRUE(base::runUntil([&] { return (text = findText()) != nullptr; }, 5000));
+  EXPECT_EQ(atk_object_get_role(text), ATK_ROLE_LABEL);
+  AtkStateSet* states = atk_object_ref_state_set(text);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_SHOWING));
+  g_object_unref(states);
+  gint x, y, w, h, wx, wy;
+  atk_component_get_extents(ATK_COMPONENT(text), &x, &y, &w, &h, ATK_XY_WINDOW);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_GE(y, 100);  // below the box
+  atk_component_get_extents(ATK_COMPONENT(text), &wx, &wy, &w, &h, ATK_XY_SCREEN);
+  EXPECT_GE(wx, x);
+  gtk_window_resize(GTK_WINDOW(window), 420, 260);
+  base::runUntil([] { return false; }, 200);
+  EXPECT_EQ(findText(), text);
 }
 
 TEST_F(ViewTest, ARoutePushedByATaskComesInOnTheFrameClockWithoutInput) {
