@@ -153,7 +153,11 @@ class PosterActionsState : public ui::State<PosterActions> {
                                   .tooltip = tr("Mark as watched")});
     }
     ui::Ref eye =
-        Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); }, .scale = 0.9},
+        Tactile({.onTap = [this, id] { toggle(PosterMark::watched, id); },
+                 .scale = 0.9,
+                 .semanticLabel = tr("Watched. Tap to unmark"),
+                 .semanticRole = ui::SemanticsRole::toggleButton,
+                 .toggled = true},
                 ui::Box({.width = buttonSize,
                          .height = buttonSize,
                          .decoration = {.color = ui::Color(0xFF14B8A6).withOpacity(0.25),

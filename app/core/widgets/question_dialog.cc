@@ -49,7 +49,10 @@ ui::Ref questionCard(ui::Context& cx, const Question& q) {
 }  // namespace
 
 base::Task<bool> askQuestion(ui::Context& cx, Question question) {
-  auto route = ui::dialogRoute({.builder = [question](ui::Context& cx) { return questionCard(cx, question); }});
+  // A reader announces the dialog with its title.
+  ui::ModalRouteOptions o{.settings = {.title = question.title},
+                          .builder = [question](ui::Context& cx) { return questionCard(cx, question); }};
+  auto route = ui::dialogRoute(std::move(o));
   auto shown = ui::Navigator::rootOf(cx).push(std::move(route));
   const std::any picked = co_await shown;
   const bool* yes = std::any_cast<bool>(&picked);

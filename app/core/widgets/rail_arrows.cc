@@ -92,7 +92,8 @@ ui::Ref RailArrow::build(ui::Context& cx) const {
                                            .border = ui::Border::all(c.text.withOpacity(0.14), 1)},
                             .alignment = ui::Alignment::center},
                            AppIcon(icon, {.size = 20, .color = c.text}));
-  ui::Ref button = ui::Opacity(enabled ? 1.0 : 0.3, Tactile({.onTap = onTap, .scale = 0.955}, circle));
+  ui::Ref button =
+      ui::Opacity(enabled ? 1.0 : 0.3, Tactile({.onTap = onTap, .scale = 0.955, .semanticLabel = label}, circle));
   return ui::Align({.alignment = alignment},
                    ui::Padding({.horizontal = 10}, ui::Keyed(ui::Key(label), ui::HitBox(button))));
 }

@@ -43,7 +43,12 @@ ui::Ref SeasonWatchedButtonView::build(ui::Context& cx) const {
            ui::Text(label(), {.style = style, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis})}));
   const bool enabled = static_cast<bool>(options.onTap);
   return ui::AnimatedOpacity(enabled ? 1.0 : 0.6, {.durationMs = 160},
-                             Tactile({.onTap = options.onTap, .scale = 0.97}, std::move(pill)));
+                             Tactile({.onTap = options.onTap,
+                                      .scale = 0.97,
+                                      .semanticLabel = label(),
+                                      .semanticRole = ui::SemanticsRole::toggleButton,
+                                      .toggled = on},
+                                     std::move(pill)));
 }
 
 ui::Ref SeasonWatchedButton(SeasonWatchedButtonOptions o) { return ui::make<SeasonWatchedButtonView>(std::move(o)); }

@@ -162,9 +162,10 @@ ui::Ref TactileState::build(ui::Context& cx) {
   content = ui::Focus({.node = _node.get(), .autofocus = o.autofocus && _node->canRequestFocus}, std::move(content));
   content = ui::Semantics(
       {.label = o.semanticLabel,
-       .role = interactive() ? o.semanticRole : ui::SemanticsRole::none,
+       .role = o.semanticRole,
        .flags = {.selected = o.selected,
                  .toggled = o.toggled,
+                 .enabled = interactive() ? std::nullopt : std::optional<bool>(false),
                  .focused = _node->hasPrimaryFocus(),
                  .focusable = _node->canRequestFocus},
        .actions = {.focus =

@@ -37,7 +37,13 @@ ui::Ref WatchedToggleView::build(ui::Context& cx) const {
                                    {.size = 16, .stroke = on ? 2.0 : 1.7, .color = on ? p.ring : ui::Color::white}))));
   }
   // The whole padded area takes taps; no press scale of its own.
-  return withDesktopTooltip(cx, tooltip(), Tactile({.onTap = options.onTap, .scale = 1}, std::move(body)));
+  return withDesktopTooltip(cx, tooltip(),
+                            Tactile({.onTap = options.onTap,
+                                     .scale = 1,
+                                     .semanticLabel = on ? tr("Watched. Tap to unmark") : tr("Mark as watched"),
+                                     .semanticRole = ui::SemanticsRole::toggleButton,
+                                     .toggled = on},
+                                    std::move(body)));
 }
 
 ui::Ref WatchedToggle(WatchedToggleOptions o) { return ui::make<WatchedToggleView>(std::move(o)); }

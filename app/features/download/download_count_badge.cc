@@ -7,6 +7,7 @@
 #include "features/download/download_count.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -34,14 +35,19 @@ class BadgeState : public ui::State<BadgeView> {
     const AppColors& c = AppColors::of(cx);
     const auto& ring = view().ring;
     const double edge = ring ? 2 : 0;
-    return ui::Box({.constraints = ui::Constraints{18 + 2 * edge, ui::kInfinity, 18 + 2 * edge, 18 + 2 * edge},
-                    .padding = {5 + edge, edge, 5 + edge, edge},
-                    .decoration = {.color = c.brand,
-                                   .radius = 9 + edge,
-                                   .border = ring ? ui::Border::all(*ring, 2) : ui::Border{}},
-                    .alignment = ui::Alignment::center},
-                   ui::Text(downloadCountText(count),
-                            {.style = AppTypography::body(10.5, {.color = c.background, .weight = 600})}));
+    const std::string many = count == 1 ? tr("1 download") : std::to_string(count) + tr(" downloads");
+    ui::SemanticsOptions said{.label = trf("{0} in progress", {many})};
+    return ui::Semantics(
+        std::move(said),
+        ui::ExcludeSemantics(
+            ui::Box({.constraints = ui::Constraints{18 + 2 * edge, ui::kInfinity, 18 + 2 * edge, 18 + 2 * edge},
+                     .padding = {5 + edge, edge, 5 + edge, edge},
+                     .decoration = {.color = c.brand,
+                                    .radius = 9 + edge,
+                                    .border = ring ? ui::Border::all(*ring, 2) : ui::Border{}},
+                     .alignment = ui::Alignment::center},
+                    ui::Text(downloadCountText(count),
+                             {.style = AppTypography::body(10.5, {.color = c.background, .weight = 600})}))));
   }
 
  private:

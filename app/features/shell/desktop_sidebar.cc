@@ -73,6 +73,9 @@ struct HoverRowOptions {
   std::string tooltip;  // empty: none
   std::int64_t tooltipMs = kTooltipMs;
   RowBody body;
+  // What a screen reader hears: a button with this label and, for an entry, whether it is selected.
+  std::string label;
+  std::optional<bool> selected;
 };
 
 class HoverRowView final : public ui::StatefulView {
@@ -86,10 +89,12 @@ class HoverRowState final : public ui::State<HoverRowView> {
  public:
   ui::Ref build(ui::Context& cx) override {
     const HoverRowOptions& o = view().options;
-    ui::Ref row = ui::MouseRegion({.cursor = ui::MouseCursor::click,
-                                   .onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
-                                   .onExit = [this](const ui::PointerDetails&) { setHovered(false); }},
-                                  Tactile({.onTap = o.onTap, .scale = 0.985}, o.body(cx, _hovered)));
+    ui::Ref row =
+        ui::MouseRegion({.cursor = ui::MouseCursor::click,
+                         .onEnter = [this](const ui::PointerDetails&) { setHovered(true); },
+                         .onExit = [this](const ui::PointerDetails&) { setHovered(false); }},
+                        Tactile({.onTap = o.onTap, .scale = 0.985, .semanticLabel = o.label, .selected = o.selected},
+                                o.body(cx, _hovered)));
     // Always under a tooltip (an empty one shows nothing): the rows keep their hover and focus
     // while the rail switches between its forms.
     return ui::Padding({.horizontal = 8}, ui::Tooltip({.message = o.tooltip, .waitMs = o.tooltipMs}, row));
@@ -142,7 +147,9 @@ ui::Ref entryRow(const NavEntry& e, bool collapsed) {
                     NavIcon(entry.mark,
                             {.size = 24, .stroke = entry.selected ? 2.4 : 2.0, .color = railInk(c, entry.selected)});
                 return rowBody(c, hovered, entry.selected, collapsed, rowContent(c, entry, collapsed, icon));
-              }},
+              },
+          .label = entry.label,
+          .selected = entry.selected},
       ui::Key("sidebar-" + entry.label));
 }
 
@@ -161,7 +168,8 @@ ui::Ref railToggle(bool collapsed, bool pinned, std::function<void()> onToggle) 
                             ui::Ref content =
                                 collapsed ? icon : ui::Row({icon, ui::Gap(14), ui::Expanded(label(word, railWord(c)))});
                             return rowBody(c, hovered, false, collapsed, content);
-                          }},
+                          },
+                      .label = tip},
       ui::Key("rail-toggle"));
 }
 
@@ -232,7 +240,9 @@ class AccountFooterState final : public ui::State<AccountFooterView> {
                                                 .decoration = {.color = rowFill(c, hovered, selected), .radius = 10},
                                                 .alignment = ui::Alignment::centerLeft},
                                                {.durationMs = kRowMs}, content);
-                }},
+                },
+            .label = name,
+            .selected = selected},
         ui::Key("account-row"));
     return row;
   }

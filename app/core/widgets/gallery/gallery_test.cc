@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,10 @@ TEST(Gallery, PaintsEveryControlInTheDarkAndLightLooks) {
       const auto file = dir / (e.name + "-" + std::string(look->id) + ".png");
       EXPECT_TRUE(t.paintPng(file.string()));
       EXPECT_TRUE(std::filesystem::exists(file));
+      // Beside the picture, what a screen reader hears of it.
+      const std::string heard = t.dumpSemantics();
+      std::ofstream(dir / (e.name + "-" + std::string(look->id) + ".semantics.txt")) << heard;
+      if (look == &AppLook::dark) std::cout << "[gallery] " << e.name << " reads as:\n" << heard;
     }
   }
 }

@@ -37,7 +37,7 @@ ui::Ref SheetHeader(ui::Context& cx, std::string title, std::optional<std::strin
         ui::Text(*subtitle,
                  {.style = {.size = 13, .color = c.mutedText}, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
   ui::Ref close =
-      Tactile({.onTap = [&cx] { ui::Navigator::of(cx).maybePop(); }},
+      Tactile({.onTap = [&cx] { ui::Navigator::of(cx).maybePop(); }, .semanticLabel = tr("Close")},
               ui::Box({.width = 32, .height = 32, .decoration = {.color = c.card, .shape = ui::Shape::circle}},
                       ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = c.onSheet}))),
               ui::Key("sheet-close"));

@@ -26,6 +26,8 @@ class RankNumeralPainter : public ui::Painter {
   const ui::TextStyle style;
   void paint(ui::Canvas& canvas, ui::Size size) const override;
   bool shouldRepaint(const ui::Painter& old) const override;
+  // Drawn as outlines, read as its digits.
+  std::string semanticsText() const override { return digits; }
 };
 
 }  // namespace bl

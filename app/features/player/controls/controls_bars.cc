@@ -40,6 +40,7 @@ struct TopButtonArgs {
   std::optional<std::string> tooltip;
   bool prominent = false;
   std::optional<ui::Color> tint;
+  std::string label;  // the accessible name when there is no tooltip to give it
 };
 ui::Ref topButton(TopButtonArgs a) {
   ui::Ref icon = AppIcon(a.icon, {.size = 24, .stroke = 2, .color = a.tint.value_or(kWhite)});
@@ -49,7 +50,9 @@ ui::Ref topButton(TopButtonArgs a) {
                .decoration = {.color = a.prominent ? ui::Color::black.withOpacity(0.45) : ui::Color::transparent,
                               .shape = ui::Shape::circle}},
               ui::Center(icon));
-  return ui::Keyed(a.key, maybeTooltip(a.tooltip, Tactile({.onTap = std::move(a.onTap), .scale = 0.86}, box)));
+  return ui::Keyed(
+      a.key,
+      maybeTooltip(a.tooltip, Tactile({.onTap = std::move(a.onTap), .scale = 0.86, .semanticLabel = a.label}, box)));
 }
 
 ui::Ref seekButton(const IconData& icon, std::string key, std::function<void()> onTap, std::string tooltip) {
@@ -85,7 +88,7 @@ ui::Ref action(const IconData& icon, const std::string& label, std::string key, 
                 ui::Row({.mainAxisSize = ui::MainAxisSize::min},
                         {AppIcon(icon, {.size = 21, .stroke = 2, .color = kWhite}), ui::Gap(9),
                          ui::Text(label, {.style = AppTypography::body(13, {.color = kWhite, .weight = 600})})}));
-  return ui::Keyed(key, Tactile({.onTap = std::move(onTap), .scale = 0.92}, body));
+  return ui::Keyed(key, Tactile({.onTap = std::move(onTap), .scale = 0.92, .semanticLabel = label}, body));
 }
 
 std::string shortTime(std::int64_t wallMs) {
@@ -275,7 +278,7 @@ ui::Ref PlayerControlsState::lockedOverlay() {
                                                            _chrome->setLocked(false);
                                                            wake();
                                                          },
-                                                         std::nullopt, true})));
+                                                         std::nullopt, true, std::nullopt, tr("Unlock controls")})));
 }
 
 ui::Ref PlayerControlsState::bufferingRing(ui::Size size) {
