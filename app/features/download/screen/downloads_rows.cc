@@ -116,7 +116,8 @@ ui::Ref DownloadAction(ActionSpec a) {
              .height = d,
              .decoration = {.color = a.primary ? c.ring : c.secondary.withOpacity(0.5), .shape = ui::Shape::circle}},
             ui::Center(AppIcon(a.icon, {.size = a.compact ? 14.0 : 17.0, .stroke = 2, .color = ink})));
-        return withDesktopTooltip(cx, a.label, Tactile({.onTap = a.onTap, .scale = 0.9}, circle));
+        return withDesktopTooltip(cx, a.label,
+                                  Tactile({.onTap = a.onTap, .scale = 0.9, .semanticLabel = a.label}, circle));
       }));
 }
 

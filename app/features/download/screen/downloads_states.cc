@@ -63,7 +63,8 @@ ui::Ref BarButton(const IconData& icon, std::string label, std::function<void()>
                     {AppIcon(icon, {.size = 18, .color = ink}), ui::Gap(8),
                      ui::Flexible(ui::Text(
                          label, {.style = AppTypography::body(13.5, {.color = ink, .weight = 600}), .maxLines = 1}))}));
-        return Tactile({.onTap = action, .scale = 0.96}, face);
+        // One button for a reader: the label says what it acts on.
+        return Tactile({.onTap = action, .scale = 0.96, .semanticLabel = label + " selected"}, face);
       }));
 }
 

@@ -197,9 +197,9 @@ ui::Ref ExpandViewToggle(bool listView, std::function<void(bool)> onChanged) {
       ui::Ref face = ui::AnimatedContainer(
           {.width = 36, .height = 32, .decoration = {.color = on ? p.text : ui::Color::transparent, .radius = 999}},
           {.durationMs = 160}, ui::Center(AppIcon(icon, {.size = 16, .color = on ? p.background : p.mutedText})));
-      return withDesktopTooltip(
-          cx, label,
-          Tactile({.onTap = [onChanged, list] { onChanged(list); }}, face, ui::Key(list ? "view-list" : "view-grid")));
+      return withDesktopTooltip(cx, label,
+                                Tactile({.onTap = [onChanged, list] { onChanged(list); }, .semanticLabel = label}, face,
+                                        ui::Key(list ? "view-list" : "view-grid")));
     };
     return ui::Box(
         {.padding = ui::Insets::all(2), .decoration = {.color = p.card, .radius = 999}},

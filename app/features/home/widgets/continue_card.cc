@@ -22,6 +22,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/progress.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -82,8 +83,10 @@ ui::Ref picture(ui::Context& cx, const ContinueCardOptions& o, bool hovered, con
   if (o.opening)
     layers.push_back(
         ui::Keyed(ui::Key("continue-card-loading"),
-                  ui::ColoredBox(ui::Color(0x73000000),
-                                 ui::Center(ui::CircularProgress({.size = 26, .color = ui::Color(0xFFFFFFFF)})))));
+                  ui::ColoredBox(
+                      ui::Color(0x73000000),
+                      ui::Center(ui::Semantics({.label = tr("Opening the player"), .role = ui::SemanticsRole::progress},
+                                               ui::CircularProgress({.size = 26, .color = ui::Color(0xFFFFFFFF)}))))));
   ui::Refs over = {ui::PositionedFill(ui::Stack({.fit = ui::StackFit::expand}, std::move(layers)))};
   if (!o.item.remaining.empty())
     over.push_back(ui::Positioned(

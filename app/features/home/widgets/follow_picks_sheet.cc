@@ -17,6 +17,7 @@
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -47,7 +48,7 @@ ui::Ref tile(ui::Context& cx, const FollowChoice& choice, double width, bool pic
                                          .alignment = ui::Alignment::center},
                                         AppIcon(AppIcons::check, {.size = 15, .stroke = 2.4, .color = p.onPrimary}))));
   }
-  return Tactile({.onTap = std::move(onTap)},
+  return Tactile({.onTap = std::move(onTap), .semanticLabel = title, .selected = picked},
                  ui::Sized({.width = width, .height = width * 3 / 2},
                            ui::ClipRRect(ui::Radius(12), ui::Stack({.fit = ui::StackFit::expand}, std::move(layers)))),
                  ui::Key("follow-" + std::to_string(choice.contentId)));
@@ -139,7 +140,9 @@ ui::Ref FollowPicksSheetState::build(ui::Context& cx) {
       {.horizontal = 20, .top = dialog ? 26.0 : 22.0, .bottom = 16},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
                  {ui::Keyed(ui::Key("follow-heading"),
-                            ui::Text(tr("Follow 3 series"), {.style = AppTypography::head(22, {.color = p.onSheet})})),
+                            ui::Semantics({.role = ui::SemanticsRole::heading},
+                                          ui::Text(tr("Follow 3 series"),
+                                                   {.style = AppTypography::head(22, {.color = p.onSheet})}))),
                   ui::Gap(6),
                   ui::Text(tr("We'll tell you the moment a new episode lands."),
                            {.style = AppTypography::body(14, {.color = p.mutedText})})}));

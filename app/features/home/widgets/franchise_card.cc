@@ -80,7 +80,9 @@ ui::Ref saveButton(ui::Context& cx, bool saved, const std::function<void()>& tog
                .decoration = {.color = saved ? p.brand.withOpacity(0.18) : p.muted, .shape = ui::Shape::circle}},
               ui::Center(AppIcon(saved ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
                                  {.size = 16, .stroke = 2, .color = saved ? p.brand : p.mutedText})));
-  return Tactile({.onTap = toggle, .scale = 0.9}, disc, ui::Key(saved ? "franchise-unsave" : "franchise-save"));
+  return Tactile(
+      {.onTap = toggle, .scale = 0.9, .semanticLabel = saved ? tr("Remove from saved") : tr("Save franchise")}, disc,
+      ui::Key(saved ? "franchise-unsave" : "franchise-save"));
 }
 
 ui::Ref progress(ui::Context& cx, std::int64_t watched, std::int64_t titles, int percent) {
