@@ -73,7 +73,9 @@ std::string lineUp() {
   // service's own line-up has them.
   for (int r = 0; r < kRails; ++r)
     rows.push_back({{"id", "r" + std::to_string(r)},
-                    {"style", r % 5 == 2 ? "top10" : r % 5 == 4 ? "backdrop" : "poster"},
+                    {"style", r % 5 == 2   ? "top10"
+                              : r % 5 == 4 ? "backdrop"
+                                           : "poster"},
                     {"title", "Rail " + std::to_string(r)},
                     {"rotate", "none"},
                     {"source", {{"kind", "watch_type"}, {"slug", "wt" + std::to_string(r)}}}});
@@ -189,7 +191,10 @@ void settlePictures(ui::Tester& t) {
   }
 }
 
+// range(0) = 1: an accessibility client listens to the semantics tree all along (as a screen
+// reader on the bus does), and its updates are part of each wheel frame.
 void BM_HomeFeed(benchmark::State& state) {
+  const bool listening = state.range(0) == 1;
   base::ScopedFakeClock clock;
   bl::test::TestFolders folders;
   bl::fake::FakeService svc;
@@ -228,6 +233,9 @@ void BM_HomeFeed(benchmark::State& state) {
         ui::make<bl::DesktopShell>(
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
     base::spawn(bl::endFirstScreenWarmUp(std::move(warming), &t.stage()));
+    int updates = 0;
+    base::Subscription heard;
+    if (listening) heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) { ++updates; });
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     firstStats = t.stage().lastFrame();
     firstResolved = t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).resolvedInBuild();
@@ -263,6 +271,10 @@ void BM_HomeFeed(benchmark::State& state) {
     }
     if (railsMeasured < kRails) state.SkipWithError("not every rail came into view");
     resident = residentMiB();
+    if (listening) {
+      state.counters["semantics_updates"] = updates;
+      state.counters["semantics_nodes_walked_last"] = t.semantics().lastWalked();
+    }
     t.mount(ui::Nothing());
     t.pump();
   }
@@ -281,7 +293,7 @@ void BM_HomeFeed(benchmark::State& state) {
   state.counters["budget_frame_ms"] = 4;
   state.counters["budget_resident_mib"] = 250;
 }
-BENCHMARK(BM_HomeFeed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HomeFeed)->Arg(0)->Arg(1)->ArgName("reader")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
