@@ -32,6 +32,17 @@ constexpr bool kGlibcHeap = false;
 constexpr bool kGlibcHeap = true;
 #endif
 
+// Starts from a merge, so that elements earlier tests of the same process let go count for nothing.
+void startFromAMerge() {
+  {
+    Stage stage;
+    stage.setWindow({400, 300});
+    stage.setRoot(rows(400));
+    stage.frame(0);
+  }
+  base::drainLoop();
+}
+
 TEST(FreedBlocks, APageLetGoIsMergedAtTheNextIdleTurnAndAFewElementsAreNot) {
   struct Case {
     const char* name;
@@ -40,7 +51,7 @@ TEST(FreedBlocks, APageLetGoIsMergedAtTheNextIdleTurnAndAFewElementsAreNot) {
   };
   for (const Case& c : {Case{"a page of rows", 400, true}, Case{"a few rows", 20, false}}) {
     SCOPED_TRACE(c.name);
-    base::drainLoop();
+    startFromAMerge();
     Stage stage;
     stage.setWindow({400, 300});
     stage.setRoot(rows(c.elements));
@@ -61,7 +72,7 @@ TEST(FreedBlocks, APageLetGoIsMergedAtTheNextIdleTurnAndAFewElementsAreNot) {
 }
 
 TEST(FreedBlocks, AStageTornDownIsMergedAtTheNextIdleTurn) {
-  base::drainLoop();
+  startFromAMerge();
   auto stage = std::make_unique<Stage>();
   stage->setWindow({400, 300});
   stage->setRoot(rows(400));
