@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -17,49 +18,59 @@ namespace bl {
 
 namespace {
 
-// Views that only wrap the screen: passed through into their children.
-bool isWrapper(const std::string& name) {
+// This engine's views that only wrap the screen, passed through into their child: built
+// views that pass their child on, keys, focus and shortcut scopes, inherited data, the
+// route's own scope and transitions, and render objects that only paint or place their one
+// child (named by their render object: every render view is a ui::RenderView<RO>).
+bool isWrapper(std::string_view name) {
   static const std::set<std::string, std::less<>> kWrappers = {
-      "Builder",
-      "ProfileGate",
-      "StatefulBuilder",
-      "LayoutBuilder",
-      "Semantics",
-      "RepaintBoundary",
-      "KeyedSubtree",
-      "Focus",
-      "FocusScope",
-      "Shortcuts",
-      "Actions",
-      "ScrollConfiguration",
-      "PrimaryScrollController",
-      "IgnorePointer",
-      "AbsorbPointer",
-      "ListenableBuilder",
-      "AnimatedBuilder",
-      "ValueListenableBuilder",
-      "Offstage",
-      "TickerMode",
-      "PageStorage",
-      "MediaQuery",
-      "DefaultTextStyle",
-      "AnimatedDefaultTextStyle",
-      "Material",
-      "PhysicalModel",
-      "NotificationListener",
-      "InheritedNotifier",
-      "InheritedView",
-      // The page transitions of our navigator.
+      // Built views.
+      "BuilderView",
+      "LayoutBuilderView",
+      "AnimatedBuilderView",
       "AnimatedRebuild",
-      "Opacity",
-      "FadeTransition",
-      "SlideTransition",
-      "Transform",
-      "FractionalTranslation",
+      "LifecycleListenerView",
+      "ProfileGate",
+      // Keys, focus, shortcuts and actions.
+      "KeyedView",
+      "FocusView",
+      "RouteFocusView",
+      "ShortcutsView",
+      "ActionsView",
+      "ScrollNotificationListenerView",
+      // Inherited data.
+      "MediaQuery",
+      "DefaultTextStyleView",
+      "DefaultTextStyleMerge",
+      "TickerModeView",
+      "TickerModeScope",
       "RouteScope",
-      "RenderView",
+      "PageTransitionsScope",
+      "AppColorsScope",
+      // Render objects of one child that add no look of their own to find the screen by.
+      "RenderBoundary",
+      "RenderOpacity",
+      "RenderTransform",
+      "RenderFractionalTranslation",
+      "RenderOffstage",
+      "RenderIgnorePointer",
+      "RenderHitBox",
   };
   return kWrappers.contains(name);
+}
+
+constexpr std::string_view kRenderView = "ui::RenderView<";
+
+// A view's name for the wrapper list: a render view's is its render object's.
+std::string wrapperName(const std::type_info& type, bool& isRenderView) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                        &std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : type.name();
+  isRenderView = name.starts_with(kRenderView) && name.ends_with('>');
+  if (isRenderView) name = name.substr(kRenderView.size(), name.size() - kRenderView.size() - 1);
+  if (auto colons = name.rfind("::"); colons != std::string::npos) name = name.substr(colons + 2);
+  return name;
 }
 
 ui::Element* firstOfRoute(ui::Element& e, const ui::Route& route) {
@@ -72,8 +83,12 @@ ui::Element* firstOfRoute(ui::Element& e, const ui::Route& route) {
 }
 
 std::optional<std::string> firstScreen(ui::Element& e, int& budget) {
-  const std::string name = TrailNavigatorObserver::shortTypeName(typeid(e.view()));
-  if (!isWrapper(name)) return name;
+  bool isRenderView = false;
+  if (!isWrapper(wrapperName(typeid(e.view()), isRenderView))) {
+    // A layout or a painted box is not a screen: the route's own name stands.
+    if (isRenderView) return std::nullopt;
+    return TrailNavigatorObserver::shortTypeName(typeid(e.view()));
+  }
   if (budget-- <= 0) return std::nullopt;
   std::optional<std::string> found;
   bool looked = false;
