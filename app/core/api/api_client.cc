@@ -27,7 +27,8 @@ constexpr std::int64_t kMemoryAgeMs = 120'000;
 constexpr std::size_t kMemoryEntries = 64;
 constexpr int kMaxRedirects = 5;
 
-ApiClient* g_api = nullptr;
+std::shared_ptr<ApiClient> g_api;
+std::size_t g_underWay = 0;
 
 std::string escape(const std::string& s) {
   gchar* e = g_uri_escape_string(s.c_str(), nullptr, FALSE);
@@ -115,15 +116,15 @@ const char* ApiClient::userAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0 Safari/537.36";
 
 ApiClient& ApiClient::instance() {
-  if (!g_api) g_api = new ApiClient();
+  if (!g_api) g_api = std::shared_ptr<ApiClient>(new ApiClient());
   return *g_api;
 }
 
-std::size_t ApiClient::exchangesUnderWay() { return g_api ? g_api->_underWay : 0; }
+std::size_t ApiClient::exchangesUnderWay() { return g_underWay; }
 
 void ApiClient::resetForTest() {
-  delete g_api;
-  g_api = nullptr;
+  if (g_api) g_api->retire();
+  g_api.reset();
   partyCode.reset();
   freeEpisodeClaim = false;
 }
@@ -134,6 +135,12 @@ ApiClient::ApiClient() {
   _base = _origin + _basePath;
   _appValue = std::string("linux/") + kAppVersion;
   _http = newClient();
+}
+
+void ApiClient::retire() {
+  _retired = true;
+  _inFlight.clear();
+  _http->abortAll();
 }
 
 std::unique_ptr<platform::HttpClient> ApiClient::newClient() const {
@@ -189,11 +196,11 @@ base::Task<ApiClient::Answer> ApiClient::send(std::string method, std::string ur
   const std::int64_t started = base::clock().nowMs();
   auto probe = std::make_shared<Probe>();
   const std::string route = apiPath(url);
-  ++_underWay;
+  const auto self = shared_from_this();
+  ++g_underWay;
   struct Done {
-    std::size_t& n;
-    ~Done() { --n; }
-  } done{_underWay};
+    ~Done() { --g_underWay; }
+  } done;
   try {
     auto call = exchange(method, url, std::move(options), requestId, probe);
     Answer a = co_await call;
@@ -295,7 +302,7 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
       last = std::current_exception();
       mayRetry = !isWrite;
     }
-    if (attempt < tries && mayRetry) {
+    if (attempt < tries && mayRetry && !_retired) {
       co_await base::delay(400 * attempt);
       continue;
     }
@@ -411,7 +418,7 @@ base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, st
   auto flight = std::make_shared<InFlight>();
   _inFlight[key] = flight;
   const std::int64_t generation = _sessionGeneration;
-  base::spawn(base::launch([this, flight, generation, path, key, url]() -> base::Task<void> {
+  base::spawn(base::launch([this, self = shared_from_this(), flight, generation, path, key, url]() -> base::Task<void> {
     try {
       auto call = send("GET", url, {});
       Answer a = co_await call;
@@ -441,32 +448,34 @@ void ApiClient::revalidate(std::string path, std::string key, std::string url, b
   auto flight = std::make_shared<InFlight>();
   _inFlight[key] = flight;
   const std::int64_t generation = _sessionGeneration;
-  base::spawn(base::launch([this, flight, generation, path, key, url, again]() -> base::Task<void> {
-    try {
-      auto call = send("GET", url, {});
-      Answer a = co_await call;
-      if (a.json && sameSession(generation)) {
-        remember(key, *a.json);
-        bool hadNone = false;
-        if (again) hadNone = !CatalogueCache::instance().peek(key).has_value();
-        auto call = CatalogueCache::instance().put(key, *a.json);
-        const bool replaced = co_await call;
-        if (replaced || (again && hadNone)) CatalogueUpdates::instance().announce(path);
-      } else if (!again) {
+  base::spawn(
+      base::launch([this, self = shared_from_this(), flight, generation, path, key, url, again]() -> base::Task<void> {
+        try {
+          auto call = send("GET", url, {});
+          Answer a = co_await call;
+          if (a.json && sameSession(generation)) {
+            remember(key, *a.json);
+            bool hadNone = false;
+            if (again) hadNone = !CatalogueCache::instance().peek(key).has_value();
+            auto call = CatalogueCache::instance().put(key, *a.json);
+            const bool replaced = co_await call;
+            if (replaced || (again && hadNone)) CatalogueUpdates::instance().announce(path);
+          } else if (!again) {
+            if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
+            revalidate(path, key, url, true);
+          }
+        } catch (...) {
+          // The stale copy stays in use.
+        }
         if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
-        revalidate(path, key, url, true);
-      }
-    } catch (...) {
-      // The stale copy stays in use.
-    }
-    if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
-    flight->done.set();
-  }));
+        flight->done.set();
+      }));
 }
 
 // ---- operations
 
 base::Task<Decoded> ApiClient::getJson(std::string path, GetOptions o) {
+  const auto self = shared_from_this();
   const std::string url = uri(path, o.query);
   const std::string plainPath = path.substr(0, path.find('?'));
   if (!o.retry || path.rfind("/api/auth", 0) == 0) {
@@ -570,6 +579,7 @@ base::Task<bool> ApiClient::ping() {
 }
 
 base::Task<Decoded> ApiClient::postMultipart(std::string path, QueryMap fields, std::vector<UploadFile> files) {
+  const auto self = shared_from_this();
   dropMemory();
   char boundary[64];
   std::snprintf(boundary, sizeof boundary, "----brisalune%llx", static_cast<unsigned long long>(g_get_real_time()));

@@ -48,12 +48,15 @@ struct ApiStream {
 // A decoded answer: none for an empty body.
 using Decoded = std::optional<base::Json>;
 
-class ApiClient {
+// Every exchange holds the client it started on, so a client dropped while its requests run
+// (a test's reset) stays until they have ended: they are cancelled and not retried.
+class ApiClient : public std::enable_shared_from_this<ApiClient> {
  public:
   static ApiClient& instance();
   // Drops the client and its caches (tests; also re-reads BL_SERVICE_ORIGIN).
   static void resetForTest();
-  // Exchanges under way with the service (tests let them end before the client goes).
+  // Exchanges under way with the service, of this client and of dropped ones (tests let them
+  // end before their fixtures go).
   static std::size_t exchangesUnderWay();
 
   static const char* userAgent;
@@ -128,7 +131,8 @@ class ApiClient {
   };
 
   base::Task<Answer> send(std::string method, std::string url, SendOptions options);
-  std::size_t _underWay = 0;
+  // Cancels what this dropped client still has under way, and stops its retries.
+  void retire();
   base::Task<Answer> exchange(std::string method, std::string url, SendOptions options,
                               std::optional<std::string> requestId, std::shared_ptr<Probe> probe);
   base::Task<Decoded> decode(std::string body);
@@ -150,6 +154,7 @@ class ApiClient {
   std::optional<std::string> _sessionSeen;
   std::int64_t _sessionGeneration = 0;
   std::string _base, _basePath, _origin, _appValue;
+  bool _retired = false;
 };
 
 inline ApiClient& api() { return ApiClient::instance(); }

@@ -330,6 +330,25 @@ TEST_F(ApiClientTest, CatalogueAnswersServeFromDiskAfterARestartAndRevalidateOnc
   EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 2}}));  // from memory now
 }
 
+// A client dropped while its requests run (a test's reset) ends them against itself: cancelled,
+// never tried again on the freed client.
+TEST_F(ApiClientTest, AClientDroppedWhileItsRequestsRunEndsThemWithoutTryingAgain) {
+  base::ScopedFakeClock clock;
+  auto& held = svc.on("GET", "/svc/api/home").json({{"rails", 1}}).hold();
+  auto read = api().getJson("/api/home");
+  auto text = api().getText("/api/home");
+  ASSERT_TRUE(base::runUntil([&] { return held.held() == 2; }, 5000));
+  ApiClient::resetForTest();
+  ASSERT_TRUE(base::runUntil([&] { return read.done() && text.done(); }, 5000));
+  EXPECT_THROW(read.result(), ApiException);
+  EXPECT_THROW(text.result(), ApiException);
+  clock->advance(10'000);  // past every back-off
+  base::drainLoop();
+  EXPECT_EQ(ApiClient::exchangesUnderWay(), 0u);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/home").size(), 2u);
+  held.release();
+}
+
 TEST(CatalogueCachePaths, OnlyCataloguePathsAreKept) {
   const std::pair<const char*, bool> cases[] = {
       {"/api/home", true},

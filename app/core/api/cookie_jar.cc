@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "base/async/event.h"
 #include "base/json/json.h"
@@ -69,8 +70,19 @@ CookieJar& CookieJar::instance() {
 }
 
 void CookieJar::resetForTest() {
-  delete g_jar;
-  g_jar = nullptr;
+  CookieJar* old = std::exchange(g_jar, nullptr);
+  if (!old) return;
+  // Keyring writes still queued end against the jar they started on; it goes after them, on a
+  // later turn of the loop, once their frames are gone too.
+  base::spawn(base::launch([old]() -> base::Task<void> {
+    co_await old->idle();
+    g_idle_add(
+        +[](gpointer jar) -> gboolean {
+          delete static_cast<CookieJar*>(jar);
+          return G_SOURCE_REMOVE;
+        },
+        old);
+  }));
 }
 
 void CookieJar::dropExpired() {
