@@ -42,6 +42,7 @@ class Startup : public KeyringApiTest {
   void SetUp() override {
     KeyringApiTest::SetUp();
     AuthService::resetForTest();
+    PremiumStatus::resetForTest();
     StartupWatchdog::resetForTest();
     PrefsRepair::resetForTest();
     // A signed-in viewer from an earlier run: restore reads the session from the service.
@@ -68,6 +69,7 @@ class Startup : public KeyringApiTest {
     UpdateCheck::resetForTest();
     Trail::resetForTest();
     AppLifecycle::resetForTest();
+    PremiumStatus::resetForTest();
     KeyringApiTest::TearDown();
   }
 

@@ -2,7 +2,8 @@ include(GoogleTest)
 enable_testing()
 
 # bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...] [LOCKS r ...])
-# One test program per module; each case is its own ctest entry so ctest -j spreads them.
+# One test program per module; each case is its own ctest entry so ctest -j spreads them, and
+# NAME.one_process runs all of them in one process.
 # LOCKS names shared things the cases must not touch at the same time as other
 # programs' cases (for example "keyring" for the fixed entry "session_cookies_v2").
 function(bl_add_test name)
@@ -19,6 +20,17 @@ function(bl_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The whole program once more in one process, as a person running it would: state one case
+  # leaves behind (a singleton, a task still running, a global setting) fails the next case here.
+  # Started first (COST), since it runs longest.
+  add_test(NAME ${name}.one_process COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name}.one_process PROPERTIES TIMEOUT 1200 COST 10000)
+  if(T_LABELS)
+    set_tests_properties(${name}.one_process PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_LOCKS)
+    set_tests_properties(${name}.one_process PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
 endfunction()
 
 # Adds every direct subfolder of the current folder that has its own CMakeLists.txt,

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <gdk/gdk.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -15,6 +16,19 @@ namespace testing_support {
 namespace {
 // Waits (bounded) until a client can connect and, with a window manager, until
 // it has taken the root window's substructure redirect.
+// GTK keeps the display it opened for the whole process. Closed while its server still runs, a
+// later case of the same process opens the display of its own server instead of meeting a dead
+// connection (which GDK ends the process for).
+void closeGdkDisplaysOn(const std::string& name) {
+  GSList* displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+  for (GSList* l = displays; l; l = l->next) {
+    auto* display = GDK_DISPLAY(l->data);
+    const std::string shown = gdk_display_get_name(display);
+    if (shown == name || shown.starts_with(name + ".")) gdk_display_close(display);
+  }
+  g_slist_free(displays);
+}
+
 bool waitForServer(const std::string& name, bool wantWm) {
   for (int i = 0; i < 200; ++i) {
     Display* d = XOpenDisplay(name.c_str());
@@ -107,6 +121,7 @@ void PrivateDisplay::stopAll() {
 }
 
 PrivateDisplay::~PrivateDisplay() {
+  if (ok()) closeGdkDisplaysOn(_name);
   stopAll();
   if (_hadPrevious) {
     setenv("DISPLAY", _previous.c_str(), 1);

@@ -1,7 +1,8 @@
 #pragma once
 // A private X display for tests that need a window manager of their own:
 // starts Xvfb on a free display number and, when asked, openbox on it, and
-// points DISPLAY at it. Everything is stopped when the object goes.
+// points DISPLAY at it. Everything is stopped when the object goes, and a display GTK opened on
+// it is closed first, so the next case of the process can open its own.
 
 #include <string>
 

@@ -15,6 +15,7 @@
 #include "core/api/reachability.h"
 #include "platform/keyring/keyring.h"
 #include "platform/plugins/keyring/keyring_plugin.h"
+#include "platform/prefs/prefs.h"
 #include "testing/fake_service/fake_service.h"
 
 namespace bl {
@@ -40,6 +41,8 @@ class ApiClientTest : public ::testing::Test {
   }
   void TearDown() override {
     ApiClient::resetForTest();
+    // The stores opened in this test's folders go with them, so the next case reads its own.
+    platform::Prefs::closeAll();
     std::filesystem::remove_all(home);
   }
 
@@ -54,6 +57,12 @@ class ApiClientTest : public ::testing::Test {
       if (fake) fake->advance(100);
     }
     return false;
+  }
+
+  // Runs the loop (real time only, the clock stays) until every exchange has ended: the event a
+  // check that nothing came of an answer waits for, rather than a set while.
+  static bool exchangesEnd(std::int64_t ms = 5000) {
+    return base::runUntil([] { return ApiClient::exchangesUnderWay() == 0; }, ms);
   }
 
   // Runs the loop until n requests of that route reached the service.

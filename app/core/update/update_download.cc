@@ -26,6 +26,8 @@ void log(std::string_view line) { base::debugLog("update", line); }
 struct State {
   bool cancelled = false;
   std::shared_ptr<platform::HttpClient> client;
+  // Counts the downloads started and the resets: a download publishes only while it is the last.
+  int run = 0;
 };
 
 State& s() {
@@ -34,6 +36,9 @@ State& s() {
 }
 
 void publish(UpdateDownloadState next) { UpdateDownload::state().set(std::move(next)); }
+void publishFor(int run, UpdateDownloadState next) {
+  if (s().run == run) publish(std::move(next));
+}
 
 std::string sha256Of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -116,6 +121,7 @@ bool UpdateDownload::holdsApkFor(const UpdateInfo& release) {
 base::Task<void> UpdateDownload::start(UpdateInfo release, bool background) {
   if (state().get().stage == UpdateStage::running) co_return;
   s().cancelled = false;
+  const int run = ++s().run;
   publish({UpdateStage::running, 0, 0, std::nullopt, background});
   std::optional<fs::path> part;
   int fd = -1;
@@ -137,7 +143,7 @@ base::Task<void> UpdateDownload::start(UpdateInfo release, bool background) {
     const std::int64_t expected = std::max<std::int64_t>(0, response.contentLength().value_or(0));
     fd = ::open(part->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw std::runtime_error("cannot open " + part->string());
-    publish({UpdateStage::running, 0, expected, std::nullopt, state().get().minimised});
+    publishFor(run, {UpdateStage::running, 0, expected, std::nullopt, state().get().minimised});
     std::int64_t count = 0, lastBytes = 0, lastAt = base::clock().nowMs();
     for (;;) {
       auto reading = response.next();
@@ -149,7 +155,7 @@ base::Task<void> UpdateDownload::start(UpdateInfo release, bool background) {
       if (count - lastBytes >= kPublishBytes || now - lastAt >= kPublishMs) {
         lastBytes = count;
         lastAt = now;
-        publish({UpdateStage::running, count, expected, std::nullopt, state().get().minimised});
+        publishFor(run, {UpdateStage::running, count, expected, std::nullopt, state().get().minimised});
       }
     }
     ::fsync(fd);
@@ -157,7 +163,7 @@ base::Task<void> UpdateDownload::start(UpdateInfo release, bool background) {
     fd = -1;
     if (s().cancelled) {
       removeQuietly(*part);
-      publish({});
+      publishFor(run, {});
     } else {
       if (expected > 0 && expected != count) {
         throw std::runtime_error("apk truncated at " + std::to_string(count) + " of " + std::to_string(expected) +
@@ -166,16 +172,16 @@ base::Task<void> UpdateDownload::start(UpdateInfo release, bool background) {
       auto checking = matches(*part, release.sha256);
       if (!(co_await checking)) throw std::runtime_error("artefact hash mismatch");
       fs::rename(*part, target);
-      publish({UpdateStage::ready, count, count, target.string(), state().get().minimised});
+      publishFor(run, {UpdateStage::ready, count, count, target.string(), state().get().minimised});
     }
   } catch (const std::exception& e) {
     log(std::string("apk download failed: ") + e.what());
     if (fd >= 0) ::close(fd);
     if (part) removeQuietly(*part);
     if (s().cancelled) {
-      publish({});
+      publishFor(run, {});
     } else {
-      publish({UpdateStage::failed, 0, 0, std::nullopt, state().get().minimised});
+      publishFor(run, {UpdateStage::failed, 0, 0, std::nullopt, state().get().minimised});
     }
   }
   client->abortAll();
@@ -221,6 +227,9 @@ base::Task<void> UpdateDownload::restore(UpdateInfo release) {
 
 void UpdateDownload::resetForTest() {
   resetInstallForTest();
+  // A download still running is cut off and publishes nothing into the next state.
+  cancel();
+  ++s().run;
   s().cancelled = false;
   s().client.reset();
   state().set({});

@@ -104,8 +104,7 @@ TEST_F(DownloadStatsTest, ShownOnlyWithATotalAndLateAnswersForAnotherTitleAreDro
   show(2, 600);
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("TODAY")); }));
   late.release();
-  t.pump(100);
-  base::runUntil([] { return false; }, 50);
+  ASSERT_TRUE(exchangesEnd());
   t.pump(100);
   EXPECT_FALSE(t.exists(ui::find::text("99")));
   EXPECT_EQ(t.count(ui::find::text("0")), 3u);

@@ -192,7 +192,7 @@ TEST_F(TelegramHistoryScreen, AnAnswerForTheAccountThatLeftIsDropped) {
   AuthService::instance().setUser(nullptr);
   history.release();
   ASSERT_TRUE(pumpUntil([&] { return shows("No downloads yet"); }));
-  base::runUntil([] { return false; }, 50);
+  ASSERT_TRUE(exchangesEnd());
   t.pump(16);
   EXPECT_EQ(rowsShown(), 0u);
 

@@ -10,6 +10,7 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/expand/rail_expand_views.h"
 #include "features/home/widgets/expand_route.h"
+#include "testing/pictures.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -169,15 +170,14 @@ TEST_F(RailExpandTest, WatchTypeListingPagesAndSendsTheFiltersAfterTheFlight) {
   EXPECT_EQ(listings()[3].param("sort_by"), "title");
 
   for (int i = 0; i < 20; ++i) pass(50);  // the posters decode
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "rail-expand-1280x720.png").string()));
+  const std::string dir = "docs/pictures/home/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "rail-expand-1280x720.png"));
   t.setWindow({1920, 1080});
   for (int i = 0; i < 20; ++i) pass(50);
-  EXPECT_TRUE(t.paintPng((dir / "rail-expand-1920x1080.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "rail-expand-1920x1080.png"));
   screen().setListView(true);
   for (int i = 0; i < 20; ++i) pass(50);
-  EXPECT_TRUE(t.paintPng((dir / "rail-expand-list-1920x1080.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "rail-expand-list-1920x1080.png"));
   EXPECT_EQ(StructureChoice::listView(), true);
 }
 
@@ -198,8 +198,7 @@ TEST_F(RailExpandTest, ALateFirstPageIsDroppedAndAFailedRequeryCanBeAskedAgain) 
   ASSERT_TRUE(answered(2));
   pass();
   route.release();  // the first page comes back after the filtered one
-  pass(100);
-  base::runUntil([] { return false; }, 50);
+  ASSERT_TRUE(exchangesEnd());
   pass();
   ASSERT_EQ(screen().items().size(), 11u);
   EXPECT_EQ(screen().items()[0].contentId, 60);

@@ -240,7 +240,7 @@ TEST_F(Screen, ReturningToTheAppRenewsALinkThatLapsesWithinTwoMinutesAtOnce) {
   t.pump(16);
   t.setLifecycle(ui::AppLifecycle::resumed);  // 150 s left: nothing yet
   t.pump(16);
-  base::runUntil([] { return false; }, 200);
+  ASSERT_TRUE(exchangesEnd());  // a renewal asked for would be under way
   EXPECT_TRUE(svc.requests("POST", "/svc/api/premium/stream/renew").empty());
   t.pump(31'000);  // 119 s left
   t.setLifecycle(ui::AppLifecycle::hidden);
@@ -656,7 +656,8 @@ TEST_F(Screen, ALibrarySubtitleLoadsByItselfOnlyInABetterLanguageThanTheFilesOwn
       EXPECT_TRUE(shown.data) << c.name;
       EXPECT_EQ(shown.language, *c.loads) << c.name;
     } else {
-      pumpUntil([] { return false; }, 600);
+      ASSERT_TRUE(exchangesEnd()) << c.name;  // a fetch of the file would be under way
+      t.pump(16);
       const std::string file = "/svc/api/premium/stream/" + std::to_string(contentId) + "/catalogue-subs/file";
       EXPECT_TRUE(svc.requests("GET", file).empty()) << c.name;
       EXPECT_FALSE(screen().player().state().track.subtitle.data) << c.name;
