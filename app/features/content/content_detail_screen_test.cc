@@ -16,6 +16,7 @@
 #include "features/player/launch/player_launch_gate.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/big_inputs.h"
+#include "testing/pictures.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -334,7 +335,7 @@ TEST_F(DetailScreenTest, AHugePlotIsLaidOutOnlyAsFarAsItsLinesShow) {
   EXPECT_LT(peak.grownBytes(), 96 << 20);
 }
 
-// Pictures of the page to look at ("gallery/detail-*.png" under the build folder).
+// Pictures of the page against docs/pictures/detail/.
 TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   signedIn();
   Json film = seriesJson();
@@ -347,8 +348,7 @@ TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   svc.on("GET", "/svc/api/content/43/similar").json({{"similar", Json::array()}});
   svc.on("GET", "/svc/api/reviews/content/43*").json(Json::object());
   svc.on("GET", "/svc/api/content/44").status(404);
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
+  const std::string dir = "docs/pictures/detail/";
   for (ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
     const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
     t.setWindow(size);
@@ -358,16 +358,16 @@ TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
       for (int i = 0; i < 5; ++i) t.pump(16);  // the sections below the lede come a frame after another
       t.pump(600);
       EXPECT_EQ(t.exists(ui::find::byKey(ui::Key("detail-trailer"))), id == 43) << name;  // only the film has one
-      EXPECT_TRUE(t.paintPng((dir / ("detail-" + std::string(name) + "-" + at + ".png")).string()));
+      EXPECT_TRUE(testing_pictures::matches(t, dir + name + "-" + at + ".png"));
     }
     svc.on("GET", "/svc/api/content/45").json(seriesJson()).hold();
     open({.contentId = 45, .title = "Night Rails"});
     t.pump(300);
-    EXPECT_TRUE(t.paintPng((dir / ("detail-loading-" + at + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + "loading-" + at + ".png"));
     svc.releaseAll();
     open({.contentId = 44});
     ASSERT_TRUE(pumpUntil([&] { return page().failed(); }));
-    EXPECT_TRUE(t.paintPng((dir / ("detail-failed-" + at + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + "failed-" + at + ".png"));
   }
 }
 

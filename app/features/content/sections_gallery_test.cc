@@ -1,5 +1,4 @@
-// Pictures of the title page's sections and sheets to look at
-// ("gallery/section-*.png" under the build folder), against the fake service.
+// Pictures of the title page's sections and sheets against docs/pictures/sections/, on the fake service.
 #include <glib.h>
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "features/home/data/watch_progress_test_fixture.h"
 #include "features/player/data/episode_meta.h"
 #include "features/shell/desktop_shell.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -64,7 +64,6 @@ class SectionsGallery : public WatchProgressTest {
     g_setenv("BL_CDN_ORIGIN", svc.origin().c_str(), TRUE);
     g_setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), TRUE);
     EpisodeMetaResolver::_reset();
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     t.mount(ui::Nothing());
@@ -91,7 +90,9 @@ class SectionsGallery : public WatchProgressTest {
     }
     t.pump(600);
   }
-  void paint(const std::string& name) { EXPECT_TRUE(t.paintPng((dir / ("section-" + name + ".png")).string())); }
+  void paint(const std::string& name) {
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/sections/" + name + ".png"));
+  }
   DesktopEpisodeGuide::Args guideArgs() {
     return {.title = {.contentId = 42, .title = "Night Rails", .seasonCount = 2, .episodeCount = 8},
             .onPlay = [](std::string, std::int64_t) -> base::Task<> { co_return; },
@@ -99,7 +100,6 @@ class SectionsGallery : public WatchProgressTest {
             .onStream = [] {}};
   }
 
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
   ui::Tester t{{.size = {1200, 520}}};
 };
 

@@ -5,6 +5,7 @@
 #include "features/download/download_test_fixture.h"
 #include "features/shell/desktop_sidebar.h"
 #include "features/shell/shell_links.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 
@@ -41,13 +42,12 @@ TEST_F(DownloadBadge, TheSidebarCountsDownloadsThatAreNotFinished) {
   ASSERT_TRUE(base::runUntil([&] { return DownloadCount::instance().count() == 1; }, 5000));
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(ui::find::text("1")));
-  const fs::path dir = fs::current_path() / "gallery";
-  fs::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "download-badge-sidebar.png").string()));
+  const std::string dir = "docs/pictures/downloads/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "download-badge-sidebar.png"));
   t.mount(sidebar(true));
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(ui::find::text("1")));
-  EXPECT_TRUE(t.paintPng((dir / "download-badge-sidebar-collapsed.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "download-badge-sidebar-collapsed.png"));
 
   ASSERT_TRUE(reached("POST", "/svc/api/premium/download/claim", 1));
   svc.releaseAll();

@@ -7,6 +7,7 @@
 #include "base/async/clock.h"
 #include "core/theme/app_theme.h"
 #include "features/shell/app_shell.h"
+#include "testing/pictures.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -121,9 +122,8 @@ TEST_F(Feedback, WithReducedMotionTheToastComesAndGoesAtOnce) {
   DownloadFeedback::finished("Ready to play.");
   t.pump(16);
   EXPECT_TRUE(shows("Ready to play."));
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "download-toast.png").string()));
+  const std::string dir = "docs/pictures/downloads/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "download-toast.png"));
   t.pump(3'000);
   t.pump(16);
   EXPECT_FALSE(toast());

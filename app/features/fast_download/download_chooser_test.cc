@@ -7,6 +7,7 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "features/fast_download/sheet_test_host.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -88,9 +89,8 @@ class Chooser : public ::testing::Test {
 
 TEST_F(Chooser, InTheAppLeadsAMemberToTheFastSheetAndOtherFilesAfterIt) {
   show(args(true));
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "download-chooser.png").string()));
+  const std::string dir = "docs/pictures/downloads/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "download-chooser.png"));
   tapAndFinish("chooser-in-app");
   EXPECT_EQ(opened, (std::vector<std::string>{"fast"})) << "closing the fast sheet otherwise ends the flow";
 

@@ -8,6 +8,7 @@
 #include "core/api/api_test_fixture.h"
 #include "features/fast_download/sheet_test_host.h"
 #include "features/player/launch/launch_services.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -89,9 +90,8 @@ class FastSheet : public ApiClientTest {
   }
 
   void paint(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(t.paintPng((dir / (name + ".png")).string()));
+    const std::string dir = "docs/pictures/downloads/";
+    EXPECT_TRUE(testing_pictures::matches(t, dir + (name + ".png")));
   }
 
   ui::Tester t{{.size = {1280, 720}}};

@@ -14,6 +14,7 @@
 #include "features/shell/title_bar.h"
 #include "features/shell/update_rail_button.h"
 #include "platform/prefs/prefs.h"
+#include "testing/pictures.h"
 #include "ui/editing/text_field.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -352,16 +353,14 @@ TEST_F(ShellTest, PictureInPictureKeepsTheLayoutAndThePages) {
 namespace bl {
 namespace {
 
-// Pictures of both layouts for a person to look at (gallery/shell-*.png beside the tests).
+// Pictures of both layouts against docs/pictures/shell/.
 TEST_F(ShellTest, PaintsBothLayouts) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  auto file = [&](const char* name) { return (dir / name).string(); };
+  auto file = [](const char* name) { return std::string("docs/pictures/shell/") + name; };
   for (auto [size, name] :
        {std::pair{ui::Size{1280, 720}, "shell-desktop.png"}, {ui::Size{899, 720}, "shell-dock.png"}}) {
     ui::Tester t({.size = size});
     mount(t);
-    EXPECT_TRUE(t.paintPng(file(name)));
+    EXPECT_TRUE(testing_pictures::matches(t, file(name)));
   }
   ui::Tester t({.size = {1280, 720}});
   mount(t);
@@ -371,7 +370,7 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   t.pump(200);
   t.pumpAndSettle();
   EXPECT_GT(t.rect(ui::find::byKey("hover-rail-panel")).width, 200);
-  EXPECT_TRUE(t.paintPng(file("shell-desktop-open.png")));
+  EXPECT_TRUE(testing_pictures::matches(t, file("shell-desktop-open.png")));
   UpdateCheck::resetForTest();
 
   // Pinned open, with a library page on top.
@@ -380,7 +379,7 @@ TEST_F(ShellTest, PaintsBothLayouts) {
   base::spawn(shell(t).openLibrary("downloads", [] { return ShellLinks::downloadsScreen(); }));
   t.pumpAndSettle();
   EXPECT_EQ(t.rect(ui::find::byKey("hover-rail-panel")).width, 240);
-  EXPECT_TRUE(t.paintPng(file("shell-desktop-pinned.png")));
+  EXPECT_TRUE(testing_pictures::matches(t, file("shell-desktop-pinned.png")));
 }
 
 }  // namespace
@@ -594,7 +593,7 @@ TEST_F(ShellTest, TitleLinksOpenAfterThePlayerWasLeft) {
   ui::Context& cx = t.one(ui::find::byKey("screen-home"));
   auto leaves = [](bool answer) { return [answer]() -> base::Task<bool> { co_return answer; }; };
   // A record with a studio id opens the studio page, even when it names a person too.
-  base::spawn(openTitleLink(cx, {.name = "A24", .personId = 3, .studioId = 41}, leaves(true)));
+  base::spawn(openTitleLink(cx, {.name = "Lanternfold Pictures", .personId = 3, .studioId = 41}, leaves(true)));
   t.pumpAndSettle();
   EXPECT_TRUE(t.exists(ui::find::byKey("studio-41")));
   EXPECT_FALSE(t.exists(ui::find::byKey("person-3")));

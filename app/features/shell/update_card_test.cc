@@ -15,6 +15,7 @@
 #include "features/shell/shell_links.h"
 #include "features/shell/update_rail_button.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
@@ -305,23 +306,21 @@ TEST_F(UpdateCardTest, TheRailButtonOpensTheSheet) {
   EXPECT_GE(prefs->getInt(UpdateNudge::kOpenedKey).value_or(0), now);
 }
 
-// Pictures of the sheet on the desktop and the banner on the narrow layout (gallery/update-*.png).
+// Pictures of the sheet on the desktop and the banner on the narrow layout (docs/pictures/shell/update-*.png).
 TEST_F(UpdateCardTest, PaintsTheSheetAndTheBanner) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
   const UpdateInfo r = release(2700, 6, "2.6.0");
   UpdateCheck::available().set(r);
   {
     ui::Tester t({.size = {1280, 720}});
     mount(t);
     openSheet(t, r);
-    EXPECT_TRUE(t.paintPng((dir / "update-sheet.png").string()));
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/shell/update-sheet.png"));
   }
   home = ShellLinks::homeScreen.fill([] { return ui::Padding({.all = 16}, ui::Column({ui::make<UpdateBanner>()})); });
   ui::Tester t({.size = {600, 720}});
   mount(t);
   setDownload(t, {.stage = UpdateStage::running, .received = 5 << 20, .total = 20 << 20});
-  EXPECT_TRUE(t.paintPng((dir / "update-banner.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/shell/update-banner.png"));
 }
 
 TEST(UpdateBytesTest, Units) {

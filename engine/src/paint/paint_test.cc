@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <optional>
 
+#include "testing/pictures.h"
 #include "ui/progress.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -382,10 +382,7 @@ TEST(Paint, SnackCardGallery) {
                                                 "A detail line that goes on and on about what happened, more "
                                                 "than two lines of it would ever hold in this card, so the rest goes"),
                                   })));
-  const auto dir = std::filesystem::path(::testing::TempDir());
-  const auto png = dir / "snack_card_gallery.png";
-  ASSERT_TRUE(t.paintPng(png.string()));
-  EXPECT_GT(std::filesystem::file_size(png), 2000u);
+  EXPECT_TRUE(testing_pictures::matches(t, "engine/src/paint/pictures/snack-card.png"));
   // The long title stays on one line, the detail on two.
   const auto title = t.rect(ui::find::textContaining("A title far"));
   const auto detail = t.rect(ui::find::textContaining("A detail line"));
@@ -394,10 +391,6 @@ TEST(Paint, SnackCardGallery) {
   EXPECT_GT(detail.height, 11.5 * 1.35 + 1);
   // Card fill and disc are where they belong (device pixels).
   EXPECT_TRUE(near(t.pixel(2 * (30 + 6), 2 * (30 + 30)), Color(0xFF1A1815), 6));
-  if (const char* keep = std::getenv("BL_GALLERY_DIR")) {
-    std::filesystem::copy_file(png, std::filesystem::path(keep) / png.filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
 }
 
 }  // namespace

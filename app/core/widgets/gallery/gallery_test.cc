@@ -28,6 +28,7 @@
 #include "core/widgets/tactile.h"
 #include "core/widgets/watched_toggle.h"
 #include "features/auth/login_screen.h"
+#include "testing/pictures.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -330,8 +331,6 @@ const std::vector<Entry>& entries() {
 }
 
 TEST(Gallery, PaintsEveryControlInTheDarkAndLightLooks) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
   for (const Entry& e : entries()) {
     for (const AppLook* look : {&AppLook::dark, &AppLook::light}) {
       SCOPED_TRACE(e.name + "-" + std::string(look->id));
@@ -341,12 +340,11 @@ TEST(Gallery, PaintsEveryControlInTheDarkAndLightLooks) {
       t.stage().setBackground(theme->colors.background);
       t.mount(Themed(theme, ui::Align({.alignment = ui::Alignment::topLeft}, ui::Padding({.all = 8}, e.view()))));
       if (e.setup) e.setup(t);
-      const auto file = dir / (e.name + "-" + std::string(look->id) + ".png");
-      EXPECT_TRUE(t.paintPng(file.string()));
-      EXPECT_TRUE(std::filesystem::exists(file));
+      EXPECT_TRUE(
+          testing_pictures::matches(t, "docs/pictures/controls/" + e.name + "-" + std::string(look->id) + ".png"));
       // Beside the picture, what a screen reader hears of it.
       const std::string heard = t.dumpSemantics();
-      std::ofstream(dir / (e.name + "-" + std::string(look->id) + ".semantics.txt")) << heard;
+      std::ofstream(testing_pictures::galleryDir() / (e.name + "-" + std::string(look->id) + ".semantics.txt")) << heard;
       if (look == &AppLook::dark) std::cout << "[gallery] " << e.name << " reads as:\n" << heard;
     }
   }

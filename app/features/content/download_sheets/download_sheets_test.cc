@@ -3,6 +3,7 @@
 // and routes, the release picker's start, and a batch of episodes.
 #include "features/content/download_sheets/more_subtitles.h"
 #include "features/content/download_sheets/sheet_test_fixture.h"
+#include "testing/pictures.h"
 
 namespace bl {
 namespace {
@@ -328,13 +329,11 @@ TEST_F(SheetTest, SubtitleFileNamesFollowTheDownloadOrTheTitle) {
   EXPECT_EQ(subtitleFileName("Night.Rails.S01E02.720p", episode), "Night.Rails.S01E02.720p.eng.vtt");
 }
 
-// Pictures of the sheets to look at ("gallery/download-*.png" under the build folder).
+// Pictures of the sheets against docs/pictures/download-sheets/.
 TEST_F(SheetTest, GalleryPaintsTheChooserBothSheetsThePickerStepsAndTheChoicePanel) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
   auto paint = [&](const std::string& name) {
     t.pump(600);
-    EXPECT_TRUE(t.paintPng((dir / ("download-" + name + "-1280x720.png")).string())) << name;
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/download-sheets/" + name + ".png"));
   };
   auto closeAll = [&] {
     ui::Navigator::of(*page).popUntil([](const ui::Route& r) { return r.isFirst(); });

@@ -7,6 +7,7 @@
 #include "features/content/download_sheets/node_list.h"
 #include "features/content/download_sheets/series_subtitles.h"
 #include "features/content/download_sheets/sheet_test_fixture.h"
+#include "testing/pictures.h"
 
 namespace bl {
 namespace {
@@ -304,18 +305,17 @@ TEST_F(FolderTest, TheSeasonSectionOrdersItsLanguagesAndKeepsAChoiceOnlyWhileThe
   EXPECT_EQ(asked["languages"], Json::array({"fre"}));
 }
 
-// Pictures of the folder view and the season subtitles ("gallery/download-*.png" under the build folder).
+// Pictures of the folder view and the season subtitles (docs/pictures/download-sheets/).
 TEST_F(FolderSheetTest, GalleryPaintsTheFolderListAndTheSeasonSubtitles) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
+  const std::string dir = "docs/pictures/download-sheets/";
   owned = {"S01E01"};
   openTree();
   t.pump(600);
-  EXPECT_TRUE(t.paintPng((dir / "download-folders-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "folders.png"));
   t.tap(ui::find::byKey(ui::Key("folder-s1-720")));
   ASSERT_TRUE(pumpUntil([&] { return button("Download all 2 · 586 KB"); }));
   t.pump(600);
-  EXPECT_TRUE(t.paintPng((dir / "download-folder-files-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "folder-files.png"));
   ui::Navigator::of(*page).popUntil([](const ui::Route& r) { return r.isFirst(); });
   t.pump(600);
 
@@ -335,7 +335,7 @@ TEST_F(FolderSheetTest, GalleryPaintsTheFolderListAndTheSeasonSubtitles) {
   base::spawn(showSubtitlesSheet(*page, {.contentId = 53, .title = "Night Rails", .isSeries = true}));
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("season-zip-1-eng"))); }));
   t.pump(600);
-  EXPECT_TRUE(t.paintPng((dir / "download-season-subtitles-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "season-subtitles.png"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "features/player/launch/open_player.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/shell/desktop_shell.h"
+#include "testing/pictures.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -113,9 +114,7 @@ class DownloadsScreenTest : public DownloadTest {
     return ids;
   }
   void paint(const std::string& name) {
-    const fs::path dir = fs::current_path() / "gallery";
-    fs::create_directories(dir);
-    EXPECT_TRUE(t.paintPng((dir / (name + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/downloads/" + name + ".png"));
   }
 
   ui::Tester t{{.size = {1280, 720}}};

@@ -13,6 +13,7 @@
 #include "features/home/widgets/home_views.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
+#include "testing/pictures.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -180,20 +181,19 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
   EXPECT_EQ(hero.current(), 1);
 
   for (int i = 0; i < 20; ++i) pass(50);  // the pictures decode
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "home-1280x720.png").string()));
+  const std::string dir = "docs/pictures/home/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "home-1280x720.png"));
   // A rail's arrows while the pointer is over it, then one page along.
   screen().scroll().jumpTo(480);
   pass(100);
   const ui::Rect rail = t.rect(ui::find::byKey(ui::Key("row-plan-top")));
   t.hover({rail.x + rail.width / 2, rail.y + rail.height / 2});
   pass(100);
-  EXPECT_TRUE(t.paintPng((dir / "home-rail-arrows-0.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "home-rail-arrows-0.png"));
   t.tapAt({rail.x + rail.width - 40, rail.y + rail.height / 2 + 20});
   for (int frame = 1; frame < 4; ++frame) {
     t.pump(100);
-    EXPECT_TRUE(t.paintPng((dir / ("home-rail-arrows-" + std::to_string(frame) + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + ("home-rail-arrows-" + std::to_string(frame) + ".png")));
   }
   t.hoverOut();
   screen().scroll().jumpTo(0);
@@ -201,7 +201,7 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
 
   t.setWindow({1920, 1080});
   for (int i = 0; i < 20; ++i) pass(50);
-  EXPECT_TRUE(t.paintPng((dir / "home-1920x1080.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "home-1920x1080.png"));
 }
 
 TEST_F(HomeScreenTest, PullToRefreshBypassesTheCachesAndIsQuietFor30Seconds) {

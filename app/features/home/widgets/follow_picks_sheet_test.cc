@@ -8,6 +8,7 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -155,11 +156,10 @@ TEST_F(FollowPicksSheetTest, TheGridTakesItsColumnsFromTheWidthAndTheSheetItsFor
 }
 
 // The sheet with posters from a fake CDN; a poster that fails shows its title
-// ("gallery/follow-picks-*.png").
+// (docs/pictures/home/follow-picks-*.png).
 TEST_F(FollowPicksSheetTest, PaintsItsGallery) {
   serveImages();
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
+  const std::string dir = "docs/pictures/home/";
   for (ui::Size window : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
     auto shown = open(window, 12);
     tap("follow-1");
@@ -168,7 +168,7 @@ TEST_F(FollowPicksSheetTest, PaintsItsGallery) {
     EXPECT_TRUE(t.exists(ui::find::descendant(ui::find::byKey(ui::Key("follow-3")), ui::find::text("Series 3"))));
     const std::string name =
         "follow-picks-" + std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)) + ".png";
-    EXPECT_TRUE(t.paintPng((dir / name).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + name));
   }
 }
 

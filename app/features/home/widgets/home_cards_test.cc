@@ -15,6 +15,7 @@
 #include "features/player/launch/launch_services.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -79,12 +80,11 @@ class HomeCardsTest : public HomeDataTest {
     return out;
   }
   void paint(const std::string& name) {
-    const auto dir = std::filesystem::current_path() / "gallery";
-    std::filesystem::create_directories(dir);
+    const std::string dir = "docs/pictures/home/";
     for (int size : {1280, 1920}) {
       t.setWindow(size == 1280 ? ui::Size{1280, 720} : ui::Size{1920, 1080});
       pass(20);  // the pictures load and fade in
-      EXPECT_TRUE(t.paintPng((dir / (name + (size == 1280 ? "-1280x720.png" : "-1920x1080.png"))).string()));
+      EXPECT_TRUE(testing_pictures::matches(t, dir + (name + (size == 1280 ? "-1280x720.png" : "-1920x1080.png"))));
     }
     t.setWindow({1280, 720});
     pass();

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -102,9 +103,8 @@ TEST_F(HomeHeaderTest, TheCirclesBadgeFollowsTheUnreadTotal) {
   EXPECT_LT(pill.top(), button.top());
   unread.set(12);
   t.pump();
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "home-header-compact.png").string()));
+  const std::string dir = "docs/pictures/home/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "home-header-compact.png"));
   unread.set(0);
   t.pump();
   EXPECT_FALSE(t.exists(badge));

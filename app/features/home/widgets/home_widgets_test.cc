@@ -14,6 +14,7 @@
 #include "features/home/widgets/trending_section.h"
 #include "features/player/launch/launch_services.h"
 #include "features/player/launch/player_launch_gate.h"
+#include "testing/pictures.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
 #include "ui/lifecycle.h"
@@ -204,11 +205,10 @@ TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
   auto& hero = t.state<HomeHeroState>(ui::find::byType<HomeHero>());
   EXPECT_EQ(hero.current(), 0);
   wait(5000);
-  // The turn in frames ("gallery/hero-turn-*.png").
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
+  // The turn in frames (docs/pictures/home/hero-turn-*.png).
+  const std::string dir = "docs/pictures/home/";
   for (int frame = 0; frame < 4; ++frame) {
-    EXPECT_TRUE(t.paintPng((dir / ("hero-turn-" + std::to_string(frame) + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + ("hero-turn-" + std::to_string(frame) + ".png")));
     t.pump(100);
   }
   EXPECT_EQ(hero.current(), 1);

@@ -14,6 +14,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/update_card.h"
+#include "testing/pictures.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -233,7 +234,7 @@ TEST_F(OfflineHomeTest, TheLastReadStartedWinsAndAHiddenHomeCatchesUpWhenShown) 
 namespace bl {
 namespace {
 
-// The Home tab while the service is away, on the desktop ("gallery/offline-home-*.png").
+// The Home tab while the service is away, on the desktop (docs/pictures/home/offline-home-*.png).
 TEST_F(OfflineHomeTest, TheOfflineHomeTabHasNoChipsAndPaintsItsGallery) {
   const std::string img = std::string(BL_SOURCE_DIR) + "/testing/fake_service/fixtures/home/img/";
   svc.on("GET", "/img/poster.png").file(img + "poster.png", "image/png");
@@ -261,13 +262,12 @@ TEST_F(OfflineHomeTest, TheOfflineHomeTabHasNoChipsAndPaintsItsGallery) {
   ASSERT_TRUE(has("offline-home"));
   EXPECT_TRUE(has("home-desktop-bar"));
   EXPECT_FALSE(has("chip-movie"));
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
+  const std::string dir = "docs/pictures/home/";
   for (int i = 0; i < 10; ++i) pass();  // the pictures decode
-  EXPECT_TRUE(t.paintPng((dir / "offline-home-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "offline-home-1280x720.png"));
   t.setWindow({1920, 1080});
   for (int i = 0; i < 10; ++i) pass();
-  EXPECT_TRUE(t.paintPng((dir / "offline-home-1920x1080.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "offline-home-1920x1080.png"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/video/player.h"
 #include "testing/media/media.h"
 #include "testing/media/real_time_pump.h"
+#include "testing/pictures.h"
 #include "testing/x11/private_display.h"
 #include "ui/gestures/recognizers.h"
 #include "ui/input/input_hub.h"
@@ -416,7 +417,8 @@ TEST(SpeedPanel, ATapOnARowAnswersItsSpeed) {
 
 // Gallery: the controls over a playing clip, and paused, at the window sizes users have.
 TEST_F(ScreenControls, GalleryPictures) {
-  const auto dir = std::filesystem::current_path() / "gallery";
+  // The clip's frame and clock move with real time: these are pictures to look at, compared with none.
+  const auto dir = testing_pictures::galleryDir() / "player";
   std::filesystem::create_directories(dir);
   for (ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
     const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));

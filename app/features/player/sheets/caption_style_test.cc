@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/player/data/playback_test_env.h"
 #include "features/player/sheets/panel_rows.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
@@ -133,9 +134,8 @@ TEST_F(CaptionAppearanceTest, SyncStopsAtItsLimitsAndSwatchesStoreAtOnce) {
 
   t.tap(ui::find::text("Dialogue only"));
   EXPECT_EQ(dialogue, std::vector<bool>{true});
-  const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "player-caption-appearance.png").string()));
+  const std::string dir = "docs/pictures/player/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "player-caption-appearance.png"));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(EpisodeBrowserTest, TheDesktopRailCrossesSeasonsAndACardAnswersItsEpisode
   EXPECT_TRUE(w->t.exists(ui::find::text("Seasons")));
   for (const char* s : {"Season 1", "Season 2", "Season 3"}) EXPECT_TRUE(w->t.exists(ui::find::text(s)));
   EXPECT_FALSE(w->t.exists(ui::find::byKey(ui::Key("episode-browser-season"))));
-  w->picture("player-episode-browser.png");
+  w->picture("episode-browser.png");
   // Its empty ground is no way out.
   w->t.tapAt({900, 650});
   w->t.pumpAndSettle();
@@ -117,7 +117,7 @@ TEST_F(EpisodeBrowserTest, ANarrowWindowPicksTheSeasonThroughTheOverlay) {
   open({800, 600});
   ASSERT_TRUE(shows("1. s1 episode 1"));
   EXPECT_FALSE(w->t.exists(ui::find::text("Seasons")));
-  w->picture("player-episode-browser-narrow.png");
+  w->picture("episode-browser-narrow.png");
   w->t.tap(ui::find::byKey(ui::Key("episode-browser-season")));
   w->t.pumpAndSettle();
   w->t.tap(ui::find::text("Season 3"));

@@ -13,6 +13,7 @@
 #include "base/async/task.h"
 #include "core/theme/app_theme.h"
 #include "platform/picker/picker.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -65,11 +66,7 @@ class PanelWindow {
         },
         ms);
   }
-  void picture(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(t.paintPng((dir / name).string()));
-  }
+  void picture(const std::string& name) { EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/player/" + name)); }
 
   ui::Tester t;
   ui::Context* page = nullptr;

@@ -70,7 +70,7 @@ TEST(SleepTimerPanel, RowsSubtitleAndAnswers) {
     } else {
       EXPECT_FALSE(w.t.exists(ui::find::textContaining("LEFT")));
     }
-    if (k.current == SleepTimerChoice::minutes15) w.picture("player-sleep-timer.png");
+    if (k.current == SleepTimerChoice::minutes15) w.picture("sleep-timer.png");
 
     w.t.tap(ui::find::text(k.off ? "Off" : "45 minutes"));
     w.t.pumpAndSettle();
@@ -124,7 +124,7 @@ TEST(SeasonOverlay, OpensAtTheCurrentSeasonAndAnswersThePick) {
   ASSERT_TRUE(w.t.exists(ui::find::text(fifth)));
   // The current season stands in the middle of the window.
   EXPECT_NEAR(w.t.center(ui::find::text(fifth)).y, 720.0 / 2 - kSeasonRowHeight / 2, 32);
-  w.picture("player-season-overlay.png");
+  w.picture("season-overlay.png");
   w.t.tap(ui::find::text(seasons[5].displayName()));
   w.t.pumpAndSettle();
   ASSERT_TRUE(w.closed());

@@ -59,7 +59,7 @@ TEST_F(QualityPanelTest, GroupsByResolutionWithThePlayingGroupOpen) {
   EXPECT_EQ(w.t.count(ui::find::textContaining(" files")), 1u);
   EXPECT_EQ(w.t.count(ui::find::textContaining("Film.2019.1080p")), 3u);
   EXPECT_TRUE(w.t.exists(ui::find::text("REPORT")));
-  w.picture("player-quality.png");
+  w.picture("quality.png");
 
   // Closing the open group hides its files.
   w.t.tap(ui::find::byKey(ui::Key("quality-toggle-1080p")));

@@ -10,6 +10,7 @@
 #include "features/player/data/playback_test_env.h"
 #include "features/player/sheets/panel_test_host.h"
 #include "features/player/sheets/player_panels.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 
@@ -52,9 +53,8 @@ class TitleDetailsPanelTest : public ::testing::Test {
   }
   std::size_t gets() { return env.calls("GET", "/api/content/42").size(); }
   void picture(const char* name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(t.paintPng((dir / name).string()));
+    const std::string dir = "docs/pictures/player/";
+    EXPECT_TRUE(testing_pictures::matches(t, dir + name));
   }
 
   testing::ScopedEnv env;
@@ -89,7 +89,7 @@ TEST_F(TitleDetailsPanelTest, ShowsTheTitleWithItsMetaLineChipsAndPeople) {
   EXPECT_TRUE(t.exists(ui::find::text("Mystery")));
   EXPECT_TRUE(t.exists(ui::find::text("A town waits for the sun.")));
   EXPECT_EQ(t.count(ui::find::text("Director")), 1u);
-  picture("player-title-details.png");
+  picture("title-details.png");
 
   t.tap(ui::find::text("Ada Director"));
   t.tap(ui::find::text("North Studio"));
@@ -107,7 +107,7 @@ TEST_F(TitleDetailsPanelTest, AFailedLoadKeepsTheHeadingAndTryAgainSendsOneReque
   ASSERT_TRUE(shows("Couldn't load this title."));
   EXPECT_TRUE(t.exists(ui::find::text("Playing title")));
   EXPECT_EQ(gets(), 1u);
-  picture("player-title-details-failed.png");
+  picture("title-details-failed.png");
 
   t.tap(ui::find::text("Try again"));
   ASSERT_TRUE(shows("Back Again"));

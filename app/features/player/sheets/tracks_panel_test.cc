@@ -110,7 +110,7 @@ TEST_F(TracksPanelTest, SubtitleRowsOfAFileWithAPictureTrackAndThePick) {
   EXPECT_TRUE(w.t.exists(ui::find::textContaining("Picture subtitles (Blu-ray) cannot be shown.")));
   EXPECT_TRUE(w.t.exists(ui::find::textContaining("From library")));
   EXPECT_TRUE(w.t.exists(ui::find::text("Add subtitle")));
-  w.picture("player-tracks-subtitles.png");
+  w.picture("tracks-subtitles.png");
 
   // The picture track is inert.
   w.t.tap(ui::find::text("German · Picture"));
@@ -133,7 +133,7 @@ TEST_F(TracksPanelTest, AudioRowsOfARealFileAndAMoveToAnotherCopy) {
   EXPECT_TRUE(w.t.exists(ui::find::text("Timing")));
   EXPECT_TRUE(w.t.exists(ui::find::text("English")));
   EXPECT_TRUE(w.t.exists(ui::find::text("French")));
-  w.picture("player-tracks-audio.png");
+  w.picture("tracks-audio.png");
   w.t.tap(ui::find::text("Spanish"));
   EXPECT_FALSE(settle());
   EXPECT_TRUE(w.closed());
@@ -238,7 +238,7 @@ TEST_F(TracksPanelTest, TheAppearancePageSendsEachChangeAndReportsOnce) {
   w.t.pumpAndSettle();
   ASSERT_EQ(delays, std::vector<double>{10});
   EXPECT_TRUE(w.t.exists(ui::find::text("+10.0s")));
-  w.picture("player-tracks-appearance.png");
+  w.picture("tracks-appearance.png");
 
   // A report that did not go out is not thanked for, and may be sent again.
   w.t.tap(ui::find::text("Subtitles are out of sync"));

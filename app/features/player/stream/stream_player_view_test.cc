@@ -7,6 +7,7 @@
 
 #include "features/player/sheets/title_details_panel.h"
 #include "features/player/stream/stream_test_host.h"
+#include "testing/pictures.h"
 
 namespace bl {
 namespace {
@@ -36,10 +37,9 @@ TEST(StreamQualityNames, TheWidthEquivalentNamesAHeight) {
 class StreamView : public StreamScreen {
  protected:
   void picture(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "gallery";
-    std::filesystem::create_directories(dir);
+    const std::string dir = "docs/pictures/player/";
     t.pump(200);  // the route's fade in
-    EXPECT_TRUE(t.paintPng((dir / name).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, dir + name));
   }
   bool shows(const ui::Finder& f) {
     return base::runUntil([&] {

@@ -7,6 +7,7 @@
 
 #include "base/async/event.h"
 #include "core/theme/app_theme.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
 
@@ -62,9 +63,8 @@ TEST(AutoNextPrompt, BlockedWaitsForAChoice) {
   EXPECT_TRUE(r.t.exists(ui::find::text("Autoplay is off on mobile data")));
   r.t.pump(10'000);
   EXPECT_EQ(r.plays, 0);
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(r.t.paintPng((dir / "player-auto-next-blocked.png").string()));
+  const std::string dir = "docs/pictures/player/";
+  EXPECT_TRUE(testing_pictures::matches(r.t, dir + "player-auto-next-blocked.png"));
   r.t.tap(ui::find::text("Watch credits"));
   EXPECT_EQ(r.cancels, 1);
 }

@@ -14,6 +14,7 @@
 #include "features/player/widgets/free_episode_end_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "platform/launcher/launcher.h"
+#include "testing/pictures.h"
 #include "ui/channels/method_channel.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -23,11 +24,7 @@
 namespace bl {
 namespace {
 
-std::string gallery(const std::string& name) {
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
+std::string picture(const std::string& name) { return "docs/pictures/player/" + name; }
 
 class FakeLauncher final : public platform::Launcher {
  public:
@@ -89,7 +86,7 @@ TEST_F(EndSheets, PlayInAnotherAppFailsOnThisHostWithANoticeAndTheSheetStays) {
   EXPECT_TRUE(t.exists(ui::find::text("No other video app on this phone.")));
   EXPECT_TRUE(t.exists(ui::find::text("Install VLC, then try again.")));
   EXPECT_FALSE(shown->done());
-  EXPECT_TRUE(t.paintPng(gallery("cannot-play-sheet-1280x720.png")));
+  EXPECT_TRUE(testing_pictures::matches(t, picture("cannot-play-sheet-1280x720.png")));
 }
 
 TEST_F(EndSheets, AHostThatStartsAnotherAppClosesTheSheet) {
@@ -125,7 +122,7 @@ TEST_F(EndSheets, TheFreeEpisodeSheetLeftAloneUnlocksAfterItsCountdown) {
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 10")));
   t.pump(5000);
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 5")));
-  EXPECT_TRUE(t.paintPng(gallery("free-episode-end-1280x720.png")));
+  EXPECT_TRUE(testing_pictures::matches(t, picture("free-episode-end-1280x720.png")));
   t.pump(4500);
   EXPECT_TRUE(t.exists(ui::find::text("Unlock in 1")));
   EXPECT_FALSE(answer().has_value());

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/theme/app_theme.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
@@ -29,9 +30,8 @@ TEST(SkipOverlays, TheButtonTakesFocusSoEnterSkipsAndTheNoticeUndoes) {
   t.tap(ui::find::text("Undo"));
   EXPECT_EQ(skips, 2);
   EXPECT_EQ(undos, 1);
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "player-skip-overlays.png").string()));
+  const std::string dir = "docs/pictures/player/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "player-skip-overlays.png"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
@@ -103,15 +104,13 @@ TEST(VolumeBoostBar, FollowsTheFirstPointerAndIgnoresTheRightButton) {
 }
 
 TEST(VolumeBoostBar, GalleryPicture) {
-  const auto dir = std::filesystem::current_path() / "gallery";
-  std::filesystem::create_directories(dir);
   ui::Tester t({.size = {160, 130}});
   ui::Refs bars;
   for (VolumeLevels l : {VolumeLevels{100, 0.45}, VolumeLevels{100, 0}, VolumeLevels{150, 1}}) {
     bars.push_back(VolumeBoostBarView({.volume = l.volume, .boost = l.boost}));
   }
   t.mount(ui::ColoredBox(ui::Color(0xFF202020), ui::Padding({.all = 8}, ui::Column(std::move(bars)))));
-  EXPECT_TRUE(t.paintPng((dir / "player-volume-boost-bar.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/player/volume-boost-bar.png"));
 }
 
 }  // namespace
