@@ -1,10 +1,12 @@
 #include "testing/pictures.h"
 
 #include <cairo.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "ui/tester.h"
 
@@ -72,6 +74,10 @@ Difference compare(cairo_surface_t* frame, cairo_surface_t* want, cairo_surface_
   return d;
 }
 
+std::filesystem::path aside(const std::filesystem::path& file) {
+  return file.string() + "." + std::to_string(getpid()) + ".tmp";
+}
+
 bool updating() {
   const char* v = std::getenv("BL_UPDATE_PICTURES");
   return v && *v && std::string(v) != "0";
@@ -84,14 +90,19 @@ std::filesystem::path galleryDir() { return std::filesystem::path(BL_TEST_BUILD_
 ::testing::AssertionResult matches(ui::Tester& t, const std::string& committed, Tolerance tolerance) {
   const std::filesystem::path framePath = frameFile(committed);
   std::filesystem::create_directories(framePath.parent_path());
-  if (!t.paintPng(framePath.string())) return ::testing::AssertionFailure() << "no frame painted for " << committed;
+  // Written aside and then moved into place: a case and its program's one-process run may paint
+  // the same picture at once.
+  const std::filesystem::path painted = aside(framePath);
+  if (!t.paintPng(painted.string())) return ::testing::AssertionFailure() << "no frame painted for " << committed;
+  Surface frame = load(painted);
+  std::filesystem::rename(painted, framePath);
   const std::filesystem::path wantPath = std::filesystem::path(BL_TEST_SOURCE_DIR) / committed;
   if (updating()) {
     std::filesystem::create_directories(wantPath.parent_path());
     std::filesystem::copy_file(framePath, wantPath, std::filesystem::copy_options::overwrite_existing);
     return ::testing::AssertionSuccess();
   }
-  Surface frame = load(framePath), want = load(wantPath);
+  Surface want = load(wantPath);
   if (!want) {
     return ::testing::AssertionFailure() << committed << " is not committed; scripts/update-pictures paints it ("
                                          << framePath.string() << " is this frame)";
@@ -111,10 +122,13 @@ std::filesystem::path galleryDir() { return std::filesystem::path(BL_TEST_BUILD_
   const auto diffPath = std::filesystem::path(framePath).replace_extension(".diff.png");
   const long allowed = long(tolerance.share * double(w) * double(h));
   if (d.changed <= allowed) {
-    std::filesystem::remove(diffPath);
+    std::error_code ignored;
+    std::filesystem::remove(diffPath, ignored);
     return ::testing::AssertionSuccess();
   }
-  cairo_surface_write_to_png(diff.get(), diffPath.c_str());
+  const std::filesystem::path diffAside = aside(diffPath);
+  cairo_surface_write_to_png(diff.get(), diffAside.c_str());
+  std::filesystem::rename(diffAside, diffPath);
   return ::testing::AssertionFailure() << d.changed << " pixels of " << framePath.string() << " differ from "
                                        << committed << " (at most " << allowed << " may, by more than "
                                        << tolerance.channel << "; the largest difference is " << d.worst << "): see "
