@@ -13,15 +13,16 @@
 #include "ui/element.h"
 #include "ui/navigation/navigator.h"
 #include "ui/stage.h"
+#include "ui/view.h"
 
 namespace bl {
 
 namespace {
 
 // This engine's views that only wrap the screen, passed through into their child: built
-// views that pass their child on, keys, focus and shortcut scopes, inherited data, the
-// route's own scope and transitions, and render objects that only paint or place their one
-// child (named by their render object: every render view is a ui::RenderView<RO>).
+// views that pass their child on, keys, focus and shortcut scopes, the route's transitions,
+// and render objects that only paint or place their one child (named by their render object:
+// every render view is a ui::RenderView<RO>). Inherited data of any kind passes too.
 bool isWrapper(std::string_view name) {
   static const std::set<std::string, std::less<>> kWrappers = {
       // Built views.
@@ -38,15 +39,9 @@ bool isWrapper(std::string_view name) {
       "ShortcutsView",
       "ActionsView",
       "ScrollNotificationListenerView",
-      // Inherited data.
-      "MediaQuery",
-      "DefaultTextStyleView",
+      // Built views that only set inherited data.
       "DefaultTextStyleMerge",
       "TickerModeView",
-      "TickerModeScope",
-      "RouteScope",
-      "PageTransitionsScope",
-      "AppColorsScope",
       // Render objects of one child that add no look of their own to find the screen by.
       "RenderBoundary",
       "RenderOpacity",
@@ -84,7 +79,8 @@ ui::Element* firstOfRoute(ui::Element& e, const ui::Route& route) {
 
 std::optional<std::string> firstScreen(ui::Element& e, int& budget) {
   bool isRenderView = false;
-  if (!isWrapper(wrapperName(typeid(e.view()), isRenderView))) {
+  const bool inherited = dynamic_cast<const ui::InheritedView*>(&e.view()) != nullptr;
+  if (!inherited && !isWrapper(wrapperName(typeid(e.view()), isRenderView))) {
     // A layout or a painted box is not a screen: the route's own name stands.
     if (isRenderView) return std::nullopt;
     return TrailNavigatorObserver::shortTypeName(typeid(e.view()));

@@ -10,6 +10,8 @@
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
+#include "ui/text.h"
+#include "ui/view.h"
 
 namespace bl {
 namespace {
@@ -17,6 +19,13 @@ namespace {
 class TitleScreen : public ui::StatelessView {
  public:
   ui::Ref build(ui::Context&) const override { return ui::Padding({.all = 4}, ui::Sized({.width = 10})); }
+};
+
+// Data a feature shares with its screens, as the shell's scopes do.
+class FeatureScope : public ui::InheritedView {
+ public:
+  explicit FeatureScope(ui::Ref child) : InheritedView(std::move(child)) {}
+  bool updateShouldNotify(const InheritedView&) const override { return false; }
 };
 
 class TrailObserverTest : public test::TelemetryTest {
@@ -56,6 +65,8 @@ TEST_F(TrailObserverTest, APageIsNamedByTheScreenInsideItsWrappers) {
                          {}, ui::Shortcuts({}, ui::Actions({}, ui::IgnorePointer(ui::make<TitleScreen>(), false))))));
   });
   EXPECT_EQ(push(wrapped), "TitleScreen");
+  // Inherited data of any kind, the engine's or a feature's, passes too.
+  EXPECT_EQ(push(ui::make<FeatureScope>(ui::DefaultTextStyle({}, ui::make<TitleScreen>()))), "TitleScreen");
   // A page that opens on a layout is no screen of its own: the route's type names it.
   EXPECT_EQ(push(ui::Padding({.all = 8}, ui::make<TitleScreen>())), "PageRoute");
   // A name the route was given (not a path) is used as it is.
