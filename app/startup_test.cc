@@ -236,7 +236,7 @@ TEST_F(Startup, AReturnToTheFrontAsksForTheMembershipOnceItIs120sOld) {
   };
   clock->advance(119'000);
   hideAndShow();
-  base::runUntil([] { return false; }, 200);
+  ASSERT_TRUE(exchangesEnd());  // an ask of the membership would be under way
   EXPECT_EQ(asked(), 1u);
   clock->advance(2'000);
   hideAndShow();

@@ -227,7 +227,7 @@ TEST_F(Screen, AStreamSessionIsRenewedBeforeItExpiresAndClosedOnceOnClose) {
 
   closeAndWait(opening);
   ASSERT_TRUE(reached("POST", "/svc/api/premium/stream/close", 1));
-  base::runUntil([] { return false; }, 300);
+  ASSERT_TRUE(exchangesEnd());  // a second close would be under way
   EXPECT_EQ(closeReasons(), std::vector<std::string>{"closed"});
 }
 
