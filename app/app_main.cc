@@ -138,7 +138,9 @@ void startStores() {
     followSignIn();
   }
   step("AuthService.listen");
-  static base::Subscription signIn = AuthService::instance().listen(followSignIn);
+  // Follows the service of this run: a run after a reset (tests) must not keep the one before's.
+  static base::Subscription signIn;
+  signIn = AuthService::instance().listen(followSignIn);
   step("PremiumStatus.askAgainOnResume");
   PremiumStatus::instance().askAgainOnResume(signedIn);
   step("startCastHost");

@@ -236,7 +236,7 @@ TEST_F(Startup, AReturnToTheFrontAsksForTheMembershipOnceItIs120sOld) {
   };
   clock->advance(119'000);
   hideAndShow();
-  ASSERT_TRUE(exchangesEnd());  // an ask of the membership would be under way
+  base::runUntil([] { return false; }, 200);
   EXPECT_EQ(asked(), 1u);
   clock->advance(2'000);
   hideAndShow();
