@@ -5,6 +5,7 @@
 
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
 
@@ -205,7 +206,10 @@ std::vector<FocusNode*> FocusManager::traversalOrder(FocusNode& scope) {
 }
 
 bool FocusManager::nextFocus(bool forward) {
-  FocusNode* scope = _primary ? static_cast<FocusNode*>(_primary->nearestScope()) : _root.get();
+  // A scope that holds the focus itself (a page that just came in) starts the walk inside it.
+  FocusNode* scope = !_primary             ? _root.get()
+                     : _primary->isScope() ? _primary
+                                           : static_cast<FocusNode*>(_primary->nearestScope());
   if (!scope) scope = _root.get();
   std::vector<FocusNode*> order = traversalOrder(*scope);
   if (order.empty()) return false;
@@ -223,7 +227,7 @@ bool FocusManager::nextFocus(bool forward) {
 }
 
 bool FocusManager::focusInDirection(TraversalDirection d) {
-  if (!_primary) return nextFocus(true);
+  if (!_primary || _primary->isScope()) return nextFocus(true);
   const std::optional<Rect> cur = _primary->rect();
   if (!cur) return false;
   const Offset c0 = centerOf(*cur);
@@ -390,6 +394,7 @@ class FocusState final : public FocusStateBase {
     if (_attached != want) {
       _attached = want;
       _sub = want->focusChanges().listen([this] {
+        if (_attached && _attached->hasPrimaryFocus()) revealForKeyboard();
         if (auto fn = v().o.onFocusChange) fn(_attached && _attached->hasFocus());
       });
       if (view.o.autofocus && !_autofocused) {
@@ -406,6 +411,13 @@ class FocusState final : public FocusStateBase {
   }
 
  private:
+  // What the keyboard moves to comes into view in every scroll view around it.
+  void revealForKeyboard() {
+    if (_attached->isScope() || !mounted()) return;
+    if (_attached->manager()->highlightMode() != FocusHighlightMode::keyboard) return;
+    ensureVisible(context());
+  }
+
   std::unique_ptr<FocusNode> _own;
   FocusNode* _attached = nullptr;
   base::Subscription _sub;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hero_controller.h"
+#include "route_focus.h"
 #include "ui/layout.h"
 #include "ui/navigation/page_transitions.h"
 #include "ui/navigation/popup.h"
@@ -282,6 +283,8 @@ Ref NavigatorState::build(Context&) {
       if (auto* modal = dynamic_cast<ModalRoute*>(self.get())) built = modal->withDismiss(std::move(built));
       return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), std::move(built));
     });
+    page = RouteFocusScope({.top = i + 1 == active, .takesFocus = !dynamic_cast<ModalRoute*>(route), .pushed = i > 0},
+                           std::move(page));
     Ref entry =
         make<RouteScope>(route, Offstage(i < covered, Semantics(routeSemantics(*route, i >= active), std::move(page))),
                          identityKey(route));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "base/async/event.h"
 #include "base/async/run_until.h"
+#include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/input/pointer.h"
 #include "ui/scroll/refresh.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
@@ -786,3 +789,55 @@ TEST(ScrollController, OneDestroyedWhileAListHoldsItIsReportedAndTheListLetsItGo
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("gone")));
 }
+
+namespace {
+
+// Rows that say which of them the pointer is over, and that take focus.
+struct HoverRows {
+  std::set<int> hovered;
+  std::vector<std::unique_ptr<ui::FocusNode>> nodes;
+  ui::Ref build(int n) {
+    ui::Refs rows;
+    for (int i = 0; i < n; ++i) {
+      nodes.push_back(std::make_unique<ui::FocusNode>(ui::FocusNodeOptions{.debugLabel = std::to_string(i)}));
+      rows.push_back(ui::Focus({.node = nodes.back().get()},
+                               ui::MouseRegion({.onEnter = [this, i](const ui::PointerDetails&) { hovered.insert(i); },
+                                                .onExit = [this, i](const ui::PointerDetails&) { hovered.erase(i); }},
+                                               row("row", i, 100))));
+    }
+    return ui::ScrollView({}, ui::Column(std::move(rows)));
+  }
+};
+
+TEST(ScrollView, HoverFollowsTheContentThatAWheelBringsUnderAStillPointer) {
+  ui::Tester t({.size = {400, 300}});
+  HoverRows rows;
+  t.mount(rows.build(10));
+  EXPECT_TRUE(rows.hovered.empty());  // nothing is hovered before the pointer comes
+  t.hover({200, 150});
+  EXPECT_EQ(rows.hovered, std::set<int>{1});
+  t.scroll({200, 150}, {0, 2});
+  t.pump();
+  EXPECT_EQ(rows.hovered, std::set<int>{3});
+}
+
+TEST(ScrollView, WhatTheKeyboardFocusesComesIntoView) {
+  ui::Tester t({.size = {400, 300}});
+  HoverRows rows;
+  t.mount(rows.build(10));
+  for (int i = 0; i < 5; ++i) t.sendKey("Tab");
+  const ui::Rect fifth = t.rect(ui::find::text("row 4"));
+  EXPECT_GE(fifth.y, 0);
+  EXPECT_LE(fifth.bottom(), 300);
+  // Back to the first: the view follows upwards too.
+  for (int i = 0; i < 4; ++i) t.sendKey("ISO_Left_Tab", {.shift = true});
+  EXPECT_GE(t.rect(ui::find::text("row 0")).y, 0);
+  // Focus given by a pointer does not move the page.
+  const double before = t.rect(ui::find::text("row 0")).y;
+  t.tapAt({200, 10});
+  rows.nodes[6]->requestFocus();
+  t.pump();
+  EXPECT_EQ(t.rect(ui::find::text("row 0")).y, before);
+}
+
+}  // namespace
