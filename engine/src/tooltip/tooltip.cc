@@ -1,11 +1,15 @@
 #include "ui/tooltip/tooltip.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "ui/decoration.h"
 #include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/render_view.h"
 #include "ui/semantics.h"
 #include "ui/stage.h"
@@ -15,7 +19,48 @@ namespace ui {
 
 namespace {
 
-// The child, and the bubble placed outside it (painted over what is around, never hit).
+constexpr double kWindowMargin = 8;
+
+// Where the bubble goes beside its anchor (both in window coordinates): on the preferred side
+// when it fits in the window, else on the other, and never past the window's sides.
+Offset placeBubble(const Rect& anchor, Size bubble, Size window, TooltipSide side, double gap) {
+  double x = anchor.x + (anchor.width - bubble.width) / 2;
+  x = std::clamp(x, kWindowMargin, std::max(kWindowMargin, window.width - kWindowMargin - bubble.width));
+  const double below = anchor.bottom() + gap, above = anchor.y - gap - bubble.height;
+  double y = side == TooltipSide::below ? below : above;
+  if (side == TooltipSide::below && below + bubble.height > window.height) y = above;
+  if (side == TooltipSide::above && above < 0) y = below;
+  return {x, y};
+}
+
+// The overlay's layer for one bubble: as big as the overlay, never hit, the bubble placed by its
+// anchor's place in the window.
+struct RenderTooltipLayer final : RenderBox {
+  struct Props {
+    Rect anchor;
+    TooltipSide side = TooltipSide::below;
+    double gap = 6;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderTooltipLayer(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsLayout();
+  }
+  void performLayout() override {
+    setSize(constraints().biggest());
+    RenderBox* bubble = children().empty() ? nullptr : children()[0];
+    if (!bubble) return;
+    bubble->layout(Constraints{0, 360, 0, kInfinity});
+    const Offset origin = localToGlobal({0, 0});
+    const Size window = stage() ? stage()->size() : size();
+    const Offset at = placeBubble(_p.anchor, bubble->size(), window, _p.side, _p.gap);
+    positionChild(*bubble, {at.x - origin.x, at.y - origin.y});
+  }
+  bool hitTestChildren(HitTestResult&, Offset) override { return false; }
+  Props _p;
+};
+
+// Without a navigator around (no overlay), the bubble is placed beside the child inside it.
 struct RenderTooltipAnchor final : RenderBox {
   struct Props {
     TooltipSide side = TooltipSide::below;
@@ -38,23 +83,22 @@ struct RenderTooltipAnchor final : RenderBox {
     if (children().size() < 2) return;
     RenderBox* bubble = children()[1];
     bubble->layout(Constraints{0, 360, 0, kInfinity});
-    const Size b = bubble->size();
-    double x = (size().width - b.width) / 2;
     const Offset origin = localToGlobal({0, 0});
     const Size window = stage() ? stage()->size() : Size{kInfinity, kInfinity};
-    // Keep it inside the window sideways, and flip it when the preferred side has no room.
-    x = std::clamp(x, 8 - origin.x, std::max(8 - origin.x, window.width - 8 - origin.x - b.width));
-    const double below = size().height + _p.gap, above = -b.height - _p.gap;
-    double y = _p.side == TooltipSide::below ? below : above;
-    if (_p.side == TooltipSide::below && origin.y + below + b.height > window.height) y = above;
-    if (_p.side == TooltipSide::above && origin.y + above < 0) y = below;
-    positionChild(*bubble, {x, y});
+    const Offset at =
+        placeBubble({origin.x, origin.y, size().width, size().height}, bubble->size(), window, _p.side, _p.gap);
+    positionChild(*bubble, {at.x - origin.x, at.y - origin.y});
   }
   bool hitTestChildren(HitTestResult& result, Offset position) override {
     return !children().empty() && children()[0]->hitTest(result, position);
   }
   Props _p;
 };
+
+Ref bubble(const std::string& message) {
+  return Box({.padding = Insets::symmetric(8, 5), .decoration = {.color = Color(0xe6303033), .radius = 6}},
+             Text(message, {.style = {.size = 12, .color = Color(0xfff5f2ea)}}));
+}
 
 class TooltipView final : public StatefulView {
  public:
@@ -66,38 +110,70 @@ class TooltipView final : public StatefulView {
 
 class TooltipState final : public State<TooltipView> {
  public:
-  void dispose() override { _timer.cancel(); }
+  void dispose() override {
+    _timer.cancel();
+    removeEntry();
+  }
   void initState() override {
     _downs = context().stage().input().pointerDowns().connect([this](const PointerDetails&) { hide(); });
+  }
+  void didUpdateView(const TooltipView&) override {
+    if (_entry) _entry->markNeedsBuild();
   }
   Ref build(Context&) override {
     const TooltipOptions& o = view().o;
     // A reader hears the message as part of what it wraps, not as the bubble.
-    Refs kids{Semantics({.tooltip = o.message}, MouseRegion({.onEnter = [this](const PointerDetails&) { arm(); },
-                                                             .onExit = [this](const PointerDetails&) { hide(); },
-                                                             .behavior = HitBehavior::deferToChild},
-                                                            view().child))};
-    if (_shown && !o.message.empty()) {
-      kids.push_back(ExcludeSemantics(
-          Box({.padding = Insets::symmetric(8, 5), .decoration = {.color = Color(0xe6303033), .radius = 6}},
-              Text(o.message, {.style = {.size = 12, .color = Color(0xfff5f2ea)}}))));
-    }
+    Ref region = Semantics({.tooltip = o.message}, MouseRegion({.onEnter = [this](const PointerDetails&) { arm(); },
+                                                                .onExit = [this](const PointerDetails&) { hide(); },
+                                                                .behavior = HitBehavior::deferToChild},
+                                                               view().child));
+    Refs kids{std::move(region)};
+    if (_shown && !_entry && !o.message.empty()) kids.push_back(ExcludeSemantics(bubble(o.message)));
     return make<RenderView<RenderTooltipAnchor>>(RenderTooltipAnchor::Props{o.preferred, o.gap}, kids);
   }
 
  private:
   void arm() {
     _timer = base::Timer::once(view().o.waitMs, [this] {
-      if (mounted()) setState([&] { _shown = true; });
+      if (mounted()) show();
     });
   }
+
+  // Shown in the outermost navigator's overlay, so no clipping ancestor cuts it and no neighbour
+  // painted later covers it.
+  void show() {
+    NavigatorState* nav = Navigator::maybeOf(context());
+    const std::optional<Rect> anchor = context().rect();
+    if (!nav || !anchor || view().o.message.empty()) return setState([&] { _shown = true; });
+    while (nav->parent()) nav = nav->parent();
+    _anchor = *anchor;
+    _entry = std::make_shared<OverlayEntry>([this, alive = _alive.guard()](Context&) -> Ref {
+      if (!alive) return Nothing();
+      const TooltipOptions& o = view().o;
+      return make<RenderView<RenderTooltipLayer>>(RenderTooltipLayer::Props{_anchor, o.preferred, o.gap},
+                                                  Refs{ExcludeSemantics(bubble(o.message))});
+    });
+    nav->insertOverlay(_entry);
+    _shown = true;
+  }
+
+  void removeEntry() {
+    if (_entry) _entry->remove();
+    _entry.reset();
+  }
+
   void hide() {
     _timer.cancel();
+    removeEntry();
     if (_shown && mounted()) setState([&] { _shown = false; });
   }
+
   bool _shown = false;
+  Rect _anchor;
+  std::shared_ptr<OverlayEntry> _entry;
   base::Timer _timer;
   base::Subscription _downs;
+  base::AliveFlag _alive;
 };
 
 std::unique_ptr<StateBase> TooltipView::createState() const { return std::make_unique<TooltipState>(); }
