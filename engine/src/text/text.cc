@@ -303,6 +303,18 @@ Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScal
 
 Paragraph::~Paragraph() { g_object_unref(_layout); }
 
+namespace {
+// Gives the layout this text in place of its own, of the same length (so the attributes' byte
+// ranges still hold); a layout shared through the cache is copied first.
+void replaceText(PangoLayout*& layout, const std::string& text) {
+  PangoLayout* own = pango_layout_copy(layout);
+  g_object_unref(layout);
+  layout = own;
+  pango_layout_set_text(layout, text.c_str(), int(text.size()));
+  detail::LayoutCache::noteContent(layout);
+}
+}  // namespace
+
 double Paragraph::naturalWidth(int wrapWidthPango) {
   _layout = detail::LayoutCache::instance().take(_layout, {.width = wrapWidthPango, .wrap = PANGO_WRAP_WORD});
   PangoRectangle logical;
@@ -313,6 +325,20 @@ double Paragraph::naturalWidth(int wrapWidthPango) {
 
 double Paragraph::maxIntrinsicWidth() { return naturalWidth(-1); }
 double Paragraph::minIntrinsicWidth() { return naturalWidth(1); }
+
+namespace {
+// The bottom of the line'th line (from 1), in Pango units.
+int bottomOfLine(PangoLayout* layout, int line) {
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  PangoRectangle r{};
+  int i = 0;
+  do {
+    pango_layout_iter_get_line_extents(it, nullptr, &r);
+  } while (++i < line && pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return r.y + r.height;
+}
+}  // namespace
 
 void Paragraph::layout(double maxWidth) {
   if (maxWidth == _width) return;
@@ -325,7 +351,21 @@ void Paragraph::layout(double maxWidth) {
     settings.ellipsize = PANGO_ELLIPSIZE_END;
     settings.height = _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1;
   }
+  if (pango_layout_get_text(_layout) != _plain) replaceText(_layout, _plain);
   _layout = detail::LayoutCache::instance().take(_layout, settings);
+  // Pango ellipsizes within a paragraph only: where more lines follow a line break, the breaks from
+  // the last line allowed on become spaces, so that line goes on and ends with the ellipsis.
+  if (ellipsis && bounded && _o.softWrap && _o.maxLines &&
+      pango_layout_get_line_count(_layout) > std::max(1, *_o.maxLines)) {
+    const int last = std::max(1, *_o.maxLines);
+    std::string joined = _plain;
+    const auto from = std::size_t(pango_layout_get_line_readonly(_layout, last - 1)->start_index);
+    for (std::size_t i = from; i < joined.size(); ++i)
+      if (joined[i] == '\n') joined[i] = ' ';
+    settings.height = bottomOfLine(_layout, last);
+    if (joined != _plain) replaceText(_layout, joined);
+    _layout = detail::LayoutCache::instance().take(_layout, settings);
+  }
   PangoRectangle logical;
   pango_layout_get_extents(_layout, nullptr, &logical);
   int lines = pango_layout_get_line_count(_layout);

@@ -95,6 +95,21 @@ TEST(Text, ACutToTheLinesShowsWhatTheWholeTextShows) {
   EXPECT_EQ(ui::cutToLines(prose, kStyle, 3, ui::kInfinity), prose);
 }
 
+TEST(Text, AnEllipsisEndsTheLastLineAllowedEvenWhenMoreLinesFollowABreak) {
+  // Three short lines, and a long one before a short one.
+  for (const char* text : {"word\nword\nword", "word word word word word word word word\nword"}) {
+    SCOPED_TRACE(text);
+    ui::Paragraph p({.text = text, .style = kStyle}, {.maxLines = 2, .overflow = ui::TextOverflow::ellipsis});
+    p.layout(widthOf("word wo"));
+    EXPECT_EQ(p.lineCount(), 2);
+    EXPECT_TRUE(p.didExceedMaxLines());
+    EXPECT_TRUE(pango_layout_is_ellipsized(p.pangoLayout()));
+    // Wide enough again, the breaks are back.
+    p.layout(ui::kInfinity);
+    EXPECT_EQ(p.lineCount(), 2);
+  }
+}
+
 TEST(Text, EllipsisCutsInsideItsBox) {
   ui::Tester t({.size = {400, 300}});
   const std::string title = "A very long title that cannot possibly fit in the card";
