@@ -11,6 +11,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/desktop_layout.h"
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
@@ -233,8 +234,10 @@ ui::Ref LoginScreenState::build(ui::Context& cx) {
       label(tr("Use the same account as the website. Your ratings, lists and watch history come with you."),
             AppTypography::prose(p.mutedText, 14)));
   column.push_back(ui::Gap(24));
-  column.push_back(field(p, "login-email", {.controller = &email, .action = ui::TextInputAction::next}, "Email",
-                         envelopeIcon(), !busy));
+  // With a keyboard at hand, typing starts in the first field.
+  column.push_back(field(p, "login-email",
+                         {.controller = &email, .autofocus = desktopLayout(cx), .action = ui::TextInputAction::next},
+                         "Email", envelopeIcon(), !busy));
   column.push_back(ui::Gap(12));
   ui::Ref eye = ui::Keyed(ui::Key("login-eye"),
                           Tactile({.onTap = [this] { toggleObscure(); }, .scale = 0.9},

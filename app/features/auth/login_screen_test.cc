@@ -53,6 +53,24 @@ TEST_F(LoginScreenTest, BlankEmailAndWrongPasswordShowTheirErrors) {
   EXPECT_EQ(screen().email.text(), " a@example.com ");  // what was typed stays
 }
 
+TEST_F(LoginScreenTest, OnTheDesktopTypingStartsInTheEmailAndTabWalksTheFormInReadingOrder) {
+  mount(ui::make<LoginScreen>());
+  t.pump();
+  t.imCommit("a@example.com");
+  EXPECT_EQ(screen().email.text(), "a@example.com");
+  t.sendKey("Tab");
+  t.imCommit("pw");
+  EXPECT_EQ(screen().password.text(), "pw");
+  svc.on("POST", "/svc/api/auth/sign-in/email").status(401).json({{"message", "Invalid email or password"}});
+  t.sendKey("Tab");  // the eye
+  t.sendKey("Tab");
+  t.sendKey("Return");
+  ASSERT_TRUE(base::runUntil([&] { return !svc.requests("POST", "/svc/api/auth/sign-in/email").empty(); }, 5000));
+  ASSERT_TRUE(base::runUntil([&] { return !screen().busy(); }, 5000));
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::text("That email and password do not match.")));
+}
+
 TEST_F(LoginScreenTest, AServiceMessageIsShownAsItCame) {
   mount(ui::make<LoginScreen>());
   svc.on("POST", "/svc/api/auth/sign-in/email").status(403).json({{"message", "Account paused"}});

@@ -225,6 +225,11 @@ void AppShellState::restoreRailPinned() {
   if (mounted() && stored && *stored == _railPinned) setState([&] { _railPinned = !*stored; });
 }
 
+void AppShellState::nextRegion() {
+  if (!DesktopShell::of(context())) return;
+  (_sidebarRegion.hasFocus() ? _pageRegion : _sidebarRegion).requestFocus();
+}
+
 void AppShellState::runCommand(DesktopCommand command) {
   if (command == DesktopCommand::search) {
     desktopSearch();
@@ -267,6 +272,9 @@ void AppShellState::runCommand(DesktopCommand command) {
       break;
     case DesktopCommand::checkForUpdates:
       base::spawn(checkForUpdatesNow(context(), _alive.guard()));
+      break;
+    case DesktopCommand::nextRegion:
+      nextRegion();
       break;
     default:
       break;
@@ -521,7 +529,7 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
   std::vector<NavEntry> library{libraryEntry("Circles", NavMark::circles, "circles", ShellLinks::circlesScreen),
                                 libraryEntry("Downloads", NavMark::download, "downloads", ShellLinks::downloadsScreen)};
   if (!AppEdition::amharic) library.push_back(libraryEntry("Games", NavMark::games, "games", ShellLinks::gamesScreen));
-  return ui::make<DesktopSidebar>(DesktopSidebarOptions{
+  ui::Ref rows = ui::make<DesktopSidebar>(DesktopSidebarOptions{
       .items = {entry("Search", NavMark::search, std::nullopt), entry("Home", NavMark::home, DockTab::home),
                 entry("Browse", NavMark::browse, DockTab::browse),
                 entry("Collections", NavMark::collection, DockTab::collection)},
@@ -539,17 +547,20 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
       .pinned = _railPinned,
       .onToggle = [this] { toggleRail(); },
   });
+  return ui::FocusScope({.node = &_sidebarRegion, .debugLabel = "sidebar"}, std::move(rows));
 }
 
 ui::Ref AppShellState::desktop(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
   ui::Ref navigator = ui::make<MarginScroll>(shellNavigatorView());
-  ui::Ref page = ui::Builder([navigator](ui::Context& cx) {
-    return belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
-                           ui::MediaData media = ui::MediaQuery::of(cx);
-                           media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
-                           return std::make_shared<const ui::MediaQuery>(media, navigator);
-                         }));
+  ui::Ref page = ui::Builder([this, navigator](ui::Context& cx) {
+    return ui::FocusScope(
+        {.node = &_pageRegion, .debugLabel = "page"},
+        belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
+                        ui::MediaData media = ui::MediaQuery::of(cx);
+                        media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
+                        return std::make_shared<const ui::MediaQuery>(media, navigator);
+                      })));
   });
   return ui::Box(
       {.decoration = {.color = c.background}},

@@ -80,9 +80,12 @@ class AppShellState : public ui::State<AppShell> {
   void openDetail(std::int64_t id, std::optional<WatchPlace> place);
   ui::NavigatorState& root();
   void releaseRailFocus();
+  void nextRegion();
 
   bool _railPinned = false;
   ui::GlobalKey _railKey;
+  // The window's two keyboard regions, which F6 goes between.
+  ui::FocusScopeNode _sidebarRegion{{.debugLabel = "sidebar"}}, _pageRegion{{.debugLabel = "page"}};
   base::Value<DockTab> _tab{DockTab::home};
   ui::GlobalKey _shellKey;
   base::Value<int> _depth{0};

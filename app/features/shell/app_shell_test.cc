@@ -16,6 +16,8 @@
 #include "platform/prefs/prefs.h"
 #include "testing/pictures.h"
 #include "ui/editing/text_field.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
@@ -229,7 +231,7 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
       {"Left", {.alt = true}, DesktopCommand::back},         {"comma", {.control = true}, DesktopCommand::settings},
       {"1", {.control = true}, DesktopCommand::home},        {"2", {.control = true}, DesktopCommand::browse},
       {"3", {.control = true}, DesktopCommand::collections}, {"4", {.control = true}, DesktopCommand::circles},
-      {"5", {.control = true}, DesktopCommand::downloads},
+      {"5", {.control = true}, DesktopCommand::downloads},   {"F6", {}, DesktopCommand::nextRegion},
   };
   for (const Key& k : keys) {
     heard.clear();
@@ -258,6 +260,32 @@ TEST_F(ShellTest, EveryShortcutReachesItsCommand) {
   EXPECT_FALSE(t.sendKey("1", {.control = true}));
   EXPECT_FALSE(t.sendKey("Escape"));
   EXPECT_FALSE(t.sendKey("f", {.control = true}));
+}
+
+TEST_F(ShellTest, F6GoesBetweenTheSidebarAndThePageAndBackToWhereItWas) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  ui::FocusManager& focus = t.stage().input().focus();
+  // The page starts where the collapsed rail ends; the rail opens over it while it has the focus.
+  const double pageLeft = t.rect(ui::find::byKey("hover-rail-panel")).right();
+  auto focusedRect = [&] {
+    ui::FocusNode* p = focus.primaryFocus();
+    return p && p->rect() ? *p->rect() : ui::Rect{};
+  };
+  EXPECT_TRUE(t.sendKey("F6"));
+  t.pumpAndSettle();
+  ASSERT_TRUE(focus.primaryFocus());
+  EXPECT_LT(focusedRect().x, pageLeft);  // a sidebar row
+  t.sendKey("Down");
+  t.pumpAndSettle();
+  const ui::Rect row = focusedRect();
+  EXPECT_LT(row.x, pageLeft);
+  t.sendKey("F6");
+  t.pumpAndSettle();
+  EXPECT_GE(focusedRect().x, pageLeft);  // into the page
+  t.sendKey("F6", {.shift = true});
+  t.pumpAndSettle();
+  EXPECT_EQ(focusedRect(), row);  // the row it left
 }
 
 TEST_F(ShellTest, TheNarrowLayoutLeavesEveryKeyToOthers) {
@@ -744,6 +772,7 @@ TEST_F(ShellTest, RowsKeepHoverAndFocusWhileTheRailOpens) {
   t.pump(200);
   t.pumpAndSettle();
   ASSERT_EQ(railWidth(t), 240);
+  EXPECT_EQ(t.rect(games).y, collapsed.y);  // the row stayed under the mouse as the rail opened
   // On to the Search row: Games is no longer under the mouse and looks like Circles.
   const ui::Rect search = t.rect(ui::find::byKey("sidebar-Search"));
   t.hover({200, search.y + search.height / 2});

@@ -10,7 +10,7 @@ namespace bl {
 
 namespace {
 
-constexpr std::array<std::pair<DesktopCommand, std::string_view>, 9> kNames{{
+constexpr std::array<std::pair<DesktopCommand, std::string_view>, 10> kNames{{
     {DesktopCommand::back, "back"},
     {DesktopCommand::settings, "settings"},
     {DesktopCommand::search, "search"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<DesktopCommand, std::string_view>, 9> kNames{{
     {DesktopCommand::circles, "circles"},
     {DesktopCommand::downloads, "downloads"},
     {DesktopCommand::checkForUpdates, "checkForUpdates"},
+    {DesktopCommand::nextRegion, "nextRegion"},
 }};
 
 ui::Activator ctrl(std::string key) { return ui::Activator::of(std::move(key), {.control = true}); }
@@ -42,6 +43,8 @@ ui::ShortcutMap DesktopCommands::shortcuts() {
       {ctrl("3"), command(DesktopCommand::collections)},
       {ctrl("4"), command(DesktopCommand::circles)},
       {ctrl("5"), command(DesktopCommand::downloads)},
+      {ui::Activator::of("F6"), command(DesktopCommand::nextRegion)},
+      {ui::Activator::of("F6", {.shift = true}), command(DesktopCommand::nextRegion)},
   };
 }
 

@@ -17,7 +17,19 @@
 
 namespace bl {
 
-enum class DesktopCommand { back, settings, search, home, collections, browse, circles, downloads, checkForUpdates };
+enum class DesktopCommand {
+  back,
+  settings,
+  search,
+  home,
+  collections,
+  browse,
+  circles,
+  downloads,
+  checkForUpdates,
+  // F6: the keyboard goes over to the other region of the window (the sidebar or the page).
+  nextRegion,
+};
 
 std::string_view commandName(DesktopCommand c);
 

@@ -274,14 +274,16 @@ ui::Ref DesktopSidebar::build(ui::Context& cx) const {
   }
   if (!o.library.empty()) {
     column.push_back(ui::Gap(18));
-    if (!o.collapsed)
-      column.push_back(ui::Padding(
-          {.left = 19, .top = 0, .right = 18, .bottom = 6},
-          RailLabel(
-              ui::Text(tr("Library"), {.style = AppTypography::body(
-                                           12, {.color = c.text.withOpacity(0.5), .letterSpacing = 0.6, .weight = 700}),
-                                       .maxLines = 1,
-                                       .softWrap = false}))));
+    // Collapsed, the heading keeps its room, so the rows stay under the pointer as the rail opens.
+    column.push_back(ui::Visibility(
+        {.visible = !o.collapsed, .maintainSize = true},
+        ui::Padding(
+            {.left = 19, .top = 0, .right = 18, .bottom = 6},
+            RailLabel(ui::Text(tr("Library"),
+                               {.style = AppTypography::body(
+                                    12, {.color = c.text.withOpacity(0.5), .letterSpacing = 0.6, .weight = 700}),
+                                .maxLines = 1,
+                                .softWrap = false})))));
     for (const NavEntry& e : o.library) {
       column.push_back(entryRow(e, o.collapsed));
       column.push_back(ui::Gap(1));
