@@ -290,7 +290,20 @@ class CardBodyState : public ui::State<CardBody> {
     if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
     // The press region hears the mouse for the hover: one region for both.
     if (const PosterHoverScope* hover = PosterHover::of(cx)) press.onHover = hover->setHovered;
-    return Tactile(std::move(press), column);
+    ui::Ref card = Tactile(std::move(press), column);
+    if (!view().withMenu) return card;
+    // One tab stop: the quick actions are in the menu, which the menu key or Shift+F10 opens.
+    return ui::Focus({.canRequestFocus = false,
+                      .skipTraversal = true,
+                      .onKey =
+                          [this](const ui::KeyEvent& e) {
+                            const bool menuKey = e.key == "Menu" || (e.key == "F10" && e.modifiers.shift);
+                            if (!e.down || !menuKey) return ui::KeyResult::ignored;
+                            const ui::Rect r = context().rect().value_or(ui::Rect{});
+                            openMenu({r.x + 12, r.y + 12});
+                            return ui::KeyResult::handled;
+                          }},
+                     std::move(card));
   }
 
  private:
@@ -309,13 +322,15 @@ class CardBodyState : public ui::State<CardBody> {
     }
     ui::Refs layers{ui::PositionedFill(image)};
     if (f.contentId) {
-      layers.push_back(ui::PositionedFill(ui::make<PosterActions>(
-          PosterActions::Fields{.visible = hover ? std::optional<bool>(hover->showActions) : std::nullopt,
-                                .contentId = *f.contentId,
-                                .contentType = f.contentType,
-                                .title = f.title,
-                                .posterUrl = f.poster,
-                                .runtimeMinutes = f.runtimeMinutes})));
+      layers.push_back(ui::PositionedFill(
+          ui::ExcludeFocus(ui::make<PosterActions>(PosterActions::Fields{
+                               .visible = hover ? std::optional<bool>(hover->showActions) : std::nullopt,
+                               .contentId = *f.contentId,
+                               .contentType = f.contentType,
+                               .title = f.title,
+                               .posterUrl = f.poster,
+                               .runtimeMinutes = f.runtimeMinutes}),
+                           view().withMenu)));
     }
     if (f.typeLabel) {
       layers.push_back(ui::Positioned(

@@ -12,6 +12,8 @@
 #include "base/async/event.h"
 #include "core/cdn_image.h"
 #include "core/theme/app_theme.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -182,6 +184,32 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   EXPECT_EQ(visible(), std::optional<bool>(true));
 }
 
+TEST_F(ContentCardTest, OnTheDesktopACardIsOneTabStopWhoseActionsTheMenuKeyOpens) {
+  ui::Tester t({.size = {1200, 900}});
+  int opened = 0;
+  t.mount(host(ui::Row(
+      {card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [&] { ++opened; }}),
+       ui::make<ContentCard>(ContentCard::Fields{.title = "Arrival", .width = 150, .contentId = 8, .onTap = [] {}},
+                             ui::Key("second"))})));
+  t.sendKey("Tab");
+  t.pumpAndSettle();
+  const ui::Rect first = t.rect(ui::find::byKey(ui::Key("card")));
+  auto focusedX = [&] { return t.stage().input().focus().primaryFocus()->rect()->x; };
+  EXPECT_DOUBLE_EQ(focusedX(), first.x);
+  t.sendKey("Tab");  // past the quick actions, to the next card
+  t.pumpAndSettle();
+  EXPECT_GT(focusedX(), first.right() - 1);
+  t.sendKey("ISO_Left_Tab", {.shift = true});
+  t.sendKey("F10", {.shift = true});
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::text("Add to watchlist")));
+  EXPECT_TRUE(t.exists(ui::find::text("Mark as watched")));
+  t.sendKey("Escape");
+  t.pumpAndSettle();
+  t.sendKey("Return");
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(ContentCardTest, MarksPopWhenTheyFlip) {
   ui::Tester t({.size = {600, 900}});
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7})));
@@ -218,4 +246,3 @@ TEST_F(ContentCardTest, AnUnhoveredCardBuildsNoActionsAndTheFirstHoverFadesThemI
 
 }  // namespace
 }  // namespace bl
-
