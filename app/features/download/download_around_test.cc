@@ -67,12 +67,16 @@ TEST(DownloadBadgeText, CountsAboveNinetyNineShowAsNinetyNinePlus) {
 class Reveal : public ::testing::Test {
  protected:
   void SetUp() override {
-    DownloadReveal::setOpenerForTest([this](std::vector<std::string> argv) { opened.push_back(std::move(argv)); });
+    DownloadReveal::setOpenerForTest([this](std::vector<std::string> argv) {
+      opened.push_back(std::move(argv));
+      return true;
+    });
   }
   void TearDown() override { DownloadReveal::setOpenerForTest({}); }
   std::vector<std::string> reveal(const std::string& path) {
     opened.clear();
-    base::runUntil(revealDownload(path));
+    const bool shown = base::runUntil(revealDownload(path));
+    EXPECT_EQ(shown, !opened.empty());
     if (opened.empty()) return {};
     EXPECT_EQ(opened.size(), 1u);
     return opened[0];

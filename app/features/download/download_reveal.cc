@@ -29,7 +29,7 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-void spawnDetached(std::vector<std::string> argv) {
+bool spawnDetached(std::vector<std::string> argv) {
   std::vector<gchar*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -40,7 +40,9 @@ void spawnDetached(std::vector<std::string> argv) {
           nullptr, nullptr, nullptr, &error)) {
     base::debugLog("download", std::string("reveal: ") + (error ? error->message : "could not start"));
     g_clear_error(&error);
+    return false;
   }
+  return true;
 }
 
 DownloadReveal::Opener& opener() {
@@ -60,11 +62,14 @@ RevealTarget revealTarget(const std::string& path) {
   return {};
 }
 
-base::Task<> revealDownload(std::string path) {
+base::Task<bool> revealDownload(std::string path) {
   RevealTarget target = revealTarget(path);
-  if (target.path.empty()) co_return;
+  if (target.path.empty()) {
+    base::debugLog("download", "reveal: neither the file nor its folder is there");
+    co_return false;
+  }
   std::string folder = target.isFile ? parentOf(target.path) : target.path;
-  opener()({"xdg-open", folder});
+  co_return opener()({"xdg-open", folder});
 }
 
 std::string revealLabel() { return tr("Show in files"); }

@@ -19,12 +19,14 @@ struct RevealTarget {
 };
 
 RevealTarget revealTarget(const std::string& path);
-base::Task<> revealDownload(std::string path);
+// Whether the file manager was started: false when neither the file nor its folder is there, or
+// the opener could not start.
+base::Task<bool> revealDownload(std::string path);
 std::string revealLabel();
 
 struct DownloadReveal {
-  using Opener = std::function<void(std::vector<std::string> argv)>;
-  // Starts a program detached from the app with this argument vector, errors ignored;
+  using Opener = std::function<bool(std::vector<std::string> argv)>;
+  // Starts a program detached from the app with this argument vector, answering whether it started;
   // tests put a recorder in its place (an empty one restores the real one).
   static void setOpenerForTest(Opener opener);
 };

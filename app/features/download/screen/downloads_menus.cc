@@ -3,12 +3,23 @@
 
 #include "core/i18n/tr.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/liquid_menu.h"
 #include "features/download/download_reveal.h"
 #include "features/download/screen/downloads_icons.h"
 #include "features/download/screen/downloads_screen.h"
 
 namespace bl {
+
+base::Task<> DownloadsScreenState::reveal(TransferTask t) {
+  if (!t.fileName) co_return;
+  base::AliveGuard alive = _alive.guard();
+  const bool shown = co_await revealDownload(t.folder + "/" + *t.fileName);
+  if (shown || !alive || !mounted()) co_return;
+  showAppSnackBar(context(), tr("Couldn't show it in files"),
+                  {.detail = tr("The file and its folder are gone, or no file manager could be started."),
+                   .kind = AppSnackKind::error});
+}
 
 base::Task<> DownloadsScreenState::showMenu() {
   std::optional<ui::Rect> anchor = _menuKey.rect();
@@ -56,9 +67,7 @@ void DownloadsScreenState::taskMenu(const TransferTask& t, ui::Offset at) {
     actions.push_back(
         {label, canPause ? DownloadsIcons::pause : AppIcons::play, [this, t] { base::spawn(pauseResume(t)); }});
   }
-  if (t.fileName)
-    actions.push_back({revealLabel(), DownloadsIcons::folder,
-                       [path = t.folder + "/" + *t.fileName] { base::spawn(revealDownload(path)); }});
+  if (t.fileName) actions.push_back({revealLabel(), DownloadsIcons::folder, [this, t] { base::spawn(reveal(t)); }});
   actions.push_back({_selection.contains(t.id) ? tr("Deselect") : tr("Select"), DownloadsIcons::checkCircle,
                      [this, id = t.id] { toggleTask(id); }});
   actions.push_back({done ? tr("Delete…") : tr("Cancel download…"), DownloadsIcons::bin, [this, t] {

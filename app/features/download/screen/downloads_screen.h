@@ -125,6 +125,8 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   base::Task<> clearFinished();
   base::Task<> play(TransferTask t);
   base::Task<> watch(TransferTask t);
+  // Shows the file's folder in the file manager; a snack bar says when that fails.
+  base::Task<> reveal(TransferTask t);
 
   // Selection and folding.
   bool selecting() const { return !_selection.empty(); }

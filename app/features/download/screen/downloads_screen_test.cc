@@ -3,6 +3,8 @@
 // bytes on disk, pausing, resuming, removal, clearing and playing.
 #include "features/download/screen/downloads_screen_fixture.h"
 
+#include "features/download/download_reveal.h"
+
 namespace bl::test {
 namespace {
 
@@ -50,6 +52,23 @@ TEST_F(DownloadsScreenTest, ShowsEveryKindOfRowInTheTableAndInCards) {
     paint("downloads-cards-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
   }
   svc.releaseAll();
+}
+
+// A folder that cannot be shown says so instead of doing nothing.
+TEST_F(DownloadsScreenTest, ShowInFilesThatFailsSaysSo) {
+  seed(Json::array({task("dt_film", TransferStatus::complete, "The.Long.Quiet.2019.1080p.mkv", 20)}),
+       {{"dt_film", meta(43, "The Long Quiet", 2100 * kMiB)}});
+  int tries = 0;
+  DownloadReveal::setOpenerForTest([&](std::vector<std::string>) {
+    ++tries;
+    return false;
+  });
+  open();
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(button("dt_film", "Show in files")); }));
+  t.tap(button("dt_film", "Show in files"));
+  EXPECT_TRUE(pumpUntil([&] { return shows("Couldn't show it in files"); }));
+  EXPECT_EQ(tries, 1);
+  DownloadReveal::setOpenerForTest({});
 }
 
 // A canceled transfer offers to resume, and resuming starts it again under a new id with its record.

@@ -93,7 +93,7 @@ struct DownloadsView {
     spec.play = [&s, t] { base::spawn(s.play(t)); };
     spec.pauseOrResume = [&s, t] { base::spawn(s.pauseResume(t)); };
     spec.cancel = [&s, t] { base::spawn(s.remove(t)); };
-    if (t.fileName) spec.reveal = [path = t.folder + "/" + *t.fileName] { base::spawn(revealDownload(path)); };
+    if (t.fileName) spec.reveal = [&s, t] { base::spawn(s.reveal(t)); };
     if (s.watchable(t)) spec.watch = [&s, t] { base::spawn(s.watch(t)); };
     if (desktop) spec.menu = [&s, t](ui::Offset at) { s.taskMenu(t, at); };
     return ui::Keyed("task:" + t.id, TaskRow(std::move(spec)));
