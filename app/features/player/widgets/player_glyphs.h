@@ -18,8 +18,11 @@ inline IconElement solid(const char* d) { return {"path", {{"d", d}, {"fill", "c
 }  // namespace detail
 
 inline const IconData back = {detail::line("M19 12H5"), detail::line("M11 6L5 12L11 18")};
-inline const IconData fit = {detail::line("M4 9V4H9"), detail::line("M20 9V4H15"), detail::line("M4 15V20H9"),
-                             detail::line("M20 15V20H15")};
+// A screen with a two-way arrow across it: not the four corners of full screen.
+inline const IconData fit = {detail::line("M3 6.5C3 5.7 3.7 5 4.5 5H19.5C20.3 5 21 5.7 21 6.5V17.5C21 18.3 20.3 19 "
+                                          "19.5 19H4.5C3.7 19 3 18.3 3 17.5Z"),
+                             detail::line("M7 12H17"), detail::line("M9.5 9.5L7 12L9.5 14.5"),
+                             detail::line("M14.5 9.5L17 12L14.5 14.5")};
 inline const IconData pip = {detail::line("M3 6.5C3 5.7 3.7 5 4.5 5H19.5C20.3 5 21 5.7 21 6.5V17.5C21 18.3 20.3 19 "
                                           "19.5 19H4.5C3.7 19 3 18.3 3 17.5Z"),
                              detail::line("M12.5 12H18V16H12.5Z")};
