@@ -351,6 +351,59 @@ void installTelegramHistory(FakeService& svc, std::shared_ptr<TelegramHistory> h
 
 }  // namespace
 
+namespace {
+
+// ---------------------------------------------------------------- reviews
+
+// The viewer's own review (and rating) of each title: what a PUT wrote stays until a DELETE.
+struct Reviews {
+  std::map<std::int64_t, json> mine;
+  int issued = 0;
+};
+
+Answer reviewWrite(Reviews& s, const Account* account, const RecordedRequest& r) {
+  const auto id = idIn(r.path);
+  const auto body = objectBody(r);
+  if (!id || !body) return refused(400, "Not a review");
+  json& mine = s.mine[*id];
+  if (mine.is_null()) {
+    const json user = account ? account->user : json::object();
+    mine = {{"id", 900000 + ++s.issued},
+            {"name", user.value("name", "You")},
+            {"username", user.value("username", "")},
+            {"body", ""},
+            {"rating", nullptr},
+            {"score", 0},
+            {"replyCount", 0},
+            {"hasSpoilers", false},
+            {"createdAt", isoTime(base::clock().wallMs())},
+            {"premium", user.value("isPremium", false)}};
+  } else {
+    mine["editedAt"] = isoTime(base::clock().wallMs());
+  }
+  for (const char* key : {"rating", "body", "hasSpoilers"})
+    if (body->contains(key)) mine[key] = (*body)[key];
+  return jsonAnswer({{"review", mine}});
+}
+
+void installReviews(FakeService& svc, std::shared_ptr<Reviews> s, std::shared_ptr<Account> account) {
+  const std::string base = "/svc/api/reviews/content/";
+  svc.on("GET", base + "*/me").handle(signedInOnly(account, [s](const RecordedRequest& r) {
+    const auto id = idIn(r.path, "/me");
+    const auto it = id ? s->mine.find(*id) : s->mine.end();
+    return jsonAnswer({{"review", it == s->mine.end() ? json() : it->second}, {"myVotes", json::object()}});
+  }));
+  svc.on("PUT", base + "*").handle(signedInOnly(account, [s, account](const RecordedRequest& r) {
+    return reviewWrite(*s, account.get(), r);
+  }));
+  svc.on("DELETE", base + "*").handle(signedInOnly(account, [s](const RecordedRequest& r) {
+    if (const auto id = idIn(r.path)) s->mine.erase(*id);
+    return jsonAnswer({{"ok", true}});
+  }));
+}
+
+}  // namespace
+
 void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   std::shared_ptr<Account> account;
   if (const auto a = state.find("account"); a != state.end()) {
@@ -370,6 +423,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     streams->clips = s->value("clips", "/media/clips");
     installStreams(svc, streams, account);
   }
+  if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
 }
 
 }  // namespace bl::fake
