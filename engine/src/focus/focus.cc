@@ -56,7 +56,11 @@ void FocusNode::requestFocus() {
   if (!_manager) return;
   if (isScope()) {
     auto* scope = static_cast<FocusScopeNode*>(this);
-    if (FocusNode* c = scope->_focusedChild; c && c->focusable()) return _manager->setPrimary(c);
+    // Back to where the focus was inside, through the scopes below.
+    if (FocusNode* c = scope->_focusedChild; c && c->focusable()) {
+      if (c->isScope() && static_cast<FocusScopeNode*>(c)->_focusedChild) return c->requestFocus();
+      return _manager->setPrimary(c);
+    }
     for (FocusNode* n : _manager->traversalOrder(*this)) return _manager->setPrimary(n);
     if (focusable()) _manager->setPrimary(this);
     return;

@@ -168,3 +168,20 @@ TEST(Shortcuts, RepeatsOnlyWhereAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Focus, AScopeAskedForFocusGivesItBackWhereItWasThroughTheScopesInside) {
+  ui::FocusScopeNode outer({.debugLabel = "outer"}), inner({.debugLabel = "inner"});
+  ui::FocusNode a({.debugLabel = "a"}), b({.debugLabel = "b"}), elsewhere({.debugLabel = "elsewhere"});
+  ui::Tester t({.size = {400, 400}});
+  t.mount(
+      ui::Column({ui::FocusScope({.node = &outer}, ui::FocusScope({.node = &inner}, ui::Column({field(a), field(b)}))),
+                  field(elsewhere)}));
+  b.requestFocus();
+  elsewhere.requestFocus();
+  outer.requestFocus();
+  EXPECT_EQ(focused(t), "b");
+}
+
+}  // namespace
