@@ -90,9 +90,9 @@ ui::Ref tabScreen(DockTab tab) {
 // The shell navigator's own page: the tab stack, rebuilt when the tab changes.
 class TabsPage final : public ui::StatefulView {
  public:
-  TabsPage(base::Notifier* tabs, std::function<ui::Ref()> build) : tabs(tabs), make(std::move(build)) {}
+  TabsPage(base::Notifier* tabs, std::function<ui::Ref(ui::Context&)> build) : tabs(tabs), make(std::move(build)) {}
   base::Notifier* const tabs;
-  const std::function<ui::Ref()> make;
+  const std::function<ui::Ref(ui::Context&)> make;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
@@ -102,8 +102,8 @@ class TabsPageState final : public ui::State<TabsPage> {
     _tabs = view().tabs->listen([this] { setState(); });
   }
   void dispose() override { _tabs.reset(); }
-  ui::Ref build(ui::Context&) override {
-    return ui::FocusScope({.debugLabel = "AppShell", .edge = ui::TraversalEdge::stop}, view().make());
+  ui::Ref build(ui::Context& cx) override {
+    return ui::FocusScope({.debugLabel = "AppShell", .edge = ui::TraversalEdge::stop}, view().make(cx));
   }
 
  private:
@@ -197,7 +197,7 @@ void AppShellState::go(DockTab tab) {
 base::Task<> AppShellState::openLibrary(std::string name, std::function<ui::Ref()> screen) {
   releaseRailFocus();
   setState([&] { _library = name; });
-  ui::NavigatorState* nav = shellNavigator();
+  ui::NavigatorState* nav = pagesNavigator();
   if (!nav) {
     setState([&] { _library.reset(); });
     co_return;
@@ -386,7 +386,7 @@ void AppShellState::openDownloadsTab() {
     auto* v = dynamic_cast<const ui::ViewRoute*>(&r);
     return !v || v->opaque();
   });
-  if (!shellNavigator()) {
+  if (!pagesNavigator()) {
     ShellLinks::openDownloadsOnRoot(rootNav);
     return;
   }
@@ -486,8 +486,9 @@ void AppShellState::dispose() {
 ui::Ref AppShellState::stackWith(bool capped, DockTab current) {
   ui::Refs children;
   for (const auto& [tab, index] : kTabIndex) {
-    ui::Ref screen = _visited.count(tab) ? tabScreen(tab) : ui::Nothing();
-    if (capped && _visited.count(tab)) screen = CappedColumn(tab == DockTab::home ? kUncapped : kPageCap, screen);
+    // Both layouts wrap each screen alike, so a screen keeps its state when the layout changes.
+    const double cap = capped && tab != DockTab::home ? kPageCap : kUncapped;
+    ui::Ref screen = _visited.count(tab) ? CappedColumn(cap, tabScreen(tab)) : ui::Nothing();
     children.push_back(ui::Keyed(ui::Key(std::string("tab-") + tabName(tab)), ui::TickerMode(tab == current, screen)));
   }
   int index = 0;
@@ -496,13 +497,22 @@ ui::Ref AppShellState::stackWith(bool capped, DockTab current) {
   return ui::IndexedStack(index, std::move(children));
 }
 
+// The shell navigator's first page: the tabs, and below 900 the dock over them,
+// so a page pushed over it covers the dock too.
+ui::Ref AppShellState::tabsPage(ui::Context& cx) {
+  const bool wide = DesktopShell::of(cx);
+  return ui::Stack({.fit = ui::StackFit::expand},
+                   {stackWith(wide, _tab.get()), wide ? ui::Nothing() : dock(cx)});
+}
+
 ui::Ref AppShellState::shellNavigatorView() {
-  auto route = ui::pageRoute(
-      {.settings = {.name = "AppShell"},
-       .builder =
-           [this](ui::Context&) { return ui::make<TabsPage>(&_tab, [this] { return stackWith(true, _tab.get()); }); },
-       .durations = {.forwardMs = 0, .reverseMs = 0},
-       .transition = ui::PageTransition::none});
+  auto route = ui::pageRoute({.settings = {.name = "AppShell"},
+                              .builder =
+                                  [this](ui::Context&) {
+                                    return ui::make<TabsPage>(&_tab, [this](ui::Context& cx) { return tabsPage(cx); });
+                                  },
+                              .durations = {.forwardMs = 0, .reverseMs = 0},
+                              .transition = ui::PageTransition::none});
   return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {route}, .observers = {_shellObserver.get()}},
                                  _shellKey);
 }
@@ -550,7 +560,9 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
   return ui::FocusScope({.node = &_sidebarRegion, .debugLabel = "sidebar"}, std::move(rows));
 }
 
-ui::Ref AppShellState::desktop(ui::Context& cx) {
+// One tree in both layouts: the navigator and its pages stay where they are
+// when the window crosses 900; only the sidebar and the dock come and go.
+ui::Ref AppShellState::frame(ui::Context& cx, bool wide) {
   const AppColors& c = AppColors::of(cx);
   ui::Ref navigator = ui::make<MarginScroll>(shellNavigatorView());
   ui::Ref page = ui::Builder([this, navigator](ui::Context& cx) {
@@ -568,6 +580,7 @@ ui::Ref AppShellState::desktop(ui::Context& cx) {
                  ui::make<HoverRail>(
                      HoverRailOptions{
                          .pinned = _railPinned,
+                         .hidden = !wide,
                          .collapsedWidth = DesktopSidebar::kCollapsedWidth,
                          .expandedWidth = DesktopSidebar::kExpandedWidth,
                          .sidebarBuilder = [this](ui::Context& cx, bool collapsed) { return sidebar(cx, collapsed); },
@@ -575,7 +588,7 @@ ui::Ref AppShellState::desktop(ui::Context& cx) {
                      _railKey)));
 }
 
-ui::Ref AppShellState::mobile(ui::Context& cx) {
+ui::Ref AppShellState::dock(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
   const ui::MediaData& media = ui::MediaQuery::of(cx);
   const DockTab current = _tab.get();
@@ -600,20 +613,17 @@ ui::Ref AppShellState::mobile(ui::Context& cx) {
     }
     items.push_back(DockItemView::make(e, itemWidth));
   }
-  ui::Ref dock = ui::Keyed(
+  ui::Ref bar = ui::Keyed(
       "app-dock", ui::Box({.height = 68, .padding = {9, 0, 9, 0}, .decoration = {.color = c.sheet, .radius = 34}},
                           ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(items))));
-  return ui::Box(
-      {.decoration = {.color = c.background}},
-      ui::Stack({.fit = ui::StackFit::expand},
-                {stackWith(false, current),
-                 ui::Positioned({.left = 16, .right = 16, .bottom = media.padding.bottom + 12}, ui::Center(dock))}));
+  return ui::Positioned({.left = 16, .right = 16, .bottom = media.padding.bottom + 12}, ui::Center(bar));
 }
 
 ui::Ref AppShellState::build(ui::Context& cx) {
   const bool wide = DesktopShell::of(cx);
+  _wide = wide;
   registerKeys(wide);
-  return wide ? desktop(cx) : mobile(cx);
+  return frame(cx, wide);
 }
 
 }  // namespace bl

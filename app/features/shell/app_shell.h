@@ -64,9 +64,10 @@ class AppShellState : public ui::State<AppShell> {
  private:
   friend class ShellDepthObserver;
   ui::Ref stackWith(bool capped, DockTab tab);
+  ui::Ref tabsPage(ui::Context& cx);
   ui::Ref shellNavigatorView();
-  ui::Ref desktop(ui::Context& cx);
-  ui::Ref mobile(ui::Context& cx);
+  ui::Ref frame(ui::Context& cx, bool wide);
+  ui::Ref dock(ui::Context& cx);
   ui::Ref sidebar(ui::Context& cx, bool collapsed);
   void registerKeys(bool wide);
   void clearKeys();
@@ -79,10 +80,15 @@ class AppShellState : public ui::State<AppShell> {
   void showEpisodeAlert(const EpisodeAlert& alert);
   void openDetail(std::int64_t id, std::optional<WatchPlace> place);
   ui::NavigatorState& root();
+  // The shell navigator where pages open: only in the desktop layout. Below 900
+  // it still holds the pages opened while the window was wide, but new ones go
+  // on the root navigator.
+  ui::NavigatorState* pagesNavigator() const { return _wide ? shellNavigator() : nullptr; }
   void releaseRailFocus();
   void nextRegion();
 
   bool _railPinned = false;
+  bool _wide = false;
   ui::GlobalKey _railKey;
   // The window's two keyboard regions, which F6 goes between.
   ui::FocusScopeNode _sidebarRegion{{.debugLabel = "sidebar"}}, _pageRegion{{.debugLabel = "page"}};

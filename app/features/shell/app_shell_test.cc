@@ -375,6 +375,51 @@ TEST_F(ShellTest, PictureInPictureKeepsTheLayoutAndThePages) {
   EXPECT_TRUE(t.exists(ui::find::byKey("app-dock")));
 }
 
+// Counts the states it makes, so a test sees whether a page was made again.
+struct Births final : ui::StatefulView {
+  static inline int count = 0;
+  explicit Births(ui::Ref child) : child(std::move(child)) {}
+  ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+struct BirthsState final : ui::State<Births> {
+  void initState() override { ++Births::count; }
+  ui::Ref build(ui::Context&) override { return view().child; }
+};
+std::unique_ptr<ui::StateBase> Births::createState() const { return std::make_unique<BirthsState>(); }
+
+TEST_F(ShellTest, TheNavigatorAndItsPagesLiveAcrossTheLayoutChange) {
+  ui::Tester t({.size = {1200, 800}});
+  mount(t);
+  Births::count = 0;
+  base::spawn(shellNav(t).push(ui::pageRoute(
+      {.builder = [](ui::Context&) { return ui::make<Births>(StandInScreen("title-page", "title-page")); }})));
+  t.pumpAndSettle();
+  ASSERT_EQ(Births::count, 1);
+  ui::NavigatorState* nav = &shellNav(t);
+
+  for (ui::Size size : {ui::Size{899, 800}, ui::Size{1200, 800}, ui::Size{640, 480}, ui::Size{1280, 720}}) {
+    t.setWindow(size);
+    t.pump(DesktopShell::kPipSettleMs);
+    t.pumpAndSettle();
+    const bool wide = size.width >= 900;
+    EXPECT_EQ(t.exists(ui::find::byKey("hover-rail-panel")), wide) << size.width;
+    EXPECT_TRUE(t.exists(ui::find::byKey("title-page"))) << size.width;
+    EXPECT_EQ(&shellNav(t), nav) << size.width;
+    EXPECT_EQ(shell(t).depth(), 2) << size.width;
+  }
+  EXPECT_EQ(Births::count, 1);
+
+  // Closed in the narrow layout, the page shows the tabs with the dock.
+  t.setWindow({899, 800});
+  t.pump(DesktopShell::kPipSettleMs);
+  t.pumpAndSettle();
+  shellNav(t).pop();
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("app-dock")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("title-page")));
+}
+
 }  // namespace
 }  // namespace bl
 

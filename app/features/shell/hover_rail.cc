@@ -192,13 +192,15 @@ ui::Ref HoverRailState::build(ui::Context& cx) {
        .onHover = [this](const ui::PointerDetails& d) { hover(d); }},
       ui::Focus({.node = &_focus},
                 ui::AnimatedBuilder(open, [this](ui::Context& cx, const ui::Ref&) { return panel(cx); })));
+  // Hidden, the page keeps its place in the tree so it keeps its state.
+  const double pageLeft = o.hidden ? 0 : o.pinned ? o.expandedWidth : o.collapsedWidth;
   return ui::Stack(
       {.fit = ui::StackFit::expand},
       {
-          ui::Positioned({.left = o.pinned ? o.expandedWidth : o.collapsedWidth, .top = 0, .right = 0, .bottom = 0},
-                         ui::RepaintBoundary(o.page)),
-          ui::Positioned({.left = o.collapsedWidth, .top = 0, .bottom = 0, .width = kScrimWidth}, scrim),
-          ui::Positioned({.left = 0, .top = 0, .bottom = 0}, rail),
+          ui::Positioned({.left = pageLeft, .top = 0, .right = 0, .bottom = 0}, ui::RepaintBoundary(o.page)),
+          o.hidden ? ui::Nothing()
+                   : ui::Positioned({.left = o.collapsedWidth, .top = 0, .bottom = 0, .width = kScrimWidth}, scrim),
+          o.hidden ? ui::Nothing() : ui::Positioned({.left = 0, .top = 0, .bottom = 0}, rail),
       });
 }
 

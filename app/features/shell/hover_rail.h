@@ -19,6 +19,8 @@ namespace bl {
 
 struct HoverRailOptions {
   bool pinned = false;
+  // No sidebar at all: the page takes the whole width (the narrow layout).
+  bool hidden = false;
   double collapsedWidth = 62;
   double expandedWidth = 240;
   // Builds the sidebar, in its collapsed form when asked.

@@ -17,7 +17,9 @@ ui::NavigatorState* ShellNavigator::current() {
 ui::NavigatorState* ShellNavigator::of(ui::Context& cx) {
   ui::NavigatorState* nearest = ui::Navigator::maybeOf(cx);
   ui::NavigatorState* shell = current();
-  if (shell && nearest && nearest->parent() == nullptr) return shell;
+  // Below 900 the shell navigator only keeps what was opened while wide; new pages go on the root.
+  const auto* layout = cx.find<DesktopShell>();
+  if (shell && nearest && nearest->parent() == nullptr && layout && layout->wide) return shell;
   return nearest;
 }
 
