@@ -228,6 +228,10 @@ base::Task<> In::startUp() {
   auto& engine = DesktopDownloadEngine::instance();
   co_await engine.load();
   get().listeners += engine.events().connect([](const DesktopDownloadEvent& e) {
+    if (e.reconnecting)
+      get().reconnecting.insert(e.taskId);
+    else
+      get().reconnecting.erase(e.taskId);
     get().progress.emit(DownloadProgress{e.taskId, e.status, e.progress});
     if (e.status == TransferStatus::complete || e.status == TransferStatus::failed ||
         e.status == TransferStatus::canceled)

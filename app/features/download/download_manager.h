@@ -103,6 +103,8 @@ class DownloadManager {
 
   // Outcomes and controls.
   static bool isRetrying(const std::string& taskId);
+  // Running, but its connection was lost and the engine is about to connect again.
+  static bool isReconnecting(const std::string& taskId);
   static void holdWhenBack(const std::vector<std::string>& taskIds, bool hold = true);
   static base::Task<> pause(std::string taskId);
   static base::Task<std::optional<std::string>> resume(std::string taskId);

@@ -45,6 +45,7 @@ struct DownloadManager::Internals {
 
   // Outcomes.
   std::set<std::string> settling;
+  std::set<std::string> reconnecting;
   std::set<std::string> holdWhenBack;
   std::map<std::string, std::string> replacedBy;
 

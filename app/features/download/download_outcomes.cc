@@ -125,6 +125,8 @@ base::Task<> In::keepSubtitles(std::string id) {
 
 bool DownloadManager::isRetrying(const std::string& taskId) { return In::get().settling.contains(taskId); }
 
+bool DownloadManager::isReconnecting(const std::string& taskId) { return In::get().reconnecting.contains(taskId); }
+
 void DownloadManager::holdWhenBack(const std::vector<std::string>& taskIds, bool hold) {
   auto& s = In::get();
   for (const std::string& id : taskIds) {

@@ -128,7 +128,8 @@ struct DesktopDownloadEngine::Impl : TransferHost, std::enable_shared_from_this<
                            .status = t.status,
                            .progress = t.progress,
                            .refusedStatus = t.refused,
-                           .retryAfterMs = retryAfterMs};
+                           .retryAfterMs = retryAfterMs,
+                           .reconnecting = t.reconnecting && t.status == TransferStatus::running};
     std::weak_ptr<Impl> weak = weak_from_this();
     base::postToLoop([weak, e] {
       if (auto self = weak.lock(); self && self->alive) self->signal.emit(e);

@@ -42,6 +42,7 @@ struct DesktopDownloadEvent {
   int progress = 0;
   std::optional<int> refusedStatus;          // the HTTP status that refused the last attempt
   std::optional<std::int64_t> retryAfterMs;  // only a failure carries one
+  bool reconnecting = false;                 // the connection was lost; another attempt follows
 };
 
 // Kept trivially destructible: it is passed inside co_await expressions.

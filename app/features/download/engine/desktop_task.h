@@ -32,6 +32,8 @@ struct DesktopTask {
   std::optional<int> refused;
   // The size the finished file must have; stored under "bytes" only when known.
   std::optional<std::int64_t> expectedBytes;
+  // Not stored: the transfer lost its connection and waits to connect again.
+  bool reconnecting = false;
 
   // Throws DesktopTaskError.
   static DesktopTask fromJson(const base::Json& j);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <regex>
 #include <system_error>
+#include <utility>
 
 #include "base/async/clock.h"
 #include "base/log/log.h"
@@ -169,8 +170,10 @@ base::Task<void> Transfer::run() {
       break;
     }
     base::debugLog("download", _task->name + " reconnecting: " + logSafe(describe(error)));
+    if (!std::exchange(_task->reconnecting, true)) _host->emitTask(*_task);
     co_await base::delay(kReconnectMs[std::clamp(streak - 1, 0, 4)]);
   }
+  _task->reconnecting = false;
   if (failure) co_await fail(*failure, refusal);
   closeClient();
   _host->transferEnded(_task->id, this);
@@ -210,6 +213,7 @@ base::Task<void> Transfer::attempt(Refusal& refusal) {
   if (at.offset > 0) request.range = platform::ByteRange{.start = at.offset};
   platform::Response response = co_await _client->send(request);
   _answered = true;
+  const bool wasReconnecting = std::exchange(_task->reconnecting, false);
   const int status = response.status();
 
   if (at.offset > 0 && status == 416 && completeLength(response) == at.offset) {
@@ -221,6 +225,8 @@ base::Task<void> Transfer::attempt(Refusal& refusal) {
   if (_task->status != TransferStatus::running) {
     _task->status = TransferStatus::running;
     co_await _host->persist();
+    _host->emitTask(*_task);
+  } else if (wasReconnecting) {
     _host->emitTask(*_task);
   }
   if (_aborted) co_return;

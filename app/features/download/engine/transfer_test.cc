@@ -94,8 +94,19 @@ TEST_F(EngineTest, SilenceIsReplacedAfterThirtySecondsByANewRangeRequest) {
   EXPECT_EQ(server.requests.size(), 1u);
   advance(1'000);
   ASSERT_TRUE(base::runUntil([&] { return logged("connection replaced: no bytes for 30000 ms"); }, 5000));
+  // While it waits to connect again the task says so; the next answer clears it.
+  ASSERT_TRUE(base::runUntil([&] { return lastEvent(id)->reconnecting; }, 5000));
+  EXPECT_EQ(lastEvent(id)->status, TransferStatus::running);
   advance(2'000);
   ASSERT_TRUE(waitFor(id, TransferStatus::complete));
+  EXPECT_FALSE(lastEvent(id)->reconnecting);
+  const auto lost = std::find_if(events.begin(), events.end(),
+                                 [&](const DesktopDownloadEvent& e) { return e.taskId == id && e.reconnecting; });
+  ASSERT_NE(lost, events.end());
+  const auto back = std::find_if(lost, events.end(), [&](const DesktopDownloadEvent& e) {
+    return e.taskId == id && e.status == TransferStatus::running && !e.reconnecting;
+  });
+  EXPECT_NE(back, events.end()) << "running again before it completes";
   EXPECT_EQ(server.ranges(), (std::vector<std::optional<std::string>>{std::nullopt, "bytes=524288-"}));
   EXPECT_TRUE(readFile(dir() / "Film.mkv") == server.content);
 }

@@ -13,12 +13,13 @@ bool RowFacts::faulted() const {
 }
 
 std::optional<std::string> RowFacts::speedLabel() const {
-  if (!speed || *speed <= 0 || status != TransferStatus::running) return std::nullopt;
+  // A transfer waiting to connect again has no speed, whatever it last measured.
+  if (retrying || !speed || *speed <= 0 || status != TransferStatus::running) return std::nullopt;
   return updateBytes(std::llround(*speed)) + "/s";
 }
 
 std::optional<std::string> RowFacts::etaLabel() const {
-  if (!expectedBytes || !speed || *speed <= 0 || status != TransferStatus::running) return std::nullopt;
+  if (retrying || !expectedBytes || !speed || *speed <= 0 || status != TransferStatus::running) return std::nullopt;
   const double done =
       bytesDone ? static_cast<double>(*bytesDone) : progress * static_cast<double>(*expectedBytes) / 100;
   const double remaining = static_cast<double>(*expectedBytes) - done;

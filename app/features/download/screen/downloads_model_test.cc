@@ -129,6 +129,17 @@ TEST(RowFacts, TimeLeftRoundsAtTheUnitEdges) {
   EXPECT_FALSE(still.speedLabel());
   RowFacts paused{.status = TransferStatus::paused, .expectedBytes = 100, .speed = 5};
   EXPECT_FALSE(paused.speedLabel());
+  // Reconnecting: the last speed measured and the time worked from it are gone.
+  RowFacts stalled{.status = TransferStatus::running,
+                   .stage = "Retrying…",
+                   .retrying = true,
+                   .expectedBytes = 1'000'000,
+                   .bytesDone = 10,
+                   .speed = 100'000};
+  EXPECT_FALSE(stalled.speedLabel());
+  EXPECT_FALSE(stalled.etaLabel());
+  EXPECT_EQ(stalled.statusLabel(), "Retrying…");
+  EXPECT_FALSE(stalled.faulted());
 }
 
 TEST(RowFacts, StatusAndSizeLabels) {

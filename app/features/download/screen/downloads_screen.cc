@@ -188,7 +188,7 @@ std::optional<std::string> DownloadsScreenState::stageOf(const TransferTask& t) 
         return std::nullopt;
     }
   }
-  if (DownloadManager::isRetrying(t.id)) return tr("Retrying…");
+  if (DownloadManager::isRetrying(t.id) || DownloadManager::isReconnecting(t.id)) return tr("Retrying…");
   if (DownloadManager::isWaitingForLane(t.id)) return tr("Waiting its turn");
   const TransferStatus s = statusOf(t);
   if (s == TransferStatus::enqueued) return _waitingForWifi ? tr("Waiting for Wi-Fi") : tr("Starting…");
@@ -201,7 +201,7 @@ RowFacts DownloadsScreenState::factsOf(const TransferTask& t) const {
   return RowFacts{.status = statusOf(t),
                   .progress = progressOf(t),
                   .stage = stageOf(t),
-                  .retrying = DownloadManager::isRetrying(t.id),
+                  .retrying = DownloadManager::isRetrying(t.id) || DownloadManager::isReconnecting(t.id),
                   .expectedBytes = r ? r->sizeBytes : std::nullopt,
                   .bytesDone = bytesOf(t),
                   .speed = _speeds.speedOf(t.id)};
