@@ -9,6 +9,7 @@
 #include "features/home/widgets/franchise_card.h"
 #include "features/home/widgets/franchise_rail.h"
 #include "features/home/widgets/lineup_rails.h"
+#include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/rank_numeral.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_card.h"
@@ -164,6 +165,34 @@ TEST(RankNumeralPaint, ACardRepaintingBesideTheFigureLeavesItAsAFullPaintHasIt) 
     fresh.frame(0);
     EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
   }
+}
+
+// A rail built again (scrolled off the page and back, or the layout rebuilt) is where the viewer left it.
+TEST_F(HomeCardsTest, ARailBuiltAgainKeepsItsPlace) {
+  auto row = [&] {
+    return ui::make<DesktopShell>(
+        true, ui::make<PlanCardsSection>(PlanCardsOptions{.title = "Row", .titles = titles(1, 12), .railKey = "plan-row"}));
+  };
+  mount(row());
+  t.pumpAndSettle();
+  auto& rail = t.state<RailScrollerState>(ui::find::byKey(ui::Key("scroller-plan-row")));
+  rail.controller().jumpTo(300);
+  t.pump();
+  mount(row());
+  t.pumpAndSettle();
+  EXPECT_EQ(t.state<RailScrollerState>(ui::find::byKey(ui::Key("scroller-plan-row"))).controller().offset(), 300);
+}
+
+// Rank 10's figure is as wide as a one-digit figure, so its "0" is not behind the poster.
+TEST_F(HomeCardsTest, ALongRankShrinksIntoTheOneDigitColumn) {
+  mount(ui::Row({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min},
+                {ui::Keyed("one", RankNumeral(8, RankNumeralFittedSize(8, 104))),
+                 ui::Keyed("ten", RankNumeral(10, RankNumeralFittedSize(10, 104)))}));
+  EXPECT_EQ(RankNumeralFittedSize(8, 104), 104);
+  const ui::Rect one = t.rect(ui::find::byKey("one"));
+  const ui::Rect ten = t.rect(ui::find::byKey("ten"));
+  EXPECT_LE(ten.width, one.width + 0.5);
+  EXPECT_GT(ten.width, one.width * 0.8);
 }
 
 TEST_F(HomeCardsTest, EachStyleDrawsItsRowAndOnlyTheRanksHaveNoSeeAll) {

@@ -144,6 +144,9 @@ ui::Ref slide(ui::Context& cx, const HomeHeroOptions& o, int index, double width
                                             {.fit = ui::BoxFit::cover, .alignment = align, .fadeInMs = 300})});
   }
   const std::string chip = index < static_cast<int>(o.chips.size()) ? o.chips[static_cast<std::size_t>(index)] : "";
+  // Beside the arrows the caption starts past them, so a tall caption never runs under one.
+  const bool arrows = desktop && o.titles.size() >= 2;
+  const double inset = !desktop ? 20.0 : arrows ? std::max(48.0, kHeroArrowSide + kHeroArrowDiameter + 12) : 48.0;
   std::vector<ui::Color> scrim = {p.background.withOpacity(0), p.background.withOpacity(0.6), p.background};
   ui::Refs layers = {
       ui::PositionedFill(picture),
@@ -153,8 +156,7 @@ ui::Ref slide(ui::Context& cx, const HomeHeroOptions& o, int index, double width
       ui::PositionedFill(ui::IgnorePointer(
           ui::DecoratedBox({.gradient = ui::Gradient::linear(scrim, ui::Alignment::topCenter,
                                                              ui::Alignment::bottomCenter, {0.35, 0.72, 1.0})}))),
-      ui::Positioned({.left = desktop ? 48.0 : 20.0, .right = desktop ? 48.0 : 20.0, .bottom = desktop ? 56.0 : 34.0},
-                     caption(cx, o, t, chip, desktop))};
+      ui::Positioned({.left = inset, .right = inset, .bottom = desktop ? 56.0 : 34.0}, caption(cx, o, t, chip, desktop))};
   return ui::Stack({.fit = ui::StackFit::expand}, std::move(layers));
 }
 
@@ -318,7 +320,7 @@ ui::Ref HomeHeroState::build(ui::Context& cx) {
         auto arrow = [&](const IconData& icon, ui::Alignment a, int delta, const std::string& label) {
           return ui::PositionedFill(
               ui::Align({.alignment = a},
-                        ui::Padding({.horizontal = 16}, OverlayCircleButton({.icon = icon,
+                        ui::Padding({.horizontal = kHeroArrowSide}, OverlayCircleButton({.icon = icon,
                                                                              .diameter = kHeroArrowDiameter,
                                                                              .iconSize = 20,
                                                                              .onTap = [this, delta] { step(delta); },

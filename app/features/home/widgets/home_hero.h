@@ -33,6 +33,8 @@ struct HomeHeroMetrics {
 
 // The desktop's previous and next buttons.
 inline constexpr double kHeroArrowDiameter = 44;
+// Their distance from the hero's sides.
+inline constexpr double kHeroArrowSide = 16;
 
 // "Anime", "Korean drama", "Asian drama", "Film" or "Series".
 std::string heroKindOf(const ApiContent& title);

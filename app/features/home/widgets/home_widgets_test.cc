@@ -6,6 +6,7 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/widgets/follow_picks.h"
+#include "core/widgets/overlay_circle_button.h"
 #include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/poster_rail_section.h"
@@ -14,6 +15,7 @@
 #include "features/home/widgets/trending_section.h"
 #include "features/player/launch/launch_services.h"
 #include "features/player/launch/player_launch_gate.h"
+#include "features/shell/desktop_shell.h"
 #include "testing/pictures.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/layout.h"
@@ -244,6 +246,34 @@ TEST_F(HomeWidgetsTest, TheHeroTurnsOnItsTimingAndHoldsWhileHoveredOrHidden) {
   EXPECT_EQ(hero.current(), 2);
   wait(20'000);
   EXPECT_EQ(hero.current(), 2);
+}
+
+// At 1280×720 a two-line title with its chip and synopsis stands clear of the previous arrow.
+TEST_F(HomeWidgetsTest, TheHerosCaptionStandsClearOfItsArrows) {
+  std::vector<ApiContent> titles(2);
+  for (int i = 0; i < 2; ++i) {
+    titles[static_cast<std::size_t>(i)].contentId = i + 1;
+    titles[static_cast<std::size_t>(i)].title = "A title long enough to need a second line on the hero " + std::to_string(i);
+    titles[static_cast<std::size_t>(i)].plotSummary = "What happens, told at some length so that it fills its lines.";
+  }
+  ui::Tester wide({.size = {1218, 720}});
+  wide.mount(Themed(AppTheme::dark(),
+                    std::make_shared<const DesktopShell>(
+                        true, ui::Align({.alignment = ui::Alignment::topCenter},
+                                        ui::make<HomeHero>(HomeHeroOptions{.titles = titles,
+                                                                           .chips = {"#1 today", "#2 today"},
+                                                                           .open = [](ui::Context&, const ApiContent&) {}},
+                                                           ui::Key("hero"))))));
+  wide.pump();
+  const ui::Rect chip = wide.rect(ui::find::text("#1 today"));
+  const ui::Rect title = wide.rect(ui::find::text(titles[0].title));
+  const std::vector<ui::Element*> arrows = wide.all(ui::find::byType<OverlayCircleButtonView>());
+  ASSERT_EQ(arrows.size(), 2u);
+  for (ui::Element* arrow : arrows) {
+    const ui::Rect at = *arrow->rect();
+    EXPECT_FALSE(at.overlaps(chip));
+    EXPECT_FALSE(at.overlaps(title));
+  }
 }
 
 std::vector<ApiContent> numbered(int from, int to) {

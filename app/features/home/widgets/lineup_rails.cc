@@ -80,12 +80,15 @@ ui::Ref backdropCard(const ApiContent& t, double w) {
   });
 }
 
-ui::Ref backdropRail(Titles titles) {
-  return ui::Builder([titles](ui::Context& cx) {
+ui::Ref backdropRail(Titles titles, std::string storageKey) {
+  return ui::Builder([titles, storageKey](ui::Context& cx) {
     const double w = backdropCardWidth(desktopLayoutOf(cx), ui::MediaQuery::of(cx).size.width);
-    ui::Ref list = HomeRailList(static_cast<int>(titles->size()), w + 12, [titles, w](ui::Context&, int i) {
-      return ui::Padding({.right = 12}, backdropCard((*titles)[static_cast<std::size_t>(i)], w));
-    });
+    ui::Ref list = HomeRailList(
+        static_cast<int>(titles->size()), w + 12,
+        [titles, w](ui::Context&, int i) {
+          return ui::Padding({.right = 12}, backdropCard((*titles)[static_cast<std::size_t>(i)], w));
+        },
+        storageKey);
     return ui::make<ArrowedRail>(w * 9 / 16, list);
   });
 }
@@ -97,7 +100,8 @@ ui::Ref top10Item(const ApiContent& t, int rank) {
       poster.push_back(ui::Positioned({.left = 6, .bottom = 6}, TrendingPinTag(*t.pinLabel)));
     ui::Ref item = ui::Stack(
         {.fit = ui::StackFit::expand},
-        {ui::Positioned({.left = 0, .bottom = -6}, RankNumeral(rank, 104)),
+        {ui::Positioned({.left = 0, .bottom = -6}, ui::Keyed("rank-figure-" + std::to_string(rank),
+                                                             RankNumeral(rank, RankNumeralFittedSize(rank, 104)))),
          ui::Positioned({.left = 46, .top = 0, .right = 12, .bottom = 0},
                         ui::ClipRRect(ui::Radius(12), ui::Stack({.fit = ui::StackFit::expand}, std::move(poster))))});
     return Tactile({.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.97}, item,
@@ -105,10 +109,11 @@ ui::Ref top10Item(const ApiContent& t, int rank) {
   });
 }
 
-ui::Ref top10Rail(Titles titles) {
-  ui::Ref list = HomeRailList(static_cast<int>(titles->size()), kTop10Extent, [titles](ui::Context&, int i) {
-    return top10Item((*titles)[static_cast<std::size_t>(i)], i + 1);
-  });
+ui::Ref top10Rail(Titles titles, std::string storageKey) {
+  ui::Ref list = HomeRailList(
+      static_cast<int>(titles->size()), kTop10Extent,
+      [titles](ui::Context&, int i) { return top10Item((*titles)[static_cast<std::size_t>(i)], i + 1); },
+      std::move(storageKey));
   return ui::make<ArrowedRail>(kTop10Height, list);
 }
 
@@ -189,11 +194,12 @@ void openHomeTitle(ui::Context& cx, const ApiContent& t) { openContentDetail(cx,
 
 ui::Ref PlanCardsSection::build(ui::Context&) const {
   auto titles = std::make_shared<const std::vector<ApiContent>>(o.titles);
+  const std::string storageKey = o.railKey.empty() ? "" : "rail-" + o.railKey;
   switch (o.style) {
     case PlanStyle::backdrop:
-      return headed(o, true, backdropRail(titles));
+      return headed(o, true, backdropRail(titles, storageKey));
     case PlanStyle::top10:
-      return headed(o, false, top10Rail(titles));
+      return headed(o, false, top10Rail(titles, storageKey));
     case PlanStyle::spotlight:
       return headed(o, true, spotlight(titles->front()));
     case PlanStyle::poster:
@@ -211,9 +217,11 @@ ui::Ref PlanCardsSection::build(ui::Context&) const {
                      .onMore = more});
 }
 
-ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder) {
+ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder,
+                     std::string storageKey) {
   return ui::LazyList({.axis = ui::ScrollAxis::horizontal,
                        .physics = AppScrollPhysics::bouncing(),
+                       .storageKey = std::move(storageKey),
                        .itemCount = count,
                        .itemExtent = extent,
                        .builder = std::move(builder),

@@ -44,7 +44,9 @@ std::string backdropMeta(const ApiContent& title);
 std::string top10Label(int rank, const ApiContent& title);
 
 // A horizontal rail of fixed-extent items, 16 in from both ends, with the app's rail physics.
-ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder);
+// With a storage key the rail keeps its place while it is off the page.
+ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder,
+                     std::string storageKey = {});
 
 // A picture shown at a width: asked from the image host at that width in device
 // pixels, covering its box and fading in over the card surface (the surface alone

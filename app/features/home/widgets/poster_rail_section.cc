@@ -52,7 +52,8 @@ ui::Ref PosterRailSection(PosterRailSectionOptions o) {
     } else if (o.count > 0) {
       col.push_back(ui::Sized(
           {.height = railHeightFor(o.extraLine)},
-          ui::make<RailScroller>(desktopLayout(cx), o.count, o.card, o.loadMore, ui::Key("scroller-" + o.railKey))));
+          ui::make<RailScroller>(desktopLayout(cx), o.count, o.card, o.loadMore, ui::Key("scroller-" + o.railKey),
+                                 o.railKey.empty() ? "" : "rail-" + o.railKey)));
     } else {
       col.push_back(ui::Padding({.horizontal = 16, .bottom = 16},
                                 ui::Text(o.emptyNote.value_or(tr("Nothing here yet.")),
@@ -62,7 +63,9 @@ ui::Ref PosterRailSection(PosterRailSectionOptions o) {
   });
 }
 
-std::unique_ptr<ui::StateBase> RailScroller::createState() const { return std::make_unique<RailScrollerState>(); }
+std::unique_ptr<ui::StateBase> RailScroller::createState() const {
+  return std::make_unique<RailScrollerState>(storageKey);
+}
 
 void RailScrollerState::initState() {
   _scroll = _controller.listen([this] { onScroll(); });

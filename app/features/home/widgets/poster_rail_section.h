@@ -47,21 +47,25 @@ ui::Ref SkeletonRail(bool extraLine, int cards = 6);
 class RailScroller : public ui::StatefulView {
  public:
   RailScroller(bool desktop, int count, std::function<ui::Ref(ui::Context&, int)> card,
-               std::function<base::Task<>()> loadMore, ui::Key key = {})
+               std::function<base::Task<>()> loadMore, ui::Key key = {}, std::string storageKey = {})
       : StatefulView(std::move(key)),
         desktop(desktop),
         count(count),
         card(std::move(card)),
-        loadMore(std::move(loadMore)) {}
+        loadMore(std::move(loadMore)),
+        storageKey(std::move(storageKey)) {}
   const bool desktop;
   const int count;
   const std::function<ui::Ref(ui::Context&, int)> card;
   const std::function<base::Task<>()> loadMore;
+  // Where the rail keeps its place while it is off the page (none: it starts over).
+  const std::string storageKey;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
 class RailScrollerState : public ui::State<RailScroller> {
  public:
+  explicit RailScrollerState(const std::string& storageKey) : _controller({.storageKey = storageKey}) {}
   void initState() override;
   void didUpdateView(const RailScroller& old) override;
   ui::Ref build(ui::Context& cx) override;

@@ -77,6 +77,21 @@ ui::Ref RankNumeral(int rank, double size) {
       ui::Text(digits, {.style = clear, .maxLines = 1, .softWrap = false})));
 }
 
+namespace {
+double figureWidth(const std::string& digits, double size) {
+  const ui::TextStyle style = figureStyle(size);
+  ui::Paragraph figure(ui::TextSpan{.text = digits, .style = style}, {.style = style, .maxLines = 1});
+  figure.layout(ui::kInfinity);
+  return figure.size().width;
+}
+}  // namespace
+
+double RankNumeralFittedSize(int rank, double size) {
+  const double wide = figureWidth(std::to_string(rank), size);
+  const double one = figureWidth("0", size);
+  return wide <= one || wide <= 0 ? size : size * one / wide;
+}
+
 ui::Ref TrendingPinTag(std::string label) {
   std::string upper;
   for (unsigned char ch : label) upper.push_back(static_cast<char>(std::toupper(ch)));

@@ -13,6 +13,9 @@
 namespace bl {
 
 ui::Ref RankNumeral(int rank, double size);
+// The size at which the rank's figure is no wider than a one-digit figure at
+// `size`, so a longer rank keeps its last digit clear of a poster beside it.
+double RankNumeralFittedSize(int rank, double size);
 ui::Ref TrendingPinTag(std::string label);
 
 // The figure drawn twice: amber stripes at 128° over a soft shadow, then a thin light outline.
