@@ -75,6 +75,7 @@ void HomeScreenState::dispose() {
   _subs = {};
   _probeTimer.cancel();
   _followTimer.cancel();
+  _spinTimer.cancel();
   _heldTimer.cancel();
 }
 
@@ -293,7 +294,7 @@ void HomeScreenState::probeWhileOffline() {
 
 void HomeScreenState::probe(bool byReader) {
   if (!mounted()) return;
-  if (byReader && !_spinning) setState([&] { _spinning = true; });
+  if (byReader) startSpinner();
   if (_probing) return;
   _probing = true;
   base::spawn(base::launch([this, alive = _alive.guard()]() -> base::Task<> {
@@ -315,7 +316,7 @@ void HomeScreenState::probe(bool byReader) {
 
 base::Task<> HomeScreenState::retry(bool byReader) {
   return base::launch([this, alive = _alive.guard(), byReader]() -> base::Task<> {
-    if (byReader && !_spinning) setState([&] { _spinning = true; });
+    if (byReader) startSpinner();
     if (_retrying) co_return;
     _retrying = true;
     ++_refreshing;
@@ -330,8 +331,20 @@ base::Task<> HomeScreenState::retry(bool byReader) {
   });
 }
 
+void HomeScreenState::startSpinner() {
+  if (_spinning) return;
+  _spinUntilMs = base::clock().nowMs() + kRetryShownMs;
+  setState([&] { _spinning = true; });
+}
+
 void HomeScreenState::settleSpinner() {
-  if (mounted() && _spinning && !_probing && _refreshing == 0) setState([&] { _spinning = false; });
+  if (!mounted() || !_spinning || _probing || _refreshing != 0) return;
+  const std::int64_t left = _spinUntilMs - base::clock().nowMs();
+  if (left > 0) {
+    _spinTimer = base::Timer::once(left, [this] { settleSpinner(); });
+    return;
+  }
+  setState([&] { _spinning = false; });
 }
 
 void HomeScreenState::setHeld(bool held) {

@@ -40,6 +40,9 @@ class HomeScreenState : public ui::State<HomeScreen> {
   static constexpr std::int64_t kProbeMs = 15'000;
   static constexpr std::int64_t kRefreshQuietMs = 30'000;
   static constexpr std::int64_t kFollowDelayMs = 2'000;
+  // The viewer's retry shows its spinner at least this long, so an answer that
+  // comes at once is still seen to have been tried.
+  static constexpr std::int64_t kRetryShownMs = 700;
 
   void initState() override;
   void didChangeDependencies() override;
@@ -75,6 +78,7 @@ class HomeScreenState : public ui::State<HomeScreen> {
   base::Task<> reconcile(bool fresh = false);
   base::Task<> retry(bool byReader = false);
   void probeWhileOffline();
+  void startSpinner();
   void settleSpinner();
   void setHeld(bool held);
   void onReachability();
@@ -140,7 +144,8 @@ class HomeScreenState : public ui::State<HomeScreen> {
   ContentTypeFilter _type = ContentTypeFilter::all;
   ui::ScrollController _scroll;
   bool _visible = true, _resumed = true;
-  base::Timer _probeTimer, _heldTimer, _followTimer;
+  base::Timer _probeTimer, _heldTimer, _followTimer, _spinTimer;
+  std::int64_t _spinUntilMs = 0;
   bool _probing = false, _spinning = false, _held = false, _retrying = false;
   int _refreshing = 0;
   std::optional<std::int64_t> _lastRefresh;

@@ -255,6 +255,22 @@ TEST_F(HomeScreenTest, OfflineHomeProbesWhileShownAndReloadsWhenTheServiceAnswer
   EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("home-pinned-header"))).height, 104);
 }
 
+TEST_F(HomeScreenTest, TryAgainShowsItIsTryingThenThatItIsStillOffline) {
+  svc.on("GET", "/svc/*").drop();
+  mount();
+  ASSERT_TRUE(showsSoon("offline-home"));
+  const std::size_t before = pings();
+  t.tap(ui::find::text("Try again"));
+  EXPECT_FALSE(t.exists(ui::find::text("Try again")));  // a spinner in its place
+  ASSERT_TRUE(pinged(before + 1));
+  base::runUntil([] { return false; }, 50);  // the failed answer is in at once
+  t.pump();
+  EXPECT_FALSE(t.exists(ui::find::text("Try again")));
+  pass(HomeScreenState::kRetryShownMs);
+  EXPECT_TRUE(t.exists(ui::find::text("Try again")));
+  EXPECT_TRUE(t.exists(ui::find::text("You're offline")));
+}
+
 TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
   ContinueWatching::resetForTest();
   writeFile(assets / "home_plan.json", R"({"hero":{"source":{"kind":"trending"},"count":1},"tabs":{"all":[
