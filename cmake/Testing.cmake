@@ -1,13 +1,15 @@
 include(GoogleTest)
 enable_testing()
 
-# bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...] [LOCKS r ...])
+# bl_add_test(name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...] [LOCKS r ...] [APART])
 # One test program per module; each case is its own ctest entry so ctest -j spreads them, and
 # NAME.one_process runs all of them in one process.
 # LOCKS names shared things the cases must not touch at the same time as other
 # programs' cases (for example "keyring" for the fixed entry "session_cookies_v2").
+# APART: no one-process run, for programs whose cases each start the host window on a display
+# of their own: a second such start in one process crashes inside GTK.
 function(bl_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "APART" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bl_test_main bl_warnings)
   set(props LABELS "${T_LABELS}" TIMEOUT 300)
@@ -23,6 +25,9 @@ function(bl_add_test name)
   # The whole program once more in one process, as a person running it would: state one case
   # leaves behind (a singleton, a task still running, a global setting) fails the next case here.
   # Started first (COST), since it runs longest.
+  if(T_APART)
+    return()
+  endif()
   add_test(NAME ${name}.one_process COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${name}.one_process PROPERTIES TIMEOUT 1200 COST 10000)
   if(T_LABELS)

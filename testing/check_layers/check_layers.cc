@@ -92,7 +92,7 @@ std::string unitOf(const std::string& path) {
 }
 
 bool isTestSource(const std::string& path) {
-  static const std::regex test(R"((_test\.cc|_fuzz\.cc|_checks\.h|_fixture\.h|_for_test\.h)$)");
+  static const std::regex test(R"((_test\.cc|_fuzz\.cc|_checks\.h|_fixture\.h|_test_host\.h|_for_test\.h)$)");
   return path.starts_with("testing/") || path.starts_with("bench/") || path.find("/testing/") != std::string::npos ||
          std::regex_search(path, test);
 }

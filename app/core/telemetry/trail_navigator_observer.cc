@@ -36,6 +36,7 @@ bool isWrapper(std::string_view name) {
       "KeyedView",
       "FocusView",
       "RouteFocusView",
+      "RouteFocusScopeView",
       "ShortcutsView",
       "ActionsView",
       "ScrollNotificationListenerView",
@@ -50,6 +51,7 @@ bool isWrapper(std::string_view name) {
       "RenderOffstage",
       "RenderIgnorePointer",
       "RenderHitBox",
+      "RenderSemanticsAnnotation",
   };
   return kWrappers.contains(name);
 }

@@ -20,7 +20,7 @@ class TrailNavigatorObserver : public ui::NavigatorObserver {
  public:
   // The stage whose frames the lookups wait for; without one the lookup runs at once.
   static inline ui::Stage* stage = nullptr;
-  static constexpr int kWrapperBudget = 13;
+  static constexpr int kWrapperBudget = 20;
 
   void didPush(ui::Route& route, ui::Route* previous) override;
   void didPop(ui::Route& route, ui::Route* previous) override;

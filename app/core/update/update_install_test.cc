@@ -61,6 +61,8 @@ class UpdateInstallTest : public ::testing::Test {
     ending = UpdateDownload::endProcess.fill([this](int code) { ended.push_back(code); });
     UpdateDownload::waitForPid = endedPid();
     folder = *UpdateDownload::stagingFolder();
+    // GLib keeps the first cache folder it was told of, so earlier cases of the process share it.
+    for (const auto& staged : fs::directory_iterator(folder)) fs::remove_all(staged.path());
   }
   void TearDown() override {
     g_unsetenv("APPIMAGE");

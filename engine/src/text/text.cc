@@ -521,14 +521,20 @@ std::string cutToLines(std::string_view text, const TextStyle& style, int lines,
   constexpr double kNarrowestAdvance = 0.1;
   const double size = std::max(1.0, defaultTextStyle().merge(style).size.value_or(14) * textScale);
   const double perLine = std::ceil(std::max(0.0, width) / (size * kNarrowestAdvance)) + 1;
-  const double most = perLine * lines;
+  double most = perLine * lines;
   std::size_t at = 0;
   double chars = 0;
   int breaks = 0;
+  bool pastLast = false;
   while (at < text.size()) {
     // One character past what the lines hold keeps the cut text overflowing.
     if (chars > most) break;
-    if (text[at] == '\n' && ++breaks > lines) break;
+    // The breaks after the last line allowed become spaces on it (so it can end with the
+    // ellipsis): that line goes on for one more line's worth of characters.
+    if (text[at] == '\n' && !pastLast && ++breaks > lines) {
+      pastLast = true;
+      most = chars + perLine;
+    }
     const char* next = g_utf8_find_next_char(text.data() + at, text.data() + text.size());
     at = next ? std::size_t(next - text.data()) : text.size();
     ++chars;

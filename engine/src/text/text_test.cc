@@ -76,7 +76,7 @@ TEST(Text, ACutToTheLinesShowsWhatTheWholeTextShows) {
   const Case cases[] = {
       {"prose in three lines", prose, 3, 400, 4'000},   {"prose in twenty lines", prose, 20, 300, 20'000},
       {"the narrowest letters", narrow, 3, 400, 4'000}, {"Ethiopic, three bytes a letter", ethiopic, 3, 400, 12'000},
-      {"one letter a line", lines, 3, 400, 16},         {"short text whole", "A night train.", 3, 400, 100},
+      {"one letter a line", lines, 3, 400, 600},         {"short text whole", "A night train.", 3, 400, 100},
       {"two lines that fit", "a\nb", 2, 400, 100},
   };
   for (const Case& c : cases) {

@@ -117,8 +117,12 @@ class TooltipState final : public State<TooltipView> {
   void initState() override {
     _downs = context().stage().input().pointerDowns().connect([this](const PointerDetails&) { hide(); });
   }
-  void didUpdateView(const TooltipView&) override {
-    if (_entry) _entry->markNeedsBuild();
+  // Only a changed bubble builds the overlay's entry again: the entry's own build may rebuild the
+  // page under it, and with it this view, every frame.
+  void didUpdateView(const TooltipView& old) override {
+    const TooltipOptions& o = view().o;
+    const bool same = old.o.message == o.message && old.o.preferred == o.preferred && old.o.gap == o.gap;
+    if (_entry && !same) _entry->markNeedsBuild();
   }
   Ref build(Context&) override {
     const TooltipOptions& o = view().o;
