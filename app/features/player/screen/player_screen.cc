@@ -6,6 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/telemetry/trail.h"
 #include "core/theme/app_theme.h"
+#include "features/player/controls/desktop_input.h"
 #include "features/player/data/episode_meta.h"
 #include "features/player/launch/stream_launch.h"
 #include "features/player/pip_link.h"
@@ -120,6 +121,8 @@ void PlayerScreenState::initState() {
   _startTimer = base::Timer::once(0, [this] {
     // Keys go to the player, not to the focus left on the page below.
     _keys.requestFocus();
+    // And stay with it while the pointer or Tab puts the focus elsewhere on this page.
+    _releaseKeys = holdDesktopPlayerKeys(context(), _keys);
     if (AppClosing::now()) onAppClosing();
     base::spawn(start());
   });
@@ -216,6 +219,7 @@ void PlayerScreenState::dispose() {
   _closingSub = {};
   _parts->stop();
   _startTimer.cancel();
+  if (_releaseKeys) _releaseKeys();
   _keys.unfocus();
   MacWindow::removeWillCloseListener(_flushProgress);
   MacWindow::detachPlayer(this);

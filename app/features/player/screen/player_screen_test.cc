@@ -176,7 +176,13 @@ TEST_F(Screen, ALocalFilePlaysFittedOnOpaqueBlackAndTakesTheKeys) {
   EXPECT_EQ(t.pixel(1200, 360), ui::Color(0xff000000));
   ASSERT_TRUE(pumpUntil([&] { return playing(); }));
 
-  // Space pauses the player; the shell under it hears nothing.
+  // Space pauses the player, also after something else on its page took the focus from it; the
+  // shell under it hears nothing.
+  ui::FocusNode* keys = ui::focusManagerOf(screen().context()).primaryFocus();
+  ASSERT_TRUE(keys);
+  keys->unfocus();
+  t.pump(16);
+  t.pump(16);
   t.sendKey("space");
   EXPECT_TRUE(pumpUntil([&] { return !playing(); }));
   EXPECT_TRUE(shell().heard.empty());

@@ -397,6 +397,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool _pip = false;
   bool _fullscreen = false;
   ui::FocusNode _keys;
+  std::function<void()> _releaseKeys;
   MacWindow::WillCloseListener _flushProgress;
 
   DesktopControlsLink _link;

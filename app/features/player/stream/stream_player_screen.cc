@@ -10,6 +10,7 @@
 #include "core/telemetry/trail.h"
 
 #include "core/theme/app_theme.h"
+#include "features/player/controls/desktop_input.h"
 #include "features/player/launch/hls_handoff.h"
 #include "features/player/pip_link.h"
 #include "features/player/stream/stream_player_state.h"
@@ -85,6 +86,8 @@ void StreamPlayerScreenState::initState() {
     if (a && mounted()) setState();
   });
   _fullscreen = args().fullscreen;
+  // The keys stay with the player while the pointer or Tab puts the focus elsewhere on its page.
+  _releaseKeys = holdDesktopPlayerKeys(context(), _keysFocus);
   _flush = MacWindow::listener([this] { flushProgress(); });
   MacWindow::addWillCloseListener(_flush);
   MacWindow::attachPlayer(
@@ -303,6 +306,7 @@ void StreamPlayerScreenState::dispose() {
   _keySeekTimer.cancel();
   MacWindow::removeWillCloseListener(_flush);
   MacWindow::detachPlayer(this);
+  if (_releaseKeys) _releaseKeys();
   _keysFocus.unfocus();
 }
 

@@ -282,6 +282,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   // When _position was last set (clock ms); none: the caption clock stands.
   std::optional<std::int64_t> _positionAtMs;
   ui::FocusNode _keysFocus;
+  std::function<void()> _releaseKeys;
   MacWindow::WillCloseListener _flush;
 
   StreamPartyLink _party;
