@@ -477,7 +477,9 @@ std::optional<CardsRow> resolveBecauseRow(const BecauseRow& row, const BecauseTr
       trimText(row.title).empty() ? tray.label : trimText(replaceAllText(row.title, "{trayLabel}", tray.label));
   PlanSource source;
   source.kind = PlanSourceKind::because;
-  return CardsRow{row.id, title, row.tagline, row.style, std::move(titles), source, std::nullopt};
+  CardsRow cards{row.id, title, row.tagline, row.style, std::move(titles), source, std::nullopt};
+  if (tray.kind == "taste") cards.tags = tray.tags;
+  return cards;
 }
 
 std::optional<CardsRow> resolveRecommendationsRow(const RecommendationsRow& row, const TitleList& shelf,

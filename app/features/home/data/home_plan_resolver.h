@@ -36,6 +36,7 @@ struct CardsRow {
   TitleList items;
   PlanSource source;
   std::optional<std::string> slug;
+  std::vector<std::string> tags;  // a taste tray's: its see-all browses them
 };
 struct SectionRow {
   std::string id, title, kind, tagline;  // kind: "trending" or "latest"

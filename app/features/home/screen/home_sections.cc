@@ -15,6 +15,7 @@
 #include "features/home/data/continue_watching.h"
 #include "features/home/expand/rail_expand_screen.h"
 #include "features/home/screen/home_actions.h"
+#include "features/home/screen/home_doors.h"
 #include "features/home/screen/home_screen.h"
 #include "features/home/screen/home_warm_up.h"
 #include "features/home/screen/resume_aware.h"
@@ -33,10 +34,12 @@
 #include "features/shell/app_refresh.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_shell.h"
+#include "features/shell/update_card.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
 
@@ -80,6 +83,54 @@ void openRowListing(ui::Context& cx, const std::string& title, const TitleList& 
   });
 }
 
+// A listing page of its own on the nearest navigator, from a door's view.
+void pushPage(ui::Context& cx, ui::Ref page) {
+  auto route = ui::pageRoute({.builder = [page](ui::Context&) { return page; }});
+  base::spawn(ui::Navigator::of(cx).push(route));
+}
+
+// The list of a type key (else, when asked, of "all") as one page.
+ApiPage pageOf(const TitlesByType& byType, const std::string& type, bool orAll) {
+  auto it = byType.find(type);
+  if (it == byType.end() && orAll) it = byType.find("all");
+  ApiPage page;
+  if (it != byType.end()) page.items = it->second;
+  page.total = static_cast<std::int64_t>(page.items.size());
+  return page;
+}
+
+// Trending's see-all: the window's 48 titles of the type, on the collection's page once it lands.
+void openTrending(ui::Context& cx, const std::string& title, const std::string& window, const std::string& type,
+                  const TitleList& shown) {
+  auto loader = [window, type]() -> base::Task<ApiPage> {
+    auto fetching = fetchTrending(window, 48);
+    const TitlesByType byType = co_await fetching;
+    co_return pageOf(byType, type, true);
+  };
+  if (ui::Ref page = HomeDoors::collectionScreen(TitlesPage{.title = title, .loader = loader})) {
+    pushPage(cx, page);
+    return;
+  }
+  RailExpandOptions o{.title = title, .seed = shown, .loader = loader};
+  pushExpand(cx, std::nullopt, [o](std::optional<std::string>) { return ui::make<RailExpandScreen>(o); });
+}
+
+// Latest's see-all: 48 titles of the slice, in the service's order.
+void openLatest(ui::Context& cx, const std::string& title, const std::string& slice, const TitleList& shown,
+                std::optional<std::string> railKey) {
+  auto loader = [slice]() -> base::Task<ApiPage> {
+    auto fetching = fetchLatest(48);
+    const TitlesByType byType = co_await fetching;
+    co_return pageOf(byType, slice, false);
+  };
+  RailExpandOptions o{.title = title, .seed = shown, .loader = loader, .withNotes = true};
+  pushExpand(cx, railKey, [o](std::optional<std::string> key) {
+    RailExpandOptions with = o;
+    with.railKey = std::move(key);
+    return ui::make<RailExpandScreen>(std::move(with));
+  });
+}
+
 ui::Ref cardsSection(CardsRow row) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
@@ -91,9 +142,13 @@ ui::Ref cardsSection(CardsRow row) {
                        .titles = std::move(row.items),
                        .railKey = railKey,
                        // Not the row: its titles would be copied with every copy of the callback.
-                       .onSeeAll = [title = row.title, source = row.source, railKey](
-                                       ui::Context& cx,
-                                       const TitleList& titles) { openRowListing(cx, title, titles, source, railKey); },
+                       .onSeeAll = [title = row.title, source = row.source, railKey, tags = row.tags](
+                                       ui::Context& cx, const TitleList& titles) {
+                         if (!tags.empty()) {
+                           if (ui::Ref page = HomeDoors::tagBrowseScreen(tags)) return pushPage(cx, page);
+                         }
+                         openRowListing(cx, title, titles, source, railKey);
+                       },
                        .withType = personal,
                        .withNote = row.source.kind == PlanSourceKind::latest},
       ui::Key("row-plan-" + row.id));
@@ -257,9 +312,9 @@ void addLatest(HomeRows& out, const RowInputs& in, const SectionRow& s, const Pl
                                 .moreLoader = [](int n) { return fetchLatest(n); },
                                 .typeFilter = in.filter,
                                 .onOpen =
-                                    [title = s.title, source](ui::Context& cx, const std::string&,
-                                                              const std::vector<ApiContent>& shown) {
-                                      openRowListing(cx, title, shown, source, "latest");
+                                    [title = s.title](ui::Context& cx, const std::string& slice,
+                                                      const std::vector<ApiContent>& shown) {
+                                      openLatest(cx, title, slice, shown, "latest");
                                     },
                                 .railKey = "latest",
                                 .withNotes = true},
@@ -276,8 +331,9 @@ void addTrending(HomeRows& out, const RowInputs& in, const SectionRow& s, const 
               .today = std::move(today),
               .typeFilter = in.filter,
               .onMore =
-                  [title = s.title, source](ui::Context& cx, const std::vector<ApiContent>& shown) {
-                    openRowListing(cx, title, shown, source, "trending");
+                  [title = s.title, type = in.type](ui::Context& cx, const std::string& window,
+                                                    const std::vector<ApiContent>& shown) {
+                    openTrending(cx, title, window, type, shown);
                   }}),
           content);
 }
@@ -312,6 +368,9 @@ ui::Ref HomeScreenState::build(ui::Context& cx) {
   auto page = std::make_shared<ui::Refs>();
   const bool desktop = DesktopShell::of(cx);
   if (desktop) page->push_back(ui::Padding({.horizontal = 16, .top = 14, .bottom = 10}, top(cx, true)));
+  // Under the header: an offered update (the narrow layout's place for it) and the membership's last days.
+  page->push_back(ui::make<UpdateBanner>());
+  if (ui::Ref bar = HomeDoors::planExpiryBar()) page->push_back(bar);
   for (ui::Ref& section : body(cx)) page->push_back(std::move(section));
   page->push_back(ui::Gap(96));
   ui::Ref list = ui::LazyList({.controller = &_scroll,
@@ -405,6 +464,7 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   HomeRows out{.hasContent = !kept.hero.empty() || !personal.empty()};
   out.out.push_back(ui::Gap(12));
   if (!kept.hero.empty()) out.add(heroSection(kept, plan.hero.rotateSeconds, type, _alive.guard()), false);
+  if (ui::Ref card = HomeDoors::welcomeBackCard()) out.out.push_back(card);
   auto addPersonal = [&] {
     for (CardsRow& p : personal) out.add(cardsSection(std::move(p)), false);
   };
@@ -416,8 +476,12 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
                      .trays = trays == _trays.end() ? nullptr : &trays->second,
                      .nextWatch = _nextWatch,
                      .signedIn = AuthService::instance().user() != nullptr};
-  for (ResolvedRow& row : r.rows) {
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    ResolvedRow& row = r.rows[i];
     std::visit([&](auto& kind) { addRow(out, in, kind); }, row);
+    if (i == 0) {
+      if (ui::Ref card = HomeDoors::countryPremiumCard()) out.out.push_back(card);
+    }
     if (rowIdOf(row) == r.anchorRowId) addPersonal();
   }
   if (!out.hasContent) out.out.push_back(RailNote(tr("No content here yet — try another category.")));

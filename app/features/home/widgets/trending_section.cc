@@ -73,7 +73,7 @@ ui::Ref TrendingSectionState::build(ui::Context& cx) {
   ui::Ref tabs = ui::make<SegmentedTabs>(SegmentedTabsOptions{
       .labels = labels, .selected = _window, .onSelect = [this](int i) { base::spawn(pickWindow(i)); }});
   std::function<void()> more;
-  if (o.onMore) more = [&cx, f = o.onMore, titles] { f(cx, *titles); };
+  if (o.onMore) more = [&cx, f = o.onMore, titles, window = std::string(kWindows[_window])] { f(cx, window, *titles); };
   ui::Refs col = {ui::make<RailHeading>(RailHeadingOptions{.title = o.title,
                                                            .onTap = more,
                                                            .trailing = tabs,

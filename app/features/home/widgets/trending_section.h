@@ -23,7 +23,8 @@ struct TrendingSectionOptions {
   // The home row's lists by type key (today's); none before the home answered.
   std::optional<TrendingLists> today;
   ContentTypeFilter typeFilter = ContentTypeFilter::all;
-  std::function<void(ui::Context&, const std::vector<ApiContent>& shown)> onMore;
+  // The see-all, with the window chosen ("day", "week" or "month").
+  std::function<void(ui::Context&, const std::string& window, const std::vector<ApiContent>& shown)> onMore;
 };
 
 class TrendingSection : public ui::StatefulView {
