@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/home_test_fixture.h"
+#include "features/home/expand/rail_expand_screen.h"
 #include "features/home/widgets/home_views.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
@@ -363,6 +364,25 @@ TEST_F(HomeScreenTest, TheHeroFollowsItsTitlesContinueWatchingState) {
   record(1, 900);
   EXPECT_TRUE(t.exists(ui::find::descendant(ui::find::byKey(ui::Key("hero-play")), ui::find::text("Resume"))));
   ContinueWatching::resetForTest();
+}
+
+// See all on trending asks the chosen window for the 48 titles its listing shows, more than the rail.
+TEST_F(HomeScreenTest, SeeAllOnTrendingListsTheWindowsFortyEightTitles) {
+  writeFile(assets / "home_plan.json", R"({"hero":{"source":{"kind":"trending"},"count":1},"tabs":{"all":[
+    {"id":"tr","style":"section","title":"Trending here","source":{"kind":"trending"}}]}})");
+  serve();
+  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles(1, 48)}}}});
+  mountOnPage();
+  ASSERT_TRUE(showsSoon("row-trending"));
+  t.tap(ui::find::text("Trending here"));
+  ASSERT_TRUE(showsSoon("rail-expand"));
+  auto listed = [&] { return t.state<RailExpandScreenState>(ui::find::byType<RailExpandScreen>()).items().size(); };
+  for (int i = 0; i < 50 && listed() < 48; ++i) pass(100);
+  EXPECT_EQ(listed(), 48u);  // past the rail's eight
+  bool asked = false;
+  for (const auto& r : svc.requests("GET", "/svc/api/home/trending"))
+    asked = asked || (r.query.find("limit=48") != std::string::npos && r.query.find("window=day") != std::string::npos);
+  EXPECT_TRUE(asked);
 }
 
 }  // namespace

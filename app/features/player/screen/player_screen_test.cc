@@ -813,8 +813,8 @@ TEST_F(Screen, TheControlFaceSeeksPausesSetsTheRateAndFollowsTheItemPlaying) {
   auto seeking = face->seek(20'000);
   ASSERT_TRUE(pumpUntil([&] { return seeking.done(); }));
   EXPECT_TRUE(seeking.result());
-  EXPECT_GE(face->position(), 20'000);
-  EXPECT_GE(last().positionMs, 20'000);
+  // The engine tells the new place a moment after the seek is answered.
+  EXPECT_TRUE(pumpUntil([&] { return face->position() >= 20'000 && last().positionMs >= 20'000; }));
 
   auto pausing = face->pause();
   ASSERT_TRUE(pumpUntil([&] { return pausing.done() && !last().playing; }));
