@@ -1,5 +1,7 @@
 // The screen's control face: what plays and where, and the commands a watch
 // party or a TV remote steers it with, each as the viewer's own press.
+#include <cstdlib>
+
 #include "base/async/event.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
@@ -39,11 +41,14 @@ base::Task<bool> PlayerScreenState::seek(std::int64_t positionMs) {
     // A player shut for closing seeks nowhere.
   }
   if (!a) co_return landed;
-  // The state sent carries the new place: libmpv reports it just after the seek.
+  // The state sent carries the new place: libmpv reports it just after the seek, sometimes after
+  // one more report of the old place.
   if (landed) {
     auto moved = std::make_shared<base::Event>();
-    base::Subscription listening = _player->stream.position.connect([moved](std::int64_t) { moved->set(); });
-    base::Timer limit = base::Timer::once(1'000, [moved] { moved->set(); });
+    base::Subscription listening = _player->stream.position.connect([moved, positionMs](std::int64_t at) {
+      if (std::llabs(at - positionMs) < 2'000) moved->set();
+    });
+    base::Timer limit = base::Timer::once(3'000, [moved] { moved->set(); });
     co_await moved->wait();
     if (!a) co_return landed;
   }
