@@ -104,6 +104,23 @@ class HomeScreenTest : public HomeDataTest {
     return base::runUntil([&] { return pings() >= n; }, 300);
   }
 
+  // Taps the trending heading and waits for its listing: 48 titles, asked of the day's window.
+  void seeAllOnTrendingHere(const char* key) {
+    serve();
+    svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles(1, 48)}}}});
+    mountOnPage();
+    ASSERT_TRUE(showsSoon(key));
+    t.tap(ui::find::text("Trending here"));
+    ASSERT_TRUE(showsSoon("rail-expand"));
+    auto listed = [&] { return t.state<RailExpandScreenState>(ui::find::byType<RailExpandScreen>()).items().size(); };
+    for (int i = 0; i < 50 && listed() < 48; ++i) pass(100);
+    EXPECT_EQ(listed(), 48u);  // past the rail's eight
+    bool asked = false;
+    for (const auto& r : svc.requests("GET", "/svc/api/home/trending"))
+      asked = asked || (r.query.find("limit=48") != std::string::npos && r.query.find("window=day") != std::string::npos);
+    EXPECT_TRUE(asked);
+  }
+
   ui::Tester t{{.size = {1280, 720}}};
 };
 
@@ -366,24 +383,13 @@ TEST_F(HomeScreenTest, TheHeroFollowsItsTitlesContinueWatchingState) {
   ContinueWatching::resetForTest();
 }
 
-// See all on trending asks the chosen window for the 48 titles its listing shows, more than the rail.
+// See all on trending asks the window for the 48 titles its listing shows, more than the rail.
 TEST_F(HomeScreenTest, SeeAllOnTrendingListsTheWindowsFortyEightTitles) {
   writeFile(assets / "home_plan.json", R"({"hero":{"source":{"kind":"trending"},"count":1},"tabs":{"all":[
     {"id":"tr","style":"section","title":"Trending here","source":{"kind":"trending"}}]}})");
-  serve();
-  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles(1, 48)}}}});
-  mountOnPage();
-  ASSERT_TRUE(showsSoon("row-trending"));
-  t.tap(ui::find::text("Trending here"));
-  ASSERT_TRUE(showsSoon("rail-expand"));
-  auto listed = [&] { return t.state<RailExpandScreenState>(ui::find::byType<RailExpandScreen>()).items().size(); };
-  for (int i = 0; i < 50 && listed() < 48; ++i) pass(100);
-  EXPECT_EQ(listed(), 48u);  // past the rail's eight
-  bool asked = false;
-  for (const auto& r : svc.requests("GET", "/svc/api/home/trending"))
-    asked = asked || (r.query.find("limit=48") != std::string::npos && r.query.find("window=day") != std::string::npos);
-  EXPECT_TRUE(asked);
+  seeAllOnTrendingHere("row-trending");
 }
+
 
 }  // namespace
 }  // namespace bl

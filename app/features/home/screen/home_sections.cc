@@ -131,7 +131,7 @@ void openLatest(ui::Context& cx, const std::string& title, const std::string& sl
   });
 }
 
-ui::Ref cardsSection(CardsRow row) {
+ui::Ref cardsSection(CardsRow row, const std::string& type) {
   const bool personal =
       row.source.kind == PlanSourceKind::recommendations || row.source.kind == PlanSourceKind::because;
   const std::string railKey = "plan-" + row.id;
@@ -142,8 +142,13 @@ ui::Ref cardsSection(CardsRow row) {
                        .titles = std::move(row.items),
                        .railKey = railKey,
                        // Not the row: its titles would be copied with every copy of the callback.
-                       .onSeeAll = [title = row.title, source = row.source, railKey, tags = row.tags](
+                       .onSeeAll = [title = row.title, source = row.source, railKey, tags = row.tags, type](
                                        ui::Context& cx, const TitleList& titles) {
+                         if (source.kind == PlanSourceKind::trending)
+                           return openTrending(cx, title, source.window.value_or("day"), type, titles);
+                         if (source.kind == PlanSourceKind::latest)
+                           return openLatest(cx, title, source.filter.value_or(type == "all" ? "movie" : type),
+                                             titles, std::nullopt);
                          if (!tags.empty()) {
                            if (ui::Ref page = HomeDoors::tagBrowseScreen(tags)) return pushPage(cx, page);
                          }
@@ -281,7 +286,9 @@ struct RowInputs {
 };
 
 // One function a row kind.
-void addRow(HomeRows& out, const RowInputs&, CardsRow& cards) { out.add(cardsSection(std::move(cards)), true); }
+void addRow(HomeRows& out, const RowInputs& in, CardsRow& cards) {
+  out.add(cardsSection(std::move(cards), in.type), true);
+}
 
 void addRow(HomeRows& out, const RowInputs&, const TonightRow& t) {
   out.out.push_back(ui::make<TonightsPick>(t.title));
@@ -294,14 +301,14 @@ void addRow(HomeRows& out, const RowInputs&, const ContinueRow& cw) {
 void addRow(HomeRows& out, const RowInputs& in, const BecauseRow& b) {
   if (!in.signedIn || !in.trays || b.slot >= static_cast<std::int64_t>(in.trays->size())) return;
   if (auto cards = resolveBecauseRow(b, (*in.trays)[static_cast<std::size_t>(b.slot)], in.type))
-    out.add(cardsSection(std::move(*cards)), true);
+    out.add(cardsSection(std::move(*cards), in.type), true);
 }
 
 void addRow(HomeRows& out, const RowInputs& in, const RecommendationsRow& rec) {
   auto shelf = shelfOf(in.nextWatch, rec.shelf);
   if (!shelf) return;
   if (auto cards = resolveRecommendationsRow(rec, shelf->titles, shelf->label, shelf->reason, in.type))
-    out.add(cardsSection(std::move(*cards)), true);
+    out.add(cardsSection(std::move(*cards), in.type), true);
 }
 
 void addLatest(HomeRows& out, const RowInputs& in, const SectionRow& s, const PlanSource& source) {
@@ -466,7 +473,7 @@ std::vector<ui::Ref> HomeScreenState::rows(ui::Context& cx) {
   if (!kept.hero.empty()) out.add(heroSection(kept, plan.hero.rotateSeconds, type, _alive.guard()), false);
   if (ui::Ref card = HomeDoors::welcomeBackCard()) out.out.push_back(card);
   auto addPersonal = [&] {
-    for (CardsRow& p : personal) out.add(cardsSection(std::move(p)), false);
+    for (CardsRow& p : personal) out.add(cardsSection(std::move(p), type), false);
   };
   if (!r.anchorRowId) addPersonal();
   auto trays = _trays.find(type);
