@@ -7,7 +7,8 @@ enable_testing()
 # LOCKS names shared things the cases must not touch at the same time as other
 # programs' cases (for example "keyring" for the fixed entry "session_cookies_v2").
 # APART: no one-process run, for programs whose cases each start the host window on a display
-# of their own: a second such start in one process crashes inside GTK.
+# of their own (a second such start in one process crashes inside GTK), and for a program whose
+# shared state is not yet mended (its CMakeLists says which).
 function(bl_add_test name)
   cmake_parse_arguments(T "APART" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
