@@ -32,7 +32,7 @@ class GapPage : public ui::StatelessView {
     };
     const ui::MediaData* media = ui::MediaQuery::maybeOf(cx);
     const ui::Insets safe = media ? media->padding : ui::Insets{};
-    ui::Ref button = Tactile({.onTap = back, .scale = 0.86},
+    ui::Ref button = Tactile({.onTap = back, .scale = 0.86, .semanticLabel = tr("Back")},
                              ui::Box({.width = 44, .height = 44},
                                      ui::Center(AppIcon(kBackArrow, {.size = 24, .color = ui::Color(0xFFFFFFFF)}))),
                              ui::Key("gap-back"));
