@@ -11,7 +11,9 @@
 // - A lambda coroutine reads its captures through the lambda object, so calling
 //   a temporary lambda (`[&]() -> Task<> {...}()`) leaves the task with dead
 //   captures once the statement ends. Use base::launch(lambda), which keeps the
-//   lambda inside the task, or pass what the task needs as parameters.
+//   lambda inside the task, or pass what the task needs as parameters. A stored
+//   lambda coroutine (options, callbacks) has the same trap when its holder is
+//   replaced mid-run: store base::keeping(lambda).
 
 #include <coroutine>
 #include <exception>
@@ -230,6 +232,26 @@ auto launch(F fn) -> std::invoke_result_t<F&> {
   } else {
     co_return co_await fn();
   }
+}
+
+// Runs a lambda coroutine on its arguments, with the lambda kept inside the task.
+template <typename F, typename... A>
+auto launchWith(F fn, A... args) -> std::invoke_result_t<F&, A...> {
+  using R = decltype(std::declval<std::invoke_result_t<F&, A...>>().result());
+  if constexpr (std::is_void_v<R>) {
+    co_await fn(std::move(args)...);
+  } else {
+    co_return co_await fn(std::move(args)...);
+  }
+}
+
+// A lambda coroutine to be stored and called later (a std::function in options,
+// a callback): each call runs a copy of the lambda inside its task, so the task
+// keeps its captures when the stored callable is replaced or dropped mid-run.
+//   o.loader = base::keeping([slug]() -> base::Task<Page> { co_return co_await fetch(slug); });
+template <typename F>
+auto keeping(F fn) {
+  return [fn = std::move(fn)](auto... args) { return launchWith(fn, std::move(args)...); };
 }
 
 // A task that has already finished with a value.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +50,23 @@ TEST(Task, ExceptionTravelsThroughTwoLevelsOfAwait) {
   e.set();
   EXPECT_TRUE(top.done());
   EXPECT_EQ(caught, "deep failure");
+}
+
+// The loader a screen keeps in its options is replaced while its fetch waits;
+// the fetch must still read its captures. (Run under ASan to see the fault.)
+TEST(Task, AKeptLambdaOutlivesTheCallableThatStartedIt) {
+  Event e;
+  auto loader = std::make_unique<std::function<Task<std::string>(int)>>(
+      keeping([&e, word = std::string(40, 'w')](int n) -> Task<std::string> {
+        co_await e.wait();
+        co_return word.substr(0, static_cast<std::size_t>(n));
+      }));
+  auto t = (*loader)(3);
+  *loader = [](int) { return ready(std::string("other")); };
+  loader.reset();
+  e.set();
+  ASSERT_TRUE(t.done());
+  EXPECT_EQ(t.result(), "www");
 }
 
 struct HandlerCapture {

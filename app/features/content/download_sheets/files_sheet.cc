@@ -65,14 +65,14 @@ base::Task<> FilesSheetState::_load() {
   const std::int64_t id = view().args.contentId;
   const bool telegram = telegramWay(context());
   DownloadSheetSources sources{.files = [id] { return ReleaseFilesHooks::files(id); },
-                               .seasons = [id, telegram]() -> base::Task<std::vector<DownloadSeason>> {
+                               .seasons = base::keeping([id, telegram]() -> base::Task<std::vector<DownloadSeason>> {
                                  // Under the Telegram way the Premium tree is not read: only seasons with a link count.
                                  auto reading = ReleaseFilesHooks::seasons(id, !telegram);
                                  auto rows = co_await reading;
                                  if (telegram)
                                    std::erase_if(rows, [](const DownloadSeason& s) { return s.url.empty(); });
                                  co_return rows;
-                               }};
+                               })};
   auto loading = _listing->load(std::move(sources));
   co_await loading;
   if (!alive) co_return;

@@ -102,11 +102,11 @@ ApiPage pageOf(const TitlesByType& byType, const std::string& type, bool orAll) 
 // Trending's see-all: the window's 48 titles of the type, on the collection's page once it lands.
 void openTrending(ui::Context& cx, const std::string& title, const std::string& window, const std::string& type,
                   const TitleList& shown) {
-  auto loader = [window, type]() -> base::Task<ApiPage> {
+  auto loader = base::keeping([window, type]() -> base::Task<ApiPage> {
     auto fetching = fetchTrending(window, 48);
     const TitlesByType byType = co_await fetching;
     co_return pageOf(byType, type, true);
-  };
+  });
   if (ui::Ref page = HomeDoors::collectionScreen(TitlesPage{.title = title, .loader = loader})) {
     pushPage(cx, page);
     return;
@@ -118,11 +118,11 @@ void openTrending(ui::Context& cx, const std::string& title, const std::string& 
 // Latest's see-all: 48 titles of the slice, in the service's order.
 void openLatest(ui::Context& cx, const std::string& title, const std::string& slice, const TitleList& shown,
                 std::optional<std::string> railKey) {
-  auto loader = [slice]() -> base::Task<ApiPage> {
+  auto loader = base::keeping([slice]() -> base::Task<ApiPage> {
     auto fetching = fetchLatest(48);
     const TitlesByType byType = co_await fetching;
     co_return pageOf(byType, slice, false);
-  };
+  });
   RailExpandOptions o{.title = title, .seed = shown, .loader = loader, .withNotes = true};
   pushExpand(cx, railKey, [o](std::optional<std::string> key) {
     RailExpandOptions with = o;

@@ -115,13 +115,13 @@ base::Task<> AudioBoost::setDuck(double d) {
 
 AudioBoost::Sink mpvAudioBoostSink(std::function<base::Task<>(MpvCommand)> command,
                                    std::function<base::Task<std::optional<std::string>>(std::string)> read) {
-  return [command, read](MpvCommand c) -> base::Task<> {
+  return base::keeping([command, read](MpvCommand c) -> base::Task<> {
     if (!command || !read) throw std::runtime_error("Audio processing unavailable");
     co_await command(c);
     std::string property = c[0] == "set" && c.size() > 1 ? c[1] : "af";
     auto back = co_await read(property);
     if (!back || !AudioBoost::commandApplied(c, *back)) throw std::runtime_error("Audio boost filter was not applied");
-  };
+  });
 }
 
 // ---- language flags and row names ----

@@ -767,25 +767,24 @@ TEST_F(Screen, TheViewersLibraryPickIsKeptBesideTheDownloadAndRemembered) {
   closeAndWait(opening);
 }
 
-TEST_F(Screen, OpeningASeriesWarmsTheEpisodeTitlesOfItsSeasonButNotOfAnArc) {
+// The heading names the episode from the guide; an unlabelled one counts from its season's number.
+TEST_F(Screen, ASeriesEpisodesHeadingCarriesItsTitleFromTheGuide) {
   serveClaim("tok");
   const std::string guide = "/svc/api/content/77/episode-guide";
   svc.on("GET", guide).json({{"episodes", {{{"season_number", 2}, {"episode_number", 1}, {"title", "Pilot"}}}}});
-  const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S02E01"}});
-  for (const bool arc : {false, true}) {
+  const struct {
+    const char* label;
+    const char* heading;
+  } cases[] = {{"S02E01", "Show  ·  S02E01  ·  Pilot"}, {"", "Show  ·  Pilot"}};
+  for (const auto& c : cases) {
     EpisodeMetaResolver::_reset();
     BrisaluneEpisodeApi::_reset();
     Json season = {{"key", "s2"}, {"label", "Season 2"}, {"season", 2}};
-    if (arc) season["arc"] = {{"name", "Arc"}, {"from", 1}};
     auto catalogue = std::make_shared<SeriesCatalogue>(SeriesCatalogue::fromJson({{"seasons", {season}}}));
-    const std::size_t before = svc.requests("GET", guide).size();
+    const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", c.label}});
     auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s2", {first}, 0}});
-    ASSERT_TRUE(pumpUntil([&] { return playing(); }));
-    const auto asked = svc.requests("GET", guide);
-    ASSERT_EQ(asked.size() - before, arc ? 0u : 1u) << arc;
-    if (!arc) {
-      EXPECT_EQ(asked.back().param("season"), "2");
-    }
+    ASSERT_TRUE(pumpUntil([&] { return playing() && t.exists(ui::find::text(c.heading)); })) << c.label;
+    EXPECT_EQ(svc.requests("GET", guide).back().param("season"), "2");
     closeAndWait(opening);
   }
 }

@@ -74,6 +74,7 @@ void PlayerScreenState::setError(std::string text, bool offline) {
 
 base::Task<> PlayerScreenState::start() {
   auto a = alive();
+  base::spawn(loadEpisodeMeta());
   _warmedThisOpen = false;
   _firstPlaySeen = false;
   ++_startCount;

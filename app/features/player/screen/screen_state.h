@@ -28,6 +28,7 @@
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/stream_option.h"
 #include "features/player/player_control.h"
+#include "features/player/screen/episode_titles.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/seen_tracker.h"
@@ -220,6 +221,10 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
   void prefetchEpisodeMeta();
+  // The episode's titles for the heading (episode_heading.cc).
+  std::optional<SeasonEpisode> playingCoords() const;
+  base::Task<> loadEpisodeMeta();
+  std::optional<EpisodeMeta> playingEpisodeMeta() const;
   void onAppClosing();
   // Back to the front: a link about to lapse is renewed at once; leaving it records the position.
   void onLifecycle(ui::AppLifecycle state);
@@ -361,6 +366,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool _dialogueOnly = false;
   CaptionStyle _subStyle;
   bool _warmedThisOpen = false;
+  EpisodeTitles _episodeTitles;
   std::optional<double> _panelCover;
   bool _chromeShown = true;
   std::vector<CatalogueSubTrack> _librarySubs;

@@ -94,15 +94,6 @@ void PlayerScreenState::onLifecycle(ui::AppLifecycle state) {
   }));
 }
 
-std::string PlayerScreenState::heading() const {
-  if (std::optional<std::string> local = _parts->localEpisodeLabel())
-    return episodeHeading(_title, *local, std::nullopt);
-  if (_series && episode()) {
-    if (episode()->label.empty()) return _title;
-    return episodeHeading(_title, episode()->label, std::nullopt);
-  }
-  return _title;
-}
 
 ui::Ref PlayerScreenState::picture(ui::Size window) {
   const std::optional<double> windowAspect =

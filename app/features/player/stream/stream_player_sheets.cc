@@ -203,13 +203,13 @@ base::Task<> StreamPlayerScreenState::pickEpisode() {
   const std::int64_t id = *args().contentId;
   auto seasons = std::make_shared<std::map<std::string, std::vector<StreamEpisode>>>();
   (*seasons)[series->seasonKey] = series->episodes;
-  auto load = [seasons, id](std::string key) -> base::Task<std::vector<StreamEpisode>> {
+  auto load = base::keeping([seasons, id](std::string key) -> base::Task<std::vector<StreamEpisode>> {
     if (auto it = seasons->find(key); it != seasons->end()) co_return it->second;
     auto fetching = PremiumStreamApi::episodes(id, key);
     std::vector<StreamEpisode> list = co_await fetching;
     (*seasons)[key] = list;
     co_return list;
-  };
+  });
   _controlsLink.wake();
   EpisodeBrowserInput input{.seriesTitle = args().title,
                             .catalogue = *series->catalogue,
