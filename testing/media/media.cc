@@ -263,6 +263,15 @@ std::string longClip() {
   return out;
 }
 
+std::string sixMinuteClip() {
+  const std::string out = cacheDir() + "/testsrc_120p1_360s.mkv";
+  if (exists(out)) return out;
+  runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=1:duration=360", "-c:v", "libx264", "-preset", "ultrafast",
+             "-pix_fmt", "yuv420p", "-g", "10", "-f", "matroska"},
+            out);
+  return out;
+}
+
 std::string garbageFile() {
   const std::string out = cacheDir() + "/garbage.mkv";
   if (exists(out)) return out;

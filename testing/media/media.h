@@ -42,6 +42,10 @@ std::string frozenClip();
 // 40 s of small moving test pattern (160x120, 10 fps, H.264), for tests that
 // play past a point (at a higher speed).
 std::string longClip();
+// 6 min of small test pattern at 1 fps (160x120, H.264, a key frame every 10 s)
+// without sound: a stream long enough for the rules about long titles.
+std::string sixMinuteClip();
+
 // A file that is no video at all (random bytes with a video extension).
 std::string garbageFile();
 

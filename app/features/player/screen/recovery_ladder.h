@@ -137,6 +137,11 @@ class RecoveryLadder {
 
   // Per opening (the screen's start): reseek count, picture watch and its flags.
   void resetForOpening();
+  // A reopen of the same stream: the stall watch as well as what an opening resets.
+  void resetForReopen() {
+    resetStallWatch();
+    resetForOpening();
+  }
   // The stall part of the screen's stall guard: the stall watch (software
   // decoding marked tried when in force) and the connection watch.
   void resetStallGuard();

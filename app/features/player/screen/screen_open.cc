@@ -168,7 +168,7 @@ base::Task<> PlayerScreenState::startStream() {
     if (!a) co_return;
     if (_addedSubtitle && !_addedFromLibrary) {
       try {
-        co_await _player->setSubtitleTrack(*_addedSubtitle);
+        co_await _player->setSubtitleTrack(addedSubtitleAgain());
       } catch (...) {
       }
       if (!a) co_return;
@@ -263,6 +263,59 @@ base::Task<> PlayerScreenState::startLocal() {
     // Failures to read the file arrive as player errors.
   }
   if (a && mounted()) setState([&] { _opened = true; });
+}
+
+// A new file forgets the tracks added to the last one: the added file is added again, not selected by its old id.
+platform::video::SubtitleTrack PlayerScreenState::addedSubtitleAgain() const {
+  platform::video::SubtitleTrack again = *_addedSubtitle;
+  if (again.uri || again.data) again.id.clear();
+  return again;
+}
+
+base::Task<> PlayerScreenState::recoverWithoutCache() {
+  auto a = alive();
+  _errorTimer.cancel();
+  const std::optional<StreamSession>& session = _parts->sessions.held();
+  if (!mounted() || !session || session->url.empty()) co_return;
+  const std::string address = session->url;
+  const std::int64_t at = _resumePoint > 0 ? _resumePoint : _startAt;
+  const platform::video::SubtitleTrack chosen = _addedSubtitle ? addedSubtitleAgain() : _player->state().track.subtitle;
+  _parts->ladder.resetForReopen();
+  _videoWidth.reset();
+  _begun = false;
+  _past5s = false;
+  _reach.reset();
+  _reach.seekedTo(at);
+  base::Task<bool> tracks = nextFileTracks();
+  co_await videoOutputReady();
+  if (!a || playerShut()) co_return;
+  try {
+    platform::video::OpenOptions open{.start = at > 0 ? std::optional<std::int64_t>(at) : std::nullopt,
+                                      .play = !_userPaused};
+    co_await _player->open(address, open);
+  } catch (...) {
+    co_return;  // the recovery ends quietly; the ladder hears the player's own errors
+  }
+  if (!a) co_return;
+  if (_error) setState([&] {
+      _error.reset();
+      _errorOffline = false;
+    });
+  try {
+    if (_rate != 1) co_await _player->setRate(_rate);
+  } catch (...) {
+  }
+  if (!a) co_return;
+  const bool loaded = co_await tracks;  // a track is added to a loaded file only
+  if (!a) co_return;
+  if (loaded && (chosen.isReal() || chosen.uri || chosen.data)) {
+    try {
+      co_await _player->setSubtitleTrack(chosen);
+    } catch (...) {
+    }
+    if (!a) co_return;
+  }
+  if (at > 0) armResumeFallback(at);
 }
 
 base::Task<> PlayerScreenState::videoOutputReady() {

@@ -104,10 +104,7 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
     _readerSeekAt.reset();
     QoeFault::record("stream_stall", "player");
     _resumePoint = _readerSeekTo;
-    if (const std::optional<StreamSession>& session = _parts->sessions.held()) {
-      platform::video::OpenOptions open{.start = _resumePoint, .play = true};
-      base::spawn(PlayerLifetime::runSafely([this, url = session->url, open] { return _player->open(url, open); }));
-    }
+    base::spawn(recoverWithoutCache());
     return;
   }
   if (_resumePoint > 0 && positionMs >= _resumePoint) _resumePoint = 0;

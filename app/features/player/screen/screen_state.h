@@ -169,6 +169,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // ---- progress and episodes (screen_progress.cc)
   void recordProgress(std::optional<std::int64_t> atMs = std::nullopt, bool deliberate = false);
   void watchTick(std::int64_t positionMs);
+  // A seek that landed on a false end: the stream opened again at the seek's target.
+  base::Task<> recoverWithoutCache();
   // A step leaves the playing item; the new item's file opened.
   void leaveItem();
   void fileOpened();
@@ -196,6 +198,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
                                std::vector<platform::video::SubtitleTrack> rowsBefore);
   base::Task<> retireSubtitleRow(platform::video::SubtitleTrack row);
   void adoptAddedSubtitle(platform::video::SubtitleTrack track, bool fromLibrary);
+  platform::video::SubtitleTrack addedSubtitleAgain() const;
 
   // ---- library subtitles (screen_library_subs.cc)
   base::Task<> maybeAddCatalogueSub();
