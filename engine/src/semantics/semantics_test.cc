@@ -61,6 +61,42 @@ TEST(Semantics, HiddenSubtreesAreLeftOut) {
   EXPECT_TRUE(t.semanticsExists({"tab two"}));
 }
 
+// A group that turns hidden (a page fading out under a closing dialog) takes its
+// rows with it, and comes back with them; nothing of the old rows is read again.
+class Group : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class GroupState : public ui::State<Group> {
+ public:
+  ui::Ref build(ui::Context&) override {
+    return ui::Semantics({.label = "Group", .flags = {.hidden = hidden}},
+                         ui::Column({ui::Text("row a"), ui::Semantics({.label = "row b"}, box())}));
+  }
+  void set(bool h) {
+    setState([&] { hidden = h; });
+  }
+  bool hidden = false;
+};
+std::unique_ptr<ui::StateBase> Group::createState() const { return std::make_unique<GroupState>(); }
+
+TEST(Semantics, AGroupTurningHiddenAndBackTakesItsRowsWithIt) {
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Column({ui::Text("above"), ui::make<Group>(), ui::Text("below")}));
+  ASSERT_TRUE(t.semanticsExists({"row b"}));
+  auto& group = t.state<GroupState>(ui::find::byType<Group>());
+  for (int round = 0; round < 3; ++round) {
+    group.set(true);
+    t.pump(16);
+    EXPECT_FALSE(t.semanticsExists({"row a"})) << round << "\n" << t.dumpSemantics();
+    EXPECT_TRUE(t.semanticsExists({"below"}));
+    group.set(false);
+    t.pump(16);
+    EXPECT_TRUE(t.semanticsExists({"row b"})) << round << "\n" << t.dumpSemantics();
+    EXPECT_TRUE(t.semanticsExists({"above"}));
+  }
+}
+
 TEST(Semantics, MergeJoinsDescendantsButKeepsWhatCanBeActedOn) {
   ui::Tester t({.size = {400, 300}});
   t.mount(ui::MergeSemantics(ui::Column({

@@ -232,7 +232,9 @@ void SemanticsTree::recollect(SemanticsNode* node, Walk& walk) {
     if (SemanticsNode* n = find(id); n && !walk.seen.count(id)) drop(*n, walk);
   }
   if (node && !isRoot && !walk.seen.count(node->id)) {
-    // It is no node any more (its box has nothing to tell): the node above is walked instead.
+    // It is no node any more (hidden, or its box has nothing to tell): the node above is walked
+    // instead. Its own list still names the rows just dropped, so it is emptied first.
+    node->children.clear();
     if (parent) recollect(parent, walk);
   }
 }
