@@ -145,7 +145,8 @@ std::vector<ApiContent> RailExpandScreenState::visible() const {
 std::int64_t RailExpandScreenState::shownCount() const {
   if (view().o.localFilters && !serviceMode())
     return static_cast<std::int64_t>(clientFiltered(_items, _filters).size());
-  return _total.value_or(static_cast<std::int64_t>(_items.size()));
+  // The seed stays first even when the service's list (and its total) holds fewer.
+  return std::max(_total.value_or(0), static_cast<std::int64_t>(_items.size()));
 }
 
 bool RailExpandScreenState::firstLoad() const { return _items.empty() && !_total && !_loadError && view().o.loader; }

@@ -260,6 +260,21 @@ TEST_F(RailExpandTest, AFirstPageThatFailsIsSilentWithSeedsAndANoteWithout) {
   EXPECT_TRUE(t.exists(ui::find::text("Check your connection and try again.")));
 }
 
+// A slice's page that holds fewer titles than the rail showed: the count is of the titles listed.
+TEST_F(RailExpandTest, TheCountIsNeverBelowTheTitlesListed) {
+  mountHome();
+  auto slice = []() -> base::Task<ApiPage> {
+    ApiPage page;
+    page.items = seedOf({3, 4});
+    page.total = 2;
+    co_return page;
+  };
+  open({.title = "New on Brisalune", .seed = seedOf({1, 2, 3}), .loader = slice, .withNotes = true});
+  pass(600);
+  EXPECT_EQ(screen().visible().size(), 4u);
+  EXPECT_TRUE(t.exists(ui::find::text("4 titles")));
+}
+
 TEST_F(RailExpandTest, PlainListingsSortOnTheDeviceAndSayWhenEmpty) {
   mountHome();
   open({.title = "Row", .seed = seedOf({3, 1, 2})});
