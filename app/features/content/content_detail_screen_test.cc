@@ -141,6 +141,8 @@ TEST_F(DetailScreenTest, AWronglyTypedDetailShowsTheErrorAndRetryAsksEverythingA
     const ui::Rect retry = t.rect(ui::find::byKey(ui::Key("detail-retry")));
     EXPECT_LT(retry.bottom(), window.height) << window.height;
     EXPECT_NEAR((face.top() + retry.bottom()) / 2, window.height / 2, 80) << window.height;
+    EXPECT_LT(retry.width, 200) << "a button the size of its label, centred";
+    EXPECT_NEAR(retry.center().x, face.center().x, 1);
   }
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("[detail] fetch failed for 42: ")) << lines.back();

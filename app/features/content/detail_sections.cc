@@ -250,11 +250,13 @@ ui::Ref DetailError(std::function<void()> onRetry) {
     ui::Ref retry =
         ui::Keyed(ui::Key("detail-retry"),
                   Tactile({.onTap = onRetry, .scale = 0.955},
+                          // As wide as its label: an aligned box would take the whole page's width.
                           ui::Box({.height = 44,
                                    .padding = ui::Insets::symmetric(24, 0),
-                                   .decoration = {.color = p.primary, .radius = ui::Radius(22)},
-                                   .alignment = ui::Alignment::center},
-                                  ui::Text(tr("Retry"), {.style = AppTypography::head(14, {.color = p.onPrimary})}))));
+                                   .decoration = {.color = p.primary, .radius = ui::Radius(22)}},
+                                  ui::Align({.widthFactor = 1},
+                                            ui::Text(tr("Retry"),
+                                                     {.style = AppTypography::head(14, {.color = p.onPrimary})})))));
     return ui::Padding({.vertical = 48},
                        ui::Center(ui::Column({.mainAxisSize = ui::MainAxisSize::min, .spacing = 10},
                                              {ui::Text(tr("Couldn't load this title."),
