@@ -195,7 +195,8 @@ base::Task<void> appMain(ui::LogicContext& context) {
   step("setRootView");
   context.setRootView(ui::make<BrisaluneApp>());
   // The window shows at once; the home holds its content until the warm-up ends.
-  base::spawn(endFirstScreenWarmUp(std::move(warming), context.stage()));
+  // The ratio is read now: the window, and its stage, may be gone before the text is warm.
+  base::spawn(endFirstScreenWarmUp(std::move(warming), warmUpPixelRatio(context.stage())));
   if (ui::Stage* stage = context.stage()) {
     AppLifecycle::follow(stage->input().lifecycle());
     // The frame that shows the root view: our frames are built and painted in one pass.
@@ -228,9 +229,9 @@ base::Task<> startVideoLibrary() {
 
 namespace {
 
-double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRatio() : 1; }
-
 }  // namespace
+
+double warmUpPixelRatio(ui::Stage* stage) { return stage ? stage->devicePixelRatio() : 1; }
 
 void limitAllocatorArenas() { mallopt(M_ARENA_MAX, 2); }
 
@@ -244,10 +245,10 @@ base::Task<void> warmUpFirstScreen(ui::Stage* stage) {
   base::debugLog("startup", "warm-up of the first screen's text took " + std::to_string(int(msSince(started))) + " ms");
 }
 
-base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage) {
+base::Task<void> endFirstScreenWarmUp(base::Task<void> text, double pixelRatio) {
   try {
     co_await text;
-    warmUpFirstScreenIcons(stage);
+    warmUpFirstScreenIcons(pixelRatio);
   } catch (const std::exception& e) {
     // The home shows its content cold rather than never.
     base::debugLog("startup", std::string("warm-up of the first screen failed: ") + e.what());
@@ -255,11 +256,11 @@ base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage) {
   HomeWarmUp::instance().end();
 }
 
-void warmUpFirstScreenIcons(ui::Stage* stage) {
+void warmUpFirstScreenIcons(double pixelRatio) {
   // In the look the first stores gave.
   const auto started = std::chrono::steady_clock::now();
   const AppearancePrefs& prefs = AppearancePrefs::instance();
-  warmUpHomeIcons(*AppTheme::build(resolveLook(prefs.look()), prefs.accent()), warmUpPixelRatio(stage));
+  warmUpHomeIcons(*AppTheme::build(resolveLook(prefs.look()), prefs.accent()), pixelRatio);
   base::debugLog("startup",
                  "warm-up of the first screen's icons took " + std::to_string(int(msSince(started))) + " ms");
 }

@@ -28,8 +28,9 @@ void limitAllocatorArenas();
 // rastered in the look the stores gave. The home holds its content until endFirstScreenWarmUp
 // ends; the window does not wait.
 base::Task<void> warmUpFirstScreen(ui::Stage* stage);
-base::Task<void> endFirstScreenWarmUp(base::Task<void> text, ui::Stage* stage);
-void warmUpFirstScreenIcons(ui::Stage* stage);
+base::Task<void> endFirstScreenWarmUp(base::Task<void> text, double pixelRatio);
+void warmUpFirstScreenIcons(double pixelRatio);
+double warmUpPixelRatio(ui::Stage* stage);
 
 // What waits until the first frame is on screen; appMain schedules it.
 void afterFirstFrame();

@@ -232,7 +232,7 @@ void BM_HomeFeed(benchmark::State& state) {
         bl::AppTheme::dark(),
         ui::make<bl::DesktopShell>(
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
-    base::spawn(bl::endFirstScreenWarmUp(std::move(warming), &t.stage()));
+    base::spawn(bl::endFirstScreenWarmUp(std::move(warming), bl::warmUpPixelRatio(&t.stage())));
     int updates = 0;
     base::Subscription heard;
     if (listening) heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) { ++updates; });

@@ -19,7 +19,15 @@ class PeakResident {
     std::ofstream("/proc/self/clear_refs") << "5";
     _start = field("VmRSS:");
   }
-  std::int64_t grownBytes() const { return field("VmHWM:") - _start; }
+  // Under AddressSanitizer the resident size holds its shadow memory and freed-block
+  // quarantine, which say nothing of ours: growth is not measured there (0).
+  std::int64_t grownBytes() const {
+#ifdef __SANITIZE_ADDRESS__
+    return 0;
+#else
+    return field("VmHWM:") - _start;
+#endif
+  }
 
  private:
   static std::int64_t field(const std::string& name) {

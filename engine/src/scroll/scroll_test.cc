@@ -809,9 +809,10 @@ struct HoverRows {
   }
 };
 
+// The rows' focus nodes outlive the tree that holds them: declared before the tester.
 TEST(ScrollView, HoverFollowsTheContentThatAWheelBringsUnderAStillPointer) {
-  ui::Tester t({.size = {400, 300}});
   HoverRows rows;
+  ui::Tester t({.size = {400, 300}});
   t.mount(rows.build(10));
   EXPECT_TRUE(rows.hovered.empty());  // nothing is hovered before the pointer comes
   t.hover({200, 150});
@@ -822,8 +823,8 @@ TEST(ScrollView, HoverFollowsTheContentThatAWheelBringsUnderAStillPointer) {
 }
 
 TEST(ScrollView, WhatTheKeyboardFocusesComesIntoView) {
-  ui::Tester t({.size = {400, 300}});
   HoverRows rows;
+  ui::Tester t({.size = {400, 300}});
   t.mount(rows.build(10));
   for (int i = 0; i < 5; ++i) t.sendKey("Tab");
   const ui::Rect fifth = t.rect(ui::find::text("row 4"));

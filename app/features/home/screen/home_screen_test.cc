@@ -128,7 +128,7 @@ class HomeScreenTest : public HomeDataTest {
 // frames match no face and parse no icon of their own.
 TEST_F(HomeScreenTest, ItsFirstFramesFindTheirFacesAndIconsWarmedAtStartUp) {
   serve();
-  auto ending = endFirstScreenWarmUp(warmUpFirstScreen(&t.stage()), &t.stage());
+  auto ending = endFirstScreenWarmUp(warmUpFirstScreen(&t.stage()), warmUpPixelRatio(&t.stage()));
   ASSERT_TRUE(base::runUntil([&] { return ending.done(); }, 10000));
   const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
   mount(true, true);

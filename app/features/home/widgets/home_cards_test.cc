@@ -18,6 +18,7 @@
 #include "features/shell/shell_links.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
+#include "ui/image/image_cache.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/pixel_diff.h"
@@ -84,7 +85,14 @@ class HomeCardsTest : public HomeDataTest {
     const std::string dir = "docs/pictures/home/";
     for (int size : {1280, 1920}) {
       t.setWindow(size == 1280 ? ui::Size{1280, 720} : ui::Size{1920, 1080});
-      pass(20);  // the pictures load and fade in
+      // The pictures load on workers in real time, then fade in on the fake clock.
+      ASSERT_TRUE(base::runUntil(
+          [&] {
+            t.pump(16);
+            return ui::ImageCache::instance().pendingCount() == 0;
+          },
+          10'000));
+      pass(20);
       EXPECT_TRUE(testing_pictures::matches(t, dir + (name + (size == 1280 ? "-1280x720.png" : "-1920x1080.png"))));
     }
     t.setWindow({1280, 720});
