@@ -132,7 +132,7 @@ struct DockItemView {
       const ui::Color ink = e.selected ? c.ring : c.mutedText;
       const ui::AnimatedOptions anim{.durationMs = 220, .curve = ui::Curves::easeOutCubic};
       return Tactile(
-          {.onTap = e.onTap, .scale = 0.9},
+          {.onTap = e.onTap, .scale = 0.9, .selected = e.selected},
           ui::Sized(
               {.width = width},
               ui::Column({.mainAxis = ui::MainAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
@@ -501,18 +501,16 @@ ui::Ref AppShellState::stackWith(bool capped, DockTab current) {
 // so a page pushed over it covers the dock too.
 ui::Ref AppShellState::tabsPage(ui::Context& cx) {
   const bool wide = DesktopShell::of(cx);
-  return ui::Stack({.fit = ui::StackFit::expand},
-                   {stackWith(wide, _tab.get()), wide ? ui::Nothing() : dock(cx)});
+  return ui::Stack({.fit = ui::StackFit::expand}, {stackWith(wide, _tab.get()), wide ? ui::Nothing() : dock(cx)});
 }
 
 ui::Ref AppShellState::shellNavigatorView() {
-  auto route = ui::pageRoute({.settings = {.name = "AppShell"},
-                              .builder =
-                                  [this](ui::Context&) {
-                                    return ui::make<TabsPage>(&_tab, [this](ui::Context& cx) { return tabsPage(cx); });
-                                  },
-                              .durations = {.forwardMs = 0, .reverseMs = 0},
-                              .transition = ui::PageTransition::none});
+  auto route = ui::pageRoute(
+      {.settings = {.name = "AppShell"},
+       .builder =
+           [this](ui::Context&) { return ui::make<TabsPage>(&_tab, [this](ui::Context& cx) { return tabsPage(cx); }); },
+       .durations = {.forwardMs = 0, .reverseMs = 0},
+       .transition = ui::PageTransition::none});
   return ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {route}, .observers = {_shellObserver.get()}},
                                  _shellKey);
 }

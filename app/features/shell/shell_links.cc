@@ -52,15 +52,18 @@ namespace {
 
 base::Task<> searchPanel(ui::Context& cx) {
   ui::NavigatorState& root = ui::Navigator::rootOf(cx);
-  auto shown = root.push(ui::dialogRoute({.builder = [](ui::Context& cx) -> ui::Ref {
-    const AppColors& c = AppColors::of(cx);
-    return ui::Center(ui::Keyed(
-        "search-panel", ui::Box({.width = 560,
-                                 .height = 120,
-                                 .padding = ui::Insets::all(24),
-                                 .decoration = {.color = c.sheet, .radius = 18}},
-                                ui::Text(tr("Search"), {.style = AppTypography::head(20, {.color = c.text})}))));
-  }}));
+  auto shown = root.push(ui::dialogRoute(
+      {.settings = {.title = tr("Search")},
+       .builder = [](ui::Context& cx) -> ui::Ref {
+         const AppColors& c = AppColors::of(cx);
+         return ui::Center(ui::Keyed(
+             "search-panel", ui::Box({.width = 560,
+                                      .height = 120,
+                                      .padding = ui::Insets::all(24),
+                                      .decoration = {.color = c.sheet, .radius = 18}},
+                                     ui::Text(tr("Search"), {.style = AppTypography::head(20, {.color = c.text})}))));
+       },
+       .barrierLabel = tr("Close search")}));
   co_await shown;
 }
 

@@ -40,5 +40,29 @@ TEST(ShellSemantics, SidebarEntriesAndTheRailToggleAreButtonsWithTheirStates) {
   AppStorage::resetForTest();
 }
 
+// Under 900 wide: the dock's entries are buttons with their selected state, and the search panel
+// is a dialog whose barrier a reader can close it by.
+TEST(ShellSemantics, TheDocksEntriesAndTheSearchBarrier) {
+  AppStorage::resetForTest();
+  test::TestFolders folders;
+  {
+    ui::Tester t({.size = {600, 800}});
+    t.mount(ui::make<BrisaluneApp>());
+    t.pumpAndSettle();
+    EXPECT_EQ(t.semanticsOne({"Home", SemanticsRole::button}).data.flags.selected, true) << t.dumpSemantics();
+    EXPECT_EQ(t.semanticsOne({"Search", SemanticsRole::button}).data.flags.selected, false);
+    ASSERT_TRUE(t.perform({"Search", SemanticsRole::button}, SemanticsAction::tap));
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.semanticsExists({"Search", SemanticsRole::dialog})) << t.dumpSemantics();
+    // The page below the dialog is not read while it shows.
+    EXPECT_FALSE(t.semanticsExists({"Home", SemanticsRole::button}));
+    ASSERT_TRUE(t.perform({"Close search", SemanticsRole::button}, SemanticsAction::tap));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.semanticsExists({"Search", SemanticsRole::dialog}));
+    EXPECT_TRUE(t.semanticsExists({"Home", SemanticsRole::button}));
+  }
+  AppStorage::resetForTest();
+}
+
 }  // namespace
 }  // namespace bl

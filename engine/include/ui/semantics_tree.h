@@ -8,7 +8,8 @@
 //
 // A node is made by the topmost box of a chain of single children whose descriptions it gathers,
 // and keeps its id for as long as that box lives, so a listener keeps its place across frames.
-// After a frame only the nodes above boxes that changed are gathered again.
+// After a frame only the nodes above boxes that changed are gathered again. The node that holds
+// the keyboard focus (the one around the focus manager's primary node) is marked focused.
 
 #include <cairo.h>
 
@@ -53,7 +54,10 @@ enum class SemanticsAction { tap, longPress, increase, decrease, dismiss, focus,
 struct SemanticsUpdate {
   std::vector<SemanticsId> added, changed, removed;
   std::vector<SemanticsId> childrenChanged;  // nodes whose list of children changed
-  bool empty() const { return added.empty() && changed.empty() && removed.empty() && childrenChanged.empty(); }
+  bool focusMoved = false;                   // another node (or none) holds the focus now
+  bool empty() const {
+    return added.empty() && changed.empty() && removed.empty() && childrenChanged.empty() && !focusMoved;
+  }
 };
 
 class SemanticsTree {
@@ -66,6 +70,8 @@ class SemanticsTree {
   // The window's node (none before the stage has a root).
   const SemanticsNode* root() const { return _root; }
   const SemanticsNode* node(SemanticsId id) const;
+  // The node that holds the keyboard focus (0: none).
+  SemanticsId focused() const { return _focused; }
   // Runs the node's action; false when the node is gone or has no such action.
   bool perform(SemanticsId id, SemanticsAction action);
   bool setText(SemanticsId id, const std::string& text);
@@ -92,6 +98,7 @@ class SemanticsTree {
   void finish(SemanticsNode& node, Walk& walk);
   void mergeInto(SemanticsNode& node, SemanticsNode& child, std::vector<std::string>& labels, Walk& walk);
   void drop(SemanticsNode& node, Walk& walk);
+  void settleFocus(Walk& walk);
   SemanticsNode* nodeAbove(const RenderBox* box) const;
   SemanticsNode* find(SemanticsId id) const;
   // The node's description as its boxes give it now (their latest actions).
@@ -105,6 +112,9 @@ class SemanticsTree {
   bool _all = true;
   SemanticsId _nextId = 1;
   int _walked = 0;
+  SemanticsId _focused = 0;
+  bool _focusMoved = true;
+  base::Subscription _focusChanges;
   base::Signal<const SemanticsUpdate&> _updated;
 };
 

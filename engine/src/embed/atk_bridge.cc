@@ -214,6 +214,10 @@ class AtkBridge {
         g_signal_emit_by_name(parent, "children-changed::add", guint(i), objectFor(c));
       }
     }
+    // A reader hears where the focus went even when it never asked for that node's object.
+    const SemanticsNode* focused = u.focusMoved ? node(tree().focused()) : nullptr;
+    const bool focusUnseen =
+        focused && !_objects.count(focused->id) && !std::count(u.added.begin(), u.added.end(), focused->id);
     for (SemanticsId id : u.added) {
       const SemanticsNode* n = node(id);
       if (n && n->data.flags.focused) atk_object_notify_state_change(objectFor(*n), ATK_STATE_FOCUSED, TRUE);
@@ -230,6 +234,7 @@ class AtkBridge {
       if (!n || it == _objects.end()) continue;
       announceChanges(*n, ATK_OBJECT(it->second));
     }
+    if (focusUnseen) atk_object_notify_state_change(objectFor(*focused), ATK_STATE_FOCUSED, TRUE);
   }
   void announceChanges(const SemanticsNode& n, AtkObject* obj) {
     obj->role = atkRole(n.data.role);

@@ -381,6 +381,71 @@ void sendToGtk(GdkEvent* e, GdkWindow* window) {
   gdk_event_free(e);
 }
 
+// The accessible object of the node named name below acc (none when there is none).
+AtkObject* accessibleNamed(AtkObject* acc, const std::string& name) {
+  std::vector<AtkObject*> stack{acc};
+  while (!stack.empty()) {
+    AtkObject* o = stack.back();
+    stack.pop_back();
+    const gchar* n = atk_object_get_name(o);
+    if (o != acc && n && name == n) return o;
+    for (int i = atk_object_get_n_accessible_children(o); i-- > 0;) {
+      AtkObject* c = atk_object_ref_accessible_child(o, i);
+      stack.push_back(c);
+      g_object_unref(c);  // the bridge keeps it
+    }
+  }
+  return nullptr;
+}
+
+// Tab moves the focus: the node that had it says so, then the one that takes it.
+TEST_F(ViewTest, FocusMovedByTabIsReportedOnTheAccessibleObjects) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  AtkObject* acc = gtk_widget_get_accessible(GTK_WIDGET(view));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  base::runUntil(logic.invokeMethod("focus"));
+  AtkObject *first = nullptr, *second = nullptr;
+  ASSERT_TRUE(base::runUntil(
+      [&] { return (first = accessibleNamed(acc, "First")) && (second = accessibleNamed(acc, "Second")); }, 5000));
+  std::vector<std::string> heard;
+  auto listen = [&](AtkObject* o, const char* name) {
+    struct Seen {
+      std::vector<std::string>* heard;
+      std::string name;
+    };
+    g_signal_connect_data(
+        o, "state-change", G_CALLBACK(+[](AtkObject*, const gchar* state, gboolean on, gpointer data) {
+          auto* s = static_cast<Seen*>(data);
+          if (std::string(state) == "focused") s->heard->push_back(s->name + (on ? " focused" : " left"));
+        }),
+        new Seen{&heard, name}, [](gpointer data, GClosure*) { delete static_cast<Seen*>(data); }, GConnectFlags(0));
+  };
+  listen(first, "First");
+  listen(second, "Second");
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  auto tab = [&] {
+    GdkEvent* k = gdk_event_new(GDK_KEY_PRESS);
+    k->key.keyval = GDK_KEY_Tab;
+    sendToGtk(k, gtk_widget_get_window(window));
+  };
+  auto isFocused = [](AtkObject* o) {
+    AtkStateSet* set = atk_object_ref_state_set(o);
+    const bool on = atk_state_set_contains_state(set, ATK_STATE_FOCUSED);
+    g_object_unref(set);
+    return on;
+  };
+  tab();
+  ASSERT_TRUE(base::runUntil([&] { return heard.size() == 1; }, 5000));
+  EXPECT_EQ(heard, std::vector<std::string>{"First focused"});
+  EXPECT_TRUE(isFocused(first));
+  tab();
+  ASSERT_TRUE(base::runUntil([&] { return heard.size() == 3; }, 5000));
+  EXPECT_EQ(heard, (std::vector<std::string>{"First focused", "First left", "Second focused"}));
+  EXPECT_FALSE(isFocused(first));
+  EXPECT_TRUE(isFocused(second));
+}
+
 TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) {
   BlView* view = open(BL_TEST_LOGIC);
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));

@@ -239,11 +239,11 @@ void NavigatorState::dispose() {
 
 namespace {
 // A route is read as a page, or a dialog over the pages below it, with its title; one on its way
-// out is not read.
-SemanticsOptions routeSemantics(const ViewRoute& route, bool leaving) {
+// out is not read, nor one under a modal route's barrier (it takes no input there either).
+SemanticsOptions routeSemantics(const ViewRoute& route, bool unheard) {
   return {.label = route.settings().title,
           .role = route.opaque() ? SemanticsRole::page : SemanticsRole::dialog,
-          .flags = {.hidden = leaving},
+          .flags = {.hidden = unheard},
           .container = true};
 }
 }  // namespace
@@ -262,6 +262,14 @@ Ref NavigatorState::build(Context&) {
   for (std::size_t i = active; i-- > 0;) {
     if (shown[i]->opaque() && shown[i]->animation() && shown[i]->animation()->isCompleted()) {
       covered = i;
+      break;
+    }
+  }
+
+  std::size_t barred = 0;
+  for (std::size_t i = active; i-- > 0;) {
+    if (dynamic_cast<ModalRoute*>(shown[i])) {
+      barred = i;
       break;
     }
   }
@@ -285,9 +293,9 @@ Ref NavigatorState::build(Context&) {
     });
     page = RouteFocusScope({.top = i + 1 == active, .takesFocus = !dynamic_cast<ModalRoute*>(route), .pushed = i > 0},
                            std::move(page));
-    Ref entry =
-        make<RouteScope>(route, Offstage(i < covered, Semantics(routeSemantics(*route, i >= active), std::move(page))),
-                         identityKey(route));
+    Ref entry = make<RouteScope>(
+        route, Offstage(i < covered, Semantics(routeSemantics(*route, i >= active || i < barred), std::move(page))),
+        identityKey(route));
     children.push_back(std::move(entry));
   }
   for (const auto& e : _entries) children.push_back(make<OverlayEntryView>(e->_builder, identityKey(e.get())));

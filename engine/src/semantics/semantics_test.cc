@@ -241,10 +241,12 @@ TEST(Semantics, RoutesArePagesAndDialogsAndACoveredPageIsNotRead) {
   auto asked = state.push(dialog);
   t.pumpAndSettle();
   EXPECT_TRUE(t.semanticsExists({"Sign out?", SemanticsRole::dialog}));
-  EXPECT_TRUE(t.semanticsExists({"title body"}));  // a dialog leaves the page below it seen
+  // Under a modal barrier the page is neither read nor acted on, as it takes no taps there.
+  EXPECT_FALSE(t.semanticsExists({"title body"})) << t.dumpSemantics();
   EXPECT_TRUE(t.perform({"Dismiss", SemanticsRole::button}, SemanticsAction::tap));
   t.pumpAndSettle();
   EXPECT_FALSE(t.semanticsExists({"Sign out?"})) << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"title body"}));
 }
 
 }  // namespace

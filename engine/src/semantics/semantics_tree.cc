@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "ui/element.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/render_box.h"
 #include "ui/stage.h"
 
@@ -106,7 +109,12 @@ struct SemanticsTree::Walk {
   int walked = 0;
 };
 
-SemanticsTree::SemanticsTree(Stage& stage) : _stage(stage) {}
+SemanticsTree::SemanticsTree(Stage& stage) : _stage(stage) {
+  _focusChanges = stage.input().focus().changes().listen([this] {
+    _focusMoved = true;
+    _stage.requestFrame();
+  });
+}
 SemanticsTree::~SemanticsTree() = default;
 
 SemanticsNode* SemanticsTree::find(SemanticsId id) const {
@@ -145,7 +153,7 @@ void SemanticsTree::update() {
   RenderBox* rootBox = _stage.rootBox();
   if (!rootBox) return;
   if (_root && !_root->box) _all = true;
-  if (!_all && _dirty.empty()) {
+  if (!_all && _dirty.empty() && !_focusMoved) {
     _walked = 0;
     return;
   }
@@ -185,6 +193,7 @@ void SemanticsTree::update() {
   for (SemanticsId id : ids)
     if (SemanticsNode* r = find(id)) recollect(r, walk);
   _walked = walk.walked;
+  settleFocus(walk);
   // A node made and merged away in the same walk was never there.
   std::unordered_set<SemanticsId> removed(walk.update.removed.begin(), walk.update.removed.end());
   std::erase_if(walk.update.added, [&](SemanticsId id) {
@@ -353,6 +362,30 @@ void SemanticsTree::drop(SemanticsNode& n, Walk& walk) {
   walk.before.erase(&n);
   if (_root == &n) _root = nullptr;
   _nodes.erase(n.id);
+}
+
+void SemanticsTree::settleFocus(Walk& walk) {
+  // The focus manager is the one truth: a view's own focused flag may be a build behind it.
+  SemanticsNode* holder = nullptr;
+  if (FocusNode* f = _stage.input().focus().primaryFocus(); f && f->element()) {
+    if (RenderBox* box = firstRenderBox(*f->element())) holder = nodeAbove(box);
+  }
+  if (holder == _root) holder = nullptr;
+  const SemanticsId id = holder ? holder->id : 0;
+  auto mark = [&](SemanticsNode* n, bool on) {
+    if (!n || n->data.flags.focused == on) return;
+    n->data.flags.focused = on;
+    if (std::find(walk.update.changed.begin(), walk.update.changed.end(), n->id) == walk.update.changed.end() &&
+        std::find(walk.update.added.begin(), walk.update.added.end(), n->id) == walk.update.added.end())
+      walk.update.changed.push_back(n->id);
+  };
+  for (SemanticsId s : walk.seen)
+    if (s != id) mark(find(s), false);
+  if (_focused != id) mark(find(_focused), false);
+  mark(holder, true);
+  walk.update.focusMoved = _focused != id;
+  _focused = id;
+  _focusMoved = false;
 }
 
 SemanticsConfig SemanticsTree::describeNow(const SemanticsNode& n) const {

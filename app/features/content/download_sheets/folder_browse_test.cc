@@ -238,6 +238,17 @@ TEST_F(FolderSheetTest, TheFolderViewStartsWhatIsMissingInEpisodeOrderUnderTheSe
   EXPECT_FALSE(filesSheet().browse().browsing());
 }
 
+TEST_F(FolderSheetTest, AReaderHearsTheFolderRowsAndTheirDownloadAllAndStartsOneThroughIt) {
+  using ui::SemanticsRole;
+  owned = {"S01E01", "S01E02", "S01E03"};
+  openTree();
+  EXPECT_TRUE(t.semanticsExists({"720p", SemanticsRole::button, true})) << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"Back", SemanticsRole::button}));
+  EXPECT_FALSE(t.semanticsExists({"Download all in Extras"}));  // a menu has none
+  ASSERT_TRUE(t.perform({"Download all in 720p", SemanticsRole::button}, ui::SemanticsAction::tap));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Every episode in 720p is already on this device.")); }));
+}
+
 TEST_F(FolderSheetTest, WithoutPremiumASeasonWithAFolderOffersOnlyTheLockedRoute) {
   serveTree(svc);
   DownloadSheetArgs series = film(42);

@@ -12,6 +12,7 @@
 #include "features/player/data/catalogue_subtitles.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -75,22 +76,25 @@ ui::Ref MoreSubtitlesSectionState::_languageHeader(ui::Context& cx, const MoreSu
   const std::size_t n = group.rows.size();
   const std::string count = std::to_string(n) + (n == 1 ? " option" : " options");
   const std::string language = group.language;
-  return Tactile(
-      {.onTap =
-           [this, language] {
-             setState([&] {
-               if (!_expanded.erase(language)) _expanded.insert(language);
-             });
-           }},
-      ui::Box({.padding = ui::Insets::symmetric(14, 12),
-               .decoration = {.color = c.card, .radius = 12, .border = ui::Border::all(c.line, 1)}},
-              ui::Row({ui::Expanded(ui::Text(group.name, {.style = {.size = 14, .weight = 600, .color = c.onSheet},
-                                                          .maxLines = 1,
-                                                          .overflow = ui::TextOverflow::ellipsis})),
-                       ui::Gap(8), ui::Text(count, {.style = {.size = 12, .color = c.mutedText}}), ui::Gap(8),
-                       AppIcon(open ? AppIcons::chevronUp : AppIcons::chevronDown,
-                               {.size = 16, .stroke = 2, .color = c.mutedText})})),
-      ui::Key("more-subs-" + group.language));
+  return ui::Semantics(
+      {.flags = {.expanded = open}},
+      Tactile(
+          {.onTap =
+               [this, language] {
+                 setState([&] {
+                   if (!_expanded.erase(language)) _expanded.insert(language);
+                 });
+               },
+           .semanticLabel = group.name + ", " + count},
+          ui::Box({.padding = ui::Insets::symmetric(14, 12),
+                   .decoration = {.color = c.card, .radius = 12, .border = ui::Border::all(c.line, 1)}},
+                  ui::Row({ui::Expanded(ui::Text(group.name, {.style = {.size = 14, .weight = 600, .color = c.onSheet},
+                                                              .maxLines = 1,
+                                                              .overflow = ui::TextOverflow::ellipsis})),
+                           ui::Gap(8), ui::Text(count, {.style = {.size = 12, .color = c.mutedText}}), ui::Gap(8),
+                           AppIcon(open ? AppIcons::chevronUp : AppIcons::chevronDown,
+                                   {.size = 16, .stroke = 2, .color = c.mutedText})})),
+          ui::Key("more-subs-" + group.language)));
 }
 
 ui::Ref MoreSubtitlesSectionState::build(ui::Context& cx) {

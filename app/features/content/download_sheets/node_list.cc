@@ -19,6 +19,7 @@
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -86,7 +87,8 @@ ui::Ref folderRow(ui::Context& cx, FolderRowArgs a) {
                                .foreground = c.onPrimary,
                                .busy = a.starting,
                                .onTap = a.starting ? nullptr : tap,
-                               .key = "folder-all-" + a.node.buttonId}));
+                               .key = "folder-all-" + a.node.buttonId,
+                               .label = trf("Download all in {0}", {a.node.label})}));
   }
   row.push_back(ui::Gap(8));
   row.push_back(AppIcon(AppIcons::chevronRight, {.size = 16, .color = c.mutedText}));
@@ -116,8 +118,11 @@ ui::Ref RoundAction(RoundActionOptions o) {
       o.busy ? SmallSpinner(o.foreground) : AppIcon(o.icon, {.size = 18, .stroke = 2.2, .color = o.foreground});
   ui::Ref button = ui::Box(
       {.width = 40, .height = 40, .decoration = {.color = o.background, .shape = ui::Shape::circle}}, ui::Center(face));
-  if (!o.onTap) return ui::Keyed(ui::Key(o.key), ui::Opacity(o.busy ? 1.0 : 0.4, button));
-  return Tactile({.onTap = std::move(o.onTap)}, button, ui::Key(o.key));
+  if (!o.onTap)
+    return ui::Keyed(ui::Key(o.key),
+                     ui::Semantics({.label = o.label, .role = ui::SemanticsRole::button, .flags = {.enabled = false}},
+                                   ui::Opacity(o.busy ? 1.0 : 0.4, button)));
+  return Tactile({.onTap = std::move(o.onTap), .semanticLabel = o.label}, button, ui::Key(o.key));
 }
 
 // ---------------------------------------------------------------- the folder view
@@ -258,7 +263,7 @@ ui::Ref NodeListState::_header(ui::Context& cx) {
         {.text = labels[i], .style = {.weight = last ? 700 : 500, .color = last ? c.onSheet : c.mutedText}});
   }
   ui::Ref back =
-      Tactile({.onTap = view().args.back},
+      Tactile({.onTap = view().args.back, .semanticLabel = tr("Back")},
               ui::Box({.width = 36, .height = 36, .decoration = {.color = c.card, .shape = ui::Shape::circle}},
                       ui::Center(AppIcon(AppIcons::chevronLeft, {.size = 16, .color = c.onSheet}))),
               ui::Key("browse-back"));
@@ -404,25 +409,28 @@ ui::Ref BrowsedFileRowState::build(ui::Context& cx) {
                   ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(text))), ui::Gap(10)};
   const bool ids = bothIds(a.file);
   if (a.selectable) {
-    row.push_back(RoundAction({.icon = AppIcons::check,
-                               .background = a.selected ? c.ring : c.card,
-                               .foreground = a.selected ? c.onPrimary : c.mutedText,
-                               .onTap = a.toggle,
-                               .key = "tick-" + key}));
+    // The row itself is read as selected or not; its tick says the same again.
+    row.push_back(ui::ExcludeSemantics(RoundAction({.icon = AppIcons::check,
+                                                    .background = a.selected ? c.ring : c.card,
+                                                    .foreground = a.selected ? c.onPrimary : c.mutedText,
+                                                    .onTap = a.toggle,
+                                                    .key = "tick-" + key})));
   } else {
     row.push_back(RoundAction({.icon = _copied ? AppIcons::check : SheetIcons::copy,
                                .background = c.muted,
                                .foreground = c.onSheet,
                                .busy = _copying,
                                .onTap = ids ? std::function<void()>([this] { base::spawn(_copy()); }) : nullptr,
-                               .key = "copy-" + key}));
+                               .key = "copy-" + key,
+                               .label = tr("Copy link")}));
     row.push_back(ui::Gap(8));
     row.push_back(RoundAction({.icon = SheetIcons::download,
                                .background = c.ring,
                                .foreground = c.onPrimary,
                                .busy = _starting,
                                .onTap = ids ? std::function<void()>([this] { base::spawn(_start()); }) : nullptr,
-                               .key = "start-" + key}));
+                               .key = "start-" + key,
+                               .label = tr("Download")}));
   }
   ui::Ref box = ui::Box({.padding = ui::Insets::symmetric(14, 12),
                          .decoration = {.color = c.card,
@@ -430,7 +438,7 @@ ui::Ref BrowsedFileRowState::build(ui::Context& cx) {
                                         .border = ui::Border::all(a.selectable && a.selected ? c.ring : c.line, 1)}},
                         ui::Row(std::move(row)));
   if (!a.selectable) return box;
-  return Tactile({.onTap = a.toggle}, box);
+  return Tactile({.onTap = a.toggle, .selected = a.selected}, box);
 }
 
 base::Task<> BrowsedFileRowState::_start() {

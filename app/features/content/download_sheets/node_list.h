@@ -119,6 +119,7 @@ struct RoundActionOptions {
   bool busy = false;
   std::function<void()> onTap;
   std::string key;
+  std::string label;  // what a screen reader calls it
 };
 ui::Ref RoundAction(RoundActionOptions o);
 

@@ -19,6 +19,7 @@
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/progress.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -72,7 +73,14 @@ ui::Ref episodeRow(ui::Context& cx, const RowFields& r, const std::string& key) 
     parts.push_back(WatchedToggle({.watched = r.done, .onTap = r.onToggleWatched, .bare = true}));
   }
   ui::Ref row = ui::Padding({.vertical = 10}, ui::Row({.crossAxis = ui::CrossAxisAlignment::center}, std::move(parts)));
-  if (r.comingSoon || !r.enabled) return ui::Keyed(ui::Key(key), ui::Opacity(r.comingSoon ? 0.6 : 1.0, row));
+  if (r.comingSoon) {
+    // One sentence instead of its texts, and not a button.
+    const std::string said = trf("Episode {0}, {1}, coming soon", {std::to_string(r.number), r.title});
+    return ui::Keyed(ui::Key(key), ui::Semantics({.label = said}, ui::ExcludeSemantics(ui::Opacity(0.6, row))));
+  }
+  if (!r.enabled)
+    return ui::Keyed(ui::Key(key),
+                     ui::Semantics({.role = ui::SemanticsRole::button, .flags = {.enabled = false}}, row));
   return ui::Keyed(ui::Key(key), Tactile({.onTap = r.onTap, .scale = 0.985}, row));
 }
 

@@ -165,6 +165,32 @@ TEST_F(EpisodeGuideTest, ARefusedGuideShowsSeasonOneFromTheMetadataAndOnlyTheFre
   }
 }
 
+// A coming-soon episode is one sentence and not a button; an episode that plays is a button.
+TEST_F(EpisodeGuideTest, AComingSoonEpisodeIsReadAsOneSentenceAndNotAsAButton) {
+  svc.on("GET", "/svc/api/premium/stream/42").status(403).json({{"error", "premium_required"}});
+  svc.on("GET", "/svc/api/content/42/episode-guide")
+      .json({{"episodes",
+              {{{"season_number", 1}, {"episode_number", 1}, {"title", "The First"}},
+               {{"season_number", 1}, {"episode_number", 2}, {"title", "The Second"}, {"coming_soon", true}}}}});
+  struct Case {
+    bool desktop;
+    const char* soon;
+    const char* playable;
+  } cases[] = {{false, "Episode 2, The Second, coming soon", "The First"},
+               {true, "2. The Second, coming soon", "1. The First"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desktop ? "desktop" : "compact");
+    mount(guide(c.desktop), c.desktop);
+    ASSERT_TRUE(pumpUntil([&] { return t.semanticsExists({c.soon}); })) << t.dumpSemantics();
+    const ui::SemanticsNode& soon = t.semanticsOne({c.soon});
+    EXPECT_EQ(soon.data.role, ui::SemanticsRole::none);
+    EXPECT_FALSE(soon.data.actions.tap);
+    EXPECT_TRUE(soon.children.empty());  // its texts are not read again
+    EXPECT_FALSE(t.semanticsExists({"Coming soon", std::nullopt, true}));
+    EXPECT_TRUE(t.semanticsExists({c.playable, ui::SemanticsRole::button, true})) << t.dumpSemantics();
+  }
+}
+
 TEST_F(EpisodeGuideTest, ACardNearlyWatchedButUnmarkedOffersToMarkItWatched) {
   // 96 % seen and no mark: done on screen, and the menu says what its action does.
   for (bool marked : {false, true}) {

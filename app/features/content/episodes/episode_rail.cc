@@ -22,6 +22,7 @@
 #include "ui/progress.h"
 #include "ui/scroll/scroll_controller.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/semantics.h"
 #include "ui/stage.h"
 #include "ui/text.h"
 
@@ -138,7 +139,9 @@ class EpisodeGuideCardState : public ui::State<EpisodeGuideCard> {
                    .overflow = ui::TextOverflow::ellipsis}),
          ui::Gap(2), ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(subParts))});
     body = ui::Sized({.width = kGuideCardWidth}, body);
-    if (!f.comingSoon) {
+    if (f.comingSoon) {
+      body = ui::Semantics({.label = trf("{0}, coming soon", {heading})}, ui::ExcludeSemantics(body));
+    } else {
       std::function<void(ui::Offset)> menu;
       if (!f.locked) menu = [this](ui::Offset at) { openMenu(at); };
       body = Tactile({.onTap = f.onTap, .onSecondaryTapUp = menu, .scale = 0.98}, body);

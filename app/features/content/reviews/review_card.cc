@@ -28,6 +28,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/progress.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -60,10 +61,13 @@ ui::Ref avatar(ui::Context& cx, const std::string& name, const std::optional<std
 }
 
 ui::Ref premiumMark(ui::Color color, bool compact) {
-  return ui::Row({.mainAxisSize = ui::MainAxisSize::min},
-                 {AppIcon(SectionIcons::crown, {.size = compact ? 12.0 : 14.0, .color = color}), ui::Gap(3),
-                  ui::Text(tr("PREMIUM"), {.style = AppTypography::head(compact ? 10.5 : 11.5,
-                                                                        {.color = color, .letterSpacing = 0.6})})});
+  return ui::Semantics(
+      {.label = tr("Premium member")},
+      ui::ExcludeSemantics(ui::Row(
+          {.mainAxisSize = ui::MainAxisSize::min},
+          {AppIcon(SectionIcons::crown, {.size = compact ? 12.0 : 14.0, .color = color}), ui::Gap(3),
+           ui::Text(tr("PREMIUM"),
+                    {.style = AppTypography::head(compact ? 10.5 : 11.5, {.color = color, .letterSpacing = 0.6})})})));
 }
 
 ui::Ref starMeter(const AppColors& p, double stars) {
@@ -96,14 +100,16 @@ ui::Ref iconButton(ui::Context& cx, const std::string& key, const IconData& icon
                                            .border = framed ? ui::Border::all(p.line, 1) : ui::Border{}},
                             .alignment = ui::Alignment::center},
                            AppIcon(icon, {.size = 15, .color = p.text}));
-  return ui::Keyed(ui::Key(key),
-                   withDesktopTooltip(cx, std::move(tooltip), Tactile({.onTap = std::move(onTap)}, square)));
+  return ui::Keyed(
+      ui::Key(key),
+      withDesktopTooltip(cx, tooltip,
+                         Tactile({.onTap = std::move(onTap), .semanticLabel = tooltip.value_or("")}, square)));
 }
 
 ui::Ref voteArrow(const AppColors& p, const std::string& key, bool up, bool selected, ui::Color lit,
-                  std::function<void()> onTap) {
+                  std::function<void()> onTap, const std::string& label) {
   return ui::Keyed(ui::Key(key),
-                   Tactile({.onTap = std::move(onTap)},
+                   Tactile({.onTap = std::move(onTap), .semanticLabel = label, .selected = selected},
                            ui::Padding({.all = 6}, AppIcon(up ? AppIcons::chevronUp : AppIcons::chevronDown,
                                                            {.size = 16,
                                                             .stroke = selected ? 2.4 : 1.5,
@@ -172,10 +178,14 @@ class ReplyRowState : public ui::State<ReplyRow> {
       const std::string id = std::to_string(r.id);
       lines.push_back(ui::Row(
           {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
-          {voteArrow(p, "reply-up-" + id, true, _shown.vote == 1, p.ring, [this] { base::spawn(cast(1)); }),
+          {voteArrow(
+               p, "reply-up-" + id, true, _shown.vote == 1, p.ring, [this] { base::spawn(cast(1)); },
+               tr("Upvote reply")),
            ui::Keyed(ui::Key("reply-score-" + id),
                      ui::Text(std::to_string(_shown.score), {.style = AppTypography::body(12.5, {.color = p.text})})),
-           voteArrow(p, "reply-down-" + id, false, _shown.vote == -1, p.ring, [this] { base::spawn(cast(-1)); })}));
+           voteArrow(
+               p, "reply-down-" + id, false, _shown.vote == -1, p.ring, [this] { base::spawn(cast(-1)); },
+               tr("Downvote reply"))}));
     }
     return ui::Row(
         {.crossAxis = ui::CrossAxisAlignment::start},
@@ -227,7 +237,10 @@ class ReplyThreadState : public ui::State<ReplyThread> {
                             .alignment = ui::Alignment::center},
                            _posting ? ui::CircularProgress({.size = 16, .color = p.onPrimary, .strokeWidth = 2})
                                     : AppIcon(SectionIcons::send, {.size = 18, .color = p.onPrimary}));
-    send = canSend ? Tactile({.onTap = [this] { base::spawn(post()); }}, send) : ui::Opacity(0.4, send);
+    send = canSend ? Tactile({.onTap = [this] { base::spawn(post()); }, .semanticLabel = tr("Post reply")}, send)
+                   : ui::Semantics(
+                         {.label = tr("Post reply"), .role = ui::SemanticsRole::button, .flags = {.enabled = false}},
+                         ui::Opacity(0.4, send));
     ui::Refs parts{
         ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
                 {ui::Expanded(ui::Box(
@@ -436,10 +449,13 @@ class ReviewCardState : public ui::State<ReviewCard> {
          .alignment = ui::Alignment::center},
         ui::Row(
             {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
-            {voteArrow(p, "review-up", true, _shown.vote == 1, p.ring, [this] { base::spawn(vote(1)); }),
+            {voteArrow(
+                 p, "review-up", true, _shown.vote == 1, p.ring, [this] { base::spawn(vote(1)); }, tr("Upvote")),
              ui::Keyed(ui::Key("review-score"), ui::Text(std::to_string(_shown.score),
                                                          {.style = AppTypography::head(13, {.color = scoreColor})})),
-             voteArrow(p, "review-down", false, _shown.vote == -1, down, [this] { base::spawn(vote(-1)); })}));
+             voteArrow(
+                 p, "review-down", false, _shown.vote == -1, down, [this] { base::spawn(vote(-1)); },
+                 tr("Downvote"))}));
     auto share = [&cx, label = r.name + " on " + view().title] {
       base::spawn(showShareSheet(cx, label, siteRoot() + "/"));
     };

@@ -22,6 +22,7 @@
 #include "ui/editing/text_field.h"
 #include "ui/layout.h"
 #include "ui/progress.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -85,7 +86,7 @@ ui::Ref sortTabs(const AppColors& p, ReviewSort sort, const std::function<void(R
     const bool on = s == sort;
     return ui::Keyed(
         ui::Key(key),
-        Tactile({.onTap = [onSort, s] { onSort(s); }},
+        Tactile({.onTap = [onSort, s] { onSort(s); }, .semanticRole = ui::SemanticsRole::tab, .selected = on},
                 ui::AnimatedContainer(
                     {.height = 34,
                      .padding = ui::Insets::symmetric(16, 0),
@@ -159,12 +160,15 @@ class ComposerState : public ui::State<Composer> {
                                           .border = ui::Border::all(_spoiler ? p.ring : p.line, 1.5)},
                            .alignment = ui::Alignment::center},
                           _spoiler ? AppIcon(AppIcons::check, {.size = 13, .color = p.onPrimary}) : nullptr);
-    ui::Ref spoiler = ui::Keyed(
-        ui::Key("composer-spoiler"),
-        Tactile({.onTap = [this] { setState([&] { _spoiler = !_spoiler; }); }},
-                ui::Row({.mainAxisSize = ui::MainAxisSize::min},
-                        {box, ui::Gap(8),
-                         ui::Text(tr("Contains spoilers"), {.style = AppTypography::body(13, {.color = p.text})})})));
+    ui::Ref spoiler =
+        ui::Keyed(ui::Key("composer-spoiler"),
+                  ui::Semantics({.flags = {.checked = _spoiler}},
+                                Tactile({.onTap = [this] { setState([&] { _spoiler = !_spoiler; }); },
+                                         .semanticRole = ui::SemanticsRole::checkBox},
+                                        ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                                                {box, ui::Gap(8),
+                                                 ui::Text(tr("Contains spoilers"),
+                                                          {.style = AppTypography::body(13, {.color = p.text})})}))));
     std::function<void()> onPost;
     if (trimmedLength >= kMinReview && !_posting) onPost = [this] { post(); };
     return ui::Column(

@@ -173,6 +173,47 @@ TEST_F(ReviewsBlockTest, WithdrawingAReplyVoteSendsZeroAndAPostedReplyIsNotOffer
   EXPECT_EQ(svc.requests("POST", "/svc/api/reviews/7/replies").back().json(), Json({{"body", "Me too"}}));
 }
 
+// What a screen reader hears of a review card and the thread under it.
+TEST_F(ReviewsBlockTest, AScreenReaderHearsTheVotesTabsAndThreadControlsByName) {
+  using ui::SemanticsRole;
+  svc.on("GET", "/svc/api/reviews/7/replies")
+      .json({{"items", {{{"id", 70}, {"body", "Agreed"}, {"name", "Sara"}, {"score", 3}, {"myVote", -1}}}},
+             {"total", 1}});
+  ReviewItem premium = review(7, 4, 1);
+  premium.premium = true;
+  mount({.reviews = {premium}});
+  t.tap(ui::find::byKey(ui::Key("review-replies")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("Agreed")); }));
+  struct Case {
+    const char* name;
+    SemanticsRole role;
+    std::optional<bool> selected;
+  } cases[] = {{"Upvote", SemanticsRole::button, true},
+               {"Downvote", SemanticsRole::button, false},
+               {"Upvote reply", SemanticsRole::button, false},
+               {"Downvote reply", SemanticsRole::button, true},
+               {"Share review", SemanticsRole::button, std::nullopt},
+               {"Top", SemanticsRole::tab, true},
+               {"Newest", SemanticsRole::tab, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(t.semanticsOne({c.name, c.role}).data.flags.selected, c.selected) << t.dumpSemantics();
+  }
+  // The crown mark is read as what it means, not as its letters.
+  EXPECT_TRUE(t.semanticsExists({"Abel Premium member", SemanticsRole::button, true})) << t.dumpSemantics();
+  EXPECT_FALSE(t.semanticsExists({"PREMIUM", std::nullopt, true}));
+  // Post reply is offered only once there is something to post.
+  EXPECT_EQ(t.semanticsOne({"Post reply", SemanticsRole::button}).data.flags.enabled, false);
+  t.enterText(ui::find::byKey(ui::Key("reply-field")), "Me too");
+  t.pump();
+  EXPECT_EQ(t.semanticsOne({"Post reply", SemanticsRole::button}).data.flags.enabled, std::nullopt);
+  // The spoiler box is a check box that flips through its action.
+  EXPECT_EQ(t.semanticsOne({"Contains spoilers", SemanticsRole::checkBox}).data.flags.checked, false);
+  ASSERT_TRUE(t.perform({"Contains spoilers", SemanticsRole::checkBox}, ui::SemanticsAction::tap));
+  t.pump();
+  EXPECT_EQ(t.semanticsOne({"Contains spoilers", SemanticsRole::checkBox}).data.flags.checked, true);
+}
+
 TEST(ReviewViews, SmallRules) {
   EXPECT_DOUBLE_EQ(histogramBarHeight(0, 0), 1);
   EXPECT_NEAR(histogramBarHeight(1, 1000), 3.12, 1e-9);

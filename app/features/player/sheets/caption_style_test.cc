@@ -138,5 +138,44 @@ TEST_F(CaptionAppearanceTest, SyncStopsAtItsLimitsAndSwatchesStoreAtOnce) {
   EXPECT_TRUE(testing_pictures::matches(t, dir + "player-caption-appearance.png"));
 }
 
+// What a screen reader hears of the caption settings, and a slider stepped through its actions.
+TEST_F(CaptionAppearanceTest, AReaderHearsTheSlidersSwatchesAndStepButtonsAndStepsASlider) {
+  using ui::SemanticsRole;
+  delay = -10;
+  mount();
+  struct Slider {
+    const char* name;
+    const char* value;
+    double current, step;
+  } sliders[] = {{"Text size", "20", 20, 1}, {"Background", "50%", 0.5, 0.05}, {"Position", "24", 24, 12}};
+  for (const Slider& k : sliders) {
+    SCOPED_TRACE(k.name);
+    const ui::SemanticsNode& n = t.semanticsOne({k.name, SemanticsRole::slider});
+    EXPECT_EQ(n.data.value, k.value);
+    EXPECT_DOUBLE_EQ(*n.data.current, k.current);
+    EXPECT_NEAR(*n.data.step, k.step, 1e-9);
+  }
+  struct Control {
+    const char* name;
+    std::optional<bool> selected, enabled;
+  } controls[] = {{"Subtitle colour Red", true, std::nullopt},
+                  {"Subtitle colour Mint", false, std::nullopt},
+                  {"Show subtitles earlier", std::nullopt, false},
+                  {"Show subtitles later", std::nullopt, std::nullopt},
+                  {"Dialogue only", false, std::nullopt}};
+  for (const Control& k : controls) {
+    SCOPED_TRACE(k.name);
+    const ui::SemanticsNode& n = t.semanticsOne({k.name, SemanticsRole::button});
+    EXPECT_EQ(n.data.flags.selected, k.selected);
+    EXPECT_EQ(n.data.flags.enabled, k.enabled);
+  }
+  // One increase is one division, proposed and stored like a release.
+  ASSERT_TRUE(t.perform({"Position", SemanticsRole::slider}, ui::SemanticsAction::increase));
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_DOUBLE_EQ(proposed[0].lift, 36);
+  EXPECT_TRUE(base::runUntil([&] { return env.prefs.containsKey("player.subtitle.lift"); }, 2000));
+  EXPECT_EQ(env.prefs.getDouble("player.subtitle.lift"), 36);
+}
+
 }  // namespace
 }  // namespace bl

@@ -90,7 +90,7 @@ class SeasonRowState : public ui::State<SeasonRow> {
         {.cursor = ui::MouseCursor::click,
          .onEnter = [this](const ui::PointerDetails&) { setState([&] { _hover = true; }); },
          .onExit = [this](const ui::PointerDetails&) { setState([&] { _hover = false; }); }},
-        Tactile({.onTap = v.onTap},
+        Tactile({.onTap = v.onTap, .selected = v.selected},
                 ui::AnimatedContainer(
                     {.constraints = ui::Constraints{.minHeight = 38},
                      .padding = ui::Insets::symmetric(10, 8),
@@ -172,7 +172,7 @@ class EpisodeBrowserState : public ui::State<EpisodeBrowser> {
   // ---- header and seasons
 
   ui::Ref header(ui::Context& cx, bool desktop) {
-    ui::Ref back = Tactile({.onTap = [&cx] { ui::Navigator::of(cx).pop(); }},
+    ui::Ref back = Tactile({.onTap = [&cx] { ui::Navigator::of(cx).pop(); }, .semanticLabel = tr("Back")},
                            ui::Box({.width = 46, .height = 46, .alignment = ui::Alignment::center},
                                    AppIcon(AppIcons::chevronLeft, {.size = 22, .color = kWhite})),
                            ui::Key("episode-browser-back"));

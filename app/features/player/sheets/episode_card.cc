@@ -72,7 +72,7 @@ class DownloadButtonState : public ui::State<DownloadButton> {
     ui::Ref face = _busy   ? ui::CircularProgress({.size = 22, .color = kWhite, .strokeWidth = 2})
                    : _done ? AppIcon(AppIcons::check, {.size = 22, .color = kWhite})
                            : AppIcon(AppIcons::downloadTray, {.size = 22, .color = kWhite});
-    return Tactile({.onTap = [this] { base::spawn(tap()); }},
+    return Tactile({.onTap = [this] { base::spawn(tap()); }, .semanticLabel = tr("Download")},
                    ui::Box({.width = 26, .height = 26, .alignment = ui::Alignment::center}, face),
                    ui::Key("episode-download-" + view().episode.name));
   }

@@ -13,6 +13,7 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 #include "ui/tooltip/tooltip.h"
 
@@ -56,7 +57,7 @@ class PickerRowView : public ui::StatelessView {
     ui::Decoration fill{.color = kWhite.withOpacity(o.selected ? 0.13 : 0.035), .radius = 14};
     if (o.selected) fill.border = ui::Border::all(kWhite.withOpacity(0.25), 1);
     ui::Ref box = ui::Box({.padding = ui::Edges{.horizontal = 14, .vertical = 12}, .decoration = fill}, ui::Row(line));
-    return Tactile({.onTap = o.enabled ? o.onTap : nullptr}, box);
+    return Tactile({.onTap = o.enabled ? o.onTap : nullptr, .selected = o.selected}, box);
   }
 };
 
@@ -93,7 +94,7 @@ class SliderState : public ui::State<SliderView> {
       const double width = box.maxWidth;
       _width = width;
       const double thumbX = t * (width - 18);
-      return ui::GestureDetector(
+      return semantics(ui::GestureDetector(
           {.onTapDown = [this](const ui::TapDetails& d) { propose(d.local.x); },
            .onTapUp = [this](const ui::TapDetails&) { release(); },
            .onHorizontalDragStart = [this](const ui::DragStartDetails& d) { propose(d.local.x); },
@@ -111,11 +112,35 @@ class SliderState : public ui::State<SliderView> {
                   ui::Positioned(
                       {.left = thumbX, .top = 7},
                       ui::Box({.width = 18, .height = 18, .decoration = {.color = ring, .shape = ui::Shape::circle}})),
-              })));
+              }))));
     });
   }
 
  private:
+  // Read as one slider with its label and value text; a reader steps it by one division.
+  ui::Ref semantics(ui::Ref track) {
+    const auto& o = view().o;
+    const double step = (o.max - o.min) / std::max(1, o.divisions);
+    const double now = std::clamp(o.value, o.min, o.max);
+    auto by = [this, step, now](int direction) {
+      return [this, step, now, direction] {
+        const auto& o = view().o;
+        const double next = std::clamp(now + direction * step, o.min, o.max);
+        if (next == now) return;
+        if (o.onChanged) o.onChanged(next);
+        if (o.onChangeEnd) o.onChangeEnd(next);
+      };
+    };
+    return ui::Semantics({.label = o.label,
+                          .value = o.valueText,
+                          .role = ui::SemanticsRole::slider,
+                          .actions = {.increase = by(1), .decrease = by(-1)},
+                          .current = now,
+                          .minimum = o.min,
+                          .maximum = o.max,
+                          .step = step},
+                         std::move(track));
+  }
   void propose(double x) {
     const auto& o = view().o;
     const double t = std::clamp((x - 9) / std::max(1.0, _width - 18), 0.0, 1.0);
@@ -174,10 +199,12 @@ ui::Ref swatch(ui::Context& cx, const CaptionColour& colour, bool chosen, std::f
                .decoration = {.color = colour.color, .shape = ui::Shape::circle},
                .alignment = ui::Alignment::center},
               chosen ? AppIcon(AppIcons::check, {.size = 16, .stroke = 2.6, .color = ui::Color(0xFF000000)}) : nullptr);
-  return ui::Tooltip({.message = colour.name},
-                     Tactile({.onTap = std::move(onTap)},
-                             ui::Box({.width = 44, .height = 44, .alignment = ui::Alignment::center}, dot),
-                             ui::Key(trf("Subtitle colour {0}", {colour.name}))));
+  return ui::Tooltip(
+      {.message = colour.name},
+      Tactile(
+          {.onTap = std::move(onTap), .semanticLabel = trf("Subtitle colour {0}", {colour.name}), .selected = chosen},
+          ui::Box({.width = 44, .height = 44, .alignment = ui::Alignment::center}, dot),
+          ui::Key(trf("Subtitle colour {0}", {colour.name}))));
 }
 
 // One slider of the style: the captions follow the drag, the store gets the release.

@@ -68,7 +68,7 @@ ui::Ref panelPage(ui::Context& cx, ui::Ref content, double maxWidth) {
 
 ui::Ref closeButton(ui::Context& cx) {
   const AppColors& p = c(cx);
-  return Tactile({.onTap = [&cx] { closePlayerPanel(cx); }},
+  return Tactile({.onTap = [&cx] { closePlayerPanel(cx); }, .semanticLabel = tr("Close")},
                  ui::Box({.width = 34,
                           .height = 34,
                           .decoration = {.color = kWhite.withOpacity(0.08), .shape = ui::Shape::circle},
@@ -221,7 +221,7 @@ class SeasonListState : public ui::State<SeasonList> {
 std::unique_ptr<ui::StateBase> SeasonList::createState() const { return std::make_unique<SeasonListState>(); }
 
 ui::Ref seasonOverlayPage(ui::Context& cx, std::optional<int> current, const std::vector<SeasonVariant>& seasons) {
-  ui::Ref close = Tactile({.onTap = [&cx] { ui::Navigator::of(cx).pop(); }},
+  ui::Ref close = Tactile({.onTap = [&cx] { ui::Navigator::of(cx).pop(); }, .semanticLabel = tr("Close")},
                           ui::Box({.width = 62,
                                    .height = 62,
                                    .decoration = {.color = kWhite, .shape = ui::Shape::circle},

@@ -95,6 +95,19 @@ TEST(SleepTimerPanel, RowsReadInFull) {
   }
 }
 
+TEST(SleepTimerPanel, AReaderHearsTheChosenRowAndClosesThePanelByName) {
+  PanelWindow w;
+  w.open<SleepAnswer>(
+      [](ui::Context& cx) { return showSleepTimerPanel(cx, {.current = SleepTimerChoice::minutes30}); });
+  EXPECT_EQ(w.t.semanticsOne({"30 minutes", ui::SemanticsRole::button, true}).data.flags.selected, true)
+      << w.t.dumpSemantics();
+  EXPECT_EQ(w.t.semanticsOne({"45 minutes", ui::SemanticsRole::button, true}).data.flags.selected, false);
+  ASSERT_TRUE(w.t.perform({"Close", ui::SemanticsRole::button}, ui::SemanticsAction::tap));
+  w.t.pumpAndSettle();
+  ASSERT_TRUE(w.closed());
+  EXPECT_FALSE(std::any_cast<SleepAnswer>(w.answer));
+}
+
 TEST(SleepTimerPanel, TheCloseButtonAndEscapeAnswerNothing) {
   for (const bool escape : {false, true}) {
     PanelWindow w;

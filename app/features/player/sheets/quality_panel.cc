@@ -16,6 +16,7 @@
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -80,26 +81,27 @@ ui::Ref tierRow(ui::Context& cx, const TierRow& r) {
                                      .overflow = ui::TextOverflow::ellipsis}));
   ui::Ref trailing = ui::Gap(12);
   if (r.onToggle) {
-    trailing = Tactile(
-        {.onTap = r.onToggle},
-        ui::ConstrainedBox(
-            {.minWidth = 44, .minHeight = 44},
-            ui::Padding(
-                {.horizontal = 10},
-                ui::Row({.mainAxisSize = ui::MainAxisSize::min, .spacing = 4},
-                        {ui::Text(std::to_string(r.files) + " files",
-                                  {.style = AppTypography::body(11, {.color = p.mutedText})}),
-                         ui::AnimatedRotation(r.expanded ? 0.5 : 0, {.durationMs = 180},
-                                              AppIcon(AppIcons::chevronDown, {.size = 16, .color = p.mutedText}))}))),
-        ui::Key("quality-toggle-" + r.label));
+    trailing = ui::Semantics(
+        {.flags = {.expanded = r.expanded}},
+        Tactile({.onTap = r.onToggle},
+                ui::ConstrainedBox(
+                    {.minWidth = 44, .minHeight = 44},
+                    ui::Padding({.horizontal = 10},
+                                ui::Row({.mainAxisSize = ui::MainAxisSize::min, .spacing = 4},
+                                        {ui::Text(std::to_string(r.files) + " files",
+                                                  {.style = AppTypography::body(11, {.color = p.mutedText})}),
+                                         ui::AnimatedRotation(
+                                             r.expanded ? 0.5 : 0, {.durationMs = 180},
+                                             AppIcon(AppIcons::chevronDown, {.size = 16, .color = p.mutedText}))}))),
+                ui::Key("quality-toggle-" + r.label)));
   }
-  ui::Ref line = ui::Row(
-      {ui::Expanded(Tactile({.onTap = r.onTap}, ui::Padding({.left = 15.5, .top = 10, .right = 8, .bottom = 10},
-                                                            ui::Column({.crossAxis = ui::CrossAxisAlignment::start,
-                                                                        .mainAxisSize = ui::MainAxisSize::min,
-                                                                        .spacing = 2},
-                                                                       text)))),
-       trailing});
+  ui::Ref line = ui::Row({ui::Expanded(Tactile({.onTap = r.onTap, .selected = r.selected},
+                                               ui::Padding({.left = 15.5, .top = 10, .right = 8, .bottom = 10},
+                                                           ui::Column({.crossAxis = ui::CrossAxisAlignment::start,
+                                                                       .mainAxisSize = ui::MainAxisSize::min,
+                                                                       .spacing = 2},
+                                                                      text)))),
+                          trailing});
   ui::Ref body = ui::Stack({line, ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = 3.5},
                                                  ui::ColoredBox(r.selected ? p.brand : ui::Color::transparent))});
   ui::Decoration fill{.color = r.selected ? p.brand.withOpacity(0.14) : kWhite.withOpacity(0.035), .radius = 14};
@@ -129,7 +131,7 @@ ui::Ref fileRow(ui::Context& cx, const StreamOption& o, bool withLanguages, bool
       {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min, .spacing = 3}, rows))};
   if (selected)
     all.push_back(ui::Box({.width = 8, .height = 8, .decoration = {.color = p.brand, .shape = ui::Shape::circle}}));
-  return Tactile({.onTap = std::move(onTap)},
+  return Tactile({.onTap = std::move(onTap), .selected = selected},
                  ui::Box({.padding = ui::Insets::symmetric(12, 9), .decoration = fill}, ui::Row({.spacing = 8}, all)));
 }
 

@@ -192,7 +192,8 @@ class PanelState : public ui::State<TitleDetailsPanel> {
     ui::Ref close = Tactile({.onTap =
                                  [this] {
                                    if (view().options.onClose) view().options.onClose();
-                                 }},
+                                 },
+                             .semanticLabel = tr("Close")},
                             ui::Box({.width = 34,
                                      .height = 34,
                                      .decoration = {.color = ui::Color(0x99000000), .shape = ui::Shape::circle},

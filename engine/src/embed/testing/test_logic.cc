@@ -11,6 +11,7 @@
 //                build throws and a painter that throws
 //   "trap"       pushes a page with a box (0x3399CC, 120 x 80 at 0, 0) whose tap handler throws
 //                "tap failed", and that has the focus with a key handler that throws "key failed"
+//   "focus"      pushes a page with two focusable buttons, "First" and "Second", one above the other
 //   "viewErrors" what the view-error handler heard since the logic started, as a list of texts
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,7 @@
 #include "ui/lifecycle.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 #include "ui/view_error.h"
 
@@ -107,6 +109,21 @@ std::shared_ptr<ui::Route> trapPage() {
        .transition = ui::PageTransition::none});
 }
 
+std::shared_ptr<ui::Route> focusPage() {
+  auto button = [](const char* label) {
+    return ui::Semantics(
+        {.label = label, .role = ui::SemanticsRole::button, .flags = {.focusable = true}},
+        ui::Focus({}, ui::Box({.width = 120, .height = 40, .decoration = {.color = ui::Color(0xFF3399CC)}})));
+  };
+  return ui::pageRoute({.builder =
+                            [button](ui::Context&) {
+                              return ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                                                {button("First"), ui::Gap(8), button("Second")});
+                            },
+                        .durations = {0},
+                        .transition = ui::PageTransition::none});
+}
+
 }  // namespace
 
 BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
@@ -138,8 +155,8 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
       base::spawn(pushLater());
       return result.success(ui::Encodable());
     }
-    if (call.method == "boom" || call.method == "trap") {
-      auto page = call.method == "boom" ? boomPage() : trapPage();
+    if (call.method == "boom" || call.method == "trap" || call.method == "focus") {
+      auto page = call.method == "boom" ? boomPage() : call.method == "trap" ? trapPage() : focusPage();
       if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(std::move(page)));
       return result.success(ui::Encodable());
     }
