@@ -47,6 +47,7 @@ class EpisodeGuideTest : public WatchProgressTest {
     g_setenv("BL_CDN_ORIGIN", svc.origin().c_str(), TRUE);
     g_setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), TRUE);
     EpisodeMetaResolver::_reset();
+    BrisaluneEpisodeApi::_reset();  // no case reads another's episode guide
   }
   void TearDown() override {
     t.mount(ui::Nothing());
