@@ -198,20 +198,23 @@ TEST(HttpServer, HeldRequestsAnswerLaterAndFailingHandlersAnswer500) {
       ex->respond(200, {{"content-type", "text/plain"}}, "at last");
     } else if (ex->request().path == "/throws") {
       throw std::runtime_error("handler bug");
+    } else if (ex->request().path == "/now") {
+      ex->respond(200, {{"content-type", "text/plain"}}, "now");
     }
     // "/silent" ends without answering.
   });
   HttpClient client;
   auto held = client.fetch({.url = server.origin() + "/held"});
   ASSERT_TRUE(base::runUntil([&] { return server.activeRequests() == 1; }));
-  base::runUntil([] { return false; }, 100);
+  // A request asked after it is answered while it waits.
+  EXPECT_EQ(base::runUntil(client.fetch({.url = server.origin() + "/now"})).body, "now");
   EXPECT_FALSE(held.done());
   release.set();
   FullResponse r = base::runUntil(held);
   EXPECT_EQ(r.body, "at last");
   EXPECT_EQ(base::runUntil(client.fetch({.url = server.origin() + "/throws"})).status, 500);
   EXPECT_EQ(base::runUntil(client.fetch({.url = server.origin() + "/silent"})).status, 500);
-  EXPECT_EQ(server.requestsSeen(), 3);
+  EXPECT_EQ(server.requestsSeen(), 4);
 }
 
 TEST(HttpServer, StreamedAnswersWaitForASlowReader) {
@@ -219,6 +222,10 @@ TEST(HttpServer, StreamedAnswersWaitForASlowReader) {
   std::int64_t produced = 0;
   bool gone = false;
   server.handle([&](std::shared_ptr<ServerExchange> ex) -> base::Task<void> {
+    if (ex->request().path == "/now") {
+      ex->respond(200, {}, "now");
+      co_return;
+    }
     ex->begin(200, {{"content-type", "application/octet-stream"}});
     std::string chunk(256 * 1024, 'q');
     try {
@@ -235,8 +242,14 @@ TEST(HttpServer, StreamedAnswersWaitForASlowReader) {
   Response r = base::runUntil(client.send({.url = server.origin() + "/stream"}));
   auto first = base::runUntil(r.next());
   ASSERT_TRUE(first);
-  // The reader stops; the writer must stop too, held by the queue and the socket buffers.
-  base::runUntil([] { return false; }, 300);
+  // The reader stops; the writer must stop too, held by the queue and the socket buffers:
+  // it has stopped once it wrote nothing while three later requests came and went.
+  HttpClient other;
+  for (int quiet = 0; quiet < 3 && produced < 64LL << 20;) {
+    const std::int64_t at = produced;
+    ASSERT_EQ(base::runUntil(other.fetch({.url = server.origin() + "/now"})).body, "now");
+    quiet = produced == at ? quiet + 1 : 0;
+  }
   EXPECT_LT(produced, 64LL << 20);
   std::int64_t before = produced;
   std::int64_t read = static_cast<std::int64_t>(first->size());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -217,6 +218,9 @@ struct VideoOutput::Shared : std::enable_shared_from_this<Shared> {
   bool stop = false;
   bool update = false;
   bool resized = false;
+  // Size changes asked, and how many of them the render thread has handled.
+  std::uint64_t sizesAsked = 0;
+  std::atomic<std::uint64_t> sizesHandled{0};
   int wantWidth = 0, wantHeight = 0;
   int videoWidth = 0, videoHeight = 0;
 
@@ -238,6 +242,12 @@ struct VideoOutput::Shared : std::enable_shared_from_this<Shared> {
   }
 
   static void onUpdate(void* data) { static_cast<Shared*>(data)->signal(&Shared::update); }
+
+  // Under the mutex.
+  void askResize() {
+    resized = true;
+    ++sizesAsked;
+  }
 
   // Under the mutex: the size the next frame is drawn at.
   std::pair<int, int> drawSize() const {
@@ -368,6 +378,7 @@ void VideoOutput::Shared::renderLoop(Shared& shared, Renderer& renderer) {
   for (;;) {
     int width = 0, height = 0;
     bool resized = false;
+    std::uint64_t taken = 0;
     {
       std::unique_lock lock(shared.mutex);
       shared.wake.wait(lock, [&] { return shared.stop || shared.update || shared.resized; });
@@ -375,7 +386,14 @@ void VideoOutput::Shared::renderLoop(Shared& shared, Renderer& renderer) {
       resized = std::exchange(shared.resized, false);
       shared.update = false;
       std::tie(width, height) = shared.drawSize();
+      taken = shared.sizesAsked;
     }
+    // Told once this turn is over, whatever it drew.
+    struct Handled {
+      std::atomic<std::uint64_t>& to;
+      std::uint64_t value;
+      ~Handled() { to.store(value); }
+    } handled{shared.sizesHandled, taken};
     const bool newFrame = (mpv().render_context_update(renderer.ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
     // A size change redraws the frame on show, but only when the size really changed.
     const bool redraw = resized && (frameWaiting || serial > 0) && (width != lastWidth || height != lastHeight);
@@ -423,7 +441,13 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
   _shared->wantHeight = configuration.height;
   _shared->target = configuration.target;
   if (_shared->target) {
-    _shownSub = _shared->target->listenShownSize([shared = _shared] { shared->signal(&Shared::resized); });
+    _shownSub = _shared->target->listenShownSize([shared = _shared] {
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->askResize();
+      }
+      shared->wake.notify_one();
+    });
   }
   auto core = player.core();
   if (!core) {
@@ -436,7 +460,7 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
       std::lock_guard lock(shared->mutex);
       shared->videoWidth = turned ? p.displayHeight : p.displayWidth;
       shared->videoHeight = turned ? p.displayWidth : p.displayHeight;
-      shared->resized = true;
+      shared->askResize();
     }
     shared->wake.notify_one();
   });
@@ -470,7 +494,7 @@ void VideoOutput::setSize(int width, int height) {
     std::lock_guard lock(_shared->mutex);
     _shared->wantWidth = width;
     _shared->wantHeight = height;
-    _shared->resized = true;
+    _shared->askResize();
   }
   _shared->wake.notify_one();
 }
@@ -497,6 +521,11 @@ std::shared_ptr<const VideoFrame> VideoOutput::frame() const {
     s.copied = std::move(copy);
   }
   return s.copied;
+}
+
+bool VideoOutput::sizeSettled() const {
+  std::lock_guard lock(_shared->mutex);
+  return _shared->sizesHandled.load() == _shared->sizesAsked;
 }
 
 bool VideoOutput::hasPicture() const {

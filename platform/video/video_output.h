@@ -72,6 +72,9 @@ class VideoOutput {
 
   // Changes the size frames are drawn at (0, 0: as the configuration's 0).
   void setSize(int width, int height);
+  // Whether the render thread has handled every size change asked so far (here or by the
+  // target's shown size): drawn again, or found to need no drawing.
+  bool sizeSettled() const;
 
   // The latest frame, or null before the first. With a target its pixels are
   // copied out of the target when asked (the target holds the picture on show).

@@ -94,12 +94,17 @@ TEST_F(VideoOutputTest, DrawsIntoTheBufferAtTheSizeItIsShownAtNeverLarger) {
   expectBars(*output->frame());
 
   // Told the same size again, or a box the frame already fits: nothing is drawn.
-  base::runUntil([] { return false; }, 300);  // libmpv redraws once after a resize of its own
-  const auto drawn = buffer->frameCount();
-  buffer->setShownSize(1280, 720);
-  output->setSize(0, 0);
-  base::runUntil([] { return false; }, 300);
-  EXPECT_EQ(buffer->frameCount(), drawn);
+  ASSERT_TRUE(runUntil([&] { return output->sizeSettled(); }));
+  for (int i = 0; i < 2; ++i) {
+    const auto drawn = buffer->frameCount();
+    if (i == 0) {
+      buffer->setShownSize(1280, 720);
+    } else {
+      output->setSize(0, 0);
+    }
+    ASSERT_TRUE(runUntil([&] { return output->sizeSettled(); }));
+    EXPECT_EQ(buffer->frameCount(), drawn) << i;
+  }
 }
 
 TEST_F(VideoOutputTest, OpenGlPathRendersTheTestPatternOrFallsBack) {
@@ -156,9 +161,12 @@ TEST_F(VideoOutputTest, DrawsOnlyTheFramesLibmpvHasAndFollowsTheSize) {
   const int before = frames;
   runUntil(player->play());
   ASSERT_TRUE(runUntil([&] { return player->state().completed; }));
-  base::runUntil([] { return false; }, 200);
-  EXPECT_GE(frames - before, 40);
-  EXPECT_LE(frames - before, 80);
+  // A redraw at another size comes after every frame drawn before it.
+  output->setSize(160, 120);
+  ASSERT_TRUE(runUntil([&] { return output->frame()->width == 160; }));
+  const int played = frames - before - 1;
+  EXPECT_GE(played, 40);
+  EXPECT_LE(played, 80);
 }
 
 TEST_F(VideoOutputTest, DisposingDuringPlaybackIsSafeInEitherOrder) {
@@ -167,7 +175,17 @@ TEST_F(VideoOutputTest, DisposingDuringPlaybackIsSafeInEitherOrder) {
   // The player first: the output still holds libmpv until its context is freed.
   player->dispose();
   const int seen = frames;
-  base::runUntil([] { return false; }, 200);
+  // Another player of the clip keeps time: while it shows eight frames, the disposed one shows none.
+  {
+    Player pace;
+    runUntil(pace.setProperty("ao", "null"));
+    VideoOutput paceOutput(pace, {.enableHardwareAcceleration = false});
+    runUntil(paceOutput.ready());
+    int paced = 0;
+    auto sub = paceOutput.frameReady.connect([&] { ++paced; });
+    runUntil(pace.open(testing_media::barsClip(), {.play = true}));
+    ASSERT_TRUE(runUntil([&] { return paced >= 8; }));
+  }
   output->dispose();
   EXPECT_LE(frames, seen + 2);
   output.reset();

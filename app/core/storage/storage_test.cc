@@ -1,11 +1,13 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "base/async/worker.h"
 #include "base/log/log.h"
 #include "core/install_tags.h"
 #include "core/storage/app_storage.h"
@@ -206,7 +208,9 @@ TEST_F(StorageTest, BackupAt20SecondsThenEvery10Minutes) {
   spit(file(), R"({"v":)");
   clock->advance(600'000);
   EXPECT_FALSE(PrefsRepair::backUpSync(file()));
-  base::runUntil([] { return false; }, 100);
+  // The timed backup ran on a worker: once it is back, it has had its say.
+  ASSERT_TRUE(base::waitForWorkers(std::chrono::seconds(10)));
+  base::drainLoop();
   EXPECT_EQ(slurp(side(".bak")), R"({"v":2})");
   EXPECT_FALSE(fs::exists(side(".bak.tmp")));
   EXPECT_EQ(clock->pendingTimers(), 1u);

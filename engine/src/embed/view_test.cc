@@ -72,6 +72,26 @@ std::string& printed() {
   return text;
 }
 
+// Runs the loop until the view has painted twice after the call: whatever it
+// was asked to show before has reached the window and its after-paint work is done.
+bool paintedTwiceMore(BlView* view) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+  if (!clock) return false;
+  struct Count {
+    GtkWidget* widget;
+    int paints = 0;
+  } count{GTK_WIDGET(view)};
+  const gulong id = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                       auto* c = static_cast<Count*>(data);
+                                       if (++c->paints < 2) gtk_widget_queue_draw(c->widget);
+                                     }),
+                                     &count);
+  gtk_widget_queue_draw(GTK_WIDGET(view));
+  const bool painted = base::runUntil([&] { return count.paints >= 2; }, 5000);
+  g_signal_handler_disconnect(clock, id);
+  return painted;
+}
+
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,7 +165,7 @@ TEST_F(ViewTest, ALogicLibraryThatFailsIsReportedAndLeavesTheWindowEmpty) {
     ASSERT_TRUE(base::runUntil([] { return printed().find("the window stays empty") != std::string::npos; }, 5000))
         << c.path;
     EXPECT_NE(printed().find(c.said), std::string::npos) << printed();
-    base::runUntil([] { return false; }, 200);  // frames go on, with nothing to show
+    ASSERT_TRUE(paintedTwiceMore(view));  // frames go on, with nothing to show
     EXPECT_FALSE(bl_view_is_logic_running(view));
     EXPECT_FALSE(bl_view_has_first_frame(view));
     EXPECT_EQ(firstFrames, 0);
@@ -228,7 +248,10 @@ TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
 
   // Painted frames without the logic's content are no first frame.
   ASSERT_TRUE(base::runUntil([&] { return log.frames >= 1 && gtk_widget_get_mapped(GTK_WIDGET(view)); }, 5000));
-  base::runUntil([] { return false; }, 100);
+  const int painted = log.frames;
+  static_cast<BlockScene*>(log.scene)->want();
+  ASSERT_TRUE(base::runUntil([&] { return log.frames > painted; }, 5000));
+  ASSERT_TRUE(paintedTwiceMore(view));
   EXPECT_EQ(firstFrames, 0);
   EXPECT_DOUBLE_EQ(log.width, 320);
   EXPECT_DOUBLE_EQ(log.height, 200);
@@ -246,7 +269,7 @@ TEST_F(ViewTest, FramesRunOnTheFrameClockAndTheFirstFrameSignalComesOnce) {
   static_cast<BlockScene*>(log.scene)->want();
   gtk_window_resize(GTK_WINDOW(window), 400, 260);
   ASSERT_TRUE(base::runUntil([&] { return log.frames > before && log.width == 400; }, 5000));
-  base::runUntil([] { return false; }, 100);
+  ASSERT_TRUE(paintedTwiceMore(view));
   EXPECT_EQ(firstFrames, 1);
   ui::setSceneFactoryForTesting({});
 }
@@ -274,7 +297,7 @@ TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindow
       if ((pixelAt(shot, x, y) & 0xff) > 0xc0) ++light;
   EXPECT_GT(light, 200);
   g_object_unref(shot);
-  base::runUntil([] { return false; }, 100);
+  ASSERT_TRUE(paintedTwiceMore(view));
   EXPECT_EQ(firstFrames, 1);
 }
 
@@ -314,7 +337,8 @@ TEST_F(ViewTest, TheAccessibleShowsTheSemanticsTreeAndKeepsItsObjectsAcrossFrame
   atk_component_get_extents(ATK_COMPONENT(text), &wx, &wy, &w, &h, ATK_XY_SCREEN);
   EXPECT_GE(wx, x);
   gtk_window_resize(GTK_WINDOW(window), 420, 260);
-  base::runUntil([] { return false; }, 200);
+  ASSERT_TRUE(base::runUntil([&] { return gtk_widget_get_allocated_height(GTK_WIDGET(view)) == 260; }, 5000));
+  ASSERT_TRUE(paintedTwiceMore(view));
   EXPECT_EQ(findText(), text);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/async/run_until.h"
+#include "base/async/worker.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/image/png.h"
@@ -32,6 +33,26 @@ Bytes halvesPng() {
   cairo_surface_destroy(s);
   return b;
 }
+
+// A picture whose read fails on a worker; says when the failure is back on the loop.
+class LateFailure final : public ImageProvider {
+ public:
+  explicit LateFailure(bool* failed) : _failed(failed) {}
+  std::string key() const override { return "late-failure"; }
+  base::Task<Bytes> fetch() const override {
+    bool* failed = _failed;
+    auto read = base::onWorker([]() -> Bytes { throw ImageError("gone"); });
+    try {
+      co_return co_await read;
+    } catch (const ImageError&) {
+      *failed = true;
+      throw;
+    }
+  }
+
+ private:
+  bool* _failed;
+};
 
 Ref topLeft(Ref child) { return Align({.alignment = Alignment::topLeft}, std::move(child)); }
 
@@ -98,11 +119,18 @@ TEST(ImageView, FailureShowsTheErrorBuilderAndLateRepliesAreDropped) {
   ASSERT_TRUE(settleLoads(t, [&] { return t.exists(find::text("broken")); }));
   EXPECT_NE(heard.find("/nonexistent/poster.png"), std::string::npos);
 
-  // A second failing source replaced at once by a cached picture: the failure never shows.
+  // A second failing source replaced at once by a cached picture: the failure never shows,
+  // not even once its load has come back.
   cache.put(imageCacheKey(*memoryImage(halvesPng()), {.width = 40}), decodeImage(halvesPng(), {.width = 40}));
-  t.mount(broken("/nonexistent/other.png"));
+  bool failed = false;
+  auto late = std::make_shared<LateFailure>(&failed);
+  t.mount(topLeft(Image(late, {.width = 40,
+                               .height = 40,
+                               .error = [](Context&, const std::string&) { return Text("broken"); },
+                               .cache = &cache})));
   t.mount(topLeft(Image(memoryImage(halvesPng()), {.width = 40, .height = 40, .cache = &cache})));
-  base::runUntil([] { return false; }, 100);
+  ASSERT_TRUE(base::runUntil([&] { return failed; }));
+  base::drainLoop();
   t.pump();
   EXPECT_FALSE(t.exists(find::text("broken")));
   EXPECT_EQ(t.pixel(5, 20), kRed);  // contain: 40 x 20 centred vertically

@@ -181,8 +181,12 @@ TEST_F(QualitySwitchTest, TheAutomaticReadoutNeedsTwoRungsAndShowsTheRateOnceTwo
   base::runUntil(screen->start());
   screen->quality.armAbr();
 
-  // The other file is of another length: one rung, no readout.
-  runInStep([] { return false; }, 2500);
+  // The other file is of another length: one rung, no readout. Each tick's
+  // reads are back once a later read of the same player is.
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(1000);
+    base::runUntil(screen->main->getProperty("pause"));
+  }
   EXPECT_FALSE(screen->quality.automaticLabel());
 
   screen->opts[1].durationMs = 60'000;
