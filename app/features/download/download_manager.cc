@@ -35,6 +35,8 @@ base::Slot<base::Task<std::string>(base::Json, bool)> DownloadHooks::fastLinkCur
 
 namespace {
 
+int gUnderWay = 0;
+
 std::unique_ptr<In>& slot() {
   static std::unique_ptr<In> s;
   return s;
@@ -63,6 +65,11 @@ void In::reset() {
   lifecycle().resume = {};
   lifecycle().made = false;
 }
+
+DownloadWork::DownloadWork() { ++gUnderWay; }
+DownloadWork::~DownloadWork() { --gUnderWay; }
+
+int DownloadManager::tasksUnderWay() { return gUnderWay; }
 
 void DownloadManager::resetForTest() { In::reset(); }
 
@@ -195,6 +202,7 @@ base::Task<std::set<std::string>> DownloadManager::downloadedEpisodeLabels(std::
 }
 
 base::Task<> DownloadManager::applyNetworkPreference() {
+  DownloadWork busy;
   // The desktop engine has no per-task mobile-data switch.
   co_await ensureReady();
 }
@@ -211,6 +219,7 @@ void In::track(base::Task<> work, bool queue) {
   ++s.inFlight;
   if (queue) ++s.queueWork;
   auto run = [](base::Task<> w, bool q) -> base::Task<> {
+    DownloadWork busy;
     try {
       co_await w;
     } catch (const std::exception& e) {

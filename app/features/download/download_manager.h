@@ -134,6 +134,9 @@ class DownloadManager {
   // The name a service file gets on disk.
   static std::string safeName(std::string_view name);
 
+  // How many of its tasks are under way (pump passes, outcomes, upkeep), counting those begun
+  // before a reset: a test lets them end before it resets the manager.
+  static int tasksUnderWay();
   static void resetForTest();
 
   struct Internals;

@@ -23,6 +23,14 @@ namespace bl {
 
 enum class PumpOutcome { started, skip, offline, stopQueue };
 
+// Counts a task of the manager as under way while it lives (a local of the coroutine).
+struct DownloadWork {
+  DownloadWork();
+  ~DownloadWork();
+  DownloadWork(const DownloadWork&) = delete;
+  DownloadWork& operator=(const DownloadWork&) = delete;
+};
+
 struct DownloadManager::Internals {
   // Start-up.
   SharedRun ready;

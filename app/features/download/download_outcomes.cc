@@ -87,6 +87,7 @@ base::Task<> In::settleRetry(QueuedDownload item, std::string id, std::optional<
 
 base::Task<> In::onTerminal(std::string id, TransferStatus status, int progress, std::optional<int> refused,
                             std::optional<std::int64_t> retryAfterMs) {
+  DownloadWork busy;
   auto& queue = DownloadQueue::instance();
   std::optional<QueuedDownload> item = queue.activeFor(id);
   if (status == TransferStatus::complete) track(keepSubtitles(id), false);

@@ -263,6 +263,7 @@ base::Task<> In::runPasses() {
 }
 
 base::Task<> DownloadManager::pump() {
+  DownloadWork busy;
   auto& s = In::get();
   if (s.pumping) {
     s.pumpAgain = true;

@@ -64,8 +64,19 @@ class DownloadTest : public ApiClientTest {
     writeAll(source, content);
   }
   void TearDown() override {
+    EXPECT_TRUE(settleDownloads()) << DownloadManager::tasksUnderWay() << " download tasks still under way";
     resetDownloads();
     ApiClientTest::TearDown();
+  }
+  // Runs the loop until the manager's tasks have ended, the fake clock moving on meanwhile so
+  // that time limits end: a task resumed after its state was reset would use what went with it.
+  // The transfers are the engine's; its reset stops them.
+  bool settleDownloads() {
+    for (int step = 0; step < 600; ++step) {
+      if (base::runUntil([] { return DownloadManager::tasksUnderWay() == 0; }, 10)) return true;
+      clock->advance(100);
+    }
+    return false;
   }
 
   std::filesystem::path root() const { return folders.root / "Downloads" / "Brisalune"; }
