@@ -3,25 +3,62 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace base {
 
+namespace {
+// Calls handed to the loop wait in a queue of ours, drained by one source that lives as long as
+// the process: no GLib memory is made on one thread and freed on another, and the hand-over is
+// ordered by a lock the thread checker sees (GLib's own locks are futexes it does not see).
+std::mutex& postedLock() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::deque<std::function<void()>>& postedCalls() {
+  static auto* q = new std::deque<std::function<void()>>();
+  return *q;
+}
+
+gboolean postedReady(GSource*, gint* timeout) {
+  if (timeout) *timeout = -1;
+  std::lock_guard lock(postedLock());
+  return !postedCalls().empty();
+}
+gboolean postedDue(GSource* source) { return postedReady(source, nullptr); }
+gboolean postedDispatch(GSource*, GSourceFunc, gpointer) {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(postedLock());
+    batch.swap(postedCalls());
+  }
+  // Calls posted meanwhile wait for the next turn, as a new source's would.
+  for (auto& fn : batch) fn();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kPostedFuncs = {postedReady, postedDue, postedDispatch, nullptr, nullptr, nullptr};
+
+void attachPostedSource() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GSource* source = g_source_new(&kPostedFuncs, sizeof(GSource));
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_attach(source, g_main_context_default());
+  });
+}
+}  // namespace
+
 void postToLoop(std::function<void()> fn) {
-  auto* box = new std::function<void()>(std::move(fn));
   // Always queued: g_main_context_invoke would run fn at once on the calling
   // thread whenever no thread holds the context at that moment.
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      box, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
+  attachPostedSource();
+  {
+    std::lock_guard lock(postedLock());
+    postedCalls().push_back(std::move(fn));
+  }
+  g_main_context_wakeup(g_main_context_default());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "base/async/worker.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/async/run_until.h"
 
@@ -65,6 +67,21 @@ TEST(Worker, PostFromAnotherThreadWaitsForTheLoop) {
   drainLoop();
   EXPECT_TRUE(ran);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// What a worker made reaches the loop whole (the thread checker sees the hand-over), in the order
+// it was posted, and wakes a loop that sleeps with nothing else to do.
+TEST(Worker, CallsPostedFromAWorkerRunInOrderAndWakeASleepingLoop) {
+  std::vector<std::string> heard;
+  bool timedOut = false;
+  const guint guard = g_timeout_add(
+      10000, [](gpointer out) { return *static_cast<bool*>(out) = true, G_SOURCE_REMOVE; }, &timedOut);
+  std::thread([&heard] {
+    for (int i = 0; i < 3; ++i) postToLoop([&heard, word = "call " + std::to_string(i)] { heard.push_back(word); });
+  }).detach();
+  while (heard.size() < 3 && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  if (!timedOut) g_source_remove(guard);
+  EXPECT_EQ(heard, (std::vector<std::string>{"call 0", "call 1", "call 2"}));
 }
 
 TEST(Worker, AProcessEndingWaitsForTheWorkersStillRunning) {
