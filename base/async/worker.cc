@@ -45,6 +45,9 @@ void attachPostedSource() {
   std::call_once(once, [] {
     GSource* source = g_source_new(&kPostedFuncs, sizeof(GSource));
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    // A loop run inside a posted call (a wait that pumps the loop) still gets the calls posted
+    // meanwhile, as it did when each call was a source of its own.
+    g_source_set_can_recurse(source, TRUE);
     g_source_attach(source, g_main_context_default());
   });
 }

@@ -84,6 +84,19 @@ TEST(Worker, CallsPostedFromAWorkerRunInOrderAndWakeASleepingLoop) {
   EXPECT_EQ(heard, (std::vector<std::string>{"call 0", "call 1", "call 2"}));
 }
 
+// A posted call that runs the loop until a later posted call has run (a wait inside a callback).
+TEST(Worker, ALoopRunInsideAPostedCallStillRunsTheCallsPostedMeanwhile) {
+  bool inner = false, outer = false;
+  postToLoop([&] {
+    postToLoop([&] { inner = true; });
+    outer = runUntil([&] { return inner; }, 5000);
+  });
+  runUntil([&] { return outer || inner; }, 5000);
+  runUntil([&] { return outer; }, 5000);
+  EXPECT_TRUE(inner);
+  EXPECT_TRUE(outer) << "the nested loop never got the second call";
+}
+
 TEST(Worker, AProcessEndingWaitsForTheWorkersStillRunning) {
   std::atomic<bool> release = false;
   auto t = launch([&]() -> Task<int> {
