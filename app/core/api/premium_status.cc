@@ -39,10 +39,11 @@ void PremiumStatus::set(const State& s) {
 }
 
 base::Task<void> PremiumStatus::fetch(std::int64_t generation, std::shared_ptr<Flight> flight) {
+  auto alive = _alive.guard();
   try {
     auto call = api().getJson("/api/premium/download/status");
     Decoded answer = co_await call;
-    if (generation == _generation) {
+    if (alive && generation == _generation) {
       const base::Json j = answer && answer->is_object() ? *answer : base::Json::object();
       State s{.known = true};
       s.premium = flagAt(j, "premium").value_or(false);
@@ -63,14 +64,14 @@ base::Task<void> PremiumStatus::fetch(std::int64_t generation, std::shared_ptr<F
     const auto status = e.status();
     const bool refusal =
         status && *status >= 400 && *status < 500 && *status != 408 && *status != 429 && !e.retryAfter();
-    if (generation == _generation && refusal) {
+    if (alive && generation == _generation && refusal) {
       _lastAnswerMs = base::clock().nowMs();
       set(State{.known = true, .linked = false});
     }
   } catch (...) {
     // A type error in the answer or any other failure keeps the state.
   }
-  if (_inFlight == flight) _inFlight.reset();
+  if (alive && _inFlight == flight) _inFlight.reset();
   flight->done.set();
 }
 

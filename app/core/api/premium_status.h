@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/async/alive.h"
 #include "base/async/event.h"
 #include "base/async/task.h"
 #include "base/observe/notifier.h"
@@ -55,6 +56,8 @@ class PremiumStatus : public base::Notifier {
   bool _known = false;
   std::optional<std::int64_t> _expiresAt;
   std::shared_ptr<Flight> _inFlight;
+  // A fetch still under way when the status is replaced (tests reset it) must not write to it.
+  base::AliveFlag _alive;
   std::int64_t _generation = 0;
   std::optional<std::int64_t> _lastAnswerMs;
   std::optional<base::Subscription> _lifecycle;

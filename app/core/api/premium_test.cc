@@ -206,6 +206,17 @@ TEST_F(PremiumTest, RefreshesShareOneRequestAndClearOrAGrantDropsItsAnswer) {
   EXPECT_TRUE(status().premium());
   EXPECT_TRUE(status().extendable());
   EXPECT_EQ(status().expiresAt(), parseIsoMs("2031-01-01T00:00:00Z"));
+
+  // A status replaced while its answer is on the way (a reset between cases) is not written to;
+  // under the address sanitizer a write shows as a use after free.
+  ApiClient::resetForTest();
+  svc.on("GET", "/svc/api/premium/download/status").json({{"premium", true}}).hold();
+  auto d = status().refresh();
+  ASSERT_TRUE(base::runUntil([&] { return svc.held() == 1; }, 5000));
+  PremiumStatus::resetForTest();
+  svc.releaseAll();
+  ASSERT_TRUE(base::runUntil([&] { return d.done(); }, 5000));
+  EXPECT_FALSE(status().known());
 }
 
 TEST_F(PremiumTest, ResumeReReadsOnlyWhenSignedInAndTheAnswerIs120sOld) {
