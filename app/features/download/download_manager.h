@@ -28,6 +28,7 @@
 #include "base/json/json.h"
 #include "base/observe/signal.h"
 #include "base/observe/slot.h"
+#include "core/api/file_ref.h"
 #include "features/download/data/queued_download.h"
 #include "features/download/engine/transfer_task.h"
 
@@ -58,6 +59,17 @@ struct DownloadRequest {
   std::optional<base::Json> fast;  // a fast-download link instead of a claim
   std::optional<std::vector<std::string>> subtitles;
 };
+
+// What a series episode's download carries beside its file, the same from every
+// sheet that starts one.
+struct SeriesEpisode {
+  std::optional<std::int64_t> contentId;
+  std::optional<std::string> posterUrl;
+  std::optional<std::string> title;
+  std::optional<std::string> episodeLabel;
+  std::optional<std::string> seasonLabel;
+};
+DownloadRequest seriesEpisodeRequest(FileRef file, SeriesEpisode series);
 
 struct OnDeviceQuery {
   std::string fileName;

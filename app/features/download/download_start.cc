@@ -1,5 +1,6 @@
 // Starting a download: the target name, the already-here rule and the queue entry.
 #include <string>
+#include <utility>
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
@@ -153,6 +154,19 @@ base::Task<DownloadResult> enqueue(const DownloadRequest& request) {
 
 std::string DownloadManager::safeName(std::string_view name) {
   return DownloadLocation::cleanFileName(name, "brisalune.mkv");
+}
+
+DownloadRequest seriesEpisodeRequest(FileRef file, SeriesEpisode series) {
+  return DownloadRequest{.channelId = file.channelId,
+                         .messageId = file.messageId,
+                         .contentId = series.contentId,
+                         .fileName = std::move(file.fileName),
+                         .isSeries = true,
+                         .posterUrl = std::move(series.posterUrl),
+                         .size = file.size,
+                         .title = std::move(series.title),
+                         .episodeLabel = std::move(series.episodeLabel),
+                         .seasonLabel = std::move(series.seasonLabel)};
 }
 
 base::Task<DownloadResult> DownloadManager::start(DownloadRequest request) {

@@ -21,15 +21,10 @@ base::Task<bool> EpisodeDownloads::confirmMeteredStart(ui::Context* cx, std::fun
 }
 
 base::Task<EpisodeDownloadAnswer> EpisodeDownloads::start(EpisodeDownloadAsk a) {
-  DownloadRequest r{.channelId = a.channelId,
-                    .messageId = a.messageId,
-                    .contentId = a.contentId,
-                    .fileName = a.fileName,
-                    .isSeries = true,
-                    .posterUrl = a.posterUrl,
-                    .size = a.sizeBytes,
-                    .title = a.seriesTitle,
-                    .episodeLabel = a.episodeLabel};
+  FileRef file{.channelId = a.channelId, .messageId = a.messageId, .fileName = a.fileName, .size = a.sizeBytes};
+  DownloadRequest r = seriesEpisodeRequest(
+      std::move(file),
+      {.contentId = a.contentId, .posterUrl = a.posterUrl, .title = a.seriesTitle, .episodeLabel = a.episodeLabel});
   auto starting = DownloadManager::start(std::move(r));
   DownloadResult result = co_await starting;
   co_return EpisodeDownloadAnswer{.id = result.id, .message = result.message};

@@ -18,16 +18,16 @@ base::Task<BatchOutcome> startDownloadBatch(ui::Context& cx, std::function<bool(
   const auto ordered = inEpisodeOrder(r.files);
   int handed = 0;
   for (const auto& f : ordered) {
-    DownloadRequest one{.channelId = f.channelId.value_or(0),
-                        .messageId = f.messageId.value_or(0),
-                        .contentId = r.contentId,
-                        .fileName = f.fileName,
-                        .isSeries = true,
-                        .posterUrl = r.backdropUrl,
-                        .size = f.sizeBytes,
-                        .title = r.title,
-                        .episodeLabel = episodeLabelOf(f.fileName, {.seasonLabel = r.seasonLabel}),
-                        .seasonLabel = r.seasonLabel};
+    const SeriesEpisode series{.contentId = r.contentId,
+                               .posterUrl = r.backdropUrl,
+                               .title = r.title,
+                               .episodeLabel = episodeLabelOf(f.fileName, {.seasonLabel = r.seasonLabel}),
+                               .seasonLabel = r.seasonLabel};
+    FileRef file{.channelId = f.channelId.value_or(0),
+                 .messageId = f.messageId.value_or(0),
+                 .fileName = f.fileName,
+                 .size = f.sizeBytes};
+    DownloadRequest one = seriesEpisodeRequest(std::move(file), series);
     auto starting = DownloadManager::start(std::move(one));
     DownloadResult result = co_await starting;
     if (!result.id) {

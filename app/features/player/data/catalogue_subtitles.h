@@ -13,13 +13,9 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "core/api/file_ref.h"
 
 namespace bl {
-
-struct FileRef {
-  std::int64_t channelId = 0;
-  std::int64_t messageId = 0;
-};
 
 struct CatalogueSubTrack {
   std::string key;
