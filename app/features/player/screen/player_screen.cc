@@ -92,7 +92,7 @@ void PlayerScreenState::initState() {
   _parts = std::make_unique<ScreenParts>(*this);
   joinPanels();
   _parts->ladder.resetStallGuard();
-  base::spawn(tune());
+  base::spawn(_parts->tracks.tune());
   _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
   _parts->arm();
   _listenToPlayer();
@@ -114,8 +114,8 @@ void PlayerScreenState::initState() {
         if (alive && mounted() && inPip != _pip) setState([&] { _pip = inPip; });
       },
       [this, alive = alive()] { return alive ? togglePlayPause() : base::ready(); });
-  loadSubtitlePrefs();
-  base::spawn(seedAudio());
+  _parts->tracks.loadPrefs();
+  base::spawn(_parts->tracks.seedAudio());
   prefetchEpisodeMeta();
   // After this step of the loop: the first opening, and a close already under way.
   _startTimer = base::Timer::once(0, [this] {
@@ -177,7 +177,7 @@ void PlayerScreenState::_listenToPlayer() {
     if (mounted() && key != _audioChoicesKey) setState([&] { _audioChoicesKey = key; });
   }));
   _subs.push_back(s.subtitle.connect([this, a](const std::string&) {
-    if (a && mounted() && _captionsOn) setState();
+    if (a && mounted() && _parts->tracks.captionsOn()) setState();
   }));
 }
 
@@ -189,7 +189,7 @@ void PlayerScreenState::onPlaying(bool playing) {
   if (!playing || _firstPlaySeen) return;
   _firstPlaySeen = true;
   _warmedThisOpen = true;
-  base::spawn(warmOnceLoaded());
+  base::spawn(_parts->tracks.warmOnceLoaded());
   // The markers lookup first: for a local file it finds the service's file that the library subtitles ask by.
   auto markersLoad = std::make_shared<base::Event>();
   _markersLoad = markersLoad;
@@ -239,6 +239,10 @@ void PlayerScreenState::dispose() {
 }
 
 void PlayerScreenState::_unlisten() { _subs.clear(); }
+
+bool PlayerScreenState::captionsOn() const { return _parts->tracks.captionsOn(); }
+const std::string& PlayerScreenState::audioLanguage() const { return _parts->tracks.audioLanguage(); }
+bool PlayerScreenState::audioPickedByViewer() const { return _parts->tracks.audioPickedByViewer(); }
 
 const StreamOption* PlayerScreenState::current() const {
   return _optionIndex < _options.size() ? &_options[_optionIndex] : nullptr;

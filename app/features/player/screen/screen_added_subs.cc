@@ -3,6 +3,7 @@
 // within 6 s, and an addition that does not land gives the earlier pick back.
 #include "base/async/worker.h"
 #include "features/player/screen/screen_hooks.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/screen/track_rules.h"
 
@@ -32,10 +33,7 @@ struct Landing {
 void PlayerScreenState::adoptAddedSubtitle(SubtitleTrack track, bool fromLibrary) {
   _addedSubtitle = std::move(track);
   _addedFromLibrary = fromLibrary;
-  setState([&] {
-    _captionsOffByViewer = false;
-    _captionsOn = true;
-  });
+  _parts->tracks.captionsShownForAdded();
 }
 
 base::Task<std::optional<std::string>> PlayerScreenState::addSubtitle(SubtitleTrack track, SubtitleAddOptions o) {

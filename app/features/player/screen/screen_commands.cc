@@ -113,8 +113,7 @@ void PlayerScreenState::cycleAudio() {
   if (real.size() < 2) return;
   _link.wake();
   std::optional<platform::video::AudioTrack> next = after(real, _player->state().track.audio.id);
-  if (!next->language.empty()) _preferredAudio = next->language;
-  _audioPickedByViewer = true;
+  _parts->tracks.noteAudioCycled(next->language);
   base::spawn(
       quietly(PlayerLifetime::runSafely([p = _player.get(), track = *next] { return p->setAudioTrack(track); })));
 }
@@ -125,10 +124,7 @@ void PlayerScreenState::cycleSubtitle() {
   if (!next) return;
   _link.wake();
   const bool off = next->id == "no";
-  setState([&] {
-    _captionsOn = !off;
-    _captionsOffByViewer = off;
-  });
+  _parts->tracks.captionsChosen(off);
   base::spawn(
       quietly(PlayerLifetime::runSafely([p = _player.get(), track = *next] { return p->setSubtitleTrack(track); })));
 }

@@ -6,6 +6,7 @@
 #include "features/player/data/playback_env.h"
 #include "features/player/data/subtitle_language_prefs.h"
 #include "features/player/screen/screen_hooks.h"
+#include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
 #include "features/player/screen/track_rules.h"
 
@@ -142,7 +143,7 @@ base::Task<std::optional<CatalogueSubTrack>> PlayerScreenState::chooseCatalogueS
     std::int64_t contentId, std::vector<CatalogueSubTrack> tracks, std::vector<SubtitleTrack> fileText,
     int generation) {
   auto a = alive();
-  if (_captionsOffByViewer) co_return std::nullopt;
+  if (_parts->tracks.captionsOffByViewer()) co_return std::nullopt;
   const std::vector<CatalogueSubTrack> candidates = catalogueSubsThatFit(tracks, _player->state().duration * 1000);
   std::optional<std::string> choice;
   try {
@@ -156,14 +157,14 @@ base::Task<std::optional<CatalogueSubTrack>> PlayerScreenState::chooseCatalogueS
       if (subtitleLanguageBase(t.language) == wanted) co_return t;
     }
   }
-  if (amharicEdition() && !_subtitleToCarry && audioLanguageNow() == "amh") co_return std::nullopt;
+  const TrackChoice& picked = _parts->tracks;
+  if (amharicEdition() && !picked.subtitleToCarry() && picked.audioLanguageNow() == "amh") co_return std::nullopt;
+  const std::vector<std::string>& languages = picked.subtitleLanguages();
   // A library subtitle never displaces a file track of an equal or better language.
-  const int index = pickByLanguage(languagesOf(candidates), _subtitleLanguages);
+  const int index = pickByLanguage(languagesOf(candidates), languages);
   if (index >= 0) {
     const CatalogueSubTrack& t = candidates[static_cast<std::size_t>(index)];
-    if (bestLanguageRank({t.language}, _subtitleLanguages) <
-        bestLanguageRank(languagesOf(fileText), _subtitleLanguages))
-      co_return t;
+    if (bestLanguageRank({t.language}, languages) < bestLanguageRank(languagesOf(fileText), languages)) co_return t;
   }
   if (fileText.empty()) co_return bl::pickCatalogueSub(candidates);
   co_return std::nullopt;

@@ -80,7 +80,7 @@ base::Task<> PlayerScreenState::start() {
   ++_startCount;
   publishState();  // the item may have changed
   _parts->ladder.resetForOpening();
-  co_await forgetTrackNumbers();
+  co_await _parts->tracks.forgetTrackNumbers();
   if (!a) co_return;
   if (isLocal()) {
     co_await startLocal();
@@ -137,16 +137,16 @@ base::Task<> PlayerScreenState::startStream() {
     _videoWidth.reset();
     _errorTimer.cancel();
     _networkErrorSeen = false;
-    co_await applyAudioDelay();
+    co_await _parts->tracks.applyAudioDelay();
     if (!a) co_return;
     const std::string address = session.url;
     if (startMs > 0) _resumePoint = startMs;
-    co_await applyAlang();
+    co_await _parts->tracks.applyAlang();
     if (!a) co_return;
-    co_await applySubCodepage();
+    co_await _parts->tracks.applySubCodepage();
     if (!a) co_return;
     _tracksSetUp = true;
-    base::Task<bool> tracks = nextFileTracks();
+    base::Task<bool> tracks = _parts->tracks.nextFileTracks();
     co_await videoOutputReady();
     if (!a || !mounted()) co_return;
     platform::video::OpenOptions open{.start = startMs > 0 ? std::optional<std::int64_t>(startMs) : std::nullopt,
@@ -157,14 +157,14 @@ base::Task<> PlayerScreenState::startStream() {
     fileOpened();
     const bool loaded = co_await tracks;
     if (!a) co_return;
-    if (loaded && mounted()) co_await warmSubtitles();
+    if (loaded && mounted()) co_await _parts->tracks.warmSubtitles();
     if (!a || !mounted()) co_return;
     if (!_userPaused) co_await _player->play();
     if (!a) co_return;
     if (startMs > 0) armResumeFallback(startMs);
     if (_rate != 1) co_await _player->setRate(_rate);
     if (!a) co_return;
-    co_await selectPreferredAudio();
+    co_await _parts->tracks.selectPreferredAudio();
     if (!a) co_return;
     if (_addedSubtitle && !_addedFromLibrary) {
       try {
@@ -257,7 +257,7 @@ base::Task<> PlayerScreenState::startLocal() {
     if (startMs > 0) armResumeFallback(startMs);
     if (_rate != 1) co_await _player->setRate(_rate);
     if (!a) co_return;
-    co_await applyAudioDelay();
+    co_await _parts->tracks.applyAudioDelay();
   } catch (...) {
     if (!a || isDisposedPlayerError(std::current_exception())) co_return;
     // Failures to read the file arrive as player errors.
@@ -286,7 +286,7 @@ base::Task<> PlayerScreenState::recoverWithoutCache() {
   _past5s = false;
   _reach.reset();
   _reach.seekedTo(at);
-  base::Task<bool> tracks = nextFileTracks();
+  base::Task<bool> tracks = _parts->tracks.nextFileTracks();
   co_await videoOutputReady();
   if (!a || playerShut()) co_return;
   try {
@@ -439,7 +439,7 @@ base::Task<> PlayerScreenState::handoff() {
     _options = episodeOptions();
     _optionIndex = 0;
   });
-  if (_subDelay != 0) co_await applySubDelay(0);
+  if (_parts->tracks.subDelay() != 0) co_await _parts->tracks.applySubDelay(0);
   if (!a) co_return;
   co_await start();
   if (!a) co_return;

@@ -53,7 +53,7 @@ std::vector<AudioChoice> PlayerScreenState::audioChoicesNow() const {
 
 std::optional<std::string> PlayerScreenState::audioLanguageInForce() const {
   for (const AudioChoice& choice : audioChoicesNow()) {
-    if (choice.code == _audioLanguage) return _audioLanguage;
+    if (choice.code == _parts->tracks.audioLanguage()) return choice.code;
   }
   return canonicalLanguage(_player->state().track.audio.language);
 }
@@ -76,27 +76,27 @@ base::Task<> PlayerScreenState::pickTracks(TracksSection section) {
           [this, a](CatalogueSubTrack track) {
             return a ? pickCatalogueSub(std::move(track)) : base::ready(std::optional<std::string>{});
           },
-      .subtitleLanguages = _subtitleLanguages,
-      .subtitlesOn = _captionsOn,
-      .dialogueOnly = _dialogueOnly,
+      .subtitleLanguages = _parts->tracks.subtitleLanguages(),
+      .subtitlesOn = _parts->tracks.captionsOn(),
+      .dialogueOnly = _parts->tracks.dialogueOnly(),
       .onDialogueOnly =
           [this, a](bool on) {
-            if (a) base::spawn(setDialogueOnly(on));
+            if (a) base::spawn(_parts->tracks.setDialogueOnly(on));
           },
       .style = panelStyle(_subStyle),
       .onStyle =
           [this, a](const SubtitleStyle& style) {
             if (a) setSubStyle(style);
           },
-      .subDelay = _subDelay,
+      .subDelay = _parts->tracks.subDelay(),
       .onSubDelay =
           [this, a](double s) {
-            if (a) base::spawn(setSubDelay(s));
+            if (a) base::spawn(_parts->tracks.setSubDelay(s));
           },
-      .audioDelay = _audioDelay,
+      .audioDelay = _parts->tracks.audioDelay(),
       .onAudioDelay =
           [this, a](double s) {
-            if (a) base::spawn(setAudioDelay(s));
+            if (a) base::spawn(_parts->tracks.setAudioDelay(s));
           },
       .audioChoices = audioChoicesNow(),
       .audioLanguage = audioLanguageInForce(),
@@ -124,7 +124,7 @@ base::Task<> PlayerScreenState::pickTracks(TracksSection section) {
 base::Task<> PlayerScreenState::applyTrackPick(TrackPick pick) {
   auto a = alive();
   if (pick.audio) {
-    notePreferredAudio(canonicalLanguage(pick.audio->language));
+    _parts->tracks.notePreferredAudio(canonicalLanguage(pick.audio->language));
     auto selecting = _player->setAudioTrack(*pick.audio);
     co_await selecting;
   }
@@ -133,31 +133,19 @@ base::Task<> PlayerScreenState::applyTrackPick(TrackPick pick) {
   const bool off = track.id == "no";
   const bool added = track.uri || track.data;
   if (_addedSubtitle && !subtitleRowSelected(track, *_addedSubtitle)) _addedSubtitle.reset();
-  _subtitleToCarry = off || added ? std::nullopt : std::optional<SubtitleTrack>(track);
+  _parts->tracks.carry(off || added ? std::nullopt : std::optional<SubtitleTrack>(track));
   if (!added && _contentId) base::spawn(CatalogueSubChoice::save(*_contentId, std::nullopt));
   auto selecting = _player->setSubtitleTrack(track);
   co_await selecting;
   if (!a) co_return;
-  _captionsOffByViewer = off;
-  if (mounted()) setState([&] { _captionsOn = !off; });
+  _parts->tracks.captionsChosen(off);
   if (!off) co_return;
   _warmedThisOpen = false;
-  co_await warmSubtitles();
-}
-
-void PlayerScreenState::notePreferredAudio(std::optional<std::string> code) {
-  if (!code || code->empty() || !mounted()) return;
-  if (*code == _audioLanguage && _audioPickedByViewer) return;
-  setState([&] {
-    _audioLanguage = *code;
-    _audioPickedByViewer = true;
-  });
-  base::spawn(applyAlang());
-  if (_contentId) base::spawn(AudioTitleMemory::save(*_contentId, *code));
+  co_await _parts->tracks.warmSubtitles();
 }
 
 base::Task<> PlayerScreenState::pickAudioLanguage(AudioChoice choice) {
-  notePreferredAudio(choice.code);
+  _parts->tracks.notePreferredAudio(choice.code);
   if (!choice.inCurrentFile || !choice.trackId) {
     if (choice.option) co_await switchQualityTo(*choice.option);
     co_return;
@@ -178,22 +166,6 @@ void PlayerScreenState::setSubStyle(const SubtitleStyle& style) {
                  .lift = style.lift,
                  .color = style.color.argb};
   });
-}
-
-base::Task<> PlayerScreenState::setSubDelay(double seconds) {
-  co_await applySubDelay(seconds);
-  if (_contentId) co_await SubtitleDelayMemory::save(*_contentId, seconds);
-}
-
-base::Task<> PlayerScreenState::setAudioDelay(double seconds) {
-  if (mounted()) setState([&] { _audioDelay = seconds; });
-  co_await applyAudioDelay();
-}
-
-base::Task<> PlayerScreenState::setDialogueOnly(bool on) {
-  if (mounted()) setState([&] { _dialogueOnly = on; });
-  co_await applyDialogueOnly();
-  co_await SubtitleDialoguePrefs::save(on);
 }
 
 base::Task<> PlayerScreenState::pickSleepTimer() {

@@ -68,7 +68,7 @@ void ScreenParts::setSoftwareDecode() { _s._softwareDecode = true; }
 bool ScreenParts::softwareRender() const { return _s._softwareRender; }
 bool ScreenParts::hasPicture() const { return _s.output().hasPicture(); }
 void ScreenParts::setReconnectFlag(bool paused) { _s._startPaused = paused; }
-double ScreenParts::audioDelay() const { return _s._audioDelay; }
+double ScreenParts::audioDelay() const { return tracks.audioDelay(); }
 bool ScreenParts::partialBusy() const { return local.busy(); }
 std::int64_t ScreenParts::startPosition() const { return _s._startAt; }
 bool ScreenParts::freshPlayerNeeded() const { return _s._tracksSetUp; }
@@ -179,8 +179,8 @@ void ScreenParts::setPlayingFileRecord(std::optional<FileRef> file) { _s._localF
 
 // Session -------------------------------------------------------------------
 
-base::Task<bool> ScreenParts::nextFileTracks() { return _s.nextFileTracks(); }
-void ScreenParts::warmSubtitles() { base::spawn(_s.warmSubtitles()); }
+base::Task<bool> ScreenParts::nextFileTracks() { return tracks.nextFileTracks(); }
+void ScreenParts::warmSubtitles() { base::spawn(tracks.warmSubtitles()); }
 double ScreenParts::playbackRate() const { return _s._rate; }
 void ScreenParts::setResumePoint(std::int64_t ms) { _s._resumePoint = ms; }
 
@@ -189,5 +189,17 @@ void ScreenParts::setResumePoint(std::int64_t ms) { _s._resumePoint = ms; }
 const PlayerScreenConfig& ScreenParts::config() const { return _s.config(); }
 std::optional<std::string> ScreenParts::playingPath() const { return _s.localPath(); }
 base::Task<> ScreenParts::videoOutputReady() { return _s.videoOutputReady(); }
+
+// Tracks --------------------------------------------------------------------
+
+bool ScreenParts::partialSource() const { return _s.config().localPartial.has_value(); }
+int ScreenParts::startCount() const { return _s._startCount; }
+
+std::vector<std::string> ScreenParts::optionLanguages() const {
+  const StreamOption* o = _s.current();
+  return o ? o->languages : std::vector<std::string>{};
+}
+
+double ScreenParts::avCorrection() const { return ladder.avCorrection(); }
 
 }  // namespace bl

@@ -1,7 +1,8 @@
 #pragma once
 // The screen's own parts: the recovery ladder, the quality switch, the skip
-// markers, the stream session and the local source, and the one adapter that lends them the screen's state. The screen
-// owns one of these from initState to dispose.
+// markers, the stream session, the local source and the track choice, and the
+// one adapter that lends them the screen's state. The screen owns one of these
+// from initState to dispose.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "features/player/screen/recovery_ladder.h"
 #include "features/player/screen/session_keeper.h"
 #include "features/player/screen/skip_markers.h"
+#include "features/player/screen/track_choice.h"
 #include "ui/image/pixel_buffer.h"
 
 namespace bl {
@@ -24,7 +26,8 @@ class ScreenParts final : public RecoveryHost,
                           public QualityHost,
                           public MarkersHost,
                           public SessionHost,
-                          public LocalSourceHost {
+                          public LocalSourceHost,
+                          public TrackHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -113,6 +116,12 @@ class ScreenParts final : public RecoveryHost,
   std::optional<std::string> playingPath() const override;
   base::Task<> videoOutputReady() override;
 
+  // Tracks
+  bool partialSource() const override;
+  int startCount() const override;
+  std::vector<std::string> optionLanguages() const override;
+  double avCorrection() const override;
+
  private:
   PlayerScreenState& _s;
   ui::PixelBufferRef _standbyFrames;
@@ -124,6 +133,7 @@ class ScreenParts final : public RecoveryHost,
   SkipMarkers skips{*this};
   SessionKeeper sessions{*this};
   LocalSource local{*this};
+  TrackChoice tracks{*this};
 };
 
 }  // namespace bl

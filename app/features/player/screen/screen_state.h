@@ -97,14 +97,14 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   ui::PixelBufferRef frames() const { return _frames; }
   bool chromeShown() const { return _chromeShown; }
   bool fullscreen() const { return _fullscreen; }
-  bool captionsOn() const { return _captionsOn; }
+  bool captionsOn() const;
   // Captions kept clear of a panel over the picture: the share of the height it covers.
   std::optional<double> panelCover() const { return _panelCover; }
   int panelsOpen() const { return _panelsOpen; }
   std::optional<SleepTimerChoice> sleepChoice() const;
   // The audio language in force, and whether the viewer picked it.
-  const std::string& audioLanguage() const { return _audioLanguage; }
-  bool audioPickedByViewer() const { return _audioPickedByViewer; }
+  const std::string& audioLanguage() const;
+  bool audioPickedByViewer() const;
 
   // ---- the control face (screen_control.cc; setRate in screen_panels.cc)
   std::int64_t position() const override;
@@ -148,23 +148,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   void closePlayer();
   base::Task<> retryStart();
   PlaybackConnection& conn();
-
-  // ---- tracks (screen_tracks.cc)
-  base::Task<> tune();
-  base::Task<> applyAlang();
-  base::Task<> seedAudio();
-  base::Task<> forgetTrackNumbers();
-  base::Task<bool> nextFileTracks();
-  base::Task<> warmSubtitles();
-  base::Task<> warmOnceLoaded();
-  std::optional<std::string> audioLanguageNow() const;
-  std::vector<std::string> audioPriorityNow() const;
-  base::Task<> applyAudioDelay();
-  base::Task<> applySubCodepage();
-  base::Task<> applySubDelay(double seconds);
-  base::Task<> applyDialogueOnly();
-  base::Task<> selectPreferredAudio();
-  void loadSubtitlePrefs();
 
   // ---- progress and episodes (screen_progress.cc)
   void recordProgress(std::optional<std::int64_t> atMs = std::nullopt, bool deliberate = false);
@@ -287,13 +270,9 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // A failed selection fails the pick and skips its later steps.
   base::Task<> applyTrackPick(TrackPick pick);
   base::Task<> pickAudioLanguage(AudioChoice choice);
-  void notePreferredAudio(std::optional<std::string> code);
   std::vector<AudioChoice> audioChoicesNow() const;
   std::optional<std::string> audioLanguageInForce() const;
   void setSubStyle(const SubtitleStyle& style);
-  base::Task<> setSubDelay(double seconds);
-  base::Task<> setAudioDelay(double seconds);
-  base::Task<> setDialogueOnly(bool on);
   base::Task<> pickSleepTimer();
   base::Task<> pickEpisode();
 
@@ -359,14 +338,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool _networkErrorSeen = false;
   bool _forbiddenSeen = false;
   bool _lapseRestarted = false;
-  // subtitles
-  bool _captionsOn = false;
-  bool _captionsOffByViewer = false;
-  std::optional<platform::video::SubtitleTrack> _subtitleToCarry;
-  std::vector<std::string> _subtitleLanguages;
-  std::string _subCodepage = "auto";
-  double _subDelay = 0;
-  bool _dialogueOnly = false;
+  // subtitles (the choice itself lives in the track choice part)
   CaptionStyle _subStyle;
   bool _warmedThisOpen = false;
   EpisodeTitles _episodeTitles;
@@ -375,13 +347,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   std::vector<CatalogueSubTrack> _librarySubs;
   std::optional<platform::video::SubtitleTrack> _addedSubtitle;
   bool _addedFromLibrary = false;
-  // audio
-  std::string _audioLanguage = "eng";
-  std::optional<std::string> _preferredAudio;
-  bool _audioPickedByViewer = false;
-  double _audioDelay = 0;
+  // audio (the choice itself lives in the track choice part)
   bool _tracksSetUp = false;
-  std::shared_ptr<base::Event> _audioSeeded = std::make_shared<base::Event>();
   std::string _audioChoicesKey;
   // progress and episodes
   SeenTracker _seen;

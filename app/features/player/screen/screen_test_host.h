@@ -21,6 +21,7 @@
 #include "features/player/screen/recovery_ladder.h"
 #include "features/player/screen/session_keeper.h"
 #include "features/player/screen/skip_markers.h"
+#include "features/player/screen/track_choice.h"
 #include "features/player/screen/track_rules.h"
 #include "platform/video/player.h"
 #include "platform/video/video_output.h"
@@ -33,10 +34,17 @@ class TestScreen : public RecoveryHost,
                    public QualityHost,
                    public MarkersHost,
                    public SessionHost,
-                   public LocalSourceHost {
+                   public LocalSourceHost,
+                   public TrackHost {
  public:
   TestScreen()
-      : main(std::make_unique<Player>()), ladder(*this), quality(*this), skips(*this), sessions(*this), local(*this) {
+      : main(std::make_unique<Player>()),
+        ladder(*this),
+        quality(*this),
+        skips(*this),
+        sessions(*this),
+        local(*this),
+        tracks(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
@@ -128,7 +136,7 @@ class TestScreen : public RecoveryHost,
   bool softwareRender() const override { return softwareRendering; }
   bool hasPicture() const override { return picture; }
   void setReconnectFlag(bool) override {}
-  double audioDelay() const override { return 0; }
+  double audioDelay() const override { return tracks.audioDelay(); }
   bool partialBusy() const override { return false; }
   std::int64_t startPosition() const override { return startAt; }
   bool freshPlayerNeeded() const override { return fresh; }
@@ -186,16 +194,7 @@ class TestScreen : public RecoveryHost,
   void setPlayingFileRecord(std::optional<FileRef>) override {}
 
   // Session -------------------------------------------------------------------
-  base::Task<bool> nextFileTracks() override {
-    auto done = std::make_shared<base::Event>();
-    auto loaded = std::make_shared<bool>(false);
-    base::Subscription listening = main->stream.tracks.connect([done, loaded](const platform::video::Tracks& t) {
-      if (fileTracksLoaded(t)) *loaded = true, done->set();
-    });
-    base::Timer limit = base::Timer::once(6'000, [done] { done->set(); });
-    co_await done->wait();
-    co_return *loaded;
-  }
+  base::Task<bool> nextFileTracks() override { return tracks.nextFileTracks(); }
   void warmSubtitles() override { ++warms; }
   double playbackRate() const override { return rate; }
   void setResumePoint(std::int64_t ms) override { resumePoint = ms; }
@@ -205,12 +204,19 @@ class TestScreen : public RecoveryHost,
   std::optional<std::string> playingPath() const override { return configured.localPath; }
   base::Task<> videoOutputReady() override { co_return; }
 
+  // Tracks --------------------------------------------------------------------
+  bool partialSource() const override { return configured.localPartial.has_value(); }
+  int startCount() const override { return starts; }
+  std::vector<std::string> optionLanguages() const override { return opts[static_cast<std::size_t>(index)].languages; }
+  double avCorrection() const override { return ladder.avCorrection(); }
+
   std::unique_ptr<Player> main;
   RecoveryLadder ladder;
   QualitySwitch quality;
   SkipMarkers skips;
   SessionKeeper sessions;
   LocalSource local;
+  TrackChoice tracks;
 
   bool isMounted = true;
   std::optional<std::int64_t> content = 77;

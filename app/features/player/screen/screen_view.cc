@@ -288,7 +288,7 @@ ui::Ref PlayerScreenState::build(ui::Context& cx) {
     layers.push_back(openingFace());
   } else {
     layers.push_back(ui::PositionedFill(picture(window)));
-    if (_captionsOn) {
+    if (_parts->tracks.captionsOn()) {
       layers.push_back(ui::PositionedFill(captionLayer(_player->state().subtitle, _subStyle,
                                                        captionPadding(_subStyle, _panelCover, _chromeShown, 0, 0))));
     }
