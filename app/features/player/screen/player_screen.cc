@@ -93,12 +93,12 @@ void PlayerScreenState::initState() {
   joinPanels();
   _parts->ladder.resetStallGuard();
   base::spawn(_parts->tracks.tune());
-  _progressTimer = base::Timer::periodic(10'000, [this] { recordProgress(); });
+  _progressTimer = base::Timer::periodic(10'000, [this] { _parts->recorder.record(); });
   _parts->arm();
   _listenToPlayer();
   _listenForFace();
   showFace();
-  _flushProgress = MacWindow::listener([this] { recordForClose(); });
+  _flushProgress = MacWindow::listener([this] { _parts->recorder.recordForClose(); });
   MacWindow::addWillCloseListener(_flushProgress);
   MacWindow::attachPlayer(
       [this, alive = alive()](const std::string& command) {
@@ -184,7 +184,7 @@ void PlayerScreenState::_listenToPlayer() {
 void PlayerScreenState::onPlaying(bool playing) {
   Trail::player(playing ? "playing" : "paused");
   if (playing && _endedWithNext && mounted()) setState([&] { _endedWithNext = false; });
-  if (!playing) recordProgress();
+  if (!playing) _parts->recorder.record();
   PipLink::send(this, ui::EncodableMap{{"playing", playing}});
   if (!playing || _firstPlaySeen) return;
   _firstPlaySeen = true;
@@ -200,17 +200,12 @@ void PlayerScreenState::onPlaying(bool playing) {
 void PlayerScreenState::onAppClosing() {
   if (!AppClosing::now() || _closedForApp) return;
   // Recorded once for the close; dispose then leaves the shut player alone.
-  recordForClose();
+  _parts->recorder.recordForClose();
   _closedForApp = true;
   _progressTimer.cancel();
   _parts->stop();
   base::spawn(MpvHalt::now(*_player));
   _player->dispose();
-}
-
-void PlayerScreenState::recordForClose() {
-  if (std::exchange(_progressRecordedForClose, true)) return;
-  recordProgress();
 }
 
 void PlayerScreenState::dispose() {
@@ -223,7 +218,7 @@ void PlayerScreenState::dispose() {
   _keys.unfocus();
   MacWindow::removeWillCloseListener(_flushProgress);
   MacWindow::detachPlayer(this);
-  if (!_progressRecordedForClose) recordProgress();
+  _parts->recorder.recordForClose();
   PipLink::detach(this);
   _unlisten();
   _sleepTimer.cancel();

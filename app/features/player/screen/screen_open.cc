@@ -416,7 +416,7 @@ base::Task<> PlayerScreenState::handoff() {
   _parts->sessions.stopRenewing();
   _startAt = 0;
   _startOver = true;
-  _seen.reset();
+  _parts->recorder.newItem();
   _addedSubtitle.reset();
   _parts->sessions.close("queue-handoff");
   setState([&] {

@@ -162,7 +162,7 @@ bool ScreenParts::hasNextEpisode() const { return _s.hasNextEpisode(); }
 bool ScreenParts::resumePending() const { return _s._resumePoint > 0; }
 bool ScreenParts::arrivedByNext() const { return _s._arrivedByNext; }
 bool ScreenParts::sleepAtEndOfItem() const { return _s._sleep && _s._sleep->choice == SleepTimerChoice::endOfItem; }
-void ScreenParts::recordProgress(std::int64_t at, bool deliberate) { _s.recordProgress(at, deliberate); }
+void ScreenParts::recordProgress(std::int64_t at, bool deliberate) { recorder.record(at, deliberate); }
 
 void ScreenParts::noteReaderSeek(std::int64_t target) {
   _s._readerSeekAt = base::Clock::instance().nowMs();
@@ -201,5 +201,14 @@ std::vector<std::string> ScreenParts::optionLanguages() const {
 }
 
 double ScreenParts::avCorrection() const { return ladder.avCorrection(); }
+
+// Progress ------------------------------------------------------------------
+
+bool ScreenParts::recordsProgress() const {
+  return _s.config().recordProgress && !_s._closedForApp && _s._player && !_s._player->disposed();
+}
+ProgressItem ScreenParts::progressItem() const { return _s.progressItem(); }
+std::int64_t ScreenParts::pendingResumePoint() const { return _s._resumePoint; }
+const std::optional<StreamMarkers>& ScreenParts::playingMarkers() const { return skips.markers(); }
 
 }  // namespace bl

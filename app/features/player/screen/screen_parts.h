@@ -1,7 +1,7 @@
 #pragma once
 // The screen's own parts: the recovery ladder, the quality switch, the skip
-// markers, the stream session, the local source and the track choice, and the
-// one adapter that lends them the screen's state. The screen owns one of these
+// markers, the stream session, the local source, the track choice and the
+// progress recorder, and the one adapter that lends them the screen's state. The screen owns one of these
 // from initState to dispose.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/quality_switch.h"
+#include "features/player/screen/progress_recorder.h"
 #include "features/player/screen/recovery_ladder.h"
 #include "features/player/screen/session_keeper.h"
 #include "features/player/screen/skip_markers.h"
@@ -27,7 +28,8 @@ class ScreenParts final : public RecoveryHost,
                           public MarkersHost,
                           public SessionHost,
                           public LocalSourceHost,
-                          public TrackHost {
+                          public TrackHost,
+                          public ProgressHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -122,6 +124,12 @@ class ScreenParts final : public RecoveryHost,
   std::vector<std::string> optionLanguages() const override;
   double avCorrection() const override;
 
+  // Progress
+  bool recordsProgress() const override;
+  ProgressItem progressItem() const override;
+  std::int64_t pendingResumePoint() const override;
+  const std::optional<StreamMarkers>& playingMarkers() const override;
+
  private:
   PlayerScreenState& _s;
   ui::PixelBufferRef _standbyFrames;
@@ -134,6 +142,7 @@ class ScreenParts final : public RecoveryHost,
   SessionKeeper sessions{*this};
   LocalSource local{*this};
   TrackChoice tracks{*this};
+  ProgressRecorder recorder{*this};
 };
 
 }  // namespace bl

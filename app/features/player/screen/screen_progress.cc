@@ -47,52 +47,35 @@ std::optional<LocalProgress> PlayerScreenState::localProgress() const {
   return p;
 }
 
-void PlayerScreenState::recordProgress(std::optional<std::int64_t> atMs, bool deliberate) {
-  // A shut player reads as 0 and would overwrite a good position.
-  if (!config().recordProgress || !_contentId || _closedForApp || !_player || _player->disposed()) return;
-  if (_heldPosition != HeldPosition::none) return;
+ProgressItem PlayerScreenState::progressItem() const {
   const std::optional<LocalEpisodeIdentity> id = localIdentity();
-  if (isLocal() && localSeries() && !id) return;
-  const platform::video::PlayerState& s = _player->state();
-  std::int64_t position = atMs.value_or(s.position) / 1000;
-  const std::int64_t duration = s.duration / 1000;
-  if (duration < 1) return;
-  const std::optional<StreamMarkers>& markers = _parts->skips.markers();
-  if (std::optional<std::int64_t> finish =
-          (_series || _localRun) ? episodeFinishPoint(markers, s.duration) : std::nullopt;
-      finish && position >= *finish / 1000 && _reach.furthest >= *finish - 5'000) {
-    deliberate = true;
-    position = duration;
-  }
-  if (_resumePoint > 0 && position < _resumePoint / 1000) return;
-  const bool film = !_series && !id;
-  if (!deliberate && ContinueWatching::finished(position, duration, film) && !_reach.reachedEnd(s.duration, film)) {
-    return;
-  }
-  RecordArgs r{.contentId = *_contentId, .title = _title, .poster = _posterUrl};
+  ProgressItem item{.title = _title,
+                    .posterUrl = _posterUrl,
+                    .episodic = _series || _localRun,
+                    .film = !_series && !id,
+                    .unplaced = isLocal() && localSeries() && !id,
+                    .localSeries = localSeries(),
+                    .series = _series.has_value(),
+                    .seriesEnd = _series && atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey)};
   if (_series) {
-    if (const StreamEpisode* e = episode(); e && !e->label.empty()) r.episodeLabel = e->label;
-    r.seasonKey = _seasonKey;
-    r.episodeIndex = static_cast<std::int64_t>(_episodeIndex);
+    if (const StreamEpisode* e = episode(); e && !e->label.empty()) item.episodeLabel = e->label;
+    item.seasonKey = _seasonKey;
+    item.episodeIndex = static_cast<std::int64_t>(_episodeIndex);
   } else if (_localRun && _localRun->index < _localRun->episodes().size()) {
-    r.episodeLabel = _localRun->current().label;
+    item.episodeLabel = _localRun->current().label;
     if (id) {
-      r.seasonKey = id->seasonKey;
-      r.episodeIndex = id->episode;
+      item.seasonKey = id->seasonKey;
+      item.episodeIndex = id->episode;
     }
   }
-  r.position = std::min(position, duration);
-  r.duration = duration;
-  r.deliberate = deliberate;
   if (!isLocal()) {
-    if (const StreamOption* o = current()) r.fileKey = o->fileKey();
+    if (const StreamOption* o = current()) item.fileKey = o->fileKey();
   }
-  base::spawn(ContinueWatching::instance().record(std::move(r)));
+  return item;
 }
 
 void PlayerScreenState::watchTick(std::int64_t positionMs) {
-  if (_heldPosition == HeldPosition::stepping) return;
-  _heldPosition = HeldPosition::none;
+  if (!_parts->recorder.tickAccepted()) return;
   _reach.observe(positionMs);
   _parts->local.played(positionMs);
   const std::int64_t duration = _player->state().duration;
@@ -121,7 +104,7 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
     _past5s = true;
     _resumeFallbackTimer.cancel();
   }
-  if (_seen.tick(positionMs, duration)) markWatched();
+  _parts->recorder.seen(positionMs, duration);
 }
 
 void markWatchedQuietly(bool seriesEnd, std::int64_t contentId, bool isSeries) {
@@ -136,12 +119,6 @@ void markWatchedQuietly(bool seriesEnd, std::int64_t contentId, bool isSeries) {
   }));
 }
 
-void PlayerScreenState::markWatched() {
-  if (!config().recordProgress || (isLocal() && localSeries()) || !_contentId) return;
-  const bool seriesEnd = _series && atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey);
-  markWatchedQuietly(seriesEnd, *_contentId, _series.has_value());
-}
-
 void PlayerScreenState::onCompleted(bool completed) {
   if (completed) Trail::player("ended");
   if (!mounted()) return;
@@ -151,7 +128,7 @@ void PlayerScreenState::onCompleted(bool completed) {
   }
   const std::int64_t duration = _player->state().duration;
   if (_reach.reachedEnd(duration, !_series && !localIdentity())) {
-    recordProgress(duration, true);
+    _parts->recorder.record(duration, true);
     if (_sleep && _sleep->choice == SleepTimerChoice::endOfItem) return;
     if (!config().onEnded) {
       if (hasNextEpisode()) setState([&] { _endedWithNext = true; });
@@ -176,13 +153,11 @@ std::optional<SeasonVariantView> PlayerScreenState::seasonNeighbour(int step) co
 }
 
 void PlayerScreenState::leaveItem() {
-  _heldPosition = HeldPosition::stepping;
+  _parts->recorder.leaveItem();
   _parts->skips.forgetItem();
 }
 
-void PlayerScreenState::fileOpened() {
-  if (_heldPosition == HeldPosition::stepping) _heldPosition = HeldPosition::opened;
-}
+void PlayerScreenState::fileOpened() { _parts->recorder.fileOpened(); }
 
 bool PlayerScreenState::hasNextEpisode() const {
   if (config().onEnded) return true;
@@ -262,16 +237,16 @@ base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t i
   if (season == _seasonEpisodes.end() || index >= season->second.size()) co_return;
   if (seasonKey == _seasonKey && index == _episodeIndex) co_return;
   if (routeLeaving()) {
-    recordProgress();
+    _parts->recorder.record();
     co_return;
   }
   if (config().hlsEpisode) config().hlsEpisode(seasonKey, season->second, index);
-  recordProgress();
+  _parts->recorder.record();
   leaveItem();
   resetStallGuard();
   _parts->sessions.stopRenewing();
   _startAt = 0;
-  _seen.reset();
+  _parts->recorder.newItem();
   _addedSubtitle.reset();
   _parts->sessions.close("episode-switch");
   setState([&] {
@@ -300,11 +275,11 @@ base::Task<> PlayerScreenState::stepLocalRun(int step) {
   if (!_localRun) co_return;
   std::optional<LocalEpisodeRun> next = _localRun->step(step);
   if (!next) co_return;
-  recordProgress();
+  _parts->recorder.record();
   leaveItem();
   resetStallGuard();
   _localFile.reset();
-  _seen.reset();
+  _parts->recorder.newItem();
   _addedSubtitle.reset();
   setState([&] {
     _librarySubs.clear();

@@ -7,7 +7,7 @@ namespace bl {
 
 base::Task<> PlayerScreenState::handOver(std::size_t index, StreamOption option, StreamSession session,
                                          std::optional<std::int64_t> atMs) {
-  recordProgress();
+  _parts->recorder.record();
   resetStallGuard();
   _startAt = atMs.value_or(_player->state().position);
   _parts->sessions.handOver(std::move(session));

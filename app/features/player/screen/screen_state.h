@@ -31,7 +31,7 @@
 #include "features/player/screen/episode_titles.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
-#include "features/player/screen/seen_tracker.h"
+#include "features/player/screen/progress_recorder.h"
 #include "features/player/screen/video_fit.h"
 #include "features/player/widgets/skip_overlays.h"
 #include "features/player/widgets/speed_dial.h"
@@ -150,7 +150,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   PlaybackConnection& conn();
 
   // ---- progress and episodes (screen_progress.cc)
-  void recordProgress(std::optional<std::int64_t> atMs = std::nullopt, bool deliberate = false);
+  // The playing item as continue watching keeps it (the recorder's host).
+  ProgressItem progressItem() const;
   void watchTick(std::int64_t positionMs);
   // A seek that landed on a false end: the stream opened again at the seek's target.
   base::Task<> recoverWithoutCache();
@@ -170,7 +171,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool localSeries() const;
   std::optional<LocalEpisodeIdentity> localIdentity() const;
   std::optional<LocalProgress> localProgress() const;
-  void markWatched();
 
   // ---- added subtitles (screen_added_subs.cc)
   using LandedAs = SubtitleLandedAs;
@@ -214,8 +214,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   void onAppClosing();
   // Back to the front: a link about to lapse is renewed at once; leaving it records the position.
   void onLifecycle(ui::AppLifecycle state);
-  // The position as the window or the app closes: written once.
-  void recordForClose();
 
   // ---- commands, desktop window and controls (screen_commands.cc, screen_view.cc)
   void onWindowCommand(const std::string& command);
@@ -351,19 +349,13 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool _tracksSetUp = false;
   std::string _audioChoicesKey;
   // progress and episodes
-  SeenTracker _seen;
   bool _steppingNext = false;
   bool _arrivedByNext = false;
-  // After a step to another item the player reports the last item's position
-  // until the new file's first tick: nothing is recorded or judged from it.
-  enum class HeldPosition { none, stepping, opened };
-  HeldPosition _heldPosition = HeldPosition::none;
   std::optional<std::int64_t> _readerSeekAt;
   std::int64_t _readerSeekTo = 0;
   bool _stallAtEndSeen = false;
   std::optional<ArmedSleepTimer> _sleep;
   base::Timer _sleepTimer;
-  bool _progressRecordedForClose = false;
   // markers: the service's file that matches the playing local file, and the lookup that finds it
   std::optional<FileRef> _localFile;
   std::shared_ptr<base::Event> _markersLoad;

@@ -16,6 +16,7 @@
 #include "core/api/stream_api.h"
 #include "features/player/data/playback_test_env.h"
 #include "features/player/screen/local_source.h"
+#include "features/player/screen/progress_recorder.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/recovery_ladder.h"
@@ -35,7 +36,8 @@ class TestScreen : public RecoveryHost,
                    public MarkersHost,
                    public SessionHost,
                    public LocalSourceHost,
-                   public TrackHost {
+                   public TrackHost,
+                   public ProgressHost {
  public:
   TestScreen()
       : main(std::make_unique<Player>()),
@@ -44,7 +46,8 @@ class TestScreen : public RecoveryHost,
         skips(*this),
         sessions(*this),
         local(*this),
-        tracks(*this) {
+        tracks(*this),
+        recorder(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
@@ -210,6 +213,12 @@ class TestScreen : public RecoveryHost,
   std::vector<std::string> optionLanguages() const override { return opts[static_cast<std::size_t>(index)].languages; }
   double avCorrection() const override { return ladder.avCorrection(); }
 
+  // Progress ------------------------------------------------------------------
+  bool recordsProgress() const override { return recording; }
+  ProgressItem progressItem() const override { return item; }
+  std::int64_t pendingResumePoint() const override { return resumePoint; }
+  const std::optional<StreamMarkers>& playingMarkers() const override { return skips.markers(); }
+
   std::unique_ptr<Player> main;
   RecoveryLadder ladder;
   QualitySwitch quality;
@@ -217,6 +226,7 @@ class TestScreen : public RecoveryHost,
   SessionKeeper sessions;
   LocalSource local;
   TrackChoice tracks;
+  ProgressRecorder recorder;
 
   bool isMounted = true;
   std::optional<std::int64_t> content = 77;
@@ -250,6 +260,8 @@ class TestScreen : public RecoveryHost,
   std::int64_t resumePoint = 0;
   int warms = 0;
   PlayerScreenConfig configured;
+  bool recording = true;
+  ProgressItem item{.title = "T"};
   std::vector<std::string> faults, snacks, progress;
 };
 

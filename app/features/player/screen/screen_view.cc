@@ -85,7 +85,7 @@ ui::Ref captionLayer(const std::string& line, const CaptionStyle& style, ui::Edg
 
 void PlayerScreenState::onLifecycle(ui::AppLifecycle state) {
   if (state != ui::AppLifecycle::resumed) {
-    recordProgress();
+    _parts->recorder.record();
     return;
   }
   base::spawn(base::launch([this, a = alive()]() -> base::Task<> {
@@ -140,7 +140,7 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
       .onSeeked =
           [this](std::int64_t target) {
             _parts->noteReaderSeek(target);
-            if (target < 120'000) recordProgress(target, true);
+            if (target < 120'000) _parts->recorder.record(target, true);
           },
       .onPip = [this] { base::spawn(enterPip()); },
       .onChromeChanged = [this](bool shown) { onChromeChanged(shown); },
