@@ -20,7 +20,7 @@ class ProgressRecorderTest : public ScreenTest {
     ScreenTest::SetUp();
     ContinueWatching::resetForTest();
     platform::video::OpenOptions at{.play = false};
-    base::runUntil(screen->main->open(testing_media::longSmallClip(), at));
+    base::runUntil(screen->main->open(testing_media::longSmallClip(), at), 30'000);
     ASSERT_TRUE(base::runUntil([&] { return screen->main->state().duration >= 59'000; })) << "the clip did not open";
   }
   void TearDown() override {

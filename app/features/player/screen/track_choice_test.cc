@@ -23,8 +23,9 @@ class TrackChoiceTest : public ScreenTest {
   void openClip() {
     base::Task<bool> listed = screen->tracks.nextFileTracks();
     platform::video::OpenOptions at{.play = false};
-    base::runUntil(screen->main->open(testing_media::barsClip(), at));
-    ASSERT_TRUE(base::runUntil(std::move(listed))) << "the clip's tracks were not listed";
+    // Generous real-time limits: a loaded machine slows libmpv's opening down.
+    base::runUntil(screen->main->open(testing_media::barsClip(), at), 30'000);
+    ASSERT_TRUE(base::runUntil(std::move(listed), 30'000)) << "the clip's tracks were not listed";
   }
 };
 
