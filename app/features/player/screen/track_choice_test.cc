@@ -106,7 +106,8 @@ TEST_F(TrackChoiceTest, ANewFilesSubtitleComesUpOnlyInTheViewersLanguagesAndIsEl
     EXPECT_TRUE(base::runUntil([&] { return property("sid") == english->id; })) << c.name;
   }
 
-  // The next file of a viewer who had captions on keeps them on, the track picked again.
+  // A viewer who had captions on gets the next file's track picked, though the file opens without one.
+  screen = std::make_unique<TestScreen>();
   base::runUntil(screen->main->setProperty("sid", "no"));
   screen->tracks.captionsChosen(false);
   openClip();
