@@ -8,6 +8,7 @@
 #include "ui/animation/implicit.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/canvas.h"
+#include "ui/focus/focus_ring.h"
 #include "ui/focus/shortcuts.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/input_hub.h"
@@ -24,27 +25,7 @@ const ui::Curve& pressCurve() {
   return curve;
 }
 
-class FocusRingPainter : public ui::Painter {
- public:
-  explicit FocusRingPainter(ui::Color color) : color(color) {}
-  const ui::Color color;
-  void paint(ui::Canvas& canvas, ui::Size size) const override {
-    const FocusRingGeometry g = focusRingFor(size);
-    canvas.drawRRect(g.rect, ui::Radius(g.radius), {.color = color, .style = ui::PaintStyle::stroke, .strokeWidth = 2});
-  }
-  bool shouldRepaint(const ui::Painter& old) const override {
-    const auto* o = dynamic_cast<const FocusRingPainter*>(&old);
-    return !o || o->color != color;
-  }
-  bool hitTest(ui::Offset, ui::Size) const override { return false; }
-};
-
 }  // namespace
-
-FocusRingGeometry focusRingFor(ui::Size size) {
-  const double r = std::min(std::min(size.width, size.height) / 2, 14.0);
-  return {.rect = {-3, -3, size.width + 6, size.height + 6}, .radius = r + 3};
-}
 
 std::unique_ptr<ui::StateBase> TactileView::createState() const { return std::make_unique<TactileState>(); }
 
@@ -129,9 +110,7 @@ ui::Ref TactileState::build(ui::Context& cx) {
 
   ui::Ref content = ui::AnimatedScale(targetScale(), {.durationMs = 130, .curve = pressCurve()}, view().child);
   content = ui::Opacity(opacity(), std::move(content));
-  if (_ring && o.paintRing) {
-    content = ui::CustomPaint({.foregroundPainter = std::make_shared<FocusRingPainter>(c(cx).ring)}, content);
-  }
+  content = ui::FocusRing({.shown = _ring && o.paintRing, .color = c(cx).ring}, std::move(content));
 
   ui::GestureOptions g{.behavior = ui::HitBehavior::opaque};
   if (o.onTap) g.onTap = o.onTap;

@@ -2,7 +2,8 @@
 // The press wrapper of every tappable control: a touch press shrinks the child
 // (to 0.955 unless given) over 130 ms, a mouse press dims it to 78 %, a
 // secondary click or long press has its own callback, and on the desktop
-// layout it takes keyboard focus (Enter or Space taps) with a painted ring.
+// layout it takes keyboard focus (Enter or Space taps) with a painted ring
+// (ui::FocusRing: 3 outside its bounds, or inside a clip that would cut it).
 //
 //   bl::Tactile({.onTap = [&] { open(); }, .scale = 0.9}, button)
 //   bl::Tactile({.onTap = play, .onSecondaryTapUp = [&](ui::Offset at) { menuAt(at); }}, card)
@@ -65,14 +66,6 @@ class NoTactileFocus : public ui::InheritedView {
   static bool of(ui::Context& cx) { return cx.find<NoTactileFocus>() != nullptr; }
   bool updateShouldNotify(const InheritedView&) const override { return false; }
 };
-
-// The ring drawn around a focused control: 3 outside its bounds, corner radius
-// min(shorter side / 2, 14) + 3, stroked 2 wide.
-struct FocusRingGeometry {
-  ui::Rect rect;
-  double radius;
-};
-FocusRingGeometry focusRingFor(ui::Size size);
 
 class TactileState : public ui::AnimatedState<TactileView> {
  public:

@@ -12,6 +12,7 @@
 #include "ui/decoration.h"
 #include "ui/input/input_hub.h"
 #include "ui/layout.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -122,22 +123,23 @@ TEST(TactileTest, NarrowLayoutTakesNoFocus) {
   EXPECT_FALSE(tactile(t, "a").focusNode()->hasFocus());
 }
 
-TEST(TactileTest, FocusRingHugsTheViewWithACappedRadius) {
-  struct Case {
-    ui::Size size;
-    ui::Rect rect;
-    double radius;
-  };
-  const Case cases[] = {
-      {{20, 20}, {-3, -3, 26, 26}, 13},
-      {{40, 40}, {-3, -3, 46, 46}, 17},
-      {{200, 300}, {-3, -3, 206, 306}, 17},
-  };
-  for (const Case& c : cases) {
-    const FocusRingGeometry g = focusRingFor(c.size);
-    EXPECT_EQ(g.rect, c.rect);
-    EXPECT_DOUBLE_EQ(g.radius, c.radius);
-  }
+// A stop at a scroll view's edge: its ring comes inside the view instead of being cut off there.
+TEST(TactileTest, TheRingOfAStopAtAScrollViewsEdgeShowsWhole) {
+  ui::Tester t({.size = {1200, 800}});
+  t.mount(themed(ui::Padding(
+      {.left = 40, .top = 40},
+      ui::Align({.alignment = ui::Alignment::topLeft},
+                ui::Box({.width = 400, .height = 60},
+                        ui::ScrollView(
+                            {.axis = ui::ScrollAxis::horizontal},
+                            ui::Row({Tactile({.onTap = [] {}}, box(100, 40), ui::Key("edge")), box(600, 40)})))))));
+  t.pump();
+  const std::uint32_t inside = t.pixel(41, 60).argb, outside = t.pixel(38, 60).argb;
+  t.sendKey("Tab");
+  t.pump();
+  ASSERT_TRUE(tactile(t, "edge").ringShown());
+  EXPECT_NE(t.pixel(41, 60).argb, inside);   // the ring's left side, just inside the view
+  EXPECT_EQ(t.pixel(38, 60).argb, outside);  // nothing past the view's edge
 }
 
 TEST(AppIconTest, DrawsInThePalettesTextColourUnlessGiven) {
