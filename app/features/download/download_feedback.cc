@@ -1,5 +1,6 @@
 #include "features/download/download_feedback.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,7 @@
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -62,6 +64,7 @@ class ToastView : public ui::StatefulView {
 class ToastState : public ui::State<ToastView> {
  public:
   static constexpr double kSlide = 16;
+  static constexpr double kGap = 8;  // above a snack bar
 
   void initState() override {
     _shown = true;
@@ -72,7 +75,16 @@ class ToastState : public ui::State<ToastView> {
     _shown = true;
     arm();
   }
-  void dispose() override { _expiry = {}; }
+  void didChangeDependencies() override {
+    ui::SnackBarMessengerState* m = ui::SnackBarMessenger::maybeOf(context());
+    if (m == _messenger) return;
+    _messenger = m;
+    _cover = m ? m->coverChanges().listen([this] { setState(); }) : base::Subscription();
+  }
+  void dispose() override {
+    _expiry = {};
+    _cover = {};
+  }
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& c = AppColors::of(cx);
@@ -89,8 +101,12 @@ class ToastState : public ui::State<ToastView> {
                 ui::Row({badge(c), ui::Gap(12), ui::Expanded(texts(c, f)), ui::Gap(8),
                          AppIcon(AppIcons::chevronRight, {.size = 16, .color = c.mutedText})})));
     const bool leaving = !_shown;
-    // Slides up from 16 below its place as it fades in.
-    ui::Ref moving = ui::AnimatedPadding({0, 0, 0, _shown ? kSlide : 0.0}, {.durationMs = ms, .curve = curve}, card);
+    // Slides up from 16 below its place as it fades in, and stands above a snack bar on screen.
+    const double inset = AppSnackMetrics::bottomInsetFor(cx);
+    const double covered = _messenger ? _messenger->coveredHeight() : 0;
+    const double lift = covered > 0 ? std::max(0.0, covered + kGap - inset) : 0.0;
+    ui::Ref moving =
+        ui::AnimatedPadding({0, 0, 0, (_shown ? kSlide : 0.0) + lift}, {.durationMs = ms, .curve = curve}, card);
     ui::Ref faded = ui::AnimatedOpacity(_shown ? 1.0 : 0.0,
                                         {.durationMs = ms,
                                          .curve = curve,
@@ -99,7 +115,7 @@ class ToastState : public ui::State<ToastView> {
                                                if (leaving && !_shown && mounted()) dismiss();
                                              }},
                                         moving);
-    return ui::Padding({.left = 16, .right = 16, .bottom = AppSnackMetrics::bottomInsetFor(cx) - kSlide},
+    return ui::Padding({.left = 16, .right = 16, .bottom = inset - kSlide},
                        ui::Align({.alignment = ui::Alignment::bottomCenter},
                                  ui::Box({.constraints = ui::Constraints{0, 520, 0, ui::kInfinity}}, faded)));
   }
@@ -131,6 +147,8 @@ class ToastState : public ui::State<ToastView> {
 
   bool _shown = false;
   base::Timer _expiry;
+  ui::SnackBarMessengerState* _messenger = nullptr;
+  base::Subscription _cover;
 };
 
 std::unique_ptr<ui::StateBase> ToastView::createState() const { return std::make_unique<ToastState>(); }

@@ -6,11 +6,13 @@
 
 #include "base/async/clock.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_snack_bar.h"
 #include "features/shell/app_shell.h"
 #include "testing/pictures.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -115,6 +117,42 @@ TEST_F(Feedback, SilentWithDownloadsInFrontOrBeforeTheRootExists) {
   DownloadFeedback::started("C.mkv", false);
   t.pump(16);
   EXPECT_TRUE(shows("Download started"));
+}
+
+TEST_F(Feedback, TheToastStandsAboveASnackBarOfTheRootHost) {
+  // As in the app: the root snack-bar host wraps the root navigator whose overlay holds the toast.
+  t.mount(Themed(AppTheme::dark(),
+                 ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                     ui::NavigatorOptions{
+                         .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::Expand(); }})}},
+                     key))));
+  t.pumpAndSettle();
+  DownloadFeedback::started("A.mkv", false);
+  DownloadFeedback::started("B.mkv", false);
+  t.pump(16);
+  t.pump(300);
+  const double alone = t.rect(ui::find::text("2 downloads started")).bottom();
+  showAppSnackBar(key.currentState<ui::NavigatorState>()->context(), "Could not download",
+                  {.detail = "The third file is not there any more.", .kind = AppSnackKind::error});
+  t.pump(16);
+  t.pump(300);  // the snack bar has come in: the toast rises above it
+  t.pump(300);
+  const ui::Rect toastText = t.rect(ui::find::text("2 downloads started"));
+  const ui::Rect snack = t.rect(ui::find::text("Could not download"));
+  EXPECT_LT(toastText.bottom() + 12 + 8 + 12, snack.y);  // the toast's card ends above the snack bar's
+  // Its texts are what a tap there reaches, not the snack bar's.
+  t.tap(ui::find::text("2 downloads started"));
+  t.pumpAndSettle();
+  EXPECT_EQ(opened, 1);
+
+  // With the snack bar gone, a new toast sits in its own place again.
+  t.pump(6'000);
+  t.pumpAndSettle();
+  EXPECT_FALSE(shows("Could not download"));
+  DownloadFeedback::started("C.mkv", false);
+  t.pump(16);
+  t.pump(300);
+  EXPECT_NEAR(t.rect(ui::find::text("Download started")).bottom(), alone, 2);
 }
 
 TEST_F(Feedback, WithReducedMotionTheToastComesAndGoesAtOnce) {

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/async/alive.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
 #include "ui/semantics.h"
+#include "ui/stage.h"
 
 namespace ui {
 namespace {
@@ -99,6 +101,7 @@ void SnackBarMessengerState::finish(SnackBar& bar) {
   std::shared_ptr<SnackBar> gone = _current;  // keeps it alive while its listeners unwind
   if (gone.get() != &bar) return;
   _current = nullptr;
+  noteCover(0);
   bar._host = nullptr;
   bar._status.reset();
   bar._done.set();
@@ -109,6 +112,12 @@ void SnackBarMessengerState::finish(SnackBar& bar) {
   } else if (mounted()) {
     setState();
   }
+}
+
+void SnackBarMessengerState::noteCover(double height) {
+  if (height == _covered) return;
+  _covered = height;
+  _coverChanges.notify();
 }
 
 void SnackBarMessengerState::hideCurrent(SnackBarClosedReason reason) {
@@ -154,6 +163,7 @@ class SnackBarSlotState : public State<SnackBarSlot> {
   }
   void dispose() override { _sub.reset(); }
   Ref build(Context&) override {
+    reportCoverAfterFrame();
     const SnackBar& bar = *view().bar;
     const double t = bar.options().animationMs > 0 ? animationValue() : 1.0;
     // A sideways swipe carries it along and fades it; far or fast enough, it is dismissed.
@@ -194,6 +204,22 @@ class SnackBarSlotState : public State<SnackBarSlot> {
       setState([&] { _dx = 0; });
     }
   }
+  // Tells the messenger where the bar's top landed once the frame has laid it out.
+  void reportCoverAfterFrame() {
+    if (_reportQueued) return;
+    _reportQueued = true;
+    context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _reportQueued = false;
+      SnackBarMessengerState* host = SnackBarMessenger::maybeOf(context());
+      const std::optional<Rect> bar = context().rect();
+      const std::optional<Rect> whole = host ? host->context().rect() : std::nullopt;
+      if (host && host->current() == view().bar.get() && bar && whole)
+        host->noteCover(std::max(0.0, whole->bottom() - bar->y));
+    });
+  }
+  bool _reportQueued = false;
+  base::AliveFlag _alive;
   double _dx = 0;
   double _dy = 0;
   double _width = 0;

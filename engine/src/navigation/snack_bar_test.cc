@@ -48,6 +48,20 @@ TEST_F(SnackBarTest, EachClosesAfterItsDurationOnceItHasComeIn) {
   EXPECT_TRUE(error->isClosed());
 }
 
+TEST_F(SnackBarTest, ItTellsHowHighItCoversTheBottomWhileOnScreen) {
+  int heard = 0;
+  auto sub = messenger().coverChanges().listen([&] { ++heard; });
+  EXPECT_EQ(messenger().coveredHeight(), 0);
+  auto shown = messenger().show(bar("Saved", 3000));
+  t.pump();
+  t.pump(250);
+  EXPECT_NEAR(messenger().coveredHeight(), 24 + 40, 1);  // its margin and its height
+  EXPECT_GE(heard, 1);
+  shown->close();
+  t.pumpAndSettle();
+  EXPECT_EQ(messenger().coveredHeight(), 0);
+}
+
 TEST_F(SnackBarTest, ASwipeFarEnoughDismissesItAShortOneLetsItSettleBack) {
   auto b = messenger().show(bar("Saved", 3000));
   auto closed = b->closed();

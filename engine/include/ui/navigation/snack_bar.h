@@ -17,6 +17,7 @@
 #include "base/async/clock.h"
 #include "base/async/event.h"
 #include "base/async/task.h"
+#include "base/observe/notifier.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
@@ -83,6 +84,12 @@ class SnackBarMessengerState : public State<SnackBarMessenger> {
   void removeCurrent();
   // The one on screen (coming in, shown or going out), or nullptr.
   SnackBar* current() const { return _current.get(); }
+  // How far up from the messenger's bottom the bar on screen reaches (its margin and height, as
+  // last laid out), 0 with none; what else floats at the bottom stands clear of it.
+  double coveredHeight() const { return _covered; }
+  base::Notifier& coverChanges() { return _coverChanges; }
+  // ---- for the bar's slot, after each frame that laid it out
+  void noteCover(double height);
 
   void dispose() override;
   Ref build(Context& cx) override;
@@ -95,6 +102,8 @@ class SnackBarMessengerState : public State<SnackBarMessenger> {
 
   std::shared_ptr<SnackBar> _current;
   std::deque<std::shared_ptr<SnackBar>> _queue;
+  double _covered = 0;
+  base::Notifier _coverChanges;
 };
 
 }  // namespace ui
