@@ -155,6 +155,12 @@ TEST_F(SheetTest, ASeriesInThePickerGoesFromItsCopiesToTheEpisodesAndStartsTheTi
   ReleaseFilesHooks::downloading = [](std::int64_t) -> base::Task<std::set<std::string>> {
     co_return std::set<std::string>();
   };
+  // The guide names two of the three episodes; a placeholder title is no title.
+  svc.on("GET", "/svc/api/content/42/episode-guide")
+      .json({{"episodes",
+              {{{"season_number", 1}, {"episode_number", 2}, {"title", "The Second"}},
+               {{"season_number", 1}, {"episode_number", 3}, {"title", "Episode 3"}},
+               {{"season_number", 1}, {"episode_number", 1}, {"title", "The First"}}}}});
   DownloadSheetArgs series = film(42);
   series.isSeries = true;
   series.title = "Night Rails";
@@ -167,6 +173,9 @@ TEST_F(SheetTest, ASeriesInThePickerGoesFromItsCopiesToTheEpisodesAndStartsTheTi
   t.pump(400);
   EXPECT_TRUE(t.exists(ui::find::text("On this device")));
   EXPECT_TRUE(t.exists(ui::find::text("Download 2 episodes · 586 KB")));
+  EXPECT_TRUE(pumpUntil([&] { return t.exists(ui::find::text("S01E02 · The Second")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("S01E01 · The First")));
+  EXPECT_TRUE(t.exists(ui::find::text("S01E03")));
   t.tap(ui::find::byKey(ui::Key("sheet-main")));
   ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byType<ReleaseFilesSheet>()); }));
   ASSERT_TRUE(taskReaches(TransferStatus::complete, 2));

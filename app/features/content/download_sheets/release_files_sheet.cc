@@ -13,6 +13,7 @@
 #include "features/content/download_sheets/sheet_kit.h"
 #include "features/content/download_sheets/sheet_sources.h"
 #include "features/download/data/episode_label.h"
+#include "features/player/data/episode_numbering.h"
 #include "features/shell/app_sheet.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -236,6 +237,7 @@ base::Task<> ReleaseFilesSheetState::_openNode(DownloadNode node, bool push) {
       _nodeLoading = false;
       _picker.setEpisodes(std::move(ordered), std::move(ownedKeys), std::move(downloadingKeys));
     });
+    base::spawn(_loadEpisodeTitles());
   } catch (const ApiException& e) {
     if (!alive || generation != _generation) co_return;
     if (e.status() == 401 || e.status() == 403) {
@@ -409,6 +411,42 @@ ui::Ref ReleaseFilesSheetState::_body(ui::Context& cx, const std::vector<Release
     rows.push_back(ui::Gap(8));
   }
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+}
+
+}  // namespace bl
+
+namespace bl {
+
+base::Task<> ReleaseFilesSheetState::_loadEpisodeTitles() {
+  auto alive = _alive.guard();
+  const auto season = _picker.seasonLabel();
+  std::set<std::int64_t> seasons;
+  for (const auto& f : _picker.episodes()) {
+    const auto at = parseEpisodeLabel(episodeLabelOf(f.fileName, {.seasonLabel = season}));
+    if (at && !_metaSeasons.contains(at->season)) seasons.insert(at->season);
+  }
+  for (std::int64_t s : seasons) {
+    _metaSeasons.insert(s);
+    const ReleaseFilesArgs& a = view().args;
+    auto resolving = EpisodeMetaResolver::resolve(a.contentId, static_cast<int>(s), a.title);
+    EpisodeMetaMap answer = co_await resolving;
+    if (!alive) co_return;
+    if (answer.empty()) {
+      _metaSeasons.erase(s);  // asked again with the next folder
+      continue;
+    }
+    setState([&] { _episodeMeta.merge(answer); });
+  }
+}
+
+std::string ReleaseFilesSheetState::_episodeRowLabel(const DownloadFile& f) const {
+  const auto label = episodeLabelOf(f.fileName, {.seasonLabel = _picker.seasonLabel()});
+  if (!label) return f.fileName;
+  const auto at = parseEpisodeLabel(*label);
+  const auto meta = at ? _episodeMeta.find(episodeMetaKey(at->season, at->episode)) : _episodeMeta.end();
+  if (meta == _episodeMeta.end()) return *label;
+  const auto title = meaningfulEpisodeTitle(meta->second.title);
+  return title ? *label + " · " + *title : *label;
 }
 
 }  // namespace bl

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/async/task.h"
 #include "features/content/data/release_picker.h"
 #include "features/download/data/download_api.h"
+#include "features/player/data/episode_meta.h"
 #include "ui/key.h"
 #include "ui/view.h"
 
@@ -53,6 +55,9 @@ class ReleaseFilesSheetState : public ui::State<ReleaseFilesSheet> {
   base::Task<> _loadCopies(std::vector<DownloadNode> nodes, int ticket);
   void _openCopy();
   base::Task<> _openNode(DownloadNode node, bool push);
+  // The shown episodes' titles from the episode guide, asked once per season.
+  base::Task<> _loadEpisodeTitles();
+  std::string _episodeRowLabel(const DownloadFile& f) const;
   base::Task<std::vector<DownloadFile>> _folderFiles(PremiumFiles first, const std::string& buttonId);
   void _next();
   void _advance();
@@ -75,6 +80,8 @@ class ReleaseFilesSheetState : public ui::State<ReleaseFilesSheet> {
   ui::GlobalKey _messengerKey;
   std::vector<DownloadNode> _path, _nodes;
   bool _nodeLoading = false, _nodeFailed = false;
+  EpisodeMetaMap _episodeMeta;
+  std::set<std::int64_t> _metaSeasons;
   int _generation = 0;
   int _copiesTicket = 0;
   bool _nextWhenLoaded = false;

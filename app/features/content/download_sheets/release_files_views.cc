@@ -137,14 +137,13 @@ ui::Refs ReleaseFilesSheetState::_episodeRows(ui::Context& cx) {
            SheetTextButton(
                cx, all ? tr("Select none") : tr("Select all"),
                [this, all] { setState([&] { all ? _picker.selectNone() : _picker.selectAll(); }); }, "select-all")}));
-  const auto season = _picker.seasonLabel();
   for (const auto& f : episodes) {
     std::optional<std::string> second;
     if (_picker.owned(f))
       second = tr("On this device");
     else if (_picker.downloading(f))
       second = tr("Downloading");
-    rows.push_back(ChoiceRow(cx, {.label = episodeLabelOf(f.fileName, {.seasonLabel = season}).value_or(f.fileName),
+    rows.push_back(ChoiceRow(cx, {.label = _episodeRowLabel(f),
                                   .second = second,
                                   .trailing = pickerSizeText(f.sizeBytes),
                                   .checkBox = true,

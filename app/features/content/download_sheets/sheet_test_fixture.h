@@ -2,6 +2,8 @@
 // The download sheets' test room: a real navigator with a snack-bar host in the
 // tester, the fake service with the real download engine, the Telegram opener
 // recording its links, and a few helpers to open the sheets.
+#include <glib.h>
+
 #include <filesystem>
 
 #include "core/api/premium_status.h"
@@ -17,6 +19,7 @@
 #include "features/content/download_sheets/subtitles_sheet.h"
 #include "features/content/download_sheets/telegram_route.h"
 #include "features/download/download_test_fixture.h"
+#include "features/player/data/episode_meta.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -49,6 +52,9 @@ class SheetTest : public test::DownloadTest {
     TelegramRoute::resetForTest();
     ReleaseFilesHooks::resetForTest();
     resetDownloadFlowForTest();
+    // Episode titles come from the fake service, never from the outside API.
+    g_setenv("BL_TVMAZE_ORIGIN", svc.origin().c_str(), TRUE);
+    resetEpisodeMeta();
     TelegramRoute::launcher() = [this](std::string link) -> base::Task<LinkOutcome> {
       opened.push_back(link);
       co_return LinkOutcome::opened;
@@ -72,7 +78,14 @@ class SheetTest : public test::DownloadTest {
     ReleaseFilesHooks::resetForTest();
     AuthService::resetForTest();
     PremiumStatus::resetForTest();
+    resetEpisodeMeta();
+    g_unsetenv("BL_TVMAZE_ORIGIN");
     test::DownloadTest::TearDown();
+  }
+  static void resetEpisodeMeta() {
+    EpisodeMetaResolver::_reset();
+    BrisaluneEpisodeApi::_reset();
+    TvMazeApi::_reset();
   }
   bool pumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 400 && !done(); ++i) {
