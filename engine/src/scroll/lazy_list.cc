@@ -457,6 +457,26 @@ void RenderLazy::performLayout() {
       const double rowExtent = *fixed + _p.mainAxisSpacing;
       c->applyDimensions(vp, 0, endless ? 1e15 : std::max(0.0, start + count * rowExtent + padEnd - vp));
       c->jumpTo(start - pinnedExtent + (_p.initialItem / cols) * rowExtent);
+    } else if (_p.initialItem > 0 && c->offset() == 0 && !fixed && !_p.grid && count > 0) {
+      // Measured items: those before it are measured once, to find where it starts.
+      if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
+      const long before = std::min<long>(_p.initialItem, count - 1);
+      double at = start - pinnedExtent;
+      for (long k = 0; k < before; ++k) {
+        if (std::isnan(_extents[std::size_t(k)])) measureItem(int(k), cross);
+        at += (std::isnan(_extents[std::size_t(k)]) ? 0.0 : _extents[std::size_t(k)]) + _p.mainAxisSpacing;
+      }
+      // And those that fill the view after it, so that near the end the extent is not guessed.
+      double filled = 0;
+      for (long k = before; k < count && filled < vp; ++k) {
+        if (std::isnan(_extents[std::size_t(k)])) measureItem(int(k), cross);
+        filled += (std::isnan(_extents[std::size_t(k)]) ? 0.0 : _extents[std::size_t(k)]) + _p.mainAxisSpacing;
+      }
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
+      const double total = start + known + estimate * double(count - nKnown) +
+                           std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+      c->jumpTo(at);
     }
   }
 

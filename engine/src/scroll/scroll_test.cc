@@ -212,6 +212,20 @@ TEST(LazyList, MeasuredRowsAndGridColumns) {
   EXPECT_DOUBLE_EQ(t.rect(ui::find::text("m 3")).y, 170);
   EXPECT_FALSE(t.exists(ui::find::text("m 8")));
 
+  // A measured list made at an item starts with it at the top, under its padding, and scrolls back.
+  ui::ScrollController c;
+  t.mount(
+      ui::Keyed("started", ui::LazyList({.controller = &c,
+                                         .itemCount = 1000,
+                                         .builder = [](ui::Context&, int i) { return row("s", i, i % 2 ? 30 : 70); },
+                                         .padding = {.top = 20},
+                                         .initialItem = 7})));
+  EXPECT_DOUBLE_EQ(c.offset(), 20 + 3 * 30 + 4 * 70);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("s 7")).y, 0);
+  c.jumpTo(0);
+  t.pump();
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("s 0")).y, 20);
+
   t.mount(ui::LazyGrid({.itemCount = 10,
                         .builder = [](ui::Context&, int i) { return ui::Text("g " + std::to_string(i)); },
                         .crossAxisCount = 3,

@@ -94,10 +94,13 @@ base::Task<> DownloadsScreenState::restart(TransferTask t) {
   std::optional<DownloadMeta> record;
   if (const DownloadMeta* r = recordOf(t.id)) record = *r;
   std::optional<std::string> next;
+  base::AliveGuard alive = _alive.guard();
+  _reissuing.insert(t.id);
   if (statusOf(t) == TransferStatus::paused)
     next = co_await DownloadManager::resume(t.id);
   else
     next = co_await DownloadManager::retry(t.id);
+  if (alive) _reissuing.erase(t.id);
   if (!next) co_return;
   co_await DownloadMetaStore::rekey(t.id, *next, record);
   std::vector<std::string> old{t.id};

@@ -13,7 +13,10 @@
 #include "features/download/download_subtitles.h"
 #include "features/download/local_copy.h"
 #include "ui/animation/ticker_mode.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
+#include "ui/stage.h"
 
 namespace bl {
 
@@ -272,6 +275,10 @@ base::Task<> DownloadsScreenState::refresh() {
 }
 
 void DownloadsScreenState::apply(Read read) {
+  const LiveIdOf live =
+      followingReissues(read.tasks, _tasks, _reissuing, [this](const std::string& id) { return liveIdOf(id); });
+  read.tasks = keepShownOrder(std::move(read.tasks), _tasks, live);
+  _places.restoreFocus(context().stage().input().focus(), context().stage().scheduler(), live);
   std::vector<DownloadGroup> groups = groupDownloads(read.tasks, read.records);
   for (const DownloadGroup& g : groups)
     if (g.contentId && g.tasks.size() >= 2 && !_folds.contains(*g.contentId)) _folds[*g.contentId] = g.unfinished > 0;
@@ -290,6 +297,19 @@ void DownloadsScreenState::apply(Read read) {
     rebuildRows();
     _loading = false;
     _failed = false;
+  });
+}
+
+void DownloadsScreenState::keepPlaceAcrossLayout() {
+  _startRow = static_cast<int>(_places.startIndex(_rows));
+  _places.restoreFocus(context().stage().input().focus(), context().stage().scheduler(),
+                       [](const std::string& id) { return id; });
+}
+
+void DownloadsScreenState::listMoved() {
+  _places.scrolled(context().stage().scheduler(), [this] {
+    const std::optional<ui::Rect> box = _listKey.rect();
+    return box ? box->y : 0.0;
   });
 }
 

@@ -31,6 +31,7 @@
 #include "features/download/download_manager.h"
 #include "features/download/screen/downloads_live.h"
 #include "features/download/screen/downloads_model.h"
+#include "features/download/screen/downloads_place.h"
 #include "features/download/telegram_downloads.h"
 #include "ui/geometry.h"
 #include "ui/key.h"
@@ -160,6 +161,10 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
   void startPolling();
   void apply(Read read);
   void rebuildRows();
+  // The table and the cards trade places: the new list starts at the focused row, else at the
+  // row at the top, and the focused row's stop keeps the focus.
+  void keepPlaceAcrossLayout();
+  void listMoved();
   void dropTasks(const std::vector<std::string>& ids);
   void snack(const std::string& title, const std::string& detail);
   void errorSnack(const std::string& title, const std::string& detail = "");
@@ -189,6 +194,11 @@ class DownloadsScreenState : public ui::State<DownloadsScreen> {
     ui::Ref view;
   };
   std::map<std::string, RowMemo> _rowMemo;
+  DownloadRowPlaces _places;
+  std::optional<bool> _asTable;  // the layout last built
+  ui::GlobalKey _listKey;
+  int _startRow = 0;                 // where a list made afresh starts
+  std::set<std::string> _reissuing;  // tasks being resumed or retried under a new id
   // The bytes on disk moved: the rows rebuild themselves, the screen does not.
   base::Notifier _liveChanges;
   base::Timer _poll;

@@ -4,6 +4,9 @@
 #include "features/download/screen/downloads_screen_fixture.h"
 
 #include "features/download/download_reveal.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
+#include "ui/layout.h"
 
 namespace bl::test {
 namespace {
@@ -51,6 +54,91 @@ TEST_F(DownloadsScreenTest, ShowsEveryKindOfRowInTheTableAndInCards) {
     EXPECT_TRUE(t.exists(ui::find::textContaining("3 episodes · 2.1 GB · 73%")));
     paint("downloads-cards-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
   }
+  svc.releaseAll();
+}
+
+// Keyboard only: a resumed download keeps its row's place and the focus, and so does a switch
+// from the table to the cards.
+TEST_F(DownloadsScreenTest, RowsKeepTheirPlaceAndTheFocusAcrossAResumeAndALayoutChange) {
+  Json tasks = Json::array();
+  Json records = Json::object();
+  for (int i = 0; i < 16; ++i) {
+    const std::string id = "dt_" + std::to_string(10 + i);
+    const std::string name = "Film." + std::to_string(10 + i) + ".2020.mkv";
+    tasks.push_back(i == 2 ? task(id, TransferStatus::paused, name, 100 + i, 100'000)
+                           : task(id, TransferStatus::complete, name, 100 + i));
+    records[id] = meta(60 + i, "Film " + std::to_string(10 + i), 300'000);
+  }
+  seed(tasks, records);
+  svc.on("GET", "/files/*").hold();
+  // Beside a 300 wide sidebar, so that the window stays in the desktop layout (and its keyboard)
+  // while the list's width crosses the table's 768.
+  auto route = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<DownloadsScreen>(); }});
+  t.mount(
+      Themed(AppTheme::dark(),
+             ui::make<DesktopShell>(true, ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                  {ui::Sized({.width = 300}, ui::Nothing()),
+                                                   ui::Expanded(ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                       ui::NavigatorOptions{.initialRoutes = {route}})))}))));
+  ASSERT_TRUE(pumpUntil([&] { return !screen().loading(); }));
+  ui::FocusManager& focus = t.stage().input().focus();
+  auto focusedIn = [&](const ui::Finder& f) {
+    ui::FocusNode* p = focus.primaryFocus();
+    if (!p || !p->rect() || !t.exists(f)) return false;
+    const ui::Rect r = t.rect(f), in = *p->rect();
+    return in.x >= r.x - 1 && in.y >= r.y - 1 && in.right() <= r.right() + 1 && in.bottom() <= r.bottom() + 1;
+  };
+  auto topRow = [&] {
+    for (const std::string& id : listed())
+      if (auto f = ui::find::byKey(ui::Key("task:" + id)); t.exists(f) && t.rect(f).bottom() > 1) return id;
+    return std::string();
+  };
+
+  // Wheeled down the table, then narrower than its 768: the cards start at the row that was at the top,
+  // and the table again when it widens.
+  t.scroll({800, 400}, {0, 6});
+  t.pumpAndSettle();
+  const std::string top = topRow();
+  ASSERT_NE(top, listed().front());
+  t.setWindow({1000, 720});
+  t.pumpAndSettle();
+  EXPECT_FALSE(shows("NAME"));
+  EXPECT_EQ(topRow(), top);
+  t.setWindow({1280, 720});
+  t.pumpAndSettle();
+  EXPECT_TRUE(shows("NAME"));
+  EXPECT_EQ(topRow(), top);
+
+  const ui::Finder resume = button("dt_12", "Resume download");
+  for (int i = 0; i < 200 && !focusedIn(resume); ++i) {
+    t.sendKey("Tab");
+    t.pump(16);
+  }
+  t.pumpAndSettle();
+  ASSERT_TRUE(focusedIn(resume));
+  const std::vector<std::string> before = listed();
+  const auto place = std::find(before.begin(), before.end(), "dt_12") - before.begin();
+  const double rowY = t.rect(ui::find::byKey(ui::Key("task:dt_12"))).y;
+
+  t.sendKey("Return");
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto ids = listed();
+    return ids.size() == 16 && std::find(ids.begin(), ids.end(), "dt_12") == ids.end();
+  }));
+  t.pumpAndSettle();
+  const std::string now = listed()[static_cast<std::size_t>(place)];
+  EXPECT_EQ(std::find(before.begin(), before.end(), now), before.end())
+      << "another row took the resumed one's place: " << now;
+  const ui::Finder row = ui::find::byKey(ui::Key("task:" + now));
+  EXPECT_NEAR(t.rect(row).y, rowY, 1);
+  EXPECT_TRUE(focusedIn(row));
+
+  // Across the switch to the cards the row keeps the focus, and the cards start at it.
+  t.setWindow({1000, 720});
+  t.pumpAndSettle();
+  EXPECT_TRUE(focusedIn(row));
+  EXPECT_GE(t.rect(row).y, 0);
+  EXPECT_LE(t.rect(row).bottom(), 720);
   svc.releaseAll();
 }
 

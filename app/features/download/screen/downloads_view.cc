@@ -14,6 +14,7 @@
 #include "features/collection/widgets/collection_widgets.h"
 #include "features/download/download_reveal.h"
 #include "features/download/screen/downloads_icons.h"
+#include "features/download/screen/downloads_place.h"
 #include "features/download/screen/downloads_rows.h"
 #include "features/download/screen/downloads_screen.h"
 #include "features/download/screen/downloads_states.h"
@@ -22,6 +23,7 @@
 #include "features/shell/desktop_shell.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
+#include "ui/focus/focus.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
@@ -35,22 +37,35 @@ namespace {
 // live refresh touches only the rows whose figures moved.
 class LiveRow : public ui::StatefulView {
  public:
-  LiveRow(base::Notifier* changes, std::function<ui::Ref()> row, ui::Key key)
-      : StatefulView(std::move(key)), changes(changes), row(std::move(row)) {}
+  LiveRow(base::Notifier* changes, DownloadRowPlaces* places, std::string id, std::function<ui::Ref()> row, ui::Key key)
+      : StatefulView(std::move(key)), changes(changes), places(places), id(std::move(id)), row(std::move(row)) {}
   base::Notifier* const changes;
+  DownloadRowPlaces* const places;
+  const std::string id;
   const std::function<ui::Ref()> row;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
+// Its focus node holds the row's stops, so the screen can tell which row has the focus.
 class LiveRowState : public ui::State<LiveRow> {
  public:
   void initState() override {
     _sub = view().changes->listen([this] { setState(); });
+    view().places->add(view().id, &_node, ui::focusManagerOf(context()));
   }
-  ui::Ref build(ui::Context&) override { return view().row(); }
+  void didUpdateView(const LiveRow& old) override {
+    if (old.id == view().id) return;
+    old.places->remove(old.id, &_node);
+    view().places->add(view().id, &_node, ui::focusManagerOf(context()));
+  }
+  void dispose() override { view().places->remove(view().id, &_node); }
+  ui::Ref build(ui::Context&) override {
+    return ui::Focus({.node = &_node, .canRequestFocus = false, .skipTraversal = true}, view().row());
+  }
 
  private:
   base::Subscription _sub;
+  ui::FocusNode _node{{.debugLabel = "download row"}};
 };
 
 std::unique_ptr<ui::StateBase> LiveRow::createState() const { return std::make_unique<LiveRowState>(); }
@@ -65,7 +80,8 @@ struct DownloadsView {
     auto* child = std::get_if<DownloadChildSpec>(&row);
     const std::string key = flat ? flat->task.id : child ? child->task.id : "group";
     return ui::make<LiveRow>(
-        &s._liveChanges, [&s, row, columns, desktop] { return rowOf(s, row, columns, desktop); }, ui::Key(key));
+        &s._liveChanges, &s._places, downloadRowId(row),
+        [&s, row, columns, desktop] { return rowOf(s, row, columns, desktop); }, ui::Key(key));
   }
 
   static std::function<void()> run(S& s, std::function<base::Task<>()> job) {
@@ -193,7 +209,7 @@ struct DownloadsView {
     return ui::Padding({.bottom = 8}, ui::Row(line));
   }
 
-  static ui::Ref cards(S& s, const AppColors& c, bool desktop, std::vector<ui::Ref> telegram) {
+  static ui::Ref cards(S& s, const AppColors& c, bool desktop, std::vector<ui::Ref> telegram, int startRow) {
     const std::vector<DownloadRowSpec> rows = s._rows;
     const int count = static_cast<int>(rows.size() + telegram.size()) + 1;
     return ui::LazyList({.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}),
@@ -210,10 +226,11 @@ struct DownloadsView {
                            ui::Ref item = live(s, row, std::nullopt, desktop);
                            return ui::Padding({.left = child ? 12.0 : 0.0, .top = child ? 6.0 : 12.0}, item);
                          },
-                         .padding = {16, 20, 16, 120}});
+                         .padding = {16, 20, 16, 120},
+                         .initialItem = startRow > 0 ? startRow + 1 : 0});
   }
 
-  static ui::Ref table(S& s, const AppColors& c, TableColumns columns, std::vector<ui::Ref> telegram) {
+  static ui::Ref table(S& s, const AppColors& c, TableColumns columns, std::vector<ui::Ref> telegram, int startRow) {
     const std::vector<DownloadRowSpec> rows = s._rows;
     const int count = static_cast<int>(rows.size() + telegram.size()) + 2;
     const bool selecting = s.selecting();
@@ -228,17 +245,27 @@ struct DownloadsView {
                            if (at + 1 == rows.size()) return ui::Padding({.bottom = 12}, item);
                            return ui::Column({item, TableRule()});
                          },
-                         .padding = {16, 20, 16, 120}});
+                         .padding = {16, 20, 16, 120},
+                         .initialItem = startRow > 0 ? startRow + 2 : 0});
   }
 
   // The history's rows are built with the list, so they follow its state on every build of the screen.
   static ui::Ref list(S& s, const AppColors& c, bool desktop, std::vector<ui::Ref> telegram) {
     ui::Ref content =
         ui::LayoutBuilder([&s, c, desktop, telegram](ui::Context&, const ui::Constraints& box) -> ui::Ref {
-          if (desktop && !s._rows.empty())
-            if (auto columns = TableColumns::forWidth(box.maxWidth - 32)) return table(s, c, *columns, telegram);
-          return cards(s, c, desktop, telegram);
+          const auto columns =
+              desktop && !s._rows.empty() ? TableColumns::forWidth(box.maxWidth - 32) : std::optional<TableColumns>();
+          if (s._asTable && *s._asTable != columns.has_value()) s.keepPlaceAcrossLayout();
+          s._asTable = columns.has_value();
+          if (columns) return ui::Keyed("table", table(s, c, *columns, telegram, s._startRow));
+          return ui::Keyed("cards", cards(s, c, desktop, telegram, s._startRow));
         });
+    content = ui::ScrollNotificationListener(
+        [&s](const ui::ScrollNotification& n) {
+          if (n.depth == 0) s.listMoved();
+          return false;
+        },
+        ui::Keyed(s._listKey, content));
     return ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [&s]() { return s.refreshAll(); }, .child = content});
   }
 

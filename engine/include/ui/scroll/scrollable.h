@@ -62,7 +62,8 @@ struct LazyListOptions {
   Ref header;
   // Stays at the top of the viewport; the content scrolls beneath it.
   Ref pinnedHeader;
-  // The item at the start when the list first shows (unless a kept offset says otherwise).
+  // The item at the start when the list first shows (unless a kept offset says otherwise). With
+  // measured items, the items before it are built once to measure them.
   int initialItem = 0;
   bool scrollbar = false;
   // Each item paints into its own layer, so scrolling moves layers instead of repainting.
