@@ -35,15 +35,6 @@ struct RenderFocusRing final : RenderBox {
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsPaint();
   }
-  void performLayout() override {
-    if (RenderBox* c = child()) {
-      c->layout(constraints());
-      positionChild(*c, {});
-      setSize(constraints().constrain(c->size()));
-    } else {
-      setSize(constraints().smallest());
-    }
-  }
   Rect paintBounds() const override {
     const Rect own = Rect::fromOffsetSize({}, size());
     return _p.o.shown ? own.inflate(_p.o.outset + _p.o.width) : own;
