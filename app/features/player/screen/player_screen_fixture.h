@@ -99,18 +99,9 @@ class Screen : public WatchProgressTest {
   bool showing() { return t.exists(ui::find::byType<PlayerScreen>()); }
 
   base::Task<> open(OpenPlayerArgs args) { return openPlayer(shell().view(), std::move(args)); }
-  // Frames while the real loop runs, the fake clock kept in step with real time (libmpv plays in
-  // real time, and the health checks must not see a playhead frozen by a clock running ahead), until done holds.
+  // Frames with the fake clock kept in step with real time (libmpv plays in real time), until done holds.
   bool pumpUntil(const std::function<bool()>& done, std::int64_t ms = 15000) {
-    std::int64_t last = g_get_monotonic_time() / 1000;
-    return base::runUntil(
-        [&] {
-          const std::int64_t now = g_get_monotonic_time() / 1000;
-          t.pump(now - last);
-          last = now;
-          return done();
-        },
-        ms);
+    return testing_media::pumpInRealTime(t, done, ms);
   }
   bool playing() { return showing() && screen().player().state().playing; }
   void closeScreen() { ui::Navigator::of(shell().context()).pop(); }
