@@ -603,6 +603,16 @@ void Stage::paintFrame() {
 }
 
 namespace {
+void clipToRegion(cairo_t* cr, const cairo_region_t* region) {
+  const int n = cairo_region_num_rectangles(region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
 // Clearing a small region costs less than looking for what covers it.
 bool worthCoverSearch(const cairo_region_t* region) {
   cairo_rectangle_int_t e;
@@ -613,13 +623,7 @@ bool worthCoverSearch(const cairo_region_t* region) {
 
 bool Stage::paintOnce(RenderBox& root) {
   cairo_t* cr = cairo_create(_surface);
-  const int n = cairo_region_num_rectangles(_paintRegion);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(_paintRegion, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr);
+  clipToRegion(cr, _paintRegion);
   _stats.covered =
       worthCoverSearch(_paintRegion) && detail::coveredOpaquely(root, _paintRegion, _media.devicePixelRatio);
   // Without a video plane, the clear waits for the first paint: a page fading in over nothing
@@ -668,15 +672,7 @@ void Stage::composite(cairo_t* cr, const cairo_region_t* damage) const {
 
 void Stage::copyPixels(cairo_t* cr, const cairo_region_t* damage) const {
   cairo_save(cr);
-  if (damage) {
-    const int n = cairo_region_num_rectangles(damage);
-    for (int i = 0; i < n; ++i) {
-      cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(damage, i, &r);
-      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    }
-    cairo_clip(cr);
-  }
+  if (damage) clipToRegion(cr, damage);
   cairo_set_source_surface(cr, _surface, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
