@@ -20,6 +20,9 @@ class Chain {
     return step(std::move(before), _tail, std::move(job));
   }
 
+  // Some job queued so far has not ended yet.
+  bool busy() const { return !_tail->isSet(); }
+
   // A task that finishes when every job queued so far has ended.
   Task<void> idle() {
     auto tail = _tail;

@@ -37,6 +37,7 @@ TEST(Chain, KeepsOrderWhenAJobFails) {
 TEST(Chain, JobsGiveTheirValues) {
   ScopedFakeClock clock;
   Chain chain;
+  EXPECT_FALSE(chain.busy());
   auto first = chain.run([]() -> Task<int> {
     co_await delay(5);
     co_return 1;
@@ -44,7 +45,9 @@ TEST(Chain, JobsGiveTheirValues) {
   auto second = chain.run([]() -> Task<int> { co_return 2; });
   EXPECT_FALSE(second.done());
   auto idle = chain.idle();
+  EXPECT_TRUE(chain.busy());
   clock->advance(5);
+  EXPECT_FALSE(chain.busy());
   EXPECT_EQ(first.result(), 1);
   EXPECT_EQ(second.result(), 2);
   EXPECT_TRUE(idle.done());

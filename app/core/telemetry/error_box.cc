@@ -672,6 +672,8 @@ std::vector<base::Json> ErrorBox::pending() {
 
 bool ErrorBox::uploading() { return s().uploading; }
 
+bool ErrorBox::spooling() { return s().spoolWork->busy(); }
+
 void ErrorBox::resetForTest() {
   const std::uint64_t generation = s().generation + 1;
   s().flushTimer.cancel();

@@ -102,6 +102,8 @@ class ErrorBox {
   static std::vector<base::Json> pending();
   // An upload is under way.
   static bool uploading();
+  // A spool write is queued or under way.
+  static bool spooling();
   static void resetForTest();
 };
 

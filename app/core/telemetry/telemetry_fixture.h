@@ -34,6 +34,10 @@ class TelemetryTest : public ::testing::Test {
   void TearDown() override {
     // An upload still in flight ends on this test's clock.
     base::runUntil([] { return !ErrorBox::uploading(); }, 5000);
+    // A spool write waiting out its spacing would never wake once this clock goes, and its
+    // task would stay suspended past the end of the program.
+    clock->advance(ErrorBox::kSpoolEveryMs);
+    base::runUntil([] { return !ErrorBox::spooling(); }, 5000);
     base::setLogSink({});
     resetAll();
   }

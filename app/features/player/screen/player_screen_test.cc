@@ -1,6 +1,8 @@
 // The full player screen end to end, on the fixture of player_screen_fixture.h.
 #include "features/player/screen/player_screen_fixture.h"
 
+#include <chrono>
+
 namespace bl {
 namespace {
 
@@ -170,7 +172,10 @@ TEST_F(Screen, AMediaAddressThatNeverSendsIsClaimedAgainOnceThenOffersRetry) {
   const auto lostFace = [&] {
     return t.exists(ui::find::text("The connection stopped. Check your internet, then try again."));
   };
-  for (int i = 0; i < 16 && !lostFace(); ++i) healthTicks(1);
+  // Ticks until the face, bounded in real time: a slow machine may spend early ticks before the
+  // second session starts counting, so a fixed number of them proves nothing.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!lostFace() && std::chrono::steady_clock::now() < giveUp) healthTicks(1);
   ASSERT_TRUE(pumpUntil(lostFace));
   EXPECT_TRUE(t.exists(ui::find::text("Retry")));
   EXPECT_EQ(claimCount(), 2u);
