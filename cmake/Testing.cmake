@@ -13,6 +13,8 @@ function(bl_add_test name)
   cmake_parse_arguments(T "APART" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bl_test_main bl_warnings)
+  # Text is laid out in the bundled fonts, found under the build folder's bundle.
+  add_dependencies(${name} bundle_assets)
   set(props LABELS "${T_LABELS}" TIMEOUT 300)
   if(T_LOCKS)
     list(APPEND props RESOURCE_LOCK "${T_LOCKS}")
