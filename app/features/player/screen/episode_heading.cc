@@ -15,9 +15,9 @@ std::optional<SeasonEpisode> PlayerScreenState::playingCoords() const {
   if (std::optional<SeasonEpisode> parsed = parseEpisodeLabel(e->label)) return parsed;
   if (!trimView(e->label).empty() || !_series->catalogue) return std::nullopt;
   // An unlabelled episode counts from the playing season's number.
-  const std::optional<SeasonVariant> variant = _series->catalogue->variant(_seasonKey.value_or(_series->seasonKey));
+  const std::optional<SeasonVariant> variant = _series->catalogue->variant(_parts->episodes.seasonKey().value_or(_series->seasonKey));
   if (!variant || !variant->season) return std::nullopt;
-  return SeasonEpisode{.season = *variant->season, .episode = static_cast<std::int64_t>(_episodeIndex) + 1};
+  return SeasonEpisode{.season = *variant->season, .episode = static_cast<std::int64_t>(_parts->episodes.index()) + 1};
 }
 
 // Run at every start: the season's titles, kept while this title plays.
@@ -29,7 +29,7 @@ base::Task<> PlayerScreenState::loadEpisodeMeta() {
   if (coords) {
     season = static_cast<int>(coords->season);
   } else if (_series->catalogue) {
-    const std::optional<SeasonVariant> v = _series->catalogue->variant(_seasonKey.value_or(_series->seasonKey));
+    const std::optional<SeasonVariant> v = _series->catalogue->variant(_parts->episodes.seasonKey().value_or(_series->seasonKey));
     if (v && v->season) season = static_cast<int>(*v->season);
   }
   const std::string asked = EpisodeTitles::ownerOf(_contentId, _title);
@@ -42,7 +42,7 @@ base::Task<> PlayerScreenState::loadEpisodeMeta() {
 std::optional<EpisodeMeta> PlayerScreenState::playingEpisodeMeta() const {
   static const std::vector<StreamEpisode> none;
   return _episodeTitles.playing(EpisodeTitles::ownerOf(_contentId, _title), playingCoords(),
-                                _series ? _episodes : none, _episodeIndex);
+                                _series ? _parts->episodes.season() : none, _parts->episodes.index());
 }
 
 std::string PlayerScreenState::heading() const {

@@ -76,20 +76,13 @@ void PlayerScreenState::initState() {
   _adaptive = LaunchAdaptive::take();
   _startAt = c.atMs.value_or(0);
   _softwareDecode = c.softwareDecode;
-  if (_series) {
-    _seasonKey = _series->seasonKey;
-    _episodes = _series->episodes;
-    _episodeIndex = _series->index;
-    _seasonEpisodes[_series->seasonKey] = _series->episodes;
-    _options = episodeOptions();
-  } else {
-    _options = c.options;
-  }
-  _localRun = c.localRun;
   _player = makePlayer();
   _frames = ui::PixelBuffer::make();
   _output = makeScreenOutput(*_player, _softwareRender, _frames);
   _parts = std::make_unique<ScreenParts>(*this);
+  _parts->episodes.playSeries(_series);
+  _parts->episodes.playLocalRun(c.localRun);
+  _options = _series ? episodeOptions() : c.options;
   joinPanels();
   _parts->ladder.resetStallGuard();
   base::spawn(_parts->tracks.tune());
@@ -183,7 +176,7 @@ void PlayerScreenState::_listenToPlayer() {
 
 void PlayerScreenState::onPlaying(bool playing) {
   Trail::player(playing ? "playing" : "paused");
-  if (playing && _endedWithNext && mounted()) setState([&] { _endedWithNext = false; });
+  if (playing && mounted()) _parts->episodes.setEndedWithNext(false);
   if (!playing) _parts->recorder.record();
   PipLink::send(this, ui::EncodableMap{{"playing", playing}});
   if (!playing || _firstPlaySeen) return;
@@ -244,11 +237,11 @@ const StreamOption* PlayerScreenState::current() const {
 }
 
 const StreamEpisode* PlayerScreenState::episode() const {
-  return _episodeIndex < _episodes.size() ? &_episodes[_episodeIndex] : nullptr;
+  return _parts->episodes.episode();
 }
 
 std::optional<std::string> PlayerScreenState::localPath() const {
-  if (_localRun && _localRun->index < _localRun->episodes().size()) return _localRun->current().path;
+  if (const LocalEpisode* e = _parts->episodes.localEpisode()) return e->path;
   return config().localPath;
 }
 

@@ -389,11 +389,11 @@ TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForT
   const StreamEpisode first = StreamEpisode::fromJson({{"channelId", 5}, {"messageId", 70}, {"label", "S01E01"}});
   auto opening = open({.contentId = 77, .title = "Show", .series = SeriesPlayback{catalogue, "s1", {first}, 0}});
   ASSERT_TRUE(pumpUntil([&] { return playing(); }));
-  EXPECT_TRUE(screen().hasNextEpisode());
-  EXPECT_FALSE(screen().hasPrevEpisode());
+  EXPECT_TRUE(screen().parts().episodes.hasNext());
+  EXPECT_FALSE(screen().parts().episodes.hasPrev());
 
   const auto step = [&](bool next, std::int64_t message) {
-    auto stepping = next ? screen().nextEpisode() : screen().prevEpisode();
+    auto stepping = next ? screen().parts().episodes.next() : screen().parts().episodes.prev();
     ASSERT_TRUE(pumpUntil([&] { return stepping.done(); }));
     stepping.result();
     const auto claims = svc.requests("POST", "/svc/api/premium/stream/claim");
@@ -401,7 +401,7 @@ TEST_F(Screen, ASeriesCrossingSeasonsAsksTheSeasonOnceAndClosesTheOldSessionForT
   };
   step(true, 80);
   EXPECT_EQ(screen().item().seasonKey, "s2");
-  EXPECT_FALSE(screen().hasNextEpisode());  // the last season's last episode
+  EXPECT_FALSE(screen().parts().episodes.hasNext());  // the last season's last episode
   step(false, 70);
   step(true, 80);
   EXPECT_EQ(svc.requests("GET", "/svc/api/premium/stream/77/season/s2").size(), 1u);

@@ -169,7 +169,7 @@ void PlayerScreenState::sleepFired() {
   const bool wasPlaying = _player->state().playing;
   setState([&] { _sleep.reset(); });
   if (wasPlaying) base::spawn(quietly(PlayerLifetime::runSafely([p = _player.get()] { return p->pause(); })));
-  const bool episode = _localRun.has_value() || _series.has_value();
+  const bool episode = _parts->episodes.localRun().has_value() || _series.has_value();
   const std::string detail = atEnd && !wasPlaying ? (episode ? tr("The episode finished.") : tr("The film finished."))
                                                   : tr("Paused. Press play to carry on.");
   _parts->snack(AppSnackKind::info, tr("Sleep timer"), detail);

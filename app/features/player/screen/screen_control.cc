@@ -22,11 +22,12 @@ std::optional<SleepTimerChoice> PlayerScreenState::sleepChoice() const {
 }
 
 PlayingItem PlayerScreenState::item() const {
-  PlayingItem item{.contentId = _contentId, .title = _title, .seasonKey = _seasonKey, .localPath = localPath()};
-  if (_localRun) {
-    item.episodeIndex = _localRun->index;
-  } else if (!_episodes.empty()) {
-    item.episodeIndex = _episodeIndex;
+  const EpisodeSteps& steps = _parts->episodes;
+  PlayingItem item{.contentId = _contentId, .title = _title, .seasonKey = steps.seasonKey(), .localPath = localPath()};
+  if (steps.localRun()) {
+    item.episodeIndex = steps.localRun()->index;
+  } else if (!steps.season().empty()) {
+    item.episodeIndex = steps.index();
   }
   return item;
 }

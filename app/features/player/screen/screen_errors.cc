@@ -117,11 +117,13 @@ PlayerRelaunch PlayerScreenState::relaunchFrom(std::optional<std::int64_t> atMs,
                    .otherApp = otherApp,
                    .hung = hung,
                    .localPath = localPath(),
-                   .localRun = _localRun};
-  if (_localRun && _localRun->index < _localRun->episodes().size()) r.localEpisodeId = _localRun->current().path;
+                   .localRun = _parts->episodes.localRun()};
+  if (const LocalEpisode* e = _parts->episodes.localEpisode()) r.localEpisodeId = e->path;
   if (otherEngine) r.localProgress = localProgress();
   if (_series) {
-    r.series = SeriesPlayback{_series->catalogue, _seasonKey.value_or(_series->seasonKey), _episodes, _episodeIndex};
+    const EpisodeSteps& steps = _parts->episodes;
+    r.series = SeriesPlayback{_series->catalogue, steps.seasonKey().value_or(_series->seasonKey), steps.season(),
+                              steps.index()};
   }
   return r;
 }

@@ -57,8 +57,8 @@ std::optional<SeasonEpisode> PlayerScreenState::librarySubCoordinates(bool& know
     known = parsed.has_value();
     return parsed;
   }
-  if (_localRun && _localRun->index < _localRun->episodes().size()) {
-    std::optional<SeasonEpisode> parsed = parseEpisodeLabel(_localRun->current().label);
+  if (const std::optional<std::string> label = _parts->episodes.localLabel()) {
+    std::optional<SeasonEpisode> parsed = parseEpisodeLabel(*label);
     known = parsed.has_value();
     return parsed;
   }
@@ -208,7 +208,8 @@ base::Task<> PlayerScreenState::keepForOffline(CatalogueSubTrack track, std::str
   const std::optional<std::string> path = localPath();
   if (!isLocal() || !path || track.key.starts_with("file:")) co_return;
   if (askedFor && askedFor != path) co_return;  // the viewer moved to another episode meanwhile
-  if (localSeries() && !(_localRun && parseEpisodeLabel(_localRun->current().label))) co_return;
+  const std::optional<std::string> label = _parts->episodes.localLabel();
+  if (localSeries() && !(label && parseEpisodeLabel(*label))) co_return;
   const bool synced = file.has_value() && track.synced.value_or(false);
   try {
     auto keeping = PlayerScreenHooks::keepSubtitle(*path, track.language, std::move(vtt), synced);

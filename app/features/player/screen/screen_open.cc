@@ -119,10 +119,10 @@ base::Task<> PlayerScreenState::startStream() {
       co_await loading;
       if (!a) co_return;
       std::optional<std::int64_t> index;
-      if (_series) index = static_cast<std::int64_t>(_episodeIndex);
+      if (_series) index = static_cast<std::int64_t>(_parts->episodes.index());
       const StreamOption* now = current();
       const std::int64_t at =
-          ContinueWatching::instance().positionFor(*_contentId, index, _series ? _seasonKey : std::nullopt,
+          ContinueWatching::instance().positionFor(*_contentId, index, _series ? _parts->episodes.seasonKey() : std::nullopt,
                                                    now ? std::optional<std::string>(now->fileKey()) : std::nullopt);
       if (at > 0) startMs = at * 1000;
     }
@@ -227,11 +227,11 @@ base::Task<> PlayerScreenState::startLocal() {
     co_return;
   }
   std::int64_t startMs = _startAt;
-  if (startMs <= 0 && !_startOver && _contentId && !(localSeries() && !localIdentity())) {
+  if (startMs <= 0 && !_startOver && _contentId && !(localSeries() && !_parts->episodes.localIdentity())) {
     auto loading = ContinueWatching::instance().load();
     co_await loading;
     if (!a) co_return;
-    const std::optional<LocalEpisodeIdentity> id = localIdentity();
+    const std::optional<LocalEpisodeIdentity> id = _parts->episodes.localIdentity();
     const std::int64_t at = ContinueWatching::instance().positionFor(
         *_contentId, id ? std::optional<std::int64_t>(id->episode) : std::nullopt,
         id ? std::optional<std::string>(id->seasonKey) : std::nullopt);
@@ -345,15 +345,17 @@ void PlayerScreenState::armResumeFallback(std::int64_t targetMs) {
 
 std::vector<StreamOption> PlayerScreenState::episodeOptions() const {
   std::vector<StreamOption> out;
-  if (!_series || !_series->catalogue || !_seasonKey || !episode()) return out;
+  const EpisodeSteps& steps = _parts->episodes;
+  if (!_series || !_series->catalogue || !steps.seasonKey() || !episode()) return out;
+  const std::string& key = *steps.seasonKey();
   const SeriesCatalogue& catalogue = *_series->catalogue;
   const StreamEpisode& playing = *episode();
-  if (auto v = catalogue.variant(*_seasonKey)) out.push_back(StreamOption::fromEpisode(playing, *v));
-  for (const SeasonVariant& sibling : catalogue.siblingsOf(*_seasonKey)) {
-    if (sibling.key == *_seasonKey) continue;
-    auto list = _seasonEpisodes.find(sibling.key);
-    if (list == _seasonEpisodes.end()) continue;
-    if (const StreamEpisode* m = matchEpisode(list->second, playing, _episodeIndex, _episodes.size())) {
+  if (auto v = catalogue.variant(key)) out.push_back(StreamOption::fromEpisode(playing, *v));
+  for (const SeasonVariant& sibling : catalogue.siblingsOf(key)) {
+    if (sibling.key == key) continue;
+    const std::vector<StreamEpisode>* list = steps.keptSeason(sibling.key);
+    if (!list) continue;
+    if (const StreamEpisode* m = matchEpisode(*list, playing, steps.index(), steps.season().size())) {
       out.push_back(StreamOption::fromEpisode(*m, sibling));
     }
   }
@@ -366,14 +368,14 @@ std::vector<StreamOption> PlayerScreenState::episodeOptions() const {
 
 base::Task<> PlayerScreenState::loadVariants() {
   auto a = alive();
-  if (!_series || !_series->catalogue || !_seasonKey || !_contentId) co_return;
-  const std::string key = *_seasonKey;
+  if (!_series || !_series->catalogue || !_parts->episodes.seasonKey() || !_contentId) co_return;
+  const std::string key = *_parts->episodes.seasonKey();
   const std::vector<SeasonVariant> siblings = _series->catalogue->siblingsOf(key);
   if (siblings.size() < 2) co_return;
   const StreamOption* before = current();
   const std::optional<std::string> playedKey = before ? std::optional<std::string>(before->fileKey()) : std::nullopt;
   for (const SeasonVariant& v : siblings) {
-    if (_seasonEpisodes.contains(v.key)) continue;
+    if (_parts->episodes.keptSeason(v.key)) continue;
     std::vector<StreamEpisode> list;
     try {
       auto fetching = PremiumStreamApi::episodes(*_contentId, v.key);
@@ -382,8 +384,8 @@ base::Task<> PlayerScreenState::loadVariants() {
       if (!a) co_return;
       continue;
     }
-    if (!a || !mounted() || _seasonKey != key) co_return;
-    _seasonEpisodes[v.key] = std::move(list);
+    if (!a || !mounted() || _parts->episodes.seasonKey() != key) co_return;
+    _parts->episodes.keepSeason(v.key, std::move(list));
   }
   setState([&] {
     _options = episodeOptions();
@@ -425,13 +427,7 @@ base::Task<> PlayerScreenState::handoff() {
     _posterUrl = next->posterUrl;
     _series = next->series;
     _marker = next->marker;
-    _seasonEpisodes.clear();
-    if (_series) {
-      _seasonKey = _series->seasonKey;
-      _episodes = _series->episodes;
-      _episodeIndex = _series->index;
-      _seasonEpisodes[_series->seasonKey] = _series->episodes;
-    }
+    _parts->episodes.playSeries(_series);
     _parts->sessions.drop();
     _error.reset();
     _aspect.reset();

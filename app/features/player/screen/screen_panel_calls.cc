@@ -173,7 +173,7 @@ base::Task<> PlayerScreenState::pickSleepTimer() {
   auto a = alive();
   _link.wake();
   SleepTimerPanelOptions o{.current = _sleep ? std::optional(_sleep->choice) : std::nullopt,
-                           .series = _localRun.has_value() || _series.has_value(),
+                           .series = _parts->episodes.localRun().has_value() || _series.has_value(),
                            .remainingMs = sleepTimerRemaining(_sleep, base::clock().nowMs())};
   auto shown = showSleepTimerPanel(context(), std::move(o));
   std::optional<SleepTimerPick> pick = co_await shown;
@@ -181,7 +181,8 @@ base::Task<> PlayerScreenState::pickSleepTimer() {
 }
 
 base::Task<> PlayerScreenState::pickEpisode() {
-  if (!mounted() || !_series || !_series->catalogue || !_seasonKey || !_contentId) co_return;
+  const std::optional<std::string> seasonKey = _parts->episodes.seasonKey();
+  if (!mounted() || !_series || !_series->catalogue || !seasonKey || !_contentId) co_return;
   auto a = alive();
   _link.wake();
   EpisodeBrowserInput input{.seriesTitle = _title,
@@ -189,11 +190,12 @@ base::Task<> PlayerScreenState::pickEpisode() {
                             .contentId = *_contentId,
                             .loadSeason =
                                 [this, a](std::string key) {
-                                  return a ? loadSeason(std::move(key)) : base::ready(std::vector<StreamEpisode>{});
+                                  return a ? _parts->episodes.loadSeason(std::move(key))
+                                           : base::ready(std::vector<StreamEpisode>{});
                                 },
-                            .playingIndex = _episodeIndex,
-                            .playingSeasonKey = *_seasonKey,
-                            .firstSeasonKey = *_seasonKey};
+                            .playingIndex = _parts->episodes.index(),
+                            .playingSeasonKey = *seasonKey,
+                            .firstSeasonKey = *seasonKey};
   std::optional<EpisodePick> pick;
   {
     OverPicture over(*this);
@@ -201,7 +203,7 @@ base::Task<> PlayerScreenState::pickEpisode() {
     pick = co_await shown;
   }
   if (!a || !pick || !mounted()) co_return;
-  co_await playEpisode(pick->seasonKey, pick->index);
+  co_await _parts->episodes.play(pick->seasonKey, pick->index);
 }
 
 }  // namespace bl

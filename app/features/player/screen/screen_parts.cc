@@ -147,20 +147,16 @@ std::optional<std::string> ScreenParts::seasonKey() const {
   if (!_s._series) return std::nullopt;
   const StreamOption* o = _s.current();
   if (o && o->variantKey) return o->variantKey;
-  return _s._seasonKey;
+  return episodes.seasonKey();
 }
 
-std::optional<std::string> ScreenParts::localEpisodeLabel() const {
-  const auto& run = _s._localRun;
-  if (!run || run->index >= run->episodes().size()) return std::nullopt;
-  return run->current().label;
-}
+std::optional<std::string> ScreenParts::localEpisodeLabel() const { return episodes.localLabel(); }
 
 bool ScreenParts::localSeries() const { return _s.localSeries(); }
-bool ScreenParts::episodic() const { return _s._series.has_value() || _s._localRun.has_value(); }
-bool ScreenParts::hasNextEpisode() const { return _s.hasNextEpisode(); }
+bool ScreenParts::episodic() const { return _s._series.has_value() || episodes.localRun().has_value(); }
+bool ScreenParts::hasNextEpisode() const { return episodes.hasNext(); }
 bool ScreenParts::resumePending() const { return _s._resumePoint > 0; }
-bool ScreenParts::arrivedByNext() const { return _s._arrivedByNext; }
+bool ScreenParts::arrivedByNext() const { return episodes.arrivedByNext(); }
 bool ScreenParts::sleepAtEndOfItem() const { return _s._sleep && _s._sleep->choice == SleepTimerChoice::endOfItem; }
 void ScreenParts::recordProgress(std::int64_t at, bool deliberate) { recorder.record(at, deliberate); }
 
@@ -210,5 +206,52 @@ bool ScreenParts::recordsProgress() const {
 ProgressItem ScreenParts::progressItem() const { return _s.progressItem(); }
 std::int64_t ScreenParts::pendingResumePoint() const { return _s._resumePoint; }
 const std::optional<StreamMarkers>& ScreenParts::playingMarkers() const { return skips.markers(); }
+
+// Episodes ------------------------------------------------------------------
+
+const SeriesPlayback* ScreenParts::seriesPlaying() const { return _s._series ? &*_s._series : nullptr; }
+base::Task<> ScreenParts::handOffToNext() { return _s.handoff(); }
+void ScreenParts::recordPlace() { recorder.record(); }
+
+void ScreenParts::episodeChosen(const std::string& seasonKey, const std::vector<StreamEpisode>& season,
+                                std::size_t index) {
+  if (_s.config().hlsEpisode) _s.config().hlsEpisode(seasonKey, season, index);
+}
+
+void ScreenParts::leaveForStep(bool local) {
+  recorder.record();
+  _s.leaveItem();
+  _s.resetStallGuard();
+  if (local) {
+    _s._localFile.reset();
+  } else {
+    sessions.stopRenewing();
+    _s._startAt = 0;
+  }
+  recorder.newItem();
+  _s._addedSubtitle.reset();
+  if (!local) sessions.close("episode-switch");
+}
+
+base::Task<> ScreenParts::openStep(bool local) {
+  auto a = _s.alive();
+  _s.setState([&] {
+    if (local) _s._librarySubs.clear();
+    _s._error.reset();
+    _s._errorOffline = false;
+    _s._aspect.reset();
+    if (local) return;
+    _s._options = _s.episodeOptions();
+    _s._optionIndex = 0;
+    for (std::size_t i = 0; i < _s._options.size(); ++i) {
+      if (_s._options[i].variantKey == episodes.seasonKey()) {
+        _s._optionIndex = i;
+        break;
+      }
+    }
+  });
+  co_await _s.start();
+  if (a && !local) base::spawn(_s.loadVariants());
+}
 
 }  // namespace bl

@@ -1,8 +1,8 @@
 #pragma once
 // The screen's own parts: the recovery ladder, the quality switch, the skip
-// markers, the stream session, the local source, the track choice and the
-// progress recorder, and the one adapter that lends them the screen's state. The screen owns one of these
-// from initState to dispose.
+// markers, the stream session, the local source, the track choice, the
+// progress recorder and the episode steps, and the one adapter that lends them
+// the screen's state. The screen owns one of these from initState to dispose.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/player/screen/episode_steps.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/progress_recorder.h"
@@ -29,7 +30,8 @@ class ScreenParts final : public RecoveryHost,
                           public SessionHost,
                           public LocalSourceHost,
                           public TrackHost,
-                          public ProgressHost {
+                          public ProgressHost,
+                          public EpisodeHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -130,6 +132,15 @@ class ScreenParts final : public RecoveryHost,
   std::int64_t pendingResumePoint() const override;
   const std::optional<StreamMarkers>& playingMarkers() const override;
 
+  // Episodes
+  const SeriesPlayback* seriesPlaying() const override;
+  base::Task<> handOffToNext() override;
+  void recordPlace() override;
+  void episodeChosen(const std::string& seasonKey, const std::vector<StreamEpisode>& season,
+                     std::size_t index) override;
+  void leaveForStep(bool local) override;
+  base::Task<> openStep(bool local) override;
+
  private:
   PlayerScreenState& _s;
   ui::PixelBufferRef _standbyFrames;
@@ -143,6 +154,7 @@ class ScreenParts final : public RecoveryHost,
   LocalSource local{*this};
   TrackChoice tracks{*this};
   ProgressRecorder recorder{*this};
+  EpisodeSteps episodes{*this};
 };
 
 }  // namespace bl

@@ -1,6 +1,5 @@
-// Where the viewer is, written into continue watching under the screen's
-// guards; the position tick; the end of an item; and moving to another
-// episode of a streamed series or of a run of downloaded episodes.
+// The playing item as continue watching keeps it; the position tick; the end
+// of an item. The steps to another episode live in EpisodeSteps.
 #include "core/telemetry/qoe_fault.h"
 #include "core/telemetry/trail.h"
 #include "features/auth/auth_service.h"
@@ -27,42 +26,40 @@ bool atSeriesEnd(const SeriesCatalogue* catalogue, const StreamEpisode* episode,
   return last && playing && last->season == playing->season;
 }
 
-bool PlayerScreenState::localSeries() const { return isLocal() && (config().localIsSeries || _localRun); }
-
-std::optional<LocalEpisodeIdentity> PlayerScreenState::localIdentity() const {
-  if (!isLocal() || !_localRun || _localRun->index >= _localRun->episodes().size()) return std::nullopt;
-  return localEpisodeIdentity(_localRun->current().label);
+bool PlayerScreenState::localSeries() const {
+  return isLocal() && (config().localIsSeries || _parts->episodes.localRun());
 }
 
 std::optional<LocalProgress> PlayerScreenState::localProgress() const {
   if (!config().recordProgress || !_contentId) return std::nullopt;
-  const std::optional<LocalEpisodeIdentity> id = localIdentity();
+  const std::optional<LocalEpisodeIdentity> id = _parts->episodes.localIdentity();
   if (localSeries() && !id) return std::nullopt;
   LocalProgress p{.contentId = *_contentId, .posterUrl = _posterUrl, .title = _title};
   if (id) {
     p.episodeIndex = id->episode;
     p.seasonKey = id->seasonKey;
   }
-  if (_localRun && _localRun->index < _localRun->episodes().size()) p.episodeLabel = _localRun->current().label;
+  p.episodeLabel = _parts->episodes.localLabel();
   return p;
 }
 
 ProgressItem PlayerScreenState::progressItem() const {
-  const std::optional<LocalEpisodeIdentity> id = localIdentity();
+  const EpisodeSteps& steps = _parts->episodes;
+  const std::optional<LocalEpisodeIdentity> id = steps.localIdentity();
   ProgressItem item{.title = _title,
                     .posterUrl = _posterUrl,
-                    .episodic = _series || _localRun,
+                    .episodic = _series || steps.localRun(),
                     .film = !_series && !id,
                     .unplaced = isLocal() && localSeries() && !id,
                     .localSeries = localSeries(),
                     .series = _series.has_value(),
-                    .seriesEnd = _series && atSeriesEnd(_series->catalogue.get(), episode(), _seasonKey)};
+                    .seriesEnd = _series && atSeriesEnd(_series->catalogue.get(), episode(), steps.seasonKey())};
   if (_series) {
     if (const StreamEpisode* e = episode(); e && !e->label.empty()) item.episodeLabel = e->label;
-    item.seasonKey = _seasonKey;
-    item.episodeIndex = static_cast<std::int64_t>(_episodeIndex);
-  } else if (_localRun && _localRun->index < _localRun->episodes().size()) {
-    item.episodeLabel = _localRun->current().label;
+    item.seasonKey = steps.seasonKey();
+    item.episodeIndex = static_cast<std::int64_t>(steps.index());
+  } else if (const LocalEpisode* local = steps.localEpisode()) {
+    item.episodeLabel = local->label;
     if (id) {
       item.seasonKey = id->seasonKey;
       item.episodeIndex = id->episode;
@@ -123,15 +120,16 @@ void PlayerScreenState::onCompleted(bool completed) {
   if (completed) Trail::player("ended");
   if (!mounted()) return;
   if (!completed) {
-    if (_endedWithNext) setState([&] { _endedWithNext = false; });
+    _parts->episodes.setEndedWithNext(false);
     return;
   }
   const std::int64_t duration = _player->state().duration;
-  if (_reach.reachedEnd(duration, !_series && !localIdentity())) {
+  const bool film = !_series && !_parts->episodes.localIdentity();
+  if (_reach.reachedEnd(duration, film)) {
     _parts->recorder.record(duration, true);
     if (_sleep && _sleep->choice == SleepTimerChoice::endOfItem) return;
     if (!config().onEnded) {
-      if (hasNextEpisode()) setState([&] { _endedWithNext = true; });
+      if (_parts->episodes.hasNext()) _parts->episodes.setEndedWithNext(true);
     } else {
       base::spawn(handoff());
     }
@@ -139,17 +137,10 @@ void PlayerScreenState::onCompleted(bool completed) {
   }
   if (!isLocal()) {
     // Played to its end after a seek there: not watched, but not a stream that stopped early either.
-    if (!_reach.playheadAtEnd(duration, !_series && !localIdentity())) onDeadEnd();
+    if (!_reach.playheadAtEnd(duration, film)) onDeadEnd();
   } else if (_parts->local.partialHere()) {
     _parts->local.endedEarly();
   }
-}
-
-std::optional<SeasonVariantView> PlayerScreenState::seasonNeighbour(int step) const {
-  if (!_series || !_series->catalogue || !_seasonKey) return std::nullopt;
-  const SeriesCatalogue& c = *_series->catalogue;
-  return bl::seasonNeighbour(seasonVariantViews(c.variants), seasonVariantViews(c.distinctSeasons()), *_seasonKey,
-                             step);
 }
 
 void PlayerScreenState::leaveItem() {
@@ -158,137 +149,5 @@ void PlayerScreenState::leaveItem() {
 }
 
 void PlayerScreenState::fileOpened() { _parts->recorder.fileOpened(); }
-
-bool PlayerScreenState::hasNextEpisode() const {
-  if (config().onEnded) return true;
-  if (_localRun && _localRun->step(1)) return true;
-  if (!_series) return false;
-  if (_episodeIndex + 1 >= _episodes.size() && !seasonNeighbour(1)) return false;
-  return true;
-}
-
-bool PlayerScreenState::hasPrevEpisode() const {
-  if (config().onEnded) return false;
-  if (_localRun && _localRun->index > 0) return true;
-  if (!_series) return false;
-  return _episodeIndex > 0 || seasonNeighbour(-1).has_value();
-}
-
-base::Task<> PlayerScreenState::nextEpisode() {
-  auto a = alive();
-  if (config().onEnded) {
-    co_await handoff();
-    co_return;
-  }
-  _steppingNext = true;
-  if (_localRun) {
-    co_await stepLocalRun(1);
-  } else if (_series && _seasonKey) {
-    if (_episodeIndex + 1 < _episodes.size()) {
-      co_await playEpisode(*_seasonKey, _episodeIndex + 1);
-    } else {
-      co_await playAcrossSeason(1);
-    }
-  }
-  if (a) _steppingNext = false;
-}
-
-base::Task<> PlayerScreenState::prevEpisode() {
-  if (_localRun) {
-    co_await stepLocalRun(-1);
-  } else if (_series && _seasonKey) {
-    if (_episodeIndex == 0) {
-      co_await playAcrossSeason(-1);
-    } else {
-      co_await playEpisode(*_seasonKey, _episodeIndex - 1);
-    }
-  }
-}
-
-base::Task<std::vector<StreamEpisode>> PlayerScreenState::loadSeason(std::string seasonKey) {
-  auto a = alive();
-  if (auto known = _seasonEpisodes.find(seasonKey); known != _seasonEpisodes.end()) co_return known->second;
-  if (!_contentId) co_return std::vector<StreamEpisode>{};
-  auto fetching = PremiumStreamApi::episodes(*_contentId, seasonKey);
-  std::vector<StreamEpisode> list = co_await fetching;
-  if (a) _seasonEpisodes[seasonKey] = list;
-  co_return list;
-}
-
-base::Task<> PlayerScreenState::playAcrossSeason(int step) {
-  auto a = alive();
-  const std::optional<SeasonVariantView> neighbour = seasonNeighbour(step);
-  if (!neighbour) co_return;
-  std::vector<StreamEpisode> list;
-  try {
-    list = co_await loadSeason(neighbour->key);
-  } catch (...) {
-    co_return;
-  }
-  if (!a || !mounted() || list.empty()) co_return;
-  co_await playEpisode(neighbour->key, step > 0 ? 0 : list.size() - 1);
-}
-
-base::Task<> PlayerScreenState::playEpisode(std::string seasonKey, std::size_t index) {
-  auto a = alive();
-  if (_endedWithNext) setState([&] { _endedWithNext = false; });
-  _arrivedByNext = std::exchange(_steppingNext, false);
-  auto season = _seasonEpisodes.find(seasonKey);
-  if (season == _seasonEpisodes.end() || index >= season->second.size()) co_return;
-  if (seasonKey == _seasonKey && index == _episodeIndex) co_return;
-  if (routeLeaving()) {
-    _parts->recorder.record();
-    co_return;
-  }
-  if (config().hlsEpisode) config().hlsEpisode(seasonKey, season->second, index);
-  _parts->recorder.record();
-  leaveItem();
-  resetStallGuard();
-  _parts->sessions.stopRenewing();
-  _startAt = 0;
-  _parts->recorder.newItem();
-  _addedSubtitle.reset();
-  _parts->sessions.close("episode-switch");
-  setState([&] {
-    _seasonKey = seasonKey;
-    _episodes = season->second;
-    _episodeIndex = index;
-    _error.reset();
-    _errorOffline = false;
-    _aspect.reset();
-    _options = episodeOptions();
-    _optionIndex = 0;
-    for (std::size_t i = 0; i < _options.size(); ++i) {
-      if (_options[i].variantKey == seasonKey) {
-        _optionIndex = i;
-        break;
-      }
-    }
-  });
-  co_await start();
-  if (a) base::spawn(loadVariants());
-}
-
-base::Task<> PlayerScreenState::stepLocalRun(int step) {
-  if (_endedWithNext) setState([&] { _endedWithNext = false; });
-  _arrivedByNext = std::exchange(_steppingNext, false);
-  if (!_localRun) co_return;
-  std::optional<LocalEpisodeRun> next = _localRun->step(step);
-  if (!next) co_return;
-  _parts->recorder.record();
-  leaveItem();
-  resetStallGuard();
-  _localFile.reset();
-  _parts->recorder.newItem();
-  _addedSubtitle.reset();
-  setState([&] {
-    _librarySubs.clear();
-    _localRun = std::move(next);
-    _error.reset();
-    _errorOffline = false;
-    _aspect.reset();
-  });
-  co_await start();
-}
 
 }  // namespace bl

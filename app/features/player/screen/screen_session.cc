@@ -16,18 +16,7 @@ base::Task<> PlayerScreenState::handOver(std::size_t index, StreamOption option,
     _error.reset();
     _errorOffline = false;
     _aspect.reset();
-    if (option.variantKey && option.variantKey != _seasonKey) {
-      auto list = _seasonEpisodes.find(*option.variantKey);
-      if (list != _seasonEpisodes.end()) {
-        _seasonKey = *option.variantKey;
-        _episodes = list->second;
-        for (std::size_t i = 0; i < _episodes.size(); ++i) {
-          if (_episodes[i].channelId == option.channelId && _episodes[i].messageId == option.messageId) {
-            _episodeIndex = i;
-          }
-        }
-      }
-    }
+    if (option.variantKey) _parts->episodes.moveToVariant(*option.variantKey, option.channelId, option.messageId);
   });
   co_await start();
 }

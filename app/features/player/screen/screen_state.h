@@ -159,17 +159,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   void leaveItem();
   void fileOpened();
   void onCompleted(bool completed);
-  bool hasNextEpisode() const;
-  bool hasPrevEpisode() const;
-  base::Task<> nextEpisode();
-  base::Task<> prevEpisode();
-  base::Task<> playEpisode(std::string seasonKey, std::size_t index);
-  base::Task<std::vector<StreamEpisode>> loadSeason(std::string seasonKey);
-  base::Task<> playAcrossSeason(int step);
-  base::Task<> stepLocalRun(int step);
-  std::optional<SeasonVariantView> seasonNeighbour(int step) const;
   bool localSeries() const;
-  std::optional<LocalEpisodeIdentity> localIdentity() const;
   std::optional<LocalProgress> localProgress() const;
 
   // ---- added subtitles (screen_added_subs.cc)
@@ -292,14 +282,9 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   std::optional<SeriesPlayback> _series;
   std::optional<std::string> _marker;
   bool _startOver = false;
-  // options and series
+  // options (the position in a series lives in the episode steps part)
   std::vector<StreamOption> _options;
   std::size_t _optionIndex = 0;
-  std::optional<std::string> _seasonKey;
-  std::vector<StreamEpisode> _episodes;
-  std::size_t _episodeIndex = 0;
-  std::map<std::string, std::vector<StreamEpisode>> _seasonEpisodes;
-  std::optional<LocalEpisodeRun> _localRun;
   // start
   std::int64_t _startAt = 0;
   std::int64_t _resumePoint = 0;
@@ -318,7 +303,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   double _rate = 1.0;
   std::optional<double> _aspect;
   std::optional<int> _videoWidth;
-  bool _endedWithNext = false;
   bool _handingOff = false;
   bool _firstPlaySeen = false;
   // quality
@@ -348,9 +332,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // audio (the choice itself lives in the track choice part)
   bool _tracksSetUp = false;
   std::string _audioChoicesKey;
-  // progress and episodes
-  bool _steppingNext = false;
-  bool _arrivedByNext = false;
+  // the false-end watch
   std::optional<std::int64_t> _readerSeekAt;
   std::int64_t _readerSeekTo = 0;
   bool _stallAtEndSeen = false;

@@ -15,6 +15,7 @@
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "features/player/data/playback_test_env.h"
+#include "features/player/screen/episode_steps.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/progress_recorder.h"
 #include "features/player/screen/player_screen.h"
@@ -37,7 +38,8 @@ class TestScreen : public RecoveryHost,
                    public SessionHost,
                    public LocalSourceHost,
                    public TrackHost,
-                   public ProgressHost {
+                   public ProgressHost,
+                   public EpisodeHost {
  public:
   TestScreen()
       : main(std::make_unique<Player>()),
@@ -47,7 +49,8 @@ class TestScreen : public RecoveryHost,
         sessions(*this),
         local(*this),
         tracks(*this),
-        recorder(*this) {
+        recorder(*this),
+        episodes(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
@@ -156,7 +159,7 @@ class TestScreen : public RecoveryHost,
     relaunchSoftware = softwareDecode || software;
   }
   bool relaunching() const override { return relaunchAsked; }
-  bool routeLeaving() const override { return false; }
+  bool routeLeaving() const override { return leaving; }
   base::Task<bool> probe() override { co_return reachable; }
   void connectionChanged() override {}
 
@@ -219,6 +222,32 @@ class TestScreen : public RecoveryHost,
   std::int64_t pendingResumePoint() const override { return resumePoint; }
   const std::optional<StreamMarkers>& playingMarkers() const override { return skips.markers(); }
 
+  // Episodes ------------------------------------------------------------------
+  const SeriesPlayback* seriesPlaying() const override { return series ? &*series : nullptr; }
+  base::Task<> handOffToNext() override {
+    steps.push_back("hand-off");
+    co_return;
+  }
+  void recordPlace() override { progress.push_back("place"); }
+  void episodeChosen(const std::string& key, const std::vector<StreamEpisode>&, std::size_t at) override {
+    steps.push_back("chose " + key + "/" + std::to_string(at));
+  }
+  void leaveForStep(bool isLocalFile) override {
+    steps.push_back(isLocalFile ? "leave file" : "leave episode");
+    if (!isLocalFile) closeSession("episode-switch");
+  }
+  // The position's episode (or file of the run) opened as the screen opens it.
+  base::Task<> openStep(bool isLocalFile) override {
+    if (isLocalFile) {
+      localPath = episodes.localEpisode()->path;
+    } else {
+      const StreamEpisode& e = *episodes.episode();
+      opts = {StreamOption::bare(e.channelId, e.messageId, e.label, e.sizeBytes)};
+      index = 0;
+    }
+    co_await start();
+  }
+
   std::unique_ptr<Player> main;
   RecoveryLadder ladder;
   QualitySwitch quality;
@@ -227,8 +256,11 @@ class TestScreen : public RecoveryHost,
   LocalSource local;
   TrackChoice tracks;
   ProgressRecorder recorder;
+  EpisodeSteps episodes;
 
   bool isMounted = true;
+  bool leaving = false;
+  std::optional<SeriesPlayback> series;
   std::optional<std::int64_t> content = 77;
   std::optional<std::string> localPath;
   std::optional<std::string> season;
@@ -262,7 +294,7 @@ class TestScreen : public RecoveryHost,
   PlayerScreenConfig configured;
   bool recording = true;
   ProgressItem item{.title = "T"};
-  std::vector<std::string> faults, snacks, progress;
+  std::vector<std::string> faults, snacks, progress, steps;
 };
 
 // The fake clock, the fake service with claim and close routes, and a screen.

@@ -162,18 +162,19 @@ PlayerControlsOptions PlayerScreenState::controlsOptions(ui::Size window) {
         qualityActionLabel(q.autoOffered() && q.automatic(), current() ? current()->resolution() : std::nullopt);
   }
   if (_series && _panelCalls.episodes) o.onEpisodes = panel(_panelCalls.episodes);
-  if (hasNextEpisode()) o.onNextEpisode = [this] { base::spawn(nextEpisode()); };
-  if (hasPrevEpisode()) o.onPrevEpisode = [this] { base::spawn(prevEpisode()); };
+  if (_parts->episodes.hasNext()) o.onNextEpisode = [this] { base::spawn(_parts->episodes.next()); };
+  if (_parts->episodes.hasPrev()) o.onPrevEpisode = [this] { base::spawn(_parts->episodes.prev()); };
   return o;
 }
 
 std::optional<std::string> PlayerScreenState::pipLabel() const {
-  if (_localRun) return _parts->localEpisodeLabel();
+  if (_parts->episodes.localRun()) return _parts->localEpisodeLabel();
   if (!_series) return std::nullopt;
   auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  std::string label = "E" + two(static_cast<std::int64_t>(_episodeIndex) + 1);
+  std::string label = "E" + two(static_cast<std::int64_t>(_parts->episodes.index()) + 1);
   std::optional<SeasonVariant> variant;
-  if (_series->catalogue && _seasonKey) variant = _series->catalogue->variant(*_seasonKey);
+  const std::optional<std::string>& key = _parts->episodes.seasonKey();
+  if (_series->catalogue && key) variant = _series->catalogue->variant(*key);
   if (variant && variant->season) label = "S" + two(*variant->season) + label;
   return label;
 }
@@ -189,8 +190,8 @@ ui::Ref PlayerScreenState::pipControls() {
                            },
                        .onExpand = [this] { base::spawn(exitPip()); },
                        .label = pipLabel()};
-  if (hasPrevEpisode()) o.onPrevEpisode = [this] { base::spawn(prevEpisode()); };
-  if (hasNextEpisode()) o.onNextEpisode = [this] { base::spawn(nextEpisode()); };
+  if (_parts->episodes.hasPrev()) o.onPrevEpisode = [this] { base::spawn(_parts->episodes.prev()); };
+  if (_parts->episodes.hasNext()) o.onNextEpisode = [this] { base::spawn(_parts->episodes.next()); };
   return ui::Keyed("player-pip-layer", ui::PositionedFill(PipControlsView(std::move(o))));
 }
 
@@ -235,8 +236,8 @@ std::optional<SkipIntroButtonOptions> PlayerScreenState::skipPill() {
     return SkipIntroButtonOptions{.label = "Skip Intro", .onPressed = [this] { _parts->skips.skipIntroNow(); }};
   if (!skips.nextButtonOffered()) return std::nullopt;
   return SkipIntroButtonOptions{.label = tr("Next Episode"), .onPressed = [this] {
-                                  _steppingNext = true;
-                                  base::spawn(nextEpisode());
+                                  _parts->episodes.noteSteppingNext();
+                                  base::spawn(_parts->episodes.next());
                                 }};
 }
 
@@ -264,8 +265,8 @@ void PlayerScreenState::addSkipLayers(ui::Refs& layers) {
                                                           sleepFired();
                                                           return;
                                                         }
-                                                        _steppingNext = true;
-                                                        base::spawn(nextEpisode());
+                                                        _parts->episodes.noteSteppingNext();
+                                                        base::spawn(_parts->episodes.next());
                                                       },
                                                   .onCancel = [this] { _parts->skips.cancelAutoNext(); },
                                                   .seconds = 3,
