@@ -103,9 +103,7 @@ void PlayerScreenState::resetStallGuard() {
   _softwareDecode = config().softwareDecode;
   _parts->ladder.resetStallGuard();
   _resumePoint = 0;
-  _readerSeekAt.reset();
-  _readerSeekTo = 0;
-  _stallAtEndSeen = false;
+  _falseEnd.reset();
   ++_guardEpoch;
 }
 

@@ -161,8 +161,7 @@ bool ScreenParts::sleepAtEndOfItem() const { return _s._sleep && _s._sleep->choi
 void ScreenParts::recordProgress(std::int64_t at, bool deliberate) { recorder.record(at, deliberate); }
 
 void ScreenParts::noteReaderSeek(std::int64_t target) {
-  _s._readerSeekAt = base::Clock::instance().nowMs();
-  _s._readerSeekTo = target;
+  _s._falseEnd.seekedTo(target);
   _s._reach.seekedTo(target);
 }
 

@@ -76,14 +76,10 @@ void PlayerScreenState::watchTick(std::int64_t positionMs) {
   _reach.observe(positionMs);
   _parts->local.played(positionMs);
   const std::int64_t duration = _player->state().duration;
-  if (!isLocal() && !_stallAtEndSeen && _readerSeekAt && duration > 300'000 &&
-      base::Clock::instance().nowMs() - *_readerSeekAt < 8'000 && _readerSeekTo < duration - 45'000 &&
-      positionMs >= duration - 3'000) {
+  if (const std::optional<std::int64_t> target = isLocal() ? std::nullopt : _falseEnd.falseEnd(positionMs, duration)) {
     // A seek that landed on a false end: reopen without the cache at the seek's target.
-    _stallAtEndSeen = true;
-    _readerSeekAt.reset();
     QoeFault::record("stream_stall", "player");
-    _resumePoint = _readerSeekTo;
+    _resumePoint = *target;
     base::spawn(recoverWithoutCache());
     return;
   }

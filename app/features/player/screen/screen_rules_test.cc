@@ -1,6 +1,8 @@
-// The screen's pure rules: picture fits and the subtitle cycle.
+// The screen's pure rules: picture fits, the subtitle cycle and the false-end watch.
 #include <gtest/gtest.h>
 
+#include "base/async/clock.h"
+#include "features/player/screen/false_end_watch.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/seen_tracker.h"
 #include "features/player/screen/video_fit.h"
@@ -97,6 +99,39 @@ TEST(SeenTracker, CountsEachFiveSecondsOnceAndMeetsTheWatchedRuleOncePerItem) {
     seen.reset();
     EXPECT_FALSE(seen.watched()) << c.name;
   }
+}
+
+TEST(FalseEndWatch, TellsASeeksTargetOnceWhenALongStreamJumpsToItsEndJustAfterIt) {
+  constexpr std::int64_t kLong = 600'000;
+  struct Case {
+    const char* name;
+    std::int64_t durationMs, seekToMs, afterMs, positionMs;
+    std::optional<std::int64_t> told;
+  };
+  const Case cases[] = {
+      {"a jump to the end just after a seek to the middle", kLong, 200'000, 1'000, kLong - 1'000, 200'000},
+      {"the seek was 8 s ago", kLong, 200'000, 8'000, kLong - 1'000, {}},
+      {"the seek aimed near the end", kLong, kLong - 45'000, 1'000, kLong - 1'000, {}},
+      {"the tick is not in the last 3 s", kLong, 200'000, 1'000, kLong - 3'001, {}},
+      {"a stream of five minutes", 300'000, 100'000, 1'000, 299'000, {}},
+  };
+  for (const Case& c : cases) {
+    base::ScopedFakeClock clock;
+    FalseEndWatch watch;
+    watch.seekedTo(c.seekToMs);
+    clock->advance(c.afterMs);
+    EXPECT_EQ(watch.falseEnd(c.positionMs, c.durationMs), c.told) << c.name;
+  }
+  base::ScopedFakeClock clock;
+  FalseEndWatch watch;
+  EXPECT_EQ(watch.falseEnd(kLong - 1'000, kLong), std::nullopt);  // no seek yet
+  watch.seekedTo(100'000);
+  EXPECT_EQ(watch.falseEnd(kLong - 1'000, kLong), 100'000);
+  watch.seekedTo(150'000);
+  EXPECT_EQ(watch.falseEnd(kLong - 1'000, kLong), std::nullopt);  // told once until reset
+  watch.reset();
+  watch.seekedTo(150'000);
+  EXPECT_EQ(watch.falseEnd(kLong - 1'000, kLong), 150'000);
 }
 
 }  // namespace

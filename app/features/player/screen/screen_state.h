@@ -29,6 +29,7 @@
 #include "features/player/data/stream_option.h"
 #include "features/player/player_control.h"
 #include "features/player/screen/episode_titles.h"
+#include "features/player/screen/false_end_watch.h"
 #include "features/player/screen/player_screen.h"
 #include "features/player/screen/screen_commands.h"
 #include "features/player/screen/progress_recorder.h"
@@ -332,10 +333,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // audio (the choice itself lives in the track choice part)
   bool _tracksSetUp = false;
   std::string _audioChoicesKey;
-  // the false-end watch
-  std::optional<std::int64_t> _readerSeekAt;
-  std::int64_t _readerSeekTo = 0;
-  bool _stallAtEndSeen = false;
+  FalseEndWatch _falseEnd;
   std::optional<ArmedSleepTimer> _sleep;
   base::Timer _sleepTimer;
   // markers: the service's file that matches the playing local file, and the lookup that finds it
