@@ -534,20 +534,20 @@ TEST_F(Screen, ASubtitleFileAddedTwiceKeepsOneRowAndAnUnreadableOneGivesTheEarli
   auto opening = open({.title = "Bars", .localPath = testing_media::barsClip()});
   ASSERT_TRUE(pumpUntil([&] { return playing(); }));
   const auto file = platform::video::SubtitleTrack::fromUri(testing_media::webVttFile(), "Outside", "eng");
-  auto adding = screen().addSubtitle(file);
+  auto adding = screen().parts().subtitles.add(file);
   ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
   EXPECT_EQ(adding.result(), std::nullopt);
   const std::size_t rows = screen().player().state().tracks.subtitle.size();
   const std::string landed = screen().player().state().track.subtitle.id;
   EXPECT_TRUE(screen().captionsOn());
 
-  adding = screen().addSubtitle(file);
+  adding = screen().parts().subtitles.add(file);
   ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
   EXPECT_EQ(adding.result(), std::nullopt);
   EXPECT_EQ(screen().player().state().tracks.subtitle.size(), rows);
   EXPECT_EQ(screen().player().state().track.subtitle.id, landed);
 
-  adding = screen().addSubtitle(platform::video::SubtitleTrack::fromUri("/nonexistent/none.vtt", "Missing"));
+  adding = screen().parts().subtitles.add(platform::video::SubtitleTrack::fromUri("/nonexistent/none.vtt", "Missing"));
   ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
   EXPECT_EQ(adding.result(), "The player could not read that subtitle file.");
   EXPECT_EQ(screen().player().state().track.subtitle.id, landed);

@@ -13,7 +13,7 @@ TEST_F(Screen, ASeekThatLandsOnAFalseEndReopensAtItsTargetWithTheAddedSubtitle) 
   auto opening = open(film());
   ASSERT_TRUE(pumpUntil([&] { return playing() && screen().player().state().duration > 300'000; }));
   const auto file = platform::video::SubtitleTrack::fromUri(testing_media::webVttFile(), "Outside", "eng");
-  auto adding = screen().addSubtitle(file);
+  auto adding = screen().parts().subtitles.add(file);
   ASSERT_TRUE(pumpUntil([&] { return adding.done(); }));
   ASSERT_EQ(adding.result(), std::nullopt);
 

@@ -14,6 +14,11 @@ namespace bl {
 
 using platform::video::SubtitleTrack;
 
+base::Slot<std::vector<CatalogueSubTrack>(std::string)> PlayerScreenHooks::keptSubtitles{
+    "PlayerScreenHooks.keptSubtitles"};
+base::Slot<base::Task<bool>(std::string, std::string, std::string, bool)> PlayerScreenHooks::keepSubtitle{
+    "PlayerScreenHooks.keepSubtitle"};
+
 namespace {
 
 SubtitleTrack textTrackOf(const CatalogueSubTrack& track, std::string vtt) {
@@ -197,7 +202,7 @@ base::Task<std::optional<CatalogueSubTrack>> PlayerScreenState::loadCatalogueSub
   co_await keeping;
   if (!a || !mounted()) co_return std::nullopt;
   SubtitleAddOptions options{.fromLibrary = true, .landedAs = std::move(landedAs), .replacing = std::move(replacing)};
-  auto adding = addSubtitle(textTrackOf(track, *vtt), std::move(options));
+  auto adding = _parts->subtitles.add(textTrackOf(track, *vtt), std::move(options));
   const std::optional<std::string> failed = co_await adding;
   if (failed) co_return std::nullopt;
   co_return track;
@@ -238,7 +243,7 @@ base::Task<std::optional<std::string>> PlayerScreenState::pickCatalogueSub(Catal
   co_await keeping;
   if (!a || !mounted()) co_return std::nullopt;
   SubtitleAddOptions options{.fromLibrary = true};
-  auto adding = addSubtitle(textTrackOf(track, *vtt), std::move(options));
+  auto adding = _parts->subtitles.add(textTrackOf(track, *vtt), std::move(options));
   std::optional<std::string> failed = co_await adding;
   if (failed || !a) co_return failed;
   auto saving = CatalogueSubChoice::save(*_contentId, track.language);

@@ -166,9 +166,9 @@ base::Task<> PlayerScreenState::startStream() {
     if (!a) co_return;
     co_await _parts->tracks.selectPreferredAudio();
     if (!a) co_return;
-    if (_addedSubtitle && !_addedFromLibrary) {
+    if (_parts->subtitles.track() && !_parts->subtitles.fromLibrary()) {
       try {
-        co_await _player->setSubtitleTrack(addedSubtitleAgain());
+        co_await _player->setSubtitleTrack(_parts->subtitles.again());
       } catch (...) {
       }
       if (!a) co_return;
@@ -265,13 +265,6 @@ base::Task<> PlayerScreenState::startLocal() {
   if (a && mounted()) setState([&] { _opened = true; });
 }
 
-// A new file forgets the tracks added to the last one: the added file is added again, not selected by its old id.
-platform::video::SubtitleTrack PlayerScreenState::addedSubtitleAgain() const {
-  platform::video::SubtitleTrack again = *_addedSubtitle;
-  if (again.uri || again.data) again.id.clear();
-  return again;
-}
-
 base::Task<> PlayerScreenState::recoverWithoutCache() {
   auto a = alive();
   _errorTimer.cancel();
@@ -279,7 +272,8 @@ base::Task<> PlayerScreenState::recoverWithoutCache() {
   if (!mounted() || !session || session->url.empty()) co_return;
   const std::string address = session->url;
   const std::int64_t at = _resumePoint > 0 ? _resumePoint : _startAt;
-  const platform::video::SubtitleTrack chosen = _addedSubtitle ? addedSubtitleAgain() : _player->state().track.subtitle;
+  const platform::video::SubtitleTrack chosen =
+      _parts->subtitles.track() ? _parts->subtitles.again() : _player->state().track.subtitle;
   _parts->ladder.resetForReopen();
   _videoWidth.reset();
   _begun = false;
@@ -419,7 +413,7 @@ base::Task<> PlayerScreenState::handoff() {
   _startAt = 0;
   _startOver = true;
   _parts->recorder.newItem();
-  _addedSubtitle.reset();
+  _parts->subtitles.forget();
   _parts->sessions.close("queue-handoff");
   setState([&] {
     _contentId = next->contentId;

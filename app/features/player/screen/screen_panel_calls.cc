@@ -69,7 +69,8 @@ base::Task<> PlayerScreenState::pickTracks(TracksSection section) {
       .player = _player.get(),
       .onAddSubtitle = [this, a](SubtitleTrack track, AddSubtitleOptions o) -> base::Task<std::optional<std::string>> {
         if (!a) return base::ready(std::optional<std::string>{});
-        return addSubtitle(std::move(track), {.fromLibrary = o.fromLibrary, .replacing = std::move(o.replacing)});
+        return _parts->subtitles.add(std::move(track),
+                                     {.fromLibrary = o.fromLibrary, .replacing = std::move(o.replacing)});
       },
       .libraryTracks = _librarySubs,
       .onLibraryPick =
@@ -132,7 +133,7 @@ base::Task<> PlayerScreenState::applyTrackPick(TrackPick pick) {
   const SubtitleTrack track = *pick.subtitle;
   const bool off = track.id == "no";
   const bool added = track.uri || track.data;
-  if (_addedSubtitle && !subtitleRowSelected(track, *_addedSubtitle)) _addedSubtitle.reset();
+  _parts->subtitles.picked(track);
   _parts->tracks.carry(off || added ? std::nullopt : std::optional<SubtitleTrack>(track));
   if (!added && _contentId) base::spawn(CatalogueSubChoice::save(*_contentId, std::nullopt));
   auto selecting = _player->setSubtitleTrack(track);

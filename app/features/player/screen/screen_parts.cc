@@ -206,6 +206,10 @@ ProgressItem ScreenParts::progressItem() const { return _s.progressItem(); }
 std::int64_t ScreenParts::pendingResumePoint() const { return _s._resumePoint; }
 const std::optional<StreamMarkers>& ScreenParts::playingMarkers() const { return skips.markers(); }
 
+// Added subtitles -----------------------------------------------------------
+
+void ScreenParts::addedSubtitleShows() { tracks.captionsShownForAdded(); }
+
 // Episodes ------------------------------------------------------------------
 
 const SeriesPlayback* ScreenParts::seriesPlaying() const { return _s._series ? &*_s._series : nullptr; }
@@ -228,7 +232,7 @@ void ScreenParts::leaveForStep(bool local) {
     _s._startAt = 0;
   }
   recorder.newItem();
-  _s._addedSubtitle.reset();
+  subtitles.forget();
   if (!local) sessions.close("episode-switch");
 }
 

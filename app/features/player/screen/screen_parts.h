@@ -1,7 +1,7 @@
 #pragma once
 // The screen's own parts: the recovery ladder, the quality switch, the skip
 // markers, the stream session, the local source, the track choice, the
-// progress recorder and the episode steps, and the one adapter that lends them
+// progress recorder, the episode steps and the added subtitles, and the one adapter that lends them
 // the screen's state. The screen owns one of these from initState to dispose.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/player/screen/added_subtitles.h"
 #include "features/player/screen/episode_steps.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/quality_switch.h"
@@ -31,7 +32,8 @@ class ScreenParts final : public RecoveryHost,
                           public LocalSourceHost,
                           public TrackHost,
                           public ProgressHost,
-                          public EpisodeHost {
+                          public EpisodeHost,
+                          public AddedSubtitleHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -132,6 +134,9 @@ class ScreenParts final : public RecoveryHost,
   std::int64_t pendingResumePoint() const override;
   const std::optional<StreamMarkers>& playingMarkers() const override;
 
+  // Added subtitles
+  void addedSubtitleShows() override;
+
   // Episodes
   const SeriesPlayback* seriesPlaying() const override;
   base::Task<> handOffToNext() override;
@@ -155,6 +160,7 @@ class ScreenParts final : public RecoveryHost,
   TrackChoice tracks{*this};
   ProgressRecorder recorder{*this};
   EpisodeSteps episodes{*this};
+  AddedSubtitles subtitles{*this};
 };
 
 }  // namespace bl

@@ -28,6 +28,7 @@
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/stream_option.h"
 #include "features/player/player_control.h"
+#include "features/player/screen/added_subtitles.h"
 #include "features/player/screen/episode_titles.h"
 #include "features/player/screen/false_end_watch.h"
 #include "features/player/screen/player_screen.h"
@@ -59,14 +60,6 @@ class ScreenParts;
 struct SubtitleStyle;
 struct TrackPick;
 enum class TracksSection;
-
-// How a subtitle track is added: from the library, told the row it landed as, retiring a row it replaces.
-using SubtitleLandedAs = std::function<void(const platform::video::SubtitleTrack& row)>;
-struct SubtitleAddOptions {
-  bool fromLibrary = false;
-  SubtitleLandedAs landedAs;
-  std::optional<platform::video::SubtitleTrack> replacing;
-};
 
 // The screen's video output over a player (the engine's when one is registered).
 std::unique_ptr<platform::video::VideoOutput> makeScreenOutput(platform::video::Player& player, bool softwareRender,
@@ -163,18 +156,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool localSeries() const;
   std::optional<LocalProgress> localProgress() const;
 
-  // ---- added subtitles (screen_added_subs.cc)
+  // ---- library subtitles (screen_library_subs.cc; an added track lives in the added subtitles part)
   using LandedAs = SubtitleLandedAs;
-  // An error text, or none when the track shows (or the screen closed).
-  base::Task<std::optional<std::string>> addSubtitle(platform::video::SubtitleTrack track,
-                                                     SubtitleAddOptions options = {});
-  base::Task<> restoreSubtitle(platform::video::SubtitleTrack before,
-                               std::vector<platform::video::SubtitleTrack> rowsBefore);
-  base::Task<> retireSubtitleRow(platform::video::SubtitleTrack row);
-  void adoptAddedSubtitle(platform::video::SubtitleTrack track, bool fromLibrary);
-  platform::video::SubtitleTrack addedSubtitleAgain() const;
-
-  // ---- library subtitles (screen_library_subs.cc)
   base::Task<> maybeAddCatalogueSub();
   base::Task<std::optional<CatalogueSubTrack>> chooseCatalogueSub(std::int64_t contentId,
                                                                   std::vector<CatalogueSubTrack> tracks,
@@ -328,8 +311,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   std::optional<double> _panelCover;
   bool _chromeShown = true;
   std::vector<CatalogueSubTrack> _librarySubs;
-  std::optional<platform::video::SubtitleTrack> _addedSubtitle;
-  bool _addedFromLibrary = false;
   // audio (the choice itself lives in the track choice part)
   bool _tracksSetUp = false;
   std::string _audioChoicesKey;

@@ -15,6 +15,7 @@
 #include "base/async/run_until.h"
 #include "core/api/stream_api.h"
 #include "features/player/data/playback_test_env.h"
+#include "features/player/screen/added_subtitles.h"
 #include "features/player/screen/episode_steps.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/progress_recorder.h"
@@ -39,7 +40,8 @@ class TestScreen : public RecoveryHost,
                    public LocalSourceHost,
                    public TrackHost,
                    public ProgressHost,
-                   public EpisodeHost {
+                   public EpisodeHost,
+                   public AddedSubtitleHost {
  public:
   TestScreen()
       : main(std::make_unique<Player>()),
@@ -50,7 +52,8 @@ class TestScreen : public RecoveryHost,
         local(*this),
         tracks(*this),
         recorder(*this),
-        episodes(*this) {
+        episodes(*this),
+        subtitles(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
@@ -222,6 +225,9 @@ class TestScreen : public RecoveryHost,
   std::int64_t pendingResumePoint() const override { return resumePoint; }
   const std::optional<StreamMarkers>& playingMarkers() const override { return skips.markers(); }
 
+  // Added subtitles -----------------------------------------------------------
+  void addedSubtitleShows() override { ++addedShown; }
+
   // Episodes ------------------------------------------------------------------
   const SeriesPlayback* seriesPlaying() const override { return series ? &*series : nullptr; }
   base::Task<> handOffToNext() override {
@@ -257,6 +263,7 @@ class TestScreen : public RecoveryHost,
   TrackChoice tracks;
   ProgressRecorder recorder;
   EpisodeSteps episodes;
+  AddedSubtitles subtitles;
 
   bool isMounted = true;
   bool leaving = false;
@@ -291,6 +298,7 @@ class TestScreen : public RecoveryHost,
   double rate = 1;
   std::int64_t resumePoint = 0;
   int warms = 0;
+  int addedShown = 0;
   PlayerScreenConfig configured;
   bool recording = true;
   ProgressItem item{.title = "T"};
