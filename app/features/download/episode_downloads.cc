@@ -21,9 +21,8 @@ base::Task<bool> EpisodeDownloads::confirmMeteredStart(ui::Context* cx, std::fun
 }
 
 base::Task<EpisodeDownloadAnswer> EpisodeDownloads::start(EpisodeDownloadAsk a) {
-  FileRef file{.channelId = a.channelId, .messageId = a.messageId, .fileName = a.fileName, .size = a.sizeBytes};
   DownloadRequest r = seriesEpisodeRequest(
-      std::move(file),
+      std::move(a.file),
       {.contentId = a.contentId, .posterUrl = a.posterUrl, .title = a.seriesTitle, .episodeLabel = a.episodeLabel});
   auto starting = DownloadManager::start(std::move(r));
   DownloadResult result = co_await starting;

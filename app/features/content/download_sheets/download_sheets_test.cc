@@ -146,7 +146,7 @@ TEST_F(SheetTest, ASeriesInThePickerGoesFromItsCopiesToTheEpisodesAndStartsTheTi
                                                                             {11, "Night.Rails.S01E01.720p.mkv"},
                                                                             {13, "Night.Rails.S01E03.720p.mkv"}})
       page.files.push_back(
-          {.fileId = std::to_string(m), .channelId = 7, .messageId = m, .name = name, .sizeBytes = 300'000});
+          {.fileId = std::to_string(m), .file = {.channelId = 7, .messageId = m, .fileName = name, .size = 300'000}});
     co_return page;
   };
   ReleaseFilesHooks::owned = [](std::int64_t) -> base::Task<std::set<std::string>> {

@@ -88,11 +88,12 @@ DownloadNode downloadNodeOf(const PremiumNode& n) {
           .isMenu = n.kind == "menu"};
 }
 
-DownloadFile downloadFileOfNode(const PremiumNodeFile& f) {
+DownloadFile downloadFileOfNode(const PremiumNodeFile& node) {
+  const FileRef& f = node.file;
   DownloadFile out;
-  out.id = parseIntText(f.fileId).value_or(f.messageId);
-  out.fileName = f.name;
-  out.sizeBytes = f.sizeBytes;
+  out.id = parseIntText(node.fileId).value_or(f.messageId);
+  out.fileName = f.fileName;
+  out.sizeBytes = f.size;
   out.channelId = f.channelId;
   out.messageId = f.messageId;
   return out;

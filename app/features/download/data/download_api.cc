@@ -42,10 +42,10 @@ std::optional<PremiumNodeFile> fileOf(const base::Json& e) {
   const base::Json* fileId = presentMember(e, "fileId");
   if (!fileId || !presentMember(e, "channelId") || !presentMember(e, "messageId")) return std::nullopt;
   return PremiumNodeFile{.fileId = idText(*fileId),
-                         .channelId = numericAt(e, "channelId").value_or(0),
-                         .messageId = numericAt(e, "messageId").value_or(0),
-                         .name = textAt(e, "name").value_or(""),
-                         .sizeBytes = numericAt(e, "sizeBytes").value_or(0)};
+                         .file = {.channelId = numericAt(e, "channelId").value_or(0),
+                                  .messageId = numericAt(e, "messageId").value_or(0),
+                                  .fileName = textAt(e, "name").value_or(""),
+                                  .size = numericAt(e, "sizeBytes").value_or(0)}};
 }
 
 std::string encodeComponent(const std::string& s) {

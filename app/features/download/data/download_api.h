@@ -15,6 +15,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
+#include "core/api/file_ref.h"
 
 namespace bl {
 
@@ -62,10 +63,7 @@ struct PremiumNode {
 
 struct PremiumNodeFile {
   std::string fileId;
-  std::int64_t channelId = 0;
-  std::int64_t messageId = 0;
-  std::string name;
-  std::int64_t sizeBytes = 0;
+  FileRef file;
 };
 
 struct PremiumNodes {

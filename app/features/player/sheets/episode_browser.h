@@ -13,6 +13,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/api/file_ref.h"
 #include "core/api/premium_stream_api.h"
 #include "features/player/data/episode_meta.h"
 #include "ui/view.h"
@@ -39,12 +40,9 @@ base::Task<std::optional<EpisodePick>> showEpisodeBrowser(ui::Context& cx, Episo
 
 // What the download button asks of the download engine, which sits above the player.
 struct EpisodeDownloadAsk {
-  std::int64_t channelId = 0;
-  std::int64_t messageId = 0;
+  FileRef file;
   std::int64_t contentId = 0;
-  std::string fileName;
   std::optional<std::string> posterUrl;
-  std::int64_t sizeBytes = 0;
   std::string seriesTitle;
   std::optional<std::string> episodeLabel;
 };

@@ -177,7 +177,7 @@ TEST_F(EpisodeBrowserTest, TheDownloadButtonStartsOnceAndLeavesAFileOnTheDeviceA
   w->t.tap(first);
   w->t.pump(100);
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].messageId, 100);
+  EXPECT_EQ(started[0].file.messageId, 100);
   EXPECT_EQ(started[0].seriesTitle, "The Show");
   EXPECT_EQ(started[0].contentId, 4);
 

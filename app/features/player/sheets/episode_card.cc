@@ -108,12 +108,12 @@ class DownloadButtonState : public ui::State<DownloadButton> {
     }
     std::optional<std::string> label = episodeLabelOf(e.label);
     if (!label) label = episodeLabelOf(e.name);
-    EpisodeDownloadAsk ask{.channelId = e.channelId,
-                           .messageId = e.messageId,
+    EpisodeDownloadAsk ask{.file = {.channelId = e.channelId,
+                                    .messageId = e.messageId,
+                                    .fileName = e.name,
+                                    .size = e.sizeBytes},
                            .contentId = contentId,
-                           .fileName = e.name,
                            .posterUrl = still,
-                           .sizeBytes = e.sizeBytes,
                            .seriesTitle = series,
                            .episodeLabel = label};
     auto starting = EpisodeBrowserHooks::start(std::move(ask));
