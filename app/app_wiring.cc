@@ -25,6 +25,7 @@ void wireApp() {
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());
+  wiring::games(fills());
 }
 
 void unwireAppForTest() {

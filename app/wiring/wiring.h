@@ -18,6 +18,7 @@ void home(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);
+void games(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

@@ -99,7 +99,7 @@ base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen", base
 base::Slot<ui::Ref()> ShellLinks::downloadsScreen{"ShellLinks.downloadsScreen",
                                                   [] { return refreshable(tr("Downloads"), "screen-downloads"); }};
 base::Slot<ui::Ref(std::optional<ui::Color>)> ShellLinks::downloadCountBadge{"ShellLinks.downloadCountBadge"};
-base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen", base::waitsFor(later::games),
+base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen",
                                               [] { return page(tr("Games"), "screen-games"); }};
 base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",
                                                [] { return page(tr("Sign in"), "screen-signin"); }};

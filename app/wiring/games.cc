@@ -1,0 +1,13 @@
+// The games: the sidebar's Games entry and the home header's Games button open the lobby.
+#include "wiring/wiring.h"
+
+#include "features/games/games_screen.h"
+#include "features/shell/shell_links.h"
+
+namespace bl::wiring {
+
+void games(base::Subscriptions& fills) {
+  fills += ShellLinks::gamesScreen.fill([] { return GamesScreen(); });
+}
+
+}  // namespace bl::wiring
