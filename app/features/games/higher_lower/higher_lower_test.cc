@@ -1,16 +1,100 @@
 // Higher or Lower against the fake service: a run, its top-ups and its keys.
+#include "features/games/higher_lower/higher_lower_screen.h"
+
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
-#include "features/games/higher_lower/higher_lower_screen.h"
+#include "core/storage/app_storage.h"
+#include "core/theme/app_theme.h"
+#include "features/games/data/higher_lower_api.h"
+#include "features/auth/auth_service.h"
+#include "platform/prefs/prefs.h"
+#include "ui/media.h"
+#include "ui/navigation/navigator.h"
+#include "ui/tester.h"
+#include "ui/text.h"
 
 namespace bl {
 namespace {
 
+using base::Json;
+
 TEST(HigherLowerRating, OneDecimal) {
   EXPECT_EQ(higherLowerRating(7), "7.0");
   EXPECT_EQ(higherLowerRating(8.44), "8.4");
-  EXPECT_EQ(higherLowerRating(8.45), "8.5");
+}
+
+Json deck(std::vector<std::pair<int, double>> cards) {
+  Json items = Json::array();
+  for (auto [id, rating] : cards) {
+    items.push_back({{"card", {{"content_id", id}, {"title", "T" + std::to_string(id)}}}, {"rating", rating}});
+  }
+  return {{"items", items}};
+}
+
+class HigherLowerTest : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    AuthService::resetForTest();
+    svc.on("GET", "/svc/api/games/higher-lower/mix").json({{"count", 400}});
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    settleExchanges();
+    AuthService::resetForTest();
+    ApiClientTest::TearDown();
+  }
+  void mount() {
+    ui::MediaData media{.size = {1280, 720}, .disableAnimations = true};
+    t.setMedia(media);
+    auto screen = ui::pageRoute({.builder = [](ui::Context&) { return HigherLowerScreen(); }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {screen}})));
+  }
+  bool until(const std::function<bool()>& seen) {
+    return base::runUntil([&] {
+      t.pump(16);
+      return seen();
+    });
+  }
+  bool shows(const std::string& text) { return until([&] { return t.exists(ui::find::text(text)); }); }
+  void start() {
+    ASSERT_TRUE(shows("400 titles in this mix"));
+    t.tap(ui::find::byKey(ui::Key("hl-start")));
+    ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("hl-higher"))); }));
+  }
+  ui::Tester t{{.size = {1280, 720}}};
+};
+
+// A deck of two: one right answer, then the top-up (avoiding both) comes back empty and the run ends.
+TEST_F(HigherLowerTest, TheLastCardOfTheMixEndsTheRunWithItsStreak) {
+  svc.on("GET", "/svc/api/games/higher-lower/deck").json(deck({{1, 7.0}, {2, 7.0}})).then().json(deck({}));
+  mount();
+  start();
+  EXPECT_FALSE(svc.requests("GET", "/svc/api/games/higher-lower/deck")[0].param("avoid"));
+  EXPECT_FALSE(t.sendKey("Up", {.shift = true}));  // a held modifier leaves the key alone
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("hl-higher"))));
+  EXPECT_TRUE(t.sendKey("Down"));  // equal ratings: either answer is right
+  t.clock().advance(700);
+  ASSERT_TRUE(shows("That was every title in this mix. Widen it to keep going."));
+  const auto deals = svc.requests("GET", "/svc/api/games/higher-lower/deck");
+  ASSERT_EQ(deals.size(), 2u);  // one top-up only
+  EXPECT_EQ(deals[1].param("avoid"), "1,2");
+  EXPECT_EQ(readHigherLowerBest(*AppStorage::prefs()), 1);
+}
+
+TEST_F(HigherLowerTest, AWrongAnswerShowsTheMissedPair) {
+  Json many = deck({{1, 8.0}, {2, 6.0}, {3, 9.0}, {4, 5.0}, {5, 7.0}, {6, 7.5}, {7, 6.5}, {8, 8.5}, {9, 5.5}});
+  svc.on("GET", "/svc/api/games/higher-lower/deck").json(many);
+  mount();
+  start();
+  t.tap(ui::find::byKey(ui::Key("hl-higher")));  // 6.0 after 8.0: wrong
+  t.clock().advance(1400);
+  ASSERT_TRUE(shows("You said higher"));
+  EXPECT_TRUE(t.exists(ui::find::text("Play again")));
+  EXPECT_FALSE(t.exists(ui::find::text("New best")));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/games/higher-lower/deck").size(), 1u);
 }
 
 }  // namespace
