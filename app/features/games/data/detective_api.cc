@@ -6,32 +6,15 @@
 #include "core/api/api_json.h"
 #include "core/service_host.h"
 #include "core/storage/app_storage.h"
+#include "features/games/data/game_json.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
 
 namespace {
 
-const base::Json& objectAt(const base::Json& j, std::string_view key) {
-  static const base::Json empty = base::Json::object();
-  const auto* m = base::member(j, key);
-  return m && m->is_object() ? *m : empty;
-}
-
-std::vector<std::string> texts(const base::Json& j, std::string_view key) {
-  std::vector<std::string> out;
-  if (const auto* list = base::member(j, key); list && list->is_array()) {
-    for (const auto& e : *list) {
-      if (e.is_string()) out.push_back(e.get<std::string>());
-    }
-  }
-  return out;
-}
-
-bool isTrue(const base::Json& j, std::string_view key) {
-  const auto* m = base::member(j, key);
-  return m && m->is_boolean() && m->get<bool>();
-}
+using game_json::isTrue;
+using game_json::objectAt;
 
 DetectiveTiles::Tile tile(const base::Json& t) {
   DetectiveTiles::Tile out;
@@ -83,10 +66,10 @@ DetectiveTiles DetectiveTiles::fromJson(const base::Json& j) {
   t.kind.arrow = t.genres.arrow = t.country.arrow = t.people.arrow = std::nullopt;
   if (const auto* k = base::member(kind, "kind"); k && k->is_string()) t.kindValue = k->get<std::string>();
   t.yearValue = apiIntAt(year, "year");
-  t.sharedGenres = texts(genres, "shared");
-  t.countryNames = texts(country, "names");
+  t.sharedGenres = game_json::textsAt(genres, "shared");
+  t.countryNames = game_json::textsAt(country, "names");
   if (const auto* r = base::member(rating, "rating"); r && r->is_number()) t.ratingValue = r->get<double>();
-  t.sharedPeople = texts(people, "shared");
+  t.sharedPeople = game_json::textsAt(people, "shared");
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include "base/async/clock.h"
 #include "core/api/api_json.h"
 #include "core/i18n/tr.h"
+#include "features/games/data/game_json.h"
 #include "platform/prefs/prefs.h"
 
 namespace bl {
@@ -28,30 +29,8 @@ std::int64_t guessPuzzleToday(std::int64_t atMs, GuessingGame g) {
 
 std::int64_t guessToday(GuessingGame g) { return guessPuzzleToday(base::clock().wallMs(), g); }
 
-namespace {
-
-bool isTrue(const base::Json& j, std::string_view key) {
-  const auto* m = base::member(j, key);
-  return m && m->is_boolean() && m->get<bool>();
-}
-
-std::vector<std::string> texts(const base::Json& j, std::string_view key) {
-  std::vector<std::string> out;
-  if (const auto* list = base::member(j, key); list && list->is_array()) {
-    for (const auto& e : *list) {
-      if (e.is_string()) out.push_back(e.get<std::string>());
-    }
-  }
-  return out;
-}
-
-const base::Json& objectAt(const base::Json& j, std::string_view key) {
-  static const base::Json empty = base::Json::object();
-  const auto* m = base::member(j, key);
-  return m && m->is_object() ? *m : empty;
-}
-
-}  // namespace
+using game_json::isTrue;
+using game_json::objectAt;
 
 std::optional<GuessClue> GuessClue::fromJson(const base::Json& j) {
   if (!j.is_object()) return std::nullopt;
@@ -64,8 +43,8 @@ std::optional<GuessClue> GuessClue::fromJson(const base::Json& j) {
     if (*a == "later") c.year = GuessYear::later;
   }
   c.close = isTrue(year, "close");
-  c.genres = texts(j, "genres");
-  c.people = texts(j, "people");
+  c.genres = game_json::textsAt(j, "genres");
+  c.people = game_json::textsAt(j, "people");
   return c;
 }
 
@@ -114,7 +93,7 @@ std::optional<GuessGame> GuessGame::fromJson(const base::Json& j, GuessingGame g
   g.seconds = seconds.value_or(0);
   const base::Json& hints = objectAt(j, "hints");
   g.hints.year = apiIntAt(hints, "year");
-  g.hints.genres = texts(hints, "genres");
+  g.hints.genres = game_json::textsAt(hints, "genres");
   g.hints.star = textAt(hints, "star");
   if (const auto* list = base::member(j, "guesses"); list && list->is_array()) {
     for (const auto& e : *list) {
