@@ -119,6 +119,7 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
     _toTop();
     if (_prefs) base::spawn(saveGameMix(_prefs, kHigherLowerSlug, mix));
     auto alive = _alive.guard();
+    bool failed = false;
     try {
       auto deck = co_await dealHigherLower(mix, {});
       if (!alive || run != _generation) co_return;
@@ -139,7 +140,11 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
       });
       _preload();
     } catch (const ApiException&) {
-      if (!alive || run != _generation) co_return;
+      failed = true;
+    } catch (const base::JsonTypeError&) {
+      failed = true;  // a mistyped answer fails the deal the same way, not the screen
+    }
+    if (failed && alive && run == _generation) {
       showAppSnackBar(context(), tr("The game did not load. Try again."), {.kind = AppSnackKind::error});
       setState([&] { _phase = Phase::start; });
     }

@@ -7,8 +7,8 @@
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
-#include "features/games/data/higher_lower_api.h"
 #include "features/auth/auth_service.h"
+#include "features/games/data/higher_lower_api.h"
 #include "platform/prefs/prefs.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
@@ -58,7 +58,9 @@ class HigherLowerTest : public ApiClientTest {
       return seen();
     });
   }
-  bool shows(const std::string& text) { return until([&] { return t.exists(ui::find::text(text)); }); }
+  bool shows(const std::string& text) {
+    return until([&] { return t.exists(ui::find::text(text)); });
+  }
   void start() {
     ASSERT_TRUE(shows("400 titles in this mix"));
     t.tap(ui::find::byKey(ui::Key("hl-start")));
@@ -95,6 +97,21 @@ TEST_F(HigherLowerTest, AWrongAnswerShowsTheMissedPair) {
   EXPECT_TRUE(t.exists(ui::find::text("Play again")));
   EXPECT_FALSE(t.exists(ui::find::text("New best")));
   EXPECT_EQ(svc.requests("GET", "/svc/api/games/higher-lower/deck").size(), 1u);
+}
+
+// A deck whose card holds a mistyped field is the deal's failure: back to the start with a retry.
+TEST_F(HigherLowerTest, AMistypedDeckIsTheDealsFailure) {
+  svc.on("GET", "/svc/api/games/higher-lower/deck")
+      .json(base::parseJsonOrThrow(R"({"items":[{"card":{"content_id":1,"title":5},"rating":7}]})"))
+      .then()
+      .json(deck({{1, 7.0}, {2, 6.0}}));
+  mount();
+  ASSERT_TRUE(shows("400 titles in this mix"));
+  t.tap(ui::find::byKey(ui::Key("hl-start")));
+  ASSERT_TRUE(reached("GET", "/svc/api/games/higher-lower/deck", 1));
+  ASSERT_TRUE(shows("400 titles in this mix"));  // the start face again, counted afresh
+  t.tap(ui::find::byKey(ui::Key("hl-start")));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("hl-higher"))); }));
 }
 
 }  // namespace
