@@ -22,6 +22,7 @@ void wireApp() {
   wiring::launch(fills());
   wiring::titlePage(fills());
   wiring::home(fills());
+  wiring::collection(fills());
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());

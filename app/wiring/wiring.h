@@ -15,6 +15,7 @@ void shell(base::Subscriptions& fills);
 void launch(base::Subscriptions& fills);
 void titlePage(base::Subscriptions& fills);
 void home(base::Subscriptions& fills);
+void collection(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/async/clock.h"
+#include "testing/fake_service/collection_routes.h"
 
 namespace bl::fake {
 
@@ -424,6 +425,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installStreams(svc, streams, account);
   }
   if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
+  if (const auto c = state.find("collection"); c != state.end()) installCollectionRoutes(svc, *c);
 }
 
 }  // namespace bl::fake

@@ -8,6 +8,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_json.h"
 #include "core/api/feed_pager.h"
+#include "core/utils/path_segment.h"
 
 namespace bl {
 
@@ -137,12 +138,7 @@ base::Task<ApiPage> fetchTopRated(int limit) {
   co_return pageOf(mustBeObject(d), "content");
 }
 
-std::string watchTypePath(const std::string& slug) {
-  gchar* e = g_uri_escape_string(slug.c_str(), "!*'()", FALSE);
-  std::string path = std::string("/api/watch-type/") + e;
-  g_free(e);
-  return path;
-}
+std::string watchTypePath(const std::string& slug) { return "/api/watch-type/" + pathSegment(slug); }
 
 base::Task<ApiPage> fetchWatchTypePage(std::string type, int limit) {
   auto call = get(watchTypePath(type), {.query = QueryMap{{"limit", text(limit)}}});
@@ -296,7 +292,7 @@ base::Task<std::vector<ApiFranchise>> fetchFranchiseCards() {
 }
 
 base::Task<ApiFranchiseDetail> fetchFranchiseDetail(std::string key) {
-  auto call = get("/api/franchise/" + key);
+  auto call = get("/api/franchise/" + pathSegment(key));
   Decoded d = co_await call;
   if (!d || !d->is_object()) throw ApiException("Franchise not found", {.status = 404});
   co_return ApiFranchiseDetail::fromJson(*d);

@@ -90,7 +90,7 @@ base::Slot<ui::Ref()> ShellLinks::homeScreen{"ShellLinks.homeScreen",
                                              [] { return refreshable(tr("Home"), "screen-home"); }};
 base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen", base::waitsFor(later::searchBrowse),
                                                [] { return refreshable(tr("Browse"), "screen-browse"); }};
-base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen", base::waitsFor(later::collection),
+base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
                                               [] { return page(tr("Collections"), "screen-collections"); }};
 base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", base::waitsFor(later::meProfiles),
                                            [] { return refreshable(tr("Me"), "screen-me"); }};

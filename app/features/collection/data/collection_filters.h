@@ -1,35 +1,130 @@
 #pragma once
 // The filter-and-sort state shared by the collection pages, the browse screens
-// and a home rail's full listing. Stand-in until the collection lands: the
-// record and its active count, without the facets and chips.
+// and a home rail's full listing, with its pure rules: matching, sorting by a
+// folded title key, the counts behind the choices, and the removable chips.
 
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "core/api/api_content.h"
 
 namespace bl {
 
 enum class WatchStatus { all, watched, toWatch };
-enum class SortOrder { ascending, descending };
+enum class SortOrder { asc, desc };
+
+// A set of texts that keeps the order they were added in.
+class TextSet {
+ public:
+  TextSet() = default;
+  TextSet(std::initializer_list<std::string> items) {
+    for (const std::string& s : items) add(s);
+  }
+  bool contains(const std::string& s) const;
+  std::size_t count(const std::string& s) const { return contains(s) ? 1 : 0; }
+  bool empty() const { return _items.empty(); }
+  std::size_t size() const { return _items.size(); }
+  auto begin() const { return _items.begin(); }
+  auto end() const { return _items.end(); }
+  void add(const std::string& s) {
+    if (!contains(s)) _items.push_back(s);
+  }
+  void erase(const std::string& s);
+  TextSet without(const std::string& s) const {
+    TextSet out = *this;
+    out.erase(s);
+    return out;
+  }
+  // Removes it when held, else adds it at the end.
+  TextSet toggled(const std::string& s) const;
+  bool operator==(const TextSet&) const = default;
+
+ private:
+  std::vector<std::string> _items;
+};
+
+// Not given (outer none) apart from given as absent (inner none).
+using YearChange = std::optional<std::optional<int>>;
+inline constexpr std::optional<int> kNoYear{};
+
+struct CollectionFilterState;
+struct CollectionFilterChanges {
+  std::optional<std::string> type;
+  std::optional<TextSet> genres;
+  YearChange yearFrom;
+  YearChange yearTo;
+  bool clearYears = false;
+  std::optional<int> minRating;
+  std::optional<int> minVotes;
+  std::optional<int> maxVotes;
+  std::optional<TextSet> countries, languages, audio, ages;
+  std::optional<std::string> sort;
+  std::optional<SortOrder> order;
+};
+
+struct CollectionChip;
 
 struct CollectionFilterState {
   std::string type = "All";
-  std::set<std::string> genres;
+  TextSet genres;
   std::optional<int> yearFrom, yearTo;
   int minRating = 0;
   int minVotes = 0;
   int maxVotes = 0;
-  std::set<std::string> countries, languages, audio, ages;
+  TextSet countries, languages, audio, ages;
   std::string sort = "Default";
-  SortOrder order = SortOrder::descending;
+  SortOrder order = SortOrder::desc;
 
+  static const CollectionFilterState& defaults();
+
+  CollectionFilterState copyWith(const CollectionFilterChanges& c) const;
   // Type other than "All", genres, years (one for both), each number above 0,
   // and each non-empty set; the sort does not count.
-  int activeCount() const {
-    return (type != "All") + !genres.empty() + (yearFrom || yearTo) + (minRating > 0) + (minVotes > 0) +
-           (maxVotes > 0) + !countries.empty() + !languages.empty() + !audio.empty() + !ages.empty();
-  }
+  int activeCount() const;
+  bool hasAny() const { return activeCount() > 0; }
+  bool sorted() const { return sort != "Default"; }
+  std::vector<CollectionChip> chips() const;
   bool operator==(const CollectionFilterState&) const = default;
 };
+
+// A removable chip: its label and the state without that one filter.
+struct CollectionChip {
+  std::string label;
+  CollectionFilterState state;
+};
+
+using CollectionFilterFn =
+    std::function<std::vector<ApiContent>(const std::vector<ApiContent>&, const CollectionFilterState&)>;
+
+// The titles that match, sorted by the state's sort; the input is left as it is.
+std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& items, const CollectionFilterState& s);
+// Whether a title passes the state's filters (the sets of the browse query drop nothing here).
+bool matchesCollectionFilters(const ApiContent& item, const CollectionFilterState& s);
+
+// The folded, lower-case key a title sorts by, in UTF-16 code units.
+std::u16string collectionSortKey(const std::string& title);
+
+struct CollectionFacets {
+  std::map<std::string, int> genres;
+  std::map<std::string, int> types;  // always holds "All"
+};
+struct FacetOptions {
+  CollectionFilterFn apply;  // none: applyCollectionFilters
+  std::function<std::optional<std::string>(const ApiContent&)> typeOf;
+};
+CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                  const FacetOptions& o = {});
+
+std::vector<std::string> offeredTypes(const CollectionFacets& f, const CollectionFilterState& s);
+std::vector<std::string> offeredGenres(const std::vector<std::string>& all, const CollectionFacets& f,
+                                       const CollectionFilterState& s);
+
+// 1000 -> "1K+", 10000 -> "10K+", 50000 -> "50K+", 100000 -> "100K+"; else the plain number.
+std::string voteStepLabel(int votes);
 
 }  // namespace bl

@@ -1,6 +1,7 @@
 #include "features/collection/widgets/collection_widgets.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -28,27 +29,6 @@ ui::Ref pill(ui::Context& cx, const std::string& label, bool on, std::function<v
 
 }  // namespace
 
-ui::Ref BackRow() {
-  return ui::Builder([](ui::Context& cx) {
-    const AppColors& colors = AppColors::of(cx);
-    ui::Ref face =
-        ui::Row({.mainAxisSize = ui::MainAxisSize::min},
-                {ui::Box({.width = 36,
-                          .height = 36,
-                          .decoration = {.color = colors.secondary.withOpacity(0.5), .shape = ui::Shape::circle}},
-                         ui::Center(AppIcon(AppIcons::chevronLeft, {.size = 18, .color = colors.text}))),
-                 ui::Gap(8), ui::Text(tr("Back"), {.style = AppTypography::body(14, {.color = colors.text})})});
-    return ui::Padding(
-        {.left = 12, .top = 12, .bottom = 4},
-        ui::Align({.alignment = ui::Alignment::centerLeft}, Tactile({.onTap =
-                                                                         [&cx] {
-                                                                           if (auto* nav = ui::Navigator::maybeOf(cx))
-                                                                             nav->maybePop();
-                                                                         }},
-                                                                    face, ui::Key("back-row"))));
-  });
-}
-
 ui::Ref WatchStatusBar(WatchStatusBarOptions o) {
   if (o.total < 1) return ui::Nothing();
   return ui::Builder([o](ui::Context& cx) {
@@ -66,8 +46,21 @@ ui::Ref WatchStatusBar(WatchStatusBarOptions o) {
   });
 }
 
+const std::array<double, 20>& watchedDimMatrix() {
+  // Saturation 65 % with the Rec. 709 weights; alpha unchanged.
+  static const std::array<double, 20> m = {0.72441, 0.25032, 0.02527, 0, 0,  //
+                                           0.07441, 0.90032, 0.02527, 0, 0,  //
+                                           0.07441, 0.25032, 0.67527, 0, 0,  //
+                                           0,       0,       0,       1, 0};
+  return m;
+}
+
 ui::Ref WatchedDim(bool on, ui::Ref child) {
-  return ui::AnimatedOpacity(on ? 0.35 : 1.0, {.durationMs = 200}, std::move(child));
+  // The colour changes at once; only the opacity animates.
+  // The filter stays in the tree either way, so the card keeps its element (and its picture).
+  static const std::array<double, 20> identity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  ui::Ref shown = ui::ColorFiltered({.matrix = on ? watchedDimMatrix() : identity}, std::move(child));
+  return ui::AnimatedOpacity(on ? 0.35 : 1.0, {.durationMs = 200}, std::move(shown));
 }
 
 ui::Ref CollectionToolbar(CollectionToolbarOptions) { return ui::Nothing(); }

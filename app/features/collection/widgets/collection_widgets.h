@@ -3,18 +3,17 @@
 // Stand-ins until the collection lands: the back row, the watch-status bar and
 // the dimming of watched cards work; the filter toolbar shows nothing yet.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "features/collection/data/collection_filters.h"
+#include "features/collection/widgets/back_row.h"
 #include "ui/view.h"
 
 namespace bl {
-
-// "Back" at the top of a pushed page; a press closes the page.
-ui::Ref BackRow();
 
 struct WatchStatusBarOptions {
   std::int64_t total = 0;
@@ -27,8 +26,9 @@ struct WatchStatusBarOptions {
 // Nothing when the total is below 1.
 ui::Ref WatchStatusBar(WatchStatusBarOptions o);
 
-// Fades a watched card to 0.35 over 200 ms.
+// A watched card at 65 % saturation at once, faded to 0.35 over 200 ms.
 ui::Ref WatchedDim(bool on, ui::Ref child);
+const std::array<double, 20>& watchedDimMatrix();
 
 struct CollectionToolbarOptions {
   CollectionFilterState filters;

@@ -16,6 +16,12 @@ MyList MyList::fromJson(const Json& j) {
   l.name = textAt(j, "name").value_or("");
   l.itemCount = numericAt(j, "itemCount").value_or(0);
   l.visibility = textAt(j, "visibility");
+  l.description = textAt(j, "description");
+  l.updatedAt = textAt(j, "updatedAt");
+  if (!l.updatedAt) l.updatedAt = textAt(j, "createdAt");
+  if (auto it = j.find("previewPosters"); it != j.end() && it->is_array())
+    for (const Json& p : *it)
+      if (p.is_string()) l.previewPosters.push_back(p.get<std::string>());
   return l;
 }
 
@@ -43,11 +49,31 @@ base::Task<MyListsPage> fetchMyLists(MyListsOptions o) {
   co_return parseMyListsPage(co_await call);
 }
 
-base::Task<MyList> createList(std::string name, std::string visibility) {
-  auto call = api().postJson("/api/lists", Json{{"name", trimText(name)}, {"visibility", visibility}});
+base::Task<MyList> createList(std::string name, NewListOptions o) {
+  Json body{{"name", trimText(name)}};
+  if (std::string d = trimText(o.description.value_or("")); !d.empty()) body["description"] = d;
+  body["visibility"] = o.visibility;
+  auto call = api().postJson("/api/lists", std::move(body));
   const auto answer = co_await call;
   if (!answer || !answer->is_object()) throw ApiException("The server did not return the new list.");
   co_return MyList::fromJson(*answer);
+}
+
+base::Task<MyList> updateList(std::int64_t id, std::optional<std::string> description, std::string name,
+                              std::string visibility) {
+  Json body{{"name", trimText(name)}};
+  std::string d = trimText(description.value_or(""));
+  body["description"] = d.empty() ? Json(nullptr) : Json(d);
+  body["visibility"] = visibility;
+  auto call = api().putJson("/api/lists/" + std::to_string(id), std::move(body));
+  const auto answer = co_await call;
+  if (!answer || !answer->is_object()) throw ApiException("The server did not return the list.");
+  co_return MyList::fromJson(*answer);
+}
+
+base::Task<> deleteList(std::int64_t id) {
+  auto call = api().del("/api/lists/" + std::to_string(id));
+  co_await call;
 }
 
 base::Task<> addListItem(std::int64_t listId, std::int64_t contentId) {

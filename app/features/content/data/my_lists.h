@@ -21,6 +21,10 @@ struct MyList {
   std::string name;
   std::int64_t itemCount = 0;
   std::optional<std::string> visibility;
+  std::optional<std::string> description;
+  // "updatedAt", else "createdAt".
+  std::optional<std::string> updatedAt;
+  std::vector<std::string> previewPosters;
   bool isPrivate() const { return visibility == "private"; }
   static MyList fromJson(const base::Json& j);
 };
@@ -38,7 +42,16 @@ struct MyListsOptions {
 
 MyListsPage parseMyListsPage(const std::optional<base::Json>& answer);
 base::Task<MyListsPage> fetchMyLists(MyListsOptions options = {});
-base::Task<MyList> createList(std::string name, std::string visibility = "private");
+struct NewListOptions {
+  // Trimmed; left out when empty or none.
+  std::optional<std::string> description;
+  std::string visibility = "private";
+};
+base::Task<MyList> createList(std::string name, NewListOptions options = {});
+// PUT of the whole list; an empty description clears it.
+base::Task<MyList> updateList(std::int64_t id, std::optional<std::string> description, std::string name,
+                              std::string visibility);
+base::Task<> deleteList(std::int64_t id);
 base::Task<> addListItem(std::int64_t listId, std::int64_t contentId);
 base::Task<> removeListItem(std::int64_t listId, std::int64_t contentId);
 

@@ -50,7 +50,7 @@ TEST(ExpandListing, QueryKeepsTheServiceOrderAndSendsOnlyWhatIsSet) {
       {"others sort descending", {.sort = "Runtime"}, vocabulary, "sort_by=runtime&sort_order=desc&"},
       {"unknown sort", {.sort = "Popular"}, vocabulary, ""},
       {"unsent fields",
-       {.countries = {"FR"}, .languages = {"fr"}, .audio = {"en"}, .ages = {"12"}, .order = SortOrder::ascending},
+       {.countries = {"FR"}, .languages = {"fr"}, .audio = {"en"}, .ages = {"12"}, .order = SortOrder::asc},
        vocabulary,
        ""},
       {"everything",

@@ -36,8 +36,7 @@ class HomeDoors {
   static inline base::Slot<ui::Ref(std::vector<std::string> tags)> tagBrowseScreen{
       "HomeDoors.tagBrowseScreen", base::waitsFor(later::searchBrowse)};
   // The generic page of titles.
-  static inline base::Slot<ui::Ref(TitlesPage page)> collectionScreen{"HomeDoors.collectionScreen",
-                                                                      base::waitsFor(later::collection)};
+  static inline base::Slot<ui::Ref(TitlesPage page)> collectionScreen{"HomeDoors.collectionScreen"};
 };
 
 }  // namespace bl

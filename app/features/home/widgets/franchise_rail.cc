@@ -29,7 +29,7 @@ void standInPage(ui::Context& cx, const std::string& name, const std::string& sl
 }  // namespace
 
 base::Slot<void(ui::Context&, const std::string&, const std::string&, const std::optional<std::string>&)>
-    FranchiseLinks::openFranchise{"FranchiseLinks.openFranchise", base::waitsFor(later::collection), standInPage};
+    FranchiseLinks::openFranchise{"FranchiseLinks.openFranchise", standInPage};
 
 ui::Ref FranchisesRail(std::vector<ApiFranchise> franchises) {
   if (franchises.empty()) return RailNote(tr("No franchises featured today."));

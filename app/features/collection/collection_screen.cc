@@ -1,0 +1,225 @@
+#include "features/collection/collection_screen.h"
+
+#include <algorithm>
+
+#include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "features/browse/data/browse_vocabulary.h"
+#include "features/collection/collection_rows.h"
+#include "features/collection/data/structure_choice.h"
+#include "features/collection/widgets/back_row.h"
+#include "features/collection/widgets/collection_widgets.h"
+#include "features/content/data/interactions_store.h"
+#include "features/home/data/home_api.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+std::string countText(std::int64_t n) { return std::to_string(n) + (n == 1 ? " title" : " titles"); }
+
+ui::Ref message(ui::Context& cx, const std::string& heading, const std::string& detail) {
+  const AppColors& p = c(cx);
+  return ui::Padding(
+      {.horizontal = 24, .vertical = 56},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::center},
+                 {ui::Text(tr(heading), {.style = AppTypography::head(17, {.color = p.text, .weight = 600}),
+                                         .align = ui::TextAlign::center}),
+                  ui::Gap(6),
+                  ui::Text(tr(detail), {.style = AppTypography::body(13, {.color = p.mutedText}),
+                                        .align = ui::TextAlign::center})}));
+}
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> CollectionScreen::createState() const {
+  return std::make_unique<CollectionScreenState>();
+}
+
+void CollectionScreenState::initState() {
+  _genres = GenreVocabulary::titles();
+  _marks = InteractionsStore::instance().listen([this] {
+    if (mounted()) setState([] {});
+  });
+  if (view().o.filterable && _genres.empty()) base::spawn(loadGenres());
+  base::spawn(fetch());
+}
+
+void CollectionScreenState::dispose() { _marks = {}; }
+
+base::Task<> CollectionScreenState::fetch() {
+  auto alive = _alive.guard();
+  try {
+    auto loading = view().o.load();
+    ApiPage page = co_await loading;
+    if (!alive || !mounted()) co_return;
+    setState([&] {
+      _items = std::move(page.items);
+      _total = page.total;
+    });
+  } catch (...) {
+    if (!alive || !mounted()) co_return;
+    setState([&] { _error = std::current_exception(); });
+  }
+}
+
+base::Task<> CollectionScreenState::loadGenres() {
+  auto alive = _alive.guard();
+  auto loading = GenreVocabulary::load();
+  std::vector<std::string> genres = co_await loading;
+  if (alive && mounted() && !genres.empty()) setState([&] { _genres = std::move(genres); });
+}
+
+bool CollectionScreenState::isWatched(const ApiContent& t) const {
+  return t.contentId != 0 && InteractionsStore::instance().has(Interaction::watched, t.contentId);
+}
+
+std::vector<ApiContent> CollectionScreenState::lensed(const std::vector<ApiContent>& list) const {
+  if (_status == WatchStatus::all) return list;
+  std::vector<ApiContent> out;
+  for (const ApiContent& t : list)
+    if (isWatched(t) == (_status == WatchStatus::watched)) out.push_back(t);
+  return out;
+}
+
+std::vector<ApiContent> CollectionScreenState::visible() const {
+  if (!_items) return {};
+  std::vector<ApiContent> out = *_items;
+  if (view().o.filterable) {
+    if (!neutral()) out = applyCollectionFilters(out, _filters);
+    out = uniqueById(out);
+  }
+  return lensed(out);
+}
+
+bool CollectionScreenState::listView() {
+  if (!_listView) _listView = StructureChoice::listView().value_or(false);
+  return view().o.allowListView && *_listView;
+}
+
+void CollectionScreenState::setListView(bool list) {
+  StructureChoice::remember(list);
+  setState([&] { _listView = list; });
+}
+
+void CollectionScreenState::setFilters(CollectionFilterState f) {
+  setState([&] { _filters = std::move(f); });
+}
+
+base::Task<> CollectionScreenState::remove(ApiContent title) {
+  if (title.contentId == 0 || !_items || !view().o.onRemove) co_return;
+  auto it =
+      std::find_if(_items->begin(), _items->end(), [&](const ApiContent& t) { return t.contentId == title.contentId; });
+  if (it == _items->end()) co_return;
+  const std::size_t at = static_cast<std::size_t>(it - _items->begin());
+  auto alive = _alive.guard();
+  setState([&] {
+    _items->erase(_items->begin() + static_cast<std::ptrdiff_t>(at));
+    if (_total && *_total > 0) --*_total;
+  });
+  auto removing = view().o.onRemove(title.contentId);
+  const bool gone = co_await removing;
+  if (gone || !alive || !mounted()) co_return;
+  setState([&] {
+    if (!_items) _items.emplace();
+    _items->insert(_items->begin() + static_cast<std::ptrdiff_t>(std::min(at, _items->size())), title);
+    if (_total) ++*_total;
+  });
+}
+
+ui::Ref CollectionScreenState::top(ui::Context& cx) {
+  const CollectionScreenOptions& o = view().o;
+  const AppColors& p = c(cx);
+  const std::int64_t count = _total.value_or(0);
+  ui::Refs col = {BackRow()};
+  if (o.header) col.push_back(o.header);
+  ui::Ref statusBar;
+  if (o.showWatchStatus && _items) {
+    std::int64_t watched = 0;
+    for (const ApiContent& t : *_items) watched += isWatched(t);
+    statusBar = WatchStatusBar({.total = count,
+                                .watched = watched,
+                                .status = _status,
+                                .dim = _dimWatched,
+                                .onStatus = [this](WatchStatus s) { setState([&] { _status = s; }); },
+                                .onDim = [this](bool on) { setState([&] { _dimWatched = on; }); }});
+  }
+  ui::Ref countLine = o.showCount && _items
+                          ? ui::Text(countText(count), {.style = AppTypography::body(13, {.color = p.mutedText})})
+                          : nullptr;
+  ui::Refs controls;
+  if (o.allowListView && _items && !_items->empty())
+    controls.push_back(ui::Row({ui::Spacer(), StructureToggle(listView(), [this](bool l) { setListView(l); })}));
+  if (o.filterable) {
+    std::vector<std::string> genres = _genres;
+    std::optional<std::vector<std::string>> types;
+    if (_items) {
+      CollectionFacets facets = collectionFacets(lensed(*_items), _filters);
+      genres = offeredGenres(_genres, facets, _filters);
+      types = offeredTypes(facets, _filters);
+    }
+    controls.push_back(ui::Keyed(ui::Key("toolbar"),
+                                 CollectionToolbar({.filters = _filters,
+                                                    .onChanged = [this](CollectionFilterState f) { setFilters(f); },
+                                                    .genres = genres,
+                                                    .types = types.value_or(std::vector<std::string>{})})));
+  }
+  if (o.layout == CollectionLayout::standard) {
+    ui::Refs heading = {
+        ui::Flexible(ui::Text(o.title, {.style = AppTypography::head(26, {.color = p.text, .weight = 700}),
+                                        .maxLines = 1,
+                                        .overflow = ui::TextOverflow::ellipsis}))};
+    if (countLine) {
+      heading.push_back(ui::Gap(10));
+      heading.push_back(countLine);
+    }
+    col.push_back(ui::Padding({.horizontal = 16, .vertical = 8},
+                              ui::Row({.crossAxis = ui::CrossAxisAlignment::baseline}, std::move(heading))));
+    for (ui::Ref& r : controls) col.push_back(ui::Padding({.horizontal = 16, .vertical = 4}, r));
+    if (statusBar) col.push_back(statusBar);
+  } else {
+    if (statusBar) col.push_back(statusBar);
+    if (countLine) col.push_back(ui::Padding({.horizontal = 16, .vertical = 6}, countLine));
+    for (ui::Ref& r : controls) col.push_back(ui::Padding({.horizontal = 16, .vertical = 4}, r));
+  }
+  col.push_back(ui::Gap(8));
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
+}
+
+ui::Ref CollectionScreenState::body(ui::Context& cx, std::shared_ptr<const std::vector<ApiContent>> shown) {
+  ui::Ref head = top(cx);
+  auto single = [&](ui::Ref only) {
+    return ui::LazyList({.physics = ui::ScrollPhysics{.alwaysScrollable = true},
+                         .itemCount = 1,
+                         .builder = [only](ui::Context&, int) { return only; },
+                         .header = head});
+  };
+  const bool list = listView();
+  if (!_items && !_error) return single(list ? CollectionListSkeleton() : CollectionGridSkeleton());
+  if (!_items) return single(message(cx, "Couldn't load this page.", "Check your connection and try again."));
+  if (shown->empty())
+    return single(message(cx, "Nothing here.",
+                          _status != WatchStatus::all || _filters.hasAny() ? "Nothing matches that filter."
+                                                                           : "This collection is empty."));
+  CollectionBodyOptions o{.titles = shown,
+                          .dimWatched = _dimWatched,
+                          .numbered = view().o.numbered,
+                          .isWatched = [this](const ApiContent& t) { return isWatched(t); },
+                          .header = head};
+  if (view().o.onRemove) o.onRemove = [this](const ApiContent& t) { base::spawn(remove(t)); };
+  return list ? CollectionRows(std::move(o)) : CollectionGrid(std::move(o));
+}
+
+ui::Ref CollectionScreenState::build(ui::Context& cx) {
+  auto shown = std::make_shared<const std::vector<ApiContent>>(visible());
+  const ui::Insets safe = ui::MediaQuery::of(cx).padding;
+  return ui::ColoredBox(c(cx).background,
+                        ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, body(cx, shown)));
+}
+
+}  // namespace bl

@@ -1,0 +1,92 @@
+#pragma once
+// The generic page of titles: a caller's heading, header and loader of one
+// page; the titles as a poster grid or numbered rows, with the filter toolbar,
+// the watch-status lens and dimming, the count and an optional removal.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/task.h"
+#include "base/observe/subscription.h"
+#include "core/api/api_content.h"
+#include "features/collection/data/collection_filters.h"
+#include "ui/view.h"
+
+namespace bl {
+
+enum class CollectionLayout { standard, detail };
+
+struct CollectionScreenOptions {
+  std::string title;
+  bool filterable = false;
+  bool showWatchStatus = false;
+  CollectionLayout layout = CollectionLayout::standard;
+  bool showCount = true;
+  bool allowListView = true;
+  bool numbered = false;
+  ui::Ref header;
+  std::function<base::Task<ApiPage>()> load;
+  // Answers true when the title is gone; reports its own failures.
+  std::function<base::Task<bool>(std::int64_t id)> onRemove;
+};
+
+class CollectionScreen : public ui::StatefulView {
+ public:
+  explicit CollectionScreen(CollectionScreenOptions o, ui::Key key = ui::Key("collection-screen"))
+      : StatefulView(std::move(key)), o(std::move(o)) {}
+  const CollectionScreenOptions o;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+// Cells of at least 170 with gaps of 12, 16 of margin: at least two columns.
+struct CollectionGridGeometry {
+  int columns = 2;
+  double cellWidth = 0;
+  double cellHeight = 0;
+};
+CollectionGridGeometry collectionGridGeometry(double mediaWidth);
+
+class CollectionScreenState : public ui::State<CollectionScreen> {
+ public:
+  void initState() override;
+  void dispose() override;
+  ui::Ref build(ui::Context& cx) override;
+
+  std::vector<ApiContent> visible() const;
+  bool isWatched(const ApiContent& t) const;
+  base::Task<> remove(ApiContent title);
+  void setListView(bool list);
+  void setFilters(CollectionFilterState f);
+  const std::optional<std::vector<ApiContent>>& items() const { return _items; }
+  const std::optional<std::int64_t>& total() const { return _total; }
+
+ private:
+  base::Task<> fetch();
+  base::Task<> loadGenres();
+  std::vector<ApiContent> lensed(const std::vector<ApiContent>& list) const;
+  bool neutral() const { return _filters.activeCount() == 0 && !_filters.sorted(); }
+  bool listView();
+  ui::Ref top(ui::Context& cx);
+  ui::Ref body(ui::Context& cx, std::shared_ptr<const std::vector<ApiContent>> shown);
+
+  WatchStatus _status = WatchStatus::all;
+  bool _dimWatched = false;
+  CollectionFilterState _filters;
+  std::optional<bool> _listView;
+  std::optional<std::vector<ApiContent>> _items;
+  std::optional<std::int64_t> _total;
+  std::exception_ptr _error;
+  std::vector<std::string> _genres;
+  base::Subscription _marks;
+  base::AliveFlag _alive;
+};
+
+// One title as a row: rank, poster, title, facts, note, summary, rating and the row's actions.
+ui::Ref ContentListRow(ApiContent item, std::optional<int> rank, std::function<void()> onRemove);
+
+}  // namespace bl

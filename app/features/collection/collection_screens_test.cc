@@ -1,0 +1,174 @@
+// The collection's pages against the fake service, on the fake clock: votes,
+// saved marks and list edits as the viewer sees them, and their failures.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "base/async/run_until.h"
+#include "core/api/catalogue_endpoints.h"
+#include "core/theme/app_theme.h"
+#include "features/collection/data/structure_choice.h"
+#include "features/collection/franchises_screen.h"
+#include "features/collection/lists_screen.h"
+#include "features/collection/sheets/add_to_list_sheet.h"
+#include "features/home/data/home_test_fixture.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+Json listJson(int id, int score) {
+  return {{"id", id},
+          {"name", "List " + std::to_string(id)},
+          {"itemCount", 2},
+          {"owner", "mira"},
+          {"score", score},
+          {"saves", 1},
+          {"visibility", "public"}};
+}
+
+class CollectionScreens : public HomeDataTest {
+ protected:
+  void SetUp() override {
+    HomeDataTest::SetUp();
+    StructureChoice::resetForTest();
+    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    svc.on("GET", "/svc/api/home/genres").json({{"genres", Json::array()}});
+    svc.on("POST", "/svc/api/interactions/collection-progress").json({{"lists", Json::object()}});
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pump();
+    svc.releaseAll();
+    settleExchanges();
+    HomeDataTest::TearDown();
+  }
+  void mount(ui::Ref page) {
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                         .initialRoutes = {ui::pageRoute({.builder = [this, page](ui::Context& c) {
+                                           cx = &c;
+                                           return page ? page : ui::Expand();
+                                         }})}}))));
+    t.pump();
+  }
+  bool until(const std::function<bool()>& done) {
+    return base::runUntil(
+        [&] {
+          clock->advance(16);
+          t.pump();
+          return done();
+        },
+        5000);
+  }
+
+  ui::Tester t{{.size = {1280, 720}}};
+  ui::Context* cx = nullptr;
+};
+
+// A failed vote takes back only what it changed: a later vote on the same list stands.
+TEST_F(CollectionScreens, AFailedVoteLeavesALaterVoteStanding) {
+  svc.on("GET", "/svc/api/lists/public").json({{"items", {listJson(5, 5)}}, {"total", 1}});
+  auto& first = svc.on("POST", "/svc/api/lists/5/vote").status(400).json({{"message", "no"}}).hold();
+  mount(ui::make<ListsScreen>(false));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("5")); }));
+  t.tap(ui::find::byKey(ui::Key("vote-up")));
+  ASSERT_TRUE(until([&] { return first.held() == 1 && t.exists(ui::find::text("6")); }));
+  // The second tap goes down from the up vote: a new answer for it.
+  svc.on("POST", "/svc/api/lists/5/vote").handle([&](const fake::RecordedRequest& r) {
+    if (r.json().value("value", 0) == -1) return fake::jsonAnswer({{"ok", true}});
+    return fake::jsonAnswer({{"message", "no"}}, 400);
+  });
+  t.tap(ui::find::byKey(ui::Key("vote-down")));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("4")); }));
+  first.release();
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("That vote didn't register")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("4")));
+  EXPECT_FALSE(t.exists(ui::find::text("5")));
+}
+
+// A save tapped while the saved ids are on their way keeps its mark when they arrive.
+TEST_F(CollectionScreens, ASaveTappedBeforeTheSavedIdsArriveStaysShown) {
+  signIn("viewer", "Viewer", "viewer");
+  svc.on("GET", "/svc/api/franchise/cards")
+      .json({{"franchises", {{{"id", 7}, {"name", "Ferry Nights"}, {"slug", "ferry"}, {"titleCount", 2}}}}});
+  auto& saved = svc.on("GET", "/svc/api/saved/franchises").json(Json::array()).hold();
+  svc.on("POST", "/svc/api/saved/franchises/7").json({{"ok", true}});
+  mount(ui::make<FranchisesScreen>(FranchisesOptions{}));
+  ASSERT_TRUE(until([&] { return saved.held() == 1 && t.exists(ui::find::text("Ferry Nights")); }));
+  auto& s = t.state<FranchisesScreenState>(ui::find::byType<FranchisesScreen>());
+  base::spawn(s.toggleSave(s.results().at(0).item));
+  ASSERT_TRUE(until([&] { return svc.requests("POST", "/svc/api/saved/franchises/7").size() == 1; }));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Franchise saved")); }));
+  saved.release();
+  ASSERT_TRUE(exchangesEnd());
+  t.pump();
+  EXPECT_TRUE(s.saved()->contains(7));
+}
+
+// However the sheet closes, its answer counts what the service accepted.
+TEST_F(CollectionScreens, TheAddSheetAnswersTheAcceptedEditsWhenClosedByBack) {
+  svc.on("GET", "/svc/api/search")
+      .json({{"results",
+              {{{"content_id", 31}, {"title", "Salt and Cedar"}, {"content_type", "MOVIE"}},
+               {{"content_id", 32}, {"title", "A Franchise"}, {"content_type", "FRANCHISE"}}}}});
+  svc.on("POST", "/svc/api/lists/9/items").json({{"ok", true}});
+  svc.on("DELETE", "/svc/api/lists/9/items/40").json({{"ok", true}});
+  mount(nullptr);
+  std::optional<ListEdits> answer;
+  base::spawn(base::launch([&]() -> base::Task<> {
+    auto shown = showAddToListSheet(*cx, {40}, 9, "Weekend picks");
+    answer = co_await shown;
+  }));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Add to Weekend picks")); }));
+  t.enterText(ui::find::byKey(ui::Key("add-search")), "salt");
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Salt and Cedar")); }));
+  EXPECT_FALSE(t.exists(ui::find::text("A Franchise")));
+  t.tap(ui::find::byKey(ui::Key("add-31")));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Remove")); }));
+  // The system's back (Escape), not the close button.
+  ui::Navigator::rootOf(*cx).maybePop();
+  ASSERT_TRUE(until([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, (ListEdits{.added = 1, .removed = 0}));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/search").size(), 1u);
+}
+
+TEST(FranchiseOrder, TheFeaturedSeedHoldsForAUtcDay) {
+  EXPECT_EQ(franchiseHashSeed(""), 0x811C9DC5u);
+  EXPECT_EQ(franchiseHashSeed("a"), 0xE40C292Cu);
+  const std::uint32_t day = franchiseDaySeed(1798329601000);
+  EXPECT_EQ(day, franchiseHashSeed("2026-12-27"));
+  EXPECT_EQ(franchiseDaySeed(1798415999000), day);
+  EXPECT_NE(franchiseDaySeed(1798416001000), day);
+  // The same list gives the same order all day (mulberry32 driving Fisher–Yates).
+  EXPECT_EQ(seededOrder(5, day), (std::vector<std::size_t>{0, 2, 1, 4, 3}));
+  EXPECT_EQ(seededOrder(5, franchiseDaySeed(1798416001000)), (std::vector<std::size_t>{0, 4, 1, 2, 3}));
+  EXPECT_TRUE(seededOrder(0, day).empty());
+  EXPECT_EQ(seededOrder(1, day), std::vector<std::size_t>{0});
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// A slug from an answer is one path segment of the franchise's address.
+TEST_F(CollectionScreens, AFranchiseSlugIsOneEscapedSegment) {
+  svc.on("GET", "/svc/api/franchise/*").json({{"id", 3}, {"name", "X"}, {"content", Json::array()}});
+  ApiFranchiseDetail d = base::runUntil(fetchFranchiseDetail("a b/c?d"));
+  EXPECT_EQ(d.id, 3);
+  ASSERT_EQ(svc.requests().size(), 1u);
+  EXPECT_EQ(svc.requests().back().path, "/svc/api/franchise/a%20b%2Fc%3Fd");
+  EXPECT_EQ(svc.requests().back().query, "");
+}
+
+}  // namespace
+}  // namespace bl
