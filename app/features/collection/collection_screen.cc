@@ -167,7 +167,7 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
                                  CollectionToolbar({.filters = _filters,
                                                     .onChanged = [this](CollectionFilterState f) { setFilters(f); },
                                                     .genres = genres,
-                                                    .types = types.value_or(std::vector<std::string>{})})));
+                                                    .types = types})));
   }
   if (o.layout == CollectionLayout::standard) {
     ui::Refs heading = {

@@ -172,3 +172,76 @@ TEST_F(CollectionScreens, AFranchiseSlugIsOneEscapedSegment) {
 
 }  // namespace
 }  // namespace bl
+
+#include "features/collection/collection_screen.h"
+#include "features/collection/widgets/collection_toolbar.h"
+
+namespace bl {
+namespace {
+
+TEST_F(CollectionScreens, TheToolbarHandsOnWholeStatesAndReadsVoteFieldsStrictly) {
+  std::vector<CollectionFilterState> heard;
+  auto toolbar = [&](CollectionFilterState f) {
+    t.mount(ui::Nothing());
+    t.pump();
+    mount(CollectionToolbar({.filters = f, .onChanged = [&](CollectionFilterState s) { heard.push_back(s); }}));
+  };
+  toolbar({});
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("clear-filters"))));
+  EXPECT_TRUE(t.exists(ui::find::text("Sort")));
+  toolbar(CollectionFilterState{}.copyWith({.sort = "Votes", .order = SortOrder::asc}));
+  EXPECT_TRUE(t.exists(ui::find::text("Votes")));
+  t.tap(ui::find::byKey(ui::Key("clear-filters")));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard.back(), CollectionFilterState::defaults());
+  toolbar({});
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  t.pump();
+  const std::vector<std::pair<std::string, int>> typed = {{"2500", 2500}, {"2,500", 0}, {"abc", 0}, {"", 0}};
+  for (const auto& [text, want] : typed) {
+    t.enterText(ui::find::byKey(ui::Key("min-votes")), text);
+    t.sendKey("Return");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().minVotes, want) << text;
+  }
+  EXPECT_EQ(FilterOptions::years().size(), 77u);
+  EXPECT_EQ(FilterOptions::years().front(), 2026);
+}
+
+// A removal shows at once; one the caller refuses comes back at its place with the count.
+TEST_F(CollectionScreens, ARefusedRemovalPutsTheTitleBack) {
+  bool allow = false;
+  CollectionScreenOptions o{
+      .title = "Mine",
+      .load =
+          [] {
+            return base::launch([]() -> base::Task<ApiPage> {
+              ApiPage p;
+              for (int id : {1, 2, 3}) {
+                ApiContent t;
+                t.contentId = id;
+                t.title = "Title " + std::to_string(id);
+                p.items.push_back(t);
+              }
+              p.total = 3;
+              co_return p;
+            });
+          },
+      .onRemove = [&](std::int64_t) { return base::launch([&]() -> base::Task<bool> { co_return allow; }); }};
+  mount(ui::make<CollectionScreen>(o));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("3 titles")); }));
+  auto& s = t.state<CollectionScreenState>(ui::find::byType<CollectionScreen>());
+  base::spawn(s.remove(s.items()->at(1)));
+  t.pump();
+  ASSERT_EQ(s.items()->size(), 3u);
+  EXPECT_EQ(s.items()->at(1).contentId, 2);
+  EXPECT_EQ(*s.total(), 3);
+  allow = true;
+  base::spawn(s.remove(s.items()->at(1)));
+  t.pump();
+  EXPECT_EQ(s.items()->size(), 2u);
+  EXPECT_TRUE(t.exists(ui::find::text("2 titles")));
+}
+
+}  // namespace
+}  // namespace bl

@@ -63,6 +63,4 @@ ui::Ref WatchedDim(bool on, ui::Ref child) {
   return ui::AnimatedOpacity(on ? 0.35 : 1.0, {.durationMs = 200}, std::move(shown));
 }
 
-ui::Ref CollectionToolbar(CollectionToolbarOptions) { return ui::Nothing(); }
-
 }  // namespace bl

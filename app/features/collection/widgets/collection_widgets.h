@@ -1,7 +1,7 @@
 #pragma once
-// The collection pages' views that a home rail's full listing shows too.
-// Stand-ins until the collection lands: the back row, the watch-status bar and
-// the dimming of watched cards work; the filter toolbar shows nothing yet.
+// The collection pages' views that a home rail's full listing shows too: the
+// back row, the filter toolbar, the watch-status bar and the dimming of
+// watched cards.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "features/collection/data/collection_filters.h"
 #include "features/collection/widgets/back_row.h"
+#include "features/collection/widgets/collection_toolbar.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -29,13 +30,5 @@ ui::Ref WatchStatusBar(WatchStatusBarOptions o);
 // A watched card at 65 % saturation at once, faded to 0.35 over 200 ms.
 ui::Ref WatchedDim(bool on, ui::Ref child);
 const std::array<double, 20>& watchedDimMatrix();
-
-struct CollectionToolbarOptions {
-  CollectionFilterState filters;
-  std::function<void(CollectionFilterState)> onChanged;
-  std::vector<std::string> genres;
-  std::vector<std::string> types;
-};
-ui::Ref CollectionToolbar(CollectionToolbarOptions o);
 
 }  // namespace bl

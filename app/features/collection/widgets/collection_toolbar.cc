@@ -1,0 +1,368 @@
+#include "features/collection/widgets/collection_toolbar.h"
+
+#include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/liquid_menu.h"
+#include "core/widgets/tactile.h"
+#include "ui/animation/implicit.h"
+#include "ui/decoration.h"
+#include "ui/editing/text_field.h"
+#include "ui/layout.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+constexpr std::int64_t kFadeMs = 160;
+namespace I = AppIcons::detail;
+
+const IconData& sliders() {
+  static const IconData i = {I::path("M4 7H14"), I::path("M18 7H20"),  I::circle("16", "7", "2"),
+                             I::path("M4 17H6"), I::path("M10 17H20"), I::circle("8", "17", "2")};
+  return i;
+}
+const IconData& arrows() {
+  static const IconData i = {I::path("M8 4V20"), I::path("M4 8L8 4L12 8"), I::path("M16 20V4"),
+                             I::path("M12 16L16 20L20 16")};
+  return i;
+}
+const IconData& typeIcon(const std::string& type) {
+  static const IconData all = {I::path("M4 4H10V10H4Z"), I::path("M14 4H20V10H14Z"), I::path("M4 14H10V20H4Z"),
+                               I::path("M14 14H20V20H14Z")};
+  static const IconData movie = {I::path("M4 6H20V18H4Z"), I::path("M8 6V18"), I::path("M16 6V18")};
+  static const IconData show = {I::path("M3 7H21V18H3Z"), I::path("M8 3L12 7L16 3")};
+  static const IconData anime = {I::path("M12 3L14.5 9H21L16 13L18 20L12 16L6 20L8 13L3 9H9.5Z")};
+  static const IconData asian = {I::circle("12", "12", "8"), I::path("M12 4V20")};
+  if (type == "Movie") return movie;
+  if (type == "TV Show") return show;
+  if (type == "Anime") return anime;
+  if (type == "Asian") return asian;
+  return all;
+}
+
+ui::Ref sectionLabel(ui::Context& cx, const std::string& text) {
+  return ui::Padding(
+      {.top = 14, .bottom = 8},
+      ui::Text(upperText(text),
+               {.style = AppTypography::body(11, {.color = c(cx).mutedText, .letterSpacing = 0.6, .weight = 600})}));
+}
+
+ui::Ref wrap(ui::Refs children) { return ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(children)); }
+
+const std::vector<std::pair<int, std::string>>& ratingSteps() {
+  static const std::vector<std::pair<int, std::string>> steps = {{0, "Any"}, {5, "5+"}, {6, "6+"},
+                                                                 {7, "7+"},  {8, "8+"}, {9, "9+"}};
+  return steps;
+}
+const std::vector<std::pair<int, std::string>>& votePresets() {
+  static const std::vector<std::pair<int, std::string>> presets = {
+      {0, "Any"}, {1000, "1K+"}, {10000, "10K+"}, {50000, "50K+"}, {100000, "100K+"}};
+  return presets;
+}
+
+}  // namespace
+
+std::vector<int> FilterOptions::years() {
+  std::vector<int> out;
+  for (int y = 2026; y >= 1950; --y) out.push_back(y);
+  return out;
+}
+
+ui::Ref ToolbarChip(ToolbarChipOptions o, ui::Key key) {
+  return ui::Builder([o](ui::Context& cx) {
+    const AppColors& p = c(cx);
+    const ui::Color ink = o.selected ? p.background : p.mutedText;
+    ui::Refs row;
+    if (o.leading) row.push_back(ui::Padding({.right = 6}, AppIcon(*o.leading, {.size = 13, .color = ink})));
+    row.push_back(ui::Text(o.label, {.style = AppTypography::body(12, {.color = ink, .weight = 500}), .maxLines = 1}));
+    if (o.trailing) row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 12, .color = ink})));
+    ui::Ref face = ui::AnimatedContainer({.padding = ui::Insets::symmetric(12, 7),
+                                          .decoration = {.color = o.selected ? p.text : p.card,
+                                                         .radius = 999,
+                                                         .border = ui::Border::all(o.selected ? p.text : p.line, 1)}},
+                                         {.durationMs = kFadeMs},
+                                         ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+    if (o.dimmed) face = ui::Opacity(0.45, face);
+    return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.label, .selected = o.selected}, face);
+  });
+}
+
+ui::Ref ToolbarButton(ToolbarButtonOptions o, ui::Key key) {
+  return ui::Keyed(
+      std::move(key), ui::Builder([o](ui::Context& cx) {
+        const AppColors& p = c(cx);
+        const ui::Color ink = o.active ? p.background : p.text;
+        ui::Refs row = {
+            AppIcon(o.icon, {.size = 15, .color = ink}), ui::Gap(6),
+            ui::Text(o.label, {.style = AppTypography::body(13, {.color = ink, .weight = 500}), .maxLines = 1})};
+        if (o.badge)
+          row.push_back(ui::Padding(
+              {.left = 6},
+              ui::Box({.padding = ui::Insets::symmetric(6, 1),
+                       .decoration = {.color = o.active ? p.background : p.text, .radius = 999}},
+                      ui::Text(*o.badge, {.style = AppTypography::body(
+                                              11, {.color = o.active ? p.text : p.background, .weight = 600})}))));
+        if (o.trailing) row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 13, .color = ink})));
+        ui::Ref face = ui::AnimatedContainer({.padding = ui::Insets::symmetric(14, 8),
+                                              .decoration = {.color = o.active ? p.text : p.card,
+                                                             .radius = 999,
+                                                             .border = ui::Border::all(o.active ? p.text : p.line, 1)}},
+                                             {.durationMs = kFadeMs},
+                                             ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+        std::string spoken = o.label + (o.badge ? ", " + *o.badge : "");
+        return Tactile({.onTap = o.onTap, .semanticLabel = spoken, .selected = o.active}, face);
+      }));
+}
+
+// ---- YearSelect
+
+std::unique_ptr<ui::StateBase> YearSelect::createState() const { return std::make_unique<YearSelectState>(); }
+
+base::Task<> YearSelectState::openMenu() {
+  auto rect = _anchor.rect();
+  if (!rect) co_return;
+  auto alive = _alive.guard();
+  setState([&] { _open = true; });
+  std::vector<MenuItem> items = {{"any", tr("Any")}};
+  for (int y : FilterOptions::years()) items.emplace_back(std::to_string(y), std::to_string(y));
+  const std::string current = view().year ? std::to_string(*view().year) : "any";
+  auto menu = showLiquidMenu(context(), *rect, std::move(items), current);
+  std::optional<std::string> picked = co_await menu;
+  if (!alive || !mounted()) co_return;
+  setState([&] { _open = false; });
+  if (!picked || !view().onChanged) co_return;
+  if (*picked == "any") {
+    view().onChanged(std::nullopt);
+  } else if (auto y = parseIntText(*picked)) {
+    view().onChanged(static_cast<int>(*y));
+  }
+}
+
+ui::Ref YearSelectState::build(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  const std::string label = view().year ? std::to_string(*view().year) : tr("Any");
+  ui::Ref pill =
+      ui::Box({.padding = ui::Insets::symmetric(14, 8),
+               .decoration = {.color = p.card, .radius = 999, .border = ui::Border::all(p.line, 1)}},
+              ui::Row({ui::Expanded(ui::Text(label, {.style = AppTypography::body(13, {.color = p.text}),
+                                                     .maxLines = 1,
+                                                     .align = ui::TextAlign::center,
+                                                     .overflow = ui::TextOverflow::ellipsis})),
+                       ui::AnimatedRotation(_open ? 0.5 : 0.0, {.durationMs = 200},
+                                            AppIcon(AppIcons::chevronDown, {.size = 13, .color = p.mutedText}))}));
+  return Tactile(
+      {.onTap = [this] { base::spawn(openMenu()); }, .scale = 0.955, .semanticLabel = tr("Year") + ": " + label},
+      ui::Keyed(_anchor, pill));
+}
+
+// ---- CollectionToolbar
+
+std::unique_ptr<ui::StateBase> CollectionToolbarView::createState() const {
+  return std::make_unique<CollectionToolbarState>();
+}
+
+ui::Ref CollectionToolbar(CollectionToolbarOptions o, ui::Key key) {
+  return ui::make<CollectionToolbarView>(std::move(o), std::move(key));
+}
+
+void CollectionToolbarState::change(const CollectionFilterChanges& ch) {
+  if (view().o.onChanged) view().o.onChanged(view().o.filters.copyWith(ch));
+}
+
+ui::Ref CollectionToolbarState::buttonRow(ui::Context& cx) {
+  const CollectionFilterState& f = view().o.filters;
+  const int active = f.activeCount();
+  const bool sorted = f.sorted();
+  ui::Refs row = {
+      ToolbarButton({.icon = sliders(),
+                     .label = tr("Filter"),
+                     .active = _filterOpen,
+                     .onTap =
+                         [this] {
+                           setState([&] {
+                             _filterOpen = !_filterOpen;
+                             if (_filterOpen) _sortOpen = false;
+                           });
+                         },
+                     .badge = active >= 1 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
+                     .trailing = _filterOpen ? AppIcons::chevronUp : AppIcons::chevronDown},
+                    ui::Key("filter-button")),
+      ui::Gap(8),
+      ToolbarButton({.icon = arrows(),
+                     .label = sorted ? f.sort : tr("Sort"),
+                     .active = _sortOpen || sorted,
+                     .onTap =
+                         [this] {
+                           setState([&] {
+                             _sortOpen = !_sortOpen;
+                             if (_sortOpen) _filterOpen = false;
+                           });
+                         },
+                     .trailing = sorted ? (f.order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown)
+                                        : (_sortOpen ? AppIcons::chevronUp : AppIcons::chevronDown)},
+                    ui::Key("sort-button"))};
+  if (active >= 1 || sorted) {
+    row.push_back(ui::Gap(4));
+    row.push_back(Tactile({.onTap =
+                               [this] {
+                                 if (view().o.onChanged) view().o.onChanged(CollectionFilterState::defaults());
+                               },
+                           .scale = 0.9,
+                           .semanticLabel = tr("Clear filters")},
+                          ui::Box({.width = 32, .height = 32},
+                                  ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = c(cx).mutedText}))),
+                          ui::Key("clear-filters")));
+  }
+  return ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row));
+}
+
+ui::Ref CollectionToolbarState::chipRow(ui::Context&) {
+  const std::vector<CollectionChip> chips = view().o.filters.chips();
+  if (chips.empty()) return nullptr;
+  ui::Refs out;
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    CollectionFilterState next = chips[i].state;
+    out.push_back(ToolbarChip({.label = chips[i].label,
+                               .onTap =
+                                   [this, next] {
+                                     if (view().o.onChanged) view().o.onChanged(next);
+                                   },
+                               .trailing = AppIcons::close},
+                              ui::Key("chip-" + std::to_string(i))));
+  }
+  return ui::Padding({.top = 10}, wrap(std::move(out)));
+}
+
+ui::Ref CollectionToolbarState::voteRow(ui::Context& cx, int value, const std::string& hint,
+                                        std::function<void(int)> set, const std::string& key) {
+  const AppColors& p = c(cx);
+  ui::Refs presets;
+  for (const auto& [v, label] : votePresets())
+    presets.push_back(
+        ToolbarChip({.label = v == 0 ? tr(label) : label, .selected = v == value, .onTap = [set, v] { set(v); }}));
+  // Starts empty at every build; submitting reads it, anything but a whole number counting 0.
+  ui::Ref field = ui::Box(
+      {.padding = ui::Insets::symmetric(12, 8),
+       .decoration = {.color = p.card, .radius = 12, .border = ui::Border::all(p.line, 1)}},
+      ui::Keyed(ui::Key(key), ui::TextField({.hint = hint,
+                                             .style = AppTypography::body(13, {.color = p.text}),
+                                             .hintStyle = AppTypography::body(13, {.color = p.mutedText}),
+                                             .caretColor = p.ring,
+                                             .onSubmitted = [set](const std::string& text) {
+                                               auto n = parseIntText(trimText(text));
+                                               set(n && *n > 0 && *n < 2'000'000'000 ? static_cast<int>(*n) : 0);
+                                             }})));
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {wrap(std::move(presets)), ui::Gap(8), field});
+}
+
+ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
+  const CollectionToolbarOptions& o = view().o;
+  const CollectionFilterState& f = o.filters;
+  ui::Refs col = {sectionLabel(cx, tr("Type"))};
+  ui::Refs types;
+  for (const char* type : {"All", "Movie", "TV Show", "Anime", "Asian"}) {
+    if (o.types && std::find(o.types->begin(), o.types->end(), type) == o.types->end()) continue;
+    const std::string t = type;
+    types.push_back(ToolbarChip(
+        {.label = tr(t), .selected = f.type == t, .onTap = [this, t] { change({.type = t}); }, .leading = typeIcon(t)},
+        ui::Key("type-" + t)));
+  }
+  col.push_back(wrap(std::move(types)));
+  if (!o.genres.empty()) {
+    col.push_back(sectionLabel(cx, tr("Genre")));
+    ui::Refs genres;
+    for (const std::string& g : o.genres)
+      genres.push_back(ToolbarChip({.label = g,
+                                    .selected = f.genres.contains(g),
+                                    .onTap = [this, g] { change({.genres = view().o.filters.genres.toggled(g)}); }},
+                                   ui::Key("genre-" + g)));
+    col.push_back(ui::ConstrainedBox(ui::Constraints{.maxHeight = 132},
+                                     ui::ScrollView({.shrinkWrap = true}, wrap(std::move(genres)))));
+  }
+  col.push_back(sectionLabel(cx, "Year"));
+  col.push_back(ui::Row(
+      {ui::Expanded(ui::make<YearSelect>(
+           f.yearFrom, [this](std::optional<int> y) { change({.yearFrom = y}); }, ui::Key("year-from"))),
+       ui::Padding({.horizontal = 10}, ui::Text("–", {.style = AppTypography::body(13, {.color = c(cx).mutedText})})),
+       ui::Expanded(ui::make<YearSelect>(
+           f.yearTo, [this](std::optional<int> y) { change({.yearTo = y}); }, ui::Key("year-to")))}));
+  col.push_back(sectionLabel(cx, tr("Min rating")));
+  ui::Refs ratings;
+  for (const auto& [v, label] : ratingSteps())
+    ratings.push_back(ToolbarChip({.label = v == 0 ? tr(label) : label,
+                                   .selected = f.minRating == v,
+                                   .onTap = [this, v = v] { change({.minRating = v}); }}));
+  col.push_back(wrap(std::move(ratings)));
+  col.push_back(sectionLabel(cx, tr("Min votes")));
+  col.push_back(voteRow(
+      cx, f.minVotes, "e.g. 100000", [this](int v) { change({.minVotes = v}); }, "min-votes"));
+  col.push_back(sectionLabel(cx, tr("Max votes")));
+  col.push_back(voteRow(
+      cx, f.maxVotes, tr("Any"), [this](int v) { change({.maxVotes = v}); }, "max-votes"));
+  const AppColors& p = c(cx);
+  return ui::Padding(
+      {.top = 10},
+      ui::Box({.padding = ui::Insets{14, 2, 14, 14},
+               .decoration = {.color = p.card.withOpacity(0.6), .radius = 16, .border = ui::Border::all(p.line, 1)}},
+              ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col))));
+}
+
+ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  const CollectionFilterState& f = view().o.filters;
+  ui::Refs keys;
+  for (const char* key : {"Default", "Rating", "Year", "Votes", "Title", "Runtime"}) {
+    const std::string k = key;
+    keys.push_back(ToolbarChip({.label = k, .selected = f.sort == k, .onTap = [this, k] { change({.sort = k}); }},
+                               ui::Key("sort-" + k)));
+  }
+  ui::Refs col = {wrap(std::move(keys))};
+  if (f.sorted()) {
+    ui::Refs segments;
+    for (SortOrder order : {SortOrder::asc, SortOrder::desc}) {
+      const bool on = f.order == order;
+      const ui::Color ink = on ? p.background : p.mutedText;
+      const std::string label = tr(order == SortOrder::asc ? "Asc" : "Desc");
+      segments.push_back(Tactile(
+          {.onTap = [this, order] { change({.order = order}); },
+           .scale = 0.955,
+           .semanticLabel = label,
+           .selected = on},
+          ui::AnimatedContainer(
+              {.padding = ui::Insets::symmetric(12, 6),
+               .decoration = {.color = on ? p.text : ui::Color::transparent, .radius = 999}},
+              {.durationMs = kFadeMs},
+              ui::Row(
+                  {.mainAxisSize = ui::MainAxisSize::min},
+                  {AppIcon(order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown,
+                           {.size = 12, .color = ink}),
+                   ui::Gap(4), ui::Text(label, {.style = AppTypography::body(12, {.color = ink, .weight = 500})})})),
+          ui::Key(order == SortOrder::asc ? "order-asc" : "order-desc")));
+    }
+    col.push_back(ui::Padding(
+        {.top = 10},
+        ui::Align({.alignment = ui::Alignment::centerRight},
+                  ui::Box({.padding = ui::Insets::all(3),
+                           .decoration = {.color = p.card, .radius = 999, .border = ui::Border::all(p.line, 1)}},
+                          ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(segments))))));
+  }
+  return ui::Padding(
+      {.top = 10},
+      ui::Box({.padding = ui::Insets::all(14),
+               .decoration = {.color = p.card.withOpacity(0.6), .radius = 16, .border = ui::Border::all(p.line, 1)}},
+              ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col))));
+}
+
+ui::Ref CollectionToolbarState::build(ui::Context& cx) {
+  ui::Refs col = {buttonRow(cx)};
+  if (ui::Ref chips = chipRow(cx)) col.push_back(chips);
+  if (_filterOpen) col.push_back(filterPanel(cx));
+  if (_sortOpen) col.push_back(sortPanel(cx));
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(col));
+}
+
+}  // namespace bl

@@ -1,0 +1,106 @@
+#pragma once
+// The filter and sort bar above a collection: Filter and Sort buttons (and a
+// clear button when anything is set), removable chips for the filters in
+// force, and one of two panels under the buttons. It keeps no filter of its
+// own: every control hands a whole new state to the owner's callback. Also the
+// small shared controls the browse and Me screens use: the chip, the button,
+// the year picker and its years.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/task.h"
+#include "core/widgets/app_icon.h"
+#include "features/collection/data/collection_filters.h"
+#include "ui/key.h"
+#include "ui/view.h"
+
+namespace bl {
+
+struct FilterOptions {
+  // 2026 down to 1950, newest first.
+  static std::vector<int> years();
+};
+
+struct ToolbarChipOptions {
+  std::string label;
+  bool selected = false;
+  std::function<void()> onTap;
+  std::optional<IconData> leading, trailing;
+  bool dimmed = false;
+};
+ui::Ref ToolbarChip(ToolbarChipOptions o, ui::Key key = {});
+
+struct ToolbarButtonOptions {
+  IconData icon;
+  std::string label;
+  bool active = false;
+  std::function<void()> onTap;
+  std::optional<std::string> badge;
+  std::optional<IconData> trailing;
+};
+ui::Ref ToolbarButton(ToolbarButtonOptions o, ui::Key key = {});
+
+class YearSelect : public ui::StatefulView {
+ public:
+  YearSelect(std::optional<int> year, std::function<void(std::optional<int>)> onChanged, ui::Key key = {})
+      : StatefulView(std::move(key)), year(year), onChanged(std::move(onChanged)) {}
+  const std::optional<int> year;
+  const std::function<void(std::optional<int>)> onChanged;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class YearSelectState : public ui::State<YearSelect> {
+ public:
+  ui::Ref build(ui::Context& cx) override;
+  base::Task<> openMenu();
+
+ private:
+  ui::GlobalKey _anchor;
+  bool _open = false;
+  base::AliveFlag _alive;
+};
+
+struct CollectionToolbarOptions {
+  CollectionFilterState filters;
+  std::function<void(CollectionFilterState)> onChanged;
+  // Empty: no genre section.
+  std::vector<std::string> genres;
+  // None: all five types.
+  std::optional<std::vector<std::string>> types;
+};
+
+class CollectionToolbarView : public ui::StatefulView {
+ public:
+  explicit CollectionToolbarView(CollectionToolbarOptions o, ui::Key key = {})
+      : StatefulView(std::move(key)), o(std::move(o)) {}
+  const CollectionToolbarOptions o;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+ui::Ref CollectionToolbar(CollectionToolbarOptions o, ui::Key key = {});
+
+class CollectionToolbarState : public ui::State<CollectionToolbarView> {
+ public:
+  ui::Ref build(ui::Context& cx) override;
+  bool filterOpen() const { return _filterOpen; }
+  bool sortOpen() const { return _sortOpen; }
+
+ private:
+  void change(const CollectionFilterChanges& c);
+  ui::Ref buttonRow(ui::Context& cx);
+  ui::Ref chipRow(ui::Context& cx);
+  ui::Ref filterPanel(ui::Context& cx);
+  ui::Ref sortPanel(ui::Context& cx);
+  ui::Ref voteRow(ui::Context& cx, int value, const std::string& hint, std::function<void(int)> set,
+                  const std::string& key);
+
+  bool _filterOpen = false;
+  bool _sortOpen = false;
+};
+
+}  // namespace bl
