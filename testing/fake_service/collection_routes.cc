@@ -262,6 +262,17 @@ void installFranchises(FakeService& svc, std::shared_ptr<Collection> c) {
   });
 }
 
+// Titles whose name holds the text, for the add-titles sheet.
+void installSearch(FakeService& svc, std::shared_ptr<Collection> c) {
+  svc.on("GET", "/svc/api/search").handle([c](const RecordedRequest& r) {
+    const std::string q = lower(r.param("q").value_or(""));
+    json results = json::array();
+    for (const auto& [id, t] : c->titles)
+      if (!q.empty() && lower(t.value("title", "")).find(q) != std::string::npos) results.push_back(t);
+    return jsonAnswer({{"results", results}, {"hasMore", false}});
+  });
+}
+
 void installSaved(FakeService& svc, std::shared_ptr<Collection> c) {
   svc.on("GET", "/svc/api/saved/lists").handle([c](const RecordedRequest&) {
     json out = json::array();
@@ -327,6 +338,7 @@ void installCollectionRoutes(FakeService& svc, const nlohmann::json& collection)
   installLists(svc, c);
   installFranchises(svc, c);
   installSaved(svc, c);
+  installSearch(svc, c);
 }
 
 }  // namespace bl::fake

@@ -11,7 +11,7 @@
 // Lists are paged, searched and ordered as the service does; creating,
 // editing and deleting lists, their items, votes and saves are kept while the
 // service runs (lists made here belong to "owner"). Watched counts come from
-// "watched". Nothing is written back to the folder.
+// "watched"; a search finds titles by name. Nothing is written back to the folder.
 
 #include <nlohmann/json.hpp>
 
