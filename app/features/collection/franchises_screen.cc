@@ -17,6 +17,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/skeleton.h"
 #include "features/auth/auth_service.h"
+#include "features/collection/data/collection_filters.h"
 #include "features/collection/franchise_screen.h"
 #include "features/collection/lists_screen.h"
 #include "features/collection/widgets/back_row.h"
@@ -34,15 +35,6 @@ namespace {
 
 bool signedIn() { return AuthService::instance().user() != nullptr; }
 
-std::u16string utf16(const std::string& s) {
-  glong n = 0;
-  gunichar2* u = g_utf8_to_utf16(s.c_str(), static_cast<glong>(s.size()), nullptr, &n, nullptr);
-  if (!u) return {};
-  std::u16string out(reinterpret_cast<const char16_t*>(u), static_cast<std::size_t>(n));
-  g_free(u);
-  return out;
-}
-
 void failedSave(ui::Context& cx) {
   showAppSnackBar(cx, "That didn't save",
                   {.detail = "Check your connection and try again.", .kind = AppSnackKind::error});
@@ -52,7 +44,7 @@ void failedSave(ui::Context& cx) {
 
 std::uint32_t franchiseHashSeed(const std::string& text) {
   std::uint32_t h = 0x811C9DC5u;
-  for (char16_t c : utf16(text)) {
+  for (char16_t c : utf16Of(text)) {
     h ^= static_cast<std::uint32_t>(c);
     h *= 0x01000193u;
   }
@@ -117,7 +109,7 @@ std::vector<FranchiseRow> franchiseResults(const std::vector<FranchiseRow>& item
   if (order == "rating") by([](const FranchiseRow& r) { return r.item.avgRating.value_or(-1); });
   if (order == "az")
     std::stable_sort(out.begin(), out.end(), [](const FranchiseRow& a, const FranchiseRow& b) {
-      return utf16(a.item.name) < utf16(b.item.name);
+      return utf16Of(a.item.name) < utf16Of(b.item.name);
     });
   return out;
 }

@@ -17,6 +17,7 @@
 #include "features/collection/data/list_item.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/collection/sheets/new_list_sheet.h"
+#include "features/collection/widgets/collection_icons.h"
 #include "features/collection/widgets/list_card.h"
 #include "features/content/data/my_lists.h"
 #include "features/shell/shell_navigator.h"
@@ -32,11 +33,6 @@
 namespace bl {
 namespace {
 
-const IconData& globe() {
-  static const IconData icon = {AppIcons::detail::circle("12", "12", "9"), AppIcons::detail::path("M3 12H21"),
-                                AppIcons::detail::path("M12 3C9.5 6 9.5 18 12 21C14.5 18 14.5 6 12 3Z")};
-  return icon;
-}
 const IconData& pencil() {
   static const IconData icon = {AppIcons::detail::path("M4 20L8 19L19 8L16 5L5 16L4 20Z"),
                                 AppIcons::detail::path("M14 7L17 10")};
@@ -304,8 +300,9 @@ ui::Ref ListScreenState::header(ui::Context& cx) {
   ui::Refs first = {
       ui::Expanded(ui::Text(_name, {.style = AppTypography::head(21, {.color = p.text, .weight = 700})}))};
   if (_visibility != "private")
-    first.push_back(ui::Padding({.horizontal = 8}, ui::Semantics({.label = tr("Public list")},
-                                                                 AppIcon(globe(), {.size = 18, .color = p.ring}))));
+    first.push_back(ui::Padding(
+        {.horizontal = 8},
+        ui::Semantics({.label = tr("Public list")}, AppIcon(CollectionIcons::globe, {.size = 18, .color = p.ring}))));
   if (canAdd()) {
     first.push_back(roundAction(
         cx, AppIcons::plus, "Add titles", [this] { base::spawn(addTitles()); }, false, "list-add"));

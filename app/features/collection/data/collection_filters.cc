@@ -10,9 +10,8 @@
 #include "core/utils/pattern.h"
 
 namespace bl {
-namespace {
 
-std::u16string utf16(std::string_view s) {
+std::u16string utf16Of(std::string_view s) {
   glong n = 0;
   gunichar2* units = g_utf8_to_utf16(s.data(), static_cast<glong>(s.size()), nullptr, &n, nullptr);
   if (!units) return {};
@@ -20,6 +19,8 @@ std::u16string utf16(std::string_view s) {
   g_free(units);
   return out;
 }
+
+namespace {
 
 // Built once per process.
 const std::unordered_map<char16_t, std::u16string>& fold() {
@@ -32,7 +33,7 @@ const std::unordered_map<char16_t, std::u16string>& fold() {
         {"t", "ţťŧ"},       {"w", "ŵ"},         {"y", "ýÿŷ"},       {"z", "źżž"},       {"ae", "æ"},
         {"oe", "œ"},        {"ss", "ß"},        {"th", "þ"}};
     for (const auto& [to, from] : rows)
-      for (char16_t unit : utf16(from)) (*t)[unit] = utf16(to);
+      for (char16_t unit : utf16Of(from)) (*t)[unit] = utf16Of(to);
     return t;
   }();
   return *table;
@@ -50,7 +51,7 @@ std::vector<ApiContent> sortedBy(std::vector<ApiContent> items, const Collection
     for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(collectionSortKey(items[i].title), i);
     std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
       int c = a.first.compare(b.first);
-      if (c == 0) c = utf16(items[a.second].title).compare(utf16(items[b.second].title));
+      if (c == 0) c = utf16Of(items[a.second].title).compare(utf16Of(items[b.second].title));
       return c * dir < 0;
     });
     std::vector<ApiContent> out;
@@ -174,7 +175,7 @@ std::vector<CollectionChip> CollectionFilterState::chips() const {
 std::u16string collectionSortKey(const std::string& title) {
   const auto& table = fold();
   std::u16string out;
-  for (char16_t unit : utf16(lowerText(title))) {
+  for (char16_t unit : utf16Of(lowerText(title))) {
     auto it = table.find(unit);
     if (it != table.end()) {
       out += it->second;

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,8 @@ std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& it
 // Whether a title passes the state's filters (the sets of the browse query drop nothing here).
 bool matchesCollectionFilters(const ApiContent& item, const CollectionFilterState& s);
 
+// UTF-16 code units of a UTF-8 text (empty when it is not UTF-8), for comparing as the service does.
+std::u16string utf16Of(std::string_view text);
 // The folded, lower-case key a title sorts by, in UTF-16 code units.
 std::u16string collectionSortKey(const std::string& title);
 

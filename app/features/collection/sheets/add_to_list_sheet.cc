@@ -12,6 +12,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/tactile.h"
+#include "features/collection/widgets/collection_icons.h"
 #include "features/content/data/my_lists.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
@@ -223,10 +224,8 @@ ui::Ref AddToListSheetState::build(ui::Context& cx) {
                                                   .maxLines = 1,
                                                   .overflow = ui::TextOverflow::ellipsis})),
                            close}));
-  static const IconData magnifier = {AppIcons::detail::circle("11", "11", "7"),
-                                     AppIcons::detail::path("M16.5 16.5L21 21")};
   ui::Refs field = {
-      AppIcon(magnifier, {.size = 16, .color = p.mutedText}), ui::Gap(8),
+      AppIcon(CollectionIcons::magnifier, {.size = 16, .color = p.mutedText}), ui::Gap(8),
       ui::Expanded(ui::Keyed(ui::Key("add-search"),
                              ui::TextField({.controller = _controller.get(),
                                             .hint = tr("Search titles"),

@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
+#include "features/collection/widgets/collection_icons.h"
 #include "features/shell/app_sheet.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -21,12 +22,6 @@
 
 namespace bl {
 namespace {
-
-const IconData& globe() {
-  static const IconData icon = {AppIcons::detail::circle("12", "12", "9"), AppIcons::detail::path("M3 12H21"),
-                                AppIcons::detail::path("M12 3C9.5 6 9.5 18 12 21C14.5 18 14.5 6 12 3Z")};
-  return icon;
-}
 
 ui::Ref label(ui::Context& cx, const std::string& text) {
   return ui::Padding(
@@ -130,8 +125,8 @@ ui::Ref NewListSheetState::visibilityOption(ui::Context& cx, const std::string& 
        .decoration = {.color = on ? p.text : ui::Color::transparent, .radius = 999}},
       {.durationMs = 160},
       ui::Row({.mainAxis = ui::MainAxisAlignment::center},
-              {AppIcon(value == "private" ? AppIcons::lock : globe(), {.size = 15, .color = ink}), ui::Gap(6),
-               ui::Text(text, {.style = AppTypography::body(13, {.color = ink, .weight = 600})})}));
+              {AppIcon(value == "private" ? AppIcons::lock : CollectionIcons::globe, {.size = 15, .color = ink}),
+               ui::Gap(6), ui::Text(text, {.style = AppTypography::body(13, {.color = ink, .weight = 600})})}));
   return Tactile({.onTap = [this, value] { setState([&] { _visibility = value; }); },
                   .scale = 0.96,
                   .semanticLabel = text,

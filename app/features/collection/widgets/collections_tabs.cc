@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
+#include "features/collection/widgets/collection_icons.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
@@ -19,11 +20,6 @@ namespace bl {
 namespace {
 
 constexpr std::int64_t kFadeMs = 160;
-
-const IconData& magnifier() {
-  static const IconData icon = {AppIcons::detail::circle("11", "11", "7"), AppIcons::detail::path("M16.5 16.5L21 21")};
-  return icon;
-}
 
 }  // namespace
 
@@ -98,7 +94,8 @@ ui::Ref CollectionsTabsState::searchToggle(ui::Context& cx) {
        .decoration = {.color = p.card,
                       .shape = ui::Shape::circle,
                       .border = ui::Border::all(typed ? p.ring : p.line, 1)}},
-      {.durationMs = kFadeMs}, ui::Center(AppIcon(magnifier(), {.size = 17, .color = typed ? p.ring : p.mutedText})));
+      {.durationMs = kFadeMs},
+      ui::Center(AppIcon(CollectionIcons::magnifier, {.size = 17, .color = typed ? p.ring : p.mutedText})));
   return Tactile({.onTap = [this] { setState([&] { _searchOpen = !_searchOpen; }); },
                   .scale = 0.9,
                   .semanticLabel = tr("Search"),
@@ -112,7 +109,7 @@ ui::Ref CollectionsTabsState::searchField(ui::Context& cx) {
   const bool typed = !_controller->text().empty();
   const std::string hint =
       tr(view().o.mode == CollectionsMode::lists ? "Search lists or creators" : "Search franchises");
-  ui::Refs row = {AppIcon(magnifier(), {.size = 16, .color = p.mutedText}), ui::Gap(8),
+  ui::Refs row = {AppIcon(CollectionIcons::magnifier, {.size = 16, .color = p.mutedText}), ui::Gap(8),
                   ui::Expanded(ui::Keyed(ui::Key("search-field"),
                                          ui::TextField({.controller = _controller.get(),
                                                         .hint = hint,
