@@ -15,7 +15,7 @@
 namespace bl {
 
 struct FranchiseLinks {
-  // The franchise's page; until the collection lands, a titled page stands in.
+  // The franchise's page (the collection's, filled by the wiring room).
   static base::Slot<void(ui::Context&, const std::string& name, const std::string& slug,
                          const std::optional<std::string>& description)>
       openFranchise;
