@@ -3,40 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
-#include "core/theme/app_theme.h"
-#include "features/auth/auth_service.h"
-#include "ui/navigation/navigator.h"
-#include "ui/tester.h"
-#include "ui/text.h"
+#include "features/games/games_screen_fixture.h"
 
 namespace bl {
 namespace {
 
 using base::parseJsonOrThrow;
 
-class GamesScreenTest : public ApiClientTest {
+class GamesScreenTest : public test::GamesScreenFixture {
  protected:
-  void SetUp() override {
-    ApiClientTest::SetUp();
-    AuthService::resetForTest();
-  }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    settleExchanges();
-    AuthService::resetForTest();
-    ApiClientTest::TearDown();
-  }
   void mount() {
-    auto lobby = ui::pageRoute({.builder = [](ui::Context&) { return GamesScreen(); }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {lobby}})));
-  }
-  bool shows(const std::string& text) {
-    return base::runUntil([&] {
-      t.pump(16);
-      return t.exists(ui::find::text(text));
-    });
+    mountPage([] { return GamesScreen(); });
   }
   void serveDay() {
     svc.on("GET", "/svc/api/games/scene/today")
@@ -44,7 +21,6 @@ class GamesScreenTest : public ApiClientTest {
     svc.on("GET", "/svc/api/games/detective/today").json(parseJsonOrThrow(R"({"day":2,"max":10,"nextAt":1})"));
     svc.on("GET", "/svc/api/games/lobby").json(parseJsonOrThrow(R"({"titles":[]})"));
   }
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 // A mistyped field in one puzzle's answer fails that card alone; a retry reads it again.

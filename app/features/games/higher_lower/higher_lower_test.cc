@@ -3,17 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
-#include "core/theme/app_theme.h"
-#include "features/auth/auth_service.h"
 #include "features/games/data/higher_lower_api.h"
+#include "features/games/games_screen_fixture.h"
 #include "platform/prefs/prefs.h"
 #include "ui/media.h"
-#include "ui/navigation/navigator.h"
-#include "ui/tester.h"
-#include "ui/text.h"
 
 namespace bl {
 namespace {
@@ -33,40 +27,22 @@ Json deck(std::vector<std::pair<int, double>> cards) {
   return {{"items", items}};
 }
 
-class HigherLowerTest : public ApiClientTest {
+class HigherLowerTest : public test::GamesScreenFixture {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
-    AuthService::resetForTest();
+    GamesScreenFixture::SetUp();
     svc.on("GET", "/svc/api/games/higher-lower/mix").json({{"count", 400}});
-  }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    settleExchanges();
-    AuthService::resetForTest();
-    ApiClientTest::TearDown();
   }
   void mount() {
     ui::MediaData media{.size = {1280, 720}, .disableAnimations = true};
     t.setMedia(media);
-    auto screen = ui::pageRoute({.builder = [](ui::Context&) { return HigherLowerScreen(); }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {screen}})));
-  }
-  bool until(const std::function<bool()>& seen) {
-    return base::runUntil([&] {
-      t.pump(16);
-      return seen();
-    });
-  }
-  bool shows(const std::string& text) {
-    return until([&] { return t.exists(ui::find::text(text)); });
+    mountPage([] { return HigherLowerScreen(); });
   }
   void start() {
     ASSERT_TRUE(shows("400 titles in this mix"));
     t.tap(ui::find::byKey(ui::Key("hl-start")));
     ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("hl-higher"))); }));
   }
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 // A deck of two: one right answer, then the top-up (avoiding both) comes back empty and the run ends.
