@@ -1,0 +1,52 @@
+#pragma once
+// The service's social endpoints under "/api/social": circles, chats and the
+// activity feed. Static calls only; every one goes through the process-wide
+// client and lets its failures (and records that do not read) reach the caller.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/task.h"
+#include "features/circle/data/circle_models.h"
+
+namespace bl {
+
+struct MessagePage {
+  bool hasMore = false;
+  std::vector<CircleMessage> items;  // oldest first
+  std::vector<SocialUser> seenBy;
+};
+
+struct ShareTargets {
+  std::vector<SocialUser> friends;
+  std::vector<ShareTargetItem> items;
+};
+
+struct MessagesOptions {
+  std::optional<std::int64_t> before;
+  bool fresh = false;
+};
+
+class CircleApi {
+ public:
+  static base::Task<std::vector<CircleListItem>> circles();
+  static base::Task<std::vector<ActivityItem>> activity();
+  static base::Task<CircleDetail> detail(std::int64_t id, bool fresh = false);
+  static base::Task<MessagePage> messages(std::int64_t id, MessagesOptions options = {});
+  static base::Task<> send(std::int64_t id, std::string body, std::optional<std::int64_t> replyTo);
+  static base::Task<> sendShare(std::int64_t id, std::int64_t titleId);
+  static base::Task<> sendWatch(std::int64_t id, std::int64_t titleId);
+  static base::Task<> sendPoll(std::int64_t id, std::string question, std::vector<std::string> options);
+  // The answer's edit time, when it gave one.
+  static base::Task<std::optional<std::string>> editMessage(std::int64_t messageId, std::string body);
+  static base::Task<> deleteMessage(std::int64_t messageId);
+  static base::Task<> react(std::int64_t messageId, std::string emoji, bool on);
+  static base::Task<> votePoll(std::int64_t messageId, std::optional<std::int64_t> option);
+  static base::Task<> markRead(std::int64_t id);
+  static base::Task<std::int64_t> unread();
+  static base::Task<ShareTargets> shareTargets();
+};
+
+}  // namespace bl
