@@ -26,6 +26,7 @@ void wireApp() {
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());
+  wiring::circles(fills());
   wiring::games(fills());
 }
 

@@ -62,8 +62,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  ShellLinks.openConnectTv\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
-              "Circles:\n"
-              "  ShellLinks.circlesScreen\n"
               "Games:\n"
               "  GamesDoors.detectiveScreen\n"
               "  GamesDoors.guessScreen\n"

@@ -19,6 +19,7 @@ void collection(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);
+void circles(base::Subscriptions& fills);
 void games(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).

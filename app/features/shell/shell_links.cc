@@ -94,7 +94,7 @@ base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
                                               [] { return page(tr("Collections"), "screen-collections"); }};
 base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", base::waitsFor(later::meProfiles),
                                            [] { return refreshable(tr("Me"), "screen-me"); }};
-base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen", base::waitsFor(later::circles),
+base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen",
                                                 [] { return refreshable(tr("Circles"), "screen-circles"); }};
 base::Slot<ui::Ref()> ShellLinks::downloadsScreen{"ShellLinks.downloadsScreen",
                                                   [] { return refreshable(tr("Downloads"), "screen-downloads"); }};

@@ -1,0 +1,235 @@
+// The chat, the inbox and the activity feed against the fake service, on the fake clock.
+#include "core/app_lifecycle.h"
+#include "core/theme/app_theme.h"
+#include "features/circle/chat/circle_chat_screen.h"
+#include "features/circle/circle_activity_screen.h"
+#include "features/circle/circles_screen.h"
+#include "features/circle/data/circle_test_fixture.h"
+#include "features/shell/desktop_shell.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using nlohmann::json;
+
+json message(int id, const std::string& body, const std::string& user = "u2") {
+  return {{"id", id},
+          {"userId", user},
+          {"author", {{"id", user}, {"name", "N" + user}}},
+          {"body", body},
+          {"createdAt", "2026-12-20T10:00:00Z"}};
+}
+json page(std::initializer_list<json> items, bool hasMore = false) {
+  return {{"items", json(items)}, {"hasMore", hasMore}, {"seenBy", json::array()}};
+}
+
+class CircleScreensTest : public CircleTest {
+ protected:
+  static constexpr const char* kMessages = "/svc/api/social/circles/7/messages";
+  void SetUp() override {
+    CircleTest::SetUp();
+    AppLifecycle::resetForTest();
+    signIn("me");
+    svc.on("*", "/svc/api/*").status(404);
+    svc.on("GET", "/svc/api/social/circles/7")
+        .json({{"id", 7}, {"name", "Film club"}, {"members", json::array({{{"id", "me"}}, {{"id", "u2"}}})}});
+    svc.on("POST", "/svc/api/social/circles/7/read").json({{"ok", true}});
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pump();
+    svc.releaseAll();
+    settleExchanges();
+    AppLifecycle::resetForTest();
+    CircleTest::TearDown();
+  }
+  void open(ui::Ref screen, bool desktop = true) {
+    auto route = ui::pageRoute({.builder = [screen](ui::Context&) { return screen; }});
+    t.mount(Themed(AppTheme::dark(),
+                   ui::make<DesktopShell>(desktop, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                       ui::NavigatorOptions{.initialRoutes = {route}})))));
+  }
+  void openChat() { open(ui::make<CircleChatScreen>(CircleChatArgs{.circleId = 7, .name = "Film club"})); }
+  // Runs the loop and frames without moving the clock.
+  // Cross-fades between the message area's states end within 20 frames.
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      base::runUntil([] { return false; }, 5);
+      t.pump();
+    }
+    for (int i = 0; i < 20; ++i) t.pump(16);
+    if (!done()) ADD_FAILURE() << t.dumpSemantics();
+    return done();
+  }
+  void runLoop() {
+    for (int i = 0; i < 40; ++i) {
+      base::runUntil([] { return false; }, 5);
+      t.pump();
+    }
+  }
+  // Lets the clock reach the next poll, then the exchanges it starts end.
+  void nextPoll() {
+    t.pump(5000);
+    exchangesEnd();
+    runLoop();
+  }
+  bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
+  std::size_t reads() const { return svc.requests("GET", kMessages).size(); }
+
+  ui::Tester t{{.size = {1280, 720}}};
+};
+
+TEST_F(CircleScreensTest, CachedAtOnceThenPollsOnlyInFrontAndSkipsUnchangedPages) {
+  base::runUntil(CircleCache::instance().load());
+  CircleCache::instance().saveMessages(7, {CircleMessage::fromJson(message(1, "from the cache"))});
+  auto& held = svc.on("GET", kMessages).json(page({message(1, "hello"), message(2, "again")})).hold();
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("from the cache"); }));
+  ASSERT_TRUE(reached("GET", kMessages, 1));
+  held.release();
+  ASSERT_TRUE(pumpUntil([&] { return shows("again"); }));
+  svc.on("GET", kMessages).json(page({message(1, "hello"), message(2, "again")}));
+  ASSERT_TRUE(reached("POST", "/svc/api/social/circles/7/read", 1));
+
+  // An unchanged page: read, but nothing written, no read mark.
+  const std::optional<std::string> before = stored();
+  nextPoll();
+  EXPECT_EQ(reads(), 2u);
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/social/circles/7/read").size(), 1u);
+
+  // News: shown, cached and marked read.
+  svc.on("GET", kMessages).json(page({message(1, "hello"), message(2, "again"), message(3, "news")}));
+  nextPoll();
+  EXPECT_TRUE(shows("news"));
+  EXPECT_NE(stored(), before);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/social/circles/7/read").size(), 2u);
+
+  // In the background no poll goes out; back in front the chat reads at once.
+  AppLifecycle::set("hidden");
+  const std::size_t asked = reads();
+  nextPoll();
+  EXPECT_EQ(reads(), asked);
+  AppLifecycle::set("resumed");
+  exchangesEnd();
+  EXPECT_EQ(reads(), asked + 1);
+}
+
+TEST_F(CircleScreensTest, EarlierPagesStayInFrontOfPolledOnes) {
+  svc.on("GET", kMessages).json(page({message(10, "ten"), message(11, "eleven")}, true));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("eleven"); }));
+  svc.on("GET", kMessages).handle([](const fake::RecordedRequest& r) {
+    fake::Answer a;
+    a.headers.emplace_back("content-type", "application/json");
+    a.body = (r.param("before") ? page({message(8, "eight"), message(9, "nine")}, false)
+                                : page({message(10, "ten"), message(11, "eleven"), message(12, "twelve")}, true))
+                 .dump();
+    return a;
+  });
+  t.tap(ui::find::byKey(ui::Key("chat-earlier")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("nine"); }));
+  EXPECT_EQ(svc.requests("GET", kMessages).back().param("before"), "10");
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("chat-earlier"))));
+  nextPoll();
+  EXPECT_TRUE(shows("twelve"));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("message-8"))));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("chat-earlier"))));  // the earlier page said no more
+}
+
+// A failed reaction puts back only that message's reactions: what a poll brought meanwhile stays,
+// and the next poll (same page as before) still repairs the list.
+TEST_F(CircleScreensTest, AFailedReactionRollsBackOnlyItsMessage) {
+  json first = message(1, "hello");
+  first["reactions"] = json::array({{{"emoji", "🔥"}, {"count", 1}, {"mine", false}}});
+  svc.on("GET", kMessages).json(page({first, message(2, "old words")}));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 1"); }));
+  auto& react = svc.on("POST", "/svc/api/social/messages/1/react").status(500).hold();
+  t.tap(ui::find::text("🔥 1"));
+  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 2"); }));  // at once
+  // A poll meanwhile: message 2 was edited, the tap's reaction already counted by the service.
+  json counted = first;
+  counted["reactions"][0]["count"] = 2;
+  counted["reactions"][0]["mine"] = true;
+  svc.on("GET", kMessages).json(page({counted, message(2, "new words")}));
+  nextPoll();
+  ASSERT_TRUE(shows("new words"));
+  ASSERT_TRUE(reached("POST", "/svc/api/social/messages/1/react", 1));
+  react.release();
+  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 1"); }));
+  EXPECT_TRUE(shows("new words"));
+  EXPECT_TRUE(shows("That reaction didn't stick"));
+  // The same page again is not skipped: it repairs the reaction.
+  nextPoll();
+  EXPECT_TRUE(shows("🔥 2"));
+}
+
+TEST_F(CircleScreensTest, APassIsSpentByOneMessageAndRefusalsSpeakTheServicesWords) {
+  svc.on("GET", "/svc/api/social/circles/7").json({{"id", 7}, {"kind", "dm"}, {"name", "Ann"}, {"dmStatus", "pass"}});
+  svc.on("GET", kMessages).json(page({}));
+  open(ui::make<CircleChatScreen>(CircleChatArgs{.circleId = 7, .name = "Ann"}));
+  ASSERT_TRUE(pumpUntil([&] { return shows("No messages yet"); }));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("pass-note"))));
+  svc.on("POST", kMessages).json({{"message", "Ann only takes messages from friends"}}).status(403);
+  t.enterText(ui::find::byKey(ui::Key("composer-field")), "  hi  ");
+  t.tap(ui::find::byKey(ui::Key("composer-send")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Ann only takes messages from friends"); }));
+  EXPECT_EQ(svc.requests("POST", kMessages).back().json(), (json{{"body", "hi"}}));
+
+  svc.on("POST", kMessages).json({{"ok", true}});
+  svc.on("GET", kMessages).json(page({message(1, "hi", "me")}));
+  t.tap(ui::find::byKey(ui::Key("composer-send")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Message sent. You can send more")); }));
+  const std::size_t sent = svc.requests("POST", kMessages).size();
+  t.enterText(ui::find::byKey(ui::Key("composer-field")), "more");
+  t.tap(ui::find::byKey(ui::Key("composer-send")));
+  runLoop();
+  EXPECT_EQ(svc.requests("POST", kMessages).size(), sent);
+}
+
+// A failing activity feed leaves a good inbox on screen, and cached.
+TEST_F(CircleScreensTest, TheInboxStandsWithoutTheActivityFeed) {
+  svc.on("GET", "/svc/api/social/circles").json({{"items", {{{"id", 7}, {"name", "Film club"}, {"unread", 2}}}}});
+  svc.on("GET", "/svc/api/social/activity").status(400);
+  open(ui::make<CirclesScreen>());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Film club"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("circles-retry"))));
+  ASSERT_TRUE(CircleCache::instance().inbox());
+  EXPECT_EQ(CircleCache::instance().inbox()->size(), 1u);
+
+  // Wide enough for both: the chat opens in the pane and the total is refreshed.
+  svc.on("GET", kMessages).json(page({message(1, "in the pane")}));
+  svc.on("GET", "/svc/api/social/unread").json({{"unread", 0}});
+  t.tap(ui::find::byKey(ui::Key("circle-row-7")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("in the pane"); }));
+  EXPECT_TRUE(shows("Film club"));
+  EXPECT_TRUE(reached("GET", "/svc/api/social/unread", 1));
+}
+
+TEST(CirclesPanes, TheScreensOwnWidthDecides) {
+  EXPECT_TRUE(circlesTwoPanes(true, 601));
+  EXPECT_FALSE(circlesTwoPanes(true, 600));
+  EXPECT_FALSE(circlesTwoPanes(false, 1280));
+}
+
+TEST_F(CircleScreensTest, FollowingBackOnceAtATime) {
+  svc.on("GET", "/svc/api/social/activity")
+      .json({{"items", {{{"id", "a1"}, {"verb", "followed_you"}, {"actor", {{"id", "p1"}, {"name", "Pat"}}}}}}});
+  auto& follow = svc.on("POST", "/svc/api/social/follow/p1").json({{"ok", true}}).hold();
+  open(ui::make<CircleActivityScreen>());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Follow back"); }));
+  t.tap(ui::find::byKey(ui::Key("follow-back-p1")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Following…"); }));
+  t.tap(ui::find::byKey(ui::Key("follow-back-p1")));
+  ASSERT_TRUE(reached("POST", "/svc/api/social/follow/p1", 1));
+  follow.release();
+  ASSERT_TRUE(pumpUntil([&] { return shows("Following"); }));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/social/follow/p1").size(), 1u);
+}
+
+}  // namespace
+}  // namespace bl
