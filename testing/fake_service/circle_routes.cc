@@ -1,0 +1,240 @@
+#include "testing/fake_service/circle_routes.h"
+
+#include <charconv>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/async/clock.h"
+
+namespace bl::fake {
+
+namespace {
+
+using nlohmann::json;
+
+struct Circles {
+  json inbox = json::array();
+  std::map<long long, json> details;
+  std::map<long long, json> messages;  // arrays, oldest first
+  json activity = json::array();
+  json viewer;
+  int pageSize = 20;
+  long long nextId = 100000;
+};
+
+Answer answer(json body, int status = 200) {
+  Answer a;
+  a.status = status;
+  a.headers.emplace_back("content-type", "application/json");
+  a.body = body.dump();
+  return a;
+}
+
+std::optional<long long> number(std::string_view text) {
+  long long v = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// The path's parts after a prefix: "/svc/api/social/circles/7/messages" → {"7", "messages"}.
+std::vector<std::string> partsAfter(const std::string& path, std::string_view prefix) {
+  std::vector<std::string> parts;
+  std::string rest = path.substr(prefix.size());
+  std::size_t at = 0;
+  while (at <= rest.size()) {
+    std::size_t end = rest.find('/', at);
+    if (end == std::string::npos) end = rest.size();
+    if (end > at) parts.push_back(rest.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+std::string nowIso() {
+  const std::time_t seconds = static_cast<std::time_t>(base::clock().wallMs() / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+json* inboxRow(Circles& c, long long id) {
+  for (json& row : c.inbox)
+    if (row.value("id", 0LL) == id) return &row;
+  return nullptr;
+}
+
+json* findMessage(Circles& c, long long messageId) {
+  for (auto& [circle, list] : c.messages)
+    for (json& m : list)
+      if (m.value("id", 0LL) == messageId) return &m;
+  return nullptr;
+}
+
+Answer page(Circles& c, long long id, const RecordedRequest& r) {
+  const json& all = c.messages[id];
+  std::optional<long long> before;
+  if (auto b = r.param("before")) before = number(*b);
+  std::vector<json> older;
+  for (const json& m : all)
+    if (!before || m.value("id", 0LL) < *before) older.push_back(m);
+  const std::size_t from = older.size() > static_cast<std::size_t>(c.pageSize) ? older.size() - c.pageSize : 0;
+  json items = json::array();
+  for (std::size_t i = from; i < older.size(); ++i) items.push_back(older[i]);
+  return answer({{"items", items}, {"hasMore", from > 0}, {"seenBy", json::array()}});
+}
+
+Answer post(Circles& c, long long id, const RecordedRequest& r) {
+  json body = json::parse(r.body, nullptr, false);
+  if (!body.is_object()) return answer({{"message", "Nothing to send"}}, 400);
+  json m = {{"id", ++c.nextId}, {"userId", c.viewer.value("id", "")}, {"author", c.viewer}, {"createdAt", nowIso()}};
+  if (body.contains("body")) m["body"] = body["body"];
+  if (body.contains("replyToId")) {
+    if (json* quoted = findMessage(c, body["replyToId"].get<long long>()))
+      m["replyTo"] = {{"id", (*quoted)["id"]},
+                      {"author", (*quoted)["author"].value("name", "")},
+                      {"excerpt", quoted->value("body", "")}};
+  }
+  if (body.value("refType", "") == "content") {
+    m["ref"] = {{"type", "content"}, {"id", body["refId"]}, {"title", "Title " + body["refId"].dump()}};
+    if (body.value("watch", false)) m["kind"] = "watch";
+  }
+  if (body.contains("poll")) {
+    json options = json::array();
+    for (const json& o : body["poll"]["options"]) options.push_back({{"label", o}, {"votes", 0}});
+    m["poll"] = {{"question", body["poll"]["question"]}, {"options", options}, {"myVote", nullptr}, {"totalVotes", 0}};
+  }
+  c.messages[id].push_back(m);
+  if (json* row = inboxRow(c, id))
+    (*row)["lastMessage"] = {
+        {"author", c.viewer.value("name", "")}, {"preview", m.value("body", "…")}, {"at", m["createdAt"]}};
+  return answer({{"id", m["id"]}});
+}
+
+Answer react(json& m, const json& body) {
+  const std::string emoji = body.value("emoji", "");
+  const bool on = body.value("on", false);
+  json out = json::array();
+  bool found = false;
+  for (json r : m.value("reactions", json::array())) {
+    if (r.value("emoji", "") == emoji) {
+      found = true;
+      const bool mine = r.value("mine", false);
+      const long long count = r.value("count", 0LL) + (on && !mine ? 1 : 0) - (!on && mine ? 1 : 0);
+      r["count"] = count;
+      r["mine"] = on;
+      if (count <= 0) continue;
+    }
+    out.push_back(r);
+  }
+  if (!found && on) out.push_back({{"emoji", emoji}, {"count", 1}, {"mine", true}});
+  m["reactions"] = out;
+  return answer({{"ok", true}});
+}
+
+Answer vote(json& m, const json& body) {
+  if (!m.contains("poll")) return answer({{"message", "That message has no poll"}}, 400);
+  json& poll = m["poll"];
+  const json old = poll.value("myVote", json());
+  const json next = body.value("optionIdx", json());
+  if (old.is_number())
+    poll["options"][old.get<std::size_t>()]["votes"] =
+        poll["options"][old.get<std::size_t>()]["votes"].get<long long>() - 1;
+  if (next.is_number())
+    poll["options"][next.get<std::size_t>()]["votes"] =
+        poll["options"][next.get<std::size_t>()]["votes"].get<long long>() + 1;
+  poll["totalVotes"] = poll.value("totalVotes", 0LL) + (next.is_number() ? 1 : 0) - (old.is_number() ? 1 : 0);
+  poll["myVote"] = next;
+  return answer({{"ok", true}});
+}
+
+Answer onMessage(Circles& c, const RecordedRequest& r) {
+  const auto parts = partsAfter(r.path, "/svc/api/social/messages/");
+  const std::optional<long long> id = parts.empty() ? std::nullopt : number(parts[0]);
+  json* m = id ? findMessage(c, *id) : nullptr;
+  if (!m) return answer({{"message", "That message is gone"}}, 404);
+  const json body = json::parse(r.body.empty() ? "{}" : r.body, nullptr, false);
+  if (r.method == "PATCH") {
+    (*m)["body"] = body.value("body", "");
+    (*m)["editedAt"] = nowIso();
+    return answer({{"editedAt", (*m)["editedAt"]}});
+  }
+  if (r.method == "DELETE") {
+    for (auto& [circle, list] : c.messages)
+      for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->value("id", 0LL) == *id) {
+          list.erase(it);
+          return answer({{"ok", true}});
+        }
+  }
+  if (parts.size() == 2 && parts[1] == "react") return react(*m, body);
+  if (parts.size() == 2 && parts[1] == "poll-vote") return vote(*m, body);
+  return answer({{"message", "No such route"}}, 404);
+}
+
+Answer onCircle(Circles& c, const RecordedRequest& r) {
+  const auto parts = partsAfter(r.path, "/svc/api/social/circles/");
+  const std::optional<long long> id = parts.empty() ? std::nullopt : number(parts[0]);
+  if (!id || !c.details.count(*id)) return answer({{"message", "That circle could not be opened."}}, 404);
+  if (parts.size() == 1) return answer(c.details[*id]);
+  if (parts[1] == "messages") return r.method == "POST" ? post(c, *id, r) : page(c, *id, r);
+  if (parts[1] == "read") {
+    if (json* row = inboxRow(c, *id)) (*row)["unread"] = 0;
+    return answer({{"ok", true}});
+  }
+  return answer({{"message", "No such route"}}, 404);
+}
+
+}  // namespace
+
+void installCircleRoutes(FakeService& svc, const json& state, json viewer,
+                         std::function<bool(const RecordedRequest&)> signedIn) {
+  auto c = std::make_shared<Circles>();
+  c->inbox = state.value("inbox", json::array());
+  c->activity = state.value("activity", json::array());
+  c->pageSize = state.value("pageSize", 20);
+  c->viewer = {{"id", viewer.value("id", "")}, {"name", viewer.value("name", "")}};
+  const json details = state.value("details", json::object());
+  for (auto it = details.begin(); it != details.end(); ++it)
+    if (auto id = number(it.key())) c->details[*id] = it.value();
+  const json messages = state.value("messages", json::object());
+  for (auto it = messages.begin(); it != messages.end(); ++it)
+    if (auto id = number(it.key())) c->messages[*id] = it.value();
+  auto guarded = [signedIn](std::function<Answer(const RecordedRequest&)> fn) {
+    return [signedIn, fn](const RecordedRequest& r) {
+      return signedIn(r) ? fn(r) : answer({{"message", "Sign in first"}}, 401);
+    };
+  };
+  svc.on("GET", "/svc/api/social/circles").handle(guarded([c](const RecordedRequest&) {
+    return answer({{"items", c->inbox}});
+  }));
+  for (const char* method : {"GET", "POST"})
+    svc.on(method, "/svc/api/social/circles/*").handle(guarded([c](const RecordedRequest& r) {
+      return onCircle(*c, r);
+    }));
+  for (const char* method : {"PATCH", "DELETE", "POST"})
+    svc.on(method, "/svc/api/social/messages/*").handle(guarded([c](const RecordedRequest& r) {
+      return onMessage(*c, r);
+    }));
+  svc.on("GET", "/svc/api/social/unread").handle(guarded([c](const RecordedRequest&) {
+    long long total = 0;
+    for (const json& row : c->inbox) total += row.value("unread", 0LL);
+    return answer({{"unread", total}});
+  }));
+  svc.on("GET", "/svc/api/social/activity").handle(guarded([c](const RecordedRequest&) {
+    return answer({{"items", c->activity}});
+  }));
+  svc.on("POST", "/svc/api/social/follow/*").handle(guarded([c](const RecordedRequest& r) {
+    const std::string who = r.path.substr(r.path.rfind('/') + 1);
+    for (json& a : c->activity)
+      if (a.contains("actor") && a["actor"].value("id", "") == who) a["followedBack"] = true;
+    return answer({{"ok", true}});
+  }));
+}
+
+}  // namespace bl::fake

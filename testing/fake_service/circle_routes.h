@@ -1,0 +1,25 @@
+#pragma once
+// The service's circles on the fake service, kept while it runs, from the
+// "circles" section of a fixtures folder's state.json:
+//
+//   {"inbox": [{"id": 7, "name": "...", "unread": 2, ...}],
+//    "details": {"7": {...}}, "messages": {"7": [{...}, ...]},
+//    "activity": [...], "pageSize": 20}
+//
+// Message pages go back by "before"; posts, edits, deletions, reactions, votes
+// and read marks change what later reads answer, and read marks lower the
+// unread total. Without a live session of the account the routes answer 401.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/fake_service/fake_service.h"
+
+namespace bl::fake {
+
+void installCircleRoutes(FakeService& svc, const nlohmann::json& circles, nlohmann::json viewer,
+                         std::function<bool(const RecordedRequest&)> signedIn);
+
+}  // namespace bl::fake
