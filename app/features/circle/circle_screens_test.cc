@@ -1,4 +1,6 @@
 // The chat, the inbox and the activity feed against the fake service, on the fake clock.
+#include <fstream>
+
 #include "core/app_lifecycle.h"
 #include "core/theme/app_theme.h"
 #include "features/circle/chat/circle_chat_screen.h"
@@ -229,6 +231,32 @@ TEST_F(CircleScreensTest, FollowingBackOnceAtATime) {
   follow.release();
   ASSERT_TRUE(pumpUntil([&] { return shows("Following"); }));
   EXPECT_EQ(svc.requests("POST", "/svc/api/social/follow/p1").size(), 1u);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// The demo's own circle: a page that goes further back, a system line, a bare poll, reactions.
+TEST_F(CircleScreensTest, TheDemoCircleOpensInThePane) {
+  const json state =
+      json::parse(std::ifstream(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/state.json"));
+  svc.on("GET", "/svc/api/social/circles").json({{"items", state["circles"]["inbox"]}});
+  svc.on("GET", "/svc/api/social/activity").json({{"items", state["circles"]["activity"]}});
+  svc.on("GET", "/svc/api/social/circles/7").json(state["circles"]["details"]["7"]);
+  json items = json::array();
+  const json& all = state["circles"]["messages"]["7"];
+  for (std::size_t i = all.size() - 20; i < all.size(); ++i) items.push_back(all[i]);
+  svc.on("GET", kMessages).json({{"items", items}, {"hasMore", true}, {"seenBy", json::array()}});
+  svc.on("GET", "/svc/api/social/unread").json({{"unread", 0}});
+  open(ui::make<CirclesScreen>());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Film club"); }));
+  t.tap(ui::find::byKey(ui::Key("circle-row-7")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Saturday works for me."); }));
+  EXPECT_TRUE(shows("Bruno joined the circle"));
+  EXPECT_TRUE(shows("Which night?"));
 }
 
 }  // namespace

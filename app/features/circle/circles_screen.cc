@@ -1,5 +1,6 @@
 #include "features/circle/circles_screen.h"
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <variant>
@@ -23,6 +24,7 @@
 #include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
@@ -49,7 +51,8 @@ class CirclesState : public ui::State<CirclesScreen> {
   ui::Ref build(ui::Context& cx) override {
     const bool desktop = DesktopShell::of(cx);
     return ui::LayoutBuilder([this, desktop](ui::Context& cx, const ui::Constraints& box) -> ui::Ref {
-      const bool two = circlesTwoPanes(desktop, box.maxWidth);
+      const double width = std::isfinite(box.maxWidth) ? box.maxWidth : ui::MediaQuery::of(cx).size.width;
+      const bool two = circlesTwoPanes(desktop, width);
       if (!two || !_selected) return listPane(cx, two);
       const CircleListItem row = *_selected;
       CircleChatArgs args{
@@ -59,7 +62,7 @@ class CirclesState : public ui::State<CirclesScreen> {
           }};
       return ui::Row(
           {.crossAxis = ui::CrossAxisAlignment::stretch},
-          {ui::Sized({.width = std::max(kListPane, box.maxWidth * 0.36)}, listPane(cx, two)),
+          {ui::Sized({.width = std::max(kListPane, width * 0.36)}, listPane(cx, two)),
            ui::Box({.width = kDivider, .decoration = {.color = c(cx).line}}),
            ui::Expanded(ui::make<CircleChatScreen>(std::move(args), ui::Key("pane-" + std::to_string(row.id))))});
     });
