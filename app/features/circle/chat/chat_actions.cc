@@ -143,15 +143,9 @@ base::Task<> CircleChatState::_react(CircleMessage m, std::string emoji, bool on
     co_await reacting;
     if (alive && mounted()) _persist();
   } catch (...) {
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      if (before && _messages)
-        for (CircleMessage& x : *_messages)
-          if (x.id == m.id) x.reactions = *before;
-      _lastSig.reset();
-    });
-    showAppSnackBar(context(), tr("That reaction didn't stick"),
-                    {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    if (alive && mounted() && before)
+      rollBack(
+          m.id, [&](CircleMessage& x) { x.reactions = *before; }, tr("That reaction didn't stick"));
   }
 }
 
@@ -171,16 +165,23 @@ base::Task<> CircleChatState::_vote(CircleMessage m, std::optional<std::int64_t>
     co_await voting;
     if (alive && mounted()) _persist();
   } catch (...) {
-    if (!alive || !mounted()) co_return;
-    setState([&] {
-      if (before && _messages)
-        for (CircleMessage& x : *_messages)
-          if (x.id == m.id) x.poll = before;
-      _lastSig.reset();
-    });
-    showAppSnackBar(context(), tr("That vote didn't stick"),
-                    {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    if (alive && mounted() && before)
+      rollBack(
+          m.id, [&](CircleMessage& x) { x.poll = before; }, tr("That vote didn't stick"));
   }
+}
+
+// Only the tapped message goes back, and the next poll is applied whatever its signature.
+void CircleChatState::rollBack(std::int64_t messageId, const std::function<void(CircleMessage&)>& putBack,
+                               const std::string& title) {
+  setState([&] {
+    if (_messages)
+      for (CircleMessage& x : *_messages)
+        if (x.id == messageId) putBack(x);
+    _lastSig.reset();
+  });
+  showAppSnackBar(context(), title,
+                  {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
 }
 
 }  // namespace bl

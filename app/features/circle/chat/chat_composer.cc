@@ -123,27 +123,11 @@ base::Task<> CircleChatState::_send() {
     base::spawn(_saveEdit(*_editing, text));
     co_return;
   }
-  auto alive = _alive.guard();
-  setState([&] { _sending = true; });
-  std::exception_ptr failure;
-  try {
-    auto sending = CircleApi::send(id(), text, _replyTo ? std::optional(_replyTo->id) : std::nullopt);
-    co_await sending;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive || !mounted()) co_return;
-  if (failure) {
-    setState([&] { _sending = false; });
-    if (_refused(failure)) co_return;
-    showAppSnackBar(context(), tr("That didn't send"),
-                    {.detail = tr("Your message is still in the box — try again."), .kind = AppSnackKind::error});
-    co_return;
-  }
-  _text.setText("");
-  setState([&] { _replyTo.reset(); });
-  _spendPass();
-  co_await _reload();
+  const std::int64_t circle = id();
+  const std::optional<std::int64_t> reply = _replyTo ? std::optional(_replyTo->id) : std::nullopt;
+  auto posting = _post([circle, text, reply] { return CircleApi::send(circle, text, reply); },
+                       tr("Your message is still in the box — try again."), true);
+  co_await posting;
 }
 
 base::Task<> CircleChatState::_reload() {
@@ -233,21 +217,24 @@ base::Task<> CircleChatState::_attach() {
     const std::optional<ApiContent> title = co_await picking;
     if (!title || !alive || !mounted()) co_return;
     const std::int64_t circle = id(), titleId = title->contentId;
-    auto posting = _post([watch, circle, titleId] {
-      return watch ? CircleApi::sendWatch(circle, titleId) : CircleApi::sendShare(circle, titleId);
-    });
+    auto posting = _post(
+        [watch, circle, titleId] {
+          return watch ? CircleApi::sendWatch(circle, titleId) : CircleApi::sendShare(circle, titleId);
+        },
+        tr("Check your connection and try again."));
     co_await posting;
   } else if (*choice == "poll") {
     auto composing = showPollComposer(context());
     const std::optional<PollDraft> poll = co_await composing;
     if (!poll || !alive || !mounted()) co_return;
     const std::int64_t circle = id();
-    auto posting = _post([circle, poll] { return CircleApi::sendPoll(circle, poll->question, poll->options); });
+    auto posting = _post([circle, poll] { return CircleApi::sendPoll(circle, poll->question, poll->options); },
+                         tr("Check your connection and try again."));
     co_await posting;
   }
 }
 
-base::Task<> CircleChatState::_post(std::function<base::Task<>()> action) {
+base::Task<> CircleChatState::_post(std::function<base::Task<>()> action, std::string failedDetail, bool fromComposer) {
   auto alive = _alive.guard();
   setState([&] { _sending = true; });
   std::exception_ptr failure;
@@ -261,9 +248,12 @@ base::Task<> CircleChatState::_post(std::function<base::Task<>()> action) {
   if (failure) {
     setState([&] { _sending = false; });
     if (_refused(failure)) co_return;
-    showAppSnackBar(context(), tr("That didn't send"),
-                    {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    showAppSnackBar(context(), tr("That didn't send"), {.detail = failedDetail, .kind = AppSnackKind::error});
     co_return;
+  }
+  if (fromComposer) {
+    _text.setText("");
+    setState([&] { _replyTo.reset(); });
   }
   _spendPass();
   co_await _reload();

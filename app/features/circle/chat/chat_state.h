@@ -71,7 +71,8 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   void _insertEmoji(const std::string& emoji);
   base::Task<> _pickEmoji();
   base::Task<> _attach();
-  base::Task<> _post(std::function<base::Task<>()> action);
+  // A write from the composer or the attach menu, then the reload that shows it.
+  base::Task<> _post(std::function<base::Task<>()> action, std::string failedDetail, bool fromComposer = false);
 
   // ---- message actions
   bool own(const CircleMessage& m) const;
@@ -84,6 +85,7 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   base::Task<> _delete(CircleMessage m);
   base::Task<> _react(CircleMessage m, std::string emoji, bool on);
   base::Task<> _vote(CircleMessage m, std::optional<std::int64_t> option);
+  void rollBack(std::int64_t messageId, const std::function<void(CircleMessage&)>& putBack, const std::string& title);
 
   ui::TextEditingController _text;
   ui::FocusNode _focus;

@@ -276,12 +276,25 @@ Json CircleFilm::toJson() const {
   return out;
 }
 
-CircleListItem CircleListItem::fromJson(const Json& j) {
-  CircleListItem c;
+// The fields an inbox row and a circle's detail share.
+template <class C>
+void readCircleFields(C& c, const Json& j) {
   c.id = intOr(j, "id");
   c.kind = textOr(j, "kind", "circle");
   c.name = trimmedOr(j, "name");
   c.image = textAt(j, "image");
+  c.isOwner = flagOr(j, "isOwner");
+  c.dmStatus = textAt(j, "dmStatus");
+  c.films = CircleFilm::listFrom(presentMember(j, "films"));
+  c.filmCount = intOr(j, "filmCount");
+  c.live = flagOr(j, "live");
+  c.cover = numericAt(j, "cover");
+  c.namedAfterFirstFilm = flagOr(j, "namedAfterFirstFilm");
+}
+
+CircleListItem CircleListItem::fromJson(const Json& j) {
+  CircleListItem c;
+  readCircleFields(c, j);
   c.memberCount = intOr(j, "memberCount");
   if (const Json* avatars = presentMember(j, "memberAvatars")) {
     if (!avatars->is_array()) throw base::JsonTypeError("memberAvatars is not a list");
@@ -289,18 +302,11 @@ CircleListItem CircleListItem::fromJson(const Json& j) {
       if (a.is_object()) c.memberAvatars.push_back({.name = textOr(a, "name"), .image = textAt(a, "image")});
   }
   c.unread = intOr(j, "unread");
-  c.isOwner = flagOr(j, "isOwner");
   if (const Json* last = objectAt(j, "lastMessage")) {
     c.lastAuthor = textAt(*last, "author");
     c.lastPreview = textAt(*last, "preview");
     c.lastAt = textAt(*last, "at");
   }
-  c.dmStatus = textAt(j, "dmStatus");
-  c.films = CircleFilm::listFrom(presentMember(j, "films"));
-  c.filmCount = intOr(j, "filmCount");
-  c.live = flagOr(j, "live");
-  c.cover = numericAt(j, "cover");
-  c.namedAfterFirstFilm = flagOr(j, "namedAfterFirstFilm");
   return c;
 }
 
@@ -337,23 +343,13 @@ Json CircleListItem::toJson() const {
 
 CircleDetail CircleDetail::fromJson(const Json& j) {
   CircleDetail d;
-  d.id = intOr(j, "id");
-  d.kind = textOr(j, "kind", "circle");
-  d.name = trimmedOr(j, "name");
-  d.image = textAt(j, "image");
+  readCircleFields(d, j);
   d.inviteCode = textAt(j, "inviteCode");
-  d.isOwner = flagOr(j, "isOwner");
   if (const Json* members = presentMember(j, "members")) {
     if (!members->is_array()) throw base::JsonTypeError("members is not a list");
     for (const Json& m : *members)
       if (m.is_object()) d.members.push_back({.user = SocialUser::fromJson(m), .role = textOr(m, "role", "member")});
   }
-  d.dmStatus = textAt(j, "dmStatus");
-  d.films = CircleFilm::listFrom(presentMember(j, "films"));
-  d.filmCount = intOr(j, "filmCount");
-  d.live = flagOr(j, "live");
-  d.cover = numericAt(j, "cover");
-  d.namedAfterFirstFilm = flagOr(j, "namedAfterFirstFilm");
   return d;
 }
 
