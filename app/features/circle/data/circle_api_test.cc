@@ -110,6 +110,11 @@ TEST_F(CircleUnreadTest, OneRequestForCallsInFlightAndNoNewsNoNotice) {
   EXPECT_EQ(CircleUnread::instance().count.get(), 2);
   EXPECT_EQ(notices, 1);
 
+  // Asked again at once, the client's remembered answer ends the fetch before refresh returns.
+  base::runUntil(CircleUnread::instance().refresh());
+  EXPECT_EQ(svc.requests("GET", "/svc/api/social/unread").size(), 1u);
+  EXPECT_EQ(notices, 1);
+
   svc.on("GET", "/svc/api/social/unread").json({{"unread", 2}});
   api().clearCache();
   base::runUntil(CircleUnread::instance().refresh());  // the same total: nobody is told

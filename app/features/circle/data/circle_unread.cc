@@ -36,28 +36,29 @@ base::Task<> CircleUnread::refresh() {
     count.set(0);
     return finished();
   }
-  if (!_inFlight) {
-    _inFlight = std::make_shared<base::Event>();
-    base::spawn(fetch(_inFlight, viewer, _generation));
-  }
-  return waitFor(_inFlight);
+  if (_inFlight) return waitFor(_inFlight);
+  // An answer the client still remembers ends the fetch before spawn returns, and the fetch
+  // lets go of the request in flight: wait on this call's own event.
+  auto mine = std::make_shared<base::Event>();
+  _inFlight = mine;
+  base::spawn(fetch(mine, viewer, _generation));
+  return waitFor(mine);
 }
 
 base::Task<> CircleUnread::fetch(std::shared_ptr<base::Event> done, std::optional<std::string> viewer,
                                  std::int64_t generation) {
   const CircleUnread* self = this;
+  std::optional<std::int64_t> total;
   try {
     auto reading = CircleApi::unread();
-    const std::int64_t total = co_await reading;
-    if (slot().get() != self) {  // dropped by a test meanwhile
-      done->set();
-      co_return;
-    }
-    if (generation == _generation && viewer == viewerId()) count.set(static_cast<int>(total));
+    total = co_await reading;
   } catch (const std::exception&) {
     // The total stays as it was.
   }
-  if (_inFlight == done) _inFlight.reset();
+  if (slot().get() == self) {  // not dropped by a test meanwhile
+    if (total && generation == _generation && viewer == viewerId()) count.set(static_cast<int>(*total));
+    if (_inFlight == done) _inFlight.reset();
+  }
   done->set();
 }
 
