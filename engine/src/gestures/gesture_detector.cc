@@ -71,6 +71,9 @@ class GestureDetectorState final : public State<GestureDetectorView> {
     // A reader's tap and long press run the same callbacks as the pointer's.
     std::function<void()> tap = o.onTap;
     if (!tap && o.onTapUp) tap = [up = o.onTapUp] { up(TapDetails{}); };
+    // A secondary click opens a menu: a reader's long press opens it at the box's centre.
+    std::function<void()> longPress = o.onLongPress;
+    if (!longPress && (o.onSecondaryTapUp || o.onSecondaryTap)) longPress = [this] { secondaryTapAtCentre(); };
     return Listener({.behavior = o.behavior,
                      .onDown =
                          [this](const PointerDetails& d) {
@@ -80,11 +83,23 @@ class GestureDetectorState final : public State<GestureDetectorView> {
                      .onUp = [this](const PointerDetails& d) { forward(d); },
                      .onCancel = [this](const PointerDetails& d) { forward(d); },
                      .onSemanticTap = std::move(tap),
-                     .onSemanticLongPress = o.onLongPress},
+                     .onSemanticLongPress = std::move(longPress)},
                     view().child);
   }
 
  private:
+  void secondaryTapAtCentre() {
+    const GestureOptions& o = view().o;
+    TapDetails d{.device = PointerDevice::mouse};
+    if (auto* self = dynamic_cast<Element*>(&context()); self && self->owner()) {
+      if (RenderBox* box = firstRenderBox(*self)) {
+        d.local = Offset{box->size().width / 2, box->size().height / 2};
+        d.global = box->localToGlobal(d.local);
+      }
+    }
+    if (o.onSecondaryTapUp) o.onSecondaryTapUp(d);
+    if (o.onSecondaryTap) o.onSecondaryTap();
+  }
   // A recognizer whose callback fails loses that event; the others still see it.
   void forward(const PointerDetails& d) {
     for (auto* r : all()) runMemberContained(*r, [&] { r->handleEvent(d); });

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "ui/canvas.h"
@@ -6,6 +8,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/semantic_opacity.h"
 #include "ui/semantics.h"
 #include "ui/tester.h"
 #include "ui/tooltip/tooltip.h"
@@ -50,6 +53,7 @@ TEST(Semantics, HiddenSubtreesAreLeftOut) {
       ui::Visibility({.visible = false}, ui::Text("invisible")),
       ui::Opacity(0, ui::Text("faded out")),
       ui::Opacity(0.5, ui::Text("half seen")),
+      ui::OpacityKeepingSemantics(0, ui::Text("shown on hover")),
       ui::IndexedStack(1, {ui::Text("tab one"), ui::Text("tab two")}),
       ui::ExcludeSemantics(ui::Text("excluded")),
       ui::Semantics({.flags = {.hidden = true}}, ui::Text("marked hidden")),
@@ -58,6 +62,7 @@ TEST(Semantics, HiddenSubtreesAreLeftOut) {
     EXPECT_FALSE(t.semanticsExists({gone})) << gone << "\n" << t.dumpSemantics();
   }
   EXPECT_TRUE(t.semanticsExists({"half seen"}));
+  EXPECT_TRUE(t.semanticsExists({"shown on hover"}));
   EXPECT_TRUE(t.semanticsExists({"tab two"}));
 }
 
@@ -200,6 +205,58 @@ TEST(Semantics, ScrollViewsAreListsAReaderCanPage) {
   EXPECT_NEAR(c.offset(), 160, 0.5);
   EXPECT_TRUE(t.semanticsOne({"Item 4"}).onScreen);
   EXPECT_NEAR(t.semanticsOne({"Item 4"}).rect.y, 40, 0.5);
+}
+
+TEST(Semantics, AScrollMovesTheRowsWithoutGatheringThemAgain) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {200, 200}});
+  ui::Refs items;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "Card " + std::to_string(i);
+    items.push_back(ui::GestureDetector(
+        {.onTap = [] {}},
+        ui::Sized({.height = 50},
+                  ui::Padding({.all = 4}, ui::Row({ui::Text(name), ui::Gap(4), ui::Text("2024"), ui::Text("Film")})))));
+  }
+  t.mount(ui::ScrollView({.controller = &c}, ui::Column(std::move(items))));
+  ui::SemanticsTree& tree = t.semantics();
+  const ui::SemanticsId card = t.semanticsOne({"Card 12 2024 Film"}).id;
+  const double y = t.semanticsOne({"Card 12 2024 Film"}).rect.y;
+  ASSERT_FALSE(t.semanticsOne({"Card 12 2024 Film"}).onScreen);
+  std::vector<ui::SemanticsUpdate> heard;
+  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) { heard.push_back(u); });
+
+  c.jumpTo(500);
+  t.pump(16);
+  // The cards' boxes did not change: they are moved, not walked, and only coming into sight is told.
+  EXPECT_LT(tree.lastWalked(), 60) << "of about 320 boxes";
+  const ui::SemanticsNode& moved = t.semanticsOne({"Card 12 2024 Film"});
+  EXPECT_EQ(moved.id, card);
+  EXPECT_NEAR(moved.rect.y, y - 500, 0.5);
+  EXPECT_TRUE(moved.onScreen);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].added.empty());
+  EXPECT_TRUE(heard[0].removed.empty());
+  EXPECT_NE(std::find(heard[0].changed.begin(), heard[0].changed.end(), card), heard[0].changed.end());
+  EXPECT_FALSE(t.semanticsOne({"Card 0 2024 Film"}).onScreen);
+  EXPECT_EQ(t.semanticsOne({"", SemanticsRole::list}).children.size(), 40u);
+  EXPECT_TRUE(t.perform({"Card 12 2024 Film"}, SemanticsAction::tap));
+}
+
+TEST(Semantics, ASecondaryClickMenuIsALongPressAtTheBoxsCentre) {
+  std::optional<ui::Offset> at;
+  int taps = 0;
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Padding({.left = 100, .top = 40},
+                      ui::Align({.alignment = ui::Alignment::topLeft},
+                                ui::GestureDetector({.onTap = [&] { ++taps; },
+                                                     .onSecondaryTapUp = [&](const ui::TapDetails& d) { at = d.global; }},
+                                                    ui::Sized({.width = 80, .height = 60}, ui::Text("Episode 2"))))));
+  EXPECT_TRUE(t.perform({"Episode 2"}, SemanticsAction::longPress)) << t.dumpSemantics();
+  ASSERT_TRUE(at);
+  EXPECT_NEAR(at->x, 140, 0.5);
+  EXPECT_NEAR(at->y, 70, 0.5);
+  EXPECT_EQ(taps, 0);
 }
 
 TEST(Semantics, TextFieldsAreEditableText) {

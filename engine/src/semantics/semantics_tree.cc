@@ -2,6 +2,7 @@
 #include "ui/semantics_tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "ui/element.h"
@@ -83,6 +84,28 @@ bool standsAlone(const SemanticsNode& n) {
           n.data.role != SemanticsRole::image);
 }
 
+// Moves a node kept from the last walk, and what lies below it, to its box's rect now; false when
+// the box was scaled or resized (its boxes changed after all).
+bool moveKept(SemanticsNode& n, const Rect& now, const Rect& clip, SemanticsUpdate& update,
+              std::unordered_set<SemanticsId>& seen) {
+  if (std::abs(now.width - n.rect.width) > 1e-6 || std::abs(now.height - n.rect.height) > 1e-6) return false;
+  const Offset by{now.x - n.rect.x, now.y - n.rect.y};
+  std::vector<SemanticsNode*> stack{&n};
+  while (!stack.empty()) {
+    SemanticsNode* k = stack.back();
+    stack.pop_back();
+    k->rect = k->rect.translate(by);
+    // A move alone is not told; coming into sight or going out of it is.
+    if (const bool shown = clip.overlaps(k->rect); shown != k->onScreen) {
+      k->onScreen = shown;
+      update.changed.push_back(k->id);
+    }
+    seen.insert(k->id);
+    stack.insert(stack.end(), k->children.begin(), k->children.end());
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SemanticsNode::description() const {
@@ -106,6 +129,10 @@ struct SemanticsTree::Walk {
   SemanticsUpdate update;
   std::unordered_set<SemanticsId> seen;
   std::unordered_map<SemanticsNode*, std::vector<SemanticsNode*>> before;  // children before the walk
+  // The boxes changed since the last walk and those above them: a node whose boxes are none of
+  // these is kept as it is and only moved.
+  std::unordered_set<const RenderBox*> dirtyWithin;
+  bool keepsClean = false;
   int walked = 0;
 };
 
@@ -164,6 +191,10 @@ void SemanticsTree::update() {
     _all = false;
     recollect(_root, walk);
   } else {
+    walk.keepsClean = true;
+    for (const RenderBox* b : _dirty) {
+      for (const RenderBox* up = b; up && walk.dirtyWithin.insert(up).second;) up = up->parent();
+    }
     for (const RenderBox* b : _dirty) {
       SemanticsNode* n = nodeAbove(b);
       // A box that made its node and still tells something keeps it: that node alone is walked.
@@ -251,6 +282,17 @@ void SemanticsTree::recollect(SemanticsNode* node, Walk& walk) {
 void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
                           Walk& walk) {
   ++walk.walked;
+  // A node none of whose boxes changed is kept, moved to where its box is now.
+  if (pending.empty() && walk.keepsClean && !walk.dirtyWithin.count(&box)) {
+    auto it = _idOfBox.find(&box);
+    SemanticsNode* kept = it == _idOfBox.end() ? nullptr : find(it->second);
+    if (kept && !walk.seen.count(kept->id) &&
+        moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen)) {
+      kept->parent = parent;
+      if (parent) parent->children.push_back(kept);
+      return;
+    }
+  }
   SemanticsConfig c;
   box.describeSemantics(c);
   SemanticsNode* formedAbove = nullptr;
@@ -260,38 +302,48 @@ void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pe
   }
   // Nothing below an exclusion is read, and it makes no node of its own.
   if (pending.empty() && c.excludeChildren && c.isEmpty()) return;
-  const Rect rect = transformRect(m, Rect::fromOffsetSize({}, box.size()));
   if (!c.isEmpty() || c.excludeChildren) {
     if (!pending.empty() && (pending.top == &box || !conflicts(pending.config, c))) {
       pending.config.absorb(c);
       pending.config.excludeChildren = pending.config.excludeChildren || c.excludeChildren;
     } else {
       if (!pending.empty()) parent = formedAbove = form(pending, parent, walk);
+      const Rect rect = transformRect(m, Rect::fromOffsetSize({}, box.size()));
       pending = Pending{.config = std::move(c), .top = &box, .rect = rect, .onScreen = clip.overlaps(rect)};
     }
   }
   if (!pending.empty()) ++pending.chainLength;
   const bool exclude = !pending.empty() && pending.config.excludeChildren;
-  std::vector<RenderBox*> kids;
+  // The children a reader hears, counted without a list of them: this runs for every box walked.
+  RenderBox* only = nullptr;
+  int heard = 0;
   if (!exclude) {
     for (RenderBox* k : box.children())
-      if (box.childHasSemantics(*k)) kids.push_back(k);
+      if (box.childHasSemantics(*k)) only = k, ++heard;
   }
   Rect inner = clip;
-  if (box.clipsChildren()) inner = clip.intersect(transformRect(m, box.paintBounds()));
+  if (heard && box.clipsChildren()) inner = clip.intersect(transformRect(m, box.paintBounds()));
   auto childMatrix = [&](RenderBox& k) {
     cairo_matrix_t km = m;
     box.applyPaintTransform(k, km);
     return km;
   };
-  if (!pending.empty() && kids.size() == 1) {
-    visit(*kids[0], childMatrix(*kids[0]), inner, std::move(pending), parent, walk);
+  auto visitEach = [&](SemanticsNode* under) {
+    if (heard == 1) {
+      visit(*only, childMatrix(*only), inner, Pending{}, under, walk);
+      return;
+    }
+    for (RenderBox* k : box.children())
+      if (heard && box.childHasSemantics(*k)) visit(*k, childMatrix(*k), inner, Pending{}, under, walk);
+  };
+  if (!pending.empty() && heard == 1) {
+    visit(*only, childMatrix(*only), inner, std::move(pending), parent, walk);
   } else if (!pending.empty()) {
     SemanticsNode* n = form(pending, parent, walk);
-    for (RenderBox* k : kids) visit(*k, childMatrix(*k), inner, Pending{}, n, walk);
+    visitEach(n);
     finish(*n, walk);
   } else {
-    for (RenderBox* k : kids) visit(*k, childMatrix(*k), inner, Pending{}, parent, walk);
+    visitEach(parent);
   }
   if (formedAbove) finish(*formedAbove, walk);
 }
