@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/layout.h"
+#include "ui/semantic_opacity.h"
 #include "ui/render_view.h"
 
 namespace ui {
@@ -375,6 +376,7 @@ struct RenderTransform final : RenderBox {
 struct RenderOpacity final : RenderBox {
   struct Props {
     double opacity = 1;
+    bool keepSemantics = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderOpacity(const Props& p) : _p(p) {}
@@ -397,7 +399,7 @@ struct RenderOpacity final : RenderBox {
     markNeedsPaint();
   }
   // Nothing that cannot be seen is read.
-  bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
+  bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0 || _p.keepSemantics; }
   void paint(PaintContext& cx, Offset offset) override {
     // Faded in its layer's composite.
     if (RenderBox* ch = child(); ch && _p.opacity > 0) cx.paintChild(*ch, offset);
@@ -508,6 +510,9 @@ Ref Transform(TransformOptions o, Ref child) {
 }
 Ref Opacity(double opacity, Ref child) {
   return single<RenderOpacity>({std::clamp(opacity, 0.0, 1.0)}, std::move(child));
+}
+Ref OpacityKeepingSemantics(double opacity, Ref child) {
+  return single<RenderOpacity>({std::clamp(opacity, 0.0, 1.0), true}, std::move(child));
 }
 Ref HitBox(Ref child) { return single<RenderHitBox>({}, std::move(child)); }
 Ref IgnorePointer(Ref child, bool ignoring) { return single<RenderIgnorePointer>({ignoring}, std::move(child)); }

@@ -212,6 +212,26 @@ TEST_F(EpisodeGuideTest, ACardNearlyWatchedButUnmarkedOffersToMarkItWatched) {
   }
 }
 
+TEST_F(EpisodeGuideTest, ADesktopCardsHoverToggleAndMenuReachAScreenReader) {
+  int toggled = 0;
+  EpisodeCardFields f{.index = 1, .title = "The Second"};
+  f.onToggleWatched = [&] { ++toggled; };
+  f.onTap = [] {};
+  mount(ui::make<EpisodeGuideCard>(f, ui::Key("card")), true);
+  // No pointer over the card: the toggle is not drawn, yet it is read and flips through its action.
+  ASSERT_TRUE(t.semanticsExists({"Mark as watched", ui::SemanticsRole::toggleButton})) << t.dumpSemantics();
+  EXPECT_TRUE(t.perform({"Mark as watched", ui::SemanticsRole::toggleButton}, ui::SemanticsAction::tap));
+  EXPECT_EQ(toggled, 1);
+  // The card's menu is its long press.
+  EXPECT_TRUE(t.perform({"2. The Second", ui::SemanticsRole::button}, ui::SemanticsAction::longPress))
+      << t.dumpSemantics();
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::text("Play"))) << t.dumpTree();
+  t.tap(ui::find::text("Mark as watched"));
+  t.pumpAndSettle();
+  EXPECT_EQ(toggled, 2);
+}
+
 TEST_F(EpisodeGuideTest, SignedInTheSeasonButtonMarksEveryEpisode) {
   sync().start();
   signIn("A");

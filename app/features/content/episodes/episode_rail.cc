@@ -22,6 +22,7 @@
 #include "ui/progress.h"
 #include "ui/scroll/scroll_controller.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/semantic_opacity.h"
 #include "ui/semantics.h"
 #include "ui/stage.h"
 #include "ui/text.h"
@@ -174,7 +175,9 @@ class EpisodeGuideCardState : public ui::State<EpisodeGuideCard> {
       ui::Ref toggle = WatchedToggle({.watched = card.done(), .onTap = f.onToggleWatched});
       const bool shown = card.done() || _hovering;
       out.push_back(
-          ui::Positioned({.top = 8, .right = 8}, ui::IgnorePointer(ui::Opacity(shown ? 1.0 : 0.0, toggle), !shown)));
+          // Shown on hover, yet always there for a screen reader.
+          ui::Positioned({.top = 8, .right = 8},
+                         ui::IgnorePointer(ui::OpacityKeepingSemantics(shown ? 1.0 : 0.0, toggle), !shown)));
     } else if (card.done()) {
       out.push_back(ui::Positioned({.top = 8, .right = 8}, AppIcon(AppIcons::eye, {.size = 16, .color = p.ring})));
     }
