@@ -240,7 +240,9 @@ ui::Ref LoginScreenState::build(ui::Context& cx) {
                          "Email", envelopeIcon(), !busy));
   column.push_back(ui::Gap(12));
   ui::Ref eye = ui::Keyed(ui::Key("login-eye"),
-                          Tactile({.onTap = [this] { toggleObscure(); }, .scale = 0.9},
+                          Tactile({.onTap = [this] { toggleObscure(); },
+                                   .scale = 0.9,
+                                   .semanticLabel = _obscure ? tr("Show password") : tr("Hide password")},
                                   ui::Padding({.left = 8}, AppIcon(_obscure ? AppIcons::eye : eyeClosedIcon(),
                                                                    {.size = 18, .color = p.mutedText}))));
   column.push_back(field(p, "login-password",

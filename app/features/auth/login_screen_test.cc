@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/auth_test_fixture.h"
 #include "ui/navigation/navigator.h"
+#include "ui/semantics_checks.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -69,6 +70,17 @@ TEST_F(LoginScreenTest, OnTheDesktopTypingStartsInTheEmailAndTabWalksTheFormInRe
   ASSERT_TRUE(base::runUntil([&] { return !screen().busy(); }, 5000));
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("That email and password do not match.")));
+}
+
+TEST_F(LoginScreenTest, AScreenReaderHearsTheFieldsByTheirHintsAndTheEyeByWhatItDoes) {
+  mount(ui::make<LoginScreen>());
+  t.pump();
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"Email", ui::SemanticsRole::textField})) << t.dumpSemantics();
+  EXPECT_EQ(t.semanticsOne({"Password", ui::SemanticsRole::textField}).description(), "");
+  ASSERT_TRUE(t.perform({"Show password", ui::SemanticsRole::button}, ui::SemanticsAction::tap));
+  t.pump();
+  EXPECT_TRUE(t.semanticsExists({"Hide password", ui::SemanticsRole::button})) << t.dumpSemantics();
 }
 
 TEST_F(LoginScreenTest, AServiceMessageIsShownAsItCame) {

@@ -262,18 +262,22 @@ TEST(Semantics, ASecondaryClickMenuIsALongPressAtTheBoxsCentre) {
 TEST(Semantics, TextFieldsAreEditableText) {
   ui::TextEditingController c("héllo");
   ui::Tester t({.size = {300, 100}});
-  t.mount(ui::TextField({.controller = &c, .hint = "Search"}));
-  const ui::SemanticsNode& f = t.semanticsOne({"", SemanticsRole::textField});
+  ui::TextEditingController named;
+  t.mount(ui::Column({ui::TextField({.controller = &c, .hint = "Search"}),
+                      ui::Semantics({.label = "Email"}, ui::TextField({.controller = &named, .hint = "you@host"}))}));
+  // Its hint names a field nothing labels; a label names it otherwise, and the hint describes it.
+  const ui::SemanticsNode& f = t.semanticsOne({"Search", SemanticsRole::textField});
+  EXPECT_EQ(f.description(), "");
+  EXPECT_EQ(t.semanticsOne({"Email", SemanticsRole::textField}).description(), "you@host") << t.dumpSemantics();
   ASSERT_TRUE(f.data.editable);
   EXPECT_EQ(f.data.editable->text, "héllo");
-  EXPECT_EQ(f.data.hint, "Search");
   EXPECT_TRUE(t.semantics().setSelection(f.id, 1, 3));
   EXPECT_EQ(c.selection().base, 1);
   EXPECT_EQ(c.selection().extent, 4);  // bytes: é is two
   EXPECT_TRUE(t.semantics().setText(f.id, "moon"));
   t.pump();
   EXPECT_EQ(c.text(), "moon");
-  EXPECT_EQ(t.semanticsOne({"", SemanticsRole::textField}).data.editable->text, "moon");
+  EXPECT_EQ(t.semanticsOne({"Search", SemanticsRole::textField}).data.editable->text, "moon");
 }
 
 TEST(Semantics, RoutesArePagesAndDialogsAndACoveredPageIsNotRead) {

@@ -364,6 +364,8 @@ SemanticsNode* SemanticsTree::form(Pending& p, SemanticsNode* parent, Walk& walk
     walk.update.added.push_back(n->id);
   }
   n->data = static_cast<SemanticsOptions&&>(std::move(p.config));
+  // A field that nothing labels is called by its hint, the words shown in it while it is empty.
+  if (n->data.role == SemanticsRole::textField && n->data.label.empty()) n->data.label = std::move(n->data.hint);
   n->rect = p.rect;
   n->onScreen = p.onScreen;
   n->chainLength = std::max(1, p.chainLength);

@@ -100,10 +100,14 @@ ui::Ref iconButton(ui::Context& cx, const std::string& key, const IconData& icon
                                            .border = framed ? ui::Border::all(p.line, 1) : ui::Border{}},
                             .alignment = ui::Alignment::center},
                            AppIcon(icon, {.size = 15, .color = p.text}));
-  return ui::Keyed(
-      ui::Key(key),
-      withDesktopTooltip(cx, tooltip,
-                         Tactile({.onTap = std::move(onTap), .semanticLabel = tooltip.value_or("")}, square)));
+  // A button with neither action nor name (the three dots) has nothing to tell a screen reader.
+  const bool silent = !onTap && !tooltip;
+  return ui::Keyed(ui::Key(key),
+                   ui::ExcludeSemantics(withDesktopTooltip(cx, tooltip,
+                                                           Tactile({.onTap = std::move(onTap),
+                                                                    .semanticLabel = tooltip.value_or("")},
+                                                                   square)),
+                                        silent));
 }
 
 ui::Ref voteArrow(const AppColors& p, const std::string& key, bool up, bool selected, ui::Color lit,

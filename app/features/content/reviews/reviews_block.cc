@@ -283,7 +283,9 @@ class ReviewsBlockState : public ui::State<ReviewsBlock> {
                                                           .value = _rating ? *_rating / 2.0 : 0,
                                                           .size = edge,
                                                           .onRate = [this](int v) { base::spawn(rate(v)); },
-                                                          .busy = _busy})),
+                                                          .busy = _busy,
+                                                          .label = _rating ? tr("Your rating")
+                                                                           : tr("Rate this title")})),
                      ui::Sized({.height = 24}, _rating ? ui::Text(fixedOneDecimal(*_rating / 2.0),
                                                                   {.style = AppTypography::head(16, {.color = p.ring})})
                                                        : nullptr)};

@@ -15,6 +15,7 @@
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
+#include "ui/semantics_checks.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -199,6 +200,8 @@ TEST_F(ReviewsBlockTest, AScreenReaderHearsTheVotesTabsAndThreadControlsByName) 
     SCOPED_TRACE(c.name);
     EXPECT_EQ(t.semanticsOne({c.name, c.role}).data.flags.selected, c.selected) << t.dumpSemantics();
   }
+  // Every control has a name; the three dots, which do nothing, are not read.
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
   // The crown mark is read as what it means, not as its letters.
   EXPECT_TRUE(t.semanticsExists({"Abel Premium member", SemanticsRole::button, true})) << t.dumpSemantics();
   EXPECT_FALSE(t.semanticsExists({"PREMIUM", std::nullopt, true}));
@@ -212,6 +215,37 @@ TEST_F(ReviewsBlockTest, AScreenReaderHearsTheVotesTabsAndThreadControlsByName) 
   ASSERT_TRUE(t.perform({"Contains spoilers", SemanticsRole::checkBox}, ui::SemanticsAction::tap));
   t.pump();
   EXPECT_EQ(t.semanticsOne({"Contains spoilers", SemanticsRole::checkBox}).data.flags.checked, true);
+}
+
+TEST(ReviewViews, TheStarsAreASliderOfHalfStarsThatRatesAndTheAverageIsNotRead) {
+  std::vector<int> rated;
+  ui::Tester t({.size = {500, 200}});
+  auto mountStars = [&](double value, bool busy) {
+    t.mount(Themed(AppTheme::dark(),
+                   ui::Column({ui::make<StarRating>(StarRating::Options{.value = value,
+                                                                        .onRate = [&](int k) { rated.push_back(k); },
+                                                                        .busy = busy,
+                                                                        .label = "Your rating"}),
+                               ui::make<StarRating>(StarRating::Options{.value = 4.2, .size = 14})})));
+    t.pump();
+  };
+  mountStars(3.5, false);
+  const ui::SemanticsNode& stars = t.semanticsOne({"Your rating", ui::SemanticsRole::slider});
+  EXPECT_EQ(stars.data.value, "3.5");
+  EXPECT_EQ(stars.data.increasedValue, "4.0");
+  EXPECT_EQ(stars.data.current, 3.5);
+  EXPECT_EQ(stars.data.step, 0.5);
+  EXPECT_TRUE(t.perform({"Your rating"}, ui::SemanticsAction::increase));
+  EXPECT_TRUE(t.perform({"Your rating"}, ui::SemanticsAction::decrease));
+  EXPECT_EQ(rated, (std::vector<int>{8, 6}));
+  EXPECT_EQ(t.dumpSemantics().find("4.2"), std::string::npos) << t.dumpSemantics();
+  // At the ends, and while busy, it moves no further.
+  mountStars(5, false);
+  EXPECT_FALSE(t.perform({"Your rating"}, ui::SemanticsAction::increase));
+  mountStars(2, true);
+  EXPECT_FALSE(t.perform({"Your rating"}, ui::SemanticsAction::decrease));
+  EXPECT_EQ(t.semanticsOne({"Your rating"}).data.flags.enabled, false);
+  EXPECT_EQ(rated.size(), 2u);
 }
 
 TEST(ReviewViews, SmallRules) {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/theme/app_colors.h"
 #include "ui/canvas.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 
 namespace bl {
 
@@ -69,6 +72,7 @@ class StarRatingState : public ui::State<StarRating> {
     const double width = 5 * o.size + 32, height = o.size + 14;
     ui::Ref row = ui::Sized({.width = width, .height = height},
                             ui::Center(ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(stars))));
+    row = readAs(std::move(row), active);
     if (!active) return row;
     auto zone = [width](double x) { return std::clamp(static_cast<int>(x / (width / 10)) + 1, 1, 10); };
     return ui::MouseRegion(
@@ -80,6 +84,34 @@ class StarRatingState : public ui::State<StarRating> {
   }
 
  private:
+  // A slider of half stars: a reader hears the rating and moves it by half a star, which rates.
+  ui::Ref readAs(ui::Ref row, bool active) const {
+    const StarRating::Options& o = view().o;
+    if (!o.onRate) return ui::ExcludeSemantics(std::move(row));
+    const int halves = static_cast<int>(std::lround(o.value * 2));
+    auto text = [](int k) {
+      char s[16];
+      std::snprintf(s, sizeof s, "%.1f", k / 2.0);
+      return std::string(s);
+    };
+    ui::SemanticsOptions s{.label = o.label,
+                           .value = halves > 0 ? text(halves) : std::string(),
+                           .role = ui::SemanticsRole::slider,
+                           .flags = {.enabled = active ? std::nullopt : std::optional<bool>(false)},
+                           .current = halves / 2.0,
+                           .minimum = 0.5,
+                           .maximum = 5,
+                           .step = 0.5};
+    if (active && halves < 10) {
+      s.increasedValue = text(halves + 1);
+      s.actions.increase = [rate = o.onRate, halves] { rate(halves + 1); };
+    }
+    if (active && halves > 1) {
+      s.decreasedValue = text(halves - 1);
+      s.actions.decrease = [rate = o.onRate, halves] { rate(halves - 1); };
+    }
+    return ui::Semantics(std::move(s), ui::ExcludeSemantics(std::move(row)));
+  }
   void setHover(std::optional<int> k) {
     if (k != _hover) setState([&] { _hover = k; });
   }

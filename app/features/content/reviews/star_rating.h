@@ -6,6 +6,7 @@
 //   ui::make<StarRating>(StarRating::Options{.value = 3.5, .size = 40, .onRate = rate})
 
 #include <functional>
+#include <string>
 #include <optional>
 
 #include "ui/view.h"
@@ -22,6 +23,9 @@ class StarRating : public ui::StatefulView {
     double size = 24;
     std::function<void(int)> onRate;
     bool busy = false;
+    // What a screen reader calls a control that takes a rating (one that only shows a rating
+    // beside its figure is not read).
+    std::string label;
   };
   explicit StarRating(Options o, ui::Key key = {}) : StatefulView(std::move(key)), o(std::move(o)) {}
   const Options o;

@@ -237,6 +237,10 @@ TEST_F(HomeCardsTest, EachStyleDrawsItsRowAndOnlyTheRanksHaveNoSeeAll) {
   // The ranked cards number from 1 in the order given, and open their title.
   mount(ui::make<PlanCardsSection>(
       PlanCardsOptions{.title = "Top", .style = PlanStyle::top10, .titles = titles(1, 4), .railKey = "plan-top"}));
+  // Each is read once as its rank and title: the painted figure is not read again.
+  EXPECT_TRUE(t.semanticsExists({"2. Title 2", ui::SemanticsRole::button})) << t.dumpSemantics();
+  EXPECT_FALSE(t.semanticsExists({"2", std::nullopt}));
+  EXPECT_FALSE(t.semanticsExists({"2 2", std::nullopt, true}));
   t.tap(ui::find::byKey(ui::Key("top10-2")));
   t.pumpAndSettle();
   EXPECT_EQ(openedIds, std::vector<std::int64_t>{2});

@@ -22,6 +22,7 @@
 #include "ui/lifecycle.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
+#include "ui/semantics_checks.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -144,6 +145,10 @@ TEST_F(HomeWidgetsTest, TonightsPickBelongsToTheAccount) {
   for (int i = 0; i < 100 && !pick.pick(); ++i) pass();
   ASSERT_TRUE(pick.pick());
   EXPECT_EQ(pick.pick()->pick.title, "For A");
+  t.pump();
+  // The picture, which opens the title, is called by the title.
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"For A", ui::SemanticsRole::button})) << t.dumpSemantics();
 
   svc.on("GET", "/svc/api/home/tonight").json({{"pick", {{"content_id", 2}, {"title", "For B"}}}});
   signIn("b");  // still signed in, another viewer

@@ -104,8 +104,9 @@ ui::Ref top10Item(const ApiContent& t, int rank) {
                                                              RankNumeral(rank, RankNumeralFittedSize(rank, 104)))),
          ui::Positioned({.left = 46, .top = 0, .right = 12, .bottom = 0},
                         ui::ClipRRect(ui::Radius(12), ui::Stack({.fit = ui::StackFit::expand}, std::move(poster))))});
-    return Tactile({.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.97}, item,
-                   ui::Key("top10-" + std::to_string(rank)));
+    return Tactile(
+        {.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.97, .semanticLabel = top10Label(rank, t)}, item,
+        ui::Key("top10-" + std::to_string(rank)));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "core/theme/app_typography.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -74,7 +75,8 @@ ui::Ref RankNumeral(int rank, double size) {
   // its hard-edged stripes anew under that repaint's clip would flip pixels along the clip's edge.
   return ui::RepaintBoundary(ui::CustomPaint(
       {.foregroundPainter = std::make_shared<RankNumeralPainter>(digits, figureStyle(size)), .overflow = 8},
-      ui::Text(digits, {.style = clear, .maxLines = 1, .softWrap = false})));
+      // The painter reads the figure out; its clear copy is not read again.
+      ui::ExcludeSemantics(ui::Text(digits, {.style = clear, .maxLines = 1, .softWrap = false}))));
 }
 
 namespace {

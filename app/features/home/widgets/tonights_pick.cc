@@ -181,7 +181,8 @@ ui::Ref TonightsPickState::build(ui::Context&) {
     lines.push_back(ui::Gap(14));
     lines.push_back(button(label, open, busy, available < kWide, [this] { base::spawn(go()); }));
     const std::int64_t id = t.contentId;
-    ui::Ref picture = Tactile({.onTap = [&cx, id] { openContentDetail(cx, id); }, .scale = 0.99},
+    // The picture opens the title's page: it is called by the title.
+    ui::Ref picture = Tactile({.onTap = [&cx, id] { openContentDetail(cx, id); }, .scale = 0.99, .semanticLabel = t.title},
                               HomeStill(homePictureOf(t), w), ui::Key("tonight-picture"));
     return ui::Align(
         {.alignment = ui::Alignment::topLeft},
