@@ -17,6 +17,8 @@
 #include "features/shell/desktop_shell.h"
 #include "testing/big_inputs.h"
 #include "testing/pictures.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -373,5 +375,30 @@ TEST_F(DetailScreenTest, GalleryPaintsFilmSeriesSkeletonsAndTheFailureFace) {
   }
 }
 
+}  // namespace
+}  // namespace bl
+namespace bl {
+namespace {
+// Every stop Tab reaches shows its ring: the selectable plot, which shows none, is passed by.
+TEST_F(DetailScreenTest, TabGoesFromTheBackButtonToTheActions) {
+  svc.on("GET", "/svc/api/content/42").json(seriesJson());
+  open({.contentId = 42, .title = "Night Rails"});
+  ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
+  for (int k = 0; k < 60; ++k) t.pump(16);
+  ui::FocusManager& focus = t.stage().input().focus();
+  auto focusedIn = [&](const ui::Finder& f) {
+    ui::FocusNode* p = focus.primaryFocus();
+    if (!p || !p->rect() || !t.exists(f)) return false;
+    const ui::Rect r = t.rect(f), in = *p->rect();
+    return in.x >= r.x - 1 && in.y >= r.y - 1 && in.right() <= r.right() + 1 && in.bottom() <= r.bottom() + 1;
+  };
+  t.sendKey("Tab");
+  t.pump(16);
+  ASSERT_TRUE(focus.primaryFocus() && focus.primaryFocus()->rect());
+  EXPECT_LT(focus.primaryFocus()->rect()->y, 100) << "the back button first";
+  t.sendKey("Tab");
+  t.pump(16);
+  EXPECT_TRUE(focusedIn(ui::find::byType<DetailActions>())) << focus.primaryFocus()->debugLabel;
+}
 }  // namespace
 }  // namespace bl

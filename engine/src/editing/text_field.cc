@@ -516,6 +516,7 @@ class SelectableTextState final : public State<SelectableTextView> {
   }
   Ref build(Context&) override {
     return TextField({.controller = &_c,
+                      .focusNode = &_node,
                       .style = view().style,
                       .maxLines = std::nullopt,
                       .readOnly = true,
@@ -524,6 +525,8 @@ class SelectableTextState final : public State<SelectableTextView> {
 
  private:
   TextEditingController _c;
+  // A click selects in it, but Tab passes it by: it shows no ring and offers nothing to press.
+  FocusNode _node{{.debugLabel = "SelectableText", .skipTraversal = true}};
 };
 
 std::unique_ptr<StateBase> SelectableTextView::createState() const { return std::make_unique<SelectableTextState>(); }

@@ -10,6 +10,7 @@
 #include "features/home/widgets/home_hero.h"
 #include "features/home/widgets/home_rails.h"
 #include "features/home/widgets/poster_rail_section.h"
+#include "core/widgets/tactile.h"
 #include "features/home/widgets/rail_controls.h"
 #include "features/home/widgets/tonights_pick.h"
 #include "features/home/widgets/trending_section.h"
@@ -410,6 +411,17 @@ TEST_F(HomeWidgetsTest, TheDropdownReportsOnlyANewChoiceAndHeadingsStackWhenTheC
   tapEntry("This week");
   for (int i = 0; i < 10; ++i) pass();
   EXPECT_EQ(picked, (std::vector<std::string>{"week"}));
+
+  // A heading alone on its row is as wide as its words, and so is its focus ring.
+  t.mount(Themed(AppTheme::dark(), ui::Align({.alignment = ui::Alignment::topLeft},
+                                              ui::Sized({.width = 800}, ui::make<RailHeading>(RailHeadingOptions{
+                                                                            .title = "Trending now",
+                                                                            .onTap = [] {},
+                                                                            .chevron = true})))));
+  t.pump();
+  const ui::Rect words = t.rect(ui::find::byType<TactileView>());
+  EXPECT_GT(words.width, 60);
+  EXPECT_LT(words.width, 200);
 
   RailHeading heading({.title = "Something worth watching tonight", .trailing = ui::Gap(1)});
   EXPECT_TRUE(heading.stacked(400));  // the 262 reserved for the control does not fit beside it

@@ -89,7 +89,10 @@ ui::Ref RailHeading::build(ui::Context& cx) const {
     title.push_back(ui::Gap(4));
     title.push_back(AppIcon(AppIcons::chevronRight, {.size = 16, .color = p.mutedText}));
   }
-  ui::Ref titlePart = Tactile({.onTap = o.onTap}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(title)));
+  // As wide as its words, so its focus ring hugs them rather than the whole row.
+  ui::Ref titlePart = ui::Align(
+      {.alignment = ui::Alignment::centerLeft, .widthFactor = 1, .heightFactor = 1},
+      Tactile({.onTap = o.onTap}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(title))));
   const RailHeadingOptions opts = o;
   const double tw = titleWidth();
   const double trailingWidth = o.trailingWidth.value_or(kDefaultTrailingWidth);
