@@ -18,6 +18,7 @@
 #include "testing/big_inputs.h"
 #include "testing/pictures.h"
 #include "ui/focus/focus.h"
+#include "ui/focus_checks.h"
 #include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -386,12 +387,7 @@ TEST_F(DetailScreenTest, TabGoesFromTheBackButtonToTheActions) {
   ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
   for (int k = 0; k < 60; ++k) t.pump(16);
   ui::FocusManager& focus = t.stage().input().focus();
-  auto focusedIn = [&](const ui::Finder& f) {
-    ui::FocusNode* p = focus.primaryFocus();
-    if (!p || !p->rect() || !t.exists(f)) return false;
-    const ui::Rect r = t.rect(f), in = *p->rect();
-    return in.x >= r.x - 1 && in.y >= r.y - 1 && in.right() <= r.right() + 1 && in.bottom() <= r.bottom() + 1;
-  };
+  auto focusedIn = [&](const ui::Finder& f) { return ui::focusWithin(t, f); };
   t.sendKey("Tab");
   t.pump(16);
   ASSERT_TRUE(focus.primaryFocus() && focus.primaryFocus()->rect());

@@ -5,6 +5,7 @@
 
 #include "features/download/download_reveal.h"
 #include "ui/focus/focus.h"
+#include "ui/focus_checks.h"
 #include "ui/input/input_hub.h"
 #include "ui/layout.h"
 
@@ -81,13 +82,7 @@ TEST_F(DownloadsScreenTest, RowsKeepTheirPlaceAndTheFocusAcrossAResumeAndALayout
                                                    ui::Expanded(ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                        ui::NavigatorOptions{.initialRoutes = {route}})))}))));
   ASSERT_TRUE(pumpUntil([&] { return !screen().loading(); }));
-  ui::FocusManager& focus = t.stage().input().focus();
-  auto focusedIn = [&](const ui::Finder& f) {
-    ui::FocusNode* p = focus.primaryFocus();
-    if (!p || !p->rect() || !t.exists(f)) return false;
-    const ui::Rect r = t.rect(f), in = *p->rect();
-    return in.x >= r.x - 1 && in.y >= r.y - 1 && in.right() <= r.right() + 1 && in.bottom() <= r.bottom() + 1;
-  };
+  auto focusedIn = [&](const ui::Finder& f) { return ui::focusWithin(t, f); };
   auto topRow = [&] {
     for (const std::string& id : listed())
       if (auto f = ui::find::byKey(ui::Key("task:" + id)); t.exists(f) && t.rect(f).bottom() > 1) return id;
