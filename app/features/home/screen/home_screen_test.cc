@@ -18,6 +18,7 @@
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
+#include "ui/focus_checks.h"
 #include "ui/tester.h"
 #include "ui/warm_up.h"
 
@@ -306,6 +307,23 @@ TEST_F(HomeScreenTest, TheContinueCardsMenuReachesWatchProgress) {
   pass(100);
   auto card = [](int id) { return ui::find::byKey(ui::Key("continue-" + std::to_string(id))); };
   auto menuHas = [&](const char* label) { return t.exists(ui::find::text(label)); };
+
+  // The keyboard: a card is one stop (its hidden close button is none), and the menu key opens its menu.
+  for (int i = 0; i < 80 && !ui::focusWithin(t, card(103)); ++i) t.sendKey("Tab");
+  ASSERT_TRUE(ui::focusWithin(t, card(103)));
+  t.sendKey("Tab");
+  pass(50);
+  EXPECT_FALSE(ui::focusWithin(t, card(103)));
+  t.sendKey("Tab", {.shift = true});
+  pass(50);
+  ASSERT_TRUE(ui::focusWithin(t, card(103)));
+  t.sendKey("Menu");
+  pass(400);
+  EXPECT_TRUE(menuHas("Remove from Continue watching"));
+  t.sendKey("Escape");
+  pass(400);
+  EXPECT_FALSE(menuHas("Remove from Continue watching"));
+  EXPECT_TRUE(ContinueWatching::instance().entryFor(103));
 
   // Right click: the menu at the pointer; "Remove" takes the entry out of watch progress.
   t.tap(card(103), 3);

@@ -97,14 +97,17 @@ ui::Ref picture(ui::Context& cx, const ContinueCardOptions& o, bool hovered, con
   if (onRemove)
     over.push_back(ui::Positioned(
         {.top = 8, .right = 8},
-        ui::IgnorePointer(
-            ui::AnimatedOpacity(hovered ? 1.0 : 0.0, {.durationMs = 160},
-                                ui::Keyed(ui::Key("continue-card-remove"),
-                                          OverlayCircleButton({.icon = AppIcons::close,
-                                                               .diameter = 30,
-                                                               .iconSize = 14,
-                                                               .onTap = onRemove,
-                                                               .tooltip = tr("Remove from Continue watching")}))),
+        // Hidden, it is no tab stop either: the keyboard reaches Remove through the card's menu.
+        ui::ExcludeFocus(
+            ui::IgnorePointer(
+                ui::AnimatedOpacity(hovered ? 1.0 : 0.0, {.durationMs = 160},
+                                    ui::Keyed(ui::Key("continue-card-remove"),
+                                              OverlayCircleButton({.icon = AppIcons::close,
+                                                                   .diameter = 30,
+                                                                   .iconSize = 14,
+                                                                   .onTap = onRemove,
+                                                                   .tooltip = tr("Remove from Continue watching")}))),
+                !hovered),
             !hovered)));
   return ui::ClipRRect(ui::Radius(14),
                        ui::AspectRatio(16.0 / 9, ui::Stack({.fit = ui::StackFit::expand}, std::move(over))));
@@ -123,6 +126,14 @@ ui::Ref card(ui::Context& cx, const ContinueCardOptions& o, bool hovered, std::f
   };
   TactileOptions press{.onTap = o.onTap, .onLongPress = longPress, .scale = 0.955};
   if (onRemove) press.onSecondaryTapUp = [&cx, o, onRemove](ui::Offset at) { openMenu(cx, o, at, onRemove); };
+  // One tab stop: the menu key or Shift+F10 opens the card's menu, as on the poster cards.
+  const auto menuKey = [&cx, o, onRemove](const ui::KeyEvent& e) {
+    const bool menu = e.key == "Menu" || (e.key == "F10" && e.modifiers.shift);
+    if (!e.down || !menu || !onRemove) return ui::KeyResult::ignored;
+    const ui::RenderBox* box = cx.renderBox();
+    openMenu(cx, o, box ? box->globalRect().center() : ui::Offset{}, onRemove);
+    return ui::KeyResult::handled;
+  };
   ui::Ref column = ui::Sized(
       {.width = o.width},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
@@ -130,7 +141,8 @@ ui::Ref card(ui::Context& cx, const ContinueCardOptions& o, bool hovered, std::f
                   ui::Text(o.item.label, {.style = AppTypography::body(13, {.color = c(cx).text, .weight = 500}),
                                           .maxLines = 1,
                                           .overflow = ui::TextOverflow::ellipsis})}));
-  return Tactile(std::move(press), column);
+  return ui::Focus({.canRequestFocus = false, .skipTraversal = true, .onKey = menuKey},
+                   Tactile(std::move(press), column));
 }
 
 }  // namespace
