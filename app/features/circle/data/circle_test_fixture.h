@@ -13,6 +13,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "features/auth/auth_service.h"
+#include "features/auth/test_viewer.h"
 #include "features/circle/data/circle_cache.h"
 #include "features/circle/data/circle_unread.h"
 #include "platform/prefs/prefs.h"
@@ -39,13 +40,8 @@ class CircleTest : public ApiClientTest {
     ApiClientTest::TearDown();
   }
 
-  static void signIn(const std::string& id) {
-    AuthUser user;
-    user.id = id;
-    user.name = "Viewer " + id;
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
-  }
-  static void signOut() { AuthService::instance().setUser(nullptr); }
+  static void signIn(const std::string& id) { test::signInViewer(id); }
+  static void signOut() { test::signOutViewer(); }
   static std::optional<std::string> stored() {
     auto prefs = AppStorage::prefs();
     return prefs ? prefs->getString(CircleCache::kKey) : std::nullopt;

@@ -11,6 +11,7 @@
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "features/auth/auth_service.h"
+#include "features/auth/test_viewer.h"
 #include "features/content/data/interactions_store.h"
 
 namespace bl {
@@ -31,13 +32,8 @@ class ContentDataTest : public ApiClientTest {
     InteractionEvents::resetForTest();
     AuthService::resetForTest();
   }
-  static void signIn(const std::string& id) {
-    AuthUser user;
-    user.id = id;
-    user.name = "Viewer " + id;
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
-  }
-  static void signOut() { AuthService::instance().setUser(nullptr); }
+  static void signIn(const std::string& id) { test::signInViewer(id); }
+  static void signOut() { test::signOutViewer(); }
 
   base::ScopedFakeClock clock;
 };
