@@ -283,43 +283,40 @@ ui::Ref ListsScreenState::controls(ui::Context& cx) {
                                                     .fill = p.ring}))});
 }
 
-ui::Ref ListsScreenState::body(ui::Context& cx, const std::vector<ListItem>& lists, double width) {
-  if (!_items && !_error) return cardsSkeleton();
-  if (!_items) return note(cx, "Couldn't load lists. Check your connection and try again.");
-  if (lists.empty()) return note(cx, "No lists matched.");
-  const int columns = std::max(1, static_cast<int>((width + kGap) / 340));
-  const double cardWidth = (width - (columns - 1) * kGap) / columns;
-  const double cellHeight = cardWidth / 2 + 182 + 44;
-  ui::Refs rows;
-  for (std::size_t start = 0; start < lists.size(); start += static_cast<std::size_t>(columns)) {
-    ui::Refs cells;
-    for (int col = 0; col < columns; ++col) {
-      if (col) cells.push_back(ui::Gap(kGap));
-      const std::size_t i = start + static_cast<std::size_t>(col);
-      if (i >= lists.size()) {
-        cells.push_back(ui::Expanded(ui::Gap(0)));
-        continue;
-      }
-      const ListItem l = lists[i];
-      auto open = [this, l] {
-        base::spawn(openList(context(), {.id = l.id,
-                                         .name = l.name,
-                                         .description = l.description,
-                                         .itemCount = l.itemCount,
-                                         .owner = l.owner,
-                                         .ownerName = l.ownerName ? l.ownerName : std::optional<std::string>(l.owner),
-                                         .ownerImage = l.ownerImage}));
-      };
-      cells.push_back(ui::Expanded(
-          ui::Keyed(ui::Key("list-" + std::to_string(l.id)),
-                    ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                               {ListCard(l, open), ListOwnerRow(l, [this, l](int v) { base::spawn(vote(l, v)); })}))));
-    }
-    if (!rows.empty()) rows.push_back(ui::Gap(kGap));
-    rows.push_back(
-        ui::Sized({.height = cellHeight}, ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(cells))));
+ui::Ref ListsScreenState::card(const ListItem& l) {
+  auto open = [this, l] {
+    base::spawn(openList(context(), {.id = l.id,
+                                     .name = l.name,
+                                     .description = l.description,
+                                     .itemCount = l.itemCount,
+                                     .owner = l.owner,
+                                     .ownerName = l.ownerName ? l.ownerName : std::optional<std::string>(l.owner),
+                                     .ownerImage = l.ownerImage}));
+  };
+  return ui::Keyed(ui::Key("list-" + std::to_string(l.id)),
+                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                              {ListCard(l, open), ListOwnerRow(l, [this, l](int v) { base::spawn(vote(l, v)); })}));
+}
+
+// One row of cards; the rows are built as they scroll into view.
+ui::Ref ListsScreenState::cardRow(const std::vector<ListItem>& lists, std::size_t start, int columns,
+                                  double cellHeight) {
+  ui::Refs cells;
+  for (int col = 0; col < columns; ++col) {
+    if (col) cells.push_back(ui::Gap(kGap));
+    const std::size_t i = start + static_cast<std::size_t>(col);
+    cells.push_back(ui::Expanded(i < lists.size() ? card(lists[i]) : ui::Gap(0)));
   }
-  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+  return ui::Padding({.left = 16, .right = 16, .bottom = kGap},
+                     ui::Sized({.height = cellHeight},
+                               ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(cells))));
+}
+
+ui::Ref ListsScreenState::stateNote(ui::Context& cx, const std::vector<ListItem>& lists) {
+  if (!_items && !_error) return cardsSkeleton();
+  if (!_items) return bl::note(cx, "Couldn't load lists. Check your connection and try again.");
+  if (lists.empty()) return bl::note(cx, "No lists matched.");
+  return nullptr;
 }
 
 ui::Ref ListsScreenState::build(ui::Context& cx) {
@@ -329,12 +326,12 @@ ui::Ref ListsScreenState::build(ui::Context& cx) {
         FranchisesOptions{.showBack = showBack, .onLists = [this] { setState([&] { _showFranchises = false; }); }});
   const ui::MediaData& m = ui::MediaQuery::of(cx);
   const double bottom = DockMetrics::clearanceFor(cx) + m.padding.bottom;
-  const std::vector<ListItem> lists = shown();
+  auto lists = std::make_shared<const std::vector<ListItem>>(shown());
   ui::Ref page = ui::LayoutBuilder([this, showBack, bottom, lists](ui::Context& cx, const ui::Constraints& k) {
-    ui::Refs col;
-    if (showBack) col.push_back(BackRow());
-    col.push_back(ui::Padding(
-        {.left = 16, .top = showBack ? 20.0 : 12.0, .right = 16},
+    ui::Refs head;
+    if (showBack) head.push_back(BackRow());
+    head.push_back(ui::Padding(
+        {.left = 16, .top = showBack ? 20.0 : 12.0, .right = 16, .bottom = 20},
         ui::make<CollectionsTabs>(CollectionsTabsOptions{.mode = CollectionsMode::lists,
                                                          .onMode =
                                                              [this](CollectionsMode mode) {
@@ -344,15 +341,27 @@ ui::Ref ListsScreenState::build(ui::Context& cx) {
                                                          .onQuery = [this](const std::string& q) { setQuery(q); },
                                                          .caption = caption(),
                                                          .controls = controls(cx)})));
-    col.push_back(
-        ui::Padding({.left = 16, .top = 20, .right = 16, .bottom = bottom}, body(cx, lists, k.maxWidth - 32)));
-    if (_loadingMore)
-      col.push_back(ui::Padding({.bottom = bottom},
-                                ui::Center(ui::CircularProgress({.size = 22, .color = c(cx).ring, .strokeWidth = 2},
-                                                                ui::Key("loading-more")))));
-    ui::Ref scroll = ui::ScrollView(
-        {.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}), .storageKey = "lists"},
-        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col)));
+    const double width = k.maxWidth - 32;
+    const int columns = std::max(1, static_cast<int>((width + kGap) / 340));
+    const double cardWidth = (width - (columns - 1) * kGap) / columns;
+    const double cellHeight = cardWidth / 2 + 182 + 44;
+    ui::Ref shownNote = stateNote(cx, *lists);
+    const int rows = shownNote ? 1 : static_cast<int>((lists->size() + columns - 1) / columns);
+    const bool more = _loadingMore;
+    const ui::Color ring = c(cx).ring;
+    ui::Ref scroll = ui::LazyList(
+        {.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}),
+         .storageKey = "lists",
+         .itemCount = rows + (more ? 1 : 0),
+         .builder = [this, lists, shownNote, rows, columns, cellHeight, ring](ui::Context&, int i) -> ui::Ref {
+           if (i == rows)
+             return ui::Center(
+                 ui::CircularProgress({.size = 22, .color = ring, .strokeWidth = 2}, ui::Key("loading-more")));
+           if (shownNote) return ui::Padding({.horizontal = 16}, shownNote);
+           return cardRow(*lists, static_cast<std::size_t>(i) * columns, columns, cellHeight);
+         },
+         .padding = {.bottom = bottom},
+         .header = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(head))});
     return ui::make<NearEndListener>([this] { loadMore(); }, scroll, canPage());
   });
   return ui::Padding({.left = m.padding.left, .top = m.padding.top, .right = m.padding.right}, page);

@@ -52,7 +52,10 @@ class ListsScreenState : public ui::State<ListsScreen> {
   void refetch(std::function<void()> change);
   bool canPage() const;
   ui::Ref controls(ui::Context& cx);
-  ui::Ref body(ui::Context& cx, const std::vector<ListItem>& lists, double width);
+  ui::Ref card(const ListItem& l);
+  ui::Ref cardRow(const std::vector<ListItem>& lists, std::size_t start, int columns, double cellHeight);
+  // The skeleton, the failure or the empty note; none when there are cards.
+  ui::Ref stateNote(ui::Context& cx, const std::vector<ListItem>& lists);
   std::string caption() const;
 
   std::optional<std::vector<ListItem>> _items;
