@@ -11,6 +11,7 @@
 #include "features/collection/data/structure_choice.h"
 #include "features/collection/franchises_screen.h"
 #include "features/collection/lists_screen.h"
+#include "features/collection/saved_screens.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/home/data/home_test_fixture.h"
 #include "ui/layout.h"
@@ -241,6 +242,77 @@ TEST_F(CollectionScreens, ARefusedRemovalPutsTheTitleBack) {
   t.pump();
   EXPECT_EQ(s.items()->size(), 2u);
   EXPECT_TRUE(t.exists(ui::find::text("2 titles")));
+}
+
+// The saved pages: the count line, the watched counts, the empty and failed states.
+TEST_F(CollectionScreens, SavedListsShowTheirCountAndTheirWatchedCounts) {
+  svc.on("GET", "/svc/api/saved/lists").json(Json::array({listJson(5, 5)}));
+  svc.on("POST", "/svc/api/interactions/collection-progress").json({{"lists", {{"5", 1}}}});
+  mount(ui::make<SavedListsScreen>());
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("1 saved")); }));
+  auto& s = t.state<SavedListsScreenState>(ui::find::byType<SavedListsScreen>());
+  ASSERT_TRUE(until([&] { return s.items()->at(0).watchedCount == 1; }));
+  EXPECT_TRUE(t.exists(ui::find::text("Saved lists")));
+  EXPECT_TRUE(t.exists(ui::find::text("List 5")));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/collection-progress").at(0).json()["listIds"],
+            Json::array({5}));
+
+}
+
+TEST_F(CollectionScreens, AnEmptyOrFailedSavedPageSaysSoWithoutACount) {
+  svc.on("GET", "/svc/api/saved/lists").json(Json::array());
+  svc.on("GET", "/svc/api/saved/franchises").status(500).json({{"message", "down"}});
+  mount(ui::make<SavedListsScreen>());
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::textContaining("You haven't saved any lists yet.")); }));
+  EXPECT_FALSE(t.exists(ui::find::text("0 saved")));
+  t.mount(ui::Nothing());
+  t.pump();
+  mount(ui::make<SavedFranchisesScreen>());
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Couldn't load your saved franchises.")); }));
+}
+
+// Unsaving takes the card away at once; a failure puts it back where it was.
+TEST_F(CollectionScreens, AnUnsavedFranchiseGoesAtOnceAndComesBackOnFailure) {
+  svc.on("GET", "/svc/api/saved/franchises")
+      .json({{{"id", 7}, {"name", "Ferry Nights"}, {"slug", "ferry"}, {"titleCount", 2}},
+             {{"id", 0}, {"name", "Loose Ends"}, {"slug", "loose"}, {"titleCount", 1}}});
+  svc.on("POST", "/svc/api/interactions/collection-progress").json({{"franchises", {{"7", 2}}}});
+  auto& unsave = svc.on("DELETE", "/svc/api/saved/franchises/7").status(500).json({{"message", "no"}}).hold();
+  mount(ui::make<SavedFranchisesScreen>());
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("2 saved")); }));
+  ASSERT_TRUE(until([&] { return !svc.requests("POST", "/svc/api/interactions/collection-progress").empty(); }));
+  // The franchise without an id is left out of the progress call.
+  EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/collection-progress").at(0).json()["franchiseIds"],
+            Json::array({7}));
+
+  auto& s = t.state<SavedFranchisesScreenState>(ui::find::byType<SavedFranchisesScreen>());
+  base::spawn(s.unsave(s.items()->at(0)));
+  t.pump();
+  EXPECT_FALSE(t.exists(ui::find::text("Ferry Nights")));
+  EXPECT_TRUE(t.exists(ui::find::text("1 saved")));
+  ASSERT_TRUE(until([&] { return unsave.held() == 1; }));
+  unsave.release();
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("That didn't save")); }));
+  EXPECT_EQ(s.items()->at(0).name, "Ferry Nights");
+  EXPECT_TRUE(t.exists(ui::find::text("2 saved")));
+}
+
+// Closing the page while the unsave is on its way changes nothing afterwards.
+TEST_F(CollectionScreens, AnUnsaveAnsweredAfterTheSavedPageClosedShowsNothing) {
+  svc.on("GET", "/svc/api/saved/franchises").json({{{"id", 7}, {"name", "Ferry Nights"}, {"slug", "ferry"}}});
+  auto& unsave = svc.on("DELETE", "/svc/api/saved/franchises/7").json({{"ok", true}}).hold();
+  mount(ui::make<SavedFranchisesScreen>());
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Ferry Nights")); }));
+  auto& s = t.state<SavedFranchisesScreenState>(ui::find::byType<SavedFranchisesScreen>());
+  base::spawn(s.unsave(s.items()->at(0)));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::textContaining("You haven't saved any franchises yet.")); }));
+  ASSERT_TRUE(until([&] { return unsave.held() == 1; }));
+  t.mount(ui::Nothing());
+  t.pump();
+  unsave.release();
+  ASSERT_TRUE(exchangesEnd());
+  t.pump();
+  EXPECT_FALSE(t.exists(ui::find::text("Franchise removed")));
 }
 
 }  // namespace
