@@ -6,7 +6,9 @@
 #include <set>
 
 #include "base/async/run_until.h"
+#include "testing/pictures.h"
 #include "core/api/catalogue_endpoints.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "features/collection/data/structure_choice.h"
 #include "features/collection/franchises_screen.h"
@@ -14,6 +16,7 @@
 #include "features/collection/saved_screens.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/home/data/home_test_fixture.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -55,7 +58,9 @@ class CollectionScreens : public HomeDataTest {
     t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
                                          .initialRoutes = {ui::pageRoute({.builder = [this, page](ui::Context& c) {
                                            cx = &c;
-                                           return page ? page : ui::Expand();
+                                           // The shell's background, which the pictures show.
+                                           return ui::Box({.decoration = {.color = bl::c(c).background}},
+                                                          page ? page : ui::Expand());
                                          }})}}))));
     t.pump();
   }
@@ -313,6 +318,45 @@ TEST_F(CollectionScreens, AnUnsaveAnsweredAfterTheSavedPageClosedShowsNothing) {
   ASSERT_TRUE(exchangesEnd());
   t.pump();
   EXPECT_FALSE(t.exists(ui::find::text("Franchise removed")));
+}
+
+// The rows of cards are built as they scroll into view; the gallery pictures.
+TEST_F(CollectionScreens, TheListsScreenBuildsOnlyTheRowsInViewAndItsPagesLookAsCommitted) {
+  Json lists = Json::array();
+  for (int i = 1; i <= 60; ++i) lists.push_back(listJson(i, i % 7));
+  svc.on("GET", "/svc/api/lists/public").json({{"items", lists}, {"total", 60}});
+  svc.on("GET", "/svc/api/franchise/cards")
+      .json({{"franchises",
+              {{{"id", 7}, {"name", "Ferry Nights"}, {"slug", "ferry"}, {"titleCount", 2}},
+               {{"id", 8}, {"name", "Salt Roads"}, {"slug", "salt"}, {"titleCount", 5}}}}});
+  svc.on("GET", "/svc/api/saved/lists").json(Json::array({listJson(3, 4), listJson(4, 1)}));
+  svc.on("GET", "/svc/api/saved/franchises")
+      .json({{{"id", 7}, {"name", "Ferry Nights"}, {"slug", "ferry"}, {"titleCount", 2}}});
+  mount(ui::make<ListsScreen>(false));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("List 1")); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("list-60"))));
+  for (int i = 0; i < 20; ++i) {
+    clock->advance(50);
+    t.pump();
+  }
+  const std::string dir = "docs/pictures/collection/";
+  EXPECT_TRUE(testing_pictures::matches(t, dir + "lists-1280x720.png"));
+
+  const std::pair<ui::Ref, std::string> pages[] = {
+      {ui::make<FranchisesScreen>(FranchisesOptions{}), "franchises-1280x720.png"},
+      {ui::make<SavedListsScreen>(), "saved-lists-1280x720.png"},
+      {ui::make<SavedFranchisesScreen>(), "saved-franchises-1280x720.png"}};
+  for (const auto& [page, name] : pages) {
+    t.mount(ui::Nothing());
+    t.pump();
+    mount(page);
+    ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Ferry Nights")) || t.exists(ui::find::text("List 3")); }));
+    for (int i = 0; i < 20; ++i) {
+      clock->advance(50);
+      t.pump();
+    }
+    EXPECT_TRUE(testing_pictures::matches(t, dir + name)) << name;
+  }
 }
 
 }  // namespace
