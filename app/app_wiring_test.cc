@@ -88,6 +88,12 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  SupportLinks.screen\n"
               "Watch-party screens:\n"
               "  DetailLinks.watchTogether\n"
+              "  PartyDoors.freeHostHint\n"
+              "  PartyDoors.openWatchParty\n"
+              "  PartyDoors.partyCardMessage\n"
+              "  PartyDoors.partyDailyCapTitle\n"
+              "  PartyDoors.showPartyDailyCapSheet\n"
+              "  PartyDoors.showPartyPickAnotherSheet\n"
               "  ShellLinks.openWatchParty\n"
               "Watch-party session and sync:\n"
               "  LaunchHooks.party\n"
@@ -95,7 +101,9 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  LaunchHooks.showPartyNoStream\n"
               "  LaunchHooks.showPartyNotHereSheet\n"
               "  LaunchHooks.showPartyStreamFailed\n"
-              "  StreamScreenHooks.joinParty\n");
+              "  StreamScreenHooks.joinParty\n"
+              "  WatchPartyApi.available\n"
+              "  WatchPartyApi.create\n");
     // Every other door is filled, by the wiring room or the screen on stage; a seam only by tests.
     for (const base::SlotBase* slot : base::SlotBase::all()) {
       if (slot->kind().role == base::SlotRole::door) {

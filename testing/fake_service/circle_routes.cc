@@ -187,6 +187,17 @@ Answer onCircle(Circles& c, const RecordedRequest& r) {
     if (json* row = inboxRow(c, *id)) (*row)["unread"] = 0;
     return answer({{"ok", true}});
   }
+  if (parts[1] == "leave" && r.method == "POST") {
+    auto& inbox = c.inbox;
+    for (auto it = inbox.begin(); it != inbox.end(); ++it)
+      if (it->value("id", 0LL) == *id) {
+        inbox.erase(it);
+        break;
+      }
+    c.details.erase(*id);
+    c.messages.erase(*id);
+    return answer({{"ok", true}});
+  }
   return answer({{"message", "No such route"}}, 404);
 }
 

@@ -14,6 +14,7 @@
 #include "features/circle/data/circle_api.h"
 #include "features/circle/widgets/chat_views.h"
 #include "features/profile/data/social_api.h"
+#include "features/shell/app_refresh.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -104,8 +105,13 @@ class ActivityState : public ui::State<CircleActivityScreen> {
     if (_activity->empty())
       return ui::Center(ui::Text(tr("Nothing new yet"), {.style = AppTypography::body(13, {.color = p.mutedText})}));
     auto feed = std::make_shared<std::vector<ActivityItem>>(*_activity);
-    return ui::LazyList({.itemCount = static_cast<int>(feed->size()),
-                         .builder = [this, feed](ui::Context& cx, int index) { return entry(cx, (*feed)[index]); }});
+    return ui::make<AppRefresh>(AppRefreshOptions{
+        .onRefresh = [this] { return _load(); },
+        .child = ui::LazyList(
+            {.itemCount = static_cast<int>(feed->size()),
+             .builder = [this, feed](ui::Context& cx, int index) { return entry(cx, (*feed)[index]); }}),
+        .color = p.ring,
+        .backgroundColor = p.card});
   }
 
   ui::Ref entry(ui::Context& cx, const ActivityItem& a) {

@@ -4,9 +4,11 @@
 #include "core/app_lifecycle.h"
 #include "core/theme/app_theme.h"
 #include "features/circle/chat/circle_chat_screen.h"
+#include "features/circle/chat/party_doors.h"
 #include "features/circle/circle_activity_screen.h"
 #include "features/circle/circles_screen.h"
 #include "features/circle/data/circle_test_fixture.h"
+#include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -212,6 +214,21 @@ TEST_F(CircleScreensTest, TheInboxStandsWithoutTheActivityFeed) {
   EXPECT_TRUE(reached("GET", "/svc/api/social/unread", 1));
 }
 
+// The feed refreshes as other pages do: pulled down, or F5 on the desktop.
+TEST_F(CircleScreensTest, TheActivityFeedRefreshes) {
+  svc.on("GET", "/svc/api/social/activity")
+      .json({{"items", {{{"id", "a1"}, {"verb", "followed_you"}, {"actor", {{"id", "p1"}, {"name", "Pat"}}}}}}});
+  open(ui::make<CircleActivityScreen>());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Follow back"); }));
+  svc.on("GET", "/svc/api/social/activity")
+      .json({{"items", {{{"id", "a2"}, {"verb", "followed_you"}, {"actor", {{"id", "p2"}, {"name", "Quinn"}}}},
+                        {{"id", "a1"}, {"verb", "followed_you"}, {"actor", {{"id", "p1"}, {"name", "Pat"}}}}}}});
+  clock->advance(121'000);  // past the answer cache
+  ASSERT_TRUE(DesktopRefresh::refresh());
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Quinn")); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/social/activity").size(), 2u);
+}
+
 TEST(CirclesPanes, TheScreensOwnWidthDecides) {
   EXPECT_TRUE(circlesTwoPanes(true, 601));
   EXPECT_FALSE(circlesTwoPanes(true, 600));
@@ -231,6 +248,201 @@ TEST_F(CircleScreensTest, FollowingBackOnceAtATime) {
   follow.release();
   ASSERT_TRUE(pumpUntil([&] { return shows("Following"); }));
   EXPECT_EQ(svc.requests("POST", "/svc/api/social/follow/p1").size(), 1u);
+}
+
+base::Task<PartyAvailability> answered(PartyAvailability a) { co_return a; }
+base::Task<std::string> started(std::string code, std::optional<std::string> refusal) {
+  if (refusal) throw ApiException("Refused: " + *refusal, {.status = 403, .code = refusal});
+  co_return code;
+}
+base::Task<bool> pickAnother() { co_return true; }
+base::Task<> finished() { co_return; }
+
+// Without the service's word on hosting a free viewer is offered no party; once it may host, a title
+// only on download files goes back to the picker, a daily cap shows its sheet, and a start opens it.
+TEST_F(CircleScreensTest, APartyStartsFromTheAttachMenuPastItsRefusals) {
+  svc.on("GET", kMessages).json(page({message(1, "hello")}));
+  svc.on("GET", "/svc/api/search").json({{"results", {{{"content_id", 42}, {"title", "Dune"}}}}});
+  PartyAvailability offered{.available = true, .hostRules = PartyRules{.startsPerDay = 3}};
+  std::vector<std::int64_t> titles;
+  std::vector<std::optional<std::string>> answers{"hls_only", "daily_cap", std::nullopt};
+  std::string opened, capTitle;
+  base::Subscriptions fills;
+  fills += WatchPartyApi::available.fill([&] { return answered(offered); });
+  fills += WatchPartyApi::create.fill([&](std::int64_t title, std::int64_t circle) {
+    EXPECT_EQ(circle, 7);
+    titles.push_back(title);
+    auto refusal = answers.at(titles.size() - 1);
+    return started("PARTY1", refusal);
+  });
+  fills += PartyDoors::freeHostHint.fill([](PartyRules r) { return std::optional("At most " + std::to_string(*r.startsPerDay) + " a day"); });
+  fills += PartyDoors::showPartyPickAnotherSheet.fill([](ui::Context&) { return pickAnother(); });
+  fills += PartyDoors::partyDailyCapTitle.fill(
+      [](std::string message, std::optional<std::int64_t> n) { return message + " / " + std::to_string(n.value_or(0)); });
+  fills += PartyDoors::showPartyDailyCapSheet.fill([&](ui::Context&, std::string title) -> base::Task<> {
+    capTitle = title;
+    return finished();
+  });
+  fills += PartyDoors::openWatchParty.fill([&](ui::Context&, std::string code) -> base::Task<> {
+    opened = code;
+    return finished();
+  });
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  t.tap(ui::find::byKey(ui::Key("composer-attach")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Poll"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("attach-party"))));
+
+  offered.canHost = true;
+  t.mount(ui::Nothing());
+  t.pump();
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  auto pick = [&] {
+    t.tap(ui::find::byKey(ui::Key("composer-attach")));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("attach-party"))); }));
+    t.tap(ui::find::byKey(ui::Key("attach-party")));
+  };
+  auto choose = [&] {
+    ASSERT_TRUE(pumpUntil([&] { return shows("At most 3 a day"); }));
+    t.enterText(ui::find::byKey(ui::Key("pick-title-field")), "du");
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("pick-title-42"))); }));
+    t.tap(ui::find::byKey(ui::Key("pick-title-42")));
+  };
+  pick();
+  choose();  // refused: only on download files, pick again
+  choose();  // refused: the daily cap
+  ASSERT_TRUE(pumpUntil([&] { return !capTitle.empty(); }));
+  EXPECT_EQ(capTitle, "Refused: daily_cap / 3");
+  pick();
+  choose();
+  ASSERT_TRUE(pumpUntil([&] { return opened == "PARTY1"; }));
+  EXPECT_EQ(titles, (std::vector<std::int64_t>{42, 42, 42}));
+}
+
+// A failed vote puts back only that poll, over what a poll brought to its neighbour meanwhile.
+TEST_F(CircleScreensTest, AFailedVoteRollsBackOnlyItsPoll) {
+  json asked = message(1, "");
+  asked["poll"] = {{"question", "Which night?"},
+                   {"options", {{{"label", "Fri"}, {"votes", 1}}, {{"label", "Sat"}, {"votes", 0}}}},
+                   {"totalVotes", 1}};
+  svc.on("GET", kMessages).json(page({asked, message(2, "old words")}));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("Sat · 0"); }));
+  auto& vote = svc.on("POST", "/svc/api/social/messages/1/poll-vote").status(500).hold();
+  t.tap(ui::find::byKey(ui::Key("poll-1-1")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Sat · 1"); }));  // at once
+  svc.on("GET", kMessages).json(page({asked, message(2, "new words")}));
+  nextPoll();
+  ASSERT_TRUE(shows("new words"));
+  ASSERT_TRUE(reached("POST", "/svc/api/social/messages/1/poll-vote", 1));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/social/messages/1/poll-vote").back().json(), (json{{"optionIdx", 1}}));
+  vote.release();
+  ASSERT_TRUE(pumpUntil([&] { return shows("That vote didn't stick"); }));
+  EXPECT_TRUE(shows("Sat · 0"));
+  EXPECT_TRUE(shows("new words"));
+}
+
+// A message goes only once the service confirmed, and takes the reply strip aimed at it along.
+TEST_F(CircleScreensTest, DeletingAsksFirstAndEndsTheReplyToIt) {
+  svc.on("GET", kMessages).json(page({message(1, "keep me"), message(2, "drop me", "me")}));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("drop me"); }));
+  auto openActions = [&] {
+    t.tap(ui::find::descendant(ui::find::byKey(ui::Key("message-2")), ui::find::text("drop me")));
+    ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("action-delete"))); }));
+  };
+  openActions();
+  t.tap(ui::find::byKey(ui::Key("action-reply")));
+  ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byKey(ui::Key("action-reply"))); }));
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("composer-mode"))));
+
+  svc.on("DELETE", "/svc/api/social/messages/2").status(500);
+  openActions();
+  t.tap(ui::find::byKey(ui::Key("action-delete")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
+  t.tap(ui::find::byKey(ui::Key("delete-yes")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("That didn't delete"); }));
+  EXPECT_TRUE(shows("drop me"));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("composer-mode"))));
+
+  svc.on("DELETE", "/svc/api/social/messages/2").json({{"ok", true}});
+  openActions();
+  t.tap(ui::find::byKey(ui::Key("action-delete")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
+  t.tap(ui::find::byKey(ui::Key("delete-yes")));
+  ASSERT_TRUE(pumpUntil([&] { return !shows("drop me"); }));
+  EXPECT_TRUE(shows("keep me"));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("composer-mode"))));
+  EXPECT_EQ(svc.requests("DELETE", "/svc/api/social/messages/2").size(), 2u);
+}
+
+// The send button turns busy and disabled while a message is on its way.
+TEST_F(CircleScreensTest, TheSendButtonIsBusyWhileSending) {
+  svc.on("GET", kMessages).json(page({message(1, "hello")}));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  auto& sending = svc.on("POST", kMessages).json({{"ok", true}}).hold();
+  t.enterText(ui::find::byKey(ui::Key("composer-field")), "hi");
+  t.tap(ui::find::byKey(ui::Key("composer-send")));
+  ASSERT_TRUE(reached("POST", kMessages, 1));
+  runLoop();
+  EXPECT_EQ(t.semanticsOne({"Send", ui::SemanticsRole::button}).data.flags.enabled, std::optional(false));
+  sending.release();
+  svc.on("GET", kMessages).json(page({message(1, "hello"), message(2, "hi", "me")}));
+  ASSERT_TRUE(pumpUntil([&] { return shows("hi"); }));
+  EXPECT_NE(t.semanticsOne({"Send", ui::SemanticsRole::button}).data.flags.enabled, std::optional(false));
+}
+
+// The owner of a circle still called after its first film is nudged until they keep the name;
+// leaving from the settings sheet forgets the chat and, in the pane, hands back to the inbox.
+TEST_F(CircleScreensTest, TheRenameNudgeAndLeavingThroughTheSettings) {
+  svc.on("GET", "/svc/api/social/circles/7")
+      .json({{"id", 7}, {"name", "Dune"}, {"isOwner", true}, {"namedAfterFirstFilm", true}, {"filmCount", 4}});
+  svc.on("GET", kMessages).json(page({message(1, "hello")}));
+  bool gone = false;
+  auto pane = [&] {
+    t.mount(ui::Nothing());
+    t.pump();
+    open(ui::make<CircleChatScreen>(
+        CircleChatArgs{.circleId = 7, .name = "Dune", .inPane = true, .onGone = [&] { gone = true; }}));
+  };
+  pane();
+  ASSERT_TRUE(pumpUntil([&] { return shows("This circle has watched 4 films now"); }));
+  t.tap(ui::find::byKey(ui::Key("nudge-keep")));
+  ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byKey(ui::Key("rename-nudge"))); }));
+  EXPECT_EQ(AppStorage::prefs()->getStringList("circle_rename_nudge_kept"), (std::vector<std::string>{"7"}));
+  pane();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  exchangesEnd();
+  runLoop();
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("rename-nudge"))));
+
+  // Closing the sheet reloads the chat; leaving forgets it and calls onGone instead of popping.
+  const std::size_t details = svc.requests("GET", "/svc/api/social/circles/7").size();
+  t.tap(ui::find::byKey(ui::Key("chat-settings")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("settings-close"))); }));
+  t.tap(ui::find::byKey(ui::Key("settings-close")));
+  ASSERT_TRUE(pumpUntil([&] { return svc.requests("GET", "/svc/api/social/circles/7").size() > details; }));
+  svc.on("POST", "/svc/api/social/circles/7/leave").status(500);
+  t.tap(ui::find::byKey(ui::Key("chat-settings")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("settings-leave"))); }));
+  t.tap(ui::find::byKey(ui::Key("settings-leave")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Couldn't leave that circle"); }));
+  EXPECT_FALSE(gone);
+  svc.on("POST", "/svc/api/social/circles/7/leave").json({{"ok", true}});
+  t.tap(ui::find::byKey(ui::Key("settings-leave")));
+  ASSERT_TRUE(pumpUntil([&] { return gone; }));
+  EXPECT_FALSE(CircleCache::instance().messagesFor(7));
+}
+
+TEST(CircleParty, RefusalCodes) {
+  EXPECT_EQ(partyRefusalOf("hls_only"), PartyStartRefusal::hlsOnly);
+  EXPECT_EQ(partyRefusalOf("daily_cap"), PartyStartRefusal::dailyCap);
+  EXPECT_EQ(partyRefusalOf("guest_daily_limit"), PartyStartRefusal::needsPremium);
+  EXPECT_EQ(partyRefusalOf("premium_required"), PartyStartRefusal::needsPremium);
+  EXPECT_EQ(partyRefusalOf("other"), std::nullopt);
+  EXPECT_EQ(partyRefusalOf(std::nullopt), std::nullopt);
 }
 
 }  // namespace

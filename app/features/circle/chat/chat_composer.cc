@@ -79,11 +79,6 @@ ui::Ref CircleChatState::_composerBar(ui::Context& cx) {
     emoji = [this] { base::spawn(_pickEmoji()); };
     send = [this] { base::spawn(_send()); };
   }
-  const std::string sendLabel = _editing ? tr("Save edit") : tr("Send");
-  ui::Ref sendButton = ui::Semantics({.label = sendLabel}, CirclePill(_sending   ? "…"
-                                                                      : _editing ? "✓"
-                                                                                 : "➤",
-                                                                      send, "composer-send", tr("Send")));
   parts.push_back(ui::Padding(
       {.horizontal = 10, .vertical = 8},
       ui::Row(
@@ -95,7 +90,7 @@ ui::Ref CircleChatState::_composerBar(ui::Context& cx) {
                 .decoration = {.color = p.card, .radius = ui::Radius(18), .border = ui::Border::all(p.line, 1)}},
                ui::Keyed(ui::Key("composer-field"), field))),
            ui::Gap(8), ui::Semantics({.label = tr("Emoji")}, CirclePill("☺", emoji, "composer-emoji", tr("Emoji"))),
-           ui::Gap(8), sendButton})));
+           ui::Gap(8), SendButton(_sending, static_cast<bool>(_editing), send)})));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                     std::move(parts));
 }
@@ -208,10 +203,12 @@ base::Task<> CircleChatState::_pickEmoji() {
 
 base::Task<> CircleChatState::_attach() {
   auto alive = _alive.guard();
-  auto menu = showAttachMenu(context(), false);
+  auto menu = showAttachMenu(context(), _offerParty());
   const std::optional<std::string> choice = co_await menu;
   if (!choice || !alive || !mounted()) co_return;
-  if (*choice == "share" || *choice == "watch") {
+  if (*choice == "party") {
+    co_await _startParty();
+  } else if (*choice == "share" || *choice == "watch") {
     const bool watch = *choice == "watch";
     auto picking = showPickTitleSheet(context(), watch ? tr("Watch together") : tr("Share a title"));
     const std::optional<ApiContent> title = co_await picking;

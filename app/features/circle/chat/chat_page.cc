@@ -4,7 +4,10 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/storage/app_storage.h"
+#include "platform/prefs/prefs.h"
 #include "core/utils/pattern.h"
+#include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
 #include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_cache.h"
@@ -55,7 +58,7 @@ ui::Ref CircleChatState::build(ui::Context& cx) {
   return ui::Box({.decoration = {.color = p.background}},
                  ui::Center(ui::ConstrainedBox({.maxWidth = 720},
                                                ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                          {_bar(cx), ui::Expanded(_body(cx)), _composerBar(cx)}))));
+                                                          {_bar(cx), _renameNudge(), ui::Expanded(_body(cx)), _composerBar(cx)}))));
 }
 
 ui::Ref CircleChatState::_bar(ui::Context& cx) {
@@ -135,6 +138,12 @@ ui::Ref CircleChatState::_list(ui::Context& cx) {
              const auto at = static_cast<std::size_t>(row.message);
              const CircleMessage& m = (*messages)[at];
              if (m.isSystem()) return SystemLine(m);
+             if (m.isPartyCard())
+               return ui::Keyed(ui::Key("party-" + std::to_string(m.id)),
+                                PartyDoors::partyCardMessage({.code = m.ref->code.value_or(""),
+                                                              .title = m.ref->title,
+                                                              .image = m.ref->image,
+                                                              .circleId = id()}));
              const bool mine = viewer && m.userId == viewer->id;
              const bool starts = at == 0 || !sameRun((*messages)[at - 1], m);
              const bool ends = at + 1 == messages->size() || !sameRun(m, (*messages)[at + 1]);
@@ -147,23 +156,101 @@ ui::Ref CircleChatState::_list(ui::Context& cx) {
            }}));
 }
 
+namespace {
+
+constexpr const char* kKeptNames = "circle_rename_nudge_kept";
+
+// The plain settings sheet: the name and the members, leaving, and closing.
+class SettingsSheet : public ui::StatefulView {
+ public:
+  explicit SettingsSheet(CircleDetail detail) : detail(std::move(detail)) {}
+  const CircleDetail detail;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class SettingsSheetState : public ui::State<SettingsSheet> {
+ public:
+  ui::Ref build(ui::Context& cx) override {
+    const AppColors& p = c(cx);
+    const CircleDetail& detail = view().detail;
+    ui::NavigatorState* nav = &ui::Navigator::of(cx);
+    ui::Refs rows{ui::Semantics({.role = ui::SemanticsRole::heading},
+                                ui::Text(detail.name.empty() ? tr("Circle") : detail.name,
+                                         {.style = AppTypography::head(18, {.color = p.text})})),
+                  ui::Gap(10)};
+    for (const CircleMember& m : detail.members)
+      rows.push_back(ui::Text(m.user.label() + (m.role == "owner" ? " · " + tr("Owner") : std::string()),
+                              {.style = AppTypography::body(14, {.color = p.text})}));
+    rows.push_back(ui::Gap(16));
+    rows.push_back(ui::Row({}, {CirclePill(tr("Leave circle"),
+                                           [this] { base::spawn(leave()); },
+                                           "settings-leave"),
+                                ui::Gap(8), CirclePill(tr("Close"), [nav] { nav->pop(std::any(false)); }, "settings-close")}));
+    return ui::Padding({.all = 20},
+                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                                  std::move(rows)));
+  }
+
+ private:
+  // No confirmation: the sheet closes with true once the service let the viewer go.
+  base::Task<> leave() {
+    auto alive = _alive.guard();
+    try {
+      auto leaving = CircleApi::leave(view().detail.id);
+      co_await leaving;
+      if (alive && mounted()) ui::Navigator::of(context()).pop(std::any(true));
+    } catch (...) {
+      if (alive && mounted())
+        showAppSnackBar(context(), tr("Couldn't leave that circle"),
+                        {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
+    }
+  }
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> SettingsSheet::createState() const { return std::make_unique<SettingsSheetState>(); }
+
+ui::Ref settingsSheet(const CircleDetail& detail) { return ui::make<SettingsSheet>(detail); }
+
+}  // namespace
+
+ui::Ref CircleChatState::_renameNudge() {
+  if (!_detail || _detail->isDm() || !_detail->isOwner || !_detail->namedAfterFirstFilm) return ui::Nothing();
+  if (!_keptNames) {
+    _readKeptName();
+    if (!_keptNames) return ui::Nothing();
+  }
+  if (_keptNames->contains(id())) return ui::Nothing();
+  return RenameNudge(
+      _detail->filmCount, _detail->name, [this] { base::spawn(_openSettings()); }, [this] { _keepName(); });
+}
+
+// The preferences answer at once; a missing store or key counts as no kept names.
+void CircleChatState::_readKeptName() {
+  std::set<std::int64_t> kept;
+  if (auto prefs = AppStorage::prefs())
+    for (const std::string& entry : prefs->getStringList(kKeptNames).value_or(std::vector<std::string>{}))
+      if (auto n = parseIntText(entry)) kept.insert(*n);
+  _keptNames = std::move(kept);
+}
+
+void CircleChatState::_keepName() {
+  setState([&] {
+    if (!_keptNames) _keptNames.emplace();
+    _keptNames->insert(id());
+  });
+  auto prefs = AppStorage::prefs();
+  if (!prefs) return;
+  std::vector<std::string> all;
+  for (std::int64_t kept : *_keptNames) all.push_back(std::to_string(kept));
+  prefs->setStringList(kKeptNames, all);
+}
+
 base::Task<> CircleChatState::_openSettings() {
   if (!_detail) co_return;
   auto alive = _alive.guard();
   const CircleDetail detail = *_detail;
-  auto shown = showAppSheet<bool>(
-      [detail](ui::Context& cx) {
-        const AppColors& p = c(cx);
-        ui::Refs rows{ui::Text(detail.name.empty() ? tr("Circle") : detail.name,
-                               {.style = AppTypography::head(18, {.color = p.text})}),
-                      ui::Gap(10)};
-        for (const CircleMember& m : detail.members)
-          rows.push_back(ui::Text(m.user.label() + (m.role == "owner" ? " · " + tr("Owner") : std::string()),
-                                  {.style = AppTypography::body(14, {.color = p.text})}));
-        return ui::Padding(
-            {.all = 20}, ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                                    std::move(rows)));
-      },
+  auto shown = showAppSheet<bool>([detail](ui::Context&) { return settingsSheet(detail); },
       context(),
       {.barrierColor = ui::Color(0xB3000000), .enableDrag = false, .isDismissible = false, .isScrollControlled = true});
   const std::optional<bool> gone = co_await shown;

@@ -42,6 +42,7 @@ void CircleChatState::initState() {
   _typing = _text.textChanges().listen([this] { setState(); });
   base::spawn(_hydrate());
   base::spawn(_load());
+  base::spawn(_checkParty());
   _pollTimer = base::Timer::periodic(kPollMs, [this] { base::spawn(_poll()); });
 }
 
@@ -177,6 +178,22 @@ base::Task<> CircleChatState::_rereadPass() {
     CircleDetail fresh = co_await reading;
     if (alive && mounted()) setState([&] { _detail = std::move(fresh); });
   } catch (...) {
+  }
+}
+
+base::Task<> CircleChatState::_checkParty() {
+  auto alive = _alive.guard();
+  try {
+    auto asking = WatchPartyApi::available();
+    const PartyAvailability a = co_await asking;
+    if (!alive || !mounted()) co_return;
+    setState([&] {
+      _partyAvailable = a.available;
+      _canHost = a.canHost;
+      _hostRules = a.hostRules;
+      _hostPremium = a.premium;
+    });
+  } catch (const ApiException&) {
   }
 }
 

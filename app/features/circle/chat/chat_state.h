@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
+#include "core/api/api_exception.h"
 #include "features/circle/chat/circle_chat_screen.h"
+#include "features/circle/chat/party_doors.h"
 #include "features/circle/data/circle_api.h"
 #include "ui/editing/text_editing.h"
 #include "ui/focus/focus.h"
@@ -45,6 +48,7 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   base::Task<> _refresh();
   base::Task<> _rereadPass();
   base::Task<> _earlier();
+  base::Task<> _checkParty();
   void onLifecycle(const std::string& state);
   bool _atEnd() const;
   void _toBottom();
@@ -54,6 +58,9 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   ui::Ref _body(ui::Context& cx);
   ui::Ref _list(ui::Context& cx);
   base::Task<> _openSettings();
+  ui::Ref _renameNudge();
+  void _readKeptName();
+  void _keepName();
 
   // ---- the composer
   ui::Ref _composerBar(ui::Context& cx);
@@ -71,6 +78,10 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   void _insertEmoji(const std::string& emoji);
   base::Task<> _pickEmoji();
   base::Task<> _attach();
+  bool _offerParty() const;
+  base::Task<> _startParty();
+  // A refused party start: true when the viewer goes back to the title picker.
+  base::Task<bool> _partyRefused(const ApiException& e, bool premiumHost);
   // A write from the composer or the attach menu, then the reload that shows it.
   base::Task<> _post(std::function<base::Task<>()> action, std::string failedDetail, bool fromComposer = false);
 
@@ -103,9 +114,14 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   std::optional<std::string> _name;
   std::optional<std::int64_t> _memberCount;
   bool _partyAvailable = false;
+  std::optional<bool> _canHost;
+  std::optional<PartyRules> _hostRules;
+  bool _hostPremium = false;
   bool _polling = false;
   bool _inFront = true;
   std::optional<std::string> _lastSig;
+  // Circles whose owner chose to keep the first film's name; none until read.
+  std::optional<std::set<std::int64_t>> _keptNames;
 
   base::Timer _pollTimer;
   base::Subscription _lifecycle, _typing;

@@ -125,6 +125,11 @@ base::Task<> CircleApi::markRead(std::int64_t id) {
   co_await posting;
 }
 
+base::Task<> CircleApi::leave(std::int64_t id) {
+  auto posting = api().postJson(circlePath(id) + "/leave");
+  co_await posting;
+}
+
 base::Task<std::int64_t> CircleApi::unread() {
   auto reading = api().getJson("/api/social/unread");
   const Decoded answer = co_await reading;

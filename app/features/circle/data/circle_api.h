@@ -45,6 +45,7 @@ class CircleApi {
   static base::Task<> react(std::int64_t messageId, std::string emoji, bool on);
   static base::Task<> votePoll(std::int64_t messageId, std::optional<std::int64_t> option);
   static base::Task<> markRead(std::int64_t id);
+  static base::Task<> leave(std::int64_t id);
   static base::Task<std::int64_t> unread();
   static base::Task<ShareTargets> shareTargets();
 };

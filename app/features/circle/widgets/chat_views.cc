@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
+#include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/retry_button.h"
 #include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
@@ -239,6 +240,48 @@ ui::Ref PassNote(const std::string& text) {
     return ui::Keyed(ui::Key("pass-note"),
                      ui::Padding({.horizontal = 12, .vertical = 6},
                                  ui::Text(text, {.style = AppTypography::body(12, {.color = c(cx).mutedText})})));
+  });
+}
+
+ui::Ref SendButton(bool busy, bool editing, std::function<void()> onTap) {
+  return ui::Builder([=](ui::Context& cx) {
+    const AppColors& p = c(cx);
+    const bool enabled = static_cast<bool>(onTap);
+    ui::Ref mark = busy ? Spinner(16, p.onPrimary)
+                        : ui::Text(editing ? "✓" : "➤", {.style = AppTypography::body(15, {.color = p.onPrimary})});
+    ui::Ref disc = ui::Box({.width = 38,
+                            .height = 38,
+                            .decoration = {.color = enabled || busy ? p.ring : p.muted, .shape = ui::Shape::circle},
+                            .alignment = ui::Alignment::center},
+                           mark);
+    const std::string label = editing ? tr("Save edit") : tr("Send");
+    ui::Ref button =
+        ui::Semantics({.flags = {.enabled = enabled}}, Tactile({.onTap = onTap, .semanticLabel = label}, disc));
+    return ui::Keyed(ui::Key("composer-send"), ui::Tooltip({.message = tr("Send")}, button));
+  });
+}
+
+ui::Ref RenameNudge(std::int64_t films, const std::string& name, std::function<void()> rename,
+                    std::function<void()> keep) {
+  return ui::Builder([=](ui::Context& cx) {
+    const AppColors& p = c(cx);
+    ui::Ref words = ui::Column(
+        {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+        {ui::Text(trf("This circle has watched {0} films now", {std::to_string(films)}),
+                  {.style = AppTypography::head(14, {.color = p.text})}),
+         ui::Gap(2),
+         ui::Text(trf("It's still called {0}. Give it a name of its own?", {name}),
+                  {.style = AppTypography::body(12.5, {.color = p.mutedText})})});
+    return ui::Keyed(
+        ui::Key("rename-nudge"),
+        ui::Padding({.horizontal = 12, .vertical = 8},
+                    ui::Box({.padding = ui::Edges{.horizontal = 12, .vertical = 10},
+                             .decoration = {.color = p.ring.withOpacity(0.10),
+                                            .radius = ui::Radius(14),
+                                            .border = ui::Border::all(p.ring.withOpacity(0.30), 1)}},
+                            ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
+                                    {ui::Expanded(words), ui::Gap(8), CirclePill(tr("Rename"), rename, "nudge-rename"),
+                                     ui::Gap(6), CirclePill(tr("Keep it"), keep, "nudge-keep")}))));
   });
 }
 

@@ -43,5 +43,10 @@ ui::Ref Bubble(BubbleOptions o);
 
 ui::Ref ComposerMode(bool editing, const std::string& author, const std::string& excerpt, std::function<void()> cancel);
 ui::Ref PassNote(const std::string& text);
+// The round send button: a spinner while busy, a check mark while editing.
+ui::Ref SendButton(bool busy, bool editing, std::function<void()> onTap);
+// The owner's suggestion to rename a circle still called after its first film.
+ui::Ref RenameNudge(std::int64_t films, const std::string& name, std::function<void()> rename,
+                    std::function<void()> keep);
 
 }  // namespace bl
