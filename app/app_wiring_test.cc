@@ -93,6 +93,7 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  PartyDoors.partyCardMessage\n"
               "  PartyDoors.partyDailyCapTitle\n"
               "  PartyDoors.showPartyDailyCapSheet\n"
+              "  PartyDoors.showPartyNotHereSheet\n"
               "  PartyDoors.showPartyPickAnotherSheet\n"
               "  ShellLinks.openWatchParty\n"
               "Watch-party session and sync:\n"

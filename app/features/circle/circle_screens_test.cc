@@ -318,6 +318,22 @@ TEST_F(CircleScreensTest, APartyStartsFromTheAttachMenuPastItsRefusals) {
   choose();
   ASSERT_TRUE(pumpUntil([&] { return opened == "PARTY1"; }));
   EXPECT_EQ(titles, (std::vector<std::int64_t>{42, 42, 42}));
+
+  // A free host whose rules stream only is sent elsewhere before any title is picked.
+  bool notHere = false;
+  fills += PartyDoors::showPartyNotHereSheet.fill([&](ui::Context&) -> base::Task<> {
+    notHere = true;
+    return finished();
+  });
+  offered.hostRules->hlsOnly = true;
+  t.mount(ui::Nothing());
+  t.pump();
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  pick();
+  ASSERT_TRUE(pumpUntil([&] { return notHere; }));
+  EXPECT_FALSE(shows("At most 3 a day"));
+  EXPECT_EQ(titles.size(), 3u);
 }
 
 // A failed vote puts back only that poll, over what a poll brought to its neighbour meanwhile.

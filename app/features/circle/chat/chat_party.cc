@@ -5,7 +5,6 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/circle/chat/chat_sheets.h"
 #include "features/circle/chat/chat_state.h"
-#include "features/player/launch/launch_services.h"
 
 namespace bl {
 
@@ -19,7 +18,7 @@ base::Task<> CircleChatState::_startParty() {
   auto alive = _alive.guard();
   const bool premiumHost = _hostPremium || PremiumStatus::instance().premium();
   if (!premiumHost && _hostRules && _hostRules->hlsOnly) {
-    auto sheet = LaunchHooks::showPartyNotHereSheet(LaunchView(&context(), alive));
+    auto sheet = PartyDoors::showPartyNotHereSheet(context());
     co_await sheet;
     co_return;
   }

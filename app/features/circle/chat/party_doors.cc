@@ -39,6 +39,11 @@ base::Task<> dailyCapNoted(ui::Context&, std::string title) {
   co_return;
 }
 
+base::Task<> notHereNoted(ui::Context&) {
+  base::debugLog("circle", "party not-here sheet");
+  co_return;
+}
+
 }  // namespace
 
 std::optional<PartyStartRefusal> partyRefusalOf(const std::optional<std::string>& code) {
@@ -67,5 +72,7 @@ base::Slot<base::Task<bool>(ui::Context&)> PartyDoors::showPartyPickAnotherSheet
     "PartyDoors.showPartyPickAnotherSheet", base::waitsFor(later::partyScreens)};
 base::Slot<base::Task<>(ui::Context&, std::string)> PartyDoors::showPartyDailyCapSheet{
     "PartyDoors.showPartyDailyCapSheet", base::waitsFor(later::partyScreens), dailyCapNoted};
+base::Slot<base::Task<>(ui::Context&)> PartyDoors::showPartyNotHereSheet{
+    "PartyDoors.showPartyNotHereSheet", base::waitsFor(later::partyScreens), notHereNoted};
 
 }  // namespace bl

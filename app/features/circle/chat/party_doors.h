@@ -57,6 +57,8 @@ class PartyDoors {
   // True when the viewer goes back to pick another title.
   static base::Slot<base::Task<bool>(ui::Context&)> showPartyPickAnotherSheet;
   static base::Slot<base::Task<>(ui::Context&, std::string title)> showPartyDailyCapSheet;
+  // Sends a free host of a title that only comes as a download to the phone app or the website.
+  static base::Slot<base::Task<>(ui::Context&)> showPartyNotHereSheet;
 };
 
 }  // namespace bl
