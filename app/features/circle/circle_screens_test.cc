@@ -373,7 +373,7 @@ TEST_F(CircleScreensTest, DeletingAsksFirstAndEndsTheReplyToIt) {
   ASSERT_TRUE(pumpUntil([&] { return !t.exists(ui::find::byKey(ui::Key("action-reply"))); }));
   ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("composer-mode"))));
 
-  svc.on("DELETE", "/svc/api/social/messages/2").status(500);
+  svc.on("DELETE", "/svc/api/social/messages/2").status(400);  // a 4xx is not retried
   openActions();
   t.tap(ui::find::byKey(ui::Key("action-delete")));
   ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
