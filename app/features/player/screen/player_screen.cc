@@ -187,7 +187,7 @@ void PlayerScreenState::onPlaying(bool playing) {
   auto markersLoad = std::make_shared<base::Event>();
   _markersLoad = markersLoad;
   base::spawn(settle(_parts->skips.loadMarkers(), std::move(markersLoad)));
-  base::spawn(maybeAddCatalogueSub());
+  base::spawn(_parts->library.opened());
 }
 
 void PlayerScreenState::onAppClosing() {

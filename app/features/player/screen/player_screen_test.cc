@@ -611,11 +611,11 @@ TEST_F(Screen, TheViewersLibraryPickIsKeptBesideTheDownloadAndRemembered) {
   auto opening = open({.contentId = 77, .title = "Bars", .localPath = clip});
   ASSERT_TRUE(pumpUntil([&] { return playing() && !svc.requests("GET", listing).empty(); }));
   pumpUntil([] { return false; }, 300);  // the list taken in
-  auto picking = screen().pickCatalogueSub({.key = "subs/77/de.vtt", .language = "ger", .label = "German"});
+  auto picking = screen().parts().library.pick({.key = "subs/77/de.vtt", .language = "ger", .label = "German"});
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), "That subtitle list has changed. Open the panel again.");
   const CatalogueSubTrack track{.key = "subs/77/fr.vtt", .language = "fre", .label = "French"};
-  picking = screen().pickCatalogueSub(track);
+  picking = screen().parts().library.pick(track);
   ASSERT_TRUE(pumpUntil([&] { return picking.done(); }));
   EXPECT_EQ(picking.result(), std::nullopt);
   EXPECT_TRUE(screen().captionsOn());

@@ -104,7 +104,7 @@ void PlayerScreenState::resetStallGuard() {
   _parts->ladder.resetStallGuard();
   _resumePoint = 0;
   _falseEnd.reset();
-  ++_guardEpoch;
+  _parts->library.drop();
 }
 
 PlayerRelaunch PlayerScreenState::relaunchFrom(std::optional<std::int64_t> atMs, bool softwareDecode, bool otherEngine,

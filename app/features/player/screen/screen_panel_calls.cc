@@ -72,10 +72,10 @@ base::Task<> PlayerScreenState::pickTracks(TracksSection section) {
         return _parts->subtitles.add(std::move(track),
                                      {.fromLibrary = o.fromLibrary, .replacing = std::move(o.replacing)});
       },
-      .libraryTracks = _librarySubs,
+      .libraryTracks = _parts->library.listed(),
       .onLibraryPick =
           [this, a](CatalogueSubTrack track) {
-            return a ? pickCatalogueSub(std::move(track)) : base::ready(std::optional<std::string>{});
+            return a ? _parts->library.pick(std::move(track)) : base::ready(std::optional<std::string>{});
           },
       .subtitleLanguages = _parts->tracks.subtitleLanguages(),
       .subtitlesOn = _parts->tracks.captionsOn(),

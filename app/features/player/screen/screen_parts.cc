@@ -210,6 +210,23 @@ const std::optional<StreamMarkers>& ScreenParts::playingMarkers() const { return
 
 void ScreenParts::addedSubtitleShows() { tracks.captionsShownForAdded(); }
 
+// Library subtitles ---------------------------------------------------------
+
+std::optional<FileRef> ScreenParts::libraryFile() const {
+  if (_s.isLocal()) return _s._localFile;
+  return playingFile();
+}
+
+std::optional<std::string> ScreenParts::seriesEpisodeLabel() const {
+  if (!_s._series) return std::nullopt;
+  const StreamEpisode* e = _s.episode();
+  return e ? e->label : std::string();
+}
+
+base::Task<> ScreenParts::markersLooked() {
+  if (std::shared_ptr<base::Event> markers = _s._markersLoad) co_await markers->wait();
+}
+
 // Episodes ------------------------------------------------------------------
 
 const SeriesPlayback* ScreenParts::seriesPlaying() const { return _s._series ? &*_s._series : nullptr; }
@@ -239,7 +256,7 @@ void ScreenParts::leaveForStep(bool local) {
 base::Task<> ScreenParts::openStep(bool local) {
   auto a = _s.alive();
   _s.setState([&] {
-    if (local) _s._librarySubs.clear();
+    if (local) library.clear();
     _s._error.reset();
     _s._errorOffline = false;
     _s._aspect.reset();

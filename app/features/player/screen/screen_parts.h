@@ -1,7 +1,7 @@
 #pragma once
 // The screen's own parts: the recovery ladder, the quality switch, the skip
 // markers, the stream session, the local source, the track choice, the
-// progress recorder, the episode steps and the added subtitles, and the one adapter that lends them
+// progress recorder, the episode steps, the added and the library subtitles, and the one adapter that lends them
 // the screen's state. The screen owns one of these from initState to dispose.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "features/player/screen/added_subtitles.h"
 #include "features/player/screen/episode_steps.h"
+#include "features/player/screen/library_subtitles.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/quality_switch.h"
 #include "features/player/screen/progress_recorder.h"
@@ -33,7 +34,8 @@ class ScreenParts final : public RecoveryHost,
                           public TrackHost,
                           public ProgressHost,
                           public EpisodeHost,
-                          public AddedSubtitleHost {
+                          public AddedSubtitleHost,
+                          public LibrarySubtitleHost {
  public:
   explicit ScreenParts(PlayerScreenState& screen);
   ~ScreenParts() override;
@@ -137,6 +139,13 @@ class ScreenParts final : public RecoveryHost,
   // Added subtitles
   void addedSubtitleShows() override;
 
+  // Library subtitles
+  std::optional<FileRef> libraryFile() const override;
+  std::optional<std::string> seriesEpisodeLabel() const override;
+  base::Task<> markersLooked() override;
+  TrackChoice& trackChoice() override { return tracks; }
+  AddedSubtitles& addedSubtitles() override { return subtitles; }
+
   // Episodes
   const SeriesPlayback* seriesPlaying() const override;
   base::Task<> handOffToNext() override;
@@ -161,6 +170,7 @@ class ScreenParts final : public RecoveryHost,
   ProgressRecorder recorder{*this};
   EpisodeSteps episodes{*this};
   AddedSubtitles subtitles{*this};
+  LibrarySubtitles library{*this};
 };
 
 }  // namespace bl

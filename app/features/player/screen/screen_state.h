@@ -2,7 +2,8 @@
 // The state of one full player screen. Its members are split by concern over
 // the files of this folder (opening, session, errors, tracks, progress, local
 // files, view). Its own parts (the recovery ladder, the quality switch, the
-// skip markers) live in ScreenParts, which lends them this state.
+// skip markers, the library subtitles, ...) live in ScreenParts, which lends
+// them this state.
 
 #include <cstdint>
 #include <functional>
@@ -156,28 +157,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   bool localSeries() const;
   std::optional<LocalProgress> localProgress() const;
 
-  // ---- library subtitles (screen_library_subs.cc; an added track lives in the added subtitles part)
-  using LandedAs = SubtitleLandedAs;
-  base::Task<> maybeAddCatalogueSub();
-  base::Task<std::optional<CatalogueSubTrack>> chooseCatalogueSub(std::int64_t contentId,
-                                                                  std::vector<CatalogueSubTrack> tracks,
-                                                                  std::vector<platform::video::SubtitleTrack> fileText,
-                                                                  int generation);
-  base::Task<std::optional<CatalogueSubTrack>> autoLoadCatalogueSub(
-      std::int64_t contentId, std::vector<CatalogueSubTrack> tracks,
-      std::vector<platform::video::SubtitleTrack> fileText, int generation, std::optional<FileRef> file,
-      LandedAs landedAs);
-  base::Task<std::optional<CatalogueSubTrack>> loadCatalogueSub(
-      std::int64_t contentId, CatalogueSubTrack track, int generation, std::optional<FileRef> file, LandedAs landedAs,
-      std::optional<platform::video::SubtitleTrack> replacing);
-  base::Task<std::optional<std::string>> pickCatalogueSub(CatalogueSubTrack track);
-  base::Task<> keepForOffline(CatalogueSubTrack track, std::string vtt, std::optional<FileRef> file,
-                              std::optional<std::string> askedFor);
-  std::optional<FileRef> playingFile() const;
-  std::vector<platform::video::SubtitleTrack> fileTextTracks() const;
-  // The playing episode's season and number; known is false when a series episode's label does not parse.
-  std::optional<SeasonEpisode> librarySubCoordinates(bool& known) const;
-
   // ---- the playing handler and app closing (player_screen.cc)
   void onPlaying(bool playing);
   void prefetchEpisodeMeta();
@@ -296,7 +275,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   base::Timer _progressTimer;
   bool _closedForApp = false;
   bool _relaunching = false;
-  int _guardEpoch = 0;
   int _panelsOpen = 0;
   // libmpv errors
   base::Timer _errorTimer;
@@ -310,7 +288,6 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   EpisodeTitles _episodeTitles;
   std::optional<double> _panelCover;
   bool _chromeShown = true;
-  std::vector<CatalogueSubTrack> _librarySubs;
   // audio (the choice itself lives in the track choice part)
   bool _tracksSetUp = false;
   std::string _audioChoicesKey;

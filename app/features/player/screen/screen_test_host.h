@@ -17,6 +17,7 @@
 #include "features/player/data/playback_test_env.h"
 #include "features/player/screen/added_subtitles.h"
 #include "features/player/screen/episode_steps.h"
+#include "features/player/screen/library_subtitles.h"
 #include "features/player/screen/local_source.h"
 #include "features/player/screen/progress_recorder.h"
 #include "features/player/screen/player_screen.h"
@@ -41,7 +42,8 @@ class TestScreen : public RecoveryHost,
                    public TrackHost,
                    public ProgressHost,
                    public EpisodeHost,
-                   public AddedSubtitleHost {
+                   public AddedSubtitleHost,
+                   public LibrarySubtitleHost {
  public:
   TestScreen()
       : main(std::make_unique<Player>()),
@@ -53,7 +55,8 @@ class TestScreen : public RecoveryHost,
         tracks(*this),
         recorder(*this),
         episodes(*this),
-        subtitles(*this) {
+        subtitles(*this),
+        library(*this) {
     base::runUntil(main->setProperty("ao", "null"));
   }
   ~TestScreen() override {
@@ -228,6 +231,13 @@ class TestScreen : public RecoveryHost,
   // Added subtitles -----------------------------------------------------------
   void addedSubtitleShows() override { ++addedShown; }
 
+  // Library subtitles ---------------------------------------------------------
+  std::optional<FileRef> libraryFile() const override { return libFile; }
+  std::optional<std::string> seriesEpisodeLabel() const override { return seriesLabel; }
+  base::Task<> markersLooked() override { co_return; }
+  TrackChoice& trackChoice() override { return tracks; }
+  AddedSubtitles& addedSubtitles() override { return subtitles; }
+
   // Episodes ------------------------------------------------------------------
   const SeriesPlayback* seriesPlaying() const override { return series ? &*series : nullptr; }
   base::Task<> handOffToNext() override {
@@ -264,6 +274,7 @@ class TestScreen : public RecoveryHost,
   ProgressRecorder recorder;
   EpisodeSteps episodes;
   AddedSubtitles subtitles;
+  LibrarySubtitles library;
 
   bool isMounted = true;
   bool leaving = false;
@@ -271,6 +282,8 @@ class TestScreen : public RecoveryHost,
   std::optional<std::int64_t> content = 77;
   std::optional<std::string> localPath;
   std::optional<std::string> season;
+  std::optional<std::string> seriesLabel;
+  std::optional<FileRef> libFile = FileRef{5, 70};
   std::vector<StreamOption> opts = {StreamOption::bare(5, 70, "Film.1080p.mkv", 1000)};
   int index = 0;
   std::optional<StreamSession> held, handed;
