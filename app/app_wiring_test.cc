@@ -63,7 +63,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
               "Games:\n"
-              "  GamesDoors.detectiveScreen\n"
               "  GamesDoors.guessScreen\n"
               "  GamesDoors.rankScreen\n"
               "Me, stats and profiles:\n"

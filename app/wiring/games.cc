@@ -1,6 +1,7 @@
 // The games: the sidebar's Games entry and the home header's Games button open the lobby.
 #include "wiring/wiring.h"
 
+#include "features/games/detective/detective_screen.h"
 #include "features/games/games_screen.h"
 #include "features/shell/shell_links.h"
 
@@ -8,6 +9,7 @@ namespace bl::wiring {
 
 void games(base::Subscriptions& fills) {
   fills += ShellLinks::gamesScreen.fill([] { return GamesScreen(); });
+  fills += GamesDoors::detectiveScreen.fill([] { return DetectiveScreen(); });
 }
 
 }  // namespace bl::wiring

@@ -36,7 +36,7 @@ ui::Ref standIn(std::string title) { return GamesPage({.title = std::move(title)
 base::Slot<ui::Ref(bool)> GamesDoors::guessScreen{
     "GamesDoors.guessScreen", base::waitsFor(later::games),
     [](bool scene) { return standIn(title(scene ? GuessingGame::scene : GuessingGame::film)); }};
-base::Slot<ui::Ref()> GamesDoors::detectiveScreen{"GamesDoors.detectiveScreen", base::waitsFor(later::games),
+base::Slot<ui::Ref()> GamesDoors::detectiveScreen{"GamesDoors.detectiveScreen",
                                                   [] { return standIn(tr("Dore Dirorarov")); }};
 base::Slot<ui::Ref()> GamesDoors::rankScreen{"GamesDoors.rankScreen", base::waitsFor(later::games),
                                              [] { return standIn(tr("Which do you like more?")); }};

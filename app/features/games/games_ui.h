@@ -58,6 +58,25 @@ ui::Ref GamesHeading(std::string text, std::optional<IconData> icon = std::nullo
 ui::Ref GamesProblem(std::string text, std::function<void()> onRetry);
 ui::Ref GamesTextLink(std::string label, std::function<void()> onTap, std::optional<IconData> icon = std::nullopt);
 
+// The rules under a "How to play" row that opens and closes them.
+ui::Ref GamesHowToPlay(std::vector<std::string> paragraphs);
+// Text before and after a "Sign in" link.
+ui::Ref GamesSignInLine(std::string lead, std::string tail, std::function<void()> onSignIn);
+
+struct GamesNextDailyOptions {
+  std::int64_t atMs = 0;
+  std::string lead;
+  std::string ready;
+  std::function<void()> onPlay;
+};
+// The countdown to the next daily puzzle, ticking each second; once the moment
+// has passed, the ready text and a "Play it" link.
+ui::Ref GamesNextDaily(GamesNextDailyOptions o);
+
+// The answer of a finished puzzle: poster, the line above, the title, its year
+// and kind, and a "Watch" button that opens it.
+ui::Ref GameAnswer(GuessTitle answer, std::string line, bool solved);
+
 // A rounded label chip, highlighted in the accent colour or plain.
 ui::Ref GameChip(std::string label, bool highlighted = false);
 
