@@ -81,8 +81,12 @@ ui::Ref GamesSignInLine(std::string lead, std::string tail, std::function<void()
 ui::Ref GamesNextDaily(GamesNextDailyOptions o) {
   return EverySecond([o](ui::Context& cx) {
     const std::int64_t left = guessUntil(o.atMs);
-    if (left <= 0) return inlineLine(cx, o.ready + " ", GamesTextLink(tr("Play it"), o.onPlay), "");
     const AppColors& c = AppColors::of(cx);
+    if (left <= 0) {
+      return ui::Wrap({.spacing = 6, .crossAxis = ui::CrossAxisAlignment::center},
+                      {ui::Text(o.ready, {.style = AppTypography::body(13, {.color = c.text})}),
+                       GamesTextLink(tr("Play it"), o.onPlay)});
+    }
     return ui::Text(o.lead + guessCountdown(left), {.style = AppTypography::body(13, {.color = c.text})});
   });
 }
