@@ -40,12 +40,12 @@ class GuessBoxState : public ui::State<GuessBoxView> {
     ui::Ref field = ui::Box(
         {.padding = {14, 12, 14, 12},
          .decoration = {.color = c.card, .radius = 14, .border = ui::Border::all(c.line, 1)}},
-        ui::TextField({.controller = &_text,
+        ui::Keyed(ui::Key("guess-box"), ui::TextField({.controller = &_text,
                        .hint = o.hint,
                        .style = AppTypography::body(15, {.color = c.text}),
                        .hintStyle = AppTypography::body(15, {.color = c.mutedText}),
                        .readOnly = o.busy,
-                       .onChanged = [this](const std::string& s) { _typed(s); }}));
+                       .onChanged = [this](const std::string& s) { _typed(s); }})));
     ui::Refs column;
     ui::Ref list = suggestions(cx);
     if (list && !o.below) column.push_back(list);

@@ -191,8 +191,12 @@ class ScreenState : public ui::State<ScreenView> {
     auto current = [&] { return alive && generation == _generation && mounted(); };
     std::optional<std::string> problem;
     try {
-      auto next = before.day != 0 ? co_await sendDetectiveGuesses(before.day, ids)
-                                  : co_await sendDetectiveFreeGuesses(before.run.value_or(""), ids);
+      std::optional<DetectiveCase> next;
+      if (before.day != 0) {
+        next = co_await sendDetectiveGuesses(before.day, ids);
+      } else {
+        next = co_await sendDetectiveFreeGuesses(before.run.value_or(""), ids);
+      }
       if (!next) problem = tr("That guess did not reach us. Try again.");
       if (next && current()) _took(*next);
     } catch (const ApiException& e) {

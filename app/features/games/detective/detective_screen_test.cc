@@ -115,6 +115,27 @@ TEST_F(DetectiveScreenTest, TheDemosCaseOfTheDayOpens) {
       t.exists(ui::find::text("Name any film or show. Each guess shows how close it is to the hidden title.")));
 }
 
+// A guess picked from the suggestions is sent with the day and kept on the device for a signed-out viewer.
+TEST_F(DetectiveScreenTest, AGuessPickedFromTheSuggestionsIsJudgedAndKept) {
+  Json open = {{"day", 14}, {"nextAt", 1}, {"max", 10}, {"guesses", Json::array()}};
+  Json judged = open;
+  judged["guesses"] = {{{"id", 102}, {"title", "Salt and Cedar"}, {"tiles", {{"year", {{"mark", "near"}, {"arrow", "up"}}}}}}};
+  svc.on("GET", "/svc/api/games/detective/today").json(open);
+  svc.on("GET", "/svc/api/search")
+      .json({{"results", {{{"content_id", 102}, {"title", "Salt and Cedar"}, {"content_type", "MOVIE"}}}}});
+  svc.on("POST", "/svc/api/games/detective/play").json(judged);
+  mount(false);
+  ASSERT_TRUE(shows("Case #14"));
+  t.enterText(ui::find::byKey(ui::Key("guess-box")), "Salt");
+  t.clock().advance(200);
+  ASSERT_TRUE(shows("Salt and Cedar"));
+  t.tap(ui::find::text("Salt and Cedar"));
+  ASSERT_TRUE(shows("9 of 10 guesses left"));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/games/detective/play")[0].json(),
+            Json({{"day", 14}, {"guesses", {102}}}));
+  EXPECT_EQ(DetectiveLocal(AppStorage::prefs()).today(14), std::vector<std::int64_t>{102});
+}
+
 // A mistyped field leaves the game on its failure face with a retry.
 TEST_F(DetectiveScreenTest, AMalformedCaseIsTheGamesFailure) {
   svc.on("GET", "/svc/api/games/detective/today")
