@@ -14,6 +14,8 @@
 //   lambda inside the task, or pass what the task needs as parameters. A stored
 //   lambda coroutine (options, callbacks) has the same trap when its holder is
 //   replaced mid-run: store base::keeping(lambda).
+// - GCC 12 miscompiles a co_await inside a conditional expression (`c ? co_await
+//   a : b`): the heap is corrupted when it resumes. Await in plain if/else.
 
 #include <coroutine>
 #include <exception>
