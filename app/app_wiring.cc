@@ -23,6 +23,7 @@ void wireApp() {
   wiring::titlePage(fills());
   wiring::home(fills());
   wiring::collection(fills());
+  wiring::search(fills());
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());

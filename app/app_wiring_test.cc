@@ -80,7 +80,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "Search and browse:\n"
               "  HomeDoors.tagBrowseScreen\n"
               "  ShellLinks.browseScreen\n"
-              "  ShellLinks.showSearchOverlay\n"
               "Title requests, support, studio and person pages:\n"
               "  ShellLinks.personScreen\n"
               "  ShellLinks.studioScreen\n"

@@ -16,6 +16,7 @@ void launch(base::Subscriptions& fills);
 void titlePage(base::Subscriptions& fills);
 void home(base::Subscriptions& fills);
 void collection(base::Subscriptions& fills);
+void search(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);

@@ -114,8 +114,7 @@ base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::st
     [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
       return page(name, "studio-" + std::to_string(id));
     }};
-base::Slot<base::Task<>(ui::Context&)> ShellLinks::showSearchOverlay{"ShellLinks.showSearchOverlay",
-                                                                     base::waitsFor(later::searchBrowse), searchPanel};
+base::Slot<base::Task<>(ui::Context&)> ShellLinks::showSearchOverlay{"ShellLinks.showSearchOverlay", searchPanel};
 base::Slot<void(ui::Context&, std::int64_t, std::optional<WatchPlace>)> ShellLinks::openContentDetail{
     "ShellLinks.openContentDetail", [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
       pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));

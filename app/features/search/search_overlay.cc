@@ -1,0 +1,295 @@
+#include "features/search/search_overlay.h"
+
+#include <cmath>
+#include <memory>
+
+#include "base/async/alive.h"
+#include "core/edition.h"
+#include "core/i18n/tr.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/liquid_menu.h"
+#include "core/widgets/near_end_listener.h"
+#include "core/widgets/tactile.h"
+#include "features/collection/franchise_screen.h"
+#include "features/collection/widgets/collection_icons.h"
+#include "features/search/search_query.h"
+#include "features/search/widgets/search_icons.h"
+#include "features/search/widgets/search_result_row.h"
+#include "features/shell/desktop_shell.h"
+#include "features/shell/shell_links.h"
+#include "features/shell/shell_navigator.h"
+#include "ui/animation/implicit.h"
+#include "ui/animation/transitions.h"
+#include "ui/decoration.h"
+#include "ui/editing/text_editing.h"
+#include "ui/editing/text_field.h"
+#include "ui/focus/focus.h"
+#include "ui/focus/shortcuts.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/input/pointer.h"
+#include "ui/layout.h"
+#include "ui/media.h"
+#include "ui/navigation/popup.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/semantics.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+constexpr double kColumn = 720;
+
+double easeOutCubic(double t) { return 1 - std::pow(1 - t, 3); }
+
+// Fades in while sliding down from 3 % of its height above its place.
+class SearchRoute : public ui::ModalRoute {
+ public:
+  explicit SearchRoute(ui::ModalRouteOptions o) : ModalRoute(std::move(o), Entrance::fade) {}
+  ui::Ref buildTransition(ui::Context&, const ui::Animation<double>& animation, const ui::Animation<double>&,
+                          ui::Ref page) override {
+    const double t = easeOutCubic(animation.value());
+    return ui::Stack({.fit = ui::StackFit::expand},
+                     {ui::PositionedFill(barrier(animation.value())),
+                      ui::PositionedFill(ui::Opacity(t, ui::FractionalTranslation({0, -0.03 * (1 - t)}, page)))});
+  }
+};
+
+struct MoveHighlightIntent : ui::Intent {
+  explicit MoveHighlightIntent(int d) : delta(d) {}
+  int delta;
+};
+
+class SearchOverlayState : public ui::State<SearchOverlay> {
+ public:
+  void initState() override {
+    _controller = std::make_unique<ui::TextEditingController>();
+    _focus = std::make_unique<ui::FocusNode>();
+    _query = std::make_unique<SearchQuery>(SearchQuery::Hooks{
+        .changed = [this] { rebuild(); },
+        .record = {},
+        .markPrivate = {},
+        .isTitleLink = {},
+        .open = [this](const SearchResult& r) { leaveForResult(r); },
+    });
+    _typed = _controller->textChanges().listen([this] { _query->onTyped(_controller->text()); });
+  }
+  void dispose() override {
+    _typed = {};
+    _query.reset();
+    _focus.reset();
+    _controller.reset();
+  }
+  ui::Ref build(ui::Context& cx) override;
+
+ private:
+  void rebuild() {
+    if (mounted()) setState([] {});
+  }
+  void close() { ui::Navigator::of(context()).maybePop(); }
+  // The page opens on the shell's navigator, which outlives this route: take it before the pop.
+  void leaveForResult(const SearchResult& r) {
+    ui::NavigatorState* shell = ShellNavigator::of(context());
+    ui::Navigator::of(context()).pop();
+    if (!shell || !shell->mounted()) return;
+    ui::Context& target = shell->context();
+    if (r.franchiseSlug) {
+      base::spawn(openFranchise(target, r.title, *r.franchiseSlug));
+    } else {
+      ShellLinks::openContentDetail(target, r.contentId, std::nullopt);
+    }
+  }
+  base::Task<> openMenu();
+  ui::Ref header(ui::Context& cx);
+  ui::Ref field(ui::Context& cx, bool desktop);
+  ui::Ref content(ui::Context& cx, bool desktop);
+  ui::Ref results(ui::Context& cx, bool desktop);
+  ui::Ref note(ui::Context& cx, const std::string& text);
+
+  std::unique_ptr<ui::TextEditingController> _controller;
+  std::unique_ptr<ui::FocusNode> _focus;
+  std::unique_ptr<SearchQuery> _query;
+  base::Subscription _typed;
+  ui::GlobalKey _categoryKey;
+  bool _menuOpen = false;
+  base::AliveFlag _alive;
+};
+
+base::Task<> SearchOverlayState::openMenu() {
+  std::optional<ui::Rect> anchor = _categoryKey.rect();
+  if (!anchor) co_return;
+  auto alive = _alive.guard();
+  std::vector<MenuItem> items;
+  for (SearchCategory cat : kSearchCategories) items.emplace_back(categoryName(cat), tr(categoryLabel(cat)));
+  setState([&] { _menuOpen = true; });
+  auto shown = showLiquidMenu(context(), *anchor, items, categoryName(_query->category()));
+  std::optional<std::string> picked = co_await shown;
+  if (!alive || !mounted()) co_return;
+  setState([&] { _menuOpen = false; });
+  if (!picked) co_return;
+  for (SearchCategory cat : kSearchCategories)
+    if (*picked == categoryName(cat)) _query->setCategory(cat);
+}
+
+ui::Ref SearchOverlayState::header(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  const bool desktop = DesktopShell::of(cx);
+  ui::Ref category = Tactile(
+      {.onTap = [this] { base::spawn(openMenu()); },
+       .semanticLabel = tr("Category") + ": " + tr(categoryLabel(_query->category())),
+       .semanticRole = ui::SemanticsRole::button},
+      ui::Box(
+          {.height = 34, .padding = ui::Insets::symmetric(14, 0), .decoration = {.color = p.secondary, .radius = 999}},
+          ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                  {ui::Text(tr(categoryLabel(_query->category())),
+                            {.style = AppTypography::body(13, {.color = p.text, .weight = 500})}),
+                   ui::Gap(6),
+                   ui::AnimatedRotation(_menuOpen ? 0.5 : 0, {.durationMs = 180},
+                                        AppIcon(AppIcons::chevronDown, {.size = 14, .color = p.text}))})),
+      ui::Key("search-category"));
+  ui::Ref closeButton =
+      Tactile({.onTap = [this] { close(); }, .semanticLabel = tr("Close search")},
+              ui::Box({.width = 34, .height = 34, .decoration = {.color = p.secondary, .shape = ui::Shape::circle}},
+                      ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = p.text}))),
+              ui::Key("search-close"));
+  (void)desktop;
+  return ui::Padding({.bottom = 12},
+                     ui::Row({ui::Expanded(ui::Text(
+                                  tr("Search"), {.style = AppTypography::head(22, {.color = ui::Color(0xFFFFFFFF)})})),
+                              ui::Keyed(_categoryKey, category), ui::Gap(8), closeButton}));
+}
+
+ui::Ref SearchOverlayState::field(ui::Context& cx, bool desktop) {
+  const AppColors& p = c(cx);
+  std::string label = categoryLabel(_query->category());
+  const std::string hint = AppEdition::amharic && _query->category() == SearchCategory::all
+                               ? std::string("ፊልሞችንና ተከታታዮችን ይፈልጉ")
+                               : trf("Search {0}", {AppEdition::amharic ? tr(label) : lowerText(label)});
+  ui::Refs row = {AppIcon(CollectionIcons::magnifier, {.size = 18, .color = p.mutedText}), ui::Gap(10),
+                  ui::Expanded(ui::Keyed(ui::Key("search-field"),
+                                         ui::TextField({.controller = _controller.get(),
+                                                        .focusNode = _focus.get(),
+                                                        .hint = hint,
+                                                        .style = AppTypography::body(15, {.color = p.text}),
+                                                        .hintStyle = AppTypography::body(15, {.color = p.mutedText}),
+                                                        .autofocus = true,
+                                                        .action = ui::TextInputAction::search,
+                                                        .caretColor = p.ring,
+                                                        .onSubmitted = [this, desktop](const std::string&) {
+                                                          if (desktop) {
+                                                            _query->enter();
+                                                            _focus->requestFocus();
+                                                          } else {
+                                                            _query->submit();
+                                                          }
+                                                        }})))};
+  if (!_controller->text().empty())
+    row.push_back(Tactile({.onTap = [this] { _controller->setText(""); }, .scale = 0.85, .semanticLabel = tr("Clear")},
+                          AppIcon(AppIcons::close, {.size = 15, .color = p.mutedText}), ui::Key("search-clear")));
+  ui::Ref box = ui::Box({.height = 48,
+                         .padding = ui::Insets::symmetric(16, 0),
+                         .decoration = {.color = p.card, .radius = 999, .border = ui::Border::all(p.line, 1)}},
+                        ui::Row(std::move(row)));
+  if (!desktop) return box;
+  const auto held = [](std::string key) { return ui::Activator::of(std::move(key), ui::Modifiers{}, true); };
+  return ui::Shortcuts(
+      {{held("Down"), ui::intent<MoveHighlightIntent>(1)}, {held("Up"), ui::intent<MoveHighlightIntent>(-1)}},
+      ui::Actions(
+          {ui::action<MoveHighlightIntent>([this](const MoveHighlightIntent& i) { _query->moveHighlight(i.delta); })},
+          box));
+}
+
+ui::Ref SearchOverlayState::note(ui::Context& cx, const std::string& text) {
+  return ui::Padding({.horizontal = 24, .vertical = 28},
+                     ui::Center(ui::Text(tr(text), {.style = AppTypography::body(14, {.color = c(cx).mutedText}),
+                                                    .align = ui::TextAlign::center})));
+}
+
+ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
+  const AppColors& p = c(cx);
+  if (_query->failed())
+    return ui::Padding(
+        {.vertical = 28},
+        ui::Column(
+            {.crossAxis = ui::CrossAxisAlignment::center},
+            {ui::Text(tr("Couldn't reach search."), {.style = AppTypography::body(14, {.color = p.mutedText})}),
+             ui::Gap(10),
+             Tactile({.onTap = [this] { _query->retry(); }, .semanticLabel = tr("Try again")},
+                     ui::Text(tr("Try again"), {.style = AppTypography::body(14, {.color = p.text, .weight = 600})}),
+                     ui::Key("search-retry"))}));
+  if (!_query->results())
+    return ui::Column({SearchResultRowSkeleton(), SearchResultRowSkeleton(), SearchResultRowSkeleton()});
+  const std::vector<SearchResult>& rows = *_query->results();
+  if (rows.empty()) return note(cx, "Nothing matched that.");
+  ui::Refs out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int index = int(i);
+    const SearchResult& r = rows[i];
+    ui::Ref row =
+        ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
+                                                           .expanded = _query->expanded() == index,
+                                                           .highlighted = _query->highlight() == index,
+                                                           .onToggle = [this, index] { _query->toggle(index); },
+                                                           .onOpen = [this, r] { _query->openResult(r); },
+                                                           .onAction = [this] { _query->remember(); }},
+                                  ui::Key("search-row-" + std::to_string(i)));
+    if (desktop)
+      row = ui::MouseRegion({.onEnter = [this, index](const ui::PointerDetails&) { _query->hover(index); }}, row);
+    out.push_back(ui::Padding({.bottom = 4}, row));
+  }
+  if (_query->loadingMore()) out.push_back(SearchResultRowSkeleton());
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(out));
+}
+
+ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
+  if (!_query->query().empty()) return results(cx, desktop);
+  const AppColors& p = c(cx);
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                    {ui::Text(tr("Everyone searching"), {.style = AppTypography::head(15, {.color = p.text})}),
+                     note(cx, "Start typing to search across movies and shows.")});
+}
+
+ui::Ref SearchOverlayState::build(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  const bool desktop = DesktopShell::of(cx);
+  const ui::MediaData& m = ui::MediaQuery::of(cx);
+  const bool listening =
+      !_query->requesting() && _query->results() && !_query->query().empty() && _query->canLoadMore();
+  ui::Ref panel = ui::BackdropBlur(
+      18,
+      ui::Box(
+          {.decoration = {.color = p.sheet.withOpacity(0.86), .radius = 20, .border = ui::Border::all(p.line, 1)}},
+          ui::make<NearEndListener>([this] { _query->loadMore(); },
+                                    ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)), listening)),
+      ui::Radius(20));
+  ui::Refs column = {header(cx), field(cx, desktop), ui::Gap(12), ui::Flexible(panel)};
+  ui::Ref body = ui::Padding(
+      ui::Edges::from(m.padding + ui::Insets{.bottom = m.viewInsets.bottom} + ui::Insets::all(16)),
+      ui::Align({.alignment = ui::Alignment::topCenter},
+                ui::ConstrainedBox({.maxWidth = kColumn}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
+                                                                      .mainAxisSize = ui::MainAxisSize::min},
+                                                                     std::move(column)))));
+  ui::Ref backdrop = ui::GestureDetector(
+      {.onTap = [this] { close(); }}, ui::BackdropBlur(12, ui::Box({.decoration = {.color = ui::Color(0x99000000)}})));
+  return ui::Stack({.fit = ui::StackFit::expand}, {ui::PositionedFill(backdrop), ui::PositionedFill(body)});
+}
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> SearchOverlay::createState() const { return std::make_unique<SearchOverlayState>(); }
+
+base::Task<> showSearchOverlay(ui::Context& cx) {
+  auto route = std::make_shared<SearchRoute>(
+      ui::ModalRouteOptions{.builder = [](ui::Context&) { return ui::make<SearchOverlay>(); },
+                            .durations = {.forwardMs = 200, .reverseMs = 200},
+                            .barrierColor = ui::Color::transparent,
+                            .barrierDismissible = false,
+                            .barrierLabel = tr("Close search")});
+  auto shown = ui::Navigator::rootOf(cx).push(route);
+  co_await shown;
+}
+
+}  // namespace bl
