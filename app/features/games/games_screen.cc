@@ -150,7 +150,7 @@ class LobbyState : public ui::State<LobbyView> {
   }
 
   ui::Ref guessCard(ui::Context& cx, const GuessToday& today) {
-    const GuessingGame g = today.spec;
+    const GuessingGame g = today.kind;
     ui::Refs body;
     if (today.loaded) {
       body.push_back(EverySecond([today](ui::Context& cx) {

@@ -77,18 +77,18 @@ std::int64_t sceneSecondsAfter(std::int64_t tries) {
   return steps[std::clamp<std::int64_t>(tries, 0, 5)];
 }
 
-base::Task<GuessToday> GuessToday::load(bool signedIn, GuessingGame spec) {
-  GuessToday out{.loaded = true, .spec = spec, .signedIn = signedIn};
+base::Task<GuessToday> GuessToday::load(bool signedIn, GuessingGame kind) {
+  GuessToday out{.loaded = true, .kind = kind, .signedIn = signedIn};
   try {
-    out.game = co_await fetchGuessToday(spec);
+    out.game = co_await fetchGuessToday(kind);
   } catch (const ApiException& e) {
     out.notReady = notReadyFailure(e);
   } catch (const base::JsonTypeError& e) {
-    base::debugLog("games", std::string("today's ") + slug(spec) + " puzzle did not read: " + e.what());
+    base::debugLog("games", std::string("today's ") + slug(kind) + " puzzle did not read: " + e.what());
     out.failed = true;
   }
   if (out.game && !signedIn) {
-    const auto plays = GuessLocalPlays(AppStorage::prefs(), spec).read();
+    const auto plays = GuessLocalPlays(AppStorage::prefs(), kind).read();
     if (auto it = plays.find(out.game->day); it != plays.end()) out.localPlay = it->second;
   }
   co_return out;
@@ -102,7 +102,7 @@ bool GuessToday::solved() const { return !signedIn && localPlay ? localPlay->sol
 bool GuessToday::finished() const { return !signedIn && localPlay ? localPlay->finished : game && game->finished; }
 
 std::string GuessToday::status() const {
-  const bool film = spec == GuessingGame::film;
+  const bool film = kind == GuessingGame::film;
   if (!loaded) return {};
   if (!game) {
     if (notReady) return tr(film ? "Today's film is not ready yet." : "Today's scene is not ready yet.");

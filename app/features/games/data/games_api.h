@@ -40,7 +40,7 @@ std::string guessCountdown(std::int64_t leftMs);
 // The lobby's view of one daily guessing game today.
 struct GuessToday {
   bool loaded = false;
-  GuessingGame spec = GuessingGame::film;
+  GuessingGame kind = GuessingGame::film;
   std::optional<GuessGame> game;
   bool notReady = false;
   // The answer could not be read (a field of the wrong kind): the card offers a retry.
@@ -48,8 +48,8 @@ struct GuessToday {
   bool signedIn = false;
   std::optional<GuessLocalPlay> localPlay;
 
-  static GuessToday placeholder(GuessingGame spec) { return {.spec = spec}; }
-  static base::Task<GuessToday> load(bool signedIn, GuessingGame spec = GuessingGame::film);
+  static GuessToday placeholder(GuessingGame kind) { return {.kind = kind}; }
+  static base::Task<GuessToday> load(bool signedIn, GuessingGame kind = GuessingGame::film);
 
   std::int64_t tries() const;
   bool solved() const;
