@@ -29,14 +29,25 @@ namespace fs = std::filesystem;
 struct Prefs::Writer {
   std::mutex mutex;
   std::atomic<std::uint64_t> writtenSeq = 0;
+  bool closed = false;
 
-  // False when a newer snapshot is already in the file.
+  // False when a newer snapshot is already in the file, or the store was closed.
   bool write(const fs::path& file, const std::string& text, std::uint64_t seq) {
     std::lock_guard lock(mutex);
-    if (seq <= writtenSeq) return false;
+    if (closed || seq <= writtenSeq) return false;
     writeFileAtomically(file, text);
     writtenSeq = seq;
     return true;
+  }
+
+  // The last snapshot lands now, and no worker write still queued lands after it: a closed
+  // store's folder may be gone, or belong to the next one opened there.
+  void close(const fs::path& file, const std::string& text, std::uint64_t seq) {
+    std::lock_guard lock(mutex);
+    closed = true;
+    if (seq <= writtenSeq) return;
+    writeFileAtomically(file, text);
+    writtenSeq = seq;
   }
 };
 
@@ -140,7 +151,16 @@ std::optional<fs::path> Prefs::defaultFile() {
 }
 
 void Prefs::closeAll() {
-  flushAtExit();
+  for (auto& [file, store] : stores()) {
+    store->_cancelTimer();
+    try {
+      store->_writer->close(store->_file, store->_values.dump(-1, ' ', false, base::Json::error_handler_t::replace),
+                            store->_seq);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[prefs] write at close failed: %s\n", e.what());
+    }
+    store->_dirty = false;
+  }
   stores().clear();
 }
 

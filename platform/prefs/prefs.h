@@ -58,7 +58,8 @@ class Prefs : public std::enable_shared_from_this<Prefs> {
   // The application-support folder + "preferences.json"; nullopt without such a folder.
   // Throws platform::FolderError when the platform refuses the folder.
   static std::optional<std::filesystem::path> defaultFile();
-  // Writes every open store's pending changes and forgets the stores (tests, shutdown).
+  // Writes every open store's pending changes and forgets the stores (tests, shutdown); a worker
+  // write still queued is dropped, and so is any later change to a store kept past this.
   static void closeAll();
 
   Prefs(const Prefs&) = delete;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/async/run_until.h"
+#include "base/async/worker.h"
 
 extern char** environ;
 
@@ -191,6 +192,25 @@ TEST_F(PrefsTest, ChangesDuringAWriteMakeOneMoreWrite) {
   ASSERT_TRUE(base::runUntil([&] { return prefs->writeCount() == 2; }));
   EXPECT_EQ(base::Json::parse(readText(file))["v"], "later 49");
   EXPECT_EQ(reopen()->getString("v"), "later 49");
+}
+
+// A test removes its folder after closing the stores; a worker write still on its way
+// must not bring the folder back with an old file in it for the next case to read.
+TEST_F(PrefsTest, AWriteUnderWayLandsBeforeCloseOrNotAtAll) {
+  base::ScopedFakeClock clock;
+  for (int round = 0; round < 40; ++round) {
+    fs::create_directories(dir);
+    auto prefs = Prefs::open(file);
+    prefs->setInt("round", round);
+    clock->advance(100);  // the write is now under way on a worker
+    prefs.reset();
+    Prefs::closeAll();
+    EXPECT_EQ(base::Json::parse(readText(file))["round"], round);
+    fs::remove_all(dir);
+    ASSERT_TRUE(base::waitForWorkers(std::chrono::seconds(10)));
+    base::runUntil([] { return false; }, 1);  // the write's ending runs on the loop
+    EXPECT_FALSE(fs::exists(dir)) << round;
+  }
 }
 
 // The store lives for the process while tests install and remove clocks.

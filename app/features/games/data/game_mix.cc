@@ -140,9 +140,8 @@ GameMix readGameMix(const platform::Prefs& prefs, const std::string& slug) {
   return j ? GameMix::fromJson(*j) : GameMix{};
 }
 
-base::Task<void> saveGameMix(std::shared_ptr<platform::Prefs> prefs, std::string slug, GameMix mix) {
-  prefs->setString(mixKey(slug), base::dumpJson(mix.toJson()));
-  co_await prefs->flush();
+void saveGameMix(platform::Prefs& prefs, const std::string& slug, const GameMix& mix) {
+  prefs.setString(mixKey(slug), base::dumpJson(mix.toJson()));
 }
 
 namespace {

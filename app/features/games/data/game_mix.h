@@ -68,7 +68,8 @@ inline constexpr const char* kDetectiveSlug = "detective";
 inline constexpr const char* kHigherLowerSlug = "higher-lower";
 
 GameMix readGameMix(const platform::Prefs& prefs, const std::string& slug);
-base::Task<void> saveGameMix(std::shared_ptr<platform::Prefs> prefs, std::string slug, GameMix mix);
+// The store writes it soon after; a write that fails is logged there and tried again at the next change.
+void saveGameMix(platform::Prefs& prefs, const std::string& slug, const GameMix& mix);
 
 struct MixFacets {
   std::int64_t count = 0;

@@ -65,7 +65,7 @@ TEST_F(GamesDataTest, StoresTheMixPerGameAndCountsItFresh) {
   ASSERT_TRUE(prefs);
   prefs->setString("games.detective.mix", "{not json");
   EXPECT_EQ(readGameMix(*prefs, kDetectiveSlug), GameMix());
-  base::runUntil(saveGameMix(prefs, kHigherLowerSlug, GameMix().withKind(MixKind::movie)));
+  saveGameMix(*prefs, kHigherLowerSlug, GameMix().withKind(MixKind::movie));
   EXPECT_EQ(*prefs->getString("games.higher-lower.mix"), R"({"kind":"MOVIE"})");
   EXPECT_EQ(readGameMix(*prefs, kHigherLowerSlug), GameMix().withKind(MixKind::movie));
 
@@ -130,7 +130,7 @@ TEST_F(GamesDataTest, DeckSendsTheLastAvoidedIdsAndKeepsRatedCards) {
   auto prefs = AppStorage::prefs();
   prefs->setString(kHigherLowerBestKey, "9");
   EXPECT_EQ(readHigherLowerBest(*prefs), 0);
-  base::runUntil(saveHigherLowerBest(prefs, 12));
+  saveHigherLowerBest(*prefs, 12);
   EXPECT_EQ(readHigherLowerBest(*prefs), 12);
   const std::string share = higherLowerShareText(GameMix().withKind(MixKind::movie), 12);
   EXPECT_EQ(share.substr(0, share.find('\n')), "Brisalune Higher or Lower · Movies · streak 12");

@@ -38,10 +38,7 @@ std::int64_t readHigherLowerBest(const platform::Prefs& prefs) {
   return v && *v > 0 ? *v : 0;
 }
 
-base::Task<void> saveHigherLowerBest(std::shared_ptr<platform::Prefs> prefs, std::int64_t streak) {
-  prefs->setInt(kHigherLowerBestKey, streak);
-  co_await prefs->flush();
-}
+void saveHigherLowerBest(platform::Prefs& prefs, std::int64_t streak) { prefs.setInt(kHigherLowerBestKey, streak); }
 
 std::string higherLowerShareText(const GameMix& mix, std::int64_t streak) {
   return "Brisalune Higher or Lower · " + mix.label() + " · streak " + std::to_string(streak) + "\n" + siteRoot() +

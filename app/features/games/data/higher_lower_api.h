@@ -27,7 +27,7 @@ inline constexpr const char* kHigherLowerBestKey = "games.higher-lower.best";
 std::vector<DeckCard> parseDeck(const base::Json& j);
 base::Task<std::vector<DeckCard>> dealHigherLower(GameMix mix, std::vector<std::int64_t> avoid);
 std::int64_t readHigherLowerBest(const platform::Prefs& prefs);
-base::Task<void> saveHigherLowerBest(std::shared_ptr<platform::Prefs> prefs, std::int64_t streak);
+void saveHigherLowerBest(platform::Prefs& prefs, std::int64_t streak);
 std::string higherLowerShareText(const GameMix& mix, std::int64_t streak);
 
 }  // namespace bl

@@ -160,7 +160,7 @@ class ScreenState : public ui::State<ScreenView> {
         if (!found) {
           _snack(tr(kDidNotOpen));
         } else {
-          if (prefs) base::spawn(saveGameMix(prefs, kDetectiveSlug, mix));
+          if (prefs) saveGameMix(*prefs, kDetectiveSlug, mix);
           DetectiveLocal(prefs).saveFree(*found, mix);
           setState([&] {
             _case = std::move(found);

@@ -117,7 +117,7 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
       _topUp.reset();
     });
     _toTop();
-    if (_prefs) base::spawn(saveGameMix(_prefs, kHigherLowerSlug, mix));
+    if (_prefs) saveGameMix(*_prefs, kHigherLowerSlug, mix);
     auto alive = _alive.guard();
     bool failed = false;
     try {
@@ -181,7 +181,7 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
         _newBest = true;
       }
     });
-    if (beats && _prefs) base::spawn(saveHigherLowerBest(_prefs, streak));
+    if (beats && _prefs) saveHigherLowerBest(*_prefs, streak);
     _pause = base::Timer::once(right ? 700 : 1400, [this, run, right] {
       if (run != _generation || !mounted()) return;
       if (!right) return _finish();
