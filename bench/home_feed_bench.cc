@@ -125,6 +125,7 @@ struct WorstFrame {
     state.counters[phase + "_worst_painted"] = stats.painted;
     state.counters[phase + "_worst_repainted_rows"] = stats.repainted.height;
     state.counters[phase + "_worst_layers_cleared"] = stats.layersCleared;
+    state.counters[phase + "_worst_semantics_ms"] = stats.semanticsMs;
   }
 };
 
@@ -134,9 +135,10 @@ void printFrame(const char* phase, int frame, double cpu, const ui::FrameStats& 
   if (!on) return;
   std::fprintf(stderr,
                "[bench] %s frame %d: %.2f ms built %d lazy %d (%.2f ms) laid_out %d painted %d repainted_rows %d "
-               "shifted %d layers_kept %d partly %d cleared %d ahead %d\n",
+               "shifted %d layers_kept %d partly %d cleared %d ahead %d semantics %.2f ms (%d walked)\n",
                phase, frame, cpu, s.built, s.lazyBuilt, s.lazyBuildMs, s.laidOut, s.painted, int(s.repainted.height),
-               int(s.shifted), s.layersKept, s.layersPartlyRepainted, s.layersCleared, s.layersPaintedAhead);
+               int(s.shifted), s.layersKept, s.layersPartlyRepainted, s.layersCleared, s.layersPaintedAhead, s.semanticsMs,
+               s.semanticsWalked);
 }
 
 // Wheel steps at a point, one per frame as the window's frame clock runs them.

@@ -94,6 +94,9 @@ class SemanticsTree {
   struct Walk;
   void recollect(SemanticsNode* node, Walk& walk);
   void visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent, Walk& walk);
+  void visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
+                Walk& walk);
+  bool keepUnder(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, SemanticsNode* parent, Walk& walk);
   SemanticsNode* form(Pending& pending, SemanticsNode* parent, Walk& walk);
   void finish(SemanticsNode& node, Walk& walk);
   void mergeInto(SemanticsNode& node, SemanticsNode& child, std::vector<std::string>& labels, Walk& walk);
@@ -108,6 +111,9 @@ class SemanticsTree {
   SemanticsNode* _root = nullptr;
   std::unordered_map<SemanticsId, std::unique_ptr<SemanticsNode>> _nodes;
   std::unordered_map<const RenderBox*, SemanticsId> _idOfBox;
+  // For a box that makes no node of its own: the nodes its subtree gave its parent node in the
+  // last walk, so an unchanged subtree is moved along without walking its boxes again.
+  std::unordered_map<const RenderBox*, std::vector<SemanticsId>> _under;
   std::unordered_set<const RenderBox*> _dirty;
   bool _all = true;
   SemanticsId _nextId = 1;

@@ -87,6 +87,10 @@ struct FrameStats {
   // straight into the window's surface (one copy of it fewer).
   bool planeDeferred = false;
   int layersCleared = 0;  // repaint-boundary layers cleared before their content was painted
+  // Bringing the semantics tree up to date (while an accessibility client keeps it), and the
+  // boxes that walked.
+  double semanticsMs = 0;
+  int semanticsWalked = 0;
   // A cached layer that covers the video plane was laid with its opacity under the picture's
   // composite instead of into the stage's pixels (a fade over the video).
   bool layerOverPlane = false;

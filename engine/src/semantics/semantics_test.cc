@@ -213,10 +213,12 @@ TEST(Semantics, AScrollMovesTheRowsWithoutGatheringThemAgain) {
   ui::Refs items;
   for (int i = 0; i < 40; ++i) {
     const std::string name = "Card " + std::to_string(i);
-    items.push_back(ui::GestureDetector(
+    ui::Ref card = ui::GestureDetector(
         {.onTap = [] {}},
         ui::Sized({.height = 50},
-                  ui::Padding({.all = 4}, ui::Row({ui::Text(name), ui::Gap(4), ui::Text("2024"), ui::Text("Film")})))));
+                  ui::Padding({.all = 4}, ui::Row({ui::Text(name), ui::Gap(4), ui::Text("2024"), ui::Text("Film")}))));
+    // Every other card sits in boxes that tell nothing, and is kept all the same.
+    items.push_back(i % 2 ? card : ui::Padding({.bottom = 2}, ui::Align({}, ui::Padding({.left = 3}, card))));
   }
   t.mount(ui::ScrollView({.controller = &c}, ui::Column(std::move(items))));
   ui::SemanticsTree& tree = t.semantics();
@@ -229,7 +231,7 @@ TEST(Semantics, AScrollMovesTheRowsWithoutGatheringThemAgain) {
   c.jumpTo(500);
   t.pump(16);
   // The cards' boxes did not change: they are moved, not walked, and only coming into sight is told.
-  EXPECT_LT(tree.lastWalked(), 60) << "of about 320 boxes";
+  EXPECT_LT(tree.lastWalked(), 60) << "of about 380 boxes";
   const ui::SemanticsNode& moved = t.semanticsOne({"Card 12 2024 Film"});
   EXPECT_EQ(moved.id, card);
   EXPECT_NEAR(moved.rect.y, y - 500, 0.5);

@@ -155,6 +155,7 @@ void SemanticsTree::markDirty(const RenderBox* box) { _dirty.insert(box); }
 
 void SemanticsTree::forget(const RenderBox* box) {
   _dirty.erase(box);
+  _under.erase(box);
   auto it = _idOfBox.find(box);
   if (it == _idOfBox.end()) return;
   SemanticsNode* n = find(it->second);
@@ -282,17 +283,70 @@ void SemanticsTree::recollect(SemanticsNode* node, Walk& walk) {
 void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
                           Walk& walk) {
   ++walk.walked;
-  // A node none of whose boxes changed is kept, moved to where its box is now.
+  // A node none of whose boxes changed is kept, moved to where its box is now; so are the nodes
+  // below a box that makes none.
+  const auto own = _idOfBox.find(&box);
   if (pending.empty() && walk.keepsClean && !walk.dirtyWithin.count(&box)) {
-    auto it = _idOfBox.find(&box);
-    SemanticsNode* kept = it == _idOfBox.end() ? nullptr : find(it->second);
+    SemanticsNode* kept = own == _idOfBox.end() ? nullptr : find(own->second);
     if (kept && !walk.seen.count(kept->id) &&
         moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen)) {
       kept->parent = parent;
       if (parent) parent->children.push_back(kept);
       return;
     }
+    if (!kept && parent && keepUnder(box, m, clip, parent, walk)) return;
   }
+  const bool records = pending.empty() && parent;
+  const std::size_t first = records ? parent->children.size() : 0;
+  visitBox(box, m, clip, std::move(pending), parent, walk);
+  if (!records || _idOfBox.count(&box) || parent->children.size() < first) {
+    _under.erase(&box);
+    return;
+  }
+  std::vector<SemanticsId>& under = _under[&box];
+  under.clear();
+  for (std::size_t i = first; i < parent->children.size(); ++i) under.push_back(parent->children[i]->id);
+}
+
+bool SemanticsTree::keepUnder(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, SemanticsNode* parent,
+                              Walk& walk) {
+  auto it = _under.find(&box);
+  if (it == _under.end()) return false;
+  struct Move {
+    SemanticsNode* node;
+    Rect rect, clip;
+  };
+  std::vector<Move> moves;
+  std::vector<const RenderBox*> chain;
+  for (SemanticsId id : it->second) {
+    SemanticsNode* n = find(id);
+    if (!n || !n->box || walk.seen.count(id)) return false;
+    // From box down to the node's own box, as the walk would have gone.
+    chain.clear();
+    const RenderBox* b = n->box;
+    for (; b && b != &box; b = b->parent()) chain.push_back(b);
+    if (!b) return false;
+    cairo_matrix_t km = m;
+    Rect kc = clip;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      if (b->clipsChildren()) kc = kc.intersect(transformRect(km, b->paintBounds()));
+      b->applyPaintTransform(*chain[i], km);
+      b = chain[i];
+    }
+    const Rect rect = transformRect(km, Rect::fromOffsetSize({}, n->box->size()));
+    if (std::abs(rect.width - n->rect.width) > 1e-6 || std::abs(rect.height - n->rect.height) > 1e-6) return false;
+    moves.push_back({n, rect, kc});
+  }
+  for (const Move& mv : moves) {
+    moveKept(*mv.node, mv.rect, mv.clip, walk.update, walk.seen);
+    mv.node->parent = parent;
+    parent->children.push_back(mv.node);
+  }
+  return true;
+}
+
+void SemanticsTree::visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending,
+                             SemanticsNode* parent, Walk& walk) {
   SemanticsConfig c;
   box.describeSemantics(c);
   SemanticsNode* formedAbove = nullptr;

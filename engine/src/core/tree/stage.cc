@@ -1,6 +1,7 @@
 #include "ui/stage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -260,7 +261,12 @@ void Stage::frame(std::int64_t nowMs) {
     computeDamage();
     addPlaneDamage();
     paintFrame();
-    if (_semantics) _semantics->update();
+    if (_semantics) {
+      const auto started = std::chrono::steady_clock::now();
+      _semantics->update();
+      _stats.semanticsMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      _stats.semanticsWalked = _semantics->lastWalked();
+    }
     if (std::exchange(_cursorStale, false) && _input) _input->refreshCursor();
   } catch (...) {
     // Views contain their own failures; what still escapes ends this frame, and the next one
