@@ -283,7 +283,8 @@ std::unique_ptr<ui::StateBase> SearchOverlay::createState() const { return std::
 
 base::Task<> showSearchOverlay(ui::Context& cx) {
   auto route = std::make_shared<SearchRoute>(
-      ui::ModalRouteOptions{.builder = [](ui::Context&) { return ui::make<SearchOverlay>(); },
+      ui::ModalRouteOptions{.settings = {.title = tr("Search")},
+                            .builder = [](ui::Context&) { return ui::make<SearchOverlay>(); },
                             .durations = {.forwardMs = 200, .reverseMs = 200},
                             .barrierColor = ui::Color::transparent,
                             .barrierDismissible = false,

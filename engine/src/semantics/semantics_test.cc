@@ -4,6 +4,8 @@
 
 #include "ui/canvas.h"
 #include "ui/editing/text_field.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
@@ -179,6 +181,25 @@ TEST(Semantics, AnUpdateWalksOnlyWhatChangedAndNodesKeepTheirIds) {
   EXPECT_EQ(v.data.increasedValue, "50%");
   EXPECT_EQ(v.data.current, 45);
   EXPECT_EQ(t.semanticsOne({"Row 3"}).id, row3);
+}
+
+// A scope that holds the focus itself (nothing in it takes focus yet, as a page still loading)
+// is no control: a reader hears nothing focused until a control takes the focus.
+TEST(Semantics, AFocusedScopeMarksNoNodeFocused) {
+  ui::FocusScopeNode scope;
+  ui::FocusNode play;
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Column({ui::Semantics({.container = true}, ui::FocusScope({.node = &scope}, ui::Text("Loading"))),
+                      ui::Focus({.node = &play},
+                                ui::Semantics({.label = "Play", .role = SemanticsRole::button}, box()))}));
+  ui::SemanticsTree& tree = t.semantics();
+  scope.requestFocus();
+  t.pump(16);
+  ASSERT_EQ(t.stage().input().focus().primaryFocus(), &scope);
+  EXPECT_EQ(tree.focused(), 0u) << t.dumpSemantics();
+  play.requestFocus();
+  t.pump(16);
+  EXPECT_EQ(tree.focused(), t.semanticsOne({"Play"}).id) << t.dumpSemantics();
 }
 
 TEST(Semantics, NoTreeIsKeptUntilSomethingListens) {

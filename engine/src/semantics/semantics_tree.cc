@@ -475,7 +475,7 @@ void SemanticsTree::drop(SemanticsNode& n, Walk& walk) {
 void SemanticsTree::settleFocus(Walk& walk) {
   // The focus manager is the one truth: a view's own focused flag may be a build behind it.
   SemanticsNode* holder = nullptr;
-  if (FocusNode* f = _stage.input().focus().primaryFocus(); f && f->element()) {
+  if (FocusNode* f = _stage.input().focus().primaryFocus(); f && f->element() && !f->isScope()) {
     if (RenderBox* box = firstRenderBox(*f->element())) holder = nodeAbove(box);
   }
   if (holder == _root) holder = nullptr;
