@@ -17,6 +17,7 @@
 #include "features/shell/desktop_shell.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
+#include "ui/image/image_cache.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -83,10 +84,15 @@ class SectionsGallery : public WatchProgressTest {
         },
         desktop);
   }
+  // Until the answers and pictures asked for have come (a loaded machine is slower than the
+  // sixty turns that are always run), twice in a row, as an answer may ask for more.
   void settle() {
-    for (int i = 0; i < 60; ++i) {
+    int quiet = 0;
+    for (int i = 0; i < 600 && quiet < 2; ++i) {
       base::runUntil([] { return false; }, 5);
       t.pump(16);
+      const bool idle = ApiClient::exchangesUnderWay() == 0 && ui::ImageCache::instance().pendingCount() == 0;
+      quiet = i >= 60 && idle ? quiet + 1 : 0;
     }
     t.pump(600);
   }
