@@ -85,7 +85,8 @@ TEST_F(HigherLowerTest, AMistypedDeckIsTheDealsFailure) {
   ASSERT_TRUE(shows("400 titles in this mix"));
   t.tap(ui::find::byKey(ui::Key("hl-start")));
   ASSERT_TRUE(reached("GET", "/svc/api/games/higher-lower/deck", 1));
-  ASSERT_TRUE(shows("400 titles in this mix"));  // the start face again, counted afresh
+  ASSERT_TRUE(exchangesEnd());
+  ASSERT_TRUE(shows("400 titles in this mix"));  // the start face again
   t.tap(ui::find::byKey(ui::Key("hl-start")));
   ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("hl-higher"))); }));
 }
