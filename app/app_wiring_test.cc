@@ -64,7 +64,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  StreamScreenHooks.watchCast\n"
               "Games:\n"
               "  GamesDoors.guessScreen\n"
-              "  GamesDoors.rankScreen\n"
               "Me, stats and profiles:\n"
               "  CollectionLinks.openUserProfile\n"
               "  DetailLinks.openUserProfile\n"

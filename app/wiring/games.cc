@@ -3,6 +3,7 @@
 
 #include "features/games/detective/detective_screen.h"
 #include "features/games/games_screen.h"
+#include "features/games/rank/rank_screen.h"
 #include "features/shell/shell_links.h"
 
 namespace bl::wiring {
@@ -10,6 +11,7 @@ namespace bl::wiring {
 void games(base::Subscriptions& fills) {
   fills += ShellLinks::gamesScreen.fill([] { return GamesScreen(); });
   fills += GamesDoors::detectiveScreen.fill([] { return DetectiveScreen(); });
+  fills += GamesDoors::rankScreen.fill([] { return RankScreen(); });
 }
 
 }  // namespace bl::wiring

@@ -38,8 +38,7 @@ base::Slot<ui::Ref(bool)> GamesDoors::guessScreen{
     [](bool scene) { return standIn(title(scene ? GuessingGame::scene : GuessingGame::film)); }};
 base::Slot<ui::Ref()> GamesDoors::detectiveScreen{"GamesDoors.detectiveScreen",
                                                   [] { return standIn(tr("Dore Dirorarov")); }};
-base::Slot<ui::Ref()> GamesDoors::rankScreen{"GamesDoors.rankScreen", base::waitsFor(later::games),
-                                             [] { return standIn(tr("Which do you like more?")); }};
+base::Slot<ui::Ref()> GamesDoors::rankScreen{"GamesDoors.rankScreen", [] { return standIn(tr("Which do you like more?")); }};
 
 namespace {
 

@@ -1,0 +1,178 @@
+// The taste-ranking screen and its favourites sheet against the fake service.
+#include "features/games/rank/rank_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "features/auth/auth_service.h"
+#include "features/content/data/interactions_store.h"
+#include "features/games/games_screen_fixture.h"
+#include "features/games/rank/favourites_sheet.h"
+#include "ui/media.h"
+#include "ui/navigation/snack_bar.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+Json item(int id) { return {{"content_id", id}, {"title", "T" + std::to_string(id)}, {"poster", "p.jpg"}}; }
+Json pair(int a, int b, int asked) { return {{"pair", {item(a), item(b)}}, {"asked", asked}}; }
+
+class RankScreenTest : public test::GamesScreenFixture {
+ protected:
+  void SetUp() override {
+    GamesScreenFixture::SetUp();
+    InteractionsStore::resetForTest();
+    AuthUser user;
+    user.id = "u1";
+    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+    routes();
+  }
+  void routes() {
+    svc.on("GET", "/svc/api/taste/status").json({{"eligible", false}});
+    svc.on("GET", "/svc/api/taste/top").json({{"items", Json::array({item(9)})}, {"total", 1}});
+  }
+  void TearDown() override {
+    InteractionsStore::resetForTest();
+    GamesScreenFixture::TearDown();
+  }
+  void overview(bool ready, int ranked = 0) {
+    svc.on("GET", "/svc/api/taste/overview")
+        .json({{"ready", ready},
+               {"reason", "need_watched"},
+               {"watched", 2},
+               {"watchedNeeded", 6},
+               {"ranked", ranked},
+               {"themes", Json::array({{{"key", "feel_good"}}})}});
+  }
+  void mount() {
+    t.setMedia({.size = {1280, 900}, .disableAnimations = true});
+    mountPage([] { return ui::make<ui::SnackBarMessenger>(RankScreen()); });
+  }
+  bool has(const char* key) { return t.exists(ui::find::byKey(ui::Key(key))); }
+};
+
+TEST_F(RankScreenTest, ASignedOutViewerIsAskedToSignInWithoutARequest) {
+  AuthService::instance().setUser(nullptr);
+  mount();
+  ASSERT_TRUE(until([&] { return has("rank-sign-in"); }));
+  EXPECT_TRUE(svc.requests("GET", "/svc/api/taste/overview").empty());
+  EXPECT_TRUE(svc.requests("GET", "/svc/api/taste/status").empty());
+}
+
+// Picks by keyboard through a round; the ranking is read before the round is closed, and the
+// picks are asked for the first ranked title.
+TEST_F(RankScreenTest, ARoundOfPicksEndsOnTheRankingAndClosesAfterIt) {
+  overview(true, 3);
+  svc.on("POST", "/svc/api/taste/start")
+      .json({{"eligible", true}, {"items", Json::array({item(1), item(2), item(3)})}, {"theme", "feel_good"}});
+  svc.on("GET", "/svc/api/taste/pair").json(pair(1, 2, 0));
+  svc.on("POST", "/svc/api/taste/compare").json(pair(2, 3, 1)).then().json({{"pair", nullptr}, {"asked", 2}, {"complete", true}});
+  svc.on("GET", "/svc/api/taste/ranking").json({{"items", Json::array({item(3), item(1)})},
+                                               {"learned", {{"genres", Json::array({{{"key", "drama"}, {"weight", 2}}})}}}});
+  svc.on("GET", "/svc/api/taste/picks").json({{"winner", {{"title", "T3"}}}, {"fromWinner", Json::array()}});
+  svc.on("POST", "/svc/api/taste/done").json(Json::object());
+  mount();
+  ASSERT_TRUE(shows("Start a round"));
+  EXPECT_TRUE(reached("GET", "/svc/api/taste/top", 1));  // something is ranked
+  t.tap(ui::find::byKey(ui::Key("rank-start")));
+  ASSERT_TRUE(until([&] { return has("rank-left"); }));
+  EXPECT_TRUE(t.exists(ui::find::text("Feel good")));  // the round's theme under the heading
+  EXPECT_FALSE(t.sendKey("Left", {.control = true}));
+  EXPECT_TRUE(t.sendKey("Left"));
+  ASSERT_TRUE(reached("POST", "/svc/api/taste/compare", 1));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/taste/compare")[0].json()["winnerId"], 1);
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("T3")); }));
+  EXPECT_TRUE(t.sendKey("Right"));
+  ASSERT_TRUE(shows("More Drama"));
+  ASSERT_TRUE(reached("POST", "/svc/api/taste/done", 1));
+  ASSERT_TRUE(reached("GET", "/svc/api/taste/picks", 1));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/taste/picks")[0].param("winner"), "3");
+  EXPECT_TRUE(shows("From 2 picks · Feel good. Your recommendations are being updated with it."));
+}
+
+struct StartCase {
+  const char* name;
+  int startStatus;
+  Json firstPair;
+  const char* snack;  // none: no message
+};
+
+// A start refused with 409 reads the overview again in silence; a round with nothing picked
+// says so and posts no done.
+TEST_F(RankScreenTest, StartsThatEndAtOnceLandOnTheIntro) {
+  const StartCase cases[] = {
+      {"conflict", 409, Json(), nullptr},
+      {"refused", 500, Json(), "The round did not start. Try again."},
+      {"empty", 200, Json{{"pair", nullptr}, {"asked", 0}}, "Nothing picked this round."},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc.reset();
+    routes();
+    overview(true);
+    if (c.startStatus == 200) {
+      svc.on("POST", "/svc/api/taste/start").json({{"eligible", true}, {"items", Json::array()}});
+      svc.on("GET", "/svc/api/taste/pair").json(c.firstPair);
+    } else {
+      svc.on("POST", "/svc/api/taste/start").status(c.startStatus);
+    }
+    mount();
+    ASSERT_TRUE(shows("Start a round"));
+    const std::size_t before = svc.requests("GET", "/svc/api/taste/overview").size();
+    t.tap(ui::find::byKey(ui::Key("rank-start")));
+    ASSERT_TRUE(reached("POST", "/svc/api/taste/start", 1));
+    ASSERT_TRUE(exchangesEnd());
+    ASSERT_TRUE(shows("Start a round"));
+    if (c.snack) {
+      EXPECT_TRUE(shows(c.snack));
+    }
+    if (c.startStatus != 500) {
+      EXPECT_GT(svc.requests("GET", "/svc/api/taste/overview").size(), before);
+    }
+    EXPECT_TRUE(svc.requests("POST", "/svc/api/taste/done").empty());
+    t.mount(ui::Nothing());
+    settleExchanges();
+  }
+}
+
+// Not ready: the favourites sheet pages its candidates without repeats, and a pick marks the
+// title watched and liked.
+TEST_F(RankScreenTest, TheFavouritesSheetPagesWithoutRepeatsAndMarksAPick) {
+  overview(false);
+  svc.on("GET", "/svc/api/interactions").json({{"watched", Json::array()}, {"liked", Json::array()}, {"watchlist", Json::array()}});
+  Json first = Json::array(), second = Json::array();
+  for (int i = 1; i <= 3; ++i) first.push_back(item(i));
+  for (int i = 3; i <= 4; ++i) second.push_back(item(i));
+  svc.on("GET", "/svc/api/me/onboarding-titles")
+      .json({{"items", first}, {"hasMore", true}})
+      .then()
+      .json({{"items", second}, {"hasMore", true}})
+      .then()
+      .json({{"items", Json::array()}, {"hasMore", true}});
+  svc.on("POST", "/svc/api/interactions/watched").json(Json::object());
+  svc.on("POST", "/svc/api/interactions/liked").json(Json::object());
+  mount();
+  ASSERT_TRUE(shows("Pick 4 more favourites to play: the game pairs titles you love."));
+  t.tap(ui::find::byKey(ui::Key("rank-pick-favourites")));
+  // A short page in a tall sheet loads the next without any scrolling, and paging stops on an
+  // empty one.
+  ASSERT_TRUE(until([&] { return svc.requests("GET", "/svc/api/me/onboarding-titles").size() >= 3; }))
+      << t.dumpSemantics();
+  ASSERT_TRUE(exchangesEnd());
+  ASSERT_TRUE(until([&] { return has("favourite-4"); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/me/onboarding-titles")[1].param("offset"), "3");
+  t.tap(ui::find::byKey(ui::Key("favourite-2")));
+  ASSERT_TRUE(reached("POST", "/svc/api/interactions/watched", 1));
+  ASSERT_TRUE(reached("POST", "/svc/api/interactions/liked", 1));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/liked")[0].json()["contentId"], 2);
+  ASSERT_TRUE(exchangesEnd());
+  EXPECT_TRUE(InteractionsStore::instance().has(Interaction::watched, 2));
+  EXPECT_TRUE(shows("9 more to go"));
+  t.tap(ui::find::byKey(ui::Key("favourites-skip")));
+  ASSERT_TRUE(until([&] { return !has("favourites-skip"); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/me/onboarding-titles").size(), 3u);
+}
+
+}  // namespace
+}  // namespace bl
