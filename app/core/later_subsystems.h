@@ -7,6 +7,7 @@ namespace bl::later {
 
 inline constexpr char watchParty[] = "Watch-party session and sync";
 inline constexpr char partyScreens[] = "Watch-party screens";
+inline constexpr char voiceRoom[] = "Voice room";
 inline constexpr char castTv[] = "Cast and TV pairing";
 inline constexpr char searchBrowse[] = "Search and browse";
 inline constexpr char collection[] = "Collection";
