@@ -103,6 +103,8 @@ class PartySession : public base::Notifier, public std::enable_shared_from_this<
   const std::optional<PartyLimits>& premiumLimits() const { return _premiumLimits; }
   int looking() const { return _looking; }
   bool stopped() const { return _stopped; }
+  // The event stream is down and its next try is waiting.
+  bool retryPending() const { return _retry.active(); }
 
   // Written by player sync.
   bool buffering = false;
