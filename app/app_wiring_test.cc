@@ -83,6 +83,8 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  ShellLinks.personScreen\n"
               "  ShellLinks.studioScreen\n"
               "  SupportLinks.screen\n"
+              "Voice room:\n"
+              "  VoiceRoom.create\n"
               "Watch-party screens:\n"
               "  DetailLinks.watchTogether\n"
               "  PartyDoors.freeHostHint\n"
@@ -92,16 +94,13 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  PartyDoors.showPartyDailyCapSheet\n"
               "  PartyDoors.showPartyNotHereSheet\n"
               "  PartyDoors.showPartyPickAnotherSheet\n"
+              "  PartyLaunchDoors.pickAnotherSheet\n"
+              "  PartyLaunchDoors.streamOnlySheet\n"
               "  ShellLinks.openWatchParty\n"
               "Watch-party session and sync:\n"
-              "  LaunchHooks.party\n"
               "  LaunchHooks.partyWaiting\n"
-              "  LaunchHooks.showPartyNoStream\n"
               "  LaunchHooks.showPartyNotHereSheet\n"
-              "  LaunchHooks.showPartyStreamFailed\n"
-              "  StreamScreenHooks.joinParty\n"
-              "  WatchPartyApi.available\n"
-              "  WatchPartyApi.create\n");
+              "  StreamScreenHooks.joinParty\n");
     // Every other door is filled, by the wiring room or the screen on stage; a seam only by tests.
     for (const base::SlotBase* slot : base::SlotBase::all()) {
       if (slot->kind().role == base::SlotRole::door) {

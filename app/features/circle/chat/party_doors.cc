@@ -54,10 +54,9 @@ std::optional<PartyStartRefusal> partyRefusalOf(const std::optional<std::string>
 }
 
 // An empty availability is no party: nothing offers a start.
-base::Slot<base::Task<PartyAvailability>()> WatchPartyApi::available{"WatchPartyApi.available",
-                                                                    base::waitsFor(later::watchParty)};
+base::Slot<base::Task<PartyAvailability>()> WatchPartyApi::available{"WatchPartyApi.available"};
 base::Slot<base::Task<std::string>(std::int64_t, std::int64_t)> WatchPartyApi::create{
-    "WatchPartyApi.create", base::waitsFor(later::watchParty), noParty};
+    "WatchPartyApi.create", base::SlotKind{}, noParty};
 
 base::Slot<base::Task<>(ui::Context&, std::string)> PartyDoors::openWatchParty{
     "PartyDoors.openWatchParty", base::waitsFor(later::partyScreens), openThroughShell};

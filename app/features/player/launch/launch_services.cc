@@ -27,10 +27,10 @@ base::Slot<base::Task<>(LaunchView, PremiumUnlock)> LaunchHooks::openPremium{
     "LaunchHooks.openPremium", base::waitsFor(later::premiumFamily),
     [](LaunchView, PremiumUnlock unlock) { return noted("Premium screen for " + unlock.title); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNoStream{
-    "LaunchHooks.showPartyNoStream", base::waitsFor(later::watchParty),
+    "LaunchHooks.showPartyNoStream", base::SlotKind{},
     [](LaunchView) { return noted("party no-stream sheet"); }};
 base::Slot<void(LaunchView)> LaunchHooks::showPartyStreamFailed{
-    "LaunchHooks.showPartyStreamFailed", base::waitsFor(later::watchParty),
+    "LaunchHooks.showPartyStreamFailed", base::SlotKind{},
     [](LaunchView) { base::debugLog("launch", "party stream failed"); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNotHereSheet{
     "LaunchHooks.showPartyNotHereSheet", base::waitsFor(later::watchParty),
@@ -55,7 +55,7 @@ base::Slot<std::string(LaunchView)> LaunchHooks::tapVerb{"LaunchHooks.tapVerb",
                                                          [](LaunchView) { return std::string("Click"); }};
 base::Slot<base::Task<>()> LaunchHooks::warmResumeCache{"LaunchHooks.warmResumeCache", base::testSeam(),
                                                         [] { return ResumeCacheStore::instance().warm(); }};
-base::Slot<PartySlots()> LaunchHooks::party{"LaunchHooks.party", base::waitsFor(later::watchParty)};
+base::Slot<PartySlots()> LaunchHooks::party{"LaunchHooks.party"};
 
 base::Task<std::optional<std::string>> LaunchHooks::promoPrice() {
   try {
