@@ -1,5 +1,7 @@
 #include "ui/input/input_hub.h"
 
+#include "ui/input/key_handlers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -264,6 +266,7 @@ bool InputHub::handleKey(const KeyEvent& e) {
   bool taken = true;  // a key whose handling failed ends there
   runContained([&] { return "handling the key " + e.key; },
                [&] {
+                 if (dispatchGlobalKey(e, _textClient != nullptr)) return;
                  if (e.down) _focus->setHighlightMode(FocusHighlightMode::keyboard);
                  _focus->rootElement = _stage.rootElement();
                  taken = _focus->dispatchKey(e);

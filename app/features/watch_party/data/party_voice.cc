@@ -7,6 +7,7 @@
 #include "base/log/log.h"
 #include "core/app_lifecycle.h"
 #include "core/later_subsystems.h"
+#include "ui/input/key_handlers.h"
 
 namespace bl::party {
 
@@ -64,7 +65,7 @@ void PartyVoice::listen() {
   _wanted = true;
   _attempts = 0;
   _error.reset();
-  _keysBound = true;
+  bindKeys(true);
   base::spawn(connect());
 }
 
@@ -96,7 +97,7 @@ base::Task<> PartyVoice::connect() {
   if (!room) {
     // No room can be made here: no voice, and nothing to retry.
     _wanted = false;
-    _keysBound = false;
+    bindKeys(false);
     _status = VoiceStatus::off;
     changed();
     co_return;
@@ -307,6 +308,24 @@ void PartyVoice::setMic(bool on, std::uint64_t h) {
   }));
 }
 
+void PartyVoice::bindKeys(bool on) {
+  _keysBound = on;
+  if (!on) {
+    _keys.reset();
+    return;
+  }
+  if (_keys) return;
+  _keys = ui::addGlobalKeyHandler([this](const ui::KeyEvent& e, bool typing) {
+    return onKey({.down = e.down,
+                  .repeat = e.repeat,
+                  .name = e.key,
+                  .control = e.modifiers.control,
+                  .meta = e.modifiers.meta,
+                  .alt = e.modifiers.alt},
+                 typing);
+  });
+}
+
 bool PartyVoice::onKey(const Key& key, bool textFieldFocused) {
   if (!_keysBound || _locked || textFieldFocused) return false;
   if (key.name != "t" && key.name != "T") return false;
@@ -385,7 +404,7 @@ void PartyVoice::doLeave() {
   ++_connectGen;
   ++_holdGen;
   _holding = false;
-  _keysBound = false;
+  bindKeys(false);
   std::shared_ptr<VoiceRoom> old = std::move(_room);
   reset();
   disconnectQuietly(old);

@@ -95,6 +95,7 @@ class PartyVoice : public base::Notifier, public std::enable_shared_from_this<Pa
   void setMic(bool on, std::uint64_t hold);
   void duckSoon();
   void doLeave();
+  void bindKeys(bool on);
   bool current(std::uint64_t generation, const VoiceRoom* room) const;
 
   PartyVoiceOptions _o;
@@ -117,6 +118,7 @@ class PartyVoice : public base::Notifier, public std::enable_shared_from_this<Pa
   std::int64_t _duckTick = 0;
   std::optional<bool> _told;
   base::Subscription _focusLoss;
+  base::Subscription _keys;  // the T key, while voice is wanted
 };
 
 }  // namespace bl::party

@@ -5,6 +5,7 @@
 
 #include "base/async/run_until.h"
 #include "core/app_lifecycle.h"
+#include "ui/input/key_handlers.h"
 
 namespace bl::party {
 namespace {
@@ -182,6 +183,17 @@ TEST_F(PartyVoiceTest, TheTKeyTalksUnlessTypingModifiedOrLocked) {
   EXPECT_FALSE(room->mic);
   voice->setLocked(true);
   EXPECT_FALSE(voice->onKey({.name = "t"}, false));
+  voice->setLocked(false);
+  // The window's keys reach the voice through the process-wide key handler while it is wanted.
+  ui::KeyEvent t{.down = true, .key = "t"};
+  EXPECT_TRUE(ui::dispatchGlobalKey(t, false));
+  settle();
+  EXPECT_TRUE(voice->talking());
+  t.down = false;
+  EXPECT_TRUE(ui::dispatchGlobalKey(t, false));
+  EXPECT_FALSE(voice->holding());
+  voice->leave();
+  EXPECT_FALSE(ui::dispatchGlobalKey(t, false));
 }
 
 TEST_F(PartyVoiceTest, AShortTapHintsAndADeniedMicrophoneSaysSo) {
