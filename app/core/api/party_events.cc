@@ -1,5 +1,6 @@
 #include "core/api/party_events.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -38,6 +39,14 @@ std::size_t PartyEventFramer::validPrefix(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Eight ASCII bytes at a time between sequences.
+    while (_owed == 0 && i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char b = p[i];
     if (_owed > 0) {
       if (b < _lo || b > _hi) {
