@@ -2,11 +2,7 @@
 // loopback service and the fake clock (the service's clock reads 5000 at the start).
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
-#include "core/app_lifecycle.h"
-#include "core/storage/app_storage.h"
-#include "features/watch_party/data/party_session.h"
+#include "features/watch_party/data/party_test_fixture.h"
 
 namespace bl::party {
 namespace {
@@ -28,26 +24,12 @@ Json stateJson(std::int64_t v, Json extra = Json::object()) {
   return s;
 }
 
-class PartyActionsTest : public ApiClientTest {
+class PartyActionsTest : public PartyServiceTest {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    svc.on("*", "/svc/api/watch-party/*").json(Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
-    svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", stateJson(1)}});
-    events = &svc.on("GET", "/svc/api/watch-party/P1/events").events();
-    session = PartySession::create("P1", "me");
-    base::runUntil(session->start());
+    PartyServiceTest::SetUp();
+    joinWith(stateJson(1));
     EXPECT_TRUE(base::runUntil([&] { return events->clients() == 1; }, 5000));
-  }
-  void TearDown() override {
-    session->dispose();
-    session.reset();
-    settleExchanges();
-    ApiClientTest::TearDown();
   }
   void state(const Json& s) {
     const std::int64_t v = s["v"];
@@ -56,10 +38,6 @@ class PartyActionsTest : public ApiClientTest {
   }
   bool act(const char* type, ActOptions o = {}) { return base::runUntil(session->act(type, o)); }
   std::string lastAction() { return svc.requests("POST", "/svc/api/watch-party/P1/action").back().body; }
-
-  base::ScopedFakeClock clock;
-  fake::EventStream* events = nullptr;
-  std::shared_ptr<PartySession> session;
 };
 
 TEST_F(PartyActionsTest, SteeringChangesTheStateAtOnceAndSendsOnlyWhatWasGiven) {

@@ -3,67 +3,48 @@
 
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
 #include "core/api/premium_stream_api.h"
-#include "core/app_lifecycle.h"
-#include "core/storage/app_storage.h"
+#include "features/watch_party/data/party_test_fixture.h"
 
 namespace bl::party {
 namespace {
 
 using base::Json;
 
-class PartyLaunchTest : public ApiClientTest {
+class PartyLaunchTest : public PartyServiceTest {
  protected:
-  void SetUp() override {
-    ApiClientTest::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    svc.on("*", "/svc/api/watch-party/*").json(Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 100000}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
-    svc.on("GET", "/svc/api/watch-party/P1/events").events();
-  }
-  void TearDown() override {
-    PartyPlaySlots::clear();
-    if (session) session->dispose();
-    session.reset();
-    settleExchanges();
-    ApiClientTest::TearDown();
-  }
-  void joinWith(Json state) {
+  void joinAs(Json state) {
     state["members"] = Json::array({{{"id", "me"}, {"present", true}}});
-    svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", state}});
-    if (session) session->dispose();
-    session = PartySession::create("P1", "me");
-    base::runUntil(session->start());
+    joinWith(state);
   }
-
-  base::ScopedFakeClock clock;
-  std::shared_ptr<PartySession> session;
 };
 
 TEST_F(PartyLaunchTest, WhereThePlayerStartsToJoinInStep) {
-  joinWith({{"status", "live"}, {"item", {{"contentId", 42}}}, {"playing", true}, {"pos", 300.2}, {"at", 100000}});
+  joinAs({{"status", "live"}, {"item", {{"contentId", 42}}}, {"playing", true}, {"pos", 300.2}, {"at", 5000}});
   EXPECT_EQ(partyStartMs(session.get(), 42, std::nullopt, 0), 301700);
   EXPECT_EQ(partyStartMs(session.get(), 42, std::nullopt, 1.7), 300000);
   EXPECT_EQ(partyStartMs(session.get(), 7, std::nullopt, 0), std::nullopt);
   EXPECT_EQ(partyStartMs(nullptr, 42, std::nullopt, 0), std::nullopt);
-  joinWith({{"status", "live"}, {"item", {{"contentId", 42}}}, {"playing", true}, {"pos", 300.2}, {"at", 100000},
-            {"hold", {{"until", 999999}}}});
+  joinAs({{"status", "live"},
+          {"item", {{"contentId", 42}}},
+          {"playing", true},
+          {"pos", 300.2},
+          {"at", 5000},
+          {"hold", {{"until", 999999}}}});
   EXPECT_EQ(partyStartMs(session.get(), 42, std::nullopt, 0), 300200);
-  joinWith({{"status", "live"}, {"item", {{"contentId", 42}, {"kind", "episodic"}, {"season", 1}, {"episode", 3}}},
-            {"playing", false}, {"pos", 50.0}});
+  joinAs({{"status", "live"},
+          {"item", {{"contentId", 42}, {"kind", "episodic"}, {"season", 1}, {"episode", 3}}},
+          {"playing", false},
+          {"pos", 50.0}});
   EXPECT_EQ(partyStartMs(session.get(), 42, std::pair<std::int64_t, std::int64_t>{1, 3}, 0), 50000);
   EXPECT_EQ(partyStartMs(session.get(), 42, std::pair<std::int64_t, std::int64_t>{1, 4}, 0), 0);
   EXPECT_EQ(partyStartMs(session.get(), 42, std::nullopt, 0), 0);
-  joinWith({{"status", "live"}, {"item", {{"contentId", 42}, {"kind", "episodic"}}}});
+  joinAs({{"status", "live"}, {"item", {{"contentId", 42}, {"kind", "episodic"}}}});
   EXPECT_EQ(partyStartMs(session.get(), 42, std::nullopt, 0), std::nullopt);
 }
 
 TEST_F(PartyLaunchTest, FreeTierRulesForThisMember) {
-  joinWith({{"status", "live"}, {"hostId", "h"}, {"rules", {{"hlsOnly", true}}}, {"waitingForCompany", true}});
+  joinAs({{"status", "live"}, {"hostId", "h"}, {"rules", {{"hlsOnly", true}}}, {"waitingForCompany", true}});
   EXPECT_EQ(partyOpenFor(*session), PartyOpen::notHere);
   EXPECT_FALSE(PartyPlayback::streamOnly());  // no live party in the slot yet
   PartyPlaySlots::setParty(session);
@@ -80,7 +61,7 @@ TEST_F(PartyLaunchTest, FreeTierRulesForThisMember) {
 }
 
 TEST_F(PartyLaunchTest, ThePartyCodeRidesOnPremiumStreamRequestsOnlyWhileSet) {
-  joinWith({{"status", "live"}, {"item", {{"contentId", 42}}}});
+  joinAs({{"status", "live"}, {"item", {{"contentId", 42}}}});
   svc.on("GET", "/svc/api/premium/stream/*").json({{"kind", "movie"}});
   svc.on("GET", "/svc/api/home").json(Json::object());
   PartyPlaySlots::setParty(session);
@@ -121,9 +102,10 @@ TEST(PartyLimitTexts, ByTheirRules) {
   EXPECT_EQ(lookingLine(3, false), "3 people are opening the invite");
   EXPECT_EQ(freeHostHint({.maxMembers = 4}), std::nullopt);
   EXPECT_EQ(freeHostHint({.maxMembers = 4, .partyHours = 2.0}), "Without Premium: up to 4 people, 2 hours.");
-  EXPECT_EQ(freeHostHint({.maxMembers = 4, .partyHours = 1.5, .hlsOnly = true, .minPresent = 2, .distinctNetworks = true}),
-            "Without Premium: up to 4 people, 1.5 hours, titles that stream. The film plays once a friend on another "
-            "network joins.");
+  EXPECT_EQ(
+      freeHostHint({.maxMembers = 4, .partyHours = 1.5, .hlsOnly = true, .minPresent = 2, .distinctNetworks = true}),
+      "Without Premium: up to 4 people, 1.5 hours, titles that stream. The film plays once a friend on another "
+      "network joins.");
   EXPECT_EQ(partyDailyCapTitle("Daily limit reached", 3), "Daily limit reached");
 }
 

@@ -4,11 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
-#include "core/app_lifecycle.h"
-#include "core/storage/app_storage.h"
-#include "features/watch_party/data/party_session.h"
+#include "features/watch_party/data/party_test_fixture.h"
 
 namespace bl::party {
 namespace {
@@ -67,44 +63,27 @@ TEST(PartyMoments, LightOfAFrameDecodedSmall) {
   EXPECT_EQ(PartyMoments::meanLight("abc"), 0);
 }
 
-class PartyMomentShots : public ApiClientTest {
+class PartyMomentShots : public PartyServiceTest {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    svc.on("*", "/svc/api/watch-party/*").json(Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
+    PartyServiceTest::SetUp();
     svc.on("POST", "/svc/api/watch-party/P1/moment/claim").json({{"go", true}});
-    Json state{{"v", 1},
-               {"status", "live"},
-               {"hostId", "h"},
-               {"item", {{"contentId", 42}}},
-               {"members", Json::array({{{"id", "me"}}})},
-               {"playing", false},
-               {"pos", 75.0}};
-    svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", state}});
-    svc.on("GET", "/svc/api/watch-party/P1/events").events();
-    session = PartySession::create("P1", "me");
-    base::runUntil(session->start());
+    joinWith({{"v", 1},
+              {"status", "live"},
+              {"hostId", "h"},
+              {"item", {{"contentId", 42}}},
+              {"members", Json::array({{{"id", "me"}}})},
+              {"playing", false},
+              {"pos", 75.0}});
     session->momentShot = [this]() -> base::Task<std::optional<MomentShot>> {
       ++shots;
       co_return MomentShot{.cue = "Hi", .image = std::string(imageBytes, 'j')};
     };
     session->momentLight = [this]() -> base::Task<std::optional<double>> { co_return light; };
   }
-  void TearDown() override {
-    session->dispose();
-    session.reset();
-    settleExchanges();
-    ApiClientTest::TearDown();
-  }
   std::size_t uploads() { return svc.requests("POST", "/svc/api/watch-party/P1/moment").size(); }
   std::size_t claims() { return svc.requests("POST", "/svc/api/watch-party/P1/moment/claim").size(); }
 
-  base::ScopedFakeClock clock;
-  std::shared_ptr<PartySession> session;
   std::size_t imageBytes = 1000;
   std::optional<double> light = 0.5;
   int shots = 0;

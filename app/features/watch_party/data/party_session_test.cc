@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/api/api_test_fixture.h"
-#include "core/app_lifecycle.h"
-#include "core/storage/app_storage.h"
+#include "features/watch_party/data/party_test_fixture.h"
 
 namespace bl::party {
 namespace {
@@ -28,30 +25,16 @@ Json stateJson(std::int64_t v, Json extra = Json::object()) {
   return s;
 }
 
-class PartySessionTest : public ApiClientTest {
+class PartySessionTest : public PartyServiceTest {
  protected:
   void SetUp() override {
-    ApiClientTest::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    svc.on("*", "/svc/api/watch-party/*").json(Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
+    PartyServiceTest::SetUp();
     svc.on("GET", "/svc/api/watch-party/available").json({{"voice", false}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
-    join = &svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", stateJson(1)}});
-    events = &svc.on("GET", "/svc/api/watch-party/P1/events").events();
-  }
-  void TearDown() override {
-    if (session) session->dispose();
-    session.reset();
-    settleExchanges();
-    ApiClientTest::TearDown();
+    svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", stateJson(1)}});
   }
 
   void startSession() {
     session = PartySession::create("P1", "me");
-    notes = std::make_shared<int>(0);
-    sub = session->listen([n = notes] { ++*n; });
     base::runUntil(session->start());
   }
   bool streamOpen(int n = 1) {
@@ -70,13 +53,6 @@ class PartySessionTest : public ApiClientTest {
   std::size_t requests(const char* method, const char* path) {
     return svc.requests(method, std::string("/svc/api/watch-party/P1") + path).size();
   }
-
-  base::ScopedFakeClock clock;
-  fake::Route* join = nullptr;
-  fake::EventStream* events = nullptr;
-  std::shared_ptr<PartySession> session;
-  std::shared_ptr<int> notes;
-  base::Subscription sub;
 };
 
 TEST_F(PartySessionTest, JoinsFollowsStatesAndIgnoresOlderVersionsWhileLive) {
