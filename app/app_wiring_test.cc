@@ -31,6 +31,8 @@
 #include "features/player/launch/launch_services.h"
 #include "features/player/launch/open_player.h"
 #include "features/player/launch/player_launch_gate.h"
+#include "features/watch_party/data/party_launch.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -254,6 +256,34 @@ TEST_F(WiredApp, ALaunchsSnackBarShowsInTheWindow) {
   EXPECT_TRUE(t.exists(ui::find::text("Could not start the stream.")));
   EXPECT_TRUE(t.exists(ui::find::text("Try again.")));
   t.pump(6000);
+}
+
+// The party's failed-start notice, without and with the watch-party screen's retry.
+TEST_F(WiredApp, APartysFailedStartNoticeOffersARetryOnlyWhenOneIsSet) {
+  const auto dir = testing_pictures::galleryDir() / "party";
+  std::filesystem::create_directories(dir);
+  int retried = 0;
+  for (const bool retry : {false, true}) {
+    ui::Tester t({.size = {1280, 720}});
+    t.mount(
+        Themed(AppTheme::dark(),
+               ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                   .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("page"); }})}}))));
+    base::AliveFlag alive;
+    if (retry) party::PartyPlaySlots::retry = [&] { ++retried; };
+    const LaunchView view(&t.one(ui::find::text("page")), alive.guard());
+    const std::string again = LaunchHooks::tapVerb(view) + " to try again.";
+    party::showPartyStreamFailed(view);
+    t.pump(400);
+    EXPECT_TRUE(t.exists(ui::find::text("Could not start the stream.")));
+    EXPECT_EQ(t.exists(ui::find::text(again)), retry);
+    EXPECT_TRUE(t.paintPng(
+        (dir / (retry ? "party-start-failed-retry-1280x720.png" : "party-start-failed-1280x720.png")).string()));
+    if (retry) t.tap(ui::find::text(again));
+    t.pump(6000);
+    party::PartyPlaySlots::clear();
+  }
+  EXPECT_EQ(retried, 1);
 }
 
 TEST_F(WiredApp, TheStartOverQuestionAnswersTheViewersChoice) {
