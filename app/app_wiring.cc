@@ -24,6 +24,7 @@ void wireApp() {
   wiring::home(fills());
   wiring::collection(fills());
   wiring::search(fills());
+  wiring::browse(fills());
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());

@@ -17,6 +17,7 @@ void titlePage(base::Subscriptions& fills);
 void home(base::Subscriptions& fills);
 void collection(base::Subscriptions& fills);
 void search(base::Subscriptions& fills);
+void browse(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "base/async/clock.h"
-#include "testing/fake_service/collection_routes.h"
+#include "testing/fake_service/browse_routes.h"
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/taste_routes.h"
+#include "testing/fake_service/collection_routes.h"
 
 namespace bl::fake {
 
@@ -429,6 +430,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
   if (const auto c = state.find("collection"); c != state.end()) installCollectionRoutes(svc, *c);
   if (const auto t = state.find("taste"); t != state.end()) installTasteRoutes(svc, *t);
+  if (const auto b = state.find("browse"); b != state.end())
+    installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

@@ -13,9 +13,14 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/near_end_listener.h"
+#include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
 #include "features/collection/franchise_screen.h"
 #include "features/collection/widgets/collection_icons.h"
+#include "features/requests/data/imdb_link.h"
+#include "features/requests/request_links.h"
+#include "features/search/data/popular_searches.h"
+#include "features/search/data/search_history.h"
 #include "features/search/search_query.h"
 #include "features/search/widgets/search_icons.h"
 #include "features/search/widgets/search_result_row.h"
@@ -70,14 +75,18 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     _focus = std::make_unique<ui::FocusNode>();
     _query = std::make_unique<SearchQuery>(SearchQuery::Hooks{
         .changed = [this] { rebuild(); },
-        .record = {},
-        .markPrivate = {},
-        .isTitleLink = {},
+        .record = [](const std::string& t) { base::spawn(SearchHistory::instance().record(t)); },
+        .markPrivate = [](const std::string& t) { base::spawn(SearchHistory::instance().markPrivate(t)); },
+        .isTitleLink = [](const std::string& t) { return isImdbLink(t); },
         .open = [this](const SearchResult& r) { leaveForResult(r); },
     });
     _typed = _controller->textChanges().listen([this] { _query->onTyped(_controller->text()); });
+    _historyChanged = SearchHistory::instance().listen([this] { rebuild(); });
+    base::spawn(SearchHistory::instance().load());
+    base::spawn(loadPopular());
   }
   void dispose() override {
+    _historyChanged = {};
     _typed = {};
     _query.reset();
     _focus.reset();
@@ -91,17 +100,33 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   }
   void close() { ui::Navigator::of(context()).maybePop(); }
   // The page opens on the shell's navigator, which outlives this route: take it before the pop.
-  void leaveForResult(const SearchResult& r) {
+  void leaveFor(const std::function<void(ui::Context&)>& action) {
     ui::NavigatorState* shell = ShellNavigator::of(context());
     ui::Navigator::of(context()).pop();
-    if (!shell || !shell->mounted()) return;
-    ui::Context& target = shell->context();
-    if (r.franchiseSlug) {
-      base::spawn(openFranchise(target, r.title, *r.franchiseSlug));
+    if (shell && shell->mounted()) action(shell->context());
+  }
+  void leaveForResult(const SearchResult& r) {
+    leaveFor([r](ui::Context& target) {
+      if (r.franchiseSlug) {
+        base::spawn(openFranchise(target, r.title, *r.franchiseSlug));
+      } else {
+        ShellLinks::openContentDetail(target, r.contentId, std::nullopt);
+      }
+    });
+  }
+  void backToSearch() {
+    if (_query->backToSearch()) {
+      _controller->setText("");
     } else {
-      ShellLinks::openContentDetail(target, r.contentId, std::nullopt);
+      _focus->requestFocus();
     }
   }
+  void replay(const std::string& text) { _controller->setText(text); }
+  base::Task<> loadPopular();
+  ui::Ref requestPanel();
+  ui::Ref recent(ui::Context& cx);
+  ui::Ref suggestions(ui::Context& cx);
+  ui::Ref requestLink(ui::Context& cx, const std::string& label, bool onBackdrop, const std::string& key);
   base::Task<> openMenu();
   ui::Ref header(ui::Context& cx);
   ui::Ref field(ui::Context& cx, bool desktop);
@@ -113,6 +138,8 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   std::unique_ptr<ui::FocusNode> _focus;
   std::unique_ptr<SearchQuery> _query;
   base::Subscription _typed;
+  base::Subscription _historyChanged;
+  std::optional<std::vector<std::string>> _popular;
   ui::GlobalKey _categoryKey;
   bool _menuOpen = false;
   base::AliveFlag _alive;
@@ -223,7 +250,12 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
   if (!_query->results())
     return ui::Column({SearchResultRowSkeleton(), SearchResultRowSkeleton(), SearchResultRowSkeleton()});
   const std::vector<SearchResult>& rows = *_query->results();
-  if (rows.empty()) return note(cx, "Nothing matched that.");
+  if (rows.empty()) {
+    if (AppEdition::amharic) return note(cx, "Nothing matched that.");
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::center},
+                      {note(cx, "Nothing matched that."),
+                       requestLink(cx, "Can't find it? Request it", false, "search-request-missing")});
+  }
   ui::Refs out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int index = int(i);
@@ -244,12 +276,110 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(out));
 }
 
-ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
-  if (!_query->query().empty()) return results(cx, desktop);
+base::Task<> SearchOverlayState::loadPopular() {
+  auto alive = _alive.guard();
+  std::vector<std::string> terms;
+  try {
+    auto call = fetchPopularSearches();
+    terms = co_await call;
+  } catch (...) {
+    terms.clear();
+  }
+  if (!alive || !mounted()) co_return;
+  setState([&] { _popular = std::move(terms); });
+}
+
+ui::Ref SearchOverlayState::requestLink(ui::Context& cx, const std::string& label, bool onBackdrop,
+                                        const std::string& key) {
   const AppColors& p = c(cx);
-  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                    {ui::Text(tr("Everyone searching"), {.style = AppTypography::head(15, {.color = p.text})}),
-                     note(cx, "Start typing to search across movies and shows.")});
+  const ui::Color ink = onBackdrop ? ui::Color::white : p.text;
+  const ui::Color icon = onBackdrop ? ui::Color::white : p.ring;
+  return Tactile(
+      {.onTap = [this] { _query->openRequest(); }, .scale = 0.955, .semanticLabel = tr(label)},
+      ui::Padding({.vertical = 6},
+                  ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                          {AppIcon(SearchIcons::film, {.size = 15, .color = icon}), ui::Gap(6),
+                           ui::Text(tr(label), {.style = AppTypography::body(13, {.color = ink, .weight = 500})})})),
+      ui::Key(key));
+}
+
+ui::Ref SearchOverlayState::requestPanel() {
+  return RequestLinks::titleRequestPanel(TitleRequestPanelOptions{
+      .link = _query->requestLink(),
+      .query = _query->requestQuery(),
+      .onBack = [this] { backToSearch(); },
+      .onYourRequests = [this] { leaveFor([](ui::Context& cx) { RequestLinks::openTitleRequests(cx, {}); }); },
+      .onOpenTitle =
+          [this](std::int64_t id) {
+            leaveFor([id](ui::Context& cx) { ShellLinks::openContentDetail(cx, id, std::nullopt); });
+          },
+  });
+}
+
+ui::Ref SearchOverlayState::recent(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  const auto face = AppTypography::body(14, {.color = p.text});
+  ui::Refs rows = {
+      ui::Row({ui::Expanded(ui::Text(tr("Recent"), {.style = AppTypography::head(15, {.color = p.text})})),
+               Tactile({.onTap = [] { base::spawn(SearchHistory::instance().clear()); }, .semanticLabel = tr("Clear")},
+                       ui::Text(tr("Clear"), {.style = AppTypography::body(13, {.color = p.mutedText})}),
+                       ui::Key("recent-clear"))}),
+      ui::Gap(6)};
+  const std::vector<std::string>& entries = SearchHistory::instance().entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string entry = entries[i];
+    ui::Ref remove = Tactile({.onTap = [entry] { base::spawn(SearchHistory::instance().remove(entry)); },
+                              .scale = 0.85,
+                              .semanticLabel = trf("Remove \"{0}\" from recent searches", {entry})},
+                             ui::Padding({.all = 6}, AppIcon(AppIcons::close, {.size = 13, .color = p.mutedText})),
+                             ui::Key("recent-remove-" + std::to_string(i)));
+    rows.push_back(Tactile(
+        {.onTap = [this, entry] { replay(entry); }, .scale = 0.99, .semanticLabel = entry},
+        ui::Padding({.vertical = 4},
+                    ui::Row({AppIcon(SearchIcons::clock, {.size = 15, .color = p.mutedText}), ui::Gap(10),
+                             ui::Expanded(ui::Text(
+                                 entry, {.style = face, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis})),
+                             remove})),
+        ui::Key("recent-" + std::to_string(i))));
+  }
+  rows.push_back(ui::Gap(16));
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+}
+
+ui::Ref SearchOverlayState::suggestions(ui::Context& cx) {
+  const AppColors& p = c(cx);
+  ui::Refs col = {ui::Text(tr("Everyone searching"), {.style = AppTypography::head(15, {.color = p.text})}),
+                  ui::Gap(10)};
+  if (!_popular) {
+    ui::Refs pills;
+    for (double w : {84.0, 120.0, 64.0, 102.0, 76.0, 132.0}) pills.push_back(ui::make<Skeleton>(w, 32.0, 999));
+    col.push_back(ui::make<SkeletonShimmer>(ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(pills))));
+  } else if (_popular->empty()) {
+    col.push_back(note(cx, "Start typing to search across movies and shows."));
+  } else {
+    ui::Refs chips;
+    for (std::size_t i = 0; i < _popular->size(); ++i) {
+      const std::string term = (*_popular)[i];
+      chips.push_back(
+          Tactile({.onTap = [this, term] { replay(term); }, .semanticLabel = term},
+                  ui::Box({.height = 32,
+                           .padding = ui::Insets::symmetric(14, 0),
+                           .decoration = {.color = p.secondary, .radius = 999}},
+                          ui::Center(ui::Text(term, {.style = AppTypography::body(13, {.color = p.text})}))),
+                  ui::Key("popular-" + std::to_string(i))));
+    }
+    col.push_back(ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(chips)));
+  }
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
+}
+
+ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
+  if (_query->requesting()) return requestPanel();
+  if (!_query->query().empty()) return results(cx, desktop);
+  ui::Refs col;
+  if (!SearchHistory::instance().entries().empty()) col.push_back(recent(cx));
+  col.push_back(suggestions(cx));
+  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
 
 ui::Ref SearchOverlayState::build(ui::Context& cx) {
@@ -265,7 +395,15 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
           ui::make<NearEndListener>([this] { _query->loadMore(); },
                                     ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)), listening)),
       ui::Radius(20));
-  ui::Refs column = {header(cx), field(cx, desktop), ui::Gap(12), ui::Flexible(panel)};
+  ui::Refs column = {header(cx), field(cx, desktop)};
+  if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&
+      !_query->query().empty()) {
+    column.push_back(ui::Align({.alignment = ui::Alignment::centerRight},
+                               requestLink(cx, "Not here? Request it", true, "search-request-not-here")));
+  } else {
+    column.push_back(ui::Gap(12));
+  }
+  column.push_back(ui::Flexible(panel));
   ui::Ref body = ui::Padding(
       ui::Edges::from(m.padding + ui::Insets{.bottom = m.viewInsets.bottom} + ui::Insets::all(16)),
       ui::Align({.alignment = ui::Alignment::topCenter},

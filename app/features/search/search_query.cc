@@ -5,11 +5,23 @@
 #include "core/api/catalogue_endpoints.h"
 #include "core/edition.h"
 #include "core/utils/pattern.h"
+#include "features/amharic/data/am_catalog.h"
+#include "features/amharic/data/am_stats.h"
 
 namespace bl {
 namespace {
 
 base::Task<FeedPage<ApiContent>> emptyPage(std::int64_t) { co_return FeedPage<ApiContent>{}; }
+
+// The rows the edition's catalogue holds in some translated form.
+int translatedCount(const std::vector<SearchResult>& rows) {
+  int n = 0;
+  for (const SearchResult& r : rows) {
+    const AmState s = AmCatalog::instance().stateOf(r.contentId);
+    n += s == AmState::full || s == AmState::season || s == AmState::partial;
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -104,6 +116,7 @@ base::Task<> SearchQuery::search() {
     if (!alive || _lastKey != key || !page) co_return;
     _results = searchRows(page->items, {});
     changed();
+    if (AppEdition::amharic && !_private) AmStats::search(q, translatedCount(*_results));
   } catch (...) {
     if (!alive || _lastKey != key) co_return;
     _failed = true;

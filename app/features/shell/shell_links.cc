@@ -88,7 +88,7 @@ std::function<void(const std::string&)> noted(const char* what) {
 
 base::Slot<ui::Ref()> ShellLinks::homeScreen{"ShellLinks.homeScreen",
                                              [] { return refreshable(tr("Home"), "screen-home"); }};
-base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen", base::waitsFor(later::searchBrowse),
+base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen",
                                                [] { return refreshable(tr("Browse"), "screen-browse"); }};
 base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
                                               [] { return page(tr("Collections"), "screen-collections"); }};

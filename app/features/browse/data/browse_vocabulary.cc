@@ -83,6 +83,8 @@ std::vector<std::string> GenreVocabulary::titles() {
   return out;
 }
 
+const std::optional<std::vector<ApiGenre>>& GenreVocabulary::loaded() { return genres().loaded; }
+
 void GenreVocabulary::resetForTest() { genres() = {}; }
 
 base::Task<std::vector<BrowseVocabEntry>> BrowseVocabulary::load(std::string kind) {

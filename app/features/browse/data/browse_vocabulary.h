@@ -28,6 +28,8 @@ class GenreVocabulary {
   static base::Task<std::vector<std::string>> load();
   // The loaded titles at once; empty while none are loaded.
   static std::vector<std::string> titles();
+  // The loaded list; none until a fetch succeeded.
+  static const std::optional<std::vector<ApiGenre>>& loaded();
   static void resetForTest();
 
  private:

@@ -73,22 +73,24 @@ std::vector<int> FilterOptions::years() {
 }
 
 ui::Ref ToolbarChip(ToolbarChipOptions o, ui::Key key) {
-  return ui::Builder([o](ui::Context& cx) {
-    const AppColors& p = c(cx);
-    const ui::Color ink = o.selected ? p.background : p.mutedText;
-    ui::Refs row;
-    if (o.leading) row.push_back(ui::Padding({.right = 6}, AppIcon(*o.leading, {.size = 13, .color = ink})));
-    row.push_back(ui::Text(o.label, {.style = AppTypography::body(12, {.color = ink, .weight = 500}), .maxLines = 1}));
-    if (o.trailing) row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 12, .color = ink})));
-    ui::Ref face = ui::AnimatedContainer({.padding = ui::Insets::symmetric(12, 7),
-                                          .decoration = {.color = o.selected ? p.text : p.card,
-                                                         .radius = 999,
-                                                         .border = ui::Border::all(o.selected ? p.text : p.line, 1)}},
-                                         {.durationMs = kFadeMs},
-                                         ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
-    if (o.dimmed) face = ui::Opacity(0.45, face);
-    return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.label, .selected = o.selected}, face);
-  });
+  return ui::Keyed(
+      std::move(key), ui::Builder([o](ui::Context& cx) {
+        const AppColors& p = c(cx);
+        const ui::Color ink = o.selected ? p.background : p.mutedText;
+        ui::Refs row;
+        if (o.leading) row.push_back(ui::Padding({.right = 6}, AppIcon(*o.leading, {.size = 13, .color = ink})));
+        row.push_back(
+            ui::Text(o.label, {.style = AppTypography::body(12, {.color = ink, .weight = 500}), .maxLines = 1}));
+        if (o.trailing) row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 12, .color = ink})));
+        ui::Ref face = ui::AnimatedContainer(
+            {.padding = ui::Insets::symmetric(12, 7),
+             .decoration = {.color = o.selected ? p.text : p.card,
+                            .radius = 999,
+                            .border = ui::Border::all(o.selected ? p.text : p.line, 1)}},
+            {.durationMs = kFadeMs}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+        if (o.dimmed) face = ui::Opacity(0.45, face);
+        return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.label, .selected = o.selected}, face);
+      }));
 }
 
 ui::Ref ToolbarButton(ToolbarButtonOptions o, ui::Key key) {

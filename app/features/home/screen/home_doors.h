@@ -33,8 +33,7 @@ class HomeDoors {
   static inline base::Slot<ui::Ref()> countryPremiumCard{"HomeDoors.countryPremiumCard",
                                                          base::waitsFor(later::premiumFamily)};
   // A taste tray's see-all: the titles of its tags.
-  static inline base::Slot<ui::Ref(std::vector<std::string> tags)> tagBrowseScreen{
-      "HomeDoors.tagBrowseScreen", base::waitsFor(later::searchBrowse)};
+  static inline base::Slot<ui::Ref(std::vector<std::string> tags)> tagBrowseScreen{"HomeDoors.tagBrowseScreen"};
   // The generic page of titles.
   static inline base::Slot<ui::Ref(TitlesPage page)> collectionScreen{"HomeDoors.collectionScreen"};
 };

@@ -1,0 +1,133 @@
+// The search panel on a real view tree against the fake service, on the fake
+// clock: recent and popular searches while the field is empty, a pasted title
+// link handing over to title requests, and the request links.
+#include "features/search/search_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "core/edition.h"
+#include "core/storage/app_storage.h"
+#include "core/theme/app_theme.h"
+#include "features/home/data/home_test_fixture.h"
+#include "features/search/data/search_history.h"
+#include "platform/prefs/prefs.h"
+#include "ui/decoration.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/semantics_checks.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+class SearchOverlayTest : public HomeDataTest {
+ protected:
+  void SetUp() override {
+    HomeDataTest::SetUp();
+    SearchHistory::resetForTest();
+    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    svc.on("GET", "/svc/api/search")
+        .json({{"results", {{{"content_id", 101}, {"title", "The Lantern Keeper"}, {"content_type", "MOVIE"}}}}});
+  }
+  void TearDown() override {
+    AppEdition::amharic = false;
+    t.mount(ui::Nothing());
+    t.pump();
+    svc.releaseAll();
+    settleExchanges();
+    SearchHistory::resetForTest();
+    HomeDataTest::TearDown();
+  }
+  void open() {
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                                         .initialRoutes = {ui::pageRoute({.builder = [this](ui::Context& c) {
+                                           cx = &c;
+                                           return ui::Box({.decoration = {.color = bl::c(c).background}});
+                                         }})}}))));
+    t.pump();
+    base::spawn(showSearchOverlay(*cx));
+    ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("search-field")); }));
+  }
+  bool until(const std::function<bool()>& done) {
+    return base::runUntil(
+        [&] {
+          clock->advance(16);
+          t.pump();
+          return done();
+        },
+        5000);
+  }
+  bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
+  std::size_t searches() const { return svc.requests("GET", "/svc/api/search").size(); }
+
+  ui::Tester t{{.size = {1280, 720}}};
+  ui::Context* cx = nullptr;
+};
+
+TEST_F(SearchOverlayTest, AnEmptyFieldOffersRecentAndPopularSearchesAndATermSearchesIt) {
+  AppStorage::prefs()->setStringList(SearchHistory::kKey, {"Dune", "xxx", "Arrival"});
+  auto& popular = svc.on("GET", "/svc/api/search/popular").hold();
+  popular.json({{"terms", {"lantern", "cedar"}}});
+  open();
+  ASSERT_TRUE(until([&] { return shows("Recent"); }));
+  EXPECT_TRUE(shows("Dune"));
+  EXPECT_FALSE(shows("xxx"));
+  EXPECT_EQ(AppStorage::prefs()->getStringList(SearchHistory::kKey), (std::vector<std::string>{"Dune", "Arrival"}));
+  EXPECT_TRUE(shows("Everyone searching"));
+  EXPECT_FALSE(shows("lantern")) << "the placeholder shows until the terms come";
+  ASSERT_TRUE(reached("GET", "/svc/api/search/popular", 1));
+  popular.release();
+  ASSERT_TRUE(until([&] { return shows("lantern"); }));
+  EXPECT_EQ(ui::unnamedControls(t), "");
+
+  t.tap(ui::find::byKey("popular-0"));
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  ASSERT_EQ(searches(), 1u);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/search")[0].param("q"), "lantern");
+  EXPECT_TRUE(t.exists(ui::find::byKey("search-request-not-here")));
+  EXPECT_EQ(SearchHistory::instance().entries().front(), "Dune") << "replaying a term records nothing";
+
+  t.tap(ui::find::byKey("search-clear"));
+  ASSERT_TRUE(until([&] { return shows("Recent"); }));
+  t.tap(ui::find::byKey("recent-remove-0"));
+  ASSERT_TRUE(until([&] { return !shows("Dune"); }));
+  t.tap(ui::find::byKey("recent-clear"));
+  ASSERT_TRUE(until([&] { return !shows("Recent"); }));
+  EXPECT_FALSE(AppStorage::prefs()->getStringList(SearchHistory::kKey));
+}
+
+TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTheMainEditionOnly) {
+  svc.on("GET", "/svc/api/search/popular").status(404);
+  open();
+  t.enterText(ui::find::byKey("search-field"), "https://www.imdb.com/title/tt0111161/");
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return shows("Back to search"); }));
+  exchangesEnd();
+  EXPECT_EQ(searches(), 0u);
+  t.tap(ui::find::byKey("request-back"));
+  ASSERT_TRUE(until([&] { return shows("Start typing to search across movies and shows."); }))
+      << "back from a pasted link empties the field";
+
+  // "Request it" keeps the text; back shows the same rows again.
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  t.tap(ui::find::byKey("search-request-not-here"));
+  ASSERT_TRUE(until([&] { return shows("Back to search"); }));
+  t.tap(ui::find::byKey("request-back"));
+  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  EXPECT_EQ(searches(), 1u);
+
+  AppEdition::amharic = true;
+  t.enterText(ui::find::byKey("search-field"), "tt0111161");
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return searches() == 2; }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/search")[1].param("q"), "tt0111161");
+  EXPECT_FALSE(shows("Back to search"));
+}
+
+}  // namespace
+}  // namespace bl
