@@ -292,8 +292,7 @@ ui::Ref TagBrowseScreenState::filters(ui::Context& cx) {
 
 ui::Ref TagBrowseScreenState::header(ui::Context& cx) {
   const AppColors& p = c(cx);
-  ui::Refs col = {BackRow(),
-                  ui::Semantics({.role = ui::SemanticsRole::heading},
+  ui::Refs col = {ui::Semantics({.role = ui::SemanticsRole::heading},
                                 ui::Text(tr("Browse by tags"), {.style = AppTypography::head(24, {.color = p.text})})),
                   ui::Gap(4),
                   ui::Text(tr("Pick as many as you like. Every tag narrows the list."),
@@ -347,7 +346,10 @@ ui::Ref TagBrowseScreenState::header(ui::Context& cx) {
                            {.style = AppTypography::body(13, {.color = p.mutedText, .weight = 500})}));
   }
   col.push_back(ui::Gap(12));
-  return ui::Padding({.horizontal = 16}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col)));
+  return ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::stretch},
+      {BackRow(),
+       ui::Padding({.horizontal = 16}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col)))});
 }
 
 ui::Ref TagBrowseScreenState::footer(ui::Context& cx) {

@@ -53,12 +53,13 @@ ui::Ref tagChip(const VocabTag& tag, std::int64_t count, const std::optional<std
     }
     row.push_back(ui::Gap(6));
     row.push_back(ui::Text(formatCompact(count), {.style = AppTypography::body(11, {.color = p.mutedText})}));
-    return Tactile({.onTap = onTap, .semanticLabel = spoken},
-                   ui::Box({.height = 34,
-                            .padding = ui::Insets::symmetric(12, 0),
-                            .decoration = {.color = p.secondary, .radius = 999}},
-                           ui::Center(ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)))),
-                   ui::Key("tag-" + tag.slug));
+    return Tactile(
+        {.onTap = onTap, .semanticLabel = spoken},
+        ui::Box({.height = 34,
+                 .padding = ui::Insets::symmetric(12, 0),
+                 .decoration = {.color = p.secondary, .radius = 999}},
+                ui::Align({.widthFactor = 1}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)))),
+        ui::Key("tag-" + tag.slug));
   });
 }
 
@@ -69,7 +70,8 @@ ui::Ref moreChip(const std::string& label, std::function<void()> onTap, const st
                    ui::Box({.height = 34,
                             .padding = ui::Insets::symmetric(12, 0),
                             .decoration = {.radius = 999, .border = ui::Border::all(p.line, 1)}},
-                           ui::Center(ui::Text(label, {.style = AppTypography::body(13, {.color = p.mutedText})}))),
+                           ui::Align({.widthFactor = 1},
+                                     ui::Text(label, {.style = AppTypography::body(13, {.color = p.mutedText})}))),
                    ui::Key(key));
   });
 }

@@ -360,13 +360,13 @@ ui::Ref SearchOverlayState::suggestions(ui::Context& cx) {
     ui::Refs chips;
     for (std::size_t i = 0; i < _popular->size(); ++i) {
       const std::string term = (*_popular)[i];
-      chips.push_back(
-          Tactile({.onTap = [this, term] { replay(term); }, .semanticLabel = term},
-                  ui::Box({.height = 32,
-                           .padding = ui::Insets::symmetric(14, 0),
-                           .decoration = {.color = p.secondary, .radius = 999}},
-                          ui::Center(ui::Text(term, {.style = AppTypography::body(13, {.color = p.text})}))),
-                  ui::Key("popular-" + std::to_string(i))));
+      chips.push_back(Tactile(
+          {.onTap = [this, term] { replay(term); }, .semanticLabel = term},
+          ui::Box({.height = 32,
+                   .padding = ui::Insets::symmetric(14, 0),
+                   .decoration = {.color = p.secondary, .radius = 999}},
+                  ui::Align({.widthFactor = 1}, ui::Text(term, {.style = AppTypography::body(13, {.color = p.text})}))),
+          ui::Key("popular-" + std::to_string(i))));
     }
     col.push_back(ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(chips)));
   }
