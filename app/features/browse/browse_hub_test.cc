@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
-#include "features/home/data/home_test_fixture.h"
+#include "features/browse/browse_test_fixture.h"
 #include "ui/decoration.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -60,35 +60,14 @@ TEST(BrowseHubRows, KeepTheRowsThatSuitBrowsing) {
             (std::vector<std::string>{"latest", "top_rated", "sliced", "buckets", "franchises"}));
 }
 
-class BrowseHubTest : public HomeDataTest {
+class BrowseHubTest : public BrowsePageTest {
  protected:
   void SetUp() override {
-    HomeDataTest::SetUp();
-    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    BrowsePageTest::SetUp();
     svc.on("GET", "/svc/api/watch-type/*").json({{"content", Json::array()}});
   }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump();
-    svc.releaseAll();
-    settleExchanges();
-    HomeDataTest::TearDown();
-  }
   void mount() {
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
-                                         .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) {
-                                           return ui::make<BrowseHubScreen>();
-                                         }})}}))));
-    t.pump();
-  }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
+    mountPage([] { return ui::make<BrowseHubScreen>(); });
   }
   int rowsShown() {
     int n = 0;
@@ -96,8 +75,6 @@ class BrowseHubTest : public HomeDataTest {
       if (t.exists(ui::find::text("Row r" + std::to_string(i)))) ++n;
     return n;
   }
-
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 TEST_F(BrowseHubTest, AddsFourRowsAFrameUntilThePageScrollsThenOneAFrameNearTheEnd) {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
+#include "features/browse/browse_test_fixture.h"
 #include "features/browse/data/browse_vocabulary.h"
 #include "features/browse/widgets/browse_filter_sheet.h"
-#include "features/home/data/home_test_fixture.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/navigation/navigator.h"
@@ -113,48 +113,27 @@ TEST(BrowseResultViews, CountLabelsAndTheColumnRule) {
   EXPECT_EQ(browseSortDirections("Title"), std::make_pair(std::string("Z → A"), std::string("A → Z")));
 }
 
-class BrowseScreenTest : public HomeDataTest {
+class BrowseScreenTest : public BrowsePageTest {
  protected:
   void SetUp() override {
-    HomeDataTest::SetUp();
+    BrowsePageTest::SetUp();
     GenreVocabulary::resetForTest();
     BrowseVocabulary::resetForTest();
     resetRememberedBrowseFilterForTest();
-    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
     svc.on("GET", "/svc/api/home/genres")
         .json({{"genres", {{{"id", 3}, {"title", "Drama"}}, {{"id", 9}, {"title", "Crime"}}}}});
     svc.on("GET", "/svc/api/content/browse/*").json({{"items", Json::array()}});
   }
   void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump();
-    svc.releaseAll();
-    settleExchanges();
+    BrowsePageTest::TearDown();
     GenreVocabulary::resetForTest();
     BrowseVocabulary::resetForTest();
     resetRememberedBrowseFilterForTest();
-    HomeDataTest::TearDown();
   }
   void mount() {
-    t.mount(Themed(
-        AppTheme::dark(),
-        ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
-            .initialRoutes = {ui::pageRoute({.builder = [](ui::Context&) { return ui::make<BrowseScreen>(); }})}}))));
-    t.pump();
-  }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
+    mountPage([] { return ui::make<BrowseScreen>(); });
   }
   std::vector<fake::RecordedRequest> browses() const { return svc.requests("GET", "/svc/api/content/browse"); }
-  bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
-
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 TEST_F(BrowseScreenTest, TheFirstScreenAsksWithTheOpeningFilterAndAChipRemovalAsksOnceAfterTheDelay) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
-#include "features/home/data/home_test_fixture.h"
+#include "features/browse/browse_test_fixture.h"
 #include "ui/decoration.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -37,39 +37,12 @@ Json vocab(int plotTags = 3) {
   return {{"groups", {{{"id", "plot"}, {"label", "Plot"}}, {{"id", "mood"}, {"label", "Mood"}}}}, {"tags", tags}};
 }
 
-class TagBrowseTest : public HomeDataTest {
+class TagBrowseTest : public BrowsePageTest {
  protected:
-  void SetUp() override {
-    HomeDataTest::SetUp();
-    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
-  }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump();
-    svc.releaseAll();
-    settleExchanges();
-    HomeDataTest::TearDown();
-  }
   void mount(std::vector<std::string> tags = {}) {
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
-                                         .initialRoutes = {ui::pageRoute({.builder = [tags](ui::Context&) {
-                                           return ui::make<TagBrowseScreen>(tags);
-                                         }})}}))));
-    t.pump();
-  }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
+    mountPage([tags] { return ui::make<TagBrowseScreen>(tags); });
   }
   std::vector<fake::RecordedRequest> browses() const { return svc.requests("GET", "/svc/api/content/tags/browse"); }
-  bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
-
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 TEST_F(TagBrowseTest, PresetTagsTakeTheFirstSixByMatchAndQuickTapsSendOneRequest) {
