@@ -15,8 +15,8 @@
 #include "base/async/clock.h"
 #include "testing/fake_service/browse_routes.h"
 #include "testing/fake_service/circle_routes.h"
-#include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/collection_routes.h"
+#include "testing/fake_service/taste_routes.h"
 
 namespace bl::fake {
 
