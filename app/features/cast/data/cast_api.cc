@@ -3,17 +3,13 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_json.h"
-#if __has_include("core/api/party_events.h")
 #include "core/api/party_events.h"
-#define BL_HAS_PARTY_EVENTS 1
-#endif
 #include "core/utils/path_segment.h"
 #include "features/content/data/content_detail.h"
 
 namespace bl {
 namespace {
 
-#ifdef BL_HAS_PARTY_EVENTS
 class LiveEvents final : public CastEventSource {
  public:
   explicit LiveEvents(ApiStream stream) : _events(partyEvents(std::move(stream))) {}
@@ -27,7 +23,6 @@ class LiveEvents final : public CastEventSource {
  private:
   PartyEvents _events;
 };
-#endif
 
 }  // namespace
 
@@ -47,11 +42,7 @@ base::Task<std::unique_ptr<CastEventSource>> CastApi::events(std::string deviceI
     co_await stream.response.drain();
     throw ApiException("cast events " + std::to_string(status), {.status = status});
   }
-#ifdef BL_HAS_PARTY_EVENTS
   co_return std::make_unique<LiveEvents>(std::move(stream));
-#else
-  throw ApiException("cast events unread");
-#endif
 }
 
 base::Task<std::int64_t> CastApi::command(std::string deviceId, CastCommand command) {

@@ -301,9 +301,8 @@ void CastController::_onEvent(const CastEvent& event) {
 void CastController::_onState(std::optional<CastState> report) {
   if (_tv && report && report->party && !report->party->empty()) {
     const std::int64_t t = now();
-    const bool loading = std::any_of(_pending.begin(), _pending.end(), [&](const auto& e) {
-      return e->type == "load" && isPending(*e, &*report, t);
-    });
+    const bool loading = std::any_of(_pending.begin(), _pending.end(),
+                                     [&](const auto& e) { return e->type == "load" && isPending(*e, &*report, t); });
     if (!loading) {
       const std::string name = _tv->name;
       disconnect();

@@ -140,8 +140,8 @@ class CastController : public base::Notifier {
   std::string _goneLine() const;
 
   void _wantMarkers();
-  base::Task<> _fetchMarkers(std::string key, CastFile file, std::int64_t contentId,
-                             std::optional<std::string> season, int tries);
+  base::Task<> _fetchMarkers(std::string key, CastFile file, std::int64_t contentId, std::optional<std::string> season,
+                             int tries);
   void _wantPoster();
   base::Task<> _askPoster(std::int64_t contentId);
 

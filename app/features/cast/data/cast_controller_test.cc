@@ -211,11 +211,10 @@ TEST_F(CastControllerTest, ALoadThatNeverStartsIsDroppedWithANotice) {
   connectTo("den");
   svc.on("POST", "/svc/api/cast/devices/den/command").json({{"seq", 9}});
   bool built = false;
-  EXPECT_TRUE(c.castTitle(std::nullopt, SentTitle{.contentId = 42, .title = "Film"},
-                          [&]() -> base::Task<CastLoad> {
-                            built = true;
-                            co_return CastLoad{.contentId = 42, .seasonKey = "s2", .episodeIndex = 3};
-                          }));
+  EXPECT_TRUE(c.castTitle(std::nullopt, SentTitle{.contentId = 42, .title = "Film"}, [&]() -> base::Task<CastLoad> {
+    built = true;
+    co_return CastLoad{.contentId = 42, .seasonKey = "s2", .episodeIndex = 3};
+  }));
   EXPECT_EQ(c.phase(), RemotePhase::starting);
   settle();
   EXPECT_TRUE(built);

@@ -84,8 +84,11 @@ RemoteView viewOf(const CastState& state, const PendingList& entries, std::int64
     position += elapsed * state.rate;
     if (state.duration > 0 && position > state.duration) position = state.duration;
   }
-  RemoteView v{.position = position, .duration = state.duration, .paused = state.paused,
-               .audioIndex = state.audioIndex, .subIndex = state.subIndex};
+  RemoteView v{.position = position,
+               .duration = state.duration,
+               .paused = state.paused,
+               .audioIndex = state.audioIndex,
+               .subIndex = state.subIndex};
   for (const auto& e : entries) {
     if (acknowledged(*e, &state) || localNow - e->at >= windowOf(*e)) continue;
     if (e->position) v.position = *e->position;

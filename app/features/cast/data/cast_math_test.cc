@@ -138,8 +138,8 @@ TEST(CastMath, Loads) {
   PlayerCastInput none = film;
   none.contentId = 0;
   EXPECT_FALSE(loadFromPlayer(none));
-  const PlayerCastInput series{.contentId = 9, .episode = 4, .episodeIndex = 3, .season = 2, .seasonKey = "",
-                               .isSeries = true};
+  const PlayerCastInput series{
+      .contentId = 9, .episode = 4, .episodeIndex = 3, .season = 2, .seasonKey = "", .isSeries = true};
   EXPECT_EQ(loadFromPlayer(series), (CastLoad{.contentId = 9, .season = 2, .episode = 4}));
 
   EXPECT_EQ(subsOnPlayer(false, "en"), "off");

@@ -58,11 +58,12 @@ TEST(CastModels, StateDefaultsListsAndFiles) {
   EXPECT_EQ(s.seq, 17);
   EXPECT_EQ(s.party, "");
 
-  const std::vector<std::pair<const char*, std::optional<CastFile>>> files = {
-      {"[12, 34.9]", CastFile{12, 34}}, {"[12]", std::nullopt}, {"[12, \"34\"]", std::nullopt},
-      {"[1, 2, 3]", std::nullopt},      {"\"1:2\"", std::nullopt}};
-  for (const auto& [file, want] : files)
-    EXPECT_EQ(CastState::maybe({{"file", Json::parse(file)}})->file, want) << file;
+  const std::vector<std::pair<const char*, std::optional<CastFile>>> files = {{"[12, 34.9]", CastFile{12, 34}},
+                                                                              {"[12]", std::nullopt},
+                                                                              {"[12, \"34\"]", std::nullopt},
+                                                                              {"[1, 2, 3]", std::nullopt},
+                                                                              {"\"1:2\"", std::nullopt}};
+  for (const auto& [file, want] : files) EXPECT_EQ(CastState::maybe({{"file", Json::parse(file)}})->file, want) << file;
 
   for (const char* bad : {R"({"position": "12"})", R"({"title": 5})", R"({"episodeIndex": "3"})", R"({"seq": true})"})
     EXPECT_THROW(CastState::maybe(Json::parse(bad)), base::JsonTypeError) << bad;
@@ -77,8 +78,14 @@ TEST(CastModels, CommandBodies) {
       {CastAudio{2}, R"({"type":"audio","index":2})"},
       {CastSubs{-1}, R"({"type":"subs","index":-1})"},
       {CastLoad{.contentId = 42}, R"({"type":"load","contentId":42,"from":"computer"})"},
-      {CastLoad{.contentId = 42, .seasonKey = "s2", .episodeIndex = 3, .season = 2, .episode = 4, .position = 60,
-                .audio = "en", .subs = "off"},
+      {CastLoad{.contentId = 42,
+                .seasonKey = "s2",
+                .episodeIndex = 3,
+                .season = 2,
+                .episode = 4,
+                .position = 60,
+                .audio = "en",
+                .subs = "off"},
        R"({"type":"load","contentId":42,"seasonKey":"s2","episodeIndex":3,"season":2,"episode":4,)"
        R"("position":60,"audio":"en","subs":"off","from":"computer"})"},
   };

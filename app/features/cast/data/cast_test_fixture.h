@@ -27,7 +27,10 @@ class CastTest : public ApiClientTest {
     AppStorage::resetForTest();
     AppLifecycle::resetForTest();
     svc.on("GET", "/svc/api/premium/stream/markers").json({{"status", "none"}});
-    svc.on("GET", "/svc/api/content/*").json({{"id", 1}});
+    // Titles have no poster unless a test gives one.
+    svc.on("GET", "/svc/api/content/*").handle([](const fake::RecordedRequest& r) {
+      return fake::jsonAnswer({{"id", std::stoll(r.path.substr(r.path.rfind('/') + 1))}});
+    });
   }
   void TearDown() override {
     if (controller) controller->dispose();
@@ -75,7 +78,8 @@ class CastTest : public ApiClientTest {
     auto prefs = AppStorage::prefs();
     return prefs ? prefs->getBool(CastController::kKnownKey) : std::nullopt;
   }
-  // Lets the loop run until no exchange with the service is under way.
+  // Lets the loop run until no exchange with the service is under way (before the fake
+  // clock jumps past the limits of exchanges still in flight).
   static void settle() {
     for (int i = 0; i < 3; ++i) {
       exchangesEnd();
