@@ -30,6 +30,7 @@ void wireApp() {
   wiring::watchParty(fills());
   wiring::circles(fills());
   wiring::games(fills());
+  wiring::cast(fills());
 }
 
 void unwireAppForTest() {

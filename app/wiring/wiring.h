@@ -23,6 +23,7 @@ void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);
 void circles(base::Subscriptions& fills);
 void games(base::Subscriptions& fills);
+void cast(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

@@ -165,8 +165,7 @@ TEST_F(CastEventsTest, ComingBackAfterAwayReopensTheStream) {
   AppLifecycle::set("hidden");
   clock->advance(20'000);
   AppLifecycle::set("resumed");
-  settle();
-  EXPECT_EQ(opens(), 2);
+  EXPECT_TRUE(base::runUntil([&] { return opens() == 2; }));
 }
 
 TEST_F(CastEventsTest, MarkersAreRetriedAtTheirPaceAtMostTwelveTimes) {
