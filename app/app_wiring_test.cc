@@ -58,8 +58,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  TelegramConnect.open\n"
               "  TelegramConnect.prime\n"
               "Cast and TV pairing:\n"
-              "  DetailLinks.castTitleLine\n"
-              "  LaunchHooks.castStream\n"
               "  ShellLinks.openCastLink\n"
               "  ShellLinks.openConnectTv\n"
               "  StreamScreenHooks.playOnTv\n"

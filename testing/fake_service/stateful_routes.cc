@@ -14,6 +14,7 @@
 
 #include "base/async/clock.h"
 #include "testing/fake_service/browse_routes.h"
+#include "testing/fake_service/cast_routes.h"
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/taste_routes.h"
@@ -432,6 +433,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto t = state.find("taste"); t != state.end()) installTasteRoutes(svc, *t);
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
+  if (const auto t = state.find("tvs"); t != state.end()) installCastRoutes(svc, *t);
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

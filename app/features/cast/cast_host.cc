@@ -5,6 +5,7 @@
 #include "core/api/premium_stream_api.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
+#include "features/cast/cast_remote_screen.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/data/playback_progress_sync.h"
 #include "features/player/data/episode_numbering.h"
@@ -83,6 +84,16 @@ bool castStream(const CastStreamRequest& request, const std::function<void()>& o
                                       base::keeping([id, key, index] { return titleLoad(id, key, index); }));
   if (taken && openRemote) openRemote();
   return taken;
+}
+
+base::Task<bool> castStreamFromLaunch(LaunchView view, CastRequest request) {
+  CastStreamRequest asked{
+      .contentId = request.contentId, .seasonKey = request.seasonKey, .episodeIndex = request.episodeIndex};
+  if (!request.posterUrl.empty()) asked.poster = request.posterUrl;
+  if (!request.title.empty()) asked.title = request.title;
+  co_return castStream(asked, [view] {
+    if (ui::Context* cx = view.context()) base::spawn(openCastRemote(*cx));
+  });
 }
 
 base::Task<CastLoad> titleLoad(std::int64_t contentId, std::optional<std::string> seasonKey,

@@ -12,6 +12,7 @@
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "features/cast/data/cast_controller.h"
+#include "features/player/launch/launch_services.h"
 #include "ui/key.h"
 
 namespace bl {
@@ -40,6 +41,9 @@ struct CastStreamRequest {
 };
 // True when the connected TV took the title (openRemote has then run); false to play here.
 bool castStream(const CastStreamRequest& request, const std::function<void()>& openRemote);
+
+// The stream launcher's first step: the remote opens on the launch's view when the TV took it.
+base::Task<bool> castStreamFromLaunch(LaunchView view, CastRequest request);
 
 base::Task<CastLoad> titleLoad(std::int64_t contentId, std::optional<std::string> seasonKey = std::nullopt,
                                std::optional<std::int64_t> episodeIndex = std::nullopt);

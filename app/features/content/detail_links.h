@@ -32,8 +32,7 @@ class DetailLinks {
       std::int64_t contentId, std::int64_t season, std::int64_t episode)>
       partyEpisode{"DetailLinks.partyEpisode"};
   // The TV line of a premium viewer and the watch-together entry; nothing while empty.
-  static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine",
-                                                                  base::waitsFor(later::castTv)};
+  static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine"};
   static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether",
                                                                   base::waitsFor(later::partyScreens)};
   // The public profile of a username (already trimmed, without its "@"), with the name and picture it shows.

@@ -21,8 +21,7 @@ base::Task<> noted(std::string what) {
 
 }  // namespace
 
-base::Slot<base::Task<bool>(LaunchView, CastRequest)> LaunchHooks::castStream{"LaunchHooks.castStream",
-                                                                              base::waitsFor(later::castTv)};
+base::Slot<base::Task<bool>(LaunchView, CastRequest)> LaunchHooks::castStream{"LaunchHooks.castStream"};
 base::Slot<base::Task<>(LaunchView, PremiumUnlock)> LaunchHooks::openPremium{
     "LaunchHooks.openPremium", base::waitsFor(later::premiumFamily),
     [](LaunchView, PremiumUnlock unlock) { return noted("Premium screen for " + unlock.title); }};
