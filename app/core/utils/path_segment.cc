@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <stdexcept>
+
 namespace bl {
 
 std::string pathSegment(std::string_view value) {
@@ -10,6 +12,12 @@ std::string pathSegment(std::string_view value) {
   std::string out = e;
   g_free(e);
   return out;
+}
+
+std::string resourceSegment(std::string_view value) {
+  if (value.empty() || value == "." || value == "..")
+    throw std::invalid_argument("not a path segment: \"" + std::string(value) + "\"");
+  return pathSegment(value);
 }
 
 }  // namespace bl

@@ -8,5 +8,8 @@
 namespace bl {
 
 std::string pathSegment(std::string_view value);
+// The same for a segment that names a resource: an empty one, or one of dots alone, which the
+// address parser reads as a step up even when escaped, throws std::invalid_argument.
+std::string resourceSegment(std::string_view value);
 
 }  // namespace bl

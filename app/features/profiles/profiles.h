@@ -1,21 +1,20 @@
 #pragma once
-// The reader profiles of this device. Stand-in until the profiles land: there
-// is one reader and nothing of the kids mode to forget.
+// The reader profiles of this device. There is one reader: nothing switches
+// profiles, so listeners never hear a change. When the reader goes away (a
+// sign-out, another account signing in) what the kids mode kept is wiped.
 
 #include "base/async/task.h"
+#include "base/observe/notifier.h"
 
 namespace bl {
 
-class Profiles {
+class Profiles : public base::Notifier {
  public:
-  static Profiles& instance() {
-    static Profiles profiles;
-    return profiles;
-  }
+  static Profiles& instance();
   // Completes at once.
   base::Task<> reload() { co_return; }
-  // Wipes what the kids mode kept for the reader who went away.
-  void forgetReader() {}
+  // Starts wiping the kids resume entry, then the kids history; returns at once and never fails.
+  void forgetReader();
 };
 
 }  // namespace bl

@@ -3,11 +3,22 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_json.h"
+#include "core/i18n/tr.h"
 #include "core/utils/pattern.h"
 
 namespace bl {
 
 using base::Json;
+
+namespace {
+
+// Later edit first, then the higher id.
+bool newerList(const MyList& a, const MyList& b) {
+  if (a.updatedAt != b.updatedAt) return a.updatedAt.value_or("") > b.updatedAt.value_or("");
+  return a.id > b.id;
+}
+
+}  // namespace
 
 MyList MyList::fromJson(const Json& j) {
   MyList l;
@@ -35,8 +46,9 @@ MyListsPage parseMyListsPage(const std::optional<Json>& answer) {
   if (items) {
     for (const Json& item : *items) page.items.push_back(MyList::fromJson(item));
   }
-  page.total = answer->is_object() ? numericAt(*answer, "total").value_or(std::int64_t(page.items.size()))
-                                   : std::int64_t(page.items.size());
+  page.total = std::int64_t(page.items.size());
+  if (const Json* total = answer->is_object() ? presentMember(*answer, "total") : nullptr)
+    page.total = apiInt(*total).value_or(page.total);
   if (answer->is_object()) {
     if (auto it = answer->find("hasMore"); it != answer->end() && it->is_boolean()) page.hasMore = it->get<bool>();
   }
@@ -53,10 +65,18 @@ base::Task<MyList> createList(std::string name, NewListOptions o) {
   Json body{{"name", trimText(name)}};
   if (std::string d = trimText(o.description.value_or("")); !d.empty()) body["description"] = d;
   body["visibility"] = o.visibility;
+  const std::string wanted = body["name"].get<std::string>();
   auto call = api().postJson("/api/lists", std::move(body));
   const auto answer = co_await call;
-  if (!answer || !answer->is_object()) throw ApiException("The server did not return the new list.");
-  co_return MyList::fromJson(*answer);
+  if (answer && answer->is_object()) co_return MyList::fromJson(*answer);
+  // The service took the list but did not say which: a retry would make a second one.
+  auto again = fetchMyLists();
+  const MyListsPage page = co_await again;
+  const MyList* newest = nullptr;
+  for (const MyList& l : page.items)
+    if (l.name == wanted && (!newest || newerList(l, *newest))) newest = &l;
+  if (!newest) throw ApiException(tr("The server did not return the new list."));
+  co_return *newest;
 }
 
 base::Task<MyList> updateList(std::int64_t id, std::optional<std::string> description, std::string name,
@@ -67,7 +87,7 @@ base::Task<MyList> updateList(std::int64_t id, std::optional<std::string> descri
   body["visibility"] = visibility;
   auto call = api().putJson("/api/lists/" + std::to_string(id), std::move(body));
   const auto answer = co_await call;
-  if (!answer || !answer->is_object()) throw ApiException("The server did not return the list.");
+  if (!answer || !answer->is_object()) throw ApiException(tr("The server did not return the list."));
   co_return MyList::fromJson(*answer);
 }
 

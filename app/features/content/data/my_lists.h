@@ -47,6 +47,8 @@ struct NewListOptions {
   std::optional<std::string> description;
   std::string visibility = "private";
 };
+// A success answer that is not the list: the newest list of that name on the
+// first page, as the service did make it; fails only when there is none.
 base::Task<MyList> createList(std::string name, NewListOptions options = {});
 // PUT of the whole list; an empty description clears it.
 base::Task<MyList> updateList(std::int64_t id, std::optional<std::string> description, std::string name,

@@ -1,26 +1,32 @@
 #include "features/profile/data/social_api.h"
 
-#include <glib.h>
-
-#include <memory>
-
 #include "core/api/api_client.h"
+#include "core/utils/path_segment.h"
 
 namespace bl {
 
-namespace {
-
-// The id as one path segment.
-std::string segment(const std::string& text) {
-  std::unique_ptr<char, decltype(&g_free)> e(g_uri_escape_string(text.c_str(), nullptr, FALSE), g_free);
-  return e.get();
+base::Task<bool> SocialApi::following(std::string personId) {
+  try {
+    auto call = api().getJson("/api/social/relationship/" + resourceSegment(personId));
+    const auto answer = co_await call;
+    if (!answer || !answer->is_object()) co_return false;
+    for (const char* key : {"following", "isFollowing"}) {
+      auto it = answer->find(key);
+      if (it != answer->end() && !it->is_null()) co_return it->is_boolean() && it->get<bool>();
+    }
+  } catch (const std::exception&) {
+  }
+  co_return false;
 }
 
-}  // namespace
-
 base::Task<> SocialApi::follow(std::string personId) {
-  auto posting = api().postJson("/api/social/follow/" + segment(personId));
+  auto posting = api().postJson("/api/social/follow/" + resourceSegment(personId));
   co_await posting;
+}
+
+base::Task<> SocialApi::unfollow(std::string personId) {
+  auto deleting = api().del("/api/social/follow/" + resourceSegment(personId));
+  co_await deleting;
 }
 
 }  // namespace bl

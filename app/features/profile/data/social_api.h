@@ -1,5 +1,6 @@
 #pragma once
-// The social calls on a person: following.
+// The social calls on a person, by user id (one escaped path segment):
+// whether the viewer follows them, following and unfollowing.
 
 #include <string>
 
@@ -9,8 +10,11 @@ namespace bl {
 
 class SocialApi {
  public:
-  // Completes when the service accepted it; failures raise ApiException.
+  // "following", else "isFollowing"; false for anything else and on any failure.
+  static base::Task<bool> following(std::string personId);
+  // Complete when the service accepted; failures raise ApiException.
   static base::Task<> follow(std::string personId);
+  static base::Task<> unfollow(std::string personId);
 };
 
 }  // namespace bl

@@ -1,0 +1,46 @@
+#pragma once
+// What the Me screen hands to later subsystems: the settings tab and the
+// profile edit sheet (account settings), the membership cards and the Premium
+// screen (Premium and family), and the title request page. Each stands in with
+// nothing until its owner fills it.
+
+#include <optional>
+#include <string>
+
+#include "base/observe/slot.h"
+#include "core/formats.h"
+#include "core/later_subsystems.h"
+#include "features/auth/auth_user.h"
+#include "ui/view.h"
+
+namespace bl {
+
+enum class PremiumMode { buy, extend };
+
+// Takes no room.
+ui::Ref meNothing();
+
+struct MeDoors {
+  static inline base::Slot<ui::Ref(const AuthUser&)> settingsTab{"MeDoors.settingsTab",
+                                                                 base::waitsFor(later::accountSettings),
+                                                                 [](const AuthUser&) { return meNothing(); }};
+  static inline base::Slot<void(ui::Context&)> showProfileEditSheet{"MeDoors.showProfileEditSheet",
+                                                                    base::waitsFor(later::accountSettings)};
+  static inline base::Slot<void(ui::Context&, PremiumMode)> openPremium{"MeDoors.openPremium",
+                                                                        base::waitsFor(later::premiumFamily)};
+  // The countdown card of a plan ending within a week.
+  static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{
+      "MeDoors.planCountdownCard", base::waitsFor(later::premiumFamily), [](const ExpiryNotice&) { return meNothing(); }};
+  static inline base::Slot<ui::Ref()> familyEntryCard{"MeDoors.familyEntryCard", base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> myGiftMonths{"MeDoors.myGiftMonths", base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> giftPremiumCard{"MeDoors.giftPremiumCard", base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard",
+                                                        base::waitsFor(later::premiumFamily), meNothing};
+  // The tag browse page preset to one tag slug.
+  static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags",
+                                                                         base::waitsFor(later::searchBrowse)};
+  static inline base::Slot<void(ui::Context&)> openTitleRequests{"MeDoors.openTitleRequests",
+                                                                 base::waitsFor(later::titlePages)};
+};
+
+}  // namespace bl

@@ -1,0 +1,66 @@
+#pragma once
+// The Me screen's Stats tab: milestones, ratings, rhythm, genres with countries
+// and languages, cast, directors, content types, decades, weekdays, watchlist
+// growth, the taste fingerprint, top tags and picks for the viewer's taste.
+// Milestones and picks are loaded once per showing of the tab.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/alive.h"
+#include "base/async/task.h"
+#include "features/me/data/me_api.h"
+#include "features/me/stats_charts.h"
+#include "ui/view.h"
+
+namespace bl {
+
+// The four content-type bars: "63% · 120" of the whole, other types counted in the whole only.
+std::vector<StatBar> contentTypeBars(const std::vector<StatPair>& byType);
+// Mon..Sun; every day at the peak (when the peak is at least 1) highlighted.
+std::vector<StatColumn> weekColumns(const std::vector<StatPair>& byWeekday);
+// One column a pair, else the last twelve months of the local clock at 0, oldest first.
+std::vector<StatColumn> monthColumns(const std::vector<StatPair>& pairs, std::int64_t nowWallMs);
+// "avg · 3 ratings"; the average with one decimal.
+std::string ratingsAverage(std::optional<double> avg);
+std::string ratingsCountLine(std::int64_t count);
+// A tag label inside a sentence: "Dark" gives "dark", "Sci-Fi" stays.
+std::string inSentence(const std::string& label);
+// Columns of the taste picks' grid for a width: at least 2.
+int tastePickColumns(double width);
+
+class MeStatsTab : public ui::StatefulView {
+ public:
+  explicit MeStatsTab(std::optional<MeStats> stats) : StatefulView(ui::Key("me-stats")), stats(std::move(stats)) {}
+  const std::optional<MeStats> stats;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class MeStatsTabState : public ui::State<MeStatsTab> {
+ public:
+  void initState() override;
+  ui::Ref build(ui::Context& cx) override;
+
+  const std::optional<std::vector<Milestone>>& milestones() const { return _milestones; }
+  bool milestonesFailed() const { return _milestonesFailed; }
+  int ringsShown() const { return _ringsShown; }
+
+ private:
+  base::Task<> loadMilestones();
+  base::Task<> loadTaste();
+  ui::Ref milestonesCard(ui::Context& cx);
+  ui::Ref ratingsCard(ui::Context& cx, const MeStats& s);
+  ui::Ref peopleCard(ui::Context& cx, const std::vector<StatPerson>& people, bool& expanded, const char* key);
+  ui::Ref tastePicksCard(ui::Context& cx);
+
+  std::optional<std::vector<Milestone>> _milestones;
+  bool _milestonesFailed = false;
+  int _ringsShown = 6;
+  std::optional<TastePicks> _taste;
+  bool _tasteExpanded = false, _castExpanded = false, _directorsExpanded = false;
+  base::AliveFlag _alive;
+};
+
+}  // namespace bl

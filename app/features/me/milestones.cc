@@ -1,0 +1,128 @@
+#include "features/me/milestones.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "base/async/task.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/tactile.h"
+#include "features/collection/collection_screen.h"
+#include "features/shell/shell_navigator.h"
+#include "ui/canvas.h"
+#include "ui/layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/text.h"
+
+namespace bl {
+
+namespace {
+
+constexpr double kStroke = 9;
+
+class RingPainter : public ui::Painter {
+ public:
+  RingPainter(std::int64_t pct, ui::Color track, ui::Color color) : pct(pct), track(track), color(color) {}
+  const std::int64_t pct;
+  const ui::Color track, color;
+
+  void paint(ui::Canvas& canvas, ui::Size size) const override {
+    const RingArc arc = ringArc(pct, size.width);
+    const ui::Offset c{size.width / 2, size.height / 2};
+    canvas.drawCircle(c, arc.radius, {.color = track, .style = ui::PaintStyle::stroke, .strokeWidth = kStroke});
+    if (!arc.drawn) return;
+    canvas.drawArc({c.x - arc.radius, c.y - arc.radius, 2 * arc.radius, 2 * arc.radius}, -std::numbers::pi / 2,
+                   arc.sweep, false,
+                   {.color = color, .style = ui::PaintStyle::stroke, .strokeWidth = kStroke,
+                    .cap = ui::StrokeCap::round});
+  }
+  bool shouldRepaint(const ui::Painter& old) const override {
+    const auto& o = static_cast<const RingPainter&>(old);
+    return o.pct != pct || o.track != track || o.color != color;
+  }
+};
+
+ui::Ref header(const Milestone& m) {
+  return ui::Builder([m](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    ui::Refs texts = {ui::Text(m.title, {.style = AppTypography::head(24, {.color = c.text, .weight = 600})})};
+    if (m.subtitle) {
+      texts.push_back(ui::Gap(6));
+      texts.push_back(ui::Text(*m.subtitle, {.style = AppTypography::body(13, {.color = c.mutedText})}));
+    }
+    return ui::Padding(
+        {.left = 16, .top = 16, .right = 16, .bottom = 8},
+        ui::Row({MilestoneRing({.total = m.total, .watched = m.watched, .pct = m.pct, .size = 96}), ui::Gap(18),
+                 ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(texts)))}));
+  });
+}
+
+}  // namespace
+
+RingArc ringArc(std::int64_t pct, double size) {
+  RingArc a{.radius = (size - kStroke) / 2};
+  if (pct <= 0) return a;
+  a.drawn = true;
+  a.sweep = double(std::clamp<std::int64_t>(pct, 0, 100)) / 100 * 2 * std::numbers::pi;
+  return a;
+}
+
+ui::Ref MilestoneRing(MilestoneRingOptions o) {
+  return ui::Builder([o](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    ui::Ref centre = ui::Column(
+        {.mainAxis = ui::MainAxisAlignment::center, .crossAxis = ui::CrossAxisAlignment::center},
+        {ui::Text(std::to_string(o.pct) + "%",
+                  {.style = AppTypography::head(0.2 * o.size, {.color = c.text, .weight = 600})}),
+         ui::Gap(4),
+         ui::Text(std::to_string(o.watched) + " of " + std::to_string(o.total),
+                  {.style = AppTypography::prose(c.mutedText, 11, {.weight = 500})})});
+    ui::Ref ring = ui::CustomPaint(
+        {.painter = std::make_shared<RingPainter>(o.pct, c.text.withOpacity(0.1), c.ring), .size = {o.size, o.size}},
+        ui::Sized({.width = o.size, .height = o.size}, centre));
+    ui::Refs col = {ring};
+    if (!o.title.empty()) {
+      col.push_back(ui::Gap(12));
+      col.push_back(ui::Text(o.title, {.style = AppTypography::head(13.5, {.color = c.text, .weight = 600}),
+                                       .maxLines = 2,
+                                       .align = ui::TextAlign::center,
+                                       .overflow = ui::TextOverflow::ellipsis}));
+    }
+    if (o.subtitle) {
+      col.push_back(ui::Gap(3));
+      col.push_back(ui::Text(*o.subtitle, {.style = AppTypography::prose(c.mutedText, 11),
+                                           .maxLines = 1,
+                                           .align = ui::TextAlign::center,
+                                           .softWrap = false,
+                                           .overflow = ui::TextOverflow::ellipsis}));
+    }
+    ui::Ref column = ui::Column({.crossAxis = ui::CrossAxisAlignment::center}, std::move(col));
+    if (!o.onTap) return ui::Semantics({.merge = true}, column);
+    return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.title}, column);
+  });
+}
+
+ui::Ref MilestoneScreen(Milestone m) {
+  const std::string key = m.key;
+  return ui::make<CollectionScreen>(CollectionScreenOptions{
+      .title = m.title,
+      .filterable = true,
+      .showWatchStatus = true,
+      .showCount = true,
+      .allowListView = true,
+      .numbered = true,
+      .header = header(m),
+      .load = base::keeping([key]() -> base::Task<ApiPage> {
+        auto call = fetchMilestoneItems(key);
+        co_return co_await call;
+      })});
+}
+
+void openMilestone(ui::Context& cx, Milestone m) {
+  ui::NavigatorState* nav = ShellNavigator::of(cx);
+  if (!nav) return;
+  base::spawn(nav->push(ui::pageRoute({.settings = {.name = "milestone", .title = m.title},
+                                       .builder = [m](ui::Context&) { return MilestoneScreen(m); }})));
+}
+
+}  // namespace bl

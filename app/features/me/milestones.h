@@ -1,0 +1,38 @@
+#pragma once
+// A milestone's progress ring, and the milestone page: its titles under a
+// header with the same ring.
+//
+//   openMilestone(cx, milestone);
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "features/me/data/me_api.h"
+#include "ui/view.h"
+
+namespace bl {
+
+// Where the ring's arc goes on a canvas of `size`: stroke 9, radius (size − 9) / 2, from twelve
+// o'clock clockwise; no arc at 0 or less, a full one from 100.
+struct RingArc {
+  double radius = 0;
+  double sweep = 0;  // radians
+  bool drawn = false;
+};
+RingArc ringArc(std::int64_t pct, double size);
+
+struct MilestoneRingOptions {
+  std::string title;
+  std::optional<std::string> subtitle;
+  std::int64_t total = 0, watched = 0, pct = 0;
+  std::function<void()> onTap;
+  double size = 116;
+};
+ui::Ref MilestoneRing(MilestoneRingOptions o);
+
+void openMilestone(ui::Context& cx, Milestone milestone);
+ui::Ref MilestoneScreen(Milestone milestone);
+
+}  // namespace bl
