@@ -31,6 +31,7 @@ void wireApp() {
   wiring::circles(fills());
   wiring::games(fills());
   wiring::cast(fills());
+  wiring::me(fills());
 }
 
 void unwireAppForTest() {

@@ -24,6 +24,7 @@ void watchParty(base::Subscriptions& fills);
 void circles(base::Subscriptions& fills);
 void games(base::Subscriptions& fills);
 void cast(base::Subscriptions& fills);
+void me(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

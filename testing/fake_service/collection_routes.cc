@@ -162,11 +162,16 @@ void applyFields(json& l, const json& body) {
 void installLists(FakeService& svc, std::shared_ptr<Collection> c) {
   const std::string base = "/svc/api/lists";
   // The viewer's own lists.
-  svc.on("GET", base).handle([c](const RecordedRequest&) {
-    json items = json::array();
+  svc.on("GET", base).handle([c](const RecordedRequest& r) {
+    json mine = json::array();
     for (const json& l : c->lists)
-      if (l.value("owner", "") == c->owner) items.push_back(card(*c, l));
-    return jsonAnswer({{"items", items}, {"total", items.size()}, {"hasMore", false}});
+      if (l.value("owner", "") == c->owner) mine.push_back(card(*c, l));
+    // A page by "limit" and "offset" when asked.
+    const std::size_t offset = std::min<std::size_t>(std::stoul(r.param("offset").value_or("0")), mine.size());
+    const std::size_t limit = std::stoul(r.param("limit").value_or(std::to_string(mine.size())));
+    json items = json::array();
+    for (std::size_t i = offset; i < mine.size() && i < offset + limit; ++i) items.push_back(mine[i]);
+    return jsonAnswer({{"items", items}, {"total", mine.size()}, {"hasMore", offset + items.size() < mine.size()}});
   });
   svc.on("POST", base).handle([c](const RecordedRequest& r) {
     json body = json::parse(r.body, nullptr, false);

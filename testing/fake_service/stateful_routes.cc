@@ -18,6 +18,7 @@
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/taste_routes.h"
+#include "testing/fake_service/me_routes.h"
 
 namespace bl::fake {
 
@@ -429,14 +430,23 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installStreams(svc, streams, account);
   }
   if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
-  if (const auto c = state.find("collection"); c != state.end()) installCollectionRoutes(svc, *c);
   if (const auto t = state.find("taste"); t != state.end()) installTasteRoutes(svc, *t);
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto t = state.find("tvs"); t != state.end()) installCastRoutes(svc, *t);
+  if (const auto c = state.find("collection"); c != state.end()) {
+    // The Me section adds the viewer's further lists, enough to page.
+    json collection = *c;
+    if (const auto m = state.find("me"); m != state.end() && m->contains("lists"))
+      for (const json& l : m->at("lists")) collection["lists"].push_back(l);
+    installCollectionRoutes(svc, collection);
+  }
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
+  if (const auto m = state.find("me"); m != state.end())
+    installMeRoutes(svc, *m, state.value("collection", json::object()).value("titles", json::object()),
+                    [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
 }
 
 }  // namespace bl::fake

@@ -38,7 +38,7 @@ class DetailLinks {
   // The public profile of a username (already trimmed, without its "@"), with the name and picture it shows.
   static inline base::Slot<void(ui::Context&, std::string username, std::string name,
                                 std::optional<std::string> avatarUrl)>
-      openUserProfile{"DetailLinks.openUserProfile", base::waitsFor(later::meProfiles)};
+      openUserProfile{"DetailLinks.openUserProfile"};
 };
 
 }  // namespace bl

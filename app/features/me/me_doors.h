@@ -37,8 +37,7 @@ struct MeDoors {
   static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard",
                                                         base::waitsFor(later::premiumFamily), meNothing};
   // The tag browse page preset to one tag slug.
-  static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags",
-                                                                         base::waitsFor(later::searchBrowse)};
+  static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags"};
   static inline base::Slot<void(ui::Context&)> openTitleRequests{"MeDoors.openTitleRequests",
                                                                  base::waitsFor(later::titlePages)};
 };

@@ -409,7 +409,9 @@ ui::Ref MyListsScreenState::build(ui::Context& cx) {
                               ui::Center(ui::CircularProgress({.size = 22, .color = c.ring, .strokeWidth = 2})));
          const std::int64_t id = _lists[i].id;
          return ui::Padding({.left = 16, .right = 16, .bottom = 16},
-                            myListCard(_lists[i], [this, id] { dropped(id); }));
+                            myListCard(_lists[i], [this, id, alive = _alive.guard()] {
+                              if (alive) dropped(id);
+                            }));
        },
        .padding = {.bottom = 24 + m.padding.bottom + DockMetrics::clearanceFor(cx)},
        .header = header});

@@ -210,7 +210,7 @@ void MeScreenState::onSignIn() {
 ui::Ref MeScreenState::build(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
   ui::Ref body;
-  if (AuthService::instance().restoring()) {
+  if (AuthService::instance().restoring() && !AuthService::instance().user()) {
     body = ui::Center(ui::CircularProgress({.size = 22, .color = c.ring, .strokeWidth = 2}));
   } else if (!AuthService::instance().user()) {
     body = SignedOutMe([this] {
@@ -266,7 +266,10 @@ ui::Ref MeScreenState::hero(ui::Context& cx) {
        glass(MeIcons::pencil, tr("Edit profile"), [this] { MeDoors::showProfileEditSheet(context()); }), ui::Gap(10),
        glass(MeIcons::share, tr("Share profile"),
              [this, name, link] { base::spawn(showShareSheet(context(), name, link)); })});
-  ui::Refs chips = {DesktopSelectable({.text = user.handle(), .style = AppTypography::body(13, {.color = kGold})})};
+  // Selectable on the desktop; read by its text.
+  ui::Refs chips = {ui::Semantics({.label = user.handle()},
+                                  DesktopSelectable({.text = user.handle(),
+                                                     .style = AppTypography::body(13, {.color = kGold})}))};
   if (auto since = _stats ? _stats->memberSinceLabel() : std::nullopt) {
     chips.push_back(ui::Row({.mainAxisSize = ui::MainAxisSize::min},
                             {AppIcon(MeIcons::calendar, {.size = 13, .color = ui::Color(0xB3FFFFFF)}), ui::Gap(5),

@@ -92,7 +92,7 @@ base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen",
                                                [] { return refreshable(tr("Browse"), "screen-browse"); }};
 base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
                                               [] { return page(tr("Collections"), "screen-collections"); }};
-base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen", base::waitsFor(later::meProfiles),
+base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen",
                                            [] { return refreshable(tr("Me"), "screen-me"); }};
 base::Slot<ui::Ref()> ShellLinks::circlesScreen{"ShellLinks.circlesScreen",
                                                 [] { return refreshable(tr("Circles"), "screen-circles"); }};
@@ -133,8 +133,7 @@ base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCa
                                                               noted("cast")};
 base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{
     "ShellLinks.openFamilyInvite", base::waitsFor(later::premiumFamily), noted("family")};
-base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings",
-                                                 base::waitsFor(later::accountSettings)};
+base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};
 base::Slot<void()> ShellLinks::syncAccountPreferences{"ShellLinks.syncAccountPreferences"};
 
 }  // namespace bl

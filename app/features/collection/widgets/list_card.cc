@@ -21,7 +21,7 @@
 namespace bl {
 
 base::Slot<void(ui::Context&, const std::string&, const std::string&, const std::optional<std::string>&)>
-    CollectionLinks::openUserProfile{"CollectionLinks.openUserProfile", base::waitsFor(later::meProfiles)};
+    CollectionLinks::openUserProfile{"CollectionLinks.openUserProfile"};
 
 void openUserProfile(ui::Context& cx, const std::string& displayName, const std::string& username,
                      const std::optional<std::string>& avatarUrl) {
