@@ -2,7 +2,7 @@
 // profiles from reviews and lists, and the root overlay of the kids heads-up.
 #include "wiring/wiring.h"
 
-#include "app_main.h"
+#include "../app_main.h"
 #include "features/collection/widgets/list_card.h"
 #include "features/content/detail_links.h"
 #include "features/home/screen/home_doors.h"
@@ -11,23 +11,8 @@
 #include "features/me/me_screen.h"
 #include "features/profile/user_profile_screen.h"
 #include "features/shell/shell_links.h"
-#include "features/shell/shell_navigator.h"
-#include "ui/navigation/navigator.h"
 
 namespace bl::wiring {
-
-namespace {
-
-// The tag browse page, where the search subsystem puts it.
-void openTagBrowse(ui::Context& cx, std::string slug) {
-  ui::NavigatorState* nav = ShellNavigator::of(cx);
-  if (!nav) return;
-  ui::Ref page = HomeDoors::tagBrowseScreen({std::move(slug)});
-  base::spawn(nav->push(ui::pageRoute({.settings = {.name = "tag-browse"},
-                                       .builder = [page](ui::Context&) { return page; }})));
-}
-
-}  // namespace
 
 void me(base::Subscriptions& fills) {
   fills += ShellLinks::meScreen.fill([] { return ui::make<MeScreen>(); });
@@ -40,7 +25,9 @@ void me(base::Subscriptions& fills) {
       [](ui::Context& cx, const std::string& name, const std::string& username,
          const std::optional<std::string>& avatar) { openUserProfilePage(cx, name, username, avatar); });
   fills += KidsDoors::rootOverlay.fill(appRootOverlay);
-  fills += MeDoors::openTags.fill([](ui::Context& cx, std::string slug) { openTagBrowse(cx, std::move(slug)); });
+  fills += MeDoors::openTags.fill([](ui::Context& cx, std::string slug) {
+    openMePage(cx, "tag-browse", HomeDoors::tagBrowseScreen({std::move(slug)}));
+  });
 }
 
 }  // namespace bl::wiring

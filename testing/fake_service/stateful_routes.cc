@@ -17,8 +17,8 @@
 #include "testing/fake_service/cast_routes.h"
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/collection_routes.h"
-#include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/me_routes.h"
+#include "testing/fake_service/taste_routes.h"
 
 namespace bl::fake {
 

@@ -19,6 +19,8 @@ enum class PremiumMode { buy, extend };
 
 // Takes no room.
 ui::Ref meNothing();
+// Pushes a page on the shell's navigator of cx.
+void openMePage(ui::Context& cx, std::string name, ui::Ref page);
 
 struct MeDoors {
   static inline base::Slot<ui::Ref(const AuthUser&)> settingsTab{"MeDoors.settingsTab",

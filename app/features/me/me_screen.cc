@@ -397,7 +397,7 @@ ui::Ref SignedOutMe(std::function<void()> onSignIn) {
     const AppColors& c = AppColors::of(cx);
     ui::Ref button = Tactile(
         {.onTap = onSignIn, .semanticLabel = tr("Sign in")},
-        ui::Box({.height = 48, .padding = {28, 0, 28, 0}, .decoration = {.color = c.ring, .radius = 999}, .alignment = ui::Alignment::center},
+        ui::Box({.padding = {28, 14, 28, 14}, .decoration = {.color = c.ring, .radius = 999}},
                 ui::Text(tr("Sign in"), {.style = AppTypography::body(15, {.color = ui::Color(0xFF000000),
                                                                            .weight = 700})})));
     return ui::Center(ui::Padding(
@@ -423,5 +423,12 @@ ui::Ref SignedOutMe(std::function<void()> onSignIn) {
 ui::Ref ProfileSwitchBar() { return ui::Gap(0); }
 
 ui::Ref meNothing() { return ui::Gap(0); }
+
+void openMePage(ui::Context& cx, std::string name, ui::Ref page) {
+  ui::NavigatorState* nav = ShellNavigator::of(cx);
+  if (!nav) return;
+  base::spawn(nav->push(ui::pageRoute({.settings = {.name = std::move(name)},
+                                       .builder = [page](ui::Context&) { return page; }})));
+}
 
 }  // namespace bl

@@ -29,9 +29,9 @@ ui::Ref planButton(std::string label, std::function<void()> onTap, bool primary)
   return ui::Builder([label, onTap, primary](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
     ui::Ref face = ui::Box(
-        {.height = primary ? 50.0 : 42.0, .padding = {20, 0, 20, 0}, .decoration = {.color = primary ? c.ring : ui::Color::transparent,
+        {.padding = {20, primary ? 15.0 : 12.0, 20, primary ? 15.0 : 12.0}, .decoration = {.color = primary ? c.ring : ui::Color::transparent,
                         .radius = 999,
-                        .border = primary ? ui::Border{} : ui::Border::all(c.ring.withOpacity(0.45), 1)}, .alignment = ui::Alignment::center},
+                        .border = primary ? ui::Border{} : ui::Border::all(c.ring.withOpacity(0.45), 1)}},
         ui::Text(label, {.style = AppTypography::body(primary ? 16 : 14,
                                                       {.color = primary ? ui::Color(0xFF000000) : c.ring,
                                                        .weight = 700})}));

@@ -196,7 +196,9 @@ ui::Ref StatPersonGrid(std::vector<StatPersonCell> people,
 ui::Ref ShowMoreButton(std::string label, std::function<void()> onTap, std::string key) {
   return ui::Builder([label, onTap, key](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
-    ui::Ref pill = ui::Box({.height = 40, .padding = {20, 0, 20, 0}, .decoration = {.color = c.muted, .radius = 999, .border = ui::Border::all(c.line, 1)}, .alignment = ui::Alignment::center},
+    // As wide as its label, 40 high.
+    ui::Ref pill = ui::Box({.padding = {20, 12, 20, 12},
+                            .decoration = {.color = c.muted, .radius = 999, .border = ui::Border::all(c.line, 1)}},
                            ui::Text(label, {.style = AppTypography::head(12.5, {.color = c.text.withOpacity(0.85),
                                                                                .weight = 600})}));
     return ui::Center(ui::Keyed(ui::Key(key.empty() ? "show-more" : key),

@@ -370,7 +370,7 @@ ui::Ref UserProfileScreenState::header(ui::Context& cx) {
     if (auto joined = user->joinedLabel()) chips.push_back(chip(cx, *joined, false, &MeIcons::calendar));
   }
   return card(cx, ui::Column({.crossAxis = ui::CrossAxisAlignment::center},
-                             {ui::Align({.alignment = ui::Alignment::centerRight}, follow), portrait(cx, image, name),
+                             {ui::Row({ui::Spacer(), follow}), portrait(cx, image, name),
                               ui::Gap(12),
                               ui::Text(tr("MEMBER PROFILE"), {.style = AppTypography::body(10.5, {.color = c.mutedText,
                                                                                                  .letterSpacing = 1.2})}),
