@@ -41,11 +41,9 @@ namespace bl {
 
 namespace {
 
-void push(ui::Context& cx, std::string name, std::function<ui::Ref()> page) {
-  ui::NavigatorState* nav = ShellNavigator::of(cx);
-  if (!nav) return;
-  base::spawn(nav->push(ui::pageRoute({.settings = {.name = std::move(name)},
-                                       .builder = [page](ui::Context&) { return page(); }})));
+// A page built when pushed.
+void push(ui::Context& cx, std::string name, const std::function<ui::Ref()>& page) {
+  openMePage(cx, std::move(name), page());
 }
 
 void openSet(ui::Context& cx, const std::string& kind, const std::string& label) {

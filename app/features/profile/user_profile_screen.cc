@@ -22,6 +22,7 @@
 #include "features/collection/widgets/list_card.h"
 #include "features/content/reviews/star_rating.h"
 #include "features/home/widgets/home_views.h"
+#include "features/me/me_doors.h"
 #include "features/me/me_icons.h"
 #include "features/profile/data/social_api.h"
 #include "features/shell/shell_navigator.h"
@@ -39,11 +40,9 @@ namespace bl {
 
 namespace {
 
-void push(ui::Context& cx, std::string name, std::function<ui::Ref()> page) {
-  ui::NavigatorState* nav = ShellNavigator::of(cx);
-  if (!nav) return;
-  base::spawn(nav->push(ui::pageRoute({.settings = {.name = std::move(name)},
-                                       .builder = [page](ui::Context&) { return page(); }})));
+// A page built when pushed.
+void push(ui::Context& cx, std::string name, const std::function<ui::Ref()>& page) {
+  openMePage(cx, std::move(name), page());
 }
 
 ui::Ref card(ui::Context& cx, ui::Ref child) {

@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/edition.h"
 #include "features/content/data/content_test_fixture.h"
+#include "features/me/data/me_test_fixture.h"
 #include "features/content/data/my_lists.h"
 
 namespace bl {
@@ -14,12 +15,8 @@ using nlohmann::json;
 
 class MeApiTest : public ContentDataTest {
  protected:
-  // The requests of a method whose path starts with prefix, in order.
   std::vector<fake::RecordedRequest> under(std::string_view method, std::string_view prefix) const {
-    std::vector<fake::RecordedRequest> out;
-    for (const auto& r : svc.requests())
-      if (r.method == method && r.path.starts_with(prefix)) out.push_back(r);
-    return out;
+    return requestsUnder(svc, method, prefix);
   }
 };
 
