@@ -4,7 +4,9 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_json.h"
+#include "core/api/person_segment.h"
 #include "core/i18n/tr.h"
+#include "core/utils/path_segment.h"
 #include "core/utils/pattern.h"
 
 namespace bl {
@@ -13,8 +15,20 @@ namespace {
 
 using base::Json;
 
-std::string circlePath(std::int64_t id) { return "/api/social/circles/" + std::to_string(id); }
-std::string messagePath(std::int64_t id) { return "/api/social/messages/" + std::to_string(id); }
+std::string circlePath(std::int64_t id) { return "/api/social/circles/" + pathSegment(std::to_string(id)); }
+std::string messagePath(std::int64_t id) { return "/api/social/messages/" + pathSegment(std::to_string(id)); }
+
+// A JSON number at the key, fractions cut toward zero.
+std::optional<std::int64_t> numberAt(const Json& j, std::string_view key) {
+  const Json* v = j.is_object() ? presentMember(j, key) : nullptr;
+  return v && v->is_number() ? apiInt(*v) : std::nullopt;
+}
+std::optional<std::int64_t> nestedId(const Json& j, std::string_view key) {
+  const Json* inner = j.is_object() ? presentMember(j, key) : nullptr;
+  return inner ? numberAt(*inner, "id") : std::nullopt;
+}
+
+Json objectOf(const Decoded& answer) { return answer && answer->is_object() ? *answer : Json(); }
 
 // The "items" of an object answer, else the answer itself; a list or nothing.
 template <class T>
@@ -147,6 +161,74 @@ base::Task<ShareTargets> CircleApi::shareTargets() {
   targets.items = recordsAt<ShareTargetItem>(whole, "items");
   targets.friends = recordsAt<SocialUser>(whole, "friends");
   co_return targets;
+}
+
+// ---------------------------------------------------------------- management
+
+base::Task<std::vector<SocialUser>> CircleApi::searchUsers(std::string query) {
+  GetOptions options{.query = QueryMap{{"q", trimText(query)}}};
+  auto reading = api().getJson("/api/social/search-users", options);
+  co_return itemsOf<SocialUser>(co_await reading);
+}
+
+base::Task<std::optional<std::int64_t>> CircleApi::openDm(std::string userId) {
+  auto posting = api().postJson("/api/social/dm/" + personSegment(userId));
+  const Json j = objectOf(co_await posting);
+  if (auto id = numberAt(j, "id")) co_return id;
+  if (auto id = numberAt(j, "circleId")) co_return id;
+  co_return nestedId(j, "circle");
+}
+
+base::Task<std::optional<std::int64_t>> CircleApi::create(std::string name) {
+  auto posting = api().postJson("/api/social/circles", Json{{"name", trimText(name)}});
+  const Json j = objectOf(co_await posting);
+  if (auto id = numberAt(j, "id")) co_return id;
+  co_return nestedId(j, "circle");
+}
+
+base::Task<> CircleApi::rename(std::int64_t id, std::string name) {
+  auto patching = api().patchJson(circlePath(id), Json{{"name", trimText(name)}});
+  co_await patching;
+}
+
+base::Task<> CircleApi::deleteCircle(std::int64_t id) {
+  auto deleting = api().del(circlePath(id));
+  co_await deleting;
+}
+
+base::Task<> CircleApi::addMember(std::int64_t id, std::string userId) {
+  auto posting = api().postJson(circlePath(id) + "/members", Json{{"userId", std::move(userId)}});
+  co_await posting;
+}
+
+base::Task<> CircleApi::removeMember(std::int64_t id, std::string userId) {
+  auto deleting = api().del(circlePath(id) + "/members/" + personSegment(userId));
+  co_await deleting;
+}
+
+base::Task<std::optional<std::int64_t>> CircleApi::setCover(std::int64_t id, std::optional<std::int64_t> contentId) {
+  Json body = {{"contentId", contentId ? Json(*contentId) : Json(nullptr)}};
+  auto putting = api().putJson(circlePath(id) + "/cover", std::move(body));
+  co_return numberAt(objectOf(co_await putting), "cover");
+}
+
+base::Task<std::string> CircleApi::uploadPhoto(std::int64_t id, std::string bytes, std::string contentType,
+                                               std::string fileName) {
+  std::vector<UploadFile> files{
+      UploadFile{.field = "file", .filename = std::move(fileName), .bytes = std::move(bytes), .contentType = contentType}};
+  auto posting = api().postMultipart(circlePath(id) + "/photo", QueryMap{}, std::move(files));
+  const Json j = objectOf(co_await posting);
+  const Json* url = j.is_object() ? presentMember(j, "url") : nullptr;
+  if (!url || !url->is_string() || url->get<std::string>().empty())
+    throw ApiException(tr("The photo uploaded, but no url came back"));
+  co_return url->get<std::string>();
+}
+
+base::Task<std::optional<std::string>> CircleApi::rotateInvite(std::int64_t id) {
+  auto posting = api().postJson(circlePath(id) + "/invite/rotate");
+  const Json j = objectOf(co_await posting);
+  const Json* code = j.is_object() ? presentMember(j, "inviteCode") : nullptr;
+  co_return code && code->is_string() ? std::optional(code->get<std::string>()) : std::nullopt;
 }
 
 }  // namespace bl

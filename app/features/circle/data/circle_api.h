@@ -48,6 +48,22 @@ class CircleApi {
   static base::Task<> leave(std::int64_t id);
   static base::Task<std::int64_t> unread();
   static base::Task<ShareTargets> shareTargets();
+
+  // ---- management: only an object answer is read; anything else gives none.
+  static base::Task<std::vector<SocialUser>> searchUsers(std::string query);
+  // The one-to-one chat's circle id.
+  static base::Task<std::optional<std::int64_t>> openDm(std::string userId);
+  static base::Task<std::optional<std::int64_t>> create(std::string name);
+  static base::Task<> rename(std::int64_t id, std::string name);
+  static base::Task<> deleteCircle(std::int64_t id);
+  static base::Task<> addMember(std::int64_t id, std::string userId);
+  static base::Task<> removeMember(std::int64_t id, std::string userId);
+  // The cover now set; none clears it.
+  static base::Task<std::optional<std::int64_t>> setCover(std::int64_t id, std::optional<std::int64_t> contentId);
+  // The photo's address; an answer without one fails.
+  static base::Task<std::string> uploadPhoto(std::int64_t id, std::string bytes, std::string contentType,
+                                             std::string fileName);
+  static base::Task<std::optional<std::string>> rotateInvite(std::int64_t id);
 };
 
 }  // namespace bl

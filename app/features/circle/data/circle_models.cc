@@ -6,7 +6,9 @@
 
 #include "core/api/api_json.h"
 #include "core/api/iso_time.h"
+#include "features/circle/data/circle_time.h"
 #include "core/i18n/tr.h"
+#include "core/service_host.h"
 #include "core/utils/pattern.h"
 
 namespace bl {
@@ -103,6 +105,16 @@ std::string SocialUser::label() const {
   return name.empty() ? tr("Someone") : name;
 }
 
+std::string initialOf(const std::string& text) {
+  if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return "?";
+  const gunichar upper = g_unichar_toupper(g_utf8_get_char(text.c_str()));
+  char out[8] = {};
+  g_unichar_to_utf8(upper, out);
+  return out;
+}
+
+std::string SocialUser::initial() const { return initialOf(label()); }
+
 // ---------------------------------------------------------------- message parts
 
 MessageRef MessageRef::fromJson(const Json& j) {
@@ -135,6 +147,8 @@ Json MessageRef::toJson() const {
 }
 
 bool MessageRef::isPartyCard() const { return type == "watch_party_recap" && code && !code->empty(); }
+bool MessageRef::openable() const { return type == "content" && id > 0; }
+bool MessageRef::isParty() const { return type == "watch_party" && code && !code->empty(); }
 
 MessagePoll MessagePoll::fromJson(const Json& j) {
   MessagePoll p;
@@ -246,16 +260,31 @@ std::string CircleMessage::excerpt() const {
 }
 
 std::optional<CalendarDay> CircleMessage::day() const {
-  const std::optional<std::int64_t> ms = parseIsoMs(createdAt);
-  if (!ms) return std::nullopt;
-  GDateTime* local = g_date_time_new_from_unix_local(*ms / 1000 - (*ms % 1000 < 0 ? 1 : 0));
-  if (!local) return std::nullopt;
-  CalendarDay d{g_date_time_get_year(local), g_date_time_get_month(local), g_date_time_get_day_of_month(local)};
-  g_date_time_unref(local);
-  return d;
+  const auto local = localTimeOf(createdAt);
+  return local ? std::optional(local->day) : std::nullopt;
 }
 
+std::string CircleMessage::timeLabel() const { return clockLabel(createdAt); }
+
 // ---------------------------------------------------------------- circles
+
+std::string CircleListItem::initial() const { return initialOf(name); }
+bool CircleListItem::isRequest() const { return isDm() && dmStatus == "request"; }
+
+std::string CircleListItem::subtitle() const {
+  const std::string preview = lastPreview ? trimText(*lastPreview) : std::string();
+  const std::string author = lastAuthor ? trimText(*lastAuthor) : std::string();
+  if (isRequest()) return preview.empty() ? tr("Message request") : trf("Message request · {0}", {preview});
+  if (preview.empty()) return isDm() ? tr("Say something") : tr("No messages yet");
+  if (!isDm() && !author.empty()) return author + ": " + preview;
+  return preview;
+}
+
+std::optional<std::string> CircleDetail::inviteUrl() const {
+  if (!inviteCode || inviteCode->empty()) return std::nullopt;
+  return siteRoot() + "/circles/join/" + *inviteCode;
+}
+
 
 CircleFilm CircleFilm::fromJson(const Json& j) {
   return {.id = intOr(j, "id"), .title = textAt(j, "title"), .poster = textAt(j, "poster")};

@@ -33,6 +33,8 @@ struct SocialUser {
   static SocialUser fromJson(const base::Json& j);
   base::Json toJson() const;
   std::string label() const;
+  // One capital letter for an avatar.
+  std::string initial() const;
   bool operator==(const SocialUser&) const = default;
 };
 
@@ -46,6 +48,10 @@ struct MessageRef {
   static MessageRef fromJson(const base::Json& j);
   base::Json toJson() const;
   bool isPartyCard() const;
+  // A title card that opens the title.
+  bool openable() const;
+  // A live watch-party invitation.
+  bool isParty() const;
   bool operator==(const MessageRef&) const = default;
 };
 
@@ -106,6 +112,8 @@ struct CircleMessage {
   // One line for reply strips, previews and quotes.
   std::string excerpt() const;
   std::optional<CalendarDay> day() const;
+  // "9:05 PM" in local time; empty when the created time does not parse.
+  std::string timeLabel() const;
   bool isSystem() const { return kind == "system"; }
   bool isWatch() const { return kind == "watch"; }
   bool isPartyCard() const { return ref && ref->isPartyCard(); }
@@ -144,6 +152,11 @@ struct CircleListItem {
   static CircleListItem fromJson(const base::Json& j);
   base::Json toJson() const;
   bool isDm() const { return kind == "dm"; }
+  std::string initial() const;
+  // A one-to-one message request.
+  bool isRequest() const;
+  // The inbox row's second line.
+  std::string subtitle() const;
   bool operator==(const CircleListItem&) const = default;
 };
 
@@ -172,6 +185,8 @@ struct CircleDetail {
   static CircleDetail fromJson(const base::Json& j);
   bool isDm() const { return kind == "dm"; }
   CircleDetail copyWith(const Change& change) const;
+  // The site's join page for the invite code, when there is one.
+  std::optional<std::string> inviteUrl() const;
   // Up to three films, the cover first when the circle is not live.
   std::vector<CircleFilm> faceFilms() const;
 };
@@ -201,6 +216,9 @@ struct ActivityItem {
 
   static ActivityItem fromJson(const base::Json& j);
 };
+
+// The first character upper-cased, or "?" for an empty text.
+std::string initialOf(const std::string& text);
 
 // The object entries of a list value read by fromJson (absent gives none; not a list fails).
 template <class T>

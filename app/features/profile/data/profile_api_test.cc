@@ -99,6 +99,8 @@ TEST_F(ProfileApiTest, HandlesAndIdsStayOneSegmentOfTheirOwnPath) {
         base::runUntil(std::move(task));
       } catch (const std::invalid_argument&) {
         // refused before sending
+      } catch (const ApiException&) {
+        // refused before sending (the follow calls say so to the viewer)
       }
     };
     quietly(ProfileApi::profile(h));

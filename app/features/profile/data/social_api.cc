@@ -1,6 +1,7 @@
 #include "features/profile/data/social_api.h"
 
 #include "core/api/api_client.h"
+#include "core/api/person_segment.h"
 #include "core/utils/path_segment.h"
 
 namespace bl {
@@ -20,12 +21,12 @@ base::Task<bool> SocialApi::following(std::string personId) {
 }
 
 base::Task<> SocialApi::follow(std::string personId) {
-  auto posting = api().postJson("/api/social/follow/" + resourceSegment(personId));
+  auto posting = api().postJson("/api/social/follow/" + personSegment(personId));
   co_await posting;
 }
 
 base::Task<> SocialApi::unfollow(std::string personId) {
-  auto deleting = api().del("/api/social/follow/" + resourceSegment(personId));
+  auto deleting = api().del("/api/social/follow/" + personSegment(personId));
   co_await deleting;
 }
 
