@@ -49,17 +49,6 @@ ui::Ref CirclePill(const std::string& label, std::function<void()> onTap, const 
   });
 }
 
-ui::Ref CircleFace(double size, const std::optional<std::string>& image, const std::string& initial) {
-  return ui::Builder([=](ui::Context& cx) {
-    const AppColors& p = c(cx);
-    return ui::Box({.width = size,
-                    .height = size,
-                    .decoration = {.color = p.muted, .shape = ui::Shape::circle},
-                    .alignment = ui::Alignment::center},
-                   ui::Text(initial, {.style = AppTypography::head(size * 0.42, {.color = p.text})}));
-  });
-}
-
 ui::Ref ChatSkeleton() {
   return ui::Semantics(
       {.label = tr("Loading messages"), .role = ui::SemanticsRole::progress},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "features/circle/data/circle_models.h"
+#include "features/circle/widgets/circle_avatars.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
 
@@ -19,8 +20,6 @@ namespace bl {
 // A pill button with a screen reader's name; no action shows it disabled.
 ui::Ref CirclePill(const std::string& label, std::function<void()> onTap, const std::string& key,
                    const std::string& tooltip = {});
-// A round avatar with its initial.
-ui::Ref CircleFace(double size, const std::optional<std::string>& image, const std::string& initial);
 
 ui::Ref ChatSkeleton();
 ui::Ref ChatFailed(std::function<void()> retry);

@@ -1,0 +1,97 @@
+// The pictures of people and circles and the pill of social rows, drawn under a real Tester.
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "features/circle/widgets/circle_avatars.h"
+#include "ui/layout.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl {
+namespace {
+
+TEST(CircleCrestRules, MonogramsAndHues) {
+  const std::pair<const char*, const char*> monograms[] = {
+      {"Movie Night (Fridays)", "MN"}, {"Sci-fi!", "S"}, {"(weekly)", "?"}, {"", "?"},
+      {"  émile   zola  rules", "ÉZ"}, {"!! 2 fast", "2F"}, {"a(b) c", "AC"}};
+  for (const auto& [name, letters] : monograms) EXPECT_EQ(CircleCrest::monogram(name), letters) << name;
+  EXPECT_EQ(CircleCrest::hue("ab"), 225);
+  EXPECT_EQ(CircleCrest::hue(""), 0);
+  EXPECT_EQ(CircleCrest::hue("Film club"), CircleCrest::hue("Film club"));
+  EXPECT_NE(CircleCrest::hue("Film club"), CircleCrest::hue("film club"));
+}
+
+class CircleWidgets : public ::testing::Test {
+ protected:
+  void show(ui::Ref view) {
+    t.mount(Themed(AppTheme::dark(), ui::Center(std::move(view))));
+    t.pump();
+  }
+  ui::Tester t{{.size = {400, 300}}};
+};
+
+CircleFilm film(std::int64_t id, std::optional<std::string> title, std::optional<std::string> poster = std::nullopt) {
+  return CircleFilm{.id = id, .title = std::move(title), .poster = std::move(poster)};
+}
+
+TEST_F(CircleWidgets, TheCrestTakesPhotoThenPostersThenBadge) {
+  // A relative path is no photo: the badge's monogram shows.
+  show(CircleCrestView({.size = 44, .name = "Movie Night", .image = "/p.png"}));
+  EXPECT_TRUE(t.exists(ui::find::text("MN")));
+
+  // One film: one upright poster, no count badge.
+  show(CircleCrestView({.size = 44, .name = "Club", .films = {film(1, "Heat")}, .filmCount = 1}));
+  EXPECT_TRUE(t.exists(ui::find::text("H")));
+  EXPECT_FALSE(t.exists(ui::find::text("1")));
+
+  // Five films, twelve in all: three posters and "9+".
+  std::vector<CircleFilm> five{film(1, "Alpha"), film(2, "Beta"), film(3, "Gamma"), film(4, "Delta"), film(5, "Eps")};
+  show(CircleCrestView({.size = 44, .name = "Club", .films = five, .filmCount = 12}));
+  EXPECT_TRUE(t.exists(ui::find::text("9+")));
+  EXPECT_TRUE(t.exists(ui::find::text("G")));
+  EXPECT_FALSE(t.exists(ui::find::text("D")));
+
+  // Live: the tag from size 40 up, never the count; read as watching now.
+  show(CircleCrestView({.size = 44, .name = "Club", .films = five, .filmCount = 12, .live = true}));
+  EXPECT_TRUE(t.exists(ui::find::text("LIVE")));
+  EXPECT_FALSE(t.exists(ui::find::text("9+")));
+  EXPECT_TRUE(t.semanticsExists({.name = "Watching Alpha now"}));
+  show(CircleCrestView({.size = 36, .name = "Club", .films = five, .filmCount = 12, .live = true}));
+  EXPECT_FALSE(t.exists(ui::find::text("LIVE")));
+
+  // A film with neither title nor poster stands for the circle.
+  show(CircleCrestView({.size = 44, .name = "Quiet Room", .films = {film(1, std::nullopt)}, .filmCount = 1}));
+  EXPECT_TRUE(t.exists(ui::find::text("QR")));
+}
+
+TEST_F(CircleWidgets, ABusyPillIgnoresTaps) {
+  int taps = 0;
+  auto pill = [&](bool busy) {
+    return ActionPill({.label = "Follow", .primary = true, .busy = busy, .onTap = [&] { ++taps; }, .key = "pill"});
+  };
+  show(pill(true));
+  t.tap(ui::find::byKey(ui::Key("pill")));
+  EXPECT_EQ(taps, 0);
+  show(pill(false));
+  t.tap(ui::find::byKey(ui::Key("pill")));
+  EXPECT_EQ(taps, 1);
+  EXPECT_GE(t.rect(ui::find::byKey(ui::Key("pill"))).height, 44);
+  EXPECT_TRUE(t.semanticsExists({.name = "Follow", .role = ui::SemanticsRole::button}));
+}
+
+// The emoji font is installed and Cairo paints its glyphs in colour, not as grey boxes.
+TEST_F(CircleWidgets, EmojiAreDrawnInColour) {
+  show(ui::Text("\u2764\uFE0F", {.style = ui::TextStyle{.size = 64}}));
+  const ui::Rect r = t.rect(ui::find::text("\u2764\uFE0F"));
+  int reddish = 0;
+  for (int y = static_cast<int>(r.top()); y < static_cast<int>(r.bottom()); y += 2)
+    for (int x = static_cast<int>(r.left()); x < static_cast<int>(r.right()); x += 2) {
+      const ui::Color px = t.pixel(x, y);
+      const int red = (px.argb >> 16) & 0xFF, green = (px.argb >> 8) & 0xFF;
+      if (red > 160 && green < 90) ++reddish;
+    }
+  EXPECT_GT(reddish, 40);
+}
+
+}  // namespace
+}  // namespace bl
