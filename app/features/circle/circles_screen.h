@@ -16,6 +16,11 @@ class CirclesScreen : public ui::StatefulView {
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
+struct ChatMetrics {
+  // The list pane's share of the screen: 0.38 of it, from 280 to 340.
+  static double listPaneWidthFor(double width);
+};
+
 // Whether a screen this wide shows the list and a chat side by side.
 bool circlesTwoPanes(bool desktop, double width);
 

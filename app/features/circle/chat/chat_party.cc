@@ -25,7 +25,7 @@ base::Task<> CircleChatState::_startParty() {
   const std::optional<std::string> hint =
       premiumHost || !_hostRules ? std::nullopt : PartyDoors::freeHostHint(*_hostRules);
   while (alive && mounted()) {
-    auto picking = showPickTitleSheet(context(), tr("Watch together now"), hint);
+    auto picking = showPickTitleSheet(context(), tr("Watch together now"), {.hint = hint});
     const std::optional<ApiContent> title = co_await picking;
     if (!title || !alive || !mounted()) co_return;
     std::optional<ApiException> refused;
