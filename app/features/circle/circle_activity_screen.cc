@@ -9,14 +9,25 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/utils/pattern.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/retry_button.h"
+#include "core/widgets/skeleton.h"
+#include "features/circle/chat/circle_chat_screen.h"
+#include "features/circle/data/circle_activity.h"
 #include "features/circle/data/circle_api.h"
-#include "features/circle/widgets/chat_views.h"
+#include "features/circle/widgets/activity_rows.h"
+#include "features/circle/widgets/circle_icons.h"
+#include "features/circle/widgets/inbox_rows.h"
+#include "features/collection/widgets/back_row.h"
+#include "features/collection/widgets/list_card.h"
 #include "features/profile/data/social_api.h"
 #include "features/shell/app_refresh.h"
+#include "features/shell/shell_links.h"
+#include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
@@ -26,16 +37,7 @@ namespace bl {
 
 namespace {
 
-std::string sentence(const ActivityItem& a) {
-  const std::string who = a.actor ? a.actor->label() : tr("Someone");
-  if (a.verb == "followed_you") return trf("{0} followed you", {who});
-  if (a.verb == "circle_joined") return trf("{0} joined {1}", {who, a.circleName.value_or(tr("a circle"))});
-  if (a.verb == "watched") return trf("{0} watched {1}", {who, a.title.value_or("")});
-  if (a.verb == "rated") return trf("{0} rated {1}", {who, a.title.value_or("")});
-  if (a.verb == "reviewed") return trf("{0} reviewed {1}", {who, a.title.value_or("")});
-  if (a.verb == "upvotes") return trf("{0} upvoted your review", {who});
-  return who;
-}
+const ui::ScrollPhysics kAlways{.alwaysScrollable = true};
 
 class ActivityState : public ui::State<CircleActivityScreen> {
  public:
@@ -44,16 +46,22 @@ class ActivityState : public ui::State<CircleActivityScreen> {
   ui::Ref build(ui::Context& cx) override {
     const AppColors& p = c(cx);
     ui::Ref header = ui::Padding(
-        {.horizontal = 12, .vertical = 12},
+        {.horizontal = 16, .vertical = 10},
         ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
-                {ui::Semantics({.label = tr("Back")}, CirclePill(
-                                                          "‹", [this] { ui::Navigator::of(context()).maybePop(); },
-                                                          "activity-back", tr("Back"))),
-                 ui::Gap(10),
+                {ui::Box({.width = 4, .height = 16, .decoration = {.color = p.ring, .radius = ui::Radius(2)}}), ui::Gap(10),
                  ui::Semantics({.role = ui::SemanticsRole::heading},
-                               ui::Text(tr("Activity"), {.style = AppTypography::head(20, {.color = p.text})}))}));
+                               ui::Text(tr("Activity"), {.style = AppTypography::head(16, {.color = p.text,
+                                                                                           .weight = 600})}))}));
+    ui::Ref top = ActivityMeasure(ui::Column(
+        {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+        {BackRow(), header, ui::Box({.height = 1, .decoration = {.color = p.line.withOpacity(0.5)}})}));
+    ui::Ref refresh = ui::make<AppRefresh>(AppRefreshOptions{
+        .onRefresh = base::keeping([this]() -> base::Task<> { return _load(); }),
+        .child = body(cx),
+        .color = p.ring,
+        .backgroundColor = p.sheet});
     return ui::Box({.decoration = {.color = p.background}},
-                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {header, ui::Expanded(body(cx))}));
+                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {top, ui::Expanded(refresh)}));
   }
 
  private:
@@ -64,7 +72,7 @@ class ActivityState : public ui::State<CircleActivityScreen> {
       std::vector<ActivityItem> feed = co_await reading;
       if (alive && mounted())
         setState([&] {
-          _activity = std::move(feed);
+          _items = std::move(feed);
           _error = nullptr;
         });
     } catch (...) {
@@ -92,45 +100,105 @@ class ActivityState : public ui::State<CircleActivityScreen> {
     }
   }
 
+  // ---- where a row leads
+  std::function<void()> profileOf(const std::optional<SocialUser>& person) {
+    if (!person) return nullptr;
+    const std::string handle = trimText(person->displayUsername.value_or(""));
+    if (handle.empty()) return nullptr;
+    const SocialUser who = *person;
+    return [this, who, handle] { openUserProfile(context(), who.name, handle, who.image); };
+  }
+
+  std::function<void()> openOf(const ActivityItem& item) {
+    if (item.contentId) {
+      const std::int64_t id = *item.contentId;
+      return [this, id] { ShellLinks::openContentDetail(context(), id, std::nullopt); };
+    }
+    if (item.verb == "circle_joined" && item.circleId) {
+      CircleChatArgs args{.circleId = *item.circleId, .name = item.circleName};
+      return [this, args] {
+        base::spawn(ui::Navigator::of(context()).push(ui::pageRoute(
+            {.builder = [args](ui::Context&) { return ui::make<CircleChatScreen>(args); }})));
+      };
+    }
+    return profileOf(item.actor);
+  }
+
+  // ---- the body
+  ui::Ref centred(ui::Context& cx, ui::Ref state) {
+    const double space = ui::MediaQuery::of(cx).size.height * 0.18;
+    return ui::ScrollView({.physics = kAlways},
+                          ui::Column({.mainAxisSize = ui::MainAxisSize::min}, {ui::Gap(space), state}));
+  }
+
+  ui::Ref stateView(ui::Context& cx, ui::Color color, const std::string& title, const std::string& text,
+                    std::function<void()> retry) {
+    const AppColors& p = c(cx);
+    ui::Refs col{AppIcon(CircleIcons::people, {.size = 40, .stroke = 1.4, .color = color.withOpacity(0.5)}), ui::Gap(20),
+                 ui::Text(title, {.style = AppTypography::head(20, {.color = p.text, .weight = 600})}), ui::Gap(8),
+                 ui::Text(text, {.style = AppTypography::body(14, {.color = p.mutedText}), .align = ui::TextAlign::center})};
+    if (retry) {
+      col.push_back(ui::Gap(20));
+      col.push_back(InboxPill(tr("Retry"), 42, retry, "activity-retry"));
+    }
+    return ui::Padding({.horizontal = 24},
+                       ui::Column({.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
+                                  std::move(col)));
+  }
+
   ui::Ref body(ui::Context& cx) {
     const AppColors& p = c(cx);
-    if (!_activity && !_error) return ChatSkeleton();
-    if (!_activity)
-      return ui::Center(ui::Column(
-          {.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min},
-          {ui::Text(tr("The activity didn't load"), {.style = AppTypography::body(13, {.color = p.mutedText})}),
-           ui::Gap(12),
-           ui::Keyed(ui::Key("activity-retry"),
-                     RetryButton({.retry = [this] { return _load(); }, .label = tr("Retry")}))}));
-    if (_activity->empty())
-      return ui::Center(ui::Text(tr("Nothing new yet"), {.style = AppTypography::body(13, {.color = p.mutedText})}));
-    auto feed = std::make_shared<std::vector<ActivityItem>>(*_activity);
-    return ui::make<AppRefresh>(AppRefreshOptions{
-        .onRefresh = [this] { return _load(); },
-        .child = ui::LazyList(
-            {.itemCount = static_cast<int>(feed->size()),
-             .builder = [this, feed](ui::Context& cx, int index) { return entry(cx, (*feed)[index]); }}),
-        .color = p.ring,
-        .backgroundColor = p.card});
-  }
-
-  ui::Ref entry(ui::Context& cx, const ActivityItem& a) {
-    const AppColors& p = c(cx);
-    ui::Refs row{ui::Expanded(ui::Text(sentence(a), {.style = AppTypography::body(14, {.color = p.text})}))};
-    if (a.verb == "followed_you" && a.actor && !a.followedBack) {
-      const SocialUser person = *a.actor;
-      const bool done = _followed.count(person.id) > 0;
-      const bool busy = _following == person.id;
-      const std::string label = done ? tr("Following") : busy ? tr("Following…") : tr("Follow back");
-      std::function<void()> tap;
-      if (!done && !busy) tap = [this, person] { base::spawn(_followBack(person)); };
-      row.push_back(ui::Semantics({.flags = {.toggled = done}}, CirclePill(label, tap, "follow-back-" + person.id)));
+    std::string key;
+    ui::Ref shown;
+    const std::vector<ActivityGroup> groups = _items ? groupActivity(*_items) : std::vector<ActivityGroup>();
+    if (!_items && !_error) {
+      key = "loading";
+      ui::Refs rows{ui::Gap(8)};
+      for (int i = 0; i < 7; ++i) rows.push_back(ActivityMeasure(ActivityRowSkeleton(i)));
+      shown = ui::make<SkeletonShimmer>(ui::Column({.mainAxisSize = ui::MainAxisSize::min}, std::move(rows)));
+    } else if (!_items) {
+      key = "error";
+      shown = centred(cx, stateView(cx, p.danger, tr("Couldn't load activity"), tr("Check your connection and try again."),
+                                    [this] {
+                                      setState([&] { _error = nullptr; });
+                                      base::spawn(_load());
+                                    }));
+    } else if (groups.empty()) {
+      key = "empty";
+      shown = centred(cx, stateView(cx, p.mutedText, tr("Activity"),
+                                    tr("Follow people and what they're watching collects here."), nullptr));
+    } else {
+      key = "feed";
+      shown = feed(activityEntries(groups));
     }
-    return ui::Padding({.horizontal = 16, .vertical = 10},
-                       ui::Row({.crossAxis = ui::CrossAxisAlignment::center}, std::move(row)));
+    return ui::AnimatedSwitcher({.durationMs = 220}, ui::Keyed(ui::Key("activity-" + key), shown));
   }
 
-  std::optional<std::vector<ActivityItem>> _activity;
+  ui::Ref feed(std::vector<FeedEntry> entries) {
+    auto all = std::make_shared<std::vector<FeedEntry>>(std::move(entries));
+    return ui::LazyList({.physics = kAlways,
+                         .itemCount = static_cast<int>(all->size()),
+                         .builder = [this, all](ui::Context&, int i) -> ui::Ref {
+                           const FeedEntry& e = (*all)[static_cast<std::size_t>(i)];
+                           if (e.heading) return ActivityMeasure(ActivityDayHeading(*e.heading, i == 0));
+                           return ActivityMeasure(row(*e.group, !e.endsDay));
+                         },
+                         .padding = ui::Insets{.bottom = 24}});
+  }
+
+  ui::Ref row(const ActivityGroup& g, bool divider) {
+    ActivityRowOptions o{.group = g,
+                         .followedBack = g.lead().followedBack || (g.actor && _followed.count(g.actor->id) > 0),
+                         .busy = g.actor && _following == g.actor->id,
+                         .onOpen = openOf(g.lead()),
+                         .onProfile = profileOf(g.actor),
+                         .opener = [this](const ActivityItem& item) { return openOf(item); },
+                         .divider = divider};
+    if (g.actor) o.onFollowBack = [this, who = *g.actor] { base::spawn(_followBack(who)); };
+    return ui::make<ActivityRow>(std::move(o), ui::Key("group-" + g.key));
+  }
+
+  std::optional<std::vector<ActivityItem>> _items;
   std::exception_ptr _error;
   std::set<std::string> _followed;
   std::optional<std::string> _following;

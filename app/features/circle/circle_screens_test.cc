@@ -173,11 +173,12 @@ TEST_F(CircleScreensTest, FollowingBackOnceAtATime) {
   open(ui::make<CircleActivityScreen>());
   ASSERT_TRUE(pumpUntil([&] { return shows("Follow back"); }));
   t.tap(ui::find::byKey(ui::Key("follow-back-p1")));
-  ASSERT_TRUE(pumpUntil([&] { return shows("Following…"); }));
-  t.tap(ui::find::byKey(ui::Key("follow-back-p1")));
   ASSERT_TRUE(reached("POST", "/svc/api/social/follow/p1", 1));
+  t.tap(ui::find::byKey(ui::Key("follow-back-p1")));  // busy: nothing
+  runLoop();
   follow.release();
-  ASSERT_TRUE(pumpUntil([&] { return shows("Following"); }));
+  ASSERT_TRUE(pumpUntil([&] { return shows("Friends"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("follow-back-p1"))));
   EXPECT_EQ(svc.requests("POST", "/svc/api/social/follow/p1").size(), 1u);
 }
 
