@@ -12,6 +12,7 @@
 #include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_cache.h"
 #include "features/circle/widgets/chat_views.h"
+#include "features/circle/widgets/circle_settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/animation/implicit.h"
@@ -160,58 +161,6 @@ namespace {
 
 constexpr const char* kKeptNames = "circle_rename_nudge_kept";
 
-// The plain settings sheet: the name and the members, leaving, and closing.
-class SettingsSheet : public ui::StatefulView {
- public:
-  explicit SettingsSheet(CircleDetail detail) : detail(std::move(detail)) {}
-  const CircleDetail detail;
-  std::unique_ptr<ui::StateBase> createState() const override;
-};
-
-class SettingsSheetState : public ui::State<SettingsSheet> {
- public:
-  ui::Ref build(ui::Context& cx) override {
-    const AppColors& p = c(cx);
-    const CircleDetail& detail = view().detail;
-    ui::NavigatorState* nav = &ui::Navigator::of(cx);
-    ui::Refs rows{ui::Semantics({.role = ui::SemanticsRole::heading},
-                                ui::Text(detail.name.empty() ? tr("Circle") : detail.name,
-                                         {.style = AppTypography::head(18, {.color = p.text})})),
-                  ui::Gap(10)};
-    for (const CircleMember& m : detail.members)
-      rows.push_back(ui::Text(m.user.label() + (m.role == "owner" ? " · " + tr("Owner") : std::string()),
-                              {.style = AppTypography::body(14, {.color = p.text})}));
-    rows.push_back(ui::Gap(16));
-    rows.push_back(ui::Row({}, {CirclePill(tr("Leave circle"),
-                                           [this] { base::spawn(leave()); },
-                                           "settings-leave"),
-                                ui::Gap(8), CirclePill(tr("Close"), [nav] { nav->pop(std::any(false)); }, "settings-close")}));
-    return ui::Padding({.all = 20},
-                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                                  std::move(rows)));
-  }
-
- private:
-  // No confirmation: the sheet closes with true once the service let the viewer go.
-  base::Task<> leave() {
-    auto alive = _alive.guard();
-    try {
-      auto leaving = CircleApi::leave(view().detail.id);
-      co_await leaving;
-      if (alive && mounted()) ui::Navigator::of(context()).pop(std::any(true));
-    } catch (...) {
-      if (alive && mounted())
-        showAppSnackBar(context(), tr("Couldn't leave that circle"),
-                        {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});
-    }
-  }
-  base::AliveFlag _alive;
-};
-
-std::unique_ptr<ui::StateBase> SettingsSheet::createState() const { return std::make_unique<SettingsSheetState>(); }
-
-ui::Ref settingsSheet(const CircleDetail& detail) { return ui::make<SettingsSheet>(detail); }
-
 }  // namespace
 
 ui::Ref CircleChatState::_renameNudge() {
@@ -250,9 +199,7 @@ base::Task<> CircleChatState::_openSettings() {
   if (!_detail) co_return;
   auto alive = _alive.guard();
   const CircleDetail detail = *_detail;
-  auto shown = showAppSheet<bool>([detail](ui::Context&) { return settingsSheet(detail); },
-      context(),
-      {.barrierColor = ui::Color(0xB3000000), .enableDrag = false, .isDismissible = false, .isScrollControlled = true});
+  auto shown = showCircleSettingsSheet(context(), detail);
   const std::optional<bool> gone = co_await shown;
   if (!alive || !mounted()) co_return;
   if (gone.value_or(false)) {
