@@ -7,6 +7,8 @@
 #include "features/circle/chat/party_doors.h"
 #include "features/circle/circle_activity_screen.h"
 #include "features/circle/circles_screen.h"
+#include "features/circle/data/rename_nudge_kept.h"
+#include "ui/layout.h"
 #include "features/circle/circle_screens_fixture.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
@@ -418,6 +420,36 @@ TEST_F(CircleScreensTest, TheDemoCircleOpensInThePane) {
   ASSERT_TRUE(pumpUntil([&] { return shows("Saturday works for me."); }));
   EXPECT_TRUE(shows("Bruno joined the circle"));
   EXPECT_TRUE(shows("Which night?"));
+}
+
+
+// Two chats open at once (the pane and a pushed page) each keep their circle's name for good.
+TEST_F(CircleScreensTest, KeptNamesOfTwoOpenChatsBothLast) {
+  for (int id : {7, 8}) {
+    const std::string path = "/svc/api/social/circles/" + std::to_string(id);
+    svc.on("GET", path).json({{"id", id}, {"name", "Heat"}, {"isOwner", true}, {"namedAfterFirstFilm", true},
+                              {"filmCount", 3}});
+    svc.on("GET", path + "/messages").json(page({message(id, "hi " + std::to_string(id))}));
+    svc.on("POST", path + "/read").json({{"ok", true}});
+  }
+  auto chat = [](int id) {
+    return ui::Expanded(ui::make<CircleChatScreen>(CircleChatArgs{.circleId = id, .inPane = true},
+                                                   ui::Key("chat-" + std::to_string(id))));
+  };
+  open(ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch}, {chat(7), chat(8)}));
+  ASSERT_TRUE(pumpUntil([&] { return t.count(ui::find::byKey(ui::Key("nudge-keep"))) == 2; }));
+  EXPECT_TRUE(shows("This circle has watched 3 films now"));
+  t.tap(ui::find::descendant(ui::find::byKey(ui::Key("chat-7")), ui::find::byKey(ui::Key("nudge-keep"))));
+  t.tap(ui::find::descendant(ui::find::byKey(ui::Key("chat-8")), ui::find::byKey(ui::Key("nudge-keep"))));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("nudge-keep"))));
+  EXPECT_EQ(RenameNudgeKept::read(), (std::set<std::int64_t>{7, 8}));
+
+  // Opened again later, neither shows the nudge.
+  t.mount(ui::Nothing());
+  t.pump();
+  open(ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch}, {chat(7), chat(8)}));
+  ASSERT_TRUE(pumpUntil([&] { return shows("hi 8") && shows("hi 7"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("nudge-keep"))));
 }
 
 }  // namespace

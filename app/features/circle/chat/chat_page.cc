@@ -11,6 +11,7 @@
 #include "features/auth/auth_service.h"
 #include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_cache.h"
+#include "features/circle/data/rename_nudge_kept.h"
 #include "features/circle/widgets/chat_views.h"
 #include "features/circle/widgets/circle_settings_sheet.h"
 #include "features/shell/app_sheet.h"
@@ -157,12 +158,6 @@ ui::Ref CircleChatState::_list(ui::Context& cx) {
            }}));
 }
 
-namespace {
-
-constexpr const char* kKeptNames = "circle_rename_nudge_kept";
-
-}  // namespace
-
 ui::Ref CircleChatState::_renameNudge() {
   if (!_detail || _detail->isDm() || !_detail->isOwner || !_detail->namedAfterFirstFilm) return ui::Nothing();
   if (!_keptNames) {
@@ -175,24 +170,14 @@ ui::Ref CircleChatState::_renameNudge() {
 }
 
 // The preferences answer at once; a missing store or key counts as no kept names.
-void CircleChatState::_readKeptName() {
-  std::set<std::int64_t> kept;
-  if (auto prefs = AppStorage::prefs())
-    for (const std::string& entry : prefs->getStringList(kKeptNames).value_or(std::vector<std::string>{}))
-      if (auto n = parseIntText(entry)) kept.insert(*n);
-  _keptNames = std::move(kept);
-}
+void CircleChatState::_readKeptName() { _keptNames = RenameNudgeKept::read(); }
 
 void CircleChatState::_keepName() {
   setState([&] {
     if (!_keptNames) _keptNames.emplace();
     _keptNames->insert(id());
   });
-  auto prefs = AppStorage::prefs();
-  if (!prefs) return;
-  std::vector<std::string> all;
-  for (std::int64_t kept : *_keptNames) all.push_back(std::to_string(kept));
-  prefs->setStringList(kKeptNames, all);
+  RenameNudgeKept::keep(id());
 }
 
 base::Task<> CircleChatState::_openSettings() {
