@@ -1,5 +1,6 @@
 #include "testing/fake_service/circle_routes.h"
 
+#include <cctype>
 #include <charconv>
 #include <ctime>
 #include <map>
@@ -21,8 +22,13 @@ struct Circles {
   std::map<long long, json> messages;  // arrays, oldest first
   json activity = json::array();
   json viewer;
+  json people = json::array();  // whom the search finds
   int pageSize = 20;
   long long nextId = 100000;
+  long long nextCircle = 500;
+  int nextCode = 1;
+  std::string origin;
+  std::map<std::string, std::string> photos;  // path → bytes
 };
 
 Answer answer(json body, int status = 200) {
@@ -177,11 +183,146 @@ Answer onMessage(Circles& c, const RecordedRequest& r) {
   return answer({{"message", "No such route"}}, 404);
 }
 
+std::string lowered(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+json* person(Circles& c, const std::string& id) {
+  for (json& p : c.people)
+    if (p.value("id", "") == id) return &p;
+  return nullptr;
+}
+
+Answer searchUsers(Circles& c, const RecordedRequest& r) {
+  const std::string q = lowered(r.param("q").value_or(""));
+  json found = json::array();
+  if (!q.empty())
+    for (const json& p : c.people)
+      if (lowered(p.value("name", "")).find(q) != std::string::npos ||
+          lowered(p.value("username", "")).find(q) != std::string::npos)
+        found.push_back(p);
+  return answer({{"items", found}});
+}
+
+long long addCircle(Circles& c, json row, json detail) {
+  const long long id = ++c.nextCircle;
+  row["id"] = id;
+  detail["id"] = id;
+  c.inbox.insert(c.inbox.begin(), row);
+  c.details[id] = detail;
+  c.messages[id] = json::array();
+  return id;
+}
+
+json memberOf(const json& user, const char* role) {
+  json m = user;
+  m["role"] = role;
+  return m;
+}
+
+Answer openDm(Circles& c, const RecordedRequest& r) {
+  const std::string who = r.path.substr(r.path.rfind('/') + 1);
+  json* p = person(c, who);
+  if (!p) return answer({{"message", "Nobody by that id"}}, 404);
+  for (auto& [id, d] : c.details)
+    if (d.value("kind", "") == "dm")
+      for (const json& m : d.value("members", json::array()))
+        if (m.value("id", "") == who) return answer({{"id", id}});
+  const std::string status = p->value("friends", false) ? "open" : "pass";
+  const std::string name = p->value("name", "");
+  const long long id = addCircle(
+      c, {{"kind", "dm"}, {"name", name}, {"memberCount", 2}, {"dmStatus", status}, {"image", p->value("image", json())}},
+      {{"kind", "dm"}, {"name", name}, {"dmStatus", status},
+       {"members", {memberOf(c.viewer, "member"), memberOf(*p, "member")}}});
+  return answer({{"circle", {{"id", id}}}});
+}
+
+Answer createCircle(Circles& c, const RecordedRequest& r) {
+  const json body = json::parse(r.body, nullptr, false);
+  const std::string name = body.is_object() ? body.value("name", "") : "";
+  if (name.empty()) return answer({{"message", "Give it a name"}}, 400);
+  const std::string code = "join" + std::to_string(c.nextCode++);
+  const long long id = addCircle(c, {{"kind", "circle"}, {"name", name}, {"memberCount", 1}, {"isOwner", true}},
+                                 {{"kind", "circle"}, {"name", name}, {"isOwner", true}, {"inviteCode", code},
+                                  {"members", {memberOf(c.viewer, "owner")}}});
+  return answer({{"circle", {{"id", id}}}});
+}
+
+// The bytes of the multipart form's "file" part, kept and served from the fake service.
+Answer uploadPhoto(Circles& c, long long id, const RecordedRequest& r) {
+  const std::size_t part = r.body.find("name=\"file\"");
+  const std::size_t start = part == std::string::npos ? part : r.body.find("\r\n\r\n", part);
+  const std::size_t end = start == std::string::npos ? start : r.body.find("\r\n--", start + 4);
+  if (end == std::string::npos) return answer({{"message", "No file came"}}, 400);
+  const std::string path = "/media/circle-photos/" + std::to_string(id) + "-" + std::to_string(++c.nextId);
+  c.photos[path] = r.body.substr(start + 4, end - start - 4);
+  const std::string url = c.origin + path;
+  c.details[id]["image"] = url;
+  if (json* row = inboxRow(c, id)) (*row)["image"] = url;
+  return answer({{"url", url}});
+}
+
+void syncCount(Circles& c, long long id) {
+  const auto n = c.details[id].value("members", json::array()).size();
+  if (json* row = inboxRow(c, id)) (*row)["memberCount"] = n;
+}
+
+Answer manage(Circles& c, long long id, const std::vector<std::string>& parts, const RecordedRequest& r) {
+  json& d = c.details[id];
+  const json body = json::parse(r.body.empty() ? "{}" : r.body, nullptr, false);
+  if (parts.size() == 1 && r.method == "PATCH") {
+    d["name"] = body.value("name", d.value("name", ""));
+    d["namedAfterFirstFilm"] = false;
+    if (json* row = inboxRow(c, id)) (*row)["name"] = d["name"], (*row)["namedAfterFirstFilm"] = false;
+    return answer({{"ok", true}});
+  }
+  if (parts.size() == 1 && r.method == "DELETE") {
+    json kept = json::array();
+    for (const json& row : c.inbox)
+      if (row.value("id", 0LL) != id) kept.push_back(row);
+    c.inbox = kept;
+    c.details.erase(id);
+    c.messages.erase(id);
+    return answer({{"ok", true}});
+  }
+  const std::string& what = parts[1];
+  if (what == "members" && r.method == "POST") {
+    json* p = person(c, body.value("userId", ""));
+    if (!p || !p->value("followsMe", false)) return answer({{"message", "They don't follow you back"}}, 403);
+    d["members"].push_back(memberOf(*p, "member"));
+    syncCount(c, id);
+    return answer({{"ok", true}});
+  }
+  if (what == "members" && r.method == "DELETE" && parts.size() == 3) {
+    json kept = json::array();
+    for (const json& m : d.value("members", json::array()))
+      if (m.value("id", "") != parts[2]) kept.push_back(m);
+    d["members"] = kept;
+    syncCount(c, id);
+    return answer({{"ok", true}});
+  }
+  if (what == "cover" && r.method == "PUT") {
+    d["cover"] = body.value("contentId", json());
+    if (json* row = inboxRow(c, id)) (*row)["cover"] = d["cover"];
+    return answer({{"cover", d["cover"]}});
+  }
+  if (what == "photo" && r.method == "POST") return uploadPhoto(c, id, r);
+  if (what == "invite" && parts.size() == 3 && parts[2] == "rotate") {
+    d["inviteCode"] = "join" + std::to_string(c.nextCode++);
+    return answer({{"inviteCode", d["inviteCode"]}});
+  }
+  return answer({{"message", "No such route"}}, 404);
+}
+
 Answer onCircle(Circles& c, const RecordedRequest& r) {
   const auto parts = partsAfter(r.path, "/svc/api/social/circles/");
   const std::optional<long long> id = parts.empty() ? std::nullopt : number(parts[0]);
   if (!id || !c.details.count(*id)) return answer({{"message", "That circle could not be opened."}}, 404);
-  if (parts.size() == 1) return answer(c.details[*id]);
+  if (parts.size() == 1 && r.method == "GET") return answer(c.details[*id]);
+  if (parts.size() == 1 || parts[1] == "members" || parts[1] == "cover" || parts[1] == "photo" ||
+      parts[1] == "invite")
+    return manage(c, *id, parts, r);
   if (parts[1] == "messages") return r.method == "POST" ? post(c, *id, r) : page(c, *id, r);
   if (parts[1] == "read") {
     if (json* row = inboxRow(c, *id)) (*row)["unread"] = 0;
@@ -209,6 +350,16 @@ void installCircleRoutes(FakeService& svc, const json& state, json viewer,
   c->inbox = state.value("inbox", json::array());
   c->activity = state.value("activity", json::array());
   c->pageSize = state.value("pageSize", 20);
+  c->people = state.value("people", json::array());
+  c->origin = svc.origin();
+  svc.on("GET", "/media/circle-photos/*").handle([c](const RecordedRequest& r) {
+    auto it = c->photos.find(r.path);
+    if (it == c->photos.end()) return answer({{"message", "No such photo"}}, 404);
+    Answer a;
+    a.headers.emplace_back("content-type", "image/png");
+    a.body = it->second;
+    return a;
+  });
   c->viewer = {{"id", viewer.value("id", "")}, {"name", viewer.value("name", "")}};
   const json details = state.value("details", json::object());
   for (auto it = details.begin(); it != details.end(); ++it)
@@ -224,7 +375,14 @@ void installCircleRoutes(FakeService& svc, const json& state, json viewer,
   svc.on("GET", "/svc/api/social/circles").handle(guarded([c](const RecordedRequest&) {
     return answer({{"items", c->inbox}});
   }));
-  for (const char* method : {"GET", "POST"})
+  svc.on("POST", "/svc/api/social/circles").handle(guarded([c](const RecordedRequest& r) {
+    return createCircle(*c, r);
+  }));
+  svc.on("GET", "/svc/api/social/search-users").handle(guarded([c](const RecordedRequest& r) {
+    return searchUsers(*c, r);
+  }));
+  svc.on("POST", "/svc/api/social/dm/*").handle(guarded([c](const RecordedRequest& r) { return openDm(*c, r); }));
+  for (const char* method : {"GET", "POST", "PATCH", "DELETE", "PUT"})
     svc.on(method, "/svc/api/social/circles/*").handle(guarded([c](const RecordedRequest& r) {
       return onCircle(*c, r);
     }));
@@ -244,6 +402,10 @@ void installCircleRoutes(FakeService& svc, const json& state, json viewer,
     const std::string who = r.path.substr(r.path.rfind('/') + 1);
     for (json& a : c->activity)
       if (a.contains("actor") && a["actor"].value("id", "") == who) a["followedBack"] = true;
+    if (json* p = person(*c, who)) {
+      (*p)["following"] = true;
+      (*p)["friends"] = p->value("followsMe", false);
+    }
     return answer({{"ok", true}});
   }));
 }

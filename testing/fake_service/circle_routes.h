@@ -4,11 +4,14 @@
 //
 //   {"inbox": [{"id": 7, "name": "...", "unread": 2, ...}],
 //    "details": {"7": {...}}, "messages": {"7": [{...}, ...]},
-//    "activity": [...], "pageSize": 20}
+//    "activity": [...], "people": [{"id": "u1", "name": "...", "followsMe": true}], "pageSize": 20}
 //
 // Message pages go back by "before"; posts, edits, deletions, reactions, votes
 // and read marks change what later reads answer, and read marks lower the
-// unread total. Without a live session of the account the routes answer 401.
+// unread total. The management calls keep their effect: new circles and
+// one-to-one chats, names, members (only people who follow back join), covers,
+// photos (served back from the fake service) and invite codes; the search
+// finds "people" by name or username. Without a live session of the account the routes answer 401.
 
 #include <functional>
 #include <string>
