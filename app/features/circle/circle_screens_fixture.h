@@ -79,6 +79,8 @@ class CircleScreensTest : public CircleTest {
     runLoop();
   }
   bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
+  // A screen reader finds a node of that name.
+  bool reads(const std::string& name) { return t.semanticsExists({.name = name}); }
   std::size_t reads() const { return svc.requests("GET", kMessages).size(); }
 
   ui::Tester t{{.size = {1280, 720}}};

@@ -279,10 +279,10 @@ TEST_F(CircleScreensTest, AFailedVoteRollsBackOnlyItsPoll) {
                    {"totalVotes", 1}};
   svc.on("GET", kMessages).json(page({asked, message(2, "old words")}));
   openChat();
-  ASSERT_TRUE(pumpUntil([&] { return shows("Sat · 0"); }));
+  ASSERT_TRUE(pumpUntil([&] { return reads("Sat · 0"); }));
   auto& vote = svc.on("POST", "/svc/api/social/messages/1/poll-vote").status(500).hold();
   t.tap(ui::find::byKey(ui::Key("poll-1-1")));
-  ASSERT_TRUE(pumpUntil([&] { return shows("Sat · 1"); }));  // at once
+  ASSERT_TRUE(pumpUntil([&] { return reads("Sat · 1"); }));  // at once
   svc.on("GET", kMessages).json(page({asked, message(2, "new words")}));
   nextPoll();
   ASSERT_TRUE(shows("new words"));
@@ -290,7 +290,7 @@ TEST_F(CircleScreensTest, AFailedVoteRollsBackOnlyItsPoll) {
   EXPECT_EQ(svc.requests("POST", "/svc/api/social/messages/1/poll-vote").back().json(), (json{{"optionIdx", 1}}));
   vote.release();
   ASSERT_TRUE(pumpUntil([&] { return shows("That vote didn't stick"); }));
-  EXPECT_TRUE(shows("Sat · 0"));
+  EXPECT_TRUE(reads("Sat · 0"));
   EXPECT_TRUE(shows("new words"));
 }
 

@@ -11,6 +11,10 @@
 #include "features/circle/widgets/chat_views.h"
 #include "features/shell/app_sheet.h"
 #include "ui/editing/text_field.h"
+#include "core/widgets/tactile.h"
+#include "ui/decoration.h"
+#include "ui/media.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/semantics.h"
@@ -45,13 +49,40 @@ const std::vector<std::string>& quickReactions() {
   return all;
 }
 
+const std::vector<EmojiGroup>& emojiGroups() {
+  static const std::vector<EmojiGroup> all{
+      {"Reactions", {"👍", "👎", "\u2764\uFE0F", "🔥", "😂", "🥹", "😮", "😢", "🙏", "👏", "🎉", "💯", "👀", "🤝", "💔", "🤯"}},
+      {"Faces", {"😀", "😅", "😊", "😉", "😍", "🥰", "😘", "😜", "🤔", "🤨", "😐", "😴",
+                 "🙄", "😬", "😭", "😤", "🥶", "🤡", "💀", "👻", "🤖", "😈", "🫡", "🫠"}},
+      {"Film", {"🎬", "🍿", "📺", "🎥", "⭐", "🏆", "🎭", "🎞\uFE0F", "🔊", "💤", "⏭\uFE0F", "🔁"}},
+      {"Other", {"✅", "❌", "⚠️", "❓", "❗", "💬", "📌", "🔗", "☕", "🍕", "🌙", "☀\uFE0F"}}};
+  return all;
+}
+
 base::Task<std::optional<std::string>> showEmojiSheet(ui::Context& cx) {
   auto shown = showAppSheet<std::string>(
       [](ui::Context& cx) {
-        ui::Refs row;
-        for (const char* e : {"😀", "😂", "😍", "🤔", "😢", "👍", "🔥", "🎬", "🍿", "\u2764\uFE0F"})
-          row.push_back(answerRow(cx, e, std::string(e), "emoji-" + std::string(e)));
-        return sheetBody(cx, tr("Emoji"), {ui::Wrap({.spacing = 6}, std::move(row))});
+        const AppColors& p = c(cx);
+        ui::NavigatorState* nav = &ui::Navigator::of(cx);
+        ui::Refs col;
+        for (const EmojiGroup& g : emojiGroups()) {
+          // Group titles stand as they are, untranslated.
+          col.push_back(ui::Padding({.top = col.empty() ? 0.0 : 12.0, .bottom = 6},
+                                    ui::Text(g.title, {.style = AppTypography::head(13, {.color = p.mutedText})})));
+          ui::Refs buttons;
+          for (const std::string& e : g.emojis)
+            buttons.push_back(Tactile({.onTap = [nav, e] { nav->pop(std::any(e)); }, .scale = 0.9, .semanticLabel = e},
+                                      ui::Box({.width = 44, .height = 44, .alignment = ui::Alignment::center},
+                                              ui::Text(e, {.style = ui::TextStyle{.size = 24}})),
+                                      ui::Key("emoji-" + e)));
+          col.push_back(ui::Wrap({.spacing = 4, .runSpacing = 4}, std::move(buttons)));
+        }
+        const double most = ui::MediaQuery::of(cx).size.height / 2;
+        return ui::Box({.constraints = ui::Constraints{.maxWidth = 720, .maxHeight = most}},
+                       ui::ScrollView({.padding = ui::Insets{.left = 16, .top = 14, .right = 16, .bottom = 16}},
+                                      ui::Column({.crossAxis = ui::CrossAxisAlignment::start,
+                                                  .mainAxisSize = ui::MainAxisSize::min},
+                                                 std::move(col))));
       },
       cx, kSheet);
   co_return co_await shown;

@@ -24,6 +24,13 @@ struct MessageActionsOptions {
   bool mayEdit = false, mayCopy = false, mayDelete = false;
 };
 
+struct EmojiGroup {
+  std::string title;
+  std::vector<std::string> emojis;
+};
+// The emoji sheet's four groups in their order.
+const std::vector<EmojiGroup>& emojiGroups();
+
 // The six quick reactions, the heart first.
 const std::vector<std::string>& quickReactions();
 

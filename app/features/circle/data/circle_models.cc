@@ -105,7 +105,10 @@ std::string SocialUser::label() const {
   return name.empty() ? tr("Someone") : name;
 }
 
-std::string initialOf(const std::string& text) {
+namespace {
+
+// The first character upper-cased, or "?" for an empty text.
+std::string avatarInitial(const std::string& text) {
   if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return "?";
   const gunichar upper = g_unichar_toupper(g_utf8_get_char(text.c_str()));
   char out[8] = {};
@@ -113,7 +116,9 @@ std::string initialOf(const std::string& text) {
   return out;
 }
 
-std::string SocialUser::initial() const { return initialOf(label()); }
+}  // namespace
+
+std::string SocialUser::initial() const { return avatarInitial(label()); }
 
 // ---------------------------------------------------------------- message parts
 
@@ -268,7 +273,7 @@ std::string CircleMessage::timeLabel() const { return clockLabel(createdAt); }
 
 // ---------------------------------------------------------------- circles
 
-std::string CircleListItem::initial() const { return initialOf(name); }
+std::string CircleListItem::initial() const { return avatarInitial(name); }
 bool CircleListItem::isRequest() const { return isDm() && dmStatus == "request"; }
 
 std::string CircleListItem::subtitle() const {

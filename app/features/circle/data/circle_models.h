@@ -217,9 +217,6 @@ struct ActivityItem {
   static ActivityItem fromJson(const base::Json& j);
 };
 
-// The first character upper-cased, or "?" for an empty text.
-std::string initialOf(const std::string& text);
-
 // The object entries of a list value read by fromJson (absent gives none; not a list fails).
 template <class T>
 std::vector<T> recordsAt(const base::Json& j, const char* key);

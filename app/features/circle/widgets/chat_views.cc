@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -10,8 +12,11 @@
 #include "core/widgets/retry_button.h"
 #include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
+#include "features/circle/data/circle_time.h"
+#include "features/circle/widgets/message_cards.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
 #include "ui/tooltip/tooltip.h"
@@ -91,13 +96,15 @@ ui::Ref SeenBy(const std::vector<SocialUser>& people, bool dm) {
 
 ui::Ref DaySeparator(const CalendarDay& day) {
   return ui::Builder([=](ui::Context& cx) {
-    GDateTime* d = g_date_time_new_local(day.year, day.month, day.day, 0, 0, 0);
-    gchar* text = d ? g_date_time_format(d, "%a %e %b %Y") : nullptr;
-    const std::string label = text ? trimText(text) : std::string();
-    g_free(text);
-    if (d) g_date_time_unref(d);
-    return ui::Semantics({.label = label, .role = ui::SemanticsRole::heading},
-                         ui::Padding({.vertical = 10}, ui::Center(note(cx, label, 12))));
+    const AppColors& p = c(cx);
+    const std::string label = dayLabel(day);
+    return ui::Semantics(
+        {.label = label, .role = ui::SemanticsRole::heading},
+        ui::Padding({.vertical = 10},
+                    ui::Center(ui::Box({.padding = ui::Edges{.horizontal = 10, .vertical = 3},
+                                        .decoration = {.color = p.muted.withOpacity(0.6), .radius = ui::Radius(999)}},
+                                       ui::Text(label, {.style = AppTypography::body(11.5, {.color = p.mutedText,
+                                                                                            .weight = 600})})))));
   });
 }
 
@@ -128,28 +135,24 @@ ui::Ref reactionChips(const BubbleOptions& o, const AppColors& p) {
   return ui::Wrap({.spacing = 4, .runSpacing = 4}, std::move(chips));
 }
 
-ui::Ref pollCard(const BubbleOptions& o, const AppColors& p) {
-  const MessagePoll& poll = *o.message->poll;
-  ui::Refs rows{ui::Text(poll.question, {.style = AppTypography::head(14, {.color = p.text})})};
-  for (std::size_t i = 0; i < poll.options.size(); ++i) {
-    const auto at = static_cast<std::int64_t>(i);
-    const bool mine = poll.myVote == at;
-    const std::string label = poll.options[i].label + " · " + std::to_string(poll.options[i].votes);
-    auto vote = o.onVote;
-    rows.push_back(ui::Gap(6));
-    rows.push_back(ui::Keyed(
-        ui::Key("poll-" + std::to_string(o.message->id) + "-" + std::to_string(i)),
-        ui::Semantics({.flags = {.selected = mine}},
-                      Tactile({.onTap = [vote, at, mine] { vote(mine ? std::nullopt : std::optional(at)); },
-                               .semanticLabel = label,
-                               .selected = mine},
-                              ui::Box({.padding = ui::Edges{.horizontal = 10, .vertical = 6},
-                                       .decoration = {.color = mine ? p.brand.withOpacity(0.25) : p.muted,
-                                                      .radius = ui::Radius(8)}},
-                                      ui::Text(label, {.style = AppTypography::body(13, {.color = p.text})}))))));
-  }
-  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                    std::move(rows));
+ui::Ref replyQuote(const MessageQuote& q, bool mine, const AppColors& p) {
+  const ui::Color bar = mine ? p.onPrimary : p.ring;
+  return ui::Box(
+      {.decoration = {.color = mine ? ui::Color(0x24000000) : p.muted.withOpacity(0.5), .radius = ui::Radius(8)},
+       .clip = true},
+      ui::IntrinsicHeight(ui::Row(
+          {.crossAxis = ui::CrossAxisAlignment::stretch},
+          {ui::Box({.width = 2, .decoration = {.color = bar}}),
+           ui::Expanded(ui::Padding(
+               {.horizontal = 8, .vertical = 5},
+               ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                          {ui::Text(q.author, {.style = AppTypography::body(11, {.color = bar, .weight = 600}),
+                                               .maxLines = 1,
+                                               .overflow = ui::TextOverflow::ellipsis}),
+                           ui::Text(q.excerpt, {.style = AppTypography::body(12, {.color = mine ? p.onPrimary.withOpacity(0.8)
+                                                                                                 : p.mutedText}),
+                                                .maxLines = 1,
+                                                .overflow = ui::TextOverflow::ellipsis})})))})));
 }
 
 }  // namespace
@@ -158,47 +161,56 @@ ui::Ref Bubble(BubbleOptions o) {
   return ui::Builder([o](ui::Context& cx) {
     const AppColors& p = c(cx);
     const CircleMessage& m = *o.message;
+    const bool card = m.ref.has_value();
     ui::Refs inside;
-    if (o.showName)
-      inside.push_back(ui::Text(m.author.label(), {.style = AppTypography::body(12, {.color = p.mutedText})}));
-    if (m.replyTo)
-      inside.push_back(ui::Text("↪ " + m.replyTo->author + ": " + m.replyTo->excerpt,
-                                {.style = AppTypography::body(12, {.color = p.mutedText}),
-                                 .maxLines = 1,
-                                 .overflow = ui::TextOverflow::ellipsis}));
-    if (m.hasBody()) inside.push_back(ui::Text(*m.body, {.style = AppTypography::prose(p.text, 14)}));
-    if (m.ref && !m.poll)
-      inside.push_back(ui::Text((m.isWatch() ? tr("Watch together") + ": " : std::string()) + m.ref->title.value_or(""),
-                                {.style = AppTypography::head(14, {.color = p.text})}));
-    if (m.poll) inside.push_back(pollCard(o, p));
-    if (m.editedAt)
-      inside.push_back(ui::Text(tr("edited"), {.style = AppTypography::body(11, {.color = p.mutedText})}));
-    ui::Ref bubble =
-        ui::Box({.constraints = ui::Constraints{.maxWidth = 460},
-                 .padding = ui::Edges{.horizontal = 12, .vertical = 8},
-                 .decoration = {.color = o.own ? p.brand.withOpacity(0.28) : p.card, .radius = ui::Radius(14)}},
-                ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                           std::move(inside)));
+    if (m.replyTo) {
+      inside.push_back(replyQuote(*m.replyTo, o.own, p));
+      inside.push_back(ui::Gap(6));
+    }
+    if (card) inside.push_back(ShareCard(*m.ref, o.own));
+    if (m.poll) {
+      if (card) inside.push_back(ui::Gap(6));
+      inside.push_back(PollCard({.messageId = m.id, .poll = *m.poll, .mine = o.own, .alone = !card, .onVote = o.onVote}));
+    }
+    if (m.hasBody()) {
+      if (card) inside.push_back(ui::Gap(6));
+      inside.push_back(ui::Padding({.horizontal = card ? 7.0 : 0.0},
+                                   ui::Text(*m.body, {.style = AppTypography::prose(o.own ? p.onPrimary : p.text, 14)})));
+    }
+    const double widest = std::min(ui::MediaQuery::of(cx).size.width * 0.72, 560.0);
+    ui::Ref bubble = ui::Box(
+        {.constraints = ui::Constraints{.maxWidth = widest},
+         .padding = card ? ui::Edges{.all = 6} : ui::Edges{.horizontal = 13, .vertical = 9},
+         .decoration = {.color = o.own ? p.ring : p.card,
+                        .radius = ui::Radius(14),
+                        .border = o.own ? ui::Border() : ui::Border::all(p.line, 1)}},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                   std::move(inside)));
     bubble = Tactile({.onTap = o.onTap,
                       .onLongPress = o.onTap,
                       .onSecondaryTapUp = o.onSecondary,
                       .semanticLabel = m.author.label() + ": " + m.excerpt()},
                      bubble);
-    ui::Refs column{bubble};
+    const auto align = o.own ? ui::CrossAxisAlignment::end : ui::CrossAxisAlignment::start;
+    ui::Refs column;
+    if (o.showName)
+      column.push_back(ui::Padding({.bottom = 3}, ui::Text(m.author.label(), {.style = AppTypography::body(12, {.color = p.ring,
+                                                                                                              .weight = 600})})));
+    column.push_back(bubble);
     if (!m.reactions.empty()) {
       column.push_back(ui::Gap(3));
       column.push_back(reactionChips(o, p));
     }
-    ui::Ref body = ui::Column({.crossAxis = o.own ? ui::CrossAxisAlignment::end : ui::CrossAxisAlignment::start,
-                               .mainAxisSize = ui::MainAxisSize::min},
-                              std::move(column));
-    ui::Ref face = o.showFace ? CircleFace(28, m.author.image, upperText(m.author.label().substr(0, 1)))
-                              : ui::Sized({.width = 28});
+    const std::string time = m.timeLabel();
+    column.push_back(ui::Padding({.top = 3}, ui::Text(m.editedAt ? trf("{0} · edited", {time}) : time,
+                                                       {.style = AppTypography::body(10.5, {.color = p.mutedText})})));
+    ui::Ref body = ui::Column({.crossAxis = align, .mainAxisSize = ui::MainAxisSize::min}, std::move(column));
+    ui::Ref face = o.showFace ? CircleFace(26, m.author.image, m.author.initial()) : ui::Sized({.width = 26});
     ui::Refs row;
     if (!o.own) row = {face, ui::Gap(8)};
     row.push_back(ui::Flexible(body));
     return ui::Keyed(ui::Key("message-" + std::to_string(m.id)),
-                     ui::Padding({.horizontal = 12, .vertical = 2},
+                     ui::Padding({.left = 12, .right = 12, .bottom = 8},
                                  ui::Row({.mainAxis = o.own ? ui::MainAxisAlignment::end : ui::MainAxisAlignment::start,
                                           .crossAxis = ui::CrossAxisAlignment::end},
                                          std::move(row))));

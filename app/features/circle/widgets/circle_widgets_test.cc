@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
+#include "features/circle/chat/chat_sheets.h"
+#include "features/circle/chat/party_doors.h"
+#include "features/circle/widgets/message_cards.h"
+#include "features/shell/shell_links.h"
 #include "features/circle/widgets/circle_avatars.h"
 #include "ui/layout.h"
 #include "ui/tester.h"
@@ -19,6 +23,15 @@ TEST(CircleCrestRules, MonogramsAndHues) {
   EXPECT_EQ(CircleCrest::hue(""), 0);
   EXPECT_EQ(CircleCrest::hue("Film club"), CircleCrest::hue("Film club"));
   EXPECT_NE(CircleCrest::hue("Film club"), CircleCrest::hue("film club"));
+}
+
+TEST(CircleEmoji, TheSheetsFourGroups) {
+  std::vector<std::pair<std::string, std::size_t>> shape;
+  for (const EmojiGroup& g : emojiGroups()) shape.emplace_back(g.title, g.emojis.size());
+  EXPECT_EQ(shape, (std::vector<std::pair<std::string, std::size_t>>{
+                       {"Reactions", 16}, {"Faces", 24}, {"Film", 12}, {"Other", 12}}));
+  EXPECT_EQ(emojiGroups()[0].emojis[2], "\u2764\uFE0F");
+  EXPECT_EQ(quickReactions().front(), "\u2764\uFE0F");
 }
 
 class CircleWidgets : public ::testing::Test {
@@ -77,6 +90,52 @@ TEST_F(CircleWidgets, ABusyPillIgnoresTaps) {
   EXPECT_EQ(taps, 1);
   EXPECT_GE(t.rect(ui::find::byKey(ui::Key("pill"))).height, 44);
   EXPECT_TRUE(t.semanticsExists({.name = "Follow", .role = ui::SemanticsRole::button}));
+}
+
+TEST_F(CircleWidgets, PollBarsVotesAndShareCardsTaps) {
+  std::vector<std::optional<std::int64_t>> votes;
+  MessagePoll poll = MessagePoll::fromJson({{"question", "When?"},
+                                            {"options", {{{"label", "Fri"}, {"votes", 3}}, {{"label", "Sat"}, {"votes", 1}}}},
+                                            {"myVote", 0},
+                                            {"totalVotes", 4}});
+  show(ui::Sized({.width = 300}, PollCard({.messageId = 5, .poll = poll, .onVote = [&](auto v) { votes.push_back(v); }})));
+  EXPECT_TRUE(t.exists(ui::find::text("4 votes")));
+  t.tap(ui::find::byKey(ui::Key("poll-5-0")));  // my vote: taken back
+  t.tap(ui::find::byKey(ui::Key("poll-5-1")));
+  EXPECT_EQ(votes, (std::vector<std::optional<std::int64_t>>{std::nullopt, 1}));
+  EXPECT_EQ(voteTotal(1), "1 vote");
+  EXPECT_EQ(voteTotal(0), "0 votes");
+
+  std::vector<std::string> parties;
+  std::vector<std::int64_t> titles;
+  base::Subscriptions fills;
+  fills += PartyDoors::openWatchParty.fill([&](ui::Context&, std::string code) -> base::Task<> {
+    parties.push_back(code);
+    co_return;
+  });
+  fills += ShellLinks::openContentDetail.fill(
+      [&](ui::Context&, std::int64_t id, std::optional<WatchPlace>) { titles.push_back(id); });
+  struct Case {
+    base::Json ref;
+    const char* line;
+    bool taps;
+  };
+  const Case cases[] = {
+      {{{"type", "watch_party"}, {"code", "P1"}, {"live", true}, {"watching", 3}, {"title", "Heat"}},
+       "● Watching together · 3 · Tap to join", true},
+      {{{"type", "watch_party"}, {"code", "P2"}, {"title", "Heat"}}, "Watch party ended", true},
+      {{{"type", "content"}, {"id", 9}, {"meta", "Movie · 1995"}}, "Movie · 1995", true},
+      {{{"type", "content"}, {"id", 0}, {"subtitle", "Gone"}}, "Gone", false},
+      {{{"type", "list"}, {"id", 4}, {"title", "Picks"}}, "Picks", false},
+  };
+  for (const Case& c : cases) {
+    show(ui::Sized({.width = 300}, ShareCard(MessageRef::fromJson(c.ref), false)));
+    EXPECT_TRUE(t.exists(ui::find::text(c.line))) << c.ref.dump();
+    EXPECT_EQ(t.exists(ui::find::byKey(ui::Key("share-card"))), c.taps) << c.ref.dump();
+    if (c.taps) t.tap(ui::find::byKey(ui::Key("share-card")));
+  }
+  EXPECT_EQ(parties, (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(titles, (std::vector<std::int64_t>{9}));
 }
 
 // The emoji font is installed and Cairo paints its glyphs in colour, not as grey boxes.
