@@ -312,6 +312,7 @@ TEST_F(CircleScreensTest, DeletingAsksFirstAndEndsTheReplyToIt) {
   openActions();
   t.tap(ui::find::byKey(ui::Key("action-delete")));
   ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
+  t.pumpAndSettle();  // the question has finished coming in
   t.tap(ui::find::byKey(ui::Key("delete-yes")));
   ASSERT_TRUE(pumpUntil([&] { return shows("That didn't delete"); }));
   EXPECT_TRUE(shows("drop me"));
@@ -321,6 +322,7 @@ TEST_F(CircleScreensTest, DeletingAsksFirstAndEndsTheReplyToIt) {
   openActions();
   t.tap(ui::find::byKey(ui::Key("action-delete")));
   ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
+  t.pumpAndSettle();  // the question has finished coming in
   t.tap(ui::find::byKey(ui::Key("delete-yes")));
   ASSERT_TRUE(pumpUntil([&] { return !shows("drop me"); }));
   EXPECT_TRUE(shows("keep me"));

@@ -137,22 +137,22 @@ ui::Ref reactionChips(const BubbleOptions& o, const AppColors& p) {
 
 ui::Ref replyQuote(const MessageQuote& q, bool mine, const AppColors& p) {
   const ui::Color bar = mine ? p.onPrimary : p.ring;
+  ui::Ref words = ui::Padding(
+      {.left = 10, .top = 5, .right = 8, .bottom = 5},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                 {ui::Text(q.author, {.style = AppTypography::body(11, {.color = bar, .weight = 600}),
+                                      .maxLines = 1,
+                                      .overflow = ui::TextOverflow::ellipsis}),
+                  ui::Text(q.excerpt, {.style = AppTypography::body(12, {.color = mine ? p.onPrimary.withOpacity(0.8)
+                                                                                        : p.mutedText}),
+                                       .maxLines = 1,
+                                       .overflow = ui::TextOverflow::ellipsis})}));
+  // The bar runs the quote's whole height beside its words.
   return ui::Box(
       {.decoration = {.color = mine ? ui::Color(0x24000000) : p.muted.withOpacity(0.5), .radius = ui::Radius(8)},
        .clip = true},
-      ui::IntrinsicHeight(ui::Row(
-          {.crossAxis = ui::CrossAxisAlignment::stretch},
-          {ui::Box({.width = 2, .decoration = {.color = bar}}),
-           ui::Expanded(ui::Padding(
-               {.horizontal = 8, .vertical = 5},
-               ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                          {ui::Text(q.author, {.style = AppTypography::body(11, {.color = bar, .weight = 600}),
-                                               .maxLines = 1,
-                                               .overflow = ui::TextOverflow::ellipsis}),
-                           ui::Text(q.excerpt, {.style = AppTypography::body(12, {.color = mine ? p.onPrimary.withOpacity(0.8)
-                                                                                                 : p.mutedText}),
-                                                .maxLines = 1,
-                                                .overflow = ui::TextOverflow::ellipsis})})))})));
+      ui::Stack({words, ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = 2},
+                                       ui::Box({.decoration = {.color = bar}}))}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The pictures of people and circles and the pill of social rows, drawn under a real Tester.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/theme/app_theme.h"
 #include "features/circle/chat/chat_sheets.h"
 #include "features/circle/chat/party_doors.h"
+#include "features/circle/widgets/chat_views.h"
 #include "features/circle/widgets/message_cards.h"
 #include "features/shell/shell_links.h"
 #include "features/circle/widgets/circle_avatars.h"
@@ -136,6 +139,27 @@ TEST_F(CircleWidgets, PollBarsVotesAndShareCardsTaps) {
   }
   EXPECT_EQ(parties, (std::vector<std::string>{"P1", "P2"}));
   EXPECT_EQ(titles, (std::vector<std::int64_t>{9}));
+}
+
+TEST_F(CircleWidgets, BubblesOfEveryKindLayOut) {
+  const base::Json kinds[] = {
+      {{"id", 2}, {"userId", "a"}, {"author", {{"id", "a"}, {"name", "Ana"}}}, {"body", ""},
+       {"createdAt", "2026-12-28T05:12:00Z"},
+       {"ref", {{"type", "content"}, {"id", 104}, {"title", "The Long Quiet"}}}},
+      {{"id", 4}, {"userId", "a"}, {"author", {{"id", "a"}, {"name", "Ana"}}}, {"body", "x"},
+       {"createdAt", "2026-12-28T05:12:00Z"}, {"reactions", {{{"emoji", "🍿"}, {"count", 1}, {"mine", false}}}}},
+      {{"id", 3}, {"userId", "b"}, {"author", {{"id", "b"}, {"name", "Bruno"}}}, {"body", ""},
+       {"createdAt", "2026-12-28T05:14:00Z"},
+       {"ref", {{"type", "watch_party"}, {"code", "P9"}, {"title", "Night"}, {"live", true}, {"watching", 3}}}},
+      {{"id", 1}, {"userId", "b"}, {"author", {{"id", "b"}, {"name", "Bruno"}}}, {"body", "Agreed"},
+       {"createdAt", "2026-12-28T05:10:00Z"}, {"replyTo", {{"id", 3}, {"author", "Ana"}, {"excerpt", "What?"}}}},
+  };
+  for (const base::Json& j : kinds) {
+    const CircleMessage m = CircleMessage::fromJson(j);
+    show(ui::Sized({.width = 380}, Bubble({.message = &m, .onVote = [](auto) {}, .onReact = [](auto, bool) {}})));
+    const ui::Rect r = t.rect(ui::find::byKey(ui::Key("message-" + std::to_string(m.id))));
+    EXPECT_TRUE(std::isfinite(r.height) && r.height > 20 && r.height < 400) << j.dump() << " " << r.height;
+  }
 }
 
 // The emoji font is installed and Cairo paints its glyphs in colour, not as grey boxes.
