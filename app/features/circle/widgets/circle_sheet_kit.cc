@@ -42,23 +42,29 @@ ui::Ref circleSheet(CircleSheetFrame f) {
                                                                .overflow = ui::TextOverflow::ellipsis}))),
                  close}));
     const double height = m.size.height * f.maxHeightShare;
+    // The sheet's own surface, so it never shows the dimmed page through it.
+    auto surface = [&](ui::Ref child) {
+      return ui::Box({.decoration = {.color = p.sheet, .radius = sheetRadius(cx, 18), .border = ui::Border::all(p.line, 1)},
+                      .clip = true},
+                     std::move(child));
+    };
     ui::Ref body;
     if (f.fixedHeight) {
       body = ui::Padding({.horizontal = 20},
                          ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, f.children));
       return ui::Padding({.bottom = m.viewInsets.bottom},
-                         ui::Sized({.height = height},
+                         surface(ui::Sized({.height = height},
                                    ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                              {header, ui::Expanded(body), ui::Gap(12)})));
+                                              {header, ui::Expanded(body), ui::Gap(12)}))));
     }
     body = ui::ScrollView(
         {.padding = ui::Insets{.left = 20, .right = 20, .bottom = 20}},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, f.children));
     return ui::Padding(
         {.bottom = m.viewInsets.bottom},
-        ui::Box({.constraints = ui::Constraints{.maxHeight = std::max(200.0, height)}},
-                ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                           {header, ui::Flexible(body)})));
+        surface(ui::Box({.constraints = ui::Constraints{.maxHeight = std::max(200.0, height)}},
+                        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                                   {header, ui::Flexible(body)}))));
   });
 }
 
