@@ -32,6 +32,7 @@ void wireApp() {
   wiring::games(fills());
   wiring::cast(fills());
   wiring::me(fills());
+  wiring::premium(fills());
 }
 
 void unwireAppForTest() {

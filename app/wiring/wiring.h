@@ -25,6 +25,7 @@ void circles(base::Subscriptions& fills);
 void games(base::Subscriptions& fills);
 void cast(base::Subscriptions& fills);
 void me(base::Subscriptions& fills);
+void premium(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

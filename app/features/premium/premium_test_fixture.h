@@ -1,0 +1,63 @@
+#pragma once
+// The Premium views' tests: the app's dark theme over a root navigator with a
+// snack-bar host, the fake service, and a launcher that records what it opened.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/api/api_test_fixture.h"
+#include "core/theme/app_theme.h"
+#include "platform/launcher/launcher.h"
+#include "ui/key.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+#include "ui/text.h"
+
+namespace bl::premium_test {
+
+class RecordingLauncher final : public platform::Launcher {
+ public:
+  bool supportsMode(platform::LaunchMode mode) const override {
+    return mode == platform::LaunchMode::externalApplication;
+  }
+  base::Task<bool> openUrl(std::string url, platform::LaunchMode) override {
+    opened.push_back(url);
+    co_return opens;
+  }
+  base::Task<bool> openPath(std::filesystem::path) override { co_return false; }
+  std::vector<std::string> opened;
+  bool opens = true;
+};
+
+class PremiumViewTest : public ApiClientTest {
+ protected:
+  void SetUp() override {
+    ApiClientTest::SetUp();
+    platform::Launcher::install(&launcher);
+  }
+  void TearDown() override {
+    platform::Launcher::install(nullptr);
+    ApiClientTest::TearDown();
+  }
+  // A root navigator under a snack-bar host, its first page a plain text; the page's context.
+  ui::Context& mountRoot(ui::Tester& t) {
+    auto first = ui::pageRoute({.builder = [this](ui::Context& cx) {
+      page = &cx;
+      return ui::Text("home");
+    }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                         ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
+    t.pump();
+    return *page;
+  }
+  ui::NavigatorState* root() { return rootKey.currentState<ui::NavigatorState>(); }
+
+  RecordingLauncher launcher;
+  ui::GlobalKey rootKey;
+  ui::Context* page = nullptr;
+};
+
+}  // namespace bl::premium_test
