@@ -17,5 +17,6 @@ inline constexpr char accountSettings[] = "Account settings";
 inline constexpr char premiumFamily[] = "Premium and family";
 inline constexpr char games[] = "Games";
 inline constexpr char titlePages[] = "Title requests, support, studio and person pages";
+inline constexpr char amharicEdition[] = "Amharic-translation edition";
 
 }  // namespace bl::later

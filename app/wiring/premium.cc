@@ -3,10 +3,15 @@
 #include "wiring/wiring.h"
 
 #include "app_main.h"
+#include "features/player/launch/launch_services.h"
 #include "features/premium/account_pause_notice.h"
+#include "features/premium/premium_screen.h"
 
 namespace bl::wiring {
 
-void premium(base::Subscriptions& fills) { fills += PremiumDoors::rootNavigator.fill(appRootOverlay); }
+void premium(base::Subscriptions& fills) {
+  fills += PremiumDoors::rootNavigator.fill(appRootOverlay);
+  fills += LaunchHooks::openPremium.fill(openPremiumForLaunch);
+}
 
 }  // namespace bl::wiring

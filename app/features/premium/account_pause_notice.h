@@ -3,21 +3,11 @@
 // never again within 20 s of the last one closing, with an appeal page.
 
 #include "base/async/task.h"
-#include "base/observe/slot.h"
 #include "core/account_pause.h"
+#include "features/premium/premium_doors.h"
 #include "ui/view.h"
 
-namespace ui {
-class NavigatorState;
-}
-
 namespace bl {
-
-class PremiumDoors {
- public:
-  // The app's root navigator (none before the root view is built).
-  static inline base::Slot<ui::NavigatorState*()> rootNavigator{"PremiumDoors.rootNavigator"};
-};
 
 // Completes when the notice has closed, or at once when it is not shown.
 base::Task<> showAccountPauseNotice(ui::Context& cx, AccountPause pause);

@@ -23,7 +23,7 @@ base::Task<> noted(std::string what) {
 
 base::Slot<base::Task<bool>(LaunchView, CastRequest)> LaunchHooks::castStream{"LaunchHooks.castStream"};
 base::Slot<base::Task<>(LaunchView, PremiumUnlock)> LaunchHooks::openPremium{
-    "LaunchHooks.openPremium", base::waitsFor(later::premiumFamily),
+    "LaunchHooks.openPremium",
     [](LaunchView, PremiumUnlock unlock) { return noted("Premium screen for " + unlock.title); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNoStream{
     "LaunchHooks.showPartyNoStream", base::SlotKind{},
