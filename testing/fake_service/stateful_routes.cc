@@ -19,6 +19,7 @@
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
 #include "testing/fake_service/taste_routes.h"
+#include "testing/fake_service/premium_routes.h"
 
 namespace bl::fake {
 
@@ -441,6 +442,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
       for (const json& l : m->at("lists")) collection["lists"].push_back(l);
     installCollectionRoutes(svc, collection);
   }
+  if (const auto p = state.find("premium"); p != state.end()) installPremiumRoutes(svc, *p);
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

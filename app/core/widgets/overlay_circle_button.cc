@@ -29,7 +29,8 @@ ui::Ref OverlayCircleButtonView::build(ui::Context& cx) const {
                     {.size = o.iconSize, .stroke = 1.8, .color = o.color.value_or(ui::Color::white.withOpacity(0.85))});
   ui::Ref disc =
       ui::Box({.width = o.diameter, .height = o.diameter, .decoration = overlayCircleDecoration()}, ui::Center(inner));
-  return withDesktopTooltip(cx, o.tooltip, Tactile({.onTap = o.onTap, .scale = 0.9}, std::move(disc)));
+  return withDesktopTooltip(
+      cx, o.tooltip, Tactile({.onTap = o.onTap, .scale = 0.9, .semanticLabel = o.semanticLabel}, std::move(disc)));
 }
 
 ui::Ref OverlayCircleButton(OverlayCircleButtonOptions o) { return ui::make<OverlayCircleButtonView>(std::move(o)); }

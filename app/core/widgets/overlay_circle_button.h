@@ -29,6 +29,8 @@ struct OverlayCircleButtonOptions {
   std::optional<std::string> tooltip;
   // A spinner in place of the icon; taps still arrive.
   bool busy = false;
+  // What a screen reader calls it, also where no tooltip shows.
+  std::string semanticLabel;
 };
 
 class OverlayCircleButtonView : public ui::StatelessView {

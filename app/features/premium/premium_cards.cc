@@ -172,10 +172,11 @@ ui::Ref CheckoutPanel(CheckoutArgs a) {
                .decoration = {.color = ui::Color(0x8C000000), .radius = 16, .border = ui::Border::all(white(0.12), 1)}},
               ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                          std::move(column)));
-  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                    {box, ui::Gap(14),
-                     ui::Center(Tactile({.onTap = a.onHelp, .scale = 0.955},
-                                        ui::Text(tr("Need help? We answer fast."), {.style = prose(12.5, 0.45)})))});
+  return ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+      {box, ui::Gap(14),
+       ui::Center(Tactile({.onTap = a.onHelp, .scale = 0.955, .semanticLabel = tr("Need help? We answer fast.")},
+                          ui::Text(tr("Need help? We answer fast."), {.style = prose(12.5, 0.45)})))});
 }
 
 // ---- the backdrop
@@ -349,9 +350,11 @@ ui::Ref GiftRecipientCard(GiftCardArgs a) {
                                    .busy = a.checking,
                                    .primary = true}));
       if (a.onPatreonGift)
-        column.push_back(ui::Center(Tactile({.onTap = a.onPatreonGift},
-                                            ui::Text(tr("Paying by card or PayPal? Gift a Patreon membership instead."),
-                                                     {.style = prose(12.5, 0.5), .align = ui::TextAlign::center}))));
+        column.push_back(
+            ui::Center(Tactile({.onTap = a.onPatreonGift,
+                                .semanticLabel = tr("Paying by card or PayPal? Gift a Patreon membership instead.")},
+                               ui::Text(tr("Paying by card or PayPal? Gift a Patreon membership instead."),
+                                        {.style = prose(12.5, 0.5), .align = ui::TextAlign::center}))));
     } else {
       const GiftRecipient& r = *a.recipient;
       ui::Refs who = {
@@ -362,18 +365,18 @@ ui::Ref GiftRecipientCard(GiftCardArgs a) {
       if (r.name)
         who.push_back(
             ui::Text(r.email, {.style = prose(12.5, 0.5), .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
-      column = {
-          ui::Row({.crossAxis = ui::CrossAxisAlignment::center, .spacing = 12},
-                  {ui::Box({.width = 44,
-                            .height = 44,
-                            .decoration = {.color = c.ring.withOpacity(0.15), .shape = ui::Shape::circle},
-                            .alignment = ui::Alignment::center},
-                           AppIcon(icons::gift, {.size = 20, .color = c.ring})),
-                   ui::Expanded(
-                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                                  std::move(who))),
-                   Tactile({.onTap = a.onChange}, ui::Text(tr("Change"), {.style = prose(13.5, 1, c.ring, {}, 600)}))}),
-          field(cx, a.note, tr("Add a note (optional)"), {}, 2, 200)};
+      column = {ui::Row({.crossAxis = ui::CrossAxisAlignment::center, .spacing = 12},
+                        {ui::Box({.width = 44,
+                                  .height = 44,
+                                  .decoration = {.color = c.ring.withOpacity(0.15), .shape = ui::Shape::circle},
+                                  .alignment = ui::Alignment::center},
+                                 AppIcon(icons::gift, {.size = 20, .color = c.ring})),
+                         ui::Expanded(ui::Column(
+                             {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                             std::move(who))),
+                         Tactile({.onTap = a.onChange, .semanticLabel = tr("Change")},
+                                 ui::Text(tr("Change"), {.style = prose(13.5, 1, c.ring, {}, 600)}))}),
+                field(cx, a.note, tr("Add a note (optional)"), {}, 2, 200)};
     }
     return ui::Box(
         {.padding = ui::Insets::all(18),

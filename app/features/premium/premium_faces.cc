@@ -159,7 +159,8 @@ ui::Ref PremiumScreenState::page(ui::Context& cx) {
                                       .iconSize = 20,
                                       .color = kWhite,
                                       .onTap = [&cx] { ui::Navigator::of(cx).maybePop(); },
-                                      .tooltip = tr("Back")});
+                                      .tooltip = tr("Back"),
+                                      .semanticLabel = tr("Back")});
   return ui::ColoredBox(ui::Color(0xFF000000),
                         ui::Stack({ui::PositionedFill(Backdrop(_wall)),
                                    ui::PositionedFill(ui::Align({.alignment = ui::Alignment::topCenter},
@@ -175,7 +176,8 @@ ui::Ref PremiumScreenState::dialog(ui::Context& cx) {
                                        .iconSize = 16,
                                        .color = kWhite,
                                        .onTap = [&cx] { ui::Navigator::of(cx).maybePop(); },
-                                       .tooltip = tr("Close")});
+                                       .tooltip = tr("Close"),
+                                       .semanticLabel = tr("Close")});
   return ui::LayoutBuilder([this, close](ui::Context& cx, const ui::Constraints& box) {
     const bool wide = box.maxWidth >= 640;
     ui::Ref column = ui::AnimatedSize(

@@ -9,6 +9,7 @@
 
 #include "core/api/api_test_fixture.h"
 #include "core/theme/app_theme.h"
+#include "features/shell/desktop_shell.h"
 #include "platform/launcher/launcher.h"
 #include "ui/key.h"
 #include "ui/navigation/navigator.h"
@@ -47,6 +48,19 @@ class PremiumViewTest : public ApiClientTest {
     auto first = ui::pageRoute({.builder = [this](ui::Context& cx) {
       page = &cx;
       return ui::Text("home");
+    }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                         ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
+    t.pump();
+    return *page;
+  }
+  // The same under the desktop layout's marker (wide) or outside it; the context below the marker.
+  ui::Context& mountShell(ui::Tester& t, bool desktop) {
+    auto first = ui::pageRoute({.builder = [this, desktop](ui::Context&) {
+      return ui::make<DesktopShell>(desktop, ui::Builder([this](ui::Context& cx) {
+                                      page = &cx;
+                                      return ui::Text("home");
+                                    }));
     }});
     t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                          ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));

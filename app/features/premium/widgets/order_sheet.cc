@@ -164,7 +164,8 @@ class OrderSheetState : public ui::State<OrderSheet> {
                        ui::Padding({.all = 8},
                                    ui::Text(tr("Copy"), {.style = AppTypography::head(14, {.color = c.ring})})))})));
     }
-    parts.push_back(
+    parts.push_back(ui::Keyed(
+        ui::Key("order-reference"),
         ui::Box({.padding = {14, 12, 14, 12},
                  .decoration = {.color = c.card, .radius = 14, .border = ui::Border::all(c.inputLine, 1)}},
                 ui::TextField({.controller = &_reference,
@@ -173,7 +174,7 @@ class OrderSheetState : public ui::State<OrderSheet> {
                                .autofocus = true,
                                .caretColor = c.ring,
                                .onChanged = [this](const std::string& t) { _upperCase(t); },
-                               .onSubmitted = [this](const std::string&) { base::spawn(_submitProof()); }})));
+                               .onSubmitted = [this](const std::string&) { base::spawn(_submitProof()); }}))));
     parts.push_back(_button(
         cx, _submitting ? tr("Submitting…") : tr("I've paid — submit reference"),
         _submitting ? std::function<void()>{} : [this] { base::spawn(_submitProof()); }, true));

@@ -1,0 +1,350 @@
+// The Premium screen against the fake service: its road in, its dialog, its loads and their
+// generations, the quotes, checkout to the order sheet and the refusals, the Patreon watch.
+#include "features/premium/premium_screen.h"
+
+#include "base/async/run_until.h"
+#include "core/account_pause.h"
+#include "core/api/premium_status.h"
+#include "features/auth/test_viewer.h"
+#include "features/premium/account_pause_notice.h"
+#include "features/premium/premium_state.h"
+#include "features/premium/premium_test_fixture.h"
+#include "ui/semantics_checks.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+using premium_test::PremiumViewTest;
+
+Json offerJson() {
+  return base::parseJsonOrThrow(R"({
+    "plans":[
+      {"code":"month","name":"Month","durationDays":30,"etbMinor":15000,"listEtbMinor":20000,"usdMinor":299,"inrMinor":19900,"rails":["ethiopia","india","world"]},
+      {"code":"year","name":"Year","durationDays":365,"etbMinor":120000,"usdMinor":2499,"inrMinor":149900,"rails":["ethiopia","india","world"]}],
+    "familyPlans":[{"code":"family_year","name":"Family · Year","durationDays":365,"etbMinor":300000,"usdMinor":5999,"rails":["ethiopia","world"]}],
+    "rails":{"world":{"available":true},"india":{"available":true},"ethiopia":{"payee":{"name":"Brisalune PLC","number":"0911223344"}}},
+    "patreon":{"available":true,"tiers":{"premium":{"title":"Premium","monthlyUsdMinor":299,"url":"https://www.patreon.com/brisalune/join"}}}})");
+}
+
+class PremiumScreenTest : public PremiumViewTest {
+ protected:
+  void SetUp() override {
+    PremiumViewTest::SetUp();
+    premium::resetForTest();
+    AccountPauses::resetForTest();
+    account_pause::resetForTest();
+    PremiumStatus::resetForTest();
+    svc.on("*", "/svc/*").status(404);
+    svc.on("GET", "/svc/api/payments/config").json(offerJson());
+  }
+  void TearDown() override {
+    test::signOutViewer();
+    settleExchanges();
+    PremiumViewTest::TearDown();
+  }
+  PremiumScreenState& screen(ui::Tester& t) { return t.state<PremiumScreenState>(ui::find::byType<PremiumScreen>()); }
+  bool settle(ui::Tester& t, const std::function<bool()>& done) {
+    return base::runUntil(
+        [&] {
+          t.pump(16);
+          return done();
+        },
+        5000);
+  }
+  // Frames for half a second and the service's answers meanwhile (the screen's spinners never settle).
+  void idle(ui::Tester& t) {
+    for (int i = 0; i < 30; ++i) {
+      t.pump(16);
+      exchangesEnd(200);
+    }
+  }
+  std::size_t premiumRoutes() {
+    std::size_t n = 0;
+    for (const auto& r : root()->stack().routes()) n += r->settings().name == "premium";
+    return n;
+  }
+};
+
+TEST_F(PremiumScreenTest, OpensOnceOnTopAndShowsThePauseNoticeInsteadWhileAPauseIsFresh) {
+  ui::Tester t({.size = {1280, 720}});
+  ui::Context& cx = mountShell(t, true);
+  AccountPauses::heard(R"({"restricted":true,"reason":"Shared account"})");
+  auto noticed = openPremium(cx);
+  idle(t);
+  EXPECT_TRUE(t.exists(ui::find::text("Streaming is paused on your account")));
+  EXPECT_EQ(premiumRoutes(), 0u);
+  t.tap(ui::find::text("Close"));
+  idle(t);
+  EXPECT_TRUE(noticed.done());
+
+  // Other modes open the screen all the same; a second opening while it is on top does nothing.
+  auto gift = openPremium(cx, {.mode = PremiumMode::gift});
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("GIFT PREMIUM")); }));
+  auto again = openPremium(*page, {.mode = PremiumMode::extend});
+  EXPECT_TRUE(again.done());
+  EXPECT_EQ(premiumRoutes(), 1u);
+  // With another route above it, a second one opens.
+  base::spawn(root()->push(ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("above"); }})));
+  idle(t);
+  t.pump(21'000);  // the pause is no longer fresh
+  base::spawn(openPremium(*page));
+  idle(t);
+  EXPECT_EQ(premiumRoutes(), 2u);
+}
+
+TEST_F(PremiumScreenTest, TheDialogCardFitsItsAreaAndTurnsTwoColumnFromA640WideDialog) {
+  const struct {
+    ui::Size area, want;
+  } cards[] = {{{1000, 800}, {740, 720}}, {{600, 500}, {552, 450}}, {{1920, 1080}, {740, 972}}};
+  for (const auto& c : cards) {
+    const ui::Size got = premium::dialogCardSize(c.area);
+    EXPECT_EQ(std::pair(got.width, got.height), std::pair(c.want.width, c.want.height));
+  }
+  // The dialog's own width decides, its side padding included: 688 gives a 640-wide dialog.
+  const struct {
+    double window;
+    bool sideBySide;
+  } widths[] = {{688, true}, {687, false}, {1280, true}};
+  for (const auto& w : widths) {
+    ui::Tester t({.size = {w.window, 720}});
+    test::signInViewer("v");
+    ui::Context& cx = mountShell(t, true);
+    base::spawn(openPremiumScreen(cx, {.mode = PremiumMode::extend}));
+    ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Choose how long to add")); })) << w.window;
+    const ui::Rect eyebrow = t.rect(ui::find::text("CHOOSE YOUR PAYMENT METHOD"));
+    const ui::Rect heading = t.rect(ui::find::text("Choose how long to add"));
+    EXPECT_EQ(std::abs(eyebrow.y - heading.y) < 20, w.sideBySide) << w.window;
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+    premium::resetForTest();
+  }
+}
+
+TEST_F(PremiumScreenTest, AppliesOnlyTheNewestLoadsOfferSoAPaidOpenOrderIsNotBroughtBack) {
+  ui::Tester t({.size = {800, 720}});
+  test::signInViewer("v");
+  Json stale = offerJson();
+  stale["openOrder"] = {{"id", "old"}, {"status", "awaiting_payment"}, {"planCode", "year"}};
+  // The first load falls back to the public plans, which answer late; the second reads the config.
+  svc.on("GET", "/svc/api/payments/config").status(401).then().json(offerJson());
+  auto& late = svc.on("GET", "/svc/api/payments/plans").json(stale).hold();
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {}));
+  idle(t);
+  ASSERT_TRUE(reached("GET", "/svc/api/payments/plans", 1)) << [&] {
+    std::string s;
+    for (const auto& r : svc.requests()) s += r.method + " " + r.path + "\n";
+    return s;
+  }();
+  base::spawn(screen(t).load());
+  ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value(); }));
+  late.release();
+  ASSERT_TRUE(exchangesEnd());
+  idle(t);
+  EXPECT_FALSE(screen(t).offer()->openOrder);
+}
+
+TEST_F(PremiumScreenTest, AsksFamilyQuotesOncePerCurrencyAndRetriesAFailedAsk) {
+  ui::Tester t({.size = {800, 720}});
+  test::signInViewer("v");
+  svc.on("GET", "/svc/api/family").json({{"role", nullptr}});
+  svc.on("GET", "/svc/api/family/prices")
+      .status(404)
+      .then()
+      .json({{"plans",
+              {{{"code", "family_year"},
+                {"currency", "USD"},
+                {"listMinor", 6000},
+                {"payMinor", 4500},
+                {"credit", {{"amountMinor", 1500}, {"days", 12}}}}}}});
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {.mode = PremiumMode::family}));
+  ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value(); })) << [&] {
+    std::string s;
+    for (const auto& r : svc.requests()) s += r.method + " " + r.path + "\n";
+    return s;
+  }();
+  ASSERT_TRUE(exchangesEnd());
+  const auto asked = [&] { return svc.requests("GET", "/svc/api/family/prices").size(); };
+  EXPECT_EQ(asked(), 1u);  // ETB, failed
+  const struct {
+    PayRail rail;
+    std::size_t total;
+  } steps[] = {{PayRail::world, 2}, {PayRail::ethiopia, 3}, {PayRail::world, 3}, {PayRail::ethiopia, 3}};
+  for (const auto& s : steps) {
+    screen(t).chooseRail(s.rail);
+    ASSERT_TRUE(exchangesEnd());
+    idle(t);
+    EXPECT_EQ(asked(), s.total) << int(s.rail);
+  }
+  screen(t).chooseRail(PayRail::world);
+  idle(t);
+  EXPECT_TRUE(t.exists(ui::find::text("$45"))) << t.dumpTree();
+  EXPECT_TRUE(t.exists(ui::find::textContaining("the 12 paid days left on your Premium take $15 off.")));
+}
+
+TEST_F(PremiumScreenTest, EthiopiaChecksOutToTheOrderSheetAndAReferenceGetsItCredited) {
+  ui::Tester t({.size = {800, 720}});
+  test::signInViewer("v");
+  int reads = 0;
+  svc.on("POST", "/svc/api/payments/orders")
+      .json({{"order", {{"id", "o1"}, {"status", "awaiting_payment"}, {"planCode", "year"}, {"amountMinor", 120000}}}});
+  svc.on("POST", "/svc/api/payments/orders/o1/proof").json({{"state", "checking"}});
+  svc.on("GET", "/svc/api/payments/orders/o1").handle([&](const fake::RecordedRequest&) {
+    ++reads;
+    const bool paid = !svc.requests("POST", "/svc/api/payments/orders/o1/proof").empty() && reads >= 2;
+    return fake::Answer{
+        .status = 200,
+        .body = base::dumpJson(Json{{"order", {{"id", "o1"}, {"status", paid ? "credited" : "verifying"}}}})};
+  });
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Continue with Telebirr")); }));
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  EXPECT_FALSE(t.exists(ui::find::textContaining("Checkout opens")));  // a Telebirr order has no page
+  base::spawn(screen(t).startCheckout());
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Finish your payment")); }));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders").size(), 1u);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders")[0].json(),
+            Json({{"planCode", "year"}, {"rail", "ethiopia"}}));
+  EXPECT_TRUE(t.exists(ui::find::text("Brisalune PLC")));
+  t.enterText(ui::find::byKey(ui::Key("order-reference")), "cdl7k2m9qx");
+  t.sendKey("Return");
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Waiting for confirmation")); })) << [&] {
+    std::string s;
+    for (const auto& r : svc.requests()) s += r.method + " " + r.path + " " + r.body + "\n";
+    return s;
+  }();
+  EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders/o1/proof")[0].json(), Json({{"reference", "CDL7K2M9QX"}}));
+  t.pump(4'000);
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Welcome to Premium")); }));
+  idle(t);
+  EXPECT_FALSE(t.exists(ui::find::text("Waiting for confirmation")));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders/o1/proof").size(), 1u);
+}
+
+// Reuse compared only plan, gift e-mail and rail, and took a refunded order as live.
+TEST_F(PremiumScreenTest, ReusesAnOpenOrderOnlyForTheSamePurchase) {
+  const struct {
+    const char* status;
+    bool family, extend;
+    PremiumMode mode;
+    bool reused;
+  } cases[] = {
+      {"awaiting_payment", false, false, PremiumMode::buy, true},
+      {"refunded", false, false, PremiumMode::buy, false},
+      {"expired", false, false, PremiumMode::buy, false},
+      {"awaiting_payment", true, false, PremiumMode::buy, false},
+      {"awaiting_payment", false, false, PremiumMode::extend, false},
+      {"awaiting_payment", false, true, PremiumMode::extend, true},
+  };
+  for (const auto& c : cases) {
+    ui::Tester t({.size = {800, 720}});
+    test::signInViewer("v");
+    Json open = {{"id", "open"}, {"status", c.status}, {"planCode", "year"}};
+    if (c.family) open["priceSnapshot"] = {{"family", true}};
+    if (c.extend) open["intent"] = {{"kind", "extend"}};
+    Json offer = offerJson();
+    offer["openOrder"] = open;
+    offer["membership"] = {{"active", true}, {"extendable", true}, {"expiresAt", "2030-01-01T00:00:00Z"}};
+    svc.clearRequests();
+    api().clearCache();
+    svc.on("GET", "/svc/api/payments/config").json(offer);
+    svc.on("POST", "/svc/api/payments/orders").json({{"order", {{"id", "new"}, {"status", "awaiting_payment"}}}});
+    svc.on("GET", "/svc/api/payments/orders/*").json({{"order", {{"id", "x"}, {"status", "awaiting_payment"}}}});
+    ui::Context& cx = mountShell(t, false);
+    base::spawn(openPremiumScreen(cx, {.planCode = "year", .mode = c.mode}));
+    ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value(); }));
+    base::spawn(screen(t).startCheckout());
+    ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Finish your payment")); })) << c.status;
+    EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders").empty(), c.reused) << c.status << c.family << c.extend;
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+    settleExchanges();
+    premium::resetForTest();
+  }
+}
+
+TEST_F(PremiumScreenTest, EachOrderRefusalEndsItsOwnWay) {
+  const struct {
+    int status;
+    const char* message;
+    PremiumMode mode;
+    const char* shown;
+  } rows[] = {
+      {401, "gift_self", PremiumMode::gift, "Sign in"},  // the sign-in page wins over the gift line
+      {400, "gift_self", PremiumMode::gift, "That's your own email. To add days to your own plan, use Extend Premium."},
+      {400, "family_in_other_family", PremiumMode::family,
+       "You’re in someone else’s family. Leave it first to start your own."},
+      {409, "nope", PremiumMode::buy, "This payment method is not available yet"},
+      {500, "boom", PremiumMode::buy, "Couldn't start the order"},
+  };
+  for (const auto& r : rows) {
+    ui::Tester t({.size = {800, 720}});
+    test::signInViewer("v");
+    api().clearCache();
+    svc.on("GET", "/svc/api/family").json(Json::object());
+    svc.on("POST", "/svc/api/payments/orders").status(r.status).json({{"message", r.message}});
+    ui::Context& cx = mountShell(t, false);
+    PremiumArgs args{.mode = r.mode};
+    if (r.mode == PremiumMode::gift) args.giftTo = GiftRecipient{"friend@x.y", "Sam"};
+    base::spawn(openPremiumScreen(cx, args));
+    ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value(); }));
+    base::spawn(screen(t).startCheckout());
+    ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::textContaining(r.shown)); })) << r.message << "\n"
+                                                                                        << t.dumpTree();
+    EXPECT_EQ(svc.requests("POST", "/svc/api/payments/orders").size(), 1u);
+    if (r.mode == PremiumMode::gift && r.status == 400) {
+      EXPECT_FALSE(screen(t).giftTo());
+      EXPECT_EQ(screen(t).giftEmail().text(), "friend@x.y");
+    }
+    svc.clearRequests();
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+    settleExchanges();
+    premium::resetForTest();
+  }
+}
+
+TEST_F(PremiumScreenTest, ThePatreonWatchAsksEvery10SecondsAtMost30TimesAndStopsWhenActive) {
+  ui::Tester t({.size = {800, 720}});
+  test::signInViewer("v");
+  svc.on("POST", "/svc/api/payments/patreon/start").status(409).json({{"message", "linked"}});
+  svc.on("GET", "/svc/api/payments/patreon/status").json({{"linked", false}});
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {.rail = PayRail::patreon}));
+  ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value(); }));
+  base::spawn(screen(t).connectPatreon());
+  idle(t);
+  const auto polls = [&] { return svc.requests("GET", "/svc/api/payments/patreon/status").size(); };
+  EXPECT_TRUE(launcher.opened.empty());  // a 409 opens nothing and starts the watch
+  t.pump(9'000);
+  ASSERT_TRUE(exchangesEnd());
+  EXPECT_EQ(polls(), 0u);
+  t.pump(1'000);
+  ASSERT_TRUE(exchangesEnd());
+  EXPECT_EQ(polls(), 1u);
+  for (int i = 2; i <= 31; ++i) {
+    t.pump(10'000);
+    ASSERT_TRUE(exchangesEnd());
+    t.pump();
+  }
+  EXPECT_EQ(polls(), 30u);
+
+  // Active stops it at once.
+  svc.on("GET", "/svc/api/payments/patreon/status").json({{"linked", true}, {"active", true}});
+  svc.clearRequests();
+  base::spawn(screen(t).connectPatreon());
+  idle(t);
+  for (int i = 0; i < 3; ++i) {
+    t.pump(10'000);
+    ASSERT_TRUE(exchangesEnd());
+    t.pump();
+  }
+  EXPECT_EQ(polls(), 1u);
+  EXPECT_TRUE(screen(t).linkSeen());
+}
+
+}  // namespace
+}  // namespace bl
