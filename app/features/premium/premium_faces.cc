@@ -113,18 +113,9 @@ namespace {
 // The face's rows, cross-faded when the mode or the face changes.
 ui::Ref fadingFace(PremiumMode mode, PremiumFace face, ui::Refs rows) {
   const std::string key = std::to_string(int(mode)) + "/" + std::to_string(int(face));
-  return ui::AnimatedSwitcher({.durationMs = 220,
-                               .layout =
-                                   [](ui::Ref current, ui::Refs previous) {
-                                     ui::Refs all;
-                                     for (auto& p : previous)
-                                       all.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0}, p));
-                                     all.push_back(current);
-                                     return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
-                                   }},
-                              ui::Keyed(ui::Key(key), ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
-                                                                  .mainAxisSize = ui::MainAxisSize::min},
-                                                                 std::move(rows))));
+  return FadeSwitch(key,
+                    ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                               std::move(rows)));
 }
 
 }  // namespace

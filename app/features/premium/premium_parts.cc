@@ -15,6 +15,7 @@
 #include "features/premium/data/payment_rules.h"
 #include "features/premium/widgets/payment_marks.h"
 #include "features/premium/widgets/premium_links.h"
+#include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
 #include "ui/image/image_view.h"
@@ -79,6 +80,19 @@ ui::TextStyle prose(double size, double alpha, std::optional<ui::Color> color, s
                     std::optional<int> weight, std::optional<double> letterSpacing) {
   return AppTypography::prose(color.value_or(kWhite).withOpacity(alpha * color.value_or(kWhite).opacity()), size,
                               {.height = height, .letterSpacing = letterSpacing, .weight = weight.value_or(400)});
+}
+
+ui::Ref FadeSwitch(std::string key, ui::Ref child) {
+  return ui::AnimatedSwitcher({.durationMs = 220,
+                               .layout =
+                                   [](ui::Ref current, ui::Refs previous) {
+                                     ui::Refs all;
+                                     for (auto& p : previous)
+                                       all.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0}, p));
+                                     all.push_back(current);
+                                     return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
+                                   }},
+                              ui::Keyed(ui::Key(std::move(key)), std::move(child)));
 }
 
 ui::Ref PillButton(PillOptions o) {

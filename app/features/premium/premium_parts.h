@@ -22,6 +22,9 @@ namespace icons {
 extern const IconData bolt, people, tick, play, download, film, gift, link, chevron, back, close, warning;
 }
 
+// A cross-fade of 220 ms between children keyed by what they show, the newest on top.
+ui::Ref FadeSwitch(std::string key, ui::Ref child);
+
 ui::TextStyle prose(double size, double alpha = 1, std::optional<ui::Color> color = {},
                     std::optional<double> height = {}, std::optional<int> weight = {},
                     std::optional<double> letterSpacing = {});

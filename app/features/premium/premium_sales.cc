@@ -391,16 +391,7 @@ ui::Ref PremiumScreenState::offerBody(ui::Context& cx) {
     body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                       std::move(rows));
   }
-  return ui::AnimatedSwitcher({.durationMs = 220,
-                               .layout =
-                                   [](ui::Ref current, ui::Refs previous) {
-                                     ui::Refs all;
-                                     for (auto& p : previous)
-                                       all.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0}, p));
-                                     all.push_back(current);
-                                     return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
-                                   }},
-                              ui::Keyed(ui::Key(key), body));
+  return FadeSwitch(key, body);
 }
 
 ui::Refs PremiumScreenState::salesRows(ui::Context& cx) {

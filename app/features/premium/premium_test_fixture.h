@@ -44,17 +44,8 @@ class PremiumViewTest : public ApiClientTest {
     ApiClientTest::TearDown();
   }
   // A root navigator under a snack-bar host, its first page a plain text; the page's context.
-  ui::Context& mountRoot(ui::Tester& t) {
-    auto first = ui::pageRoute({.builder = [this](ui::Context& cx) {
-      page = &cx;
-      return ui::Text("home");
-    }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                         ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
-    t.pump();
-    return *page;
-  }
-  // The same under the desktop layout's marker (wide) or outside it; the context below the marker.
+  ui::Context& mountRoot(ui::Tester& t) { return mountShell(t, false); }
+  // The same under the desktop layout's marker, wide or not; the context below the marker.
   ui::Context& mountShell(ui::Tester& t, bool desktop) {
     auto first = ui::pageRoute({.builder = [this, desktop](ui::Context&) {
       return ui::make<DesktopShell>(desktop, ui::Builder([this](ui::Context& cx) {
