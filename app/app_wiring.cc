@@ -1,5 +1,7 @@
 #include "app_wiring.h"
 
+#include "app_main.h"
+#include "features/premium/premium_doors.h"
 #include "wiring/wiring.h"
 
 namespace bl {
@@ -33,6 +35,7 @@ void wireApp() {
   wiring::cast(fills());
   wiring::me(fills());
   wiring::premium(fills());
+  fills() += PremiumDoors::rootNavigator.fill(appRootOverlay);
 }
 
 void unwireAppForTest() {
