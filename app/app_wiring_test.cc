@@ -78,7 +78,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  MeDoors.giftPremiumCard\n"
               "  MeDoors.inviteFriendsCard\n"
               "  MeDoors.myGiftMonths\n"
-              "  MeDoors.openPremium\n"
               "  MeDoors.planCountdownCard\n"
               "  ShellLinks.openFamilyInvite\n"
               "Title requests, support, studio and person pages:\n"

@@ -15,7 +15,8 @@
 
 namespace bl {
 
-enum class PremiumMode { buy, extend };
+// What the subscription tab asks of the Premium screen.
+enum class MePlanAsk { buy, extend };
 
 // Takes no room.
 ui::Ref meNothing();
@@ -28,8 +29,7 @@ struct MeDoors {
                                                                  [](const AuthUser&) { return meNothing(); }};
   static inline base::Slot<void(ui::Context&)> showProfileEditSheet{"MeDoors.showProfileEditSheet",
                                                                     base::waitsFor(later::accountSettings)};
-  static inline base::Slot<void(ui::Context&, PremiumMode)> openPremium{"MeDoors.openPremium",
-                                                                        base::waitsFor(later::premiumFamily)};
+  static inline base::Slot<void(ui::Context&, MePlanAsk)> openPremium{"MeDoors.openPremium"};
   // The countdown card of a plan ending within a week.
   static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{
       "MeDoors.planCountdownCard", base::waitsFor(later::premiumFamily), [](const ExpiryNotice&) { return meNothing(); }};

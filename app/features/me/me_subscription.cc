@@ -85,15 +85,15 @@ ui::Ref planCard(ui::Context& cx) {
 
 ui::Ref extendArea(ui::Context& cx) {
   PremiumStatus& s = PremiumStatus::instance();
-  auto open = [&cx](PremiumMode mode) { return [&cx, mode] { MeDoors::openPremium(cx, mode); }; };
+  auto open = [&cx](MePlanAsk mode) { return [&cx, mode] { MeDoors::openPremium(cx, mode); }; };
   if (AppEdition::amharic && s.known() && !s.premium())
-    return ui::Padding({.top = 12}, planButton("ፕሪሚየም ያግኙ", open(PremiumMode::buy), true));
+    return ui::Padding({.top = 12}, planButton("ፕሪሚየም ያግኙ", open(MePlanAsk::buy), true));
   if (!s.known() || !s.premium() || !s.extendable()) return ui::Gap(0);
   const auto expires = s.expiresAt() ? std::optional<Moment>(momentOf(*s.expiresAt())) : std::nullopt;
   if (auto notice = expiryNotice(expires, true, momentOf(base::clock().wallMs()), true))
     return ui::Padding({.top = 12}, MeDoors::planCountdownCard(*notice));
   return ui::Padding({.top = 12}, ui::Align({.alignment = ui::Alignment::centerLeft},
-                                            planButton(tr("Extend Premium"), open(PremiumMode::extend), false)));
+                                            planButton(tr("Extend Premium"), open(MePlanAsk::extend), false)));
 }
 
 }  // namespace
