@@ -34,15 +34,7 @@ class BrowsePageTest : public HomeDataTest {
     t.pump();
   }
   // A frame at a time until the test holds (at most 5 s of real time).
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
-  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
   bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
 
   ui::Tester t{{.size = {1280, 720}}};

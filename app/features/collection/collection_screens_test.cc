@@ -64,15 +64,7 @@ class CollectionScreens : public HomeDataTest {
                                          }})}}))));
     t.pump();
   }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
-  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
 
   ui::Tester t{{.size = {1280, 720}}};
   ui::Context* cx = nullptr;

@@ -71,15 +71,7 @@ class MeScreenTest : public HomeDataTest {
                        .initialRoutes = {ui::pageRoute({.builder = [page](ui::Context&) { return page; }})}}))));
     t.pump();
   }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
-  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
   MeScreenState& me() { return t.state<MeScreenState>(ui::find::byType<MeScreen>()); }
   std::vector<fake::RecordedRequest> asked(std::string_view method, std::string_view path) const {
     return svc.requests(method, path);

@@ -46,15 +46,7 @@ class UserProfileTest : public HomeDataTest {
     t.pump();
     return t.state<UserProfileScreenState>(ui::find::byType<UserProfileScreen>());
   }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
-  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
   ui::Tester t{{.size = {1280, 2400}}};
 };
 

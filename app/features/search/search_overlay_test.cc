@@ -50,15 +50,7 @@ class SearchOverlayTest : public HomeDataTest {
     base::spawn(showSearchOverlay(*cx));
     ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("search-field")); }));
   }
-  bool until(const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          clock->advance(16);
-          t.pump();
-          return done();
-        },
-        5000);
-  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
   bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
   std::size_t searches() const { return svc.requests("GET", "/svc/api/search").size(); }
 

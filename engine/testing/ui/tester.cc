@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "base/async/run_until.h"
+
 #include "base/log/log.h"
 #include "ui/input/input_hub.h"
 #include "ui/view_error.h"
@@ -189,6 +191,15 @@ void Tester::mount(Ref view) {
 void Tester::pump(std::int64_t ms) {
   _clock->advance(ms);
   if (_stage.needsFrame()) _stage.frame(_clock->nowMs());
+}
+
+bool Tester::pumpUntil(const std::function<bool()>& done, std::int64_t stepMs, std::int64_t maxRealMs) {
+  return base::runUntil(
+      [&] {
+        pump(stepMs);
+        return done();
+      },
+      maxRealMs);
 }
 
 int Tester::pumpAndSettle(std::int64_t stepMs, std::int64_t timeoutMs) {

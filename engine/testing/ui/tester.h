@@ -128,6 +128,9 @@ class Tester {
   // Pumps stepMs frames until none is wanted; returns how many ran. Throws after timeoutMs.
   // Tickers without a provider of their own (route transitions) run on these frames too.
   int pumpAndSettle(std::int64_t stepMs = 16, std::int64_t timeoutMs = 10 * 60 * 1000);
+  // Runs the loop and a frame of stepMs at a time until done holds (answers and timers come in
+  // between); false when maxRealMs of real time went by first.
+  bool pumpUntil(const std::function<bool()>& done, std::int64_t stepMs = 16, std::int64_t maxRealMs = 5000);
 
   std::vector<Element*> all(const Finder& f);
   // The one element f finds; throws when it finds none or several.
