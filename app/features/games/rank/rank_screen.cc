@@ -60,7 +60,11 @@ class ScreenState : public ui::State<ScreenView> {
     } else {
       page.subtitle = tr("Two of your favourites, one pick. Every round sharpens your recommendations.");
     }
-    page.children = body(cx);
+    // The face's parts stand apart; a rail laid edge to edge keeps its place among them.
+    for (ui::Ref& part : body(cx)) {
+      if (!page.children.empty()) page.children.push_back(ui::Gap(16));
+      page.children.push_back(std::move(part));
+    }
     return ui::Focus({.autofocus = true, .debugLabel = "rank", .onKey = [this](const ui::KeyEvent& e) { return _key(e); }},
                      GamesPage(std::move(page)));
   }
@@ -504,9 +508,11 @@ ui::Refs ScreenState::ready(ui::Context& cx) {
   out.push_back(GamesHeading(tr("Play a round of")));
   out.push_back(ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(chips)));
   const std::string start = _busy ? tr("Starting…") : _heldRound ? tr("Start a new round") : tr("Start a round");
-  out.push_back(GameButton({.label = start,
-                            .onTap = _busy ? std::function<void()>() : [this] { base::spawn(_startRound(_themeChoice)); },
-                            .key = ui::Key("rank-start")}));
+  out.push_back(ui::Align({.alignment = ui::Alignment::centerLeft},
+                          GameButton({.label = start,
+                                      .onTap = _busy ? std::function<void()>()
+                                                     : [this] { base::spawn(_startRound(_themeChoice)); },
+                                      .key = ui::Key("rank-start")})));
   out.push_back(ui::Text(tr("Ten titles, about a dozen quick picks."),
                          {.style = AppTypography::body(13, {.color = c.mutedText})}));
   return out;
@@ -522,9 +528,10 @@ ui::Refs ScreenState::notReady(ui::Context& cx) {
     line = trf("Some of your favourites cannot be paired yet. Pick {0} more to play.", {missing});
   }
   return {ui::Text(line, {.style = AppTypography::body(15, {.color = AppColors::of(cx).text})}),
-          GameButton({.label = tr("Pick favourites"),
-                      .onTap = [this] { base::spawn(_pickFavourites()); },
-                      .key = ui::Key("rank-pick-favourites")})};
+          ui::Align({.alignment = ui::Alignment::centerLeft},
+                    GameButton({.label = tr("Pick favourites"),
+                                .onTap = [this] { base::spawn(_pickFavourites()); },
+                                .key = ui::Key("rank-pick-favourites")}))};
 }
 
 ui::Refs ScreenState::topList(ui::Context& cx) {
