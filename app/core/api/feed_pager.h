@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/task.h"
 #include "core/api/api_content.h"
@@ -33,9 +34,10 @@ class FeedPager {
     return !_failedAt || base::clock().nowMs() - *_failedAt >= _o.cooldownMs;
   }
 
-  // The next page, or none when nothing was read.
+  // The next page, or none when nothing was read (also when the pager went while it read).
   base::Task<std::optional<FeedPage<T>>> next() {
     if (!_from || !ready()) co_return std::nullopt;
+    auto alive = _alive.guard();
     const std::int64_t generation = _generation;
     const std::int64_t cursor = *_from;
     _busy = true;
@@ -44,12 +46,12 @@ class FeedPager {
       auto read = _fetch(cursor);
       page = co_await read;
     } catch (...) {
-      if (generation != _generation) co_return std::nullopt;
+      if (!alive || generation != _generation) co_return std::nullopt;
       _failedAt = base::clock().nowMs();
       _busy = false;
       throw;
     }
-    if (generation != _generation) co_return std::nullopt;
+    if (!alive || generation != _generation) co_return std::nullopt;
     ++_pages;
     _failedAt.reset();
     _emptyRun = page->items.empty() ? _emptyRun + 1 : 0;
@@ -80,6 +82,7 @@ class FeedPager {
   bool busy() const { return _busy; }
 
  private:
+  base::AliveFlag _alive;
   Fetch _fetch;
   Options _o;
   std::int64_t _generation = 0;
