@@ -54,7 +54,7 @@ base::Task<> PremiumScreenState::startCheckout() {
   setState([&] { _starting = true; });
   PremiumOffer offer = *_offer;
   co_await _runCheckout(std::move(offer));
-  if (!_gone(alive)) setState([&] { _starting = false; });
+  if (alive && mounted()) setState([&] { _starting = false; });
 }
 
 base::Task<> PremiumScreenState::_runCheckout(PremiumOffer offer) {
@@ -77,7 +77,7 @@ base::Task<> PremiumScreenState::_runCheckout(PremiumOffer offer) {
       error = std::current_exception();
     }
   }
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   if (error) {
     std::optional<ApiException> refusal;
     try {
@@ -117,11 +117,11 @@ base::Task<> PremiumScreenState::_runCheckout(PremiumOffer offer) {
     auto opening =
         openLinkOrSay(&messenger, *order->redirectUrl, tr("the payment page"), {.mode = LaunchMode::inAppBrowserView});
     co_await opening;
-    if (_gone(alive)) co_return;
+    if (!alive || !mounted()) co_return;
   }
   auto sheet = showOrderSheet(context(), hosted, *order, offer.payee);
   const std::optional<bool> paid = co_await sheet;
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   if (paid != true) {
     co_await load();
     co_return;
@@ -132,7 +132,7 @@ base::Task<> PremiumScreenState::_runCheckout(PremiumOffer offer) {
     co_return;
   }
   co_await load();
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   if (mode == PremiumMode::buy) {
     showAppSnackBar(context(), tr("Welcome to Premium"),
                     {.detail = tr("Enjoy the good seats."), .kind = AppSnackKind::success});
@@ -163,7 +163,7 @@ base::Task<> PremiumScreenState::_familyPaid() {
   const std::int64_t answersBefore = _familyAnswers;
   co_await load();
   FamilyApi::changed();
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   std::optional<std::int64_t> until;
   const bool replaced = _familyAnswers != answersBefore;
   if (replaced && _familyView && _familyView->family) until = _familyView->family->expiresAt;
@@ -176,7 +176,7 @@ base::Task<> PremiumScreenState::confirmGiftTo() {
   auto alive = _alive.guard();
   if (!signedIn()) {
     co_await signIn();
-    if (_gone(alive) || !signedIn()) co_return;
+    if (!alive || !mounted() || !signedIn()) co_return;
   }
   setState([&] {
     _checkingGift = true;
@@ -184,14 +184,14 @@ base::Task<> PremiumScreenState::confirmGiftTo() {
   });
   try {
     GiftRecipient to = co_await confirmGiftRecipient(email);
-    if (!_gone(alive)) setState([&] { _giftTo = std::move(to); });
+    if (alive && mounted()) setState([&] { _giftTo = std::move(to); });
   } catch (...) {
-    if (!_gone(alive)) {
+    if (alive && mounted()) {
       const std::string line = giftRefusalLine(std::current_exception());
       setState([&] { _giftProblem = line; });
     }
   }
-  if (!_gone(alive)) setState([&] { _checkingGift = false; });
+  if (alive && mounted()) setState([&] { _checkingGift = false; });
 }
 
 base::Task<> PremiumScreenState::signIn() {
@@ -201,9 +201,9 @@ base::Task<> PremiumScreenState::signIn() {
   }
   auto alive = _alive.guard();
   co_await pushLogin(ui::Navigator::of(context()), nullptr);
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   co_await load();
-  if (!_gone(alive) && !AppEdition::amharic && signedIn()) base::spawn(_loadInvite());
+  if (alive && mounted() && !AppEdition::amharic && signedIn()) base::spawn(_loadInvite());
 }
 
 ui::NavigatorState* PremiumScreenState::_leaveDialog() {
@@ -230,7 +230,7 @@ base::Task<> PremiumScreenState::_signInBesideRail() {
 base::Task<bool> PremiumScreenState::signInToBuy() {
   auto alive = _alive.guard();
   co_await signIn();
-  co_return !_gone(alive) && !_failed && signedIn() && face() == PremiumFace::sales;
+  co_return (alive && mounted()) && !_failed && signedIn() && face() == PremiumFace::sales;
 }
 
 base::Task<> PremiumScreenState::connectPatreon() {
@@ -248,7 +248,7 @@ base::Task<> PremiumScreenState::connectPatreon() {
   }
   if (!failed && url) co_await open(*url);
   if (!failed) base::spawn(_watchPatreonLink());
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   if (failed)
     showAppSnackBar(context(), tr("Couldn't start the Patreon connection"),
                     {.detail = tr("Try again in a moment."), .kind = AppSnackKind::error});
@@ -260,18 +260,18 @@ base::Task<> PremiumScreenState::_watchPatreonLink() {
   const std::int64_t serial = ++_watchSerial;
   for (int attempt = 0; attempt < 30; ++attempt) {
     co_await base::delay(10'000);
-    if (_gone(alive) || serial != _watchSerial) co_return;
+    if (!alive || !mounted() || serial != _watchSerial) co_return;
     std::optional<PatreonInfo> status;
     try {
       status = co_await fetchPatreonStatus();
     } catch (...) {
     }
-    if (_gone(alive) || serial != _watchSerial) co_return;
+    if (!alive || !mounted() || serial != _watchSerial) co_return;
     if (!status) continue;
     if (status->linked) {
       setState([&] { _linkSeen = true; });
       co_await load();
-      if (_gone(alive)) co_return;
+      if (!alive || !mounted()) co_return;
     }
     if (status->active) co_return;
   }

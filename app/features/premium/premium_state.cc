@@ -193,7 +193,7 @@ base::Task<> PremiumScreenState::load() {
     failed = true;
   }
   std::optional<FamilyView> view = co_await family;
-  if (_gone(alive)) co_return;
+  if (!alive || !mounted()) co_return;
   if (failed) {
     setState([&] { _failed = true; });
     co_return;
@@ -222,7 +222,7 @@ base::Task<std::optional<FamilyView>> PremiumScreenState::_askFamily() {
     answer = co_await FamilyApi::view();
   } catch (...) {
   }
-  if (_gone(alive)) co_return std::nullopt;
+  if (!alive || !mounted()) co_return std::nullopt;
   if (answer) ++_familyAnswers;
   co_return answer ? answer : _familyView;
 }
@@ -231,7 +231,7 @@ base::Task<> PremiumScreenState::_loadFamily() {
   auto alive = _alive.guard();
   const std::int64_t serial = ++_loadSerial;
   std::optional<FamilyView> view = co_await _askFamily();
-  if (_gone(alive) || _loadSerial != serial) co_return;
+  if (!alive || !mounted() || _loadSerial != serial) co_return;
   setState([&] {
     _familyView = std::move(view);
     _keepRail();
@@ -243,7 +243,7 @@ base::Task<> PremiumScreenState::_loadFamily() {
 base::Task<> PremiumScreenState::_loadPlanOffers() {
   auto alive = _alive.guard();
   PlanOffers offers = co_await fetchPlanOffers();
-  if (!_gone(alive)) setState([&] { _planOffers = std::move(offers); });
+  if (alive && mounted()) setState([&] { _planOffers = std::move(offers); });
 }
 
 base::Task<> PremiumScreenState::_loadWall() {
@@ -258,13 +258,13 @@ base::Task<> PremiumScreenState::_loadWall() {
       }
   } catch (...) {
   }
-  if (!_gone(alive) && !posters.empty()) setState([&] { _wall = std::move(posters); });
+  if (alive && mounted() && !posters.empty()) setState([&] { _wall = std::move(posters); });
 }
 
 base::Task<> PremiumScreenState::_loadInvite() {
   auto alive = _alive.guard();
   std::optional<ReferralView> view = co_await fetchReferrals();
-  if (!_gone(alive) && view && view->invitedBy) setState([&] { _invitedBy = view->invitedBy; });
+  if (alive && mounted() && view && view->invitedBy) setState([&] { _invitedBy = view->invitedBy; });
 }
 
 void PremiumScreenState::_askQuotes() {
@@ -277,10 +277,10 @@ base::Task<> PremiumScreenState::_fetchQuotes(std::string currency, std::int64_t
   auto alive = _alive.guard();
   try {
     std::vector<FamilyPrice> prices = co_await FamilyApi::prices(currency);
-    if (_gone(alive) || serial != _quotesSerial) co_return;
+    if (!alive || !mounted() || serial != _quotesSerial) co_return;
     setState([&] { _quotes[currency] = std::move(prices); });
   } catch (...) {
-    if (!_gone(alive) && serial == _quotesSerial) _quotesAsked.erase(currency);
+    if (alive && mounted() && serial == _quotesSerial) _quotesAsked.erase(currency);
   }
 }
 

@@ -138,7 +138,6 @@ class PremiumScreenState : public ui::State<PremiumScreen> {
   base::Task<> _signInBesideRail();
   base::Task<> _watchPatreonLink();
   ui::NavigatorState* _leaveDialog();
-  bool _gone(const base::AliveGuard& alive) const { return !alive || !mounted(); }
 
   std::optional<PremiumOffer> _offer;
   bool _failed = false;
