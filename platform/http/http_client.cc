@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <coroutine>
 #include <cstring>
 #include <map>
 
@@ -272,6 +273,10 @@ struct Response::State {
   std::uint64_t tokenId = 0;
   bool ended = false;
   bool reading = false;
+  // The send's wait for the head: ended by libsoup's answer or by a limit, whichever comes first.
+  std::coroutine_handle<> headWaiter;
+  GAsyncResult* headResult = nullptr;
+  std::uint64_t waitId = 0;
 
   int status = 0;
   std::string reason;
@@ -279,6 +284,7 @@ struct Response::State {
   std::string url;
 
   ~State() {
+    if (headResult) g_object_unref(headResult);
     stepTimer.cancel();
     totalTimer.cancel();
     if (token && tokenId) token->remove(tokenId);
@@ -297,10 +303,7 @@ struct Response::State {
     if (session) g_object_unref(session);
   }
 
-  void force(HttpFailure why) {
-    if (!forced) forced = why;
-    g_cancellable_cancel(cancellable);
-  }
+  void force(HttpFailure why);
 
   void connected() {
     if (phase != Phase::connecting) return;
@@ -354,6 +357,73 @@ struct Response::State {
     e.setMayHaveReachedPeer(phase != Phase::connecting);
     return e;
   }
+};
+
+namespace {
+
+// The head's waits in flight, by a number of their own (an address may be reused):
+// libsoup's answer and a limit's wake-up each take the exchange out, so whichever
+// comes second finds nothing to do.
+std::map<std::uint64_t, std::weak_ptr<Response::State>>& headWaits() {
+  static std::map<std::uint64_t, std::weak_ptr<Response::State>> waits;
+  return waits;
+}
+
+gpointer waitKey(std::uint64_t id) { return reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(id)); }
+
+std::shared_ptr<Response::State> takeWaiting(gpointer key) {
+  auto& waits = headWaits();
+  const auto it = waits.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)));
+  if (it == waits.end()) return nullptr;
+  auto s = it->second.lock();
+  waits.erase(it);
+  return s && s->headWaiter ? s : nullptr;
+}
+
+}  // namespace
+
+void Response::State::force(HttpFailure why) {
+  if (!forced) forced = why;
+  g_cancellable_cancel(cancellable);
+  // A cancelled send has been seen to stay unanswered under load, so the wait for
+  // the head ends on the next turn of the loop rather than on libsoup's word.
+  if (!headWaiter) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer key) -> gboolean {
+        if (auto s = takeWaiting(key)) std::exchange(s->headWaiter, {}).resume();
+        return G_SOURCE_REMOVE;
+      },
+      waitKey(waitId), nullptr);
+}
+
+// Awaits the head of s's message; the result, if libsoup gave one, is in s->headResult.
+class HeadWait {
+ public:
+  explicit HeadWait(std::shared_ptr<Response::State> s) : _s(std::move(s)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    static std::uint64_t next = 0;
+    _s->headWaiter = h;
+    _s->waitId = ++next;
+    headWaits()[_s->waitId] = _s;
+    soup_session_send_async(_s->session, _s->msg, G_PRIORITY_DEFAULT, _s->cancellable, &HeadWait::answered,
+                            waitKey(_s->waitId));
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  static void answered(GObject* session, GAsyncResult* result, gpointer key) {
+    if (auto s = takeWaiting(key)) {
+      s->headResult = G_ASYNC_RESULT(g_object_ref(result));
+      std::exchange(s->headWaiter, {}).resume();
+      return;
+    }
+    // Too late: the exchange ended at its limit or went. The stream is dropped.
+    if (GInputStream* late = soup_session_send_finish(SOUP_SESSION(session), result, nullptr)) g_object_unref(late);
+  }
+
+  std::shared_ptr<Response::State> _s;
 };
 
 Response::Response() = default;
@@ -600,11 +670,12 @@ base::Task<Response> HttpClient::send(const Request& req) {
   }
   _impl->track(s);
 
-  GRef<GAsyncResult> res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
-    soup_session_send_async(s->session, s->msg, G_PRIORITY_DEFAULT, s->cancellable, cb, data);
-  });
+  co_await HeadWait(s);
   GError* err = nullptr;
-  s->stream = soup_session_send_finish(s->session, res.get(), &err);
+  if (s->headResult) {
+    s->stream = soup_session_send_finish(s->session, s->headResult, &err);
+    g_clear_object(&s->headResult);
+  }
   s->stepTimer.cancel();
   if (!s->stream) {
     s->ended = true;

@@ -314,6 +314,8 @@ TEST_F(CircleScreensTest, DeletingAsksFirstAndEndsTheReplyToIt) {
   ASSERT_TRUE(pumpUntil([&] { return shows("Delete this message?"); }));
   t.pumpAndSettle();  // the question has finished coming in
   t.tap(ui::find::byKey(ui::Key("delete-yes")));
+  // The clock moves while the exchange lasts: a head that never comes ends at its limit.
+  ASSERT_TRUE(settleExchanges());
   ASSERT_TRUE(pumpUntil([&] { return shows("That didn't delete"); }));
   EXPECT_TRUE(shows("drop me"));
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("composer-mode"))));
