@@ -64,6 +64,7 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "Cast and TV pairing:\n"
               "  ShellLinks.openCastLink\n"
               "  ShellLinks.openConnectTv\n"
+              "  ShellLinks.overBody -> app/wiring/cast.cc:20\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
               "Games:\n"

@@ -3,10 +3,12 @@
 #include "wiring/wiring.h"
 
 #include "../app_main.h"
+#include "features/cast/cast_bar.h"
 #include "features/cast/cast_host.h"
 #include "features/cast/cast_title_line.h"
 #include "features/content/detail_links.h"
 #include "features/player/launch/launch_services.h"
+#include "features/shell/shell_links.h"
 
 namespace bl::wiring {
 
@@ -15,6 +17,7 @@ void cast(base::Subscriptions& fills) {
   fills += LaunchHooks::castStream.fill(castStreamFromLaunch);
   fills += DetailLinks::castTitleLine.fill(
       [](DetailTitleRef title) { return ui::make<CastTitleLine>(title.contentId, title.title, title.poster); });
+  fills += ShellLinks::overBody.fill(CastBarOver);
 }
 
 }  // namespace bl::wiring

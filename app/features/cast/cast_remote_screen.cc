@@ -12,6 +12,7 @@
 #include "core/widgets/tactile.h"
 #include "features/cast/data/cast_controller.h"
 #include "features/cast/widgets/cast_icons.h"
+#include "features/cast/widgets/cast_words.h"
 #include "features/player/controls/seek_runs.h"
 #include "features/player/widgets/skip_overlays.h"
 #include "platform/images/network_image.h"
@@ -32,16 +33,6 @@ constexpr ui::Color kPanel{0xFF141415};
 const ui::Color kWhite = ui::Color::white;
 
 enum class Menu { none, audio, subs };
-
-std::string first(std::initializer_list<const std::optional<std::string>*> texts) {
-  for (const auto* t : texts)
-    if (*t && !(*t)->empty()) return **t;
-  return "";
-}
-
-std::string joined(const std::optional<std::string>& label, const std::string& text) {
-  return label && !label->empty() ? *label + " · " + text : text;
-}
 
 std::string clockOf(double seconds) { return formatClock(static_cast<std::int64_t>(std::max(0.0, seconds)) * 1000); }
 
@@ -370,7 +361,7 @@ RemoteWords remoteWords(RemotePhase phase, const ConnectedTv& tv, const CastStat
   const auto& sentTitle = sent ? sent->title : none;
   const auto& stateTitle = state ? state->title : none;
   const auto& label = state ? state->label : none;
-  const std::string shown = first({&stateTitle, &sentTitle});
+  const std::string shown = firstText({&stateTitle, &sentTitle});
   switch (phase) {
     case RemotePhase::offline:
       return {trf("{0} is offline", {tv.name}),
@@ -381,17 +372,17 @@ RemoteWords remoteWords(RemotePhase phase, const ConnectedTv& tv, const CastStat
                                "Premium, until you disconnect.")
                           : tr("Find something on this device and press Stream. It plays on the TV.")};
     case RemotePhase::starting:
-      return {first({&sentTitle, &stateTitle, &sentTitle}), trf("Starting on {0}…", {tv.name})};
+      return {firstText({&sentTitle, &stateTitle, &sentTitle}), trf("Starting on {0}…", {tv.name})};
     case RemotePhase::error:
       return {shown, state && state->error ? *state->error : ""};
     case RemotePhase::buffering:
-      return {shown, joined(label, tr("Loading on the TV…"))};
+      return {shown, labelled(label, tr("Loading on the TV…"))};
     case RemotePhase::ended:
-      return {shown, joined(label, tr("Finished"))};
+      return {shown, labelled(label, tr("Finished"))};
     case RemotePhase::paused:
-      return {shown, joined(label, trf("Paused on {0}", {tv.name}))};
+      return {shown, labelled(label, trf("Paused on {0}", {tv.name}))};
     case RemotePhase::playing:
-      return {shown, joined(label, trf("Playing on {0}", {tv.name}))};
+      return {shown, labelled(label, trf("Playing on {0}", {tv.name}))};
   }
   return {};
 }

@@ -558,6 +558,12 @@ ui::Ref AppShellState::sidebar(ui::Context&, bool collapsed) {
   return ui::FocusScope({.node = &_sidebarRegion, .debugLabel = "sidebar"}, std::move(rows));
 }
 
+// What floats over the body keeps 24 from the desktop layout's bottom edge, and
+// 8 above the dock that floats over the narrow layout's tabs.
+constexpr double kDockHeight = 68;
+constexpr double kDockLift = 12;
+static double overBodyGap(bool wide) { return wide ? 24 : kDockLift + kDockHeight + 8; }
+
 // One tree in both layouts: the navigator and its pages stay where they are
 // when the window crosses 900; only the sidebar and the dock come and go.
 ui::Ref AppShellState::frame(ui::Context& cx, bool wide) {
@@ -566,11 +572,13 @@ ui::Ref AppShellState::frame(ui::Context& cx, bool wide) {
   ui::Ref page = ui::Builder([this, navigator](ui::Context& cx) {
     return ui::FocusScope(
         {.node = &_pageRegion, .debugLabel = "page"},
-        belowTitleBar(cx, ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
-                        ui::MediaData media = ui::MediaQuery::of(cx);
-                        media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
-                        return std::make_shared<const ui::MediaQuery>(media, navigator);
-                      })));
+        belowTitleBar(cx, ShellLinks::overBody(
+                              ui::LayoutBuilder([navigator](ui::Context& cx, const ui::Constraints& k) -> ui::Ref {
+                                ui::MediaData media = ui::MediaQuery::of(cx);
+                                media.size = {std::max(0.0, k.maxWidth), std::max(0.0, k.maxHeight)};
+                                return std::make_shared<const ui::MediaQuery>(media, navigator);
+                              }),
+                              overBodyGap(DesktopShell::of(cx)))));
   });
   return ui::Box(
       {.decoration = {.color = c.background}},
@@ -612,9 +620,9 @@ ui::Ref AppShellState::dock(ui::Context& cx) {
     items.push_back(DockItemView::make(e, itemWidth));
   }
   ui::Ref bar = ui::Keyed(
-      "app-dock", ui::Box({.height = 68, .padding = {9, 0, 9, 0}, .decoration = {.color = c.sheet, .radius = 34}},
+      "app-dock", ui::Box({.height = kDockHeight, .padding = {9, 0, 9, 0}, .decoration = {.color = c.sheet, .radius = 34}},
                           ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(items))));
-  return ui::Positioned({.left = 16, .right = 16, .bottom = media.padding.bottom + 12}, ui::Center(bar));
+  return ui::Positioned({.left = 16, .right = 16, .bottom = media.padding.bottom + kDockLift}, ui::Center(bar));
 }
 
 ui::Ref AppShellState::build(ui::Context& cx) {

@@ -133,6 +133,8 @@ base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCa
                                                               noted("cast")};
 base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{
     "ShellLinks.openFamilyInvite", base::waitsFor(later::premiumFamily), noted("family")};
+base::Slot<ui::Ref(ui::Ref, double)> ShellLinks::overBody{"ShellLinks.overBody", base::waitsFor(later::castTv),
+                                                           [](ui::Ref body, double) { return body; }};
 base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};
 base::Slot<void()> ShellLinks::syncAccountPreferences{"ShellLinks.syncAccountPreferences"};
 

@@ -57,6 +57,8 @@ class ShellLinks {
   static base::Slot<void(const std::string& code)> openConnectTv;
   static base::Slot<void(const std::string& code)> openCastLink;
   static base::Slot<void(const std::string& code)> openFamilyInvite;
+  // The body of the shell with what floats over it (the cast bar), gap above the bottom edge.
+  static base::Slot<ui::Ref(ui::Ref body, double gap)> overBody;
   // The badge of unfinished downloads on the Downloads entry, ringed in the colour given.
   static base::Slot<ui::Ref(std::optional<ui::Color> ring)> downloadCountBadge;
   // The Me screen opens on its settings tab at its next build.
