@@ -5,7 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/cast/cast_remote_screen.h"
-#include "features/cast/data/cast_test_fixture.h"
+#include "features/cast/cast_screen_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/semantics_checks.h"
@@ -56,22 +56,11 @@ TEST(CastBarWordsTest, EachPhaseSaysWhatGoesOn) {
   }
 }
 
-class CastBarTest : public CastTest {
+class CastBarTest : public CastScreenTest {
  protected:
   void SetUp() override {
-    CastTest::SetUp();
-    svc.on("GET", "/svc/api/cast/devices/*/events").events();
-    svc.on("POST", "/svc/api/cast/devices/den/command").json({{"seq", 4}});
-    auto home = ui::pageRoute({.builder = [](ui::Context&) { return CastBarOver(ui::Text("Body"), 24); }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
-                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
-    t.pump();
-  }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
-    CastTest::TearDown();
+    CastScreenTest::SetUp();
+    mountPage([] { return CastBarOver(ui::Text("Body"), 24); });
   }
   void read(Json devices) {
     tvs(std::move(devices));
@@ -85,7 +74,6 @@ class CastBarTest : public CastTest {
   bool bar() { return t.exists(ui::find::byKey(ui::Key("cast-bar"))); }
   bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
 
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 TEST_F(CastBarTest, ConnectedItFollowsTheTvAndPausesIt) {

@@ -3,7 +3,7 @@
 #include "features/cast/cast_remote_screen.h"
 
 #include "core/theme/app_theme.h"
-#include "features/cast/data/cast_test_fixture.h"
+#include "features/cast/cast_screen_fixture.h"
 #include "testing/pictures.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -20,22 +20,11 @@ const Json kFilm = {{"contentId", 42},  {"title", "Film"},     {"label", "S1 E2"
                     {"duration", 1200}, {"subs", {"English"}}, {"audio", {"Main"}}, {"hasNext", true},
                     {"seq", 3},         {"paused", false}};
 
-class CastRemoteTest : public CastTest {
+class CastRemoteTest : public CastScreenTest {
  protected:
   void SetUp() override {
-    CastTest::SetUp();
-    svc.on("GET", "/svc/api/cast/devices/den/events").events();
-    svc.on("POST", "/svc/api/cast/devices/den/command").json({{"seq", 4}});
-    auto home = ui::pageRoute({.builder = [](ui::Context&) { return ui::Text("Home"); }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(
-                                         ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {home}}))));
-    t.pump();
-  }
-  void TearDown() override {
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
-    CastTest::TearDown();
+    CastScreenTest::SetUp();
+    mountPage([] { return ui::Text("Home"); });
   }
   // The account's TV with that report, connected, and the remote opened over the home page.
   void openWith(Json state, bool online = true, bool borrowed = false) {
@@ -53,7 +42,6 @@ class CastRemoteTest : public CastTest {
   bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
   bool remoteOpen() { return t.exists(ui::find::byType<CastRemoteScreen>()); }
 
-  ui::Tester t{{.size = {1280, 720}}};
 };
 
 TEST_F(CastRemoteTest, PlayingShowsTheFilmControlsAndPressesShowAtOnce) {
