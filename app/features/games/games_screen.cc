@@ -39,6 +39,8 @@ base::Slot<ui::Ref(bool)> GamesDoors::guessScreen{
 base::Slot<ui::Ref()> GamesDoors::detectiveScreen{"GamesDoors.detectiveScreen",
                                                   [] { return standIn(tr("Dore Dirorarov")); }};
 base::Slot<ui::Ref()> GamesDoors::rankScreen{"GamesDoors.rankScreen", [] { return standIn(tr("Which do you like more?")); }};
+base::Slot<base::Task<std::optional<ApiContent>>(ui::Context&, std::string, std::string)> GamesDoors::pickTitle{
+    "GamesDoors.pickTitle"};
 
 namespace {
 

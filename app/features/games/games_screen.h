@@ -5,7 +5,12 @@
 
 #include <functional>
 
+#include <optional>
+#include <string>
+
+#include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/api/api_content.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -18,6 +23,9 @@ class GamesDoors {
   static base::Slot<ui::Ref(bool scene)> guessScreen;
   static base::Slot<ui::Ref()> detectiveScreen;
   static base::Slot<ui::Ref()> rankScreen;
+  // The title search sheet with that title and empty hint; answers the chosen title.
+  static base::Slot<base::Task<std::optional<ApiContent>>(ui::Context& cx, std::string title, std::string emptyHint)>
+      pickTitle;
 };
 
 }  // namespace bl

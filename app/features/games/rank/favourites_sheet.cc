@@ -14,6 +14,7 @@
 #include "core/widgets/tactile.h"
 #include "features/content/data/interactions_store.h"
 #include "features/games/data/rank_api.h"
+#include "features/games/games_screen.h"
 #include "features/games/games_ui.h"
 #include "features/games/rank/rank_views.h"
 #include "features/shell/app_sheet.h"
@@ -62,6 +63,11 @@ class SheetState : public ui::State<SheetView> {
                    {ui::Text(tr("Pick the ones you love"), {.style = AppTypography::head(20, {.color = c.text})}),
                     ui::Text(tr("Tap any you would happily watch again. A few is all it takes."),
                              {.style = AppTypography::body(14, {.color = c.mutedText})}),
+                    ui::Align({.alignment = ui::Alignment::centerLeft},
+                              GameButton({.label = tr("Search for a favourite that isn't here"),
+                                          .onTap = [this] { base::spawn(_searchFavourite()); },
+                                          .look = GameButtonLook::plain,
+                                          .key = ui::Key("favourites-search")})),
                     rank::MarkProgress(std::int64_t(std::min(marked, kPlenty)), std::int64_t(kPlenty)),
                     ui::Text(progress, {.style = AppTypography::body(12, {.color = c.mutedText})})}));
     const bool more = marked > kEnough;
@@ -150,6 +156,20 @@ class SheetState : public ui::State<SheetView> {
     context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
       if (alive && _nearEnd()) base::spawn(_loadPage());
     });
+  }
+
+  // A title found by name goes first in the list, marked unless it already is.
+  base::Task<void> _searchFavourite() {
+    auto alive = _alive.guard();
+    auto picking = GamesDoors::pickTitle(context(), tr("Add a favourite"), tr("Search for a favourite that isn't here."));
+    std::optional<ApiContent> picked = co_await picking;
+    if (!alive || !mounted() || !picked || picked->poster.empty()) co_return;
+    const std::int64_t id = picked->contentId;
+    setState([&] {
+      std::erase_if(_items, [&](const RankItem& it) { return it.contentId == id; });
+      _items.insert(_items.begin(), RankItem{id, picked->title, picked->poster});
+    });
+    if (!_marks.has(Interaction::watched, id)) _toggle(id);
   }
 
   void _toggle(std::int64_t id) {

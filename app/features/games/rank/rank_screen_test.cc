@@ -6,6 +6,7 @@
 #include "features/auth/auth_service.h"
 #include "features/content/data/interactions_store.h"
 #include "features/games/games_screen_fixture.h"
+#include "features/games/games_screen.h"
 #include "features/games/rank/favourites_sheet.h"
 #include "ui/media.h"
 #include "ui/navigation/snack_bar.h"
@@ -169,6 +170,28 @@ TEST_F(RankScreenTest, TheFavouritesSheetPagesWithoutRepeatsAndMarksAPick) {
   ASSERT_TRUE(exchangesEnd());
   EXPECT_TRUE(InteractionsStore::instance().has(Interaction::watched, 2));
   EXPECT_TRUE(shows("9 more to go"));
+
+  // A title found by name comes first and is marked; one already marked is only moved.
+  std::vector<std::string> asked;
+  auto picking = GamesDoors::pickTitle.fill([&](ui::Context&, std::string title, std::string emptyHint) {
+    asked = {title, emptyHint};
+    return base::launch([]() -> base::Task<std::optional<ApiContent>> {
+      co_return ApiContent{.contentId = 9, .title = "Found", .poster = "/p/9.jpg"};
+    });
+  });
+  t.tap(ui::find::byKey(ui::Key("favourites-search")));
+  ASSERT_TRUE(reached("POST", "/svc/api/interactions/watched", 2));
+  ASSERT_TRUE(exchangesEnd());
+  EXPECT_EQ(asked, (std::vector<std::string>{"Add a favourite", "Search for a favourite that isn't here."}));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/watched")[1].json()["contentId"], 9);
+  ASSERT_TRUE(until([&] { return has("favourite-9"); }));
+  EXPECT_LT(t.rect(ui::find::byKey(ui::Key("favourite-9"))).top(), t.rect(ui::find::byKey(ui::Key("favourite-1"))).top() + 1);
+  EXPECT_LT(t.rect(ui::find::byKey(ui::Key("favourite-9"))).left(), t.rect(ui::find::byKey(ui::Key("favourite-1"))).left());
+  EXPECT_TRUE(shows("8 more to go"));
+  t.tap(ui::find::byKey(ui::Key("favourites-search")));
+  ASSERT_TRUE(exchangesEnd());
+  t.pump();
+  EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/watched").size(), 2u);
   t.tap(ui::find::byKey(ui::Key("favourites-skip")));
   ASSERT_TRUE(until([&] { return !has("favourites-skip"); }));
   EXPECT_EQ(svc.requests("GET", "/svc/api/me/onboarding-titles").size(), 3u);
