@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../core/tree/detached_paint.h"
 #include "base/async/event.h"
 #include "ui/decoration.h"
 #include "ui/element.h"
@@ -43,6 +44,26 @@ base::Task<ImageRef> captureAfterFrame(GlobalKey key) {
   stage.requestFrame();
   co_await painted.wait();
   co_return captureImage(key);
+}
+
+ImageRef renderOffscreen(const GlobalKey& key, double pixelRatio) {
+  Element* e = key.currentElement();
+  RenderBox* box = e ? e->renderBox() : nullptr;
+  if (!box || box->needsLayout() || box->size().isEmpty() || !(pixelRatio > 0)) return nullptr;
+  const int w = std::max(1, static_cast<int>(std::ceil(box->size().width * pixelRatio - 1e-6)));
+  const int h = std::max(1, static_cast<int>(std::ceil(box->size().height * pixelRatio - 1e-6)));
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, pixelRatio, pixelRatio);
+  try {
+    detail::paintDetached(cr, pixelRatio, *box);
+  } catch (...) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(out);
+    throw;
+  }
+  cairo_destroy(cr);
+  return RasterImage::adopt(out);
 }
 
 }  // namespace ui

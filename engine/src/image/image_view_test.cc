@@ -362,3 +362,37 @@ TEST(Capture, ABoundaryReadsBackAsPixelsAndPng) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(Capture, AnOffscreenRenderPaintsTheWholeSubtreeAtItsOwnSizeAndRatio) {
+  Tester t({.size = {100, 100}, .devicePixelRatio = 1});
+  GlobalKey card;
+  auto cardView = [](Color right) {
+    return Row({.mainAxisSize = MainAxisSize::min}, {ColoredBox(kRed, Sized({.width = 60, .height = 40})),
+                                                      ColoredBox(right, Sized({.width = 60, .height = 40}))});
+  };
+  auto view = [&](Color right) {
+    // Half the card lies outside the window, and a box covers part of what shows.
+    return Stack({Positioned({.left = 40, .top = 0}, CaptureBoundary(card, cardView(right))),
+                  Positioned({.left = 40, .top = 0}, ColoredBox(Color(0xFF00FF00), Sized({.width = 20, .height = 20})))});
+  };
+  t.mount(view(kBlue));
+  for (double ratio : {1.0, 2.7}) {
+    ImageRef img = renderOffscreen(card, ratio);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width(), int(std::ceil(120 * ratio - 1e-6)));
+    EXPECT_EQ(img->height(), int(std::ceil(40 * ratio - 1e-6)));
+    EXPECT_EQ(img->pixel(2, 2), 0xFFFF0000u) << ratio;  // under the covering box on screen
+    EXPECT_EQ(img->pixel(img->width() - 2, img->height() - 2), 0xFF0000FFu) << ratio;  // off the window
+  }
+  // The window's own frames go on as before.
+  EXPECT_EQ(t.pixel(45, 5).argb, 0xFF00FF00u);
+  t.mount(view(Color(0xFF00FFFF)));
+  EXPECT_EQ(renderOffscreen(card, 1)->pixel(119, 39), 0xFF00FFFFu);
+  EXPECT_FALSE(renderOffscreen(GlobalKey(), 1));
+}
+
+}  // namespace
+}  // namespace ui

@@ -28,4 +28,9 @@ ImageRef captureImage(const GlobalKey& key);
 // Asks for a frame and captures once it is painted.
 base::Task<ImageRef> captureAfterFrame(GlobalKey key);
 
+// The keyed subtree painted afresh off screen at its own laid-out size, pixelRatio pixels per
+// logical pixel, whatever the window shows over it or cuts off of it (a saved card at its full
+// size). nullptr when the key is not mounted or not laid out.
+ImageRef renderOffscreen(const GlobalKey& key, double pixelRatio);
+
 }  // namespace ui

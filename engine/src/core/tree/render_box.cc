@@ -1,5 +1,7 @@
 #include "ui/render_box.h"
 
+#include "detached_paint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -297,7 +299,52 @@ std::optional<Rect> RenderBox::changedPartNow() {
 
 // ---- PaintContext
 
+namespace {
+
+// The context painting apart from the stage, while one does (main loop only).
+const PaintContext* gDetached = nullptr;
+
+void paintFresh(PaintContext& cx, RenderBox& box, Offset offset) {
+  if (box.failed()) {
+    detail::paintErrorBox(cx.cr(), offset, box.size());
+    return;
+  }
+  const double alpha = box.isRepaintBoundary() ? box.layerOpacity() : 1;
+  if (alpha <= 0) return;
+  if (alpha >= 1) {
+    box.paint(cx, offset);
+    return;
+  }
+  cairo_push_group(cx.cr());
+  try {
+    box.paint(cx, offset);
+  } catch (...) {
+    cairo_pattern_destroy(cairo_pop_group(cx.cr()));
+    throw;
+  }
+  cairo_pop_group_to_source(cx.cr());
+  cairo_paint_with_alpha(cx.cr(), alpha);
+}
+
+}  // namespace
+
+void detail::paintDetached(cairo_t* cr, double devicePixelRatio, RenderBox& box) {
+  PaintContext cx(cr, devicePixelRatio);
+  const PaintContext* outer = std::exchange(gDetached, &cx);
+  try {
+    paintFresh(cx, box, {});
+  } catch (...) {
+    gDetached = outer;
+    throw;
+  }
+  gDetached = outer;
+}
+
 void PaintContext::paintChild(RenderBox& child, Offset offset) {
+  if (this == gDetached) {
+    paintFresh(*this, child, offset);
+    return;
+  }
   if (!child._subtreeNeedsPaint && child._everPainted) {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
@@ -323,6 +370,10 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
 }
 
 void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& visible) {
+  if (this == gDetached) {
+    if (child.subtreeBounds().translate(offset).inflate(1).overlaps(visible)) paintFresh(*this, child, offset);
+    return;
+  }
   const bool clean = !child._subtreeNeedsPaint && child._everPainted;
   const Rect local = (clean ? child._localSubtreeBounds : child.subtreeBounds()).translate(offset).inflate(1);
   if (!local.overlaps(visible)) {
@@ -566,6 +617,7 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
 }
 
 bool PaintContext::offerPlane(RenderBox& box, std::optional<Rect> deviceRect, PlaneReader reader) {
+  if (this == gDetached) return false;
   if (!box._stage) return false;
   // Only what is painted straight into the stage's surface can be laid under its overlay.
   if (deviceRect && _region) return box._stage->offerPlane(box, *deviceRect, std::move(reader), _cr);
