@@ -35,6 +35,7 @@ void wireApp() {
   wiring::cast(fills());
   wiring::me(fills());
   wiring::premium(fills());
+  wiring::recap(fills());
   fills() += PremiumDoors::rootNavigator.fill(appRootOverlay);
 }
 

@@ -95,7 +95,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  DetailLinks.watchTogether\n"
               "  PartyDoors.freeHostHint\n"
               "  PartyDoors.openWatchParty\n"
-              "  PartyDoors.partyCardMessage\n"
               "  PartyDoors.partyDailyCapTitle\n"
               "  PartyDoors.showPartyDailyCapSheet\n"
               "  PartyDoors.showPartyNotHereSheet\n"

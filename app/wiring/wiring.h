@@ -26,6 +26,7 @@ void games(base::Subscriptions& fills);
 void cast(base::Subscriptions& fills);
 void me(base::Subscriptions& fills);
 void premium(base::Subscriptions& fills);
+void recap(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

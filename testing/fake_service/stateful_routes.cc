@@ -20,6 +20,7 @@
 #include "testing/fake_service/me_routes.h"
 #include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/premium_routes.h"
+#include "testing/fake_service/recap_routes.h"
 
 namespace bl::fake {
 
@@ -443,6 +444,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installCollectionRoutes(svc, collection);
   }
   if (const auto p = state.find("premium"); p != state.end()) installPremiumRoutes(svc, *p);
+  if (const auto r = state.find("recaps"); r != state.end()) installRecapRoutes(svc, *r);
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

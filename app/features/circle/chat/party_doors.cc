@@ -60,8 +60,8 @@ base::Slot<base::Task<std::string>(std::int64_t, std::int64_t)> WatchPartyApi::c
 
 base::Slot<base::Task<>(ui::Context&, std::string)> PartyDoors::openWatchParty{
     "PartyDoors.openWatchParty", base::waitsFor(later::partyScreens), openThroughShell};
-base::Slot<ui::Ref(PartyCard)> PartyDoors::partyCardMessage{"PartyDoors.partyCardMessage",
-                                                            base::waitsFor(later::partyScreens), plainCard};
+base::Slot<ui::Ref(PartyCard)> PartyDoors::partyCardMessage{"PartyDoors.partyCardMessage", base::SlotKind{},
+                                                            plainCard};
 base::Slot<std::optional<std::string>(PartyRules)> PartyDoors::freeHostHint{"PartyDoors.freeHostHint",
                                                                             base::waitsFor(later::partyScreens)};
 base::Slot<std::string(std::string, std::optional<std::int64_t>)> PartyDoors::partyDailyCapTitle{

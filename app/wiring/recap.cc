@@ -1,0 +1,18 @@
+// The party's recap: its card in circle chats, and the party screens it hands a new party to.
+#include "wiring/wiring.h"
+
+#include "features/circle/chat/party_doors.h"
+#include "features/watch_party/recap/party_card_message.h"
+#include "features/watch_party/recap/party_recap_screen.h"
+
+namespace bl::wiring {
+
+void recap(base::Subscriptions& fills) {
+  fills += PartyDoors::partyCardMessage.fill([](PartyCard card) -> ui::Ref {
+    return ui::make<party::PartyCardMessage>(card.code, card.title, card.image, card.circleId);
+  });
+  fills += party::RecapDoors::openWatchParty.fill(
+      [](ui::Context& cx, std::string code) { return PartyDoors::openWatchParty(cx, std::move(code)); });
+}
+
+}  // namespace bl::wiring
