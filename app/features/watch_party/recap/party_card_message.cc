@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <utility>
 
 #include "base/async/alive.h"
 #include "core/api/api_exception.h"
@@ -43,20 +44,25 @@ namespace {
 
 class CardState : public ui::State<PartyCardMessage> {
  public:
-  void initState() override {
+  // The load starts after the first frame that shows the card, if it is still shown then.
+  void didChangeDependencies() override {
+    if (std::exchange(_scheduled, true)) return;
     context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
       if (alive && mounted()) base::spawn(load());
     });
+    context().stage().requestFrame();
   }
 
   ui::Ref build(ui::Context& cx) override {
     const PartyCardMessage& v = view();
     const std::string title = v.title.value_or(tr("Watch party"));
     ui::Ref face = _plain ? plain(cx, title) : framed();
-    return ui::Semantics(
-        {.label = trf("The party's card, {0}", {title}), .role = ui::SemanticsRole::button},
-        Tactile({.onTap = [this] { open(); }, .scale = 0.98, .semanticLabel = trf("The party's card, {0}", {title})},
-                ui::Sized({.width = 220}, face)));
+    // 220 wide whatever width the chat's column offers.
+    return ui::Align({.alignment = ui::Alignment::center, .heightFactor = 1},
+                     Tactile({.onTap = [this] { open(); },
+                              .scale = 0.98,
+                              .semanticLabel = trf("The party's card, {0}", {title})},
+                             ui::ExcludeSemantics(ui::Sized({.width = 220}, face))));
   }
 
  private:
@@ -145,6 +151,7 @@ class CardState : public ui::State<PartyCardMessage> {
   ui::ImageRef _picture, _glow;
   std::optional<ui::Color> _light;
   bool _plain = false;
+  bool _scheduled = false;
   base::AliveFlag _alive;
 };
 

@@ -2,6 +2,8 @@
 // its buttons and saving the cards.
 #include "features/watch_party/recap/party_recap_screen.h"
 
+#include "features/watch_party/recap/party_card_message.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "features/circle/data/circle_test_fixture.h"
 #include "ui/image/decode.h"
+#include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/semantics_checks.h"
@@ -257,6 +260,47 @@ TEST_F(RecapScreenTest, AMomentSavesAt1080By1920AndWithoutDownloadsTheCopyIsName
   ui::ImageRef moment = ui::decodeImage(bytes);
   EXPECT_EQ(moment->width(), 1080);
   EXPECT_EQ(moment->height(), 1920);
+}
+
+TEST_F(RecapScreenTest, TheCardMessageFallsBackToItsPlainCard) {
+  struct Case {
+    const char* what;
+    const char* code;
+    std::optional<std::string> title;
+    std::function<void()> answer;
+    bool plain;
+    int reported;
+  };
+  const Case cases[] = {
+      {"a recap", "K7Q2", "Salt", [&] { svc.on("GET", kRecap).json({{"recap", recapWith(0)}}); }, false, 0},
+      {"no recap, no title", "K7Q2", std::nullopt, [&] { svc.on("GET", kRecap).status(404); }, true, 0},
+      {"a failing service", "K7Q2", "Salt", [&] { svc.on("GET", kRecap).status(503); }, true, 0},
+      {"an answer that is no recap", "K7Q2", "Salt",
+       [&] { svc.on("GET", kRecap).json({{"recap", {{"people", "x"}}}}); }, true, 1},
+      {"a code the party screens refuse", "../x", "Salt", [] {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int reported = 0;
+    auto before = base::setUncaughtHandler([&](std::exception_ptr) { ++reported; });
+    svc.clearRequests();
+    c.answer();
+    t.mount(Themed(AppTheme::dark(), ui::Center(ui::make<PartyCardMessage>(c.code, c.title, std::nullopt, 7))));
+    const std::string title = c.title.value_or("Watch party");
+    EXPECT_TRUE(says("The party's card, " + title));
+    if (c.plain) {
+      EXPECT_TRUE(settle([&] { return shows("THE PARTY'S CARD"); }));
+    } else {
+      ASSERT_TRUE(reached("GET", kRecap, 1));
+      exchangesEnd();
+      for (int i = 0; i < 5; ++i) t.pump(16);
+      EXPECT_FALSE(shows("THE PARTY'S CARD"));
+      EXPECT_TRUE(t.exists(ui::find::byType<PartyCard>()));
+    }
+    EXPECT_EQ(reported, c.reported);
+    base::setUncaughtHandler(before);
+    t.mount(ui::Nothing());
+  }
 }
 
 }  // namespace
