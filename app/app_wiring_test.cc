@@ -74,7 +74,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  HomeDoors.planExpiryBar\n"
               "  HomeDoors.welcomeBackCard\n"
               "  LaunchHooks.countryPromoPrice\n"
-              "  LaunchHooks.showOfferSheet\n"
               "  MeDoors.familyEntryCard\n"
               "  MeDoors.giftPremiumCard\n"
               "  MeDoors.inviteFriendsCard\n"
@@ -92,19 +91,9 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "Voice room:\n"
               "  VoiceRoom.create\n"
               "Watch-party screens:\n"
-              "  DetailLinks.watchTogether\n"
-              "  PartyDoors.freeHostHint\n"
-              "  PartyDoors.openWatchParty\n"
-              "  PartyDoors.partyDailyCapTitle\n"
-              "  PartyDoors.showPartyDailyCapSheet\n"
-              "  PartyDoors.showPartyNotHereSheet\n"
-              "  PartyDoors.showPartyPickAnotherSheet\n"
-              "  PartyLaunchDoors.pickAnotherSheet\n"
-              "  PartyLaunchDoors.streamOnlySheet\n"
-              "  ShellLinks.openWatchParty\n"
+              "  WatchPartyDoors.openPartyRecap\n"
               "Watch-party session and sync:\n"
               "  LaunchHooks.partyWaiting\n"
-              "  LaunchHooks.showPartyNotHereSheet\n"
               "  StreamScreenHooks.joinParty\n");
     // Every other door is filled, by the wiring room or the screen on stage; a seam only by tests.
     for (const base::SlotBase* slot : base::SlotBase::all()) {

@@ -17,6 +17,9 @@ inline constexpr std::string_view kSecondLinkHost = "brisalune.link";
 // The site a TV opens to be driven from here.
 inline constexpr std::string_view kTvSiteHost = "tv.brisalune.app";
 inline constexpr std::string_view kCdnHost = "img.brisalune.app";
+// The messengers' share-link origins that invites open.
+inline constexpr std::string_view kTelegramShareOrigin = "https://t.me";
+inline constexpr std::string_view kWhatsAppShareOrigin = "https://wa.me";
 
 // The variable's value when set and not empty, else fallback; trailing "/" dropped.
 std::string outsideOrigin(const char* variable, std::string_view fallback);

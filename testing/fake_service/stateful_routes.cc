@@ -15,6 +15,7 @@
 #include "base/async/clock.h"
 #include "testing/fake_service/browse_routes.h"
 #include "testing/fake_service/cast_routes.h"
+#include "testing/fake_service/party_screen_routes.h"
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
@@ -436,6 +437,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto t = state.find("tvs"); t != state.end()) installCastRoutes(svc, *t);
+  if (const auto p = state.find("parties"); p != state.end())
+    installPartyScreenRoutes(svc, *p, account ? account->user : json::object());
   if (const auto c = state.find("collection"); c != state.end()) {
     // The Me section adds the viewer's further lists, enough to page.
     json collection = *c;

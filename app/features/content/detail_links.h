@@ -33,8 +33,7 @@ class DetailLinks {
       partyEpisode{"DetailLinks.partyEpisode"};
   // The TV line of a premium viewer and the watch-together entry; nothing while empty.
   static inline base::Slot<ui::Ref(DetailTitleRef)> castTitleLine{"DetailLinks.castTitleLine"};
-  static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether",
-                                                                  base::waitsFor(later::partyScreens)};
+  static inline base::Slot<ui::Ref(DetailTitleRef)> watchTogether{"DetailLinks.watchTogether"};
   // The public profile of a username (already trimmed, without its "@"), with the name and picture it shows.
   static inline base::Slot<void(ui::Context&, std::string username, std::string name,
                                 std::optional<std::string> avatarUrl)>

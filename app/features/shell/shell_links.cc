@@ -125,8 +125,8 @@ base::Slot<base::Task<bool>(std::function<base::Task<>()>, bool, std::function<b
     "ShellLinks.runLaunch", runAtOnce};
 base::Slot<void(ui::NavigatorState&)> ShellLinks::openDownloadsOnRoot{
     "ShellLinks.openDownloadsOnRoot", [](ui::NavigatorState& root) { pushPage(&root, downloadsScreen()); }};
-base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty",
-                                                                base::waitsFor(later::partyScreens), noted("party")};
+base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty", base::SlotKind{},
+                                                                noted("party")};
 base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv",
                                                                base::waitsFor(later::castTv), noted("pairing")};
 base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", base::waitsFor(later::castTv),

@@ -59,19 +59,18 @@ base::Slot<base::Task<std::string>(std::int64_t, std::int64_t)> WatchPartyApi::c
     "WatchPartyApi.create", base::SlotKind{}, noParty};
 
 base::Slot<base::Task<>(ui::Context&, std::string)> PartyDoors::openWatchParty{
-    "PartyDoors.openWatchParty", base::waitsFor(later::partyScreens), openThroughShell};
+    "PartyDoors.openWatchParty", base::SlotKind{}, openThroughShell};
 base::Slot<ui::Ref(PartyCard)> PartyDoors::partyCardMessage{"PartyDoors.partyCardMessage", base::SlotKind{},
                                                             plainCard};
-base::Slot<std::optional<std::string>(PartyRules)> PartyDoors::freeHostHint{"PartyDoors.freeHostHint",
-                                                                            base::waitsFor(later::partyScreens)};
+base::Slot<std::optional<std::string>(PartyRules)> PartyDoors::freeHostHint{"PartyDoors.freeHostHint"};
 base::Slot<std::string(std::string, std::optional<std::int64_t>)> PartyDoors::partyDailyCapTitle{
-    "PartyDoors.partyDailyCapTitle", base::waitsFor(later::partyScreens),
+    "PartyDoors.partyDailyCapTitle", base::SlotKind{},
     [](std::string message, std::optional<std::int64_t>) { return message; }};
 base::Slot<base::Task<bool>(ui::Context&)> PartyDoors::showPartyPickAnotherSheet{
-    "PartyDoors.showPartyPickAnotherSheet", base::waitsFor(later::partyScreens)};
+    "PartyDoors.showPartyPickAnotherSheet"};
 base::Slot<base::Task<>(ui::Context&, std::string)> PartyDoors::showPartyDailyCapSheet{
-    "PartyDoors.showPartyDailyCapSheet", base::waitsFor(later::partyScreens), dailyCapNoted};
+    "PartyDoors.showPartyDailyCapSheet", base::SlotKind{}, dailyCapNoted};
 base::Slot<base::Task<>(ui::Context&)> PartyDoors::showPartyNotHereSheet{
-    "PartyDoors.showPartyNotHereSheet", base::waitsFor(later::partyScreens), notHereNoted};
+    "PartyDoors.showPartyNotHereSheet", base::SlotKind{}, notHereNoted};
 
 }  // namespace bl

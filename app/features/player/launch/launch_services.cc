@@ -32,7 +32,7 @@ base::Slot<void(LaunchView)> LaunchHooks::showPartyStreamFailed{
     "LaunchHooks.showPartyStreamFailed", base::SlotKind{},
     [](LaunchView) { base::debugLog("launch", "party stream failed"); }};
 base::Slot<base::Task<>(LaunchView)> LaunchHooks::showPartyNotHereSheet{
-    "LaunchHooks.showPartyNotHereSheet", base::waitsFor(later::watchParty),
+    "LaunchHooks.showPartyNotHereSheet", base::SlotKind{},
     [](LaunchView) { return noted("party not-here sheet"); }};
 base::Slot<void()> LaunchHooks::partyWaiting{"LaunchHooks.partyWaiting", base::waitsFor(later::watchParty)};
 base::Slot<base::Task<bool>(LaunchView, StartOverQuestion)> LaunchHooks::askStartOver{"LaunchHooks.askStartOver"};
@@ -42,8 +42,7 @@ base::Slot<void(LaunchView, SnackMessage)> LaunchHooks::snackBar{
     }};
 base::Slot<void(LaunchView)> LaunchHooks::openSupport{"LaunchHooks.openSupport"};
 base::Slot<base::Task<bool>(LaunchView)> LaunchHooks::signIn{"LaunchHooks.signIn"};
-base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet",
-                                                                                 base::waitsFor(later::premiumFamily)};
+base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet"};
 base::Slot<base::Task<bool>(LaunchView, std::int64_t, std::optional<std::string>, std::optional<std::string>)>
     LaunchHooks::showFreeEpisodeEnd{"LaunchHooks.showFreeEpisodeEnd"};
 base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{

@@ -13,10 +13,8 @@
 
 namespace bl::party {
 
-base::Slot<base::Task<bool>(LaunchView)> PartyLaunchDoors::pickAnotherSheet{"PartyLaunchDoors.pickAnotherSheet",
-                                                                            base::waitsFor(later::partyScreens)};
-base::Slot<base::Task<>(LaunchView)> PartyLaunchDoors::streamOnlySheet{"PartyLaunchDoors.streamOnlySheet",
-                                                                      base::waitsFor(later::partyScreens)};
+base::Slot<base::Task<bool>(LaunchView)> PartyLaunchDoors::pickAnotherSheet{"PartyLaunchDoors.pickAnotherSheet"};
+base::Slot<base::Task<>(LaunchView)> PartyLaunchDoors::streamOnlySheet{"PartyLaunchDoors.streamOnlySheet"};
 
 namespace {
 

@@ -1,0 +1,44 @@
+#pragma once
+// The card of a party that waits for company: why it waits, every way of
+// sending the invite, who is opening it now, and for a viewer without Premium
+// the way out with Premium (and the country's price in the full form). Full
+// under the join screen's details, compact over the film. It does not listen
+// to the party: its users rebuild it with new inputs.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "features/watch_party/data/party_state.h"
+#include "features/watch_party/data/watch_party_api.h"
+#include "ui/view.h"
+
+namespace bl::party {
+
+struct PartyWaitingCardOptions {
+  std::string code;
+  PartyItem item;
+  std::int64_t need = 2;
+  bool isHost = false;
+  bool premium = false;
+  std::optional<PartyLimits> limits;
+  std::int64_t looking = 0;
+  bool sameNetwork = false;
+  bool compact = false;
+  // "copy", "share", "telegram" or "whatsapp".
+  std::function<void(const std::string&)> onInvite;
+  std::function<void()> onPremium;
+};
+
+class PartyWaitingCard : public ui::StatefulView {
+ public:
+  explicit PartyWaitingCard(PartyWaitingCardOptions o) : options(std::move(o)) {}
+  const PartyWaitingCardOptions options;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+// The line under the invite controls: who is opening the invite, or "Sent." after the host invited.
+std::optional<std::string> waitingNextLine(std::int64_t looking, bool isHost, bool invited, const PartyItem& item);
+
+}  // namespace bl::party
