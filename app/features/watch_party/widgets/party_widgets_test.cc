@@ -51,6 +51,13 @@ TEST_F(OfferTest, TheButtonShowsOnlyWhatTheServiceOffers) {
   show();
   EXPECT_FALSE(shown("Watch together"));
   EXPECT_EQ(asks(), 0u);
+  // Signing in on the open page asks for the new viewer.
+  svc.on("GET", "/svc/api/watch-party/available").json({{"available", true}, {"canHost", true}});
+  test::signInViewer("me");
+  t.pump();
+  settle();
+  EXPECT_EQ(asks(), 1u);
+  EXPECT_TRUE(shown("Watch together"));
 }
 
 TEST_F(OfferTest, OneAskServesEveryButtonForOneViewerFor300s) {

@@ -63,12 +63,10 @@ bool startRefusalCode(const std::string& code) {
 class ButtonState : public ui::State<WatchTogetherButton> {
  public:
   void initState() override {
-    auto user = AuthService::instance().user();
-    if (!user) return;
-    _pending = PartyOfferCache::ask(user->id);
-    _heard = _pending->listen([this] {
-      if (mounted()) setState();
+    _viewer = AuthService::instance().listen([this] {
+      if (mounted()) setState([&] { _askForViewer(); });
     });
+    _askForViewer();
   }
 
   ui::Ref build(ui::Context& cx) override {
@@ -98,6 +96,23 @@ class ButtonState : public ui::State<WatchTogetherButton> {
 
  private:
   LaunchView _view() { return LaunchView(&context(), _alive.guard()); }
+
+  // A page opened before the sign-in asks once somebody signs in; another viewer asks afresh.
+  void _askForViewer() {
+    auto user = AuthService::instance().user();
+    if (!user) {
+      _pending.reset();
+      _heard = {};
+      _askedFor.clear();
+      return;
+    }
+    if (_pending && _askedFor == user->id) return;
+    _askedFor = user->id;
+    _pending = PartyOfferCache::ask(user->id);
+    _heard = _pending->listen([this] {
+      if (mounted()) setState();
+    });
+  }
 
   base::Task<> _start() {
     if (!_pending || !_pending->offer) co_return;
@@ -139,7 +154,8 @@ class ButtonState : public ui::State<WatchTogetherButton> {
   }
 
   std::shared_ptr<PartyOfferCache::Pending> _pending;
-  base::Subscription _heard;
+  std::string _askedFor;
+  base::Subscription _heard, _viewer;
   base::AliveFlag _alive;
 };
 
