@@ -173,8 +173,6 @@ TEST_F(JoinScreenTest, EachBodySaysWhatItShould) {
        true,
        {"This watch party has ended", "Night Ferry · S1 E2", "See the party's recap"}},
   };
-  const auto dir = testing_pictures::galleryDir() / "party";
-  std::filesystem::create_directories(dir);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.picture);
     if (k.signedIn)
@@ -185,7 +183,14 @@ TEST_F(JoinScreenTest, EachBodySaysWhatItShould) {
     open();
     for (const char* l : k.lines) EXPECT_TRUE(shown(l)) << l;
     EXPECT_EQ(ui::unnamedControls(t), "");
-    EXPECT_TRUE(t.paintPng((dir / (std::string("join-") + k.picture + "-1280x720.png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, std::string("docs/pictures/party/join-") + k.picture + "-1280x720.png"));
+    if (std::string(k.picture) == "invitation") {
+      t.setWindow({600, 900});
+      t.pump(100);
+      EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/join-invitation-600x900.png"));
+      t.setWindow({1280, 720});
+      t.pump(100);
+    }
     t.tap(ui::find::byKey(ui::Key("party-page-back")));
     t.pump(400);
   }

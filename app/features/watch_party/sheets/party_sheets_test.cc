@@ -60,9 +60,7 @@ class PartySheetsTest : public PartyScreensTest {
   }
   LaunchView view() { return LaunchView(&home(), alive.guard()); }
   void picture(const std::string& name) {
-    const auto dir = testing_pictures::galleryDir() / "party";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(t.paintPng((dir / (name + ".png")).string()));
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/" + name + ".png"));
   }
   base::Subscription premiumFill;
   int premiumOpened = 0;
@@ -110,7 +108,7 @@ TEST_F(PartySheetsTest, EachLimitSheetAnswersByTheActionChosen) {
     t.pump(400);
     ASSERT_TRUE(shown(k.title));
     EXPECT_EQ(ui::unnamedControls(t), "");
-    picture(std::string("limit-") + k.name + "-1280x720");
+    if (!std::string(k.name).starts_with("pick-another-")) picture(std::string("limit-") + k.name + "-1280x720");
     if (k.tap)
       t.tap(ui::find::text(k.tap));
     else
@@ -186,7 +184,14 @@ TEST_F(StartSheetTest, OneTargetPostsNoCircleNameAndTwoPostTheTitle) {
     EXPECT_TRUE(shown(k.button)) << k.button;
     EXPECT_TRUE(shown(k.footnote)) << k.footnote;
     EXPECT_EQ(ui::unnamedControls(t), "");
-    if (k.taps.size() == 2) picture("start-two-selected-1280x720");
+    if (k.taps.size() == 2) {
+      picture("start-two-selected-1280x720");
+      t.setWindow({600, 900});
+      t.pump(400);
+      picture("start-two-selected-600x900");
+      t.setWindow({1280, 720});
+      t.pump(400);
+    }
     t.tap(ui::find::text(k.button));
     t.pump();
     settle();

@@ -5,6 +5,7 @@
 #include "features/watch_party/widgets/party_waiting_card.h"
 #include "features/watch_party/widgets/watch_together_button.h"
 #include "testing/pictures.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/semantics_checks.h"
 
@@ -89,7 +90,8 @@ class WaitingCardTest : public PartyScreensTest {
     o.onInvite = [this](const std::string& who) { invites.push_back(who); };
     o.onPremium = [this] { ++premiums; };
     t.mount(Themed(AppTheme::dark(),
-                   ui::make<ui::SnackBarMessenger>(ui::Center(ui::make<PartyWaitingCard>(std::move(o))))));
+                   ui::make<ui::SnackBarMessenger>(ui::Box({.decoration = {.color = ui::Color(0xff0B0B0F)}},
+                                                           ui::Center(ui::make<PartyWaitingCard>(std::move(o)))))));
     t.pump();
   }
   std::vector<std::string> invites;
@@ -118,9 +120,7 @@ TEST_F(WaitingCardTest, TheLineUnderTheInvitesFollowsLookingAndInviting) {
   EXPECT_EQ(invites, std::vector<std::string>{"copy"});
   EXPECT_TRUE(t.exists(ui::find::textContaining("Your parties start the moment you press play, with any title.")));
   EXPECT_EQ(ui::unnamedControls(t), "");
-  const auto dir = testing_pictures::galleryDir() / "party";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "waiting-full-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/waiting-full-1280x720.png"));
   t.pump(6000);
 }
 
@@ -134,9 +134,7 @@ TEST_F(WaitingCardTest, CompactOffersShareAndCopyOnlyAndPremiumSeesNoOffer) {
   t.tap(ui::find::byKey(ui::Key("waiting-premium")));
   t.pump();
   EXPECT_EQ(premiums, 1);
-  const auto dir = testing_pictures::galleryDir() / "party";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(t.paintPng((dir / "waiting-compact-1280x720.png").string()));
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/waiting-compact-1280x720.png"));
 
   show({.code = "P2", .premium = true});
   EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("waiting-premium"))));
