@@ -63,7 +63,9 @@ Answer start(Parties& all, const RecordedRequest& r) {
         {{"code", no.value("code", "")}, {"error", no.value("message", "")}, {"message", no.value("message", "")}},
         no.value("status", 403));
   }
-  const std::string code = "NEW" + std::to_string(++all.made);
+  // Shaped as the site's codes: ten of a-z and 2-9.
+  const int n = all.made++;
+  const std::string code = std::string("newparty") + char('a' + n / 26 % 26) + char('a' + n % 26);
   const json title = all.titles.value(key, json::object());
   json item = {{"contentId", id}, {"title", title.value("title", "Title " + key)}};
   if (title.contains("poster")) item["poster"] = title["poster"];
