@@ -90,8 +90,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  SupportLinks.screen\n"
               "Voice room:\n"
               "  VoiceRoom.create\n"
-              "Watch-party screens:\n"
-              "  WatchPartyDoors.openPartyRecap\n"
               "Watch-party session and sync:\n"
               "  LaunchHooks.partyWaiting\n"
               "  StreamScreenHooks.joinParty\n");

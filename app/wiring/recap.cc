@@ -4,6 +4,7 @@
 #include "features/circle/chat/party_doors.h"
 #include "features/watch_party/recap/party_card_message.h"
 #include "features/watch_party/recap/party_recap_screen.h"
+#include "features/watch_party/watch_party_screen.h"
 
 namespace bl::wiring {
 
@@ -13,6 +14,10 @@ void recap(base::Subscriptions& fills) {
   });
   fills += party::RecapDoors::openWatchParty.fill(
       [](ui::Context& cx, std::string code) { return PartyDoors::openWatchParty(cx, std::move(code)); });
+  fills += party::WatchPartyDoors::openPartyRecap.fill(
+      [](ui::Context& cx, std::string code, std::optional<std::int64_t> circleId, bool justEnded) {
+        return party::openPartyRecap(cx, std::move(code), {.circleId = circleId, .justEnded = justEnded});
+      });
 }
 
 }  // namespace bl::wiring

@@ -31,7 +31,7 @@ class WatchPartyDoors {
   // The recap of a party that ended; ends when it closes.
   static inline base::Slot<base::Task<>(ui::Context&, std::string code, std::optional<std::int64_t> circleId,
                                         bool justEnded)>
-      openPartyRecap{"WatchPartyDoors.openPartyRecap", base::waitsFor(later::partyScreens)};
+      openPartyRecap{"WatchPartyDoors.openPartyRecap"};
 };
 
 class WatchPartyScreen : public ui::StatefulView {
