@@ -10,6 +10,7 @@
 
 #include "base/async/clock.h"
 #include "platform/glib/gio_call.h"
+#include "platform/http/upload_stream.h"
 
 namespace platform {
 
@@ -211,45 +212,29 @@ std::string multipartText(const Multipart& m) {
 
 namespace {
 
-// The multipart body as one stream: text parts from memory, files mapped from disk
-// so that they are paged in as the socket takes them instead of read up front.
+// The multipart body as one stream: text parts from memory, files read in chunks
+// as the socket takes them.
 GInputStream* multipartStream(const Multipart& m, goffset* length) {
-  GInputStream* in = g_memory_input_stream_new();
-  auto* mem = G_MEMORY_INPUT_STREAM(in);
-  goffset total = 0;
+  std::vector<UploadPiece> pieces;
   auto addText = [&](std::string s) {
-    total += static_cast<goffset>(s.size());
-    GBytes* b = g_bytes_new(s.data(), s.size());
-    g_memory_input_stream_add_bytes(mem, b);
-    g_bytes_unref(b);
+    if (!pieces.empty() && pieces.back().path.empty()) {
+      pieces.back().text += s;
+    } else {
+      pieces.push_back({.text = std::move(s)});
+    }
   };
   for (const auto& [name, value] : m.fields) addText(fieldHead(m.boundary, name) + value + "\r\n");
   for (const auto& f : m.files) {
     addText(fileHead(m.boundary, f));
     if (!f.path.empty()) {
-      GError* err = nullptr;
-      GMappedFile* mapped = g_mapped_file_new(f.path.c_str(), FALSE, &err);
-      if (!mapped) {
-        std::string msg = errorText(err);
-        g_clear_error(&err);
-        g_object_unref(in);
-        throw std::runtime_error("cannot read " + f.path + ": " + msg);
-      }
-      if (g_mapped_file_get_length(mapped) > 0) {
-        GBytes* b = g_mapped_file_get_bytes(mapped);
-        total += static_cast<goffset>(g_bytes_get_size(b));
-        g_memory_input_stream_add_bytes(mem, b);
-        g_bytes_unref(b);
-      }
-      g_mapped_file_unref(mapped);
+      pieces.push_back({.path = f.path});
     } else if (f.bytes) {
       addText(*f.bytes);
     }
     addText("\r\n");
   }
   addText("--" + m.boundary + "--\r\n");
-  *length = total;
-  return in;
+  return UploadStream::create(std::move(pieces), length);
 }
 
 }  // namespace
@@ -322,7 +307,7 @@ struct Response::State {
     HttpFailure kind = HttpFailure::offline;
     if (forced) {
       kind = *forced;
-    } else if (headTooLarge(err)) {
+    } else if (headTooLarge(err) || (err && err->domain == UploadStream::errorQuark())) {
       kind = HttpFailure::malformed;
     } else if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       kind = HttpFailure::cancelled;

@@ -586,8 +586,14 @@ base::Task<Decoded> ApiClient::postMultipart(std::string path, QueryMap fields, 
   platform::Multipart m{.boundary = boundary};
   m.fields.assign(fields.begin(), fields.end());
   for (auto& f : files) {
-    m.files.push_back(
-        {.field = f.field, .filename = f.filename, .contentType = f.contentType, .bytes = std::move(f.bytes)});
+    platform::FilePart part{.field = f.field, .filename = f.filename};
+    if (!f.contentType.empty()) part.contentType = f.contentType;
+    if (f.path.empty()) {
+      part.bytes = std::move(f.bytes);
+    } else {
+      part.path = f.path;
+    }
+    m.files.push_back(std::move(part));
   }
   const std::string url = uri(path);
   std::optional<std::string> requestId;

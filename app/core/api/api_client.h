@@ -30,6 +30,7 @@ struct UploadFile {
   std::string filename;
   std::string bytes;
   std::string contentType;
+  std::string path;  // when set, the file is read from here as it uploads (and `bytes` is unused)
 };
 
 struct GetOptions {

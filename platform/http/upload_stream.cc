@@ -1,0 +1,159 @@
+#include "platform/http/upload_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+struct Piece {
+  UploadPiece what;
+  GInputStream* file = nullptr;
+};
+
+struct Cursor {
+  std::vector<Piece> pieces;
+  std::size_t index = 0;
+  goffset done = 0;  // bytes of the current piece already given out
+
+  ~Cursor() {
+    for (auto& p : pieces) {
+      if (p.file) g_object_unref(p.file);
+    }
+  }
+};
+
+std::string baseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void changed(GError** error, const Piece& p, const char* how) {
+  g_set_error(error, UploadStream::errorQuark(), 1, "%s %s while it was being sent", baseName(p.what.path).c_str(),
+              how);
+}
+
+// Once a file has given its measured length it must be at its end.
+bool endsThere(Piece& p, GCancellable* cancellable, GError** error) {
+  char extra = 0;
+  gssize more = g_input_stream_read(p.file, &extra, 1, cancellable, error);
+  if (more < 0) return false;
+  if (more > 0) {
+    changed(error, p, "grew");
+    return false;
+  }
+  g_input_stream_close(p.file, nullptr, nullptr);
+  return true;
+}
+
+// One read of the whole body: a slice of text, or a chunk of the current file.
+gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GError** error) {
+  while (c.index < c.pieces.size()) {
+    Piece& p = c.pieces[c.index];
+    if (p.what.path.empty()) {
+      const auto left = static_cast<goffset>(p.what.text.size()) - c.done;
+      const auto n = static_cast<gsize>(std::min<goffset>(left, static_cast<goffset>(count)));
+      if (n > 0) {
+        std::memcpy(out, p.what.text.data() + c.done, n);
+        c.done += static_cast<goffset>(n);
+        return static_cast<gssize>(n);
+      }
+    } else {
+      const goffset left = p.what.size - c.done;
+      if (left > 0) {
+        const auto want = static_cast<gsize>(std::min<goffset>(left, static_cast<goffset>(count)));
+        gssize n = g_input_stream_read(p.file, out, want, cancellable, error);
+        if (n < 0) return -1;
+        if (n == 0) {
+          changed(error, p, "got shorter");
+          return -1;
+        }
+        c.done += n;
+        if (c.done == p.what.size && !endsThere(p, cancellable, error)) return -1;
+        return n;
+      }
+      if (p.what.size == 0 && !endsThere(p, cancellable, error)) return -1;
+    }
+    ++c.index;
+    c.done = 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace platform
+
+// The stream type: GInputStream runs these reads on GLib's worker threads, one at a time.
+struct BlUploadStream {
+  GInputStream parent;
+  platform::Cursor* cursor;
+};
+struct BlUploadStreamClass {
+  GInputStreamClass parent;
+};
+
+G_DEFINE_TYPE(BlUploadStream, bl_upload_stream, G_TYPE_INPUT_STREAM)
+
+static gssize bl_upload_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
+                                    GError** error) {
+  auto* self = reinterpret_cast<BlUploadStream*>(stream);
+  return platform::readSome(*self->cursor, static_cast<char*>(buffer), count, cancellable, error);
+}
+
+static gboolean bl_upload_stream_close(GInputStream*, GCancellable*, GError**) { return TRUE; }
+
+static void bl_upload_stream_finalize(GObject* object) {
+  delete reinterpret_cast<BlUploadStream*>(object)->cursor;
+  G_OBJECT_CLASS(bl_upload_stream_parent_class)->finalize(object);
+}
+
+static void bl_upload_stream_class_init(BlUploadStreamClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = bl_upload_stream_finalize;
+  G_INPUT_STREAM_CLASS(klass)->read_fn = bl_upload_stream_read;
+  G_INPUT_STREAM_CLASS(klass)->close_fn = bl_upload_stream_close;
+}
+
+static void bl_upload_stream_init(BlUploadStream* self) { self->cursor = new platform::Cursor(); }
+
+namespace platform {
+
+GQuark UploadStream::errorQuark() { return g_quark_from_static_string("bl-upload-source"); }
+
+GInputStream* UploadStream::create(std::vector<UploadPiece> pieces, goffset* length) {
+  auto cursor = std::make_unique<Cursor>();
+  goffset total = 0;
+  for (auto& what : pieces) {
+    Piece p{.what = std::move(what)};
+    if (!p.what.path.empty()) {
+      GFile* file = g_file_new_for_path(p.what.path.c_str());
+      GError* err = nullptr;
+      GFileInputStream* in = g_file_read(file, nullptr, &err);
+      GFileInfo* info = in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &err) : nullptr;
+      g_object_unref(file);
+      if (!info) {
+        std::string msg = err && err->message ? err->message : "unknown error";
+        g_clear_error(&err);
+        if (in) g_object_unref(in);
+        throw std::runtime_error("cannot read " + p.what.path + ": " + msg);
+      }
+      p.what.size = g_file_info_get_size(info);
+      g_object_unref(info);
+      p.file = G_INPUT_STREAM(in);
+      total += p.what.size;
+    } else {
+      total += static_cast<goffset>(p.what.text.size());
+    }
+    cursor->pieces.push_back(std::move(p));
+  }
+  auto* stream = static_cast<BlUploadStream*>(g_object_new(bl_upload_stream_get_type(), nullptr));
+  delete stream->cursor;
+  stream->cursor = cursor.release();
+  *length = total;
+  return G_INPUT_STREAM(stream);
+}
+
+}  // namespace platform
