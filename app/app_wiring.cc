@@ -36,6 +36,7 @@ void wireApp() {
   wiring::me(fills());
   wiring::premium(fills());
   wiring::recap(fills());
+  wiring::support(fills());
   fills() += PremiumDoors::rootNavigator.fill(appRootOverlay);
 }
 

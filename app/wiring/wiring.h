@@ -27,6 +27,7 @@ void cast(base::Subscriptions& fills);
 void me(base::Subscriptions& fills);
 void premium(base::Subscriptions& fills);
 void recap(base::Subscriptions& fills);
+void support(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

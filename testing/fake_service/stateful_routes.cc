@@ -22,6 +22,7 @@
 #include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/premium_routes.h"
 #include "testing/fake_service/recap_routes.h"
+#include "testing/fake_service/support_routes.h"
 
 namespace bl::fake {
 
@@ -454,6 +455,11 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto m = state.find("me"); m != state.end())
     installMeRoutes(svc, *m, state.value("collection", json::object()).value("titles", json::object()),
                     [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
+  if (const auto s = state.find("support"); s != state.end())
+    installSupportRoutes(
+        svc, *s, state.value("collection", json::object()).value("titles", json::object()),
+        [account](const RecordedRequest& r) { return !account || account->signedIn(r); },
+        [account] { return !account || account->user.value("isPremium", false); });
 }
 
 }  // namespace bl::fake

@@ -245,7 +245,7 @@ ui::Ref MeStatsTabState::peopleCard(ui::Context& cx, const std::vector<StatPerso
                                                          std::optional<std::string> photo) {
     ui::NavigatorState* nav = ShellNavigator::of(context());
     if (!nav) return;
-    ui::Ref page = ShellLinks::personScreen(id, name, photo, {});
+    ui::Ref page = ShellLinks::personScreen(id, name, photo, {}, std::nullopt);
     base::spawn(nav->push(ui::pageRoute({.settings = {.name = "person"},
                                          .builder = [page](ui::Context&) { return page; }})));
   })};

@@ -104,11 +104,11 @@ base::Slot<ui::Ref()> ShellLinks::gamesScreen{"ShellLinks.gamesScreen",
 base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",
                                                [] { return page(tr("Sign in"), "screen-signin"); }};
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&,
-                   const std::vector<std::string>&)>
+                   const std::vector<std::string>&, const std::optional<std::string>&)>
     ShellLinks::personScreen{
         "ShellLinks.personScreen", base::waitsFor(later::titlePages),
-        [](std::int64_t id, const std::string& name, const std::optional<std::string>&,
-           const std::vector<std::string>&) { return page(name, "person-" + std::to_string(id)); }};
+        [](std::int64_t id, const std::string& name, const std::optional<std::string>&, const std::vector<std::string>&,
+           const std::optional<std::string>&) { return page(name, "person-" + std::to_string(id)); }};
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&)> ShellLinks::studioScreen{
     "ShellLinks.studioScreen", base::waitsFor(later::titlePages),
     [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {

@@ -36,7 +36,7 @@ class ShellLinks {
   static base::Slot<ui::Ref()> signInScreen;
   // Person and studio pages of title links.
   static base::Slot<ui::Ref(std::int64_t id, const std::string& name, const std::optional<std::string>& image,
-                            const std::vector<std::string>& roles)>
+                            const std::vector<std::string>& roles, const std::optional<std::string>& heroScope)>
       personScreen;
   static base::Slot<ui::Ref(std::int64_t id, const std::string& name, const std::optional<std::string>& image)>
       studioScreen;

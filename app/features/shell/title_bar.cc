@@ -34,7 +34,7 @@ base::Task<> openTitleLink(ui::Context& cx, TitleLinkTarget link, std::function<
   if (link.studioId) {
     page = ShellLinks::studioScreen(*link.studioId, link.name, link.imageUrl);
   } else if (link.personId) {
-    page = ShellLinks::personScreen(*link.personId, link.name, link.imageUrl, link.roles);
+    page = ShellLinks::personScreen(*link.personId, link.name, link.imageUrl, link.roles, std::nullopt);
   } else {
     co_return;
   }

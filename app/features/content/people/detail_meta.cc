@@ -9,12 +9,14 @@
 #include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/person_hero.h"
 #include "core/widgets/tactile.h"
 #include "features/content/section_controls.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
+#include "ui/animation/reduced_motion.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
@@ -57,10 +59,7 @@ ui::Ref personCard(ui::Context& cx, const CreditedPerson& person, double width, 
                           .placeholder = [fill = p.muted](ui::Context&) { return ui::ColoredBox(fill); },
                           .error = [fallback](ui::Context&, const std::string&) { return fallback; }});
   }
-  portrait = ui::ClipRRect(ui::Radius(24), ui::Sized({.width = width, .height = width}, portrait));
-  if (person.personId) {
-    portrait = ui::Hero({.tag = ui::Key(scope + "/" + std::to_string(*person.personId))}, portrait);
-  }
+  portrait = PersonHero(scope, person.personId, 24, ui::Sized({.width = width, .height = width}, portrait));
   ui::Refs lines{portrait, ui::Gap(8),
                  ui::Text(person.name, {.style = AppTypography::prose(p.text, 14, {.weight = 600}),
                                         .maxLines = 2,
@@ -268,11 +267,16 @@ void openPerson(ui::Context& cx, const CreditedPerson& person, const std::string
   if (!person.personId) return;
   std::vector<std::string> roles;
   if (!person.role.empty()) roles.push_back(person.role);
-  auto route =
-      ui::pageRoute({.builder = [id = *person.personId, name = person.name, photo = person.photo, roles](ui::Context&) {
-        return ShellLinks::personScreen(id, name, photo, roles);
-      }});
-  (void)heroScope;  // the shared portrait flies by its hero tag
+  std::optional<std::string> scope;
+  if (!heroScope.empty()) scope = heroScope;
+  ui::PageRouteOptions o{.builder = [id = *person.personId, name = person.name, photo = person.photo, roles,
+                                     scope](ui::Context&) { return ShellLinks::personScreen(id, name, photo, roles, scope); }};
+  // The expanding route: the page fades in while the portrait flies over from the card.
+  if (scope && !ui::reducedMotion()) {
+    o.transition = ui::PageTransition::fade;
+    o.durations = {.forwardMs = 400, .reverseMs = 250};
+  }
+  auto route = ui::pageRoute(std::move(o));
   base::spawn(ui::Navigator::of(cx).push(std::move(route)));
 }
 
