@@ -17,7 +17,9 @@ struct Piece {
 struct Cursor {
   std::vector<Piece> pieces;
   std::size_t index = 0;
-  goffset done = 0;  // bytes of the current piece already given out
+  goffset done = 0;     // bytes of the current text piece given out, or of the current file read
+  std::string buffer;   // a file's bytes read ahead
+  std::size_t at = 0;   // of them given out
 
   ~Cursor() {
     for (auto& p : pieces) {
@@ -25,6 +27,9 @@ struct Cursor {
     }
   }
 };
+
+// Files are read this much at a time; the socket takes smaller slices of it.
+constexpr goffset kReadAhead = 256 << 10;
 
 std::string baseName(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -49,7 +54,23 @@ bool endsThere(Piece& p, GCancellable* cancellable, GError** error) {
   return true;
 }
 
-// One read of the whole body: a slice of text, or a chunk of the current file.
+// Reads ahead in the current file; false with the error set when it failed or ended early.
+bool refill(Cursor& c, Piece& p, GCancellable* cancellable, GError** error) {
+  const auto want = static_cast<gsize>(std::min(kReadAhead, p.what.size - c.done));
+  c.buffer.resize(want);
+  gssize n = g_input_stream_read(p.file, c.buffer.data(), want, cancellable, error);
+  if (n < 0) return false;
+  if (n == 0) {
+    changed(error, p, "got shorter");
+    return false;
+  }
+  c.buffer.resize(static_cast<std::size_t>(n));
+  c.at = 0;
+  c.done += n;
+  return true;
+}
+
+// One read of the whole body: a slice of text, or of the current file's read-ahead.
 gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GError** error) {
   while (c.index < c.pieces.size()) {
     Piece& p = c.pieces[c.index];
@@ -62,20 +83,16 @@ gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GE
         return static_cast<gssize>(n);
       }
     } else {
-      const goffset left = p.what.size - c.done;
-      if (left > 0) {
-        const auto want = static_cast<gsize>(std::min<goffset>(left, static_cast<goffset>(count)));
-        gssize n = g_input_stream_read(p.file, out, want, cancellable, error);
-        if (n < 0) return -1;
-        if (n == 0) {
-          changed(error, p, "got shorter");
-          return -1;
-        }
-        c.done += n;
-        if (c.done == p.what.size && !endsThere(p, cancellable, error)) return -1;
-        return n;
+      if (c.at == c.buffer.size() && c.done < p.what.size && !refill(c, p, cancellable, error)) return -1;
+      if (c.at < c.buffer.size()) {
+        const gsize n = std::min(count, c.buffer.size() - c.at);
+        std::memcpy(out, c.buffer.data() + c.at, n);
+        c.at += n;
+        return static_cast<gssize>(n);
       }
-      if (p.what.size == 0 && !endsThere(p, cancellable, error)) return -1;
+      if (!endsThere(p, cancellable, error)) return -1;
+      c.buffer.clear();
+      c.at = 0;
     }
     ++c.index;
     c.done = 0;
@@ -87,7 +104,7 @@ gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GE
 
 }  // namespace platform
 
-// The stream type: GInputStream runs these reads on GLib's worker threads, one at a time.
+// The stream type. Its reads come from the loop (pollable) or from a caller's own thread, one at a time.
 struct BlUploadStream {
   GInputStream parent;
   platform::Cursor* cursor;
@@ -96,12 +113,40 @@ struct BlUploadStreamClass {
   GInputStreamClass parent;
 };
 
-G_DEFINE_TYPE(BlUploadStream, bl_upload_stream, G_TYPE_INPUT_STREAM)
+static void bl_upload_stream_pollable_init(GPollableInputStreamInterface* iface);
+
+// Pollable like a memory stream (always readable), so the socket's splice reads it on the
+// loop rather than handing every small read to a worker thread.
+G_DEFINE_TYPE_WITH_CODE(BlUploadStream, bl_upload_stream, G_TYPE_INPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM, bl_upload_stream_pollable_init))
 
 static gssize bl_upload_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
                                     GError** error) {
   auto* self = reinterpret_cast<BlUploadStream*>(stream);
   return platform::readSome(*self->cursor, static_cast<char*>(buffer), count, cancellable, error);
+}
+
+static gboolean bl_upload_stream_can_poll(GPollableInputStream*) { return TRUE; }
+static gboolean bl_upload_stream_is_readable(GPollableInputStream*) { return TRUE; }
+
+static GSource* bl_upload_stream_create_source(GPollableInputStream* stream, GCancellable* cancellable) {
+  GSource* ready = g_timeout_source_new(0);
+  GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
+  g_source_unref(ready);
+  return source;
+}
+
+static gssize bl_upload_stream_read_nonblocking(GPollableInputStream* stream, void* buffer, gsize count,
+                                                GError** error) {
+  auto* self = reinterpret_cast<BlUploadStream*>(stream);
+  return platform::readSome(*self->cursor, static_cast<char*>(buffer), count, nullptr, error);
+}
+
+static void bl_upload_stream_pollable_init(GPollableInputStreamInterface* iface) {
+  iface->can_poll = bl_upload_stream_can_poll;
+  iface->is_readable = bl_upload_stream_is_readable;
+  iface->create_source = bl_upload_stream_create_source;
+  iface->read_nonblocking = bl_upload_stream_read_nonblocking;
 }
 
 static gboolean bl_upload_stream_close(GInputStream*, GCancellable*, GError**) { return TRUE; }

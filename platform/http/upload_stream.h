@@ -1,6 +1,6 @@
 #pragma once
 // The body of a multipart upload as one input stream that reads each file from
-// disk in chunks as the socket takes them. A file is opened and measured when the
+// disk in chunks (256 KiB ahead) as the socket takes them. A file is opened and measured when the
 // stream is made; one that ends early or goes on past that length while it is
 // sent fails the read (UploadStream::errorQuark) instead of sending a torn body.
 

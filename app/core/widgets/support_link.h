@@ -10,7 +10,6 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
-#include "core/later_subsystems.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -18,8 +17,7 @@ namespace bl {
 class SupportLinks {
  public:
   // Pushes the support screen from a view context and completes when it closes; set by its owner.
-  static inline base::Slot<base::Task<void>(ui::Context&)> screen{"SupportLinks.screen",
-                                                                  base::waitsFor(later::titlePages)};
+  static inline base::Slot<base::Task<void>(ui::Context&)> screen{"SupportLinks.screen"};
   // The support screen, or the support page when there is none or the context is gone.
   static base::Task<void> open(ui::Context& cx);
 };

@@ -40,8 +40,7 @@ struct MeDoors {
                                                         base::waitsFor(later::premiumFamily), meNothing};
   // The tag browse page preset to one tag slug.
   static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags"};
-  static inline base::Slot<void(ui::Context&)> openTitleRequests{"MeDoors.openTitleRequests",
-                                                                 base::waitsFor(later::titlePages)};
+  static inline base::Slot<void(ui::Context&)> openTitleRequests{"MeDoors.openTitleRequests"};
 };
 
 }  // namespace bl

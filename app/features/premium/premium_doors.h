@@ -39,8 +39,7 @@ class PremiumDoors {
   // The app's root navigator (none before the root view is built).
   static inline base::Slot<ui::NavigatorState*()> rootNavigator{"PremiumDoors.rootNavigator"};
   // The title-request screen with an empty query and link.
-  static inline base::Slot<ui::Ref()> titleRequestScreen{"PremiumDoors.titleRequestScreen",
-                                                         base::waitsFor(later::titlePages)};
+  static inline base::Slot<ui::Ref()> titleRequestScreen{"PremiumDoors.titleRequestScreen"};
   // True: the edition's promotion dealt with the viewer and the screen stays shut.
   static inline base::Slot<base::Task<bool>(ui::Context&)> amPromoGate{"PremiumDoors.amPromoGate",
                                                                        base::waitsFor(later::amharicEdition)};

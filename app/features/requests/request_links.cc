@@ -38,8 +38,8 @@ void standInRequests(ui::Context& cx, TitleRequestsOptions) {
 }  // namespace
 
 base::Slot<ui::Ref(TitleRequestPanelOptions)> RequestLinks::titleRequestPanel{
-    "RequestLinks.titleRequestPanel", base::waitsFor(later::titlePages), standInPanel};
+    "RequestLinks.titleRequestPanel", standInPanel};
 base::Slot<void(ui::Context&, TitleRequestsOptions)> RequestLinks::openTitleRequests{
-    "RequestLinks.openTitleRequests", base::waitsFor(later::titlePages), standInRequests};
+    "RequestLinks.openTitleRequests", standInRequests};
 
 }  // namespace bl

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/observe/slot.h"
-#include "core/later_subsystems.h"
 #include "ui/view.h"
 
 namespace bl {

@@ -106,11 +106,11 @@ base::Slot<ui::Ref()> ShellLinks::signInScreen{"ShellLinks.signInScreen",
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&,
                    const std::vector<std::string>&, const std::optional<std::string>&)>
     ShellLinks::personScreen{
-        "ShellLinks.personScreen", base::waitsFor(later::titlePages),
+        "ShellLinks.personScreen",
         [](std::int64_t id, const std::string& name, const std::optional<std::string>&, const std::vector<std::string>&,
            const std::optional<std::string>&) { return page(name, "person-" + std::to_string(id)); }};
 base::Slot<ui::Ref(std::int64_t, const std::string&, const std::optional<std::string>&)> ShellLinks::studioScreen{
-    "ShellLinks.studioScreen", base::waitsFor(later::titlePages),
+    "ShellLinks.studioScreen",
     [](std::int64_t id, const std::string& name, const std::optional<std::string>&) {
       return page(name, "studio-" + std::to_string(id));
     }};
