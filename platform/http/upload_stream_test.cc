@@ -153,22 +153,32 @@ class UploadStreamTest : public ::testing::Test {
   fs::path dir, file;
 };
 
-TEST_F(UploadStreamTest, AFileCutShortWhileItUploadsFailsThatUploadWithoutACrash) {
-  LoopbackReader reader;
-  UploadChild child(reader.url(), file, dir / "said.txt");
-  bool cut = false;
-  reader.serve([&](const char*, std::size_t, std::int64_t before) {
-    if (!cut && before >= (16 << 20)) {
-      ASSERT_EQ(truncate(file.c_str(), 8 << 20), 0);
-      cut = true;
-    }
-  });
-  ChildRun r = child.wait();
-  EXPECT_TRUE(cut);
-  EXPECT_TRUE(r.exitedNormally) << "signal " << r.signal;
-  EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.said.find("failed malformed"), std::string::npos) << r.said;
-  EXPECT_NE(r.said.find("big.bin got shorter while it was being sent"), std::string::npos) << r.said;
+TEST_F(UploadStreamTest, AFileThatChangesLengthWhileItUploadsFailsThatUploadWithoutACrash) {
+  const struct {
+    bool cut;  // else it grows
+    const char* said;
+  } cases[] = {{true, "big.bin got shorter while it was being sent"}, {false, "big.bin grew while it was being sent"}};
+  for (const auto& c : cases) {
+    writePattern(file, kBig);
+    LoopbackReader reader;
+    UploadChild child(reader.url(), file, dir / "said.txt");
+    bool changed = false;
+    reader.serve([&](const char*, std::size_t, std::int64_t before) {
+      if (changed || before < (16 << 20)) return;
+      if (c.cut) {
+        ASSERT_EQ(truncate(file.c_str(), 8 << 20), 0);
+      } else {
+        std::ofstream(file, std::ios::binary | std::ios::app) << std::string(1 << 20, 'x');
+      }
+      changed = true;
+    });
+    ChildRun r = child.wait();
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(r.exitedNormally) << "signal " << r.signal;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.said.find("failed malformed"), std::string::npos) << r.said;
+    EXPECT_NE(r.said.find(c.said), std::string::npos) << r.said;
+  }
 }
 
 TEST_F(UploadStreamTest, AWholeFileArrivesByteForByte) {

@@ -70,21 +70,26 @@ ui::Ref PersonHeader(const PersonPage& person) {
   });
 }
 
-ui::Ref PersonScreen(PersonPage person) {
-  const std::int64_t id = person.id;
-  CollectionScreenOptions o{.title = person.name,
+ui::Ref CreditTitlesPage(std::string title, ui::Ref header, std::function<base::Task<ApiPage>()> load, ui::Key key) {
+  CollectionScreenOptions o{.title = std::move(title),
                             .filterable = true,
                             .showWatchStatus = false,
                             .layout = CollectionLayout::standard,
                             .showCount = true,
                             .allowListView = true,
                             .numbered = true,
-                            .header = PersonHeader(person),
-                            .load = base::keeping([id]() -> base::Task<ApiPage> {
-                              auto call = fetchPersonTitles(id);
-                              co_return co_await call;
-                            })};
-  return ui::make<CollectionScreen>(std::move(o), ui::Key("person-screen-" + std::to_string(id)));
+                            .header = std::move(header),
+                            .load = std::move(load)};
+  return ui::make<CollectionScreen>(std::move(o), std::move(key));
+}
+
+ui::Ref PersonScreen(PersonPage person) {
+  const std::int64_t id = person.id;
+  return CreditTitlesPage(person.name, PersonHeader(person), base::keeping([id]() -> base::Task<ApiPage> {
+                            auto call = fetchPersonTitles(id);
+                            co_return co_await call;
+                          }),
+                          ui::Key("person-screen-" + std::to_string(id)));
 }
 
 }  // namespace bl

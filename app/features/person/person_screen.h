@@ -4,10 +4,13 @@
 // when opened with its scope), their name and their roles.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/async/task.h"
+#include "core/api/api_content.h"
 #include "ui/view.h"
 
 namespace bl {
@@ -21,6 +24,8 @@ struct PersonPage {
 };
 
 ui::Ref PersonScreen(PersonPage person);
+// The page of titles that a person's and a studio's pages share: filterable, numbered, counted.
+ui::Ref CreditTitlesPage(std::string title, ui::Ref header, std::function<base::Task<ApiPage>()> load, ui::Key key);
 // The header alone (the page and its tests).
 ui::Ref PersonHeader(const PersonPage& person);
 

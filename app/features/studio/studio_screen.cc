@@ -7,9 +7,9 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
-#include "features/collection/collection_screen.h"
 #include "features/content/section_controls.h"
 #include "features/person/data/credit_titles.h"
+#include "features/person/person_screen.h"
 #include "platform/images/network_image.h"
 #include "ui/decoration.h"
 #include "ui/image/image_view.h"
@@ -56,19 +56,12 @@ ui::Ref StudioHeader(const std::string& title, const std::optional<std::string>&
 }
 
 ui::Ref StudioScreen(std::int64_t id, std::string title, std::optional<std::string> picture) {
-  CollectionScreenOptions o{.title = title,
-                            .filterable = true,
-                            .showWatchStatus = false,
-                            .layout = CollectionLayout::standard,
-                            .showCount = true,
-                            .allowListView = true,
-                            .numbered = true,
-                            .header = StudioHeader(title, picture),
-                            .load = base::keeping([id]() -> base::Task<ApiPage> {
-                              auto call = fetchStudioTitles(id);
-                              co_return co_await call;
-                            })};
-  return ui::make<CollectionScreen>(std::move(o), ui::Key("studio-screen-" + std::to_string(id)));
+  ui::Ref header = StudioHeader(title, picture);
+  return CreditTitlesPage(std::move(title), std::move(header), base::keeping([id]() -> base::Task<ApiPage> {
+                            auto call = fetchStudioTitles(id);
+                            co_return co_await call;
+                          }),
+                          ui::Key("studio-screen-" + std::to_string(id)));
 }
 
 }  // namespace bl
