@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/widgets/desktop_layout.h"
+#include "core/widgets/sheet_form.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/navigation/bottom_sheet.h"
@@ -176,6 +177,9 @@ ui::Ref SheetActions::build(ui::Context& cx) const {
 }
 
 bool SheetActions::compact(ui::Context& cx) { return cx.dependOn<CompactActions>() != nullptr; }
+
+bool inDialogSheet(ui::Context& cx) { return AppSheet::isDialog(cx); }
+bool inCompactSheetActions(ui::Context& cx) { return SheetActions::compact(cx); }
 
 ui::Ref SheetOnly::build(ui::Context& cx) const {
   return AppSheet::isDialog(cx) ? ui::Sized({.width = 0, .height = 0}) : child;

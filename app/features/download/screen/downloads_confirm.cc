@@ -1,7 +1,7 @@
 #include "features/download/screen/downloads_confirm.h"
 
 #include "core/i18n/tr.h"
-#include "core/widgets/question_dialog.h"
+#include "core/widgets/settings_kit.h"
 
 namespace bl {
 
@@ -18,18 +18,9 @@ RemovalQuestion removalQuestion(std::int64_t n, std::int64_t d) {
           tr("Unfinished ones are cancelled, and finished files are deleted from this device."), tr("Delete")};
 }
 
-base::Task<bool> confirmDestructive(ui::Context& cx, std::string confirm, std::string message, std::string title) {
-  Question q{.title = std::move(title),
-             .text = std::move(message),
-             .yes = {std::move(confirm), "confirm-destructive"},
-             .no = {tr("Cancel"), "confirm-cancel"}};
-  auto asking = askQuestion(cx, std::move(q));
-  co_return co_await asking;
-}
-
 base::Task<bool> confirmRemoval(ui::Context& cx, std::int64_t count, std::int64_t done) {
   RemovalQuestion q = removalQuestion(count, done);
-  auto asking = confirmDestructive(cx, q.confirm, q.message, q.title);
+  auto asking = confirmDestructive(cx, q.title, q.message, q.confirm);
   co_return co_await asking;
 }
 
