@@ -103,7 +103,7 @@ TEST_F(SettingsApiTest, SessionsPutThisDeviceFirstThenTheLatestAndDropDeadOnes) 
   EXPECT_TRUE(list[0].isCurrent);
   EXPECT_EQ(list[0].lastActiveLabel(0), "Active now");
   // Without a readable current token nothing is this device's.
-  svc.on("GET", "/svc/api/auth/get-session").status(500).json(json::object());
+  svc.on("GET", "/svc/api/auth/get-session").status(401).json(json::object());
   for (const auto& s : base::runUntil(fetchSessions())) EXPECT_FALSE(s.isCurrent);
 }
 
