@@ -53,7 +53,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
     // What later subsystems owe: each one that lands fills its doors and takes its group off.
     EXPECT_EQ(base::SlotBase::waitingList(),
               "Account settings:\n"
-              "  MeDoors.settingsTab\n"
               "  MeDoors.showProfileEditSheet\n"
               "  TelegramConnect.available\n"
               "  TelegramConnect.open\n"

@@ -9,6 +9,7 @@
 #include "features/kids/kids_heads_up.h"
 #include "features/me/me_doors.h"
 #include "features/me/me_screen.h"
+#include "features/me/widgets/me_settings.h"
 #include "features/profile/user_profile_screen.h"
 #include "features/shell/shell_links.h"
 
@@ -16,6 +17,7 @@ namespace bl::wiring {
 
 void me(base::Subscriptions& fills) {
   fills += ShellLinks::meScreen.fill([] { return ui::make<MeScreen>(); });
+  fills += MeDoors::settingsTab.fill([](const AuthUser& user) { return ui::make<MeSettingsTab>(user); });
   fills += ShellLinks::requestMeSettings.fill([] { MeScreen::requestedTab().set(MeTab::settings); });
   fills += DetailLinks::openUserProfile.fill(
       [](ui::Context& cx, std::string username, std::string name, std::optional<std::string> avatar) {

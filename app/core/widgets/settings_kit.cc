@@ -204,16 +204,18 @@ bool settingsButtonCompact(ui::Context& cx) {
 }
 
 ui::Ref SettingsButton(SettingsButtonOptions o, ui::Key key) {
-  return ui::Keyed(std::move(key), ui::Builder([o = std::move(o)](ui::Context& cx) {
+  // The key goes on the pill itself, so finders and focus land on it rather than on its line.
+  return ui::Builder([o = std::move(o), key = std::move(key)](ui::Context& cx) {
     const bool enabled = o.onTap && !o.busy;
     ui::Ref face = buttonFace(cx, o, settingsButtonCompact(cx));
-    ui::Ref button = Tactile({.onTap = enabled ? o.onTap : nullptr, .scale = 0.97, .semanticLabel = o.label}, face);
+    ui::Ref button =
+        Tactile({.onTap = enabled ? o.onTap : nullptr, .scale = 0.97, .semanticLabel = o.label}, face, key);
     if (!enabled)
       button = ui::Semantics({.label = o.label, .role = ui::SemanticsRole::button, .flags = {.enabled = false}},
                              ui::Opacity(0.55, button));
     const bool compact = settingsButtonCompact(cx);
     return compact ? ui::Align({.alignment = ui::Alignment::centerLeft}, button) : button;
-  }));
+  });
 }
 
 ui::Ref SettingsSwitch(SettingsSwitchOptions o, ui::Key key) {

@@ -54,7 +54,7 @@ TEST(SettingsKit, AButtonFillsTheNarrowWidthAndHugsItsLabelOnTheDesktopOutsideDi
     Host host{.body = button(k.expand)};
     t.mount(host.view());
     t.pump();
-    const ui::Rect r = t.rect(ui::find::descendant(ui::find::byKey("b"), ui::find::byType<TactileView>()));
+    const ui::Rect r = t.rect(ui::find::byKey("b"));
     EXPECT_EQ(r.left(), 0);
     if (k.wide) EXPECT_EQ(r.width, 600);
     else EXPECT_LT(r.width, 300);
@@ -73,7 +73,7 @@ TEST(SettingsKit, AButtonFillsTheNarrowWidthAndHugsItsLabelOnTheDesktopOutsideDi
       *host.cx));
   t.pumpAndSettle();
   EXPECT_GT(t.rect(ui::find::byKey("b")).width, 500);
-  EXPECT_LT(t.rect(ui::find::descendant(ui::find::byKey("save"), ui::find::byType<TactileView>())).width, 200);
+  EXPECT_LT(t.rect(ui::find::byKey("save")).width, 200);
 }
 
 TEST(SettingsKit, ABusyOrDisabledButtonIgnoresTapsAndABusyOneShowsOnlyItsSpinner) {

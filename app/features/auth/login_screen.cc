@@ -15,6 +15,7 @@
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
+#include "features/auth/google_mark.h"
 #include "features/auth/google_sign_in.h"
 #include "ui/animation/implicit.h"
 #include "ui/canvas.h"
@@ -68,29 +69,6 @@ const IconData& eyeClosedIcon() {
   return icon;
 }
 
-// The Google "G": four arcs and the bar.
-class GoogleMarkPainter : public ui::Painter {
- public:
-  void paint(ui::Canvas& canvas, ui::Size size) const override {
-    const double s = std::min(size.width, size.height);
-    const double w = 0.24 * s;
-    const double r = s / 2 - w / 2;
-    const ui::Rect oval{s / 2 - r, s / 2 - r, 2 * r, 2 * r};
-    const struct {
-      std::uint32_t color;
-      double start, sweep;
-    } arcs[] = {
-        {0xFF4285F4, -0.35, -1.2}, {0xFFEA4335, -1.55, -1.5}, {0xFFFBBC05, -3.05, -1.5}, {0xFF34A853, 1.75, -1.4}};
-    for (const auto& a : arcs) {
-      ui::Paint p{.color = ui::Color(a.color), .style = ui::PaintStyle::stroke, .strokeWidth = w};
-      canvas.drawArc(oval, a.start, a.sweep, false, p);
-    }
-    canvas.drawRect({s / 2, s / 2 - w / 2, s - 0.2 * w - s / 2, w}, ui::Paint{.color = ui::Color(0xFF4285F4)});
-  }
-  bool shouldRepaint(const ui::Painter&) const override { return false; }
-};
-
-ui::Ref googleMark() { return ui::CustomPaint({.painter = std::make_shared<GoogleMarkPainter>(), .size = {18, 18}}); }
 
 // One 52-high field row: icon, the text field, and an optional trailing control.
 ui::Ref field(const AppColors& p, const std::string& key, ui::TextFieldOptions o, const std::string& hint,
@@ -273,7 +251,7 @@ ui::Ref LoginScreenState::build(ui::Context& cx) {
                      {Spinner(16, p.mutedText, 2), ui::Gap(10),
                       label(tr("Signing you in…"), AppTypography::head(15, {.color = p.mutedText}))})
            : ui::Row({.mainAxis = ui::MainAxisAlignment::center, .crossAxis = ui::CrossAxisAlignment::center},
-                     {googleMark(), ui::Gap(10),
+                     {GoogleMark(), ui::Gap(10),
                       label(tr("Continue with Google"), AppTypography::head(15, {.color = p.text}))});
   column.push_back(pill("login-google", p.card, p.line, googleContent, [this] { google(); }));
   column.push_back(ui::Gap(20));

@@ -25,7 +25,6 @@ void openMePage(ui::Context& cx, std::string name, ui::Ref page);
 
 struct MeDoors {
   static inline base::Slot<ui::Ref(const AuthUser&)> settingsTab{"MeDoors.settingsTab",
-                                                                 base::waitsFor(later::accountSettings),
                                                                  [](const AuthUser&) { return meNothing(); }};
   static inline base::Slot<void(ui::Context&)> showProfileEditSheet{"MeDoors.showProfileEditSheet",
                                                                     base::waitsFor(later::accountSettings)};

@@ -262,7 +262,10 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
                        .selectionExtent = chars(c().selection().extent)};
     if (!view().o.readOnly) text.setText = [this](const std::string& v) { c().setText(v); };
     text.setSelection = [this, bytes](int base, int extent) { c().setSelection({bytes(base), bytes(extent)}); };
-    return {.hint = view().o.hint,
+    // Read-only text (selectable text) is named by what it shows.
+    std::string name = view().o.readOnly ? text.text : std::string();
+    return {.label = std::move(name),
+            .hint = view().o.hint,
             .role = SemanticsRole::textField,
             .flags = {.focused = focused, .focusable = true},
             .actions = {.focus = [this] { node().requestFocus(); }},

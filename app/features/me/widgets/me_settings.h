@@ -1,13 +1,28 @@
 #pragma once
-// Linking the viewer's Telegram account, as the download sheets use it. The
-// account settings fill these doors; until they do, linking counts as not
+// The Me screen's settings tab: every account and application setting as
+// cards, in one column below the desktop width and by category in two panes
+// on it. It loads the sign-in methods once for the account cards.
+//
+//   ui::make<MeSettingsTab>(user)
+//
+// Also the doors of linking the viewer's Telegram account, as the download
+// sheets use them. Until the account settings fill them, linking counts as not
 // available, so the download sheets never suggest it.
 //
 //   if (TelegramConnect::available()) co_await TelegramConnect::open(cx);
 
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/async/alive.h"
 #include "base/async/task.h"
 #include "base/observe/slot.h"
 #include "core/later_subsystems.h"
+#include "features/auth/auth_user.h"
+#include "features/me/data/settings_api.h"
+#include "features/me/widgets/settings_panes.h"
+#include "ui/view.h"
 
 namespace ui {
 class Context;
@@ -25,6 +40,41 @@ class TelegramConnect {
   // Shows the linking sheet, one at a time.
   static inline base::Slot<base::Task<>(ui::Context&)> open{"TelegramConnect.open",
                                                             base::waitsFor(later::accountSettings)};
+};
+
+class MeSettingsTab : public ui::StatefulView {
+ public:
+  explicit MeSettingsTab(AuthUser user) : StatefulView(ui::Key("me-settings")), user(std::move(user)) {}
+  const AuthUser user;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class MeSettingsTabState : public ui::State<MeSettingsTab> {
+ public:
+  void initState() override;
+  ui::Ref build(ui::Context& cx) override;
+
+  SettingsCategory category() const { return _category; }
+  const std::optional<SignInMethods>& methods() const { return _methods; }
+  bool methodsFailed() const { return _methodsFailed; }
+  // The override after an e-mail change, else the viewer's address, else "".
+  std::string email() const;
+  base::Task<> loadMethods();
+
+ private:
+  struct Entry {
+    SettingsCategory category;
+    ui::Ref child;
+    bool ownsGap = false;
+  };
+  std::vector<Entry> entries();
+  static ui::Refs stacked(const std::vector<Entry>& entries);
+
+  std::optional<SignInMethods> _methods;
+  bool _methodsFailed = false;
+  std::optional<std::string> _emailOverride;
+  SettingsCategory _category = SettingsCategory::account;
+  base::AliveFlag _alive;
 };
 
 }  // namespace bl

@@ -1,0 +1,72 @@
+#include "features/me/widgets/me_settings.h"
+
+#include <utility>
+
+#include "core/widgets/desktop_layout.h"
+#include "core/widgets/support_link.h"
+#include "features/me/widgets/me_settings_cards.h"
+#include "ui/layout.h"
+
+namespace bl {
+
+std::unique_ptr<ui::StateBase> MeSettingsTab::createState() const { return std::make_unique<MeSettingsTabState>(); }
+
+void MeSettingsTabState::initState() { base::spawn(loadMethods()); }
+
+std::string MeSettingsTabState::email() const {
+  if (_emailOverride) return *_emailOverride;
+  return view().user.email.value_or("");
+}
+
+base::Task<> MeSettingsTabState::loadMethods() {
+  auto alive = _alive.guard();
+  setState([&] { _methodsFailed = false; });
+  try {
+    auto reading = fetchSignInMethods();
+    SignInMethods m = co_await reading;
+    if (alive && mounted()) setState([&] { _methods = std::move(m); });
+  } catch (const std::exception&) {
+    if (alive && mounted()) setState([&] { _methodsFailed = true; });
+  }
+}
+
+std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
+  using C = SettingsCategory;
+  const std::string address = email();
+  auto reload = [this] { base::spawn(loadMethods()); };
+  return {
+      {C::account, SupportCard()},
+      {C::account, AccountCard({.user = view().user,
+                                .email = address,
+                                .methods = _methods,
+                                .methodsFailed = _methodsFailed,
+                                .onEmailChanged = [this](std::string e) { setState([&] { _emailOverride = e; }); }})},
+      {C::account, SignInMethodsCard({.email = address, .methods = _methods, .failed = _methodsFailed, .onReload = reload})},
+      // Profiles have no card of their own here.
+      {C::account, ui::Gap(0), true},
+      {C::account, SessionsCard(address)},
+  };
+}
+
+ui::Refs MeSettingsTabState::stacked(const std::vector<Entry>& entries) {
+  ui::Refs out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out.push_back(entries[i].child);
+    if (!entries[i].ownsGap && i + 1 < entries.size()) out.push_back(ui::Gap(20));
+  }
+  return out;
+}
+
+ui::Ref MeSettingsTabState::build(ui::Context& cx) {
+  std::vector<Entry> all = entries();
+  if (!desktopLayout(cx))
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, stacked(all));
+  std::vector<Entry> shown;
+  for (Entry& e : all)
+    if (e.category == _category) shown.push_back(std::move(e));
+  return SettingsPanes({.category = _category,
+                        .onSelect = [this](SettingsCategory c) { setState([&] { _category = c; }); },
+                        .children = stacked(shown)});
+}
+
+}  // namespace bl

@@ -1,0 +1,207 @@
+// The settings tab against the fake service on the fake clock: the frame's two
+// layouts and its keys, the sign-in methods' changes, and the sessions card.
+#include "features/me/widgets/me_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "features/home/data/home_test_fixture.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/semantics_checks.h"
+#include "ui/tester.h"
+
+namespace bl {
+namespace {
+
+using base::Json;
+
+Json account(const char* provider, std::optional<const char*> id = std::nullopt) {
+  Json a = {{"providerId", provider}};
+  if (id) a["accountId"] = *id;
+  return a;
+}
+
+Json session(const char* token, const char* agent, const char* updated) {
+  return {{"token", token}, {"userAgent", agent}, {"updatedAt", updated}, {"ipAddress", "10.0.0.1"}};
+}
+
+constexpr const char* kFirefox = "Mozilla/5.0 (X11; Linux x86_64) Firefox/120.0";
+constexpr const char* kPhone = "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0) Version/17.0 Safari/604.1";
+
+class MeSettingsTest : public HomeDataTest {
+ protected:
+  void SetUp() override {
+    HomeDataTest::SetUp();
+    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    methods(Json::array({account("google", "g1"), account("credential")}));
+    svc.on("POST", "/svc/api/auth/account-info").json({{"user", {{"email", "me@gmail.com"}}}});
+    svc.on("GET", "/svc/api/auth/get-session").json({{"session", {{"token", "mine"}}}});
+    sessions(Json::array({session("mine", kFirefox, "2026-12-27T10:00:00Z"),
+                          session("phone", kPhone, "2026-12-20T10:00:00Z")}));
+    for (const char* p : {"/svc/api/auth/revoke-session", "/svc/api/auth/revoke-other-sessions",
+                          "/svc/api/auth/unlink-account", "/svc/api/auth/sign-out",
+                          "/svc/api/auth/email-otp/request-password-reset"})
+      svc.on("POST", p).json(Json::object());
+  }
+  void TearDown() override {
+    t.mount(ui::Nothing());
+    t.pump();
+    svc.releaseAll();
+    settleExchanges();
+    HomeDataTest::TearDown();
+  }
+  void methods(Json answer) { svc.on("GET", "/svc/api/auth/list-accounts").json(std::move(answer)); }
+  void sessions(Json answer) { svc.on("GET", "/svc/api/auth/list-sessions").json(std::move(answer)); }
+  void mount(double width = 1280) {
+    // A fresh tab each time, as when the Me screen shows it anew.
+    t.mount(ui::Nothing());
+    t.pump();
+    t.setWindow({width, 2000});
+    AuthUser user{.id = "v1", .name = "Viewer", .email = "me@example.com", .createdAt = "2021-03-04T10:00:00Z"};
+    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+    t.mount(Themed(AppTheme::dark(),
+                   ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(ui::NavigatorOptions{
+                       .initialRoutes = {ui::pageRoute({.builder = [user](ui::Context&) {
+                         return ui::ScrollView({.padding = ui::Insets::all(20)}, ui::make<MeSettingsTab>(user));
+                       }})}}))));
+    t.pump();
+  }
+  bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
+  bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
+  MeSettingsTabState& tab() { return t.state<MeSettingsTabState>(ui::find::byType<MeSettingsTab>()); }
+  std::size_t asked(std::string_view method, std::string_view path) const { return svc.requests(method, path).size(); }
+
+  ui::Tester t{{.size = {1280, 2000}}};
+};
+
+TEST_F(MeSettingsTest, TheDesktopWalksCategoriesWithoutWrapAndTheNarrowLayoutStacksEveryCard) {
+  mount();
+  ASSERT_TRUE(until([&] { return shows("Google · me@gmail.com"); }));
+  ASSERT_TRUE(until([&] { return shows("Brisalune app on Linux"); }));
+  EXPECT_TRUE(shows("Member since March 2021"));
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  const std::size_t reads = asked("GET", "/svc/api/auth/list-sessions");
+
+  t.tap(ui::find::byKey("settings-category-Account"));
+  t.sendKey("Up");
+  t.pump();
+  EXPECT_EQ(tab().category(), SettingsCategory::account);
+  for (int i = 0; i < 8; ++i) {
+    t.sendKey("Down");
+    t.pump();
+  }
+  EXPECT_EQ(tab().category(), SettingsCategory::about);
+  EXPECT_FALSE(shows("Sessions"));
+  t.tap(ui::find::byKey("settings-category-Account"));
+  ASSERT_TRUE(until([&] { return shows("Brisalune app on Linux"); }));
+  // The account pane starts afresh: its sessions are read again.
+  EXPECT_EQ(asked("GET", "/svc/api/auth/list-sessions"), reads + 1);
+
+  mount(800);
+  EXPECT_FALSE(t.exists(ui::find::byKey("settings-categories")));
+  ASSERT_TRUE(until([&] { return shows("Sessions") && shows("Sign-in methods"); }));
+}
+
+TEST_F(MeSettingsTest, APasswordForAGoogleOnlyAccountTakesTheConflictAsDoneAndFallsBackToEmail) {
+  methods(Json::array({account("google")}));
+  auto& set = svc.on("POST", "/svc/api/auth-helper/set-password").status(409).json({{"message", "exists"}});
+  mount();
+  ASSERT_TRUE(until([&] { return shows("Create password"); }));
+  EXPECT_TRUE(shows("Google is your only way in. Create a password first if you ever want to unlink it."));
+  EXPECT_EQ(asked("POST", "/svc/api/auth/account-info"), 0u);
+  const std::size_t loads = asked("GET", "/svc/api/auth/list-accounts");
+
+  t.tap(ui::find::byKey("settings-create-password"));
+  t.pump(400);
+  t.enterText(ui::find::byKey("password-first"), "1234567");
+  t.enterText(ui::find::byKey("password-again"), "1234567");
+  t.tap(ui::find::byKey("password-set"));
+  t.pump();
+  EXPECT_TRUE(shows("At least 8 characters."));
+  t.enterText(ui::find::byKey("password-first"), "12345678");
+  t.tap(ui::find::byKey("password-set"));
+  t.pump();
+  EXPECT_TRUE(shows("Those passwords don't match."));
+  t.enterText(ui::find::byKey("password-again"), "12345678");
+  t.tap(ui::find::byKey("password-set"));
+  ASSERT_TRUE(until([&] { return shows("You already have a password"); }));
+  EXPECT_EQ(Json::parse(svc.requests("POST", "/svc/api/auth-helper/set-password")[0].body)["newPassword"], "12345678");
+  ASSERT_TRUE(until([&] { return asked("GET", "/svc/api/auth/list-accounts") == loads + 1; }));
+
+  set.status(404);
+  t.pump(400);
+  t.tap(ui::find::byKey("settings-create-password"));
+  t.pump(400);
+  t.enterText(ui::find::byKey("password-first"), "abcdefgh");
+  t.enterText(ui::find::byKey("password-again"), "abcdefgh");
+  t.tap(ui::find::byKey("password-set"));
+  ASSERT_TRUE(until([&] { return shows("Code sent"); }));
+  EXPECT_EQ(Json::parse(svc.requests("POST", "/svc/api/auth/email-otp/request-password-reset")[0].body)["email"],
+            "me@example.com");
+}
+
+TEST_F(MeSettingsTest, UnlinkingGoogleReloadsTheMethodsAndAFailedLoadShowsInBothCards) {
+  mount();
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("settings-unlink")); }));
+  methods(Json::array({account("credential")}));
+  t.tap(ui::find::byKey("settings-unlink"));
+  ASSERT_TRUE(until([&] { return shows("Google unlinked") && shows("Not connected"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey("settings-unlink")));
+
+  svc.on("GET", "/svc/api/auth/list-accounts").status(403).json({{"message", "no"}});
+  mount();
+  ASSERT_TRUE(until([&] { return t.count(ui::find::text("Could not load your sign-in methods.")) == 2; }));
+}
+
+TEST_F(MeSettingsTest, SessionsEndOneOrAllAndNeverSendThisDevicesOwn) {
+  mount();
+  ASSERT_TRUE(until([&] { return shows("Safari on Mobile"); }));
+  EXPECT_TRUE(shows("This device"));
+  EXPECT_FALSE(t.exists(ui::find::byKey("revoke-mine")));
+  t.tap(ui::find::byKey("sessions-all"));
+  t.pump(400);
+  EXPECT_TRUE(shows("Every device except this one will be signed out immediately."));
+  const std::size_t reads = asked("GET", "/svc/api/auth/list-sessions");
+  t.tap(ui::find::byKey("confirm-destructive"));
+  ASSERT_TRUE(until([&] { return shows("All other sessions revoked"); }));
+  // This device was marked: the list shrinks to it without a read.
+  EXPECT_FALSE(shows("Safari on Mobile"));
+  EXPECT_TRUE(shows("Brisalune app on Linux"));
+  EXPECT_EQ(asked("GET", "/svc/api/auth/list-sessions"), reads);
+
+  // Not identified in the list: the token is read first, and this device's own is refused.
+  svc.on("GET", "/svc/api/auth/get-session").status(401).json(Json::object());
+  sessions(Json::array({session("a", kFirefox, "2026-12-27T10:00:00Z"), session("b", kPhone, "2026-12-20T10:00:00Z")}));
+  mount();
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("revoke-a")) && t.exists(ui::find::byKey("revoke-b")); }));
+  svc.on("GET", "/svc/api/auth/get-session").json({{"session", {{"token", "a"}}}});
+  t.tap(ui::find::byKey("revoke-a"));
+  ASSERT_TRUE(until([&] { return shows("That's the device you're on"); }));
+  EXPECT_EQ(asked("POST", "/svc/api/auth/revoke-session"), 0u);
+
+  svc.on("GET", "/svc/api/auth/get-session").status(401).json(Json::object());
+  t.tap(ui::find::byKey("revoke-b"));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("confirm-destructive")); }));
+  EXPECT_TRUE(shows("Safari on Mobile will be signed out immediately. This device could not be identified, so if "
+                    "you're reading this on Safari on Mobile, it will be signed out too."));
+  t.tap(ui::find::byKey("confirm-destructive"));
+  ASSERT_TRUE(until([&] { return shows("Session revoked"); }));
+  EXPECT_EQ(Json::parse(svc.requests("POST", "/svc/api/auth/revoke-session")[0].body)["token"], "b");
+  EXPECT_FALSE(shows("Safari on Mobile"));
+}
+
+TEST_F(MeSettingsTest, LogOutSignsOutAndTheDeleteButtonWaitsMeanwhile) {
+  auto& out = svc.on("POST", "/svc/api/auth/sign-out").hold();
+  mount();
+  ASSERT_TRUE(until([&] { return shows("Log out"); }));
+  t.tap(ui::find::byKey("settings-log-out"));
+  t.pump();
+  EXPECT_FALSE(shows("Log out"));
+  out.release();
+  ASSERT_TRUE(t.pumpUntil([&] { return AuthService::instance().user() == nullptr; }, 16, 20000));
+}
+
+}  // namespace
+}  // namespace bl
