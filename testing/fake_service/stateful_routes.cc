@@ -17,6 +17,7 @@
 #include "testing/fake_service/cast_routes.h"
 #include "testing/fake_service/party_screen_routes.h"
 #include "testing/fake_service/circle_routes.h"
+#include "testing/fake_service/settings_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
 #include "testing/fake_service/taste_routes.h"
@@ -452,6 +453,10 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
+  if (const auto st = state.find("settings"); st != state.end() && account)
+    installSettingsRoutes(svc, *st, [account](const RecordedRequest& r) {
+      return account->signedIn(r) ? cookie(r, kSessionCookie) : std::nullopt;
+    });
   if (const auto m = state.find("me"); m != state.end())
     installMeRoutes(svc, *m, state.value("collection", json::object()).value("titles", json::object()),
                     [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
