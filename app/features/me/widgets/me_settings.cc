@@ -44,7 +44,9 @@ std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
       {C::account, SignInMethodsCard({.email = address, .methods = _methods, .failed = _methodsFailed, .onReload = reload})},
       // Profiles have no card of their own here.
       {C::account, ui::Gap(0), true},
+      {C::library, ClearHistoryCard()},
       {C::account, SessionsCard(address)},
+      {C::about, AppCard()},
   };
 }
 

@@ -31,6 +31,12 @@ struct SignInMethodsCardOptions {
 ui::Ref SignInMethodsCard(SignInMethodsCardOptions o);
 
 ui::Ref SessionsCard(std::string email);
+// Wipes the watchlist, watched marks, likes or Telegram download history of the account.
+ui::Ref ClearHistoryCard();
+// The surface, the version and a manual update check.
+ui::Ref AppCard();
+// The platform's name as the app card and this device's session title show it.
+std::string surfaceName();
 
 // The small spinner and "Loading…" of a card whose data is on its way.
 ui::Ref SettingsLoadingRow();

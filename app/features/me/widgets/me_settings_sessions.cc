@@ -23,9 +23,6 @@ namespace bl {
 
 namespace {
 
-// What this program calls its platform in the title of this device's session.
-const char* kSurfaceName = "Linux";
-
 ui::Ref line(const AppColors& c, double opacity) {
   return ui::Box({.height = 1, .decoration = {.color = c.line.withOpacity(opacity)}});
 }
@@ -39,7 +36,7 @@ ui::Ref sessionRow(ui::Context& cx, const AuthSession& s, std::function<void()> 
   const AppColors& c = AppColors::of(cx);
   const std::string device = s.device();
   const bool phone = device == "Mobile" || device == "Android";
-  const std::string title = s.isCurrent && !s.isApp() ? trf("Brisalune app on {0}", {kSurfaceName}) : s.label();
+  const std::string title = s.isCurrent && !s.isApp() ? trf("Brisalune app on {0}", {surfaceName()}) : s.label();
   ui::Refs head{ui::Flexible(ui::Text(title, {.style = AppTypography::prose(c.text, 14, {.weight = 700}),
                                               .maxLines = 1,
                                               .softWrap = false,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
+#include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -34,6 +35,8 @@ class MeSettingsTest : public HomeDataTest {
  protected:
   void SetUp() override {
     HomeDataTest::SetUp();
+    InteractionsStore::resetForTest();
+    InteractionEvents::resetForTest();
     svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
     methods(Json::array({account("google", "g1"), account("credential")}));
     svc.on("POST", "/svc/api/auth/account-info").json({{"user", {{"email", "me@gmail.com"}}}});
@@ -50,6 +53,8 @@ class MeSettingsTest : public HomeDataTest {
     t.pump();
     svc.releaseAll();
     settleExchanges();
+    InteractionsStore::resetForTest();
+    InteractionEvents::resetForTest();
     HomeDataTest::TearDown();
   }
   void methods(Json answer) { svc.on("GET", "/svc/api/auth/list-accounts").json(std::move(answer)); }
@@ -201,6 +206,35 @@ TEST_F(MeSettingsTest, LogOutSignsOutAndTheDeleteButtonWaitsMeanwhile) {
   EXPECT_FALSE(shows("Log out"));
   out.release();
   ASSERT_TRUE(t.pumpUntil([&] { return AuthService::instance().user() == nullptr; }, 16, 20000));
+}
+
+// The service has cleared once it answers: the device's marks follow even when the card went meanwhile.
+TEST_F(MeSettingsTest, ClearedMarksLeaveTheDeviceEvenWhenTheCardHasClosedAndAFailureKeepsThem) {
+  svc.on("GET", "/svc/api/interactions").json({{"watchlist", {5, 6}}, {"liked", {7}}});
+  auto& clearing = svc.on("DELETE", "/svc/api/interactions/watchlist").hold().json({{"removed", 2}});
+  svc.on("DELETE", "/svc/api/interactions/liked").status(403).json({{"message", "no"}});
+  mount();
+  base::runUntil(InteractionsStore::instance().load());
+  ASSERT_TRUE(InteractionsStore::instance().has(Interaction::watchlist, 5));
+  t.tap(ui::find::byKey("settings-category-Library"));
+  t.pump(400);
+  t.tap(ui::find::byKey("clear-Liked"));
+  ASSERT_TRUE(until([&] { return shows("Clear liked titles?"); }));
+  t.tap(ui::find::byKey("confirm-destructive"));
+  ASSERT_TRUE(until([&] { return shows("Couldn't clear likes"); }));
+  EXPECT_TRUE(InteractionsStore::instance().has(Interaction::liked, 7));
+
+  t.pump(6000);
+  t.tap(ui::find::byKey("clear-Watchlist"));
+  ASSERT_TRUE(until([&] { return shows("Clear your watchlist?"); }));
+  t.tap(ui::find::byKey("confirm-destructive"));
+  ASSERT_TRUE(until([&] { return svc.requests("DELETE", "/svc/api/interactions/watchlist").size() == 1; }));
+  t.mount(ui::Nothing());
+  t.pump();
+  clearing.release();
+  ASSERT_TRUE(until([&] { return !InteractionsStore::instance().has(Interaction::watchlist, 5); }));
+  EXPECT_FALSE(InteractionsStore::instance().has(Interaction::watchlist, 6));
+  EXPECT_TRUE(InteractionsStore::instance().has(Interaction::liked, 7));
 }
 
 }  // namespace

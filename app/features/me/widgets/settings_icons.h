@@ -26,6 +26,7 @@ inline const IconData phone = {path("M7.5 3H16.5V21H7.5Z"), path("M11 18H13")};
 inline const IconData logOut = {path("M14 4H19.5V20H14"), path("M10 8L6 12L10 16"), path("M6 12H15")};
 inline const IconData bin = {path("M4.5 7H19.5"), path("M9.5 7V4.5H14.5V7"), path("M6.5 7L7.5 20H16.5L17.5 7"),
                              path("M10 11V16.5M14 11V16.5")};
+inline const IconData clock = {circle("12", "12", "8.5"), path("M12 7.5V12L15 14")};
 inline const IconData cross = {path("M6.5 6.5L17.5 17.5"), path("M17.5 6.5L6.5 17.5")};
 
 }  // namespace bl::SettingsIcons
