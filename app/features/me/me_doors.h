@@ -32,7 +32,7 @@ struct MeDoors {
   // The countdown card of a plan ending within a week.
   static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{
       "MeDoors.planCountdownCard", base::waitsFor(later::premiumFamily), [](const ExpiryNotice&) { return meNothing(); }};
-  static inline base::Slot<ui::Ref()> familyEntryCard{"MeDoors.familyEntryCard", base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> familyEntryCard{"MeDoors.familyEntryCard", meNothing};
   static inline base::Slot<ui::Ref()> myGiftMonths{"MeDoors.myGiftMonths", base::waitsFor(later::premiumFamily), meNothing};
   static inline base::Slot<ui::Ref()> giftPremiumCard{"MeDoors.giftPremiumCard", base::waitsFor(later::premiumFamily), meNothing};
   static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard",

@@ -131,8 +131,8 @@ base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openC
                                                                base::waitsFor(later::castTv), noted("pairing")};
 base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", base::waitsFor(later::castTv),
                                                               noted("cast")};
-base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{
-    "ShellLinks.openFamilyInvite", base::waitsFor(later::premiumFamily), noted("family")};
+base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{"ShellLinks.openFamilyInvite",
+                                                                  noted("family")};
 base::Slot<ui::Ref(ui::Ref, double)> ShellLinks::overBody{"ShellLinks.overBody", base::waitsFor(later::castTv),
                                                            [](ui::Ref body, double) { return body; }};
 base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/api_json.h"
 #include "core/api/iso_time.h"
 #include "core/utils/path_segment.h"
@@ -175,9 +176,29 @@ base::Task<std::optional<FamilyInviteLookup>> FamilyApi::lookup(std::string code
   co_return inviteLookupFromJson(*invite);
 }
 
+namespace {
+
+// The service took the join but its answer does not read: no status came with the failure.
+bool acceptedUnread(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return !e.status() && e.failure() == ApiFailure::malformed;
+  } catch (...) {
+    return apiFailureOf(error) == ApiFailure::malformed;
+  }
+}
+
+}  // namespace
+
 base::Task<FamilyJoin> FamilyApi::join(std::string code) {
   const base::Json body = {{"code", code}};
-  const Decoded answer = co_await api().postJson("/api/family/join", body, false);
+  Decoded answer;
+  try {
+    answer = co_await api().postJson("/api/family/join", body, false);
+  } catch (...) {
+    if (!acceptedUnread(std::current_exception())) throw;
+  }
   changed();
   co_return familyJoinFromJson(answer.value_or(base::Json::object()));
 }
