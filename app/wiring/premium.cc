@@ -4,12 +4,19 @@
 #include "wiring/wiring.h"
 
 #include "features/family/family_doors.h"
+#include "features/home/screen/home_doors.h"
 #include "features/family/family_invite_screen.h"
 #include "features/family/family_screen.h"
 #include "features/me/me_doors.h"
 #include "features/player/launch/launch_services.h"
 #include "features/premium/premium_doors.h"
+#include "features/premium/data/country_promo.h"
+#include "features/premium/data/referrals.h"
 #include "features/premium/premium_screen.h"
+#include "features/premium/widgets/country_premium_card.h"
+#include "features/premium/widgets/invite_friends_card.h"
+#include "features/premium/widgets/plan_expiry_bar.h"
+#include "features/premium/widgets/welcome_back_card.h"
 #include "features/shell/shell_links.h"
 
 namespace bl::wiring {
@@ -27,6 +34,16 @@ void premium(base::Subscriptions& fills) {
   fills += MeDoors::familyEntryCard.fill([] { return ui::make<FamilyEntryCard>(); });
   fills += ShellLinks::openFamilyInvite.fill([](const std::string& code) {
     if (ui::NavigatorState* root = PremiumDoors::rootNavigator()) base::spawn(openFamilyInvite(*root, code));
+  });
+  // The cards around Premium: the home's, the Me tab's, and the local price the free episode's end names.
+  fills += HomeDoors::planExpiryBar.fill([] { return PlanExpiryBar(); });
+  fills += HomeDoors::welcomeBackCard.fill([] { return ui::make<WelcomeBackCard>(); });
+  fills += HomeDoors::countryPremiumCard.fill([] { return ui::make<CountryPremiumCard>(); });
+  fills += MeDoors::planCountdownCard.fill(PlanCountdownCard);
+  fills += MeDoors::inviteFriendsCard.fill([] { return ui::make<InviteFriendsCard>(fetchReferrals); });
+  fills += LaunchHooks::countryPromoPrice.fill([]() -> base::Task<std::optional<std::string>> {
+    const std::optional<CountryPromo> promo = co_await loadCountryPromo();
+    co_return promo ? std::optional(promo->price) : std::nullopt;
   });
 }
 

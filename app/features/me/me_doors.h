@@ -31,12 +31,11 @@ struct MeDoors {
   static inline base::Slot<void(ui::Context&, MePlanAsk)> openPremium{"MeDoors.openPremium"};
   // The countdown card of a plan ending within a week.
   static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{
-      "MeDoors.planCountdownCard", base::waitsFor(later::premiumFamily), [](const ExpiryNotice&) { return meNothing(); }};
+      "MeDoors.planCountdownCard", [](const ExpiryNotice&) { return meNothing(); }};
   static inline base::Slot<ui::Ref()> familyEntryCard{"MeDoors.familyEntryCard", meNothing};
   static inline base::Slot<ui::Ref()> myGiftMonths{"MeDoors.myGiftMonths", base::waitsFor(later::premiumFamily), meNothing};
   static inline base::Slot<ui::Ref()> giftPremiumCard{"MeDoors.giftPremiumCard", base::waitsFor(later::premiumFamily), meNothing};
-  static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard",
-                                                        base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard", meNothing};
   // The tag browse page preset to one tag slug.
   static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags"};
   static inline base::Slot<void(ui::Context&)> openTitleRequests{"MeDoors.openTitleRequests"};

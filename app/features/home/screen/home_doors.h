@@ -25,13 +25,11 @@ struct TitlesPage {
 class HomeDoors {
  public:
   // Under the header: the membership's last days, with a way to extend it.
-  static inline base::Slot<ui::Ref()> planExpiryBar{"HomeDoors.planExpiryBar", base::waitsFor(later::premiumFamily)};
+  static inline base::Slot<ui::Ref()> planExpiryBar{"HomeDoors.planExpiryBar"};
   // After the hero (or first): a returning viewer's free day of Premium.
-  static inline base::Slot<ui::Ref()> welcomeBackCard{"HomeDoors.welcomeBackCard",
-                                                      base::waitsFor(later::premiumFamily)};
+  static inline base::Slot<ui::Ref()> welcomeBackCard{"HomeDoors.welcomeBackCard"};
   // After the first row: Premium at the local price in the promotion countries.
-  static inline base::Slot<ui::Ref()> countryPremiumCard{"HomeDoors.countryPremiumCard",
-                                                         base::waitsFor(later::premiumFamily)};
+  static inline base::Slot<ui::Ref()> countryPremiumCard{"HomeDoors.countryPremiumCard"};
   // A taste tray's see-all: the titles of its tags.
   static inline base::Slot<ui::Ref(std::vector<std::string> tags)> tagBrowseScreen{"HomeDoors.tagBrowseScreen"};
   // The generic page of titles.

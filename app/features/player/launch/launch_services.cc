@@ -45,8 +45,7 @@ base::Slot<base::Task<bool>(LaunchView)> LaunchHooks::signIn{"LaunchHooks.signIn
 base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet"};
 base::Slot<base::Task<bool>(LaunchView, std::int64_t, std::optional<std::string>, std::optional<std::string>)>
     LaunchHooks::showFreeEpisodeEnd{"LaunchHooks.showFreeEpisodeEnd"};
-base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{
-    "LaunchHooks.countryPromoPrice", base::waitsFor(later::premiumFamily)};
+base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{"LaunchHooks.countryPromoPrice"};
 base::Slot<bool()> LaunchHooks::supportOfferedHere{"LaunchHooks.supportOfferedHere", base::testSeam(),
                                                    [] { return true; }};
 base::Slot<std::string(LaunchView)> LaunchHooks::tapVerb{"LaunchHooks.tapVerb",
