@@ -21,6 +21,7 @@
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
 #include "testing/fake_service/taste_routes.h"
+#include "testing/fake_service/family_routes.h"
 #include "testing/fake_service/premium_routes.h"
 #include "testing/fake_service/recap_routes.h"
 #include "testing/fake_service/support_routes.h"
@@ -139,6 +140,9 @@ Route::Handler signedInOnly(std::shared_ptr<Account> account, Route::Handler han
 
 // The membership answer for a live session; signed out, the service refuses it.
 void installMembership(FakeService& svc, json membership, std::shared_ptr<Account> account) {
+  // "expiresInDays": the membership ends that many days (and an hour) after the service starts.
+  if (const auto days = membership.find("expiresInDays"); days != membership.end() && days->is_number())
+    membership["expiresAt"] = isoTime(base::clock().wallMs() + days->get<std::int64_t>() * 86'400'000 + 3'600'000);
   svc.on("GET", "/svc/api/premium/download/status").handle(signedInOnly(account, [membership](const RecordedRequest&) {
     return jsonAnswer(membership);
   }));
@@ -450,6 +454,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   }
   if (const auto p = state.find("premium"); p != state.end()) installPremiumRoutes(svc, *p);
   if (const auto r = state.find("recaps"); r != state.end()) installRecapRoutes(svc, *r);
+  if (const auto f = state.find("familyPlan"); f != state.end()) installFamilyRoutes(svc, *f);
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
