@@ -13,14 +13,6 @@ namespace {
 using nlohmann::json;
 constexpr std::int64_t kDay = 86'400'000;
 
-Answer answer(json body, int status = 200) {
-  Answer a;
-  a.status = status;
-  a.headers.emplace_back("content-type", "application/json");
-  a.body = body.dump();
-  return a;
-}
-
 std::string iso(std::int64_t wallMs) {
   const std::time_t s = std::time_t(wallMs / 1000);
   std::tm u{};
@@ -60,12 +52,12 @@ void installFamilyRoutes(FakeService& svc, const json& plan) {
   auto s = std::make_shared<FamilyState>();
   s->plan = plan;
   s->endsAt = base::clock().wallMs() + plan.value("daysLeft", 40) * kDay;
-  svc.on("GET", "/svc/api/family").handle([s](const RecordedRequest&) { return answer(s->view()); });
+  svc.on("GET", "/svc/api/family").handle([s](const RecordedRequest&) { return jsonAnswer(s->view()); });
   svc.on("POST", "/svc/api/family/invites/lookup").handle([s](const RecordedRequest& r) {
     const json body = json::parse(r.body, nullptr, false);
-    if (!body.is_object() || body.value("code", "").size() != 16) return answer({{"message", "not_found"}}, 404);
+    if (!body.is_object() || body.value("code", "").size() != 16) return jsonAnswer({{"message", "not_found"}}, 404);
     json viewer = {{"canJoin", !s->joined}, {"alreadyMember", s->joined}};
-    return answer({{"invite",
+    return jsonAnswer({{"invite",
                     {{"status", "open"},
                      {"owner", s->owner()},
                      {"familyActive", true},
@@ -75,32 +67,32 @@ void installFamilyRoutes(FakeService& svc, const json& plan) {
                      {"viewer", viewer}}}});
   });
   svc.on("POST", "/svc/api/family/join").handle([s](const RecordedRequest&) {
-    if (s->joined) return answer({{"message", "in_other_family"}}, 409);
+    if (s->joined) return jsonAnswer({{"message", "in_other_family"}}, 409);
     s->joined = true;
-    return answer({{"until", iso(s->endsAt)}, {"renews", false}});
+    return jsonAnswer({{"until", iso(s->endsAt)}, {"renews", false}});
   });
   svc.on("POST", "/svc/api/family/leave").handle([s](const RecordedRequest&) {
     s->joined = false;
-    return answer({{"ok", true}});
+    return jsonAnswer({{"ok", true}});
   });
   if (plan.contains("geo"))
     svc.on("GET", "/svc/api/geo").handle([geo = plan["geo"]](const RecordedRequest&) {
-      return answer({{"country", geo}});
+      return jsonAnswer({{"country", geo}});
     });
   const json markets = plan.value("markets", json{{"markets", json::array()}});
-  svc.on("GET", "/svc/api/payments/agent/markets").handle([markets](const RecordedRequest&) { return answer(markets); });
+  svc.on("GET", "/svc/api/payments/agent/markets").handle([markets](const RecordedRequest&) { return jsonAnswer(markets); });
   if (plan.value("welcomeBack", false)) {
     svc.on("GET", "/svc/api/me/welcome-back").handle([s](const RecordedRequest&) {
-      if (s->dismissed) return answer({{"show", false}});
-      if (s->claimed) return answer({{"show", true}, {"state", "on"}, {"until", iso(base::clock().wallMs() + kDay)}});
-      return answer({{"show", true}, {"state", "offer"}});
+      if (s->dismissed) return jsonAnswer({{"show", false}});
+      if (s->claimed) return jsonAnswer({{"show", true}, {"state", "on"}, {"until", iso(base::clock().wallMs() + kDay)}});
+      return jsonAnswer({{"show", true}, {"state", "offer"}});
     });
     svc.on("POST", "/svc/api/me/welcome-back").handle([s](const RecordedRequest& r) {
       const json body = json::parse(r.body, nullptr, false);
       const std::string action = body.is_object() ? body.value("action", "") : "";
       if (action == "dismiss") s->dismissed = true;
       if (action == "claim") s->claimed = true;
-      return answer({{"until", iso(base::clock().wallMs() + kDay)}});
+      return jsonAnswer({{"until", iso(base::clock().wallMs() + kDay)}});
     });
   }
 }

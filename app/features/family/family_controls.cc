@@ -117,7 +117,7 @@ ui::Ref pressable(ButtonOptions o, double height, double fontSize) {
     ui::Ref button =
         ui::Semantics({.flags = {.enabled = bool(tap)}},
                       Tactile({.onTap = tap, .scale = 0.96, .semanticLabel = o.label}, face, ui::Key(o.key)));
-    return o.fullWidth ? button : ui::Align({.alignment = ui::Alignment::centerLeft}, button);
+    return o.fullWidth ? button : ui::Align({.alignment = ui::Alignment::centerLeft}, ui::IntrinsicWidth(button));
   });
 }
 

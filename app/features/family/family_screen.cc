@@ -14,9 +14,9 @@
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
-#include "features/download/screen/downloads_confirm.h"
 #include "features/family/data/family_api.h"
 #include "features/family/family_controls.h"
 #include "features/family/family_doors.h"
@@ -194,7 +194,7 @@ base::Task<> FamilyScreenState::removeMember(FamilyPerson member) {
   auto alive = _alive.guard();
   const std::string who = member.name.value_or("");
   const std::string title = trf("Remove {0}?", {who.empty() ? tr("this person") : who});
-  auto asking = confirmDestructive(context(), tr("Remove"), tr("Their Premium from your family stops now."), title);
+  auto asking = confirmDestructive(context(), title, tr("Their Premium from your family stops now."), tr("Remove"));
   const bool yes = co_await asking;
   if (!yes || !alive || !mounted()) co_return;
   const std::string id = member.userId;
@@ -211,7 +211,7 @@ base::Task<> FamilyScreenState::leaveFamily() {
   const std::string text = _view->family->active ? tr("Your Premium from this family stops now, and you can’t join "
                                                       "another family for 30 days.")
                                                  : tr("You can join another family straight away.");
-  auto asking = confirmDestructive(context(), tr("Leave"), text, title);
+  auto asking = confirmDestructive(context(), title, text, tr("Leave"));
   const bool yes = co_await asking;
   if (!yes || !alive || !mounted()) co_return;
   std::function<base::Task<>()> action = []() -> base::Task<> {

@@ -34,14 +34,6 @@ class FamilyViewTest : public premium_test::PremiumViewTest {
     premiumDoor = {};
     PremiumViewTest::TearDown();
   }
-  bool settle(ui::Tester& t, const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          t.pump(16);
-          return done();
-        },
-        5000);
-  }
   bool shows(ui::Tester& t, const std::string& text) {
     return settle(t, [&] { return t.exists(ui::find::text(text)); });
   }

@@ -44,14 +44,6 @@ class PremiumScreenTest : public PremiumViewTest {
     PremiumViewTest::TearDown();
   }
   PremiumScreenState& screen(ui::Tester& t) { return t.state<PremiumScreenState>(ui::find::byType<PremiumScreen>()); }
-  bool settle(ui::Tester& t, const std::function<bool()>& done) {
-    return base::runUntil(
-        [&] {
-          t.pump(16);
-          return done();
-        },
-        5000);
-  }
   // Frames for half a second and the service's answers meanwhile (the screen's spinners never settle).
   void idle(ui::Tester& t) {
     for (int i = 0; i < 30; ++i) {

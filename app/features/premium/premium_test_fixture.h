@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/theme/app_theme.h"
 #include "features/shell/desktop_shell.h"
@@ -59,6 +61,15 @@ class PremiumViewTest : public ApiClientTest {
     return *page;
   }
   ui::NavigatorState* root() { return rootKey.currentState<ui::NavigatorState>(); }
+  // Frames until done holds, for up to 5 s.
+  bool settle(ui::Tester& t, const std::function<bool()>& done) {
+    return base::runUntil(
+        [&] {
+          t.pump(16);
+          return done();
+        },
+        5000);
+  }
 
   RecordingLauncher launcher;
   ui::GlobalKey rootKey;

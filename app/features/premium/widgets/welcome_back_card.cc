@@ -152,7 +152,8 @@ ui::Ref WelcomeBackCardState::face(ui::Context& cx) {
   else if (!_busy) tap = [this] { base::spawn(start()); };
   ui::Ref button = ui::Semantics({.flags = {.enabled = bool(tap)}},
                                  Tactile({.onTap = tap, .semanticLabel = label},
-                                         _busy ? ui::Opacity(0.6, pillFace) : pillFace, ui::Key("welcome-back-action")));
+                                         ui::IntrinsicWidth(_busy ? ui::Opacity(0.6, pillFace) : pillFace),
+                                         ui::Key("welcome-back-action")));
   texts.push_back(ui::Gap(12));
   texts.push_back(ui::Align({.alignment = ui::Alignment::centerLeft}, button));
   ui::Ref close = Tactile({.onTap = [this] { this->close(); }, .scale = 0.9, .semanticLabel = tr("Close")},
