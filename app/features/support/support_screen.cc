@@ -8,6 +8,7 @@
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/form_field.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/collection/widgets/back_row.h"
@@ -22,30 +23,6 @@
 
 namespace bl {
 namespace {
-
-ui::Ref label(ui::Context& cx, const std::string& text) {
-  return ui::Padding(
-      {.bottom = 8},
-      ui::Text(upperText(tr(text)),
-               {.style = AppTypography::body(11, {.color = c(cx).mutedText, .letterSpacing = 0.6, .weight = 600})}));
-}
-
-ui::Ref field(ui::Context& cx, ui::TextEditingController* controller, const std::string& hint, int lines,
-              const std::string& key) {
-  const AppColors& p = c(cx);
-  return ui::Box(
-      {.padding = ui::Insets::symmetric(14, 12),
-       .decoration = {.color = p.secondary.withOpacity(0.4), .radius = 14, .border = ui::Border::all(p.line, 1)}},
-      ui::Keyed(ui::Key(key), ui::TextField({.controller = controller,
-                                             .hint = tr(hint),
-                                             .style = AppTypography::body(14, {.color = p.text}),
-                                             .hintStyle = AppTypography::body(14, {.color = p.mutedText}),
-                                             .minLines = lines > 1 ? 5 : 1,
-                                             .maxLines = lines,
-                                             .action = lines == 1 ? ui::TextInputAction::next
-                                                                  : ui::TextInputAction::newline,
-                                             .caretColor = p.ring})));
-}
 
 ui::Ref pill(ui::Context& cx, const std::string& text, bool strong, bool enabled, bool busy,
              std::function<void()> onTap, const std::string& key) {
@@ -165,13 +142,20 @@ ui::Ref SupportScreenState::form(ui::Context& cx) {
       ui::Text(tr("Tell us what went wrong. We reply by email within 24 hours."),
                {.style = AppTypography::prose(p.mutedText, 13.5)}),
       ui::Gap(22),
-      label(cx, "Message"),
-      field(cx, _message.get(), "What happened, and what did you expect?", 12, "support-message"),
+      FormLabel(cx, "Message"),
+      FormField(cx, {.controller = _message.get(),
+                     .hint = "What happened, and what did you expect?",
+                     .lines = 12,
+                     .minLines = 5,
+                     .key = "support-message"}),
       ui::Gap(18),
-      label(cx, "Email"),
-      field(cx, _email.get(), "Where we can reply", 1, "support-email"),
+      FormLabel(cx, "Email"),
+      FormField(cx, {.controller = _email.get(),
+                     .hint = "Where we can reply",
+                     .action = ui::TextInputAction::next,
+                     .key = "support-email"}),
       ui::Gap(18),
-      label(cx, "Files")};
+      FormLabel(cx, "Files")};
   for (std::size_t i = 0; i < _attachments.size(); ++i) col.push_back(attachmentRow(cx, i));
   col.push_back(ui::Row({pill(cx, tr("Attach a file"), false, !_busy, false, [this] { base::spawn(attach()); },
                               "support-attach")}));

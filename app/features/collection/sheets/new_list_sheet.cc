@@ -7,6 +7,7 @@
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/form_field.h"
 #include "core/widgets/tactile.h"
 #include "features/collection/widgets/collection_icons.h"
 #include "features/shell/app_sheet.h"
@@ -21,36 +22,6 @@
 #include "ui/text.h"
 
 namespace bl {
-namespace {
-
-ui::Ref label(ui::Context& cx, const std::string& text) {
-  return ui::Padding(
-      {.bottom = 8},
-      ui::Text(upperText(tr(text)),
-               {.style = AppTypography::body(11, {.color = c(cx).mutedText, .letterSpacing = 0.6, .weight = 600})}));
-}
-
-ui::Ref field(ui::Context& cx, ui::TextEditingController* controller, const std::string& hint, int lines,
-              std::function<void()> submit, const std::string& key) {
-  const AppColors& p = c(cx);
-  return ui::Box(
-      {.padding = ui::Insets::symmetric(14, 12),
-       .decoration = {.color = p.secondary.withOpacity(0.4), .radius = 14, .border = ui::Border::all(p.line, 1)}},
-      ui::Keyed(ui::Key(key),
-                ui::TextField({.controller = controller,
-                               .hint = tr(hint),
-                               .style = AppTypography::body(14, {.color = p.text}),
-                               .hintStyle = AppTypography::body(14, {.color = p.mutedText}),
-                               .maxLines = lines,
-                               .autofocus = lines == 1,
-                               .action = lines == 1 ? ui::TextInputAction::done : ui::TextInputAction::newline,
-                               .caretColor = p.ring,
-                               .onSubmitted = [submit](const std::string&) {
-                                 if (submit) submit();
-                               }})));
-}
-
-}  // namespace
 
 base::Task<std::optional<MyList>> showNewListSheet(ui::Context& cx, std::optional<MyList> edit) {
   auto shown = showAppSheet<MyList>([edit](ui::Context&) { return ui::make<NewListSheet>(edit); }, cx,
@@ -138,13 +109,20 @@ ui::Ref NewListSheetState::form(ui::Context& cx) {
   const AppColors& p = c(cx);
   auto submit = [this] { base::spawn(create()); };
   ui::Refs col = {
-      label(cx, "Name"),
-      field(cx, _name.get(), "e.g. Cozy winter rewatches", 1, submit, "list-name"),
+      FormLabel(cx, "Name"),
+      FormField(cx, {.controller = _name.get(),
+                     .hint = "e.g. Cozy winter rewatches",
+                     .autofocus = true,
+                     .onSubmit = submit,
+                     .key = "list-name"}),
       ui::Gap(18),
-      label(cx, "Description"),
-      field(cx, _description.get(), "What belongs in this list? (optional)", 3, nullptr, "list-description"),
+      FormLabel(cx, "Description"),
+      FormField(cx, {.controller = _description.get(),
+                     .hint = "What belongs in this list? (optional)",
+                     .lines = 3,
+                     .key = "list-description"}),
       ui::Gap(18),
-      label(cx, "Visibility"),
+      FormLabel(cx, "Visibility"),
       ui::Box({.padding = ui::Insets::all(3), .decoration = {.radius = 999, .border = ui::Border::all(p.line, 1)}},
               ui::Row({ui::Expanded(visibilityOption(cx, "private")), ui::Expanded(visibilityOption(cx, "public"))})),
       ui::Padding({.top = 8}, ui::Text(tr(_visibility == "private" ? "Only you can see this list"
