@@ -261,7 +261,7 @@ struct Response::State {
   // The send's wait for the head: ended by libsoup's answer or by a limit, whichever comes first.
   std::coroutine_handle<> headWaiter;
   GAsyncResult* headResult = nullptr;
-  std::uint64_t waitId = 0;
+  std::weak_ptr<State> self;  // set while the head is awaited
 
   int status = 0;
   std::string reason;
@@ -344,29 +344,6 @@ struct Response::State {
   }
 };
 
-namespace {
-
-// The head's waits in flight, by a number of their own (an address may be reused):
-// libsoup's answer and a limit's wake-up each take the exchange out, so whichever
-// comes second finds nothing to do.
-std::map<std::uint64_t, std::weak_ptr<Response::State>>& headWaits() {
-  static std::map<std::uint64_t, std::weak_ptr<Response::State>> waits;
-  return waits;
-}
-
-gpointer waitKey(std::uint64_t id) { return reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(id)); }
-
-std::shared_ptr<Response::State> takeWaiting(gpointer key) {
-  auto& waits = headWaits();
-  const auto it = waits.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)));
-  if (it == waits.end()) return nullptr;
-  auto s = it->second.lock();
-  waits.erase(it);
-  return s && s->headWaiter ? s : nullptr;
-}
-
-}  // namespace
-
 void Response::State::force(HttpFailure why) {
   if (!forced) forced = why;
   g_cancellable_cancel(cancellable);
@@ -375,11 +352,12 @@ void Response::State::force(HttpFailure why) {
   if (!headWaiter) return;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
-      [](gpointer key) -> gboolean {
-        if (auto s = takeWaiting(key)) std::exchange(s->headWaiter, {}).resume();
+      [](gpointer self) -> gboolean {
+        auto s = static_cast<std::weak_ptr<State>*>(self)->lock();
+        if (s && s->headWaiter) std::exchange(s->headWaiter, {}).resume();
         return G_SOURCE_REMOVE;
       },
-      waitKey(waitId), nullptr);
+      new std::weak_ptr<State>(self), [](gpointer self) { delete static_cast<std::weak_ptr<State>*>(self); });
 }
 
 // Awaits the head of s's message; the result, if libsoup gave one, is in s->headResult.
@@ -388,18 +366,21 @@ class HeadWait {
   explicit HeadWait(std::shared_ptr<Response::State> s) : _s(std::move(s)) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    static std::uint64_t next = 0;
     _s->headWaiter = h;
-    _s->waitId = ++next;
-    headWaits()[_s->waitId] = _s;
+    _s->self = _s;
+    // libsoup's answer and a limit's wake-up each resume the wait only while it is
+    // still on, so whichever comes second finds nothing to do.
     soup_session_send_async(_s->session, _s->msg, G_PRIORITY_DEFAULT, _s->cancellable, &HeadWait::answered,
-                            waitKey(_s->waitId));
+                            new std::weak_ptr<Response::State>(_s));
   }
   void await_resume() const noexcept {}
 
  private:
-  static void answered(GObject* session, GAsyncResult* result, gpointer key) {
-    if (auto s = takeWaiting(key)) {
+  static void answered(GObject* session, GAsyncResult* result, gpointer self) {
+    auto* weak = static_cast<std::weak_ptr<Response::State>*>(self);
+    auto s = weak->lock();
+    delete weak;
+    if (s && s->headWaiter) {
       s->headResult = G_ASYNC_RESULT(g_object_ref(result));
       std::exchange(s->headWaiter, {}).resume();
       return;
