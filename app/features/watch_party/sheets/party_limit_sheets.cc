@@ -24,7 +24,7 @@ namespace {
 
 enum class Choice { primary, secondary };
 
-struct LimitSheetSpec {
+struct LimitSheetLook {
   IconData icon;
   std::string title;
   std::optional<std::string> body;
@@ -35,8 +35,8 @@ struct LimitSheetSpec {
 
 class LimitSheet : public ui::StatelessView {
  public:
-  explicit LimitSheet(LimitSheetSpec s) : s(std::move(s)) {}
-  const LimitSheetSpec s;
+  explicit LimitSheet(LimitSheetLook s) : s(std::move(s)) {}
+  const LimitSheetLook s;
 
   ui::Ref build(ui::Context& cx) const override {
     const AppColors& p = c(cx);
@@ -73,10 +73,10 @@ class LimitSheet : public ui::StatelessView {
   }
 };
 
-base::Task<std::optional<Choice>> _show(LaunchView view, LimitSheetSpec spec) {
+base::Task<std::optional<Choice>> _show(LaunchView view, LimitSheetLook look) {
   ui::Context* cx = view.context();
   if (!cx) co_return std::nullopt;
-  auto shown = showAppSheet<Choice>([spec](ui::Context&) { return ui::make<LimitSheet>(spec); }, *cx,
+  auto shown = showAppSheet<Choice>([look](ui::Context&) { return ui::make<LimitSheet>(look); }, *cx,
                                     {.barrierColor = ui::Color::black.withOpacity(0.6), .isScrollControlled = true});
   co_return co_await shown;
 }
@@ -88,12 +88,12 @@ base::Task<> openPremiumFrom(LaunchView view) {
 }
 
 base::Task<> _premium(LaunchView view, IconData icon, std::string title, std::optional<std::string> body = {}) {
-  LimitSheetSpec spec{.icon = std::move(icon),
+  LimitSheetLook look{.icon = std::move(icon),
                       .title = std::move(title),
                       .body = std::move(body),
                       .primary = tr("Get Premium"),
                       .secondary = tr("Not now")};
-  auto shown = _show(view, std::move(spec));
+  auto shown = _show(view, std::move(look));
   const std::optional<Choice> choice = co_await shown;
   if (choice == Choice::primary) co_await openPremiumFrom(view);
 }
@@ -112,7 +112,7 @@ base::Task<> showPartyStreamOnlySheet(LaunchView view) {
 }
 
 base::Task<bool> showPartyPickAnotherSheet(LaunchView view) {
-  LimitSheetSpec spec{.icon = PartyIcons::crown,
+  LimitSheetLook look{.icon = PartyIcons::crown,
                       .title = tr("This one needs Premium to watch together"),
                       .body = tr("Without Premium, Watch Together plays titles that stream on Brisalune. This one only "
                                  "comes as a download file. Pick another title, or get Premium to watch anything "
@@ -120,7 +120,7 @@ base::Task<bool> showPartyPickAnotherSheet(LaunchView view) {
                       .primary = tr("Pick another title"),
                       .secondary = tr("Get Premium"),
                       .secondaryIsButton = true};
-  auto shown = _show(view, std::move(spec));
+  auto shown = _show(view, std::move(look));
   const std::optional<Choice> choice = co_await shown;
   if (choice == Choice::secondary) co_await openPremiumFrom(view);
   co_return choice == Choice::primary;
@@ -139,12 +139,12 @@ base::Task<> showPartyDailyCapSheet(LaunchView view, std::string title) {
 
 base::Task<bool> showOfferSheet(LaunchView view, std::string body, std::string primary, std::string secondary,
                                 std::string title) {
-  LimitSheetSpec spec{.icon = PartyIcons::people,
+  LimitSheetLook look{.icon = PartyIcons::people,
                       .title = std::move(title),
                       .body = std::move(body),
                       .primary = std::move(primary),
                       .secondary = std::move(secondary)};
-  auto shown = _show(view, std::move(spec));
+  auto shown = _show(view, std::move(look));
   co_return co_await shown == Choice::primary;
 }
 
