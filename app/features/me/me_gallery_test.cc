@@ -9,6 +9,7 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/kids/kids_heads_up.h"
+#include "features/me/me_gallery_settle.h"
 #include "features/me/me_library.h"
 #include "features/me/me_screen.h"
 #include "features/me/me_stats.h"
@@ -113,18 +114,7 @@ class MeGallery : public HomeDataTest {
                     ui::make<ui::SnackBarMessenger>(desktop ? ui::make<DesktopShell>(true, app) : app)));
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 200 && ApiClient::exchangesUnderWay() + 1 > 1; ++i) {
-      base::runUntil([] { return ApiClient::exchangesUnderWay() == 0; }, 20);
-      clock->advance(16);
-      t->pump();
-    }
-    for (int i = 0; i < 30; ++i) {
-      base::runUntil([] { return false; }, 2);
-      clock->advance(50);
-      t->pump();
-    }
-  }
+  void settle() { settleMeGallery(*t, clock.clock); }
   ::testing::AssertionResult picture(const std::string& name) {
     return testing_pictures::matches(*t, "docs/pictures/me/" + name);
   }

@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/home/data/home_test_fixture.h"
+#include "features/me/me_gallery_settle.h"
 #include "features/me/widgets/me_settings.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/pictures.h"
@@ -60,18 +61,7 @@ class SettingsGallery : public HomeDataTest {
                     ui::make<ui::SnackBarMessenger>(desktop ? ui::make<DesktopShell>(true, app) : app)));
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 200 && ApiClient::exchangesUnderWay() > 0; ++i) {
-      base::runUntil([] { return ApiClient::exchangesUnderWay() == 0; }, 20);
-      clock->advance(16);
-      t->pump();
-    }
-    for (int i = 0; i < 30; ++i) {
-      base::runUntil([] { return false; }, 2);
-      clock->advance(50);
-      t->pump();
-    }
-  }
+  void settle() { settleMeGallery(*t, clock.clock); }
   ::testing::AssertionResult picture(const std::string& name) {
     return testing_pictures::matches(*t, "docs/pictures/settings/" + name);
   }
