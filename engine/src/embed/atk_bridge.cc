@@ -150,6 +150,7 @@ class AtkBridge {
     _sub = stage.semantics().updated().connect([this](const SemanticsUpdate& u) { onUpdate(u); });
   }
   ~AtkBridge() {
+    g_object_set_data(G_OBJECT(_view), "gail-focus-object", nullptr);
     for (auto& [id, obj] : _objects) {
       obj->bridge = nullptr;
       g_object_unref(obj);
@@ -174,6 +175,7 @@ class AtkBridge {
     _names[n.id] = {n.name(), n.data.value};
     return a;
   }
+  bool nodeHoldsFocus() { return tree().focused() != 0; }
   AtkObject* parentOf(const SemanticsNode& n) { return n.parent && n.parent != root() ? objectFor(*n.parent) : _view; }
   // Window coordinates to the screen's.
   Rect toScreen(const Rect& r, AtkCoordType type) {
@@ -196,6 +198,8 @@ class AtkBridge {
       auto it = _objects.find(id);
       if (it == _objects.end()) continue;
       BlNodeAccessible* obj = it->second;
+      if (g_object_get_data(G_OBJECT(_view), "gail-focus-object") == obj)
+        g_object_set_data(G_OBJECT(_view), "gail-focus-object", nullptr);
       _objects.erase(it);
       _states.erase(id);
       _names.erase(id);
@@ -213,6 +217,12 @@ class AtkBridge {
         if (!std::count(u.added.begin(), u.added.end(), c.id)) continue;
         g_signal_emit_by_name(parent, "children-changed::add", guint(i), objectFor(c));
       }
+    }
+    // When the window gains or loses the keyboard, GTK reports it on this object (its own
+    // redirection, as its lists do for their rows): the node that holds the focus, not the view.
+    if (u.focusMoved) {
+      const SemanticsNode* f = node(tree().focused());
+      g_object_set_data(G_OBJECT(_view), "gail-focus-object", f ? objectFor(*f) : nullptr);
     }
     // A reader hears where the focus went even when it never asked for that node's object.
     const SemanticsNode* focused = u.focusMoved ? node(tree().focused()) : nullptr;
@@ -579,6 +589,13 @@ static AtkObject* bl_view_accessible_ref_child(AtkObject* obj, gint i) {
   if (!root || i < 0 || std::size_t(i) >= root->children.size()) return nullptr;
   return ATK_OBJECT(g_object_ref(self->bridge->objectFor(*root->children[i])));
 }
+static AtkStateSet* bl_view_accessible_ref_state_set(AtkObject* obj) {
+  AtkStateSet* set = ATK_OBJECT_CLASS(bl_view_accessible_parent_class)->ref_state_set(obj);
+  auto* self = reinterpret_cast<BlViewAccessible*>(obj);
+  // One object holds the focus: the node, when there is one.
+  if (self->bridge && self->bridge->nodeHoldsFocus()) atk_state_set_remove_state(set, ATK_STATE_FOCUSED);
+  return set;
+}
 static void bl_view_accessible_init(BlViewAccessible* self) { self->bridge = nullptr; }
 static void bl_view_accessible_class_init(BlViewAccessibleClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = bl_view_accessible_finalize;
@@ -586,6 +603,7 @@ static void bl_view_accessible_class_init(BlViewAccessibleClass* klass) {
   atk->initialize = bl_view_accessible_initialize;
   atk->get_n_children = bl_view_accessible_n_children;
   atk->ref_child = bl_view_accessible_ref_child;
+  atk->ref_state_set = bl_view_accessible_ref_state_set;
 }
 
 GType bl_view_accessible_type() { return bl_view_accessible_get_type(); }

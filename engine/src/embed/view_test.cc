@@ -433,17 +433,26 @@ TEST_F(ViewTest, FocusMovedByTabIsReportedOnTheAccessibleObjects) {
   ASSERT_TRUE(base::runUntil(
       [&] { return (first = accessibleNamed(acc, "First")) && (second = accessibleNamed(acc, "Second")); }, 5000));
   std::vector<std::string> heard;
+  // Handlers go with the test: the view outlives it and reports its focus-out while closing.
+  std::vector<std::pair<AtkObject*, gulong>> handlers;
+  struct Disconnect {
+    std::vector<std::pair<AtkObject*, gulong>>& handlers;
+    ~Disconnect() {
+      for (auto [o, id] : handlers) g_signal_handler_disconnect(o, id);
+    }
+  } disconnect{handlers};
   auto listen = [&](AtkObject* o, const char* name) {
     struct Seen {
       std::vector<std::string>* heard;
       std::string name;
     };
-    g_signal_connect_data(
+    const gulong id = g_signal_connect_data(
         o, "state-change", G_CALLBACK(+[](AtkObject*, const gchar* state, gboolean on, gpointer data) {
           auto* s = static_cast<Seen*>(data);
           if (std::string(state) == "focused") s->heard->push_back(s->name + (on ? " focused" : " left"));
         }),
         new Seen{&heard, name}, [](gpointer data, GClosure*) { delete static_cast<Seen*>(data); }, GConnectFlags(0));
+    handlers.emplace_back(o, id);
   };
   listen(first, "First");
   listen(second, "Second");
@@ -459,6 +468,20 @@ TEST_F(ViewTest, FocusMovedByTabIsReportedOnTheAccessibleObjects) {
     g_object_unref(set);
     return on;
   };
+  // The view and every other object around the buttons: none is ever heard taking the focus (the
+  // page's own key handler holds it first).
+  listen(acc, "View");
+  std::vector<AtkObject*> stack{acc};
+  while (!stack.empty()) {
+    AtkObject* o = stack.back();
+    stack.pop_back();
+    for (int i = atk_object_get_n_accessible_children(o); i-- > 0;) {
+      AtkObject* c = atk_object_ref_accessible_child(o, i);
+      if (c != first && c != second) listen(c, "Other");
+      stack.push_back(c);
+      g_object_unref(c);
+    }
+  }
   tab();
   ASSERT_TRUE(base::runUntil([&] { return heard.size() == 1; }, 5000));
   EXPECT_EQ(heard, std::vector<std::string>{"First focused"});
@@ -468,6 +491,26 @@ TEST_F(ViewTest, FocusMovedByTabIsReportedOnTheAccessibleObjects) {
   EXPECT_EQ(heard, (std::vector<std::string>{"First focused", "First left", "Second focused"}));
   EXPECT_FALSE(isFocused(first));
   EXPECT_TRUE(isFocused(second));
+  // The window gaining and losing the keyboard is heard on the node that holds the focus, not on
+  // the view around it.
+  auto windowFocus = [&](bool in) {
+    GdkEvent* f = gdk_event_new(GDK_FOCUS_CHANGE);
+    f->focus_change.in = in;
+    sendToGtk(f, gtk_widget_get_window(window));
+  };
+  windowFocus(true);
+  windowFocus(false);
+  windowFocus(true);
+  const std::vector<std::string> tabbed(heard.begin(), heard.begin() + 3);
+  ASSERT_TRUE(base::runUntil([&] { return std::count(heard.begin(), heard.end(), "Second left") == 1; }, 5000))
+      << testing::PrintToString(heard);
+  ASSERT_TRUE(base::runUntil([&] { return heard.back() == "Second focused"; }, 5000));
+  EXPECT_EQ(tabbed, (std::vector<std::string>{"First focused", "First left", "Second focused"}));
+  // GTK may report one focus-in twice (the window's and the widget's); never on another object.
+  for (std::size_t i = 3; i < heard.size(); ++i) EXPECT_EQ(heard[i].rfind("Second ", 0), 0u) << heard[i];
+  AtkStateSet* viewStates = atk_object_ref_state_set(acc);
+  EXPECT_FALSE(atk_state_set_contains_state(viewStates, ATK_STATE_FOCUSED));
+  g_object_unref(viewStates);
 }
 
 TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) {

@@ -202,6 +202,28 @@ TEST(Semantics, AFocusedScopeMarksNoNodeFocused) {
   EXPECT_EQ(tree.focused(), t.semanticsOne({"Play"}).id) << t.dumpSemantics();
 }
 
+// A key handler around the page (the shell's shortcuts) holds the focus until Tab moves it into
+// a control: its unnamed container is never read as the focus.
+TEST(Semantics, AKeyHandlerAroundThePageMarksNoNodeFocused) {
+  ui::FocusNode keys;
+  ui::FocusNode play;
+  ui::Tester t({.size = {300, 200}});
+  t.mount(ui::Focus({.node = &keys, .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
+                    ui::Semantics({.container = true},
+                                  ui::Column({ui::Text("Tonight"),
+                                              ui::Focus({.node = &play}, ui::Semantics({.label = "Play",
+                                                                                         .role = SemanticsRole::button},
+                                                                                        box()))}))));
+  ui::SemanticsTree& tree = t.semantics();
+  keys.requestFocus();
+  t.pump(16);
+  ASSERT_EQ(t.stage().input().focus().primaryFocus(), &keys);
+  EXPECT_EQ(tree.focused(), 0u) << t.dumpSemantics();
+  play.requestFocus();
+  t.pump(16);
+  EXPECT_EQ(tree.focused(), t.semanticsOne({"Play"}).id) << t.dumpSemantics();
+}
+
 TEST(Semantics, NoTreeIsKeptUntilSomethingListens) {
   ui::Tester t({.size = {200, 200}});
   t.mount(ui::Text("quiet"));

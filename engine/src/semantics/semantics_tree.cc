@@ -478,6 +478,11 @@ void SemanticsTree::settleFocus(Walk& walk) {
   if (FocusNode* f = _stage.input().focus().primaryFocus(); f && f->element() && !f->isScope()) {
     if (RenderBox* box = firstRenderBox(*f->element())) holder = nodeAbove(box);
   }
+  // A key handler around a whole page or window is no control: a reader would hear an unnamed
+  // panel. The view itself holds the focus then, as it does before any control takes it.
+  if (holder && !holder->data.flags.focusable && holder->data.role == SemanticsRole::none &&
+      holder->name().empty() && !holder->data.actions.any())
+    holder = nullptr;
   if (holder == _root) holder = nullptr;
   const SemanticsId id = holder ? holder->id : 0;
   auto mark = [&](SemanticsNode* n, bool on) {

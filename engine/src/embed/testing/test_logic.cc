@@ -11,7 +11,8 @@
 //                build throws and a painter that throws
 //   "trap"       pushes a page with a box (0x3399CC, 120 x 80 at 0, 0) whose tap handler throws
 //                "tap failed", and that has the focus with a key handler that throws "key failed"
-//   "focus"      pushes a page with two focusable buttons, "First" and "Second", one above the other
+//   "focus"      pushes a page with two focusable buttons, "First" and "Second", one above the other,
+//                inside a key handler that holds the focus first
 //   "viewErrors" what the view-error handler heard since the logic started, as a list of texts
 #include <memory>
 #include <stdexcept>
@@ -117,8 +118,14 @@ std::shared_ptr<ui::Route> focusPage() {
   };
   return ui::pageRoute({.builder =
                             [button](ui::Context&) {
-                              return ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
-                                                {button("First"), ui::Gap(8), button("Second")});
+                              // The page's own key handler holds the focus first, as a shell's
+                              // shortcuts do.
+                              return ui::Focus(
+                                  {.autofocus = true,
+                                   .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
+                                  ui::Semantics({.container = true},
+                                                ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                                                           {button("First"), ui::Gap(8), button("Second")})));
                             },
                         .durations = {0},
                         .transition = ui::PageTransition::none});
