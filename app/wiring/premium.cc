@@ -4,18 +4,20 @@
 #include "wiring/wiring.h"
 
 #include "features/family/family_doors.h"
-#include "features/home/screen/home_doors.h"
 #include "features/family/family_invite_screen.h"
 #include "features/family/family_screen.h"
+#include "features/home/screen/home_doors.h"
 #include "features/me/me_doors.h"
 #include "features/player/launch/launch_services.h"
-#include "features/premium/premium_doors.h"
 #include "features/premium/data/country_promo.h"
 #include "features/premium/data/referrals.h"
+#include "features/premium/premium_doors.h"
 #include "features/premium/premium_screen.h"
 #include "features/premium/widgets/country_premium_card.h"
+#include "features/premium/widgets/gift_premium_card.h"
 #include "features/premium/widgets/invite_friends_card.h"
 #include "features/premium/widgets/plan_expiry_bar.h"
+#include "features/premium/widgets/plan_offers.h"
 #include "features/premium/widgets/welcome_back_card.h"
 #include "features/shell/shell_links.h"
 
@@ -40,6 +42,8 @@ void premium(base::Subscriptions& fills) {
   fills += HomeDoors::welcomeBackCard.fill([] { return ui::make<WelcomeBackCard>(); });
   fills += HomeDoors::countryPremiumCard.fill([] { return ui::make<CountryPremiumCard>(); });
   fills += MeDoors::planCountdownCard.fill(PlanCountdownCard);
+  fills += MeDoors::myGiftMonths.fill([] { return ui::make<MyGiftMonths>(); });
+  fills += MeDoors::giftPremiumCard.fill([] { return ui::make<GiftPremiumCard>(); });
   fills += MeDoors::inviteFriendsCard.fill([] { return ui::make<InviteFriendsCard>(fetchReferrals); });
   fills += LaunchHooks::countryPromoPrice.fill([]() -> base::Task<std::optional<std::string>> {
     const std::optional<CountryPromo> promo = co_await loadCountryPromo();

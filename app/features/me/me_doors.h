@@ -33,8 +33,8 @@ struct MeDoors {
   static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{
       "MeDoors.planCountdownCard", [](const ExpiryNotice&) { return meNothing(); }};
   static inline base::Slot<ui::Ref()> familyEntryCard{"MeDoors.familyEntryCard", meNothing};
-  static inline base::Slot<ui::Ref()> myGiftMonths{"MeDoors.myGiftMonths", base::waitsFor(later::premiumFamily), meNothing};
-  static inline base::Slot<ui::Ref()> giftPremiumCard{"MeDoors.giftPremiumCard", base::waitsFor(later::premiumFamily), meNothing};
+  static inline base::Slot<ui::Ref()> myGiftMonths{"MeDoors.myGiftMonths", meNothing};
+  static inline base::Slot<ui::Ref()> giftPremiumCard{"MeDoors.giftPremiumCard", meNothing};
   static inline base::Slot<ui::Ref()> inviteFriendsCard{"MeDoors.inviteFriendsCard", meNothing};
   // The tag browse page preset to one tag slug.
   static inline base::Slot<void(ui::Context&, std::string slug)> openTags{"MeDoors.openTags"};

@@ -116,7 +116,7 @@ ui::Ref SubscriptionTab() {
       {.crossAxis = ui::CrossAxisAlignment::stretch},
       {MeSectionHeading(tr("Plan")), ui::make<MembershipView>(planCard), ui::make<MembershipView>(extendArea),
        MeDoors::familyEntryCard(), ui::Gap(26), MeSectionHeading(tr("Gift")), MeDoors::myGiftMonths(),
-       MeDoors::giftPremiumCard(), MeDoors::inviteFriendsCard()});
+       MeDoors::giftPremiumCard(), ui::Gap(14), MeDoors::inviteFriendsCard()});
 }
 
 }  // namespace bl

@@ -11,6 +11,7 @@
 #include "features/premium/premium_doors.h"
 #include "features/premium/premium_parts.h"
 #include "features/premium/premium_state.h"
+#include "features/premium/widgets/plan_offers.h"
 #include "features/shell/app_sheet.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -212,6 +213,22 @@ ui::Refs PremiumScreenState::activeRows(ui::Context& cx) {
                                   .onTap = [this, url = *p->creatorUrl] { base::spawn(open(url)); },
                                   .external = true}));
     }
+  }
+  // The viewer's own offers: gift months, the year nudge, the family offer.
+  if (!_planOffers.giftMonths.empty()) {
+    rows.push_back(ui::Gap(24));
+    rows.push_back(ui::Keyed(ui::Key("gift-months"), ui::make<GiftMonthsCard>(_planOffers.giftMonths)));
+  }
+  if (_planOffers.year) {
+    rows.push_back(ui::Gap(16));
+    rows.push_back(
+        ui::Keyed(ui::Key("year-nudge-line"), ui::make<YearNudgeLine>(*_planOffers.year, [this] { chooseYear(); })));
+  }
+  if (_planOffers.family) {
+    rows.push_back(ui::Gap(16));
+    rows.push_back(ui::Keyed(
+        ui::Key("family-offer"),
+        ui::make<FamilyOfferCard>([this] { switchMode(PremiumMode::family); }, [this] { dismissFamilyOffer(); })));
   }
   if (_offer && _offer->offer && m.extendable) {
     for (const auto& plan : _offer->plans)

@@ -83,16 +83,19 @@ ui::TextStyle prose(double size, double alpha, std::optional<ui::Color> color, s
 }
 
 ui::Ref FadeSwitch(std::string key, ui::Ref child) {
-  return ui::AnimatedSwitcher({.durationMs = 220,
-                               .layout =
-                                   [](ui::Ref current, ui::Refs previous) {
-                                     ui::Refs all;
-                                     for (auto& p : previous)
-                                       all.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0}, p));
-                                     all.push_back(current);
-                                     return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
-                                   }},
-                              ui::Keyed(ui::Key(std::move(key)), std::move(child)));
+  return ui::AnimatedSwitcher(
+      {.durationMs = 220,
+       .layout =
+           [](ui::Ref current, ui::Refs previous) {
+             // Each child keeps one wrapper of one type under its own key
+             // as it leaves, so its subtree (and its state) lives on.
+             ui::Refs all;
+             for (auto& p : previous)
+               all.push_back(ui::Keyed(p->key, ui::Positioned({.left = 0, .top = 0, .right = 0}, p)));
+             if (current) all.push_back(ui::Keyed(current->key, ui::Positioned({}, current)));
+             return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
+           }},
+      ui::Keyed(ui::Key(std::move(key)), std::move(child)));
 }
 
 ui::Ref PillButton(PillOptions o) {

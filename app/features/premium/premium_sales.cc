@@ -12,6 +12,7 @@
 #include "features/premium/data/payment_rules.h"
 #include "features/premium/premium_parts.h"
 #include "features/premium/premium_state.h"
+#include "features/premium/widgets/plan_offers.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -381,6 +382,18 @@ ui::Ref PremiumScreenState::offerBody(ui::Context& cx) {
                                  ui::TextAlign::start));
         rows.push_back(ui::Gap(10));
       }
+    const bool buyOrExtend = _mode == PremiumMode::buy || _mode == PremiumMode::extend;
+    if (_planOffers.unpaid && !_unpaidDismissed && !offer.openOrder && buyOrExtend) {
+      rows.push_back(ui::Keyed(ui::Key("unpaid-why"),
+                               ui::make<UnpaidWhyCard>(
+                                   *_planOffers.unpaid, [this](bool) { dismissUnpaid(); }, [this] { support(); })));
+      rows.push_back(ui::Gap(12));
+    }
+    if (_mode == PremiumMode::extend && _planOffers.year && _planCode != "year") {
+      rows.push_back(ui::Keyed(ui::Key("year-nudge-line"),
+                               ui::make<YearNudgeLine>(*_planOffers.year, [this] { choosePlan("year"); })));
+      rows.push_back(ui::Gap(12));
+    }
     for (auto& card : planCards(cx, offer)) rows.push_back(std::move(card));
     if (familyFromBuy()) {
       if (_rail == PayRail::patreon) rows.push_back(ui::Gap(8));

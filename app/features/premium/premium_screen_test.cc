@@ -338,5 +338,103 @@ TEST_F(PremiumScreenTest, ThePatreonWatchAsksEvery10SecondsAtMost30TimesAndStops
   EXPECT_TRUE(screen(t).linkSeen());
 }
 
+class PremiumOffersTest : public PremiumScreenTest {
+ protected:
+  void SetUp() override {
+    PremiumScreenTest::SetUp();
+    test::signInViewer("v");
+    svc.on("POST", "/svc/api/me/plan-offers/event").json({{"ok", true}});
+  }
+  // The offer events sent so far, as "offer/action".
+  std::vector<std::string> events() {
+    std::vector<std::string> out;
+    for (const auto& r : svc.requests("POST", "/svc/api/me/plan-offers/event"))
+      out.push_back(r.json().value("offer", "") + "/" + r.json().value("action", ""));
+    return out;
+  }
+  bool shows(ui::Tester& t, const char* key) { return t.exists(ui::find::byKey(key)); }
+};
+
+TEST_F(PremiumOffersTest, AMembersOffersAreSeenOnceAndSteerTheScreen) {
+  Json offer = offerJson();
+  offer["membership"] = {{"active", true}, {"extendable", true}, {"expiresAt", "2031-01-01T00:00:00Z"}};
+  svc.on("GET", "/svc/api/payments/config").json(offer);
+  svc.on("GET", "/svc/api/me/plan-offers").json(base::parseJsonOrThrow(R"({
+    "giftMonths":[{"code":"G1","url":"https://brisalune.test/g/G1"}],
+    "year":{"saves":{"label":"Save 380 ETB"},"monthsInARow":3},"family":{}})"));
+  ui::Tester t({.size = {800, 2000}});
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("A month to give")); }));
+  idle(t);
+  EXPECT_TRUE(t.semanticsExists({.name = "You've paid monthly 3 times in a row. The year saves Save 380 ETB."}));
+  EXPECT_TRUE(shows(t, "family-offer"));
+  EXPECT_EQ(events(), (std::vector<std::string>{"year/seen", "family/seen"}));
+
+  // "Not now" drops the family offer from this screen only; the others stay, seen no more.
+  t.tap(ui::find::text("Not now"));
+  idle(t);
+  EXPECT_FALSE(shows(t, "family-offer"));
+  EXPECT_TRUE(t.exists(ui::find::text("A month to give")));
+  EXPECT_TRUE(screen(t).planOffers().year);
+  EXPECT_EQ(events(), (std::vector<std::string>{"year/seen", "family/seen", "family/dismiss"}));
+
+  // The nudge extends with the year plan; the sales face then has no nudge of its own.
+  t.tap(ui::find::byKey("year-nudge"));
+  idle(t);
+  EXPECT_EQ(screen(t).mode(), PremiumMode::extend);
+  EXPECT_EQ(screen(t).planCode(), "year");
+  EXPECT_FALSE(shows(t, "year-nudge"));
+  EXPECT_EQ(events().back(), "year/tap") << testing::PrintToString(events());
+}
+
+TEST_F(PremiumOffersTest, TheUnpaidAskAndTheExtendNudgeStandAboveThePlansWhereTheyApply) {
+  svc.on("GET", "/svc/api/me/plan-offers").json(base::parseJsonOrThrow(R"({
+    "unpaid":{"orderId":"o1","planName":"Month","reasons":[{"label":"Too dear","reason":"price"}]},
+    "year":{"saves":{"label":"Save 380 ETB"}}})"));
+  ui::Tester t({.size = {800, 2400}});
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Too dear")); }));
+  EXPECT_FALSE(shows(t, "year-nudge"));  // the nudge is the extend mode's only
+
+  screen(t).switchMode(PremiumMode::extend);
+  screen(t).choosePlan("month");
+  idle(t);
+  EXPECT_TRUE(t.exists(ui::find::text("Too dear")));
+  ASSERT_TRUE(shows(t, "year-nudge"));
+  t.tap(ui::find::byKey("year-nudge"));
+  idle(t);
+  EXPECT_EQ(screen(t).planCode(), "year");
+  EXPECT_FALSE(shows(t, "year-nudge"));
+
+  screen(t).switchMode(PremiumMode::family);
+  idle(t);
+  EXPECT_FALSE(t.exists(ui::find::text("Too dear")));
+  // Closed, it stays away for the screen's life.
+  screen(t).switchMode(PremiumMode::buy);
+  idle(t);
+  t.tap(ui::find::byKey("unpaid-close"));
+  idle(t);
+  EXPECT_FALSE(t.exists(ui::find::text("Too dear")));
+  screen(t).switchMode(PremiumMode::extend);
+  idle(t);
+  EXPECT_FALSE(t.exists(ui::find::text("Too dear")));
+}
+
+TEST_F(PremiumOffersTest, AnOpenOrderKeepsTheUnpaidAskAway) {
+  Json offer = offerJson();
+  offer["openOrder"] = {{"id", "o1"}, {"status", "awaiting_payment"}, {"planCode", "month"}};
+  svc.on("GET", "/svc/api/payments/config").json(offer);
+  svc.on("GET", "/svc/api/me/plan-offers").json(base::parseJsonOrThrow(R"({
+    "unpaid":{"orderId":"o1","planName":"Month","reasons":[{"label":"Too dear","reason":"price"}]}})"));
+  ui::Tester t({.size = {800, 2400}});
+  ui::Context& cx = mountShell(t, false);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return screen(t).offer().has_value() && screen(t).planOffers().unpaid; }));
+  idle(t);
+  EXPECT_FALSE(t.exists(ui::find::text("Too dear")));
+}
+
 }  // namespace
 }  // namespace bl

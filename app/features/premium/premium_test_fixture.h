@@ -14,6 +14,7 @@
 #include "features/shell/desktop_shell.h"
 #include "platform/launcher/launcher.h"
 #include "ui/key.h"
+#include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
@@ -59,6 +60,18 @@ class PremiumViewTest : public ApiClientTest {
                                          ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
     t.pump();
     return *page;
+  }
+  // The card under the root, in place of its first page.
+  void mountCard(ui::Tester& t, ui::Ref card) {
+    t.mount(ui::Nothing());
+    t.pump();
+    auto first = ui::pageRoute({.builder = [this, card](ui::Context& cx) {
+      page = &cx;
+      return ui::Align({.alignment = ui::Alignment::topCenter}, card);
+    }});
+    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                         ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
+    t.pump();
   }
   ui::NavigatorState* root() { return rootKey.currentState<ui::NavigatorState>(); }
   // Frames until done holds, for up to 5 s.

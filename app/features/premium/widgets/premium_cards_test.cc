@@ -54,18 +54,6 @@ class PremiumCardsTest : public PremiumViewTest {
       exchangesEnd(200);
     }
   }
-  // The card under the root, in place of its first page.
-  void mountCard(ui::Tester& t, ui::Ref card) {
-    t.mount(ui::Nothing());
-    t.pump();
-    auto first = ui::pageRoute({.builder = [this, card](ui::Context& cx) {
-      page = &cx;
-      return ui::Align({.alignment = ui::Alignment::topCenter}, card);
-    }});
-    t.mount(Themed(AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
-                                         ui::NavigatorOptions{.initialRoutes = {first}}, rootKey))));
-    t.pump();
-  }
 };
 
 TEST_F(PremiumCardsTest, TheCountdownsDayBoundariesAndItsExtendButton) {
