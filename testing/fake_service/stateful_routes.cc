@@ -23,6 +23,7 @@
 #include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/family_routes.h"
 #include "testing/fake_service/premium_routes.h"
+#include "testing/fake_service/plan_offer_routes.h"
 #include "testing/fake_service/recap_routes.h"
 #include "testing/fake_service/support_routes.h"
 
@@ -453,6 +454,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installCollectionRoutes(svc, collection);
   }
   if (const auto p = state.find("premium"); p != state.end()) installPremiumRoutes(svc, *p);
+  if (state.contains("premium")) installPlanOfferRoutes(svc);
   if (const auto r = state.find("recaps"); r != state.end()) installRecapRoutes(svc, *r);
   if (const auto f = state.find("familyPlan"); f != state.end()) installFamilyRoutes(svc, *f);
   if (const auto c = state.find("circles"); c != state.end())

@@ -12,6 +12,7 @@
 #include "features/watch_party/data/party_launch.h"
 #include "features/watch_party/data/party_session.h"
 #include "features/watch_party/data/watch_party_api.h"
+#include "features/watch_party/sheets/party_invite_sheet.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/watch_party_screen_parts.h"
 #include "ui/navigation/navigator.h"
@@ -53,6 +54,9 @@ class ScreenState : public ui::State<WatchPartyScreen>, public PartyScreenModel 
     base::spawn(_play());
   }
   void leave() override { base::spawn(_leave()); }
+  void invite() override {
+    if (_session) base::spawn(showPartyInviteSheet(context(), _session));
+  }
   void watchHere() override { base::spawn(_watchHere()); }
   void openRecap() override { base::spawn(_openRecap()); }
   void signIn() override { base::spawn(_signIn()); }

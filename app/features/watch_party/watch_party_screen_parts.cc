@@ -85,6 +85,9 @@ ui::Refs liveBody(PartyScreenModel& m, const std::string& title) {
                              "Back to the party", [&m] { m.play(); }, "party-back"),
                          ui::Gap(10),
                          button(
+                             "Invite people", [&m] { m.invite(); }, "party-invite", false),
+                         ui::Gap(10),
+                         button(
                              "Leave the party", [&m] { m.leave(); }, "party-leave", false)});
   return out;
 }

@@ -25,6 +25,8 @@ class PartyScreenModel {
   virtual void join() = 0;
   virtual void play() = 0;
   virtual void leave() = 0;
+  // Opens the invite sheet for the running session.
+  virtual void invite() = 0;
   virtual void watchHere() = 0;
   virtual void openRecap() = 0;
   virtual void signIn() = 0;
