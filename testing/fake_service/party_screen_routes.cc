@@ -23,6 +23,8 @@ struct Parties {
   json titles;
   json refuse;
   json viewer;
+  // The share targets' items, for the chat a party starts in.
+  json targets;
   std::map<std::string, Party> byCode;
   int made = 0;
 };
@@ -73,6 +75,14 @@ Answer start(Parties& all, const RecordedRequest& r) {
   p.state = {{"id", code},       {"v", 1},       {"hostId", all.viewer.value("id", "viewer")},
              {"status", "live"}, {"item", item}, {"members", json::array()},
              {"playing", false}, {"pos", 0},     {"at", base::clock().wallMs()}};
+  // A party started in one chat lives there: its circle and kind are the chosen target's.
+  const json invite = body.is_object() ? body.value("invite", json::array()) : json::array();
+  if (invite.size() == 1 && invite[0].is_string())
+    for (const json& t : all.targets)
+      if (const std::string k = t.value("key", ""); k == invite[0].get<std::string>() && k.rfind("circle:", 0) == 0) {
+        p.state["circleId"] = std::stoll(k.substr(7));
+        p.state["circleKind"] = t.value("kind", "circle");
+      }
   p.preview = {{"status", "live"},
                {"item", item},
                {"host", {{"name", all.viewer.value("name", "You")}}},
@@ -129,6 +139,8 @@ void installPartyScreenRoutes(FakeService& svc, const json& section, json viewer
   all->titles = section.value("titles", json::object());
   all->refuse = section.value("refuse", json::object());
   all->viewer = std::move(viewer);
+  if (const auto t = section.find("shareTargets"); t != section.end() && t->is_object())
+    all->targets = t->value("items", json::array());
   const auto parties = section.find("parties");
   if (parties != section.end() && parties->is_object())
     for (const auto& [code, p] : parties->items())

@@ -103,6 +103,7 @@ ui::Ref PillButton(PillOptions o) {
     const AppColors& c = AppColors::of(cx);
     const ui::Color ink = o.primary ? c.background : kWhite;
     ui::Refs row = {ui::Flexible(oneLine(o.label, AppTypography::prose(ink, 15, {.weight = 600})))};
+    if (o.icon) row.insert(row.begin(), {AppIcon(*o.icon, {.size = 17, .color = ink}), ui::Gap(8)});
     if (o.busy) {
       row.push_back(ui::Gap(9));
       row.push_back(ui::CircularProgress({.size = 15, .color = ink, .strokeWidth = 2}));

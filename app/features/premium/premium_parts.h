@@ -33,6 +33,8 @@ struct PillOptions {
   std::string label;
   std::function<void()> onTap;
   bool busy = false, primary = false, external = false;
+  // Drawn before the label.
+  const IconData* icon = nullptr;
 };
 ui::Ref PillButton(PillOptions o);
 // Centred at its natural width.

@@ -90,7 +90,8 @@ ui::Ref GiftPremiumCardState::linksRow(ui::Context& cx) {
            ui::Gap(12),
            PillButton({.label = "Buy gift links",
                        .onTap = [this] { base::spawn(open(GiftPremiumCard::giftLinksUrl(), "the website")); },
-                       .primary = true})}));
+                       .primary = true,
+                       .icon = &premium::icons::gift})}));
 }
 
 ui::Ref GiftPremiumCardState::form(ui::Context& cx) {

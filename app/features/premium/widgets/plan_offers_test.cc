@@ -12,7 +12,7 @@
 #include "features/premium/premium_state.h"
 #include "features/premium/premium_test_fixture.h"
 #include "features/premium/widgets/gift_premium_card.h"
-#include "platform/clipboard/clipboard.h"
+#include "testing/recording_clipboard.h"
 #include "ui/semantics_checks.h"
 
 namespace bl {
@@ -50,11 +50,7 @@ class PlanOffersTest : public PremiumViewTest {
     }
   }
   std::size_t count(ui::Tester& t, const std::string& text) { return t.all(ui::find::text(text)).size(); }
-  std::optional<std::string> clipboardText() {
-    auto read = platform::clipboard().getText();
-    base::runUntil([&] { return read.done(); }, 2000);
-    return read.done() ? read.result() : std::nullopt;
-  }
+  test::RecordingClipboard clipboard;
 };
 
 TEST_F(PlanOffersTest, TheGiftMonthsHeadingLineAndRowsFollowWhatIsLeftToGive) {
@@ -106,11 +102,11 @@ TEST_F(PlanOffersTest, OnlyTheMonthCopiedLastShowsCopiedUntil1800MsAfterItsCopy)
   mountCard(t, ui::make<GiftMonthsCard>(std::vector{month("A", "active"), month("B", "active")}));
   t.tap(ui::find::byKey("gift-copy-A"));
   t.pump(16);
-  EXPECT_EQ(clipboardText(), "https://brisalune.test/g/A");
+  EXPECT_EQ(clipboard.text, "https://brisalune.test/g/A");
   t.pump(1000);
   t.tap(ui::find::byKey("gift-copy-B"));
   t.pump(16);
-  EXPECT_EQ(clipboardText(), "https://brisalune.test/g/B");
+  EXPECT_EQ(clipboard.text, "https://brisalune.test/g/B");
   EXPECT_EQ(count(t, "Copied"), 1u);
   EXPECT_TRUE(t.exists(ui::find::descendant(ui::find::byKey("gift-copy-B"), ui::find::text("Copied"))));
   // A's timer would have cleared at 1800 ms after A; B's mark holds until 1800 ms after B.
@@ -123,7 +119,7 @@ TEST_F(PlanOffersTest, OnlyTheMonthCopiedLastShowsCopiedUntil1800MsAfterItsCopy)
   // Sharing copies the gift sentence on this desktop, and says so.
   t.tap(ui::find::byKey("gift-share-A"));
   t.pump(16);
-  EXPECT_EQ(clipboardText(), "A month of Brisalune Premium for you: https://brisalune.test/g/A");
+  EXPECT_EQ(clipboard.text, "A month of Brisalune Premium for you: https://brisalune.test/g/A");
   EXPECT_TRUE(t.exists(ui::find::text("Link copied")));
 }
 

@@ -6,7 +6,7 @@
 #include "features/watch_party/party_screens_fixture.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/watch_party_screen.h"
-#include "platform/clipboard/clipboard.h"
+#include "testing/recording_clipboard.h"
 #include "ui/semantics_checks.h"
 
 namespace bl::party {
@@ -58,12 +58,8 @@ class InviteSheetTest : public PartyScreensTest {
     t.pump(16);
     settle();
   }
-  std::optional<std::string> clipboardText() {
-    auto read = platform::clipboard().getText();
-    base::runUntil([&] { return read.done(); }, 2000);
-    return read.done() ? read.result() : std::nullopt;
-  }
   std::shared_ptr<PartySession> session;
+  test::RecordingClipboard clipboard;
 };
 
 TEST_F(InviteSheetTest, BeforeTheStateOnlyCopyingWorksThenAGroupPartyLoadsTheFriends) {
@@ -81,7 +77,7 @@ TEST_F(InviteSheetTest, BeforeTheStateOnlyCopyingWorksThenAGroupPartyLoadsTheFri
   t.tap(ui::find::byKey(ui::Key("invite-sheet-copy")));
   t.pump(16);
   EXPECT_TRUE(shown("Invite link copied"));
-  EXPECT_EQ(clipboardText(), partyInviteLink("P1"));
+  EXPECT_EQ(clipboard.text, partyInviteLink("P1"));
 
   joinNow(groupState(42, Json::array({member("ana", "Ana", true, true), member("me", "Me")})));
   EXPECT_EQ(asked("GET", "/svc/api/social/share-targets"), 1u);
