@@ -7,12 +7,15 @@
 #include "core/edition.h"
 #include "core/formats.h"
 #include "core/service_host.h"
+#include "core/theme/app_colors.h"
 #include "features/auth/test_viewer.h"
 #include "features/premium/premium_screen.h"
 #include "features/premium/premium_state.h"
 #include "features/premium/premium_test_fixture.h"
 #include "features/premium/widgets/gift_premium_card.h"
+#include "testing/pictures.h"
 #include "testing/recording_clipboard.h"
+#include "ui/decoration.h"
 #include "ui/semantics_checks.h"
 
 namespace bl {
@@ -282,6 +285,52 @@ TEST_F(GiftPremiumCardTest, TheAmharicEditionHasNoPatreonNote) {
   EXPECT_FALSE(t.exists(ui::find::byKey("gift-patreon")));
   EXPECT_TRUE(t.exists(ui::find::text("Buy gift links")));
   EXPECT_TRUE(t.exists(ui::find::text("OR SEND TO AN EMAIL")));
+}
+
+// The page's own dark ground under a card, as the screens that hold it have.
+ui::Ref backdrop(ui::Ref card) {
+  return ui::Builder([card](ui::Context& cx) {
+    return ui::Box({.width = ui::kInfinity,
+                    .height = ui::kInfinity,
+                    .padding = ui::Insets::all(16),
+                    .decoration = {.color = AppColors::of(cx).background}},
+                   ui::Align({.alignment = ui::Alignment::topCenter}, card));
+  });
+}
+
+TEST_F(PlanOffersTest, PicturesOfTheOfferCardsAndTheGiftPremiumCard) {
+  UnpaidAsk ask{"o1",
+                "3 months",
+                {{"Too expensive", "price"},
+                 {"Payment didn't work", "payment"},
+                 {"Just looking", "looking"},
+                 {"Something else", "other"}}};
+  const std::vector<GiftMonth> months = {month("A", "active"), month("B", "redeemed", "Hana", 1'793'000'000'000)};
+  auto offers = [&] {
+    return ui::ConstrainedBox(
+        {.maxWidth = 520},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                   {ui::make<UnpaidWhyCard>(
+                        ask, [](bool) {}, [] {}),
+                    ui::Gap(12), ui::make<YearNudgeLine>(YearNudge{"Save 380 ETB", 3}, [] {}), ui::Gap(12),
+                    ui::make<FamilyOfferCard>([] {}, [] {}), ui::Gap(12), ui::make<GiftMonthsCard>(months)}));
+  };
+  for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{600, 900}}) {
+    const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    {
+      ui::Tester t({.size = size});
+      mountCard(t, backdrop(offers()));
+      idle(t);
+      EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/premium/offer-cards-" + at + ".png"));
+    }
+    ui::Tester g({.size = size});
+    mountShell(g, size.width >= 900);
+    base::spawn(root()->push(ui::pageRoute({.builder = [&](ui::Context&) {
+      return ui::make<DesktopShell>(size.width >= 900, backdrop(ui::make<GiftPremiumCard>()));
+    }})));
+    idle(g);
+    EXPECT_TRUE(testing_pictures::matches(g, "docs/pictures/premium/gift-premium-card-" + at + ".png"));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/watch_party/party_screens_fixture.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/watch_party_screen.h"
+#include "testing/pictures.h"
 #include "testing/recording_clipboard.h"
 #include "ui/semantics_checks.h"
 
@@ -107,6 +108,12 @@ TEST_F(InviteSheetTest, MembersAreHereAndAnAdditionShowsItsSpinnerThenAddedOrAdd
   adding.release();
   settle();
   EXPECT_TRUE(shown("Added"));
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/invite-1280x720.png"));
+  t.setWindow({600, 900});
+  t.pump(400);
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/invite-600x900.png"));
+  t.setWindow({1280, 720});
+  t.pump(400);
 
   // A refusal says the service's words and gives the row its Add back.
   svc.on("POST", "/svc/api/social/circles/42/members").status(403).json({{"message", "They can't be added."}});
