@@ -17,7 +17,7 @@
 #include "features/premium/premium_doors.h"
 #include "features/premium/premium_state.h"
 #include "features/premium/widgets/order_sheet.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/navigation/navigator.h"

@@ -14,7 +14,7 @@
 #include "core/widgets/tactile.h"
 #include "features/premium/data/payment_rules.h"
 #include "features/premium/widgets/payment_marks.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"

@@ -15,7 +15,7 @@
 #include "features/auth/auth_service.h"
 #include "features/premium/data/country_promo.h"
 #include "features/premium/premium_screen.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "platform/prefs/prefs.h"
 #include "ui/animation/implicit.h"
 #include "ui/animation/reduced_motion.h"

@@ -17,7 +17,7 @@
 #include "features/premium/data/payments_api.h"
 #include "features/premium/premium_parts.h"
 #include "features/premium/premium_screen.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"

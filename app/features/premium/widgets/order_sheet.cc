@@ -10,7 +10,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/support_link.h"
 #include "core/widgets/tactile.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/shell/app_sheet.h"
 #include "platform/clipboard/clipboard.h"
 #include "ui/decoration.h"

@@ -17,7 +17,7 @@
 #include "features/premium/data/country_promo.h"
 #include "features/premium/data/welcome_back.h"
 #include "features/premium/premium_screen.h"
-#include "features/premium/widgets/premium_links.h"
+#include "core/widgets/view_link_messenger.h"
 #include "platform/clock_format/clock_format.h"
 #include "ui/animation/implicit.h"
 #include "ui/animation/reduced_motion.h"

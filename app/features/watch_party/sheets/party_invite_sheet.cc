@@ -15,6 +15,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/circle/data/circle_api.h"
 #include "features/shell/app_sheet.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
@@ -48,19 +49,6 @@ ui::Ref line(std::string s, double size, ui::Color color, int weight = 400, std:
                                  .maxLines = lines,
                                  .overflow = ui::TextOverflow::ellipsis});
 }
-
-class SheetMessengerOf : public LinkMessenger {
- public:
-  SheetMessengerOf(ui::Context* cx, base::AliveGuard alive) : _cx(cx), _alive(std::move(alive)) {}
-  bool shown() override { return bool(_alive) && _cx->mounted(); }
-  void showError(const std::string& title, const std::string& detail) override {
-    if (shown()) showAppSnackBar(*_cx, title, {.detail = detail, .kind = AppSnackKind::error});
-  }
-
- private:
-  ui::Context* _cx;
-  base::AliveGuard _alive;
-};
 
 class InviteSheetState : public ui::State<PartyInviteSheet> {
  public:
@@ -145,31 +133,16 @@ class InviteSheetState : public ui::State<PartyInviteSheet> {
   void _send(const std::string& channel) {
     if (!state()) return;
     session().log("click", "invite", base::Json{{"who", channel}});
-    const std::string link = partyInviteLink(session().code), message = partyInviteMessage(state()->item);
-    const bool telegram = channel == "telegram";
-    std::string url = telegram ? telegramShareUrl(link, message) : whatsAppShareUrl(link, message);
-    base::spawn(base::launch([url = std::move(url), telegram,
-                              m = std::make_shared<SheetMessengerOf>(&context(), _alive.guard())]() -> base::Task<> {
-      co_await openLinkOrSay(m.get(), url, telegram ? "Telegram" : "WhatsApp");
-    }));
+    sendPartyInvite(context(), _alive.guard(), channel, session().code, state()->item);
   }
-
   void _copy() {
     session().log("click", "invite", base::Json{{"who", "copy"}});
-    platform::clipboard().setText(partyInviteLink(session().code));
-    if (mounted()) showAppSnackBar(context(), tr("Invite link copied"), {.kind = AppSnackKind::success});
+    copyPartyInvite(context(), session().code);
   }
-
-  // This desktop has no share sheet: sharing puts the message and link on the clipboard.
   void _share() {
     if (!state()) return;
     session().log("click", "invite", base::Json{{"who", "share"}});
-    const std::string text = partyInviteMessage(state()->item) + " " + partyInviteLink(session().code);
-    if (platform::shareText(text) == platform::ShareOutcome::copied) {
-      showAppSnackBar(context(), tr("Invite link copied"), {.kind = AppSnackKind::success});
-      return;
-    }
-    _copy();
+    sharePartyInvite(context(), session().code, state()->item);
   }
 
   ui::Ref _header(ui::Context& cx);
@@ -307,6 +280,28 @@ ui::Ref InviteSheetState::build(ui::Context& cx) {
 }  // namespace
 
 std::unique_ptr<ui::StateBase> PartyInviteSheet::createState() const { return std::make_unique<InviteSheetState>(); }
+
+void copyPartyInvite(ui::Context& cx, const std::string& code) {
+  platform::clipboard().setText(partyInviteLink(code));
+  if (cx.mounted()) showAppSnackBar(cx, tr("Invite link copied"), {.kind = AppSnackKind::success});
+}
+
+void sharePartyInvite(ui::Context& cx, const std::string& code, const PartyItem& item) {
+  if (platform::shareText(partyInviteMessage(item) + " " + partyInviteLink(code)) != platform::ShareOutcome::copied)
+    return copyPartyInvite(cx, code);
+  if (cx.mounted()) showAppSnackBar(cx, tr("Invite link copied"), {.kind = AppSnackKind::success});
+}
+
+void sendPartyInvite(ui::Context& cx, base::AliveGuard alive, const std::string& channel, const std::string& code,
+                     const PartyItem& item) {
+  const bool telegram = channel == "telegram";
+  const std::string link = partyInviteLink(code), message = partyInviteMessage(item);
+  std::string url = telegram ? telegramShareUrl(link, message) : whatsAppShareUrl(link, message);
+  base::spawn(base::launch([url = std::move(url), telegram,
+                            m = std::make_shared<ViewLinkMessenger>(&cx, std::move(alive))]() -> base::Task<> {
+    co_await openLinkOrSay(m.get(), url, telegram ? "Telegram" : "WhatsApp");
+  }));
+}
 
 base::Task<> showPartyInviteSheet(ui::Context& cx, std::shared_ptr<PartySession> session) {
   auto shown = showAppSheetAny([session](ui::Context&) { return ui::make<PartyInviteSheet>(session); }, cx,

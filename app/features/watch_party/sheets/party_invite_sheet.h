@@ -5,7 +5,9 @@
 // chats. It follows the session while open; the session stays its owner's.
 
 #include <memory>
+#include <string>
 
+#include "base/async/alive.h"
 #include "base/async/task.h"
 #include "features/watch_party/data/party_session.h"
 #include "ui/view.h"
@@ -21,5 +23,14 @@ class PartyInviteSheet : public ui::StatefulView {
 
 // Over a 60 % black barrier; ends when the sheet closes.
 base::Task<> showPartyInviteSheet(ui::Context& cx, std::shared_ptr<PartySession> session);
+
+// The invite actions the sheet and the waiting card share. Copying puts the link on the
+// clipboard and says "Invite link copied"; sharing, with no share sheet on this desktop,
+// copies the message and the link (the link alone when that fails); sending opens Telegram's
+// or WhatsApp's share link ("telegram" or "whatsapp") and tells a failure while cx is shown.
+void copyPartyInvite(ui::Context& cx, const std::string& code);
+void sharePartyInvite(ui::Context& cx, const std::string& code, const PartyItem& item);
+void sendPartyInvite(ui::Context& cx, base::AliveGuard alive, const std::string& channel, const std::string& code,
+                     const PartyItem& item);
 
 }  // namespace bl::party

@@ -10,11 +10,10 @@
 #include "core/widgets/tactile.h"
 #include "features/player/launch/launch_services.h"
 #include "features/watch_party/data/party_launch.h"
+#include "features/watch_party/sheets/party_invite_sheet.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/sheets/party_round_button.h"
 #include "features/watch_party/widgets/party_icons.h"
-#include "platform/clipboard/clipboard.h"
-#include "platform/share/share.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/text.h"
@@ -32,19 +31,6 @@ constexpr ui::Color kGreenText(0xff6EE7B7);
 ui::Ref words(std::string s, ui::TextStyle style, ui::TextAlign align = ui::TextAlign::start) {
   return ui::Text(std::move(s), {.style = std::move(style), .align = align});
 }
-
-class CardMessenger : public LinkMessenger {
- public:
-  CardMessenger(ui::Context* cx, base::AliveGuard alive) : _cx(cx), _alive(std::move(alive)) {}
-  bool shown() override { return bool(_alive) && _cx->mounted(); }
-  void showError(const std::string& title, const std::string& detail) override {
-    if (shown()) showAppSnackBar(*_cx, title, {.detail = detail, .kind = AppSnackKind::error});
-  }
-
- private:
-  ui::Context* _cx;
-  base::AliveGuard _alive;
-};
 
 class CardState : public ui::State<PartyWaitingCard> {
  public:
@@ -191,37 +177,19 @@ class CardState : public ui::State<PartyWaitingCard> {
     if (view().options.onInvite) view().options.onInvite(channel);
   }
 
-  std::string _link() const { return partyInviteLink(view().options.code); }
-  std::string _message() const { return partyInviteMessage(view().options.item); }
-
-  // This desktop has no share sheet: sharing puts the text on the clipboard.
   void _share() {
     _invited("share");
-    if (platform::shareText(_message() + " " + _link()) == platform::ShareOutcome::copied) {
-      showAppSnackBar(context(), tr("Invite link copied"), {.kind = AppSnackKind::success});
-      return;
-    }
-    _copied();
+    sharePartyInvite(context(), view().options.code, view().options.item);
   }
 
   void _copy() {
     _invited("copy");
-    _copied();
-  }
-
-  void _copied() {
-    platform::clipboard().setText(_link());
-    if (mounted()) showAppSnackBar(context(), tr("Invite link copied"), {.kind = AppSnackKind::success});
+    copyPartyInvite(context(), view().options.code);
   }
 
   void _send(const std::string& channel) {
     _invited(channel);
-    const bool telegram = channel == "telegram";
-    std::string url = telegram ? telegramShareUrl(_link(), _message()) : whatsAppShareUrl(_link(), _message());
-    base::spawn(base::launch([url = std::move(url), telegram,
-                              m = std::make_shared<CardMessenger>(&context(), _alive.guard())]() -> base::Task<> {
-      co_await openLinkOrSay(m.get(), url, telegram ? "Telegram" : "WhatsApp");
-    }));
+    sendPartyInvite(context(), _alive.guard(), channel, view().options.code, view().options.item);
   }
 
   void _premium() {

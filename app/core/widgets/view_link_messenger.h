@@ -1,6 +1,9 @@
 #pragma once
-// Where the Premium views tell a link that would not open: a snack-bar host
-// above a view that may have gone.
+// Where a view tells a link that would not open: the snack bars above a view that may
+// have gone (nothing is said once it has).
+//
+//   ViewLinkMessenger m(&context(), _alive.guard());
+//   co_await openLinkOrSay(&m, url, tr("the website"));
 
 #include "base/async/alive.h"
 #include "core/links.h"
