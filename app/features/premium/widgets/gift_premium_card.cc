@@ -13,11 +13,11 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/premium/data/payment_rules.h"
 #include "features/premium/data/payments_api.h"
 #include "features/premium/premium_parts.h"
 #include "features/premium/premium_screen.h"
-#include "core/widgets/view_link_messenger.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -106,10 +106,10 @@ ui::Ref GiftPremiumCardState::form(ui::Context& cx) {
     rows.push_back(ui::Text(*_problem, {.style = AppTypography::body(12.5, {.color = c.danger, .height = 1.4})}));
   }
   rows.push_back(ui::Gap(10));
-  rows.push_back(ui::Opacity(_busy ? 0.6 : 1,
-                             PillButton({.label = _busy ? tr("Checking…") : tr("Continue"),
-                                         .onTap = _busy ? std::function<void()>{} : [this] { base::spawn(proceed()); },
-                                         .primary = true})));
+  // Without an action the pill draws itself faint and does not react.
+  rows.push_back(PillButton({.label = _busy ? tr("Checking…") : tr("Continue"),
+                             .onTap = _busy ? std::function<void()>{} : [this] { base::spawn(proceed()); },
+                             .primary = true}));
   ui::Ref column = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                               std::move(rows));
   if (!DesktopShell::of(cx)) return column;
