@@ -66,8 +66,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  ShellLinks.overBody -> app/wiring/cast.cc:20\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
-              "Games:\n"
-              "  GamesDoors.guessScreen\n"
               "Voice room:\n"
               "  VoiceRoom.create\n"
               "Watch-party session and sync:\n"

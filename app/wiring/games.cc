@@ -4,6 +4,7 @@
 #include "features/circle/widgets/pick_title_sheet.h"
 #include "features/games/detective/detective_screen.h"
 #include "features/games/games_screen.h"
+#include "features/games/guess/guess_screen.h"
 #include "features/games/rank/rank_screen.h"
 #include "features/shell/shell_links.h"
 
@@ -11,6 +12,8 @@ namespace bl::wiring {
 
 void games(base::Subscriptions& fills) {
   fills += ShellLinks::gamesScreen.fill([] { return GamesScreen(); });
+  fills += GamesDoors::guessScreen.fill(
+      [](bool scene) { return GuessScreen(scene ? GuessingGame::scene : GuessingGame::film); });
   fills += GamesDoors::detectiveScreen.fill([] { return DetectiveScreen(); });
   fills += GamesDoors::rankScreen.fill([] { return RankScreen(); });
   fills += GamesDoors::pickTitle.fill([](ui::Context& cx, std::string title, std::string emptyHint) {

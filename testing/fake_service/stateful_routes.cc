@@ -20,6 +20,7 @@
 #include "testing/fake_service/settings_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
+#include "testing/fake_service/guess_routes.h"
 #include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/family_routes.h"
 #include "testing/fake_service/premium_routes.h"
@@ -441,6 +442,7 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   }
   if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
   if (const auto t = state.find("taste"); t != state.end()) installTasteRoutes(svc, *t);
+  if (const auto g = state.find("guessGames"); g != state.end()) installGuessRoutes(svc, *g);
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto t = state.find("tvs"); t != state.end()) installCastRoutes(svc, *t);

@@ -1,0 +1,157 @@
+#include "features/games/guess/guess_views.h"
+
+#include <algorithm>
+
+#include "core/i18n/tr.h"
+#include "core/service_host.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_typography.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/tactile.h"
+#include "features/games/games_ui.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/semantics.h"
+#include "ui/text.h"
+
+namespace bl::guess {
+
+namespace {
+
+std::string kindName(const std::string& wire) {
+  if (wire == "SERIES") return tr("a series");
+  if (wire == "ANIME") return tr("anime");
+  if (wire == "ASIAN") return tr("an Asian drama");
+  return tr("a movie");
+}
+
+std::string join(const std::vector<std::string>& parts, const char* between = ", ") {
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : between) + p;
+  return out;
+}
+
+// What a wrong guess tells about the hidden title.
+std::vector<std::string> clueNotes(const GuessClue& c) {
+  std::vector<std::string> out;
+  if (c.notKind) out.push_back(trf("Not {0}", {kindName(*c.notKind)}));
+  if (c.year) {
+    const char* when = *c.year == GuessYear::same      ? "Same year"
+                       : *c.year == GuessYear::earlier ? (c.close ? "A little older" : "Older")
+                                                       : (c.close ? "A little newer" : "Newer");
+    out.push_back(tr(when));
+  }
+  if (!c.genres.empty()) out.push_back(trf("Shares {0}", {join(c.genres)}));
+  if (!c.people.empty()) out.push_back(trf("With {0}", {join(c.people)}));
+  return out;
+}
+
+ui::Ref tryRow(const GuessTry& t, int number) {
+  return ui::Builder([t, number](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    const ui::Color mark = t.mark == GuessMark::hit ? ui::Color(0xFF10B981)
+                           : t.mark == GuessMark::skip ? c.mutedText
+                                                       : c.danger;
+    const std::string name = t.mark == GuessMark::skip ? tr("Skipped") : t.title.value_or(tr("A title"));
+    const std::string verdict = t.mark == GuessMark::hit ? tr("right") : t.mark == GuessMark::skip ? "" : tr("wrong");
+    const auto notes = t.clue ? clueNotes(*t.clue) : std::vector<std::string>{};
+    ui::Refs lines = {ui::Text(name, {.style = AppTypography::body(14, {.color = c.text, .weight = 600}), .maxLines = 1})};
+    if (!notes.empty())
+      lines.push_back(ui::Text(join(notes, " · "), {.style = AppTypography::body(12, {.color = c.mutedText})}));
+    std::string spoken = trf("Try {0}: {1}", {number, name});
+    if (!verdict.empty()) spoken += ", " + verdict;
+    if (!notes.empty()) spoken += ". " + join(notes, ", ");
+    const IconData& icon = t.mark == GuessMark::hit ? AppIcons::check : t.mark == GuessMark::skip ? AppIcons::chevronRight
+                                                                                                 : AppIcons::close;
+    return ui::Semantics(
+        {.label = spoken, .role = ui::SemanticsRole::listItem},
+        ui::ExcludeSemantics(ui::Box(
+            {.padding = {12, 10, 12, 10}, .decoration = {.color = c.card, .radius = 10, .border = ui::Border::all(c.line, 1)}},
+            ui::Row({.spacing = 12},
+                    {ui::Box({.width = 26, .height = 26, .decoration = {.color = mark.withOpacity(0.18), .radius = 13}},
+                             ui::Center(AppIcon(icon, {.size = 14, .color = mark}))),
+                     ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .spacing = 2}, lines))}))));
+  });
+}
+
+}  // namespace
+
+ui::Ref TryRows(std::vector<GuessTry> tries) {
+  ui::Refs rows;
+  for (std::size_t i = 0; i < tries.size(); ++i) rows.push_back(tryRow(tries[i], int(i) + 1));
+  return ui::Semantics({.label = tr("Your tries"), .role = ui::SemanticsRole::list, .container = true},
+                       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 8}, rows));
+}
+
+ui::Ref HintsLine(const GuessHints& hints) {
+  std::vector<std::string> parts;
+  if (hints.year) parts.push_back(trf("Year {0}", {*hints.year}));
+  if (!hints.genres.empty()) parts.push_back(join(hints.genres));
+  if (hints.star) parts.push_back(trf("With {0}", {*hints.star}));
+  if (parts.empty()) return ui::Nothing();
+  return ui::Builder([parts](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    ui::Refs chips = {ui::Text(tr("Hints"), {.style = AppTypography::body(12, {.color = c.mutedText, .weight = 600})})};
+    for (const auto& p : parts) chips.push_back(GameChip(p));
+    return ui::Wrap({.spacing = 8, .runSpacing = 8, .crossAxis = ui::CrossAxisAlignment::center}, chips);
+  });
+}
+
+ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen) {
+  return ui::Builder([days, shownDay, onOpen](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    ui::Refs rows;
+    for (const GuessDay& d : days) {
+      const std::string state = d.solved     ? tr("Solved")
+                                : d.finished ? tr("Not solved")
+                                : d.attempts > 0 ? trf("{0} tries", {d.attempts})
+                                                 : "";
+      std::string head = trf("#{0}", {d.day});
+      if (!d.date.empty()) head += " · " + d.date;
+      const bool shown = d.day == shownDay;
+      ui::Ref row = ui::Box(
+          {.padding = {12, 10, 12, 10},
+           .decoration = {.color = shown ? c.brand.withOpacity(0.14) : c.card, .radius = 10}},
+          ui::Row({ui::Expanded(ui::Text(head, {.style = AppTypography::body(13, {.color = c.text})})),
+                   ui::Text(state, {.style = AppTypography::body(12, {.color = d.solved ? ui::Color(0xFF10B981) : c.mutedText})})}));
+      const std::int64_t day = d.day;
+      rows.push_back(ui::Semantics({.label = state.empty() ? head : head + ", " + state,
+                                    .role = ui::SemanticsRole::button,
+                                    .flags = {.selected = shown}},
+                                   ui::ExcludeSemantics(Tactile({.onTap = [onOpen, day] { onOpen(day); }}, row))));
+    }
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, rows);
+  });
+}
+
+ui::Ref PlayTabs(GuessingGame game, bool practice, std::function<void(bool)> onChoose) {
+  const std::string today = game == GuessingGame::scene ? tr("Today's scene") : tr("Today's film");
+  auto tab = [&](std::string label, bool chosen, bool free) {
+    return ui::Semantics({.label = label, .role = ui::SemanticsRole::tab, .flags = {.selected = chosen}},
+                         ui::ExcludeSemantics(GameButton({.label = label,
+                                                          .onTap = [onChoose, free] { onChoose(free); },
+                                                          .look = chosen ? GameButtonLook::accent : GameButtonLook::plain})));
+  };
+  return ui::Row({.spacing = 8}, {tab(today, !practice, false), tab(tr("Free play"), practice, true)});
+}
+
+std::string guessShareText(const GuessGame& p, const GameMix& mix) {
+  std::string text = "Brisalune " + title(p.game) + (p.day != 0 ? " #" + std::to_string(p.day) : " · " + mix.label());
+  text += " " + (p.solved ? std::to_string(p.tries.size()) : std::string("X")) + "/" + std::to_string(p.max) + "\n";
+  for (const GuessTry& t : p.tries) text += t.mark == GuessMark::hit ? "🟩" : t.mark == GuessMark::skip ? "⬛" : "🟥";
+  text += "\n" + siteRoot() + "/games/" + slug(p.game);
+  return text;
+}
+
+std::string guessResultLine(const GuessGame& p) {
+  const auto n = std::int64_t(p.tries.size());
+  if (!p.solved) return tr("Not this time. It was");
+  if (p.game == GuessingGame::scene) {
+    constexpr std::int64_t steps[] = {1, 2, 4, 7, 11, 16};
+    return n <= 1 ? tr("Solved from one second!") : trf("Solved with {0} seconds.", {steps[std::min<std::int64_t>(n, 6) - 1]});
+  }
+  return trf("Solved on frame {0}.", {n});
+}
+
+}  // namespace bl::guess

@@ -1,0 +1,18 @@
+#pragma once
+// The two daily guessing games on the fake service, from the "guessGames" section of a fixtures
+// folder's state.json: {"titles": {"101": {"title": ..., "year": ..., "kind": ..., "genres": [...]}},
+// "guess": {...}, "scene": {...}}, each game {"first": "2026-12-07", "max": 6, "answer": 101,
+// "frames": [{"s": ..., "l": ...}], "clip": ..., "still": ..., "hints": {...}, "practice": [ids]}.
+//
+// Today's day number follows the real clock (midnight in UTC+3). Every guess is judged against the
+// day's answer: a hit solves it, the last try ends it, a frame or more seconds open with each try.
+
+#include <nlohmann/json.hpp>
+
+#include "testing/fake_service/fake_service.h"
+
+namespace bl::fake {
+
+void installGuessRoutes(FakeService& svc, const nlohmann::json& section);
+
+}  // namespace bl::fake
