@@ -4,7 +4,6 @@
 #include "core/api/api_exception.h"
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
-#include "core/later_subsystems.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -34,7 +33,7 @@ ui::Ref standIn(std::string title) { return GamesPage({.title = std::move(title)
 }  // namespace
 
 base::Slot<ui::Ref(bool)> GamesDoors::guessScreen{
-    "GamesDoors.guessScreen", base::waitsFor(later::games),
+    "GamesDoors.guessScreen",
     [](bool scene) { return standIn(title(scene ? GuessingGame::scene : GuessingGame::film)); }};
 base::Slot<ui::Ref()> GamesDoors::detectiveScreen{"GamesDoors.detectiveScreen",
                                                   [] { return standIn(tr("Dore Dirorarov")); }};
