@@ -9,8 +9,14 @@
 #include <memory>
 
 #include "core/storage/app_storage.h"
+#include "core/theme/app_theme.h"
+#include "features/games/guess/guess_stage.h"
 #include "features/games/games_screen_fixture.h"
+#include "platform/images/network_image.h"
 #include "platform/prefs/prefs.h"
+#include "ui/image/image_provider.h"
+#include "ui/image/png.h"
+#include "ui/image/raster_image.h"
 #include "ui/media.h"
 
 namespace bl {
@@ -150,6 +156,44 @@ TEST_F(GuessScreenTest, FreePlayDealsWithTheSeenAnswersAndNotesTheNewOne) {
   EXPECT_EQ(svc.requests("POST", "/svc/api/games/guess/practice/play")[0].json(),
             Json({{"token", "tok"}, {"guesses", {0}}}));
   EXPECT_EQ(plays().practiceSeen(), (std::vector<std::int64_t>{12, 40, 77}));
+}
+
+std::string pngOf(int width, int height) {
+  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4, 0x80);
+  std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(rgba, width, height));
+  return std::string(png.begin(), png.end());
+}
+
+// The frame on show names itself until the next one has loaded; going back to it drops the load on its way.
+TEST_F(GuessScreenTest, GoingBackToTheFrameOnShowKeepsItAndDropsTheLoadOnItsWay) {
+  svc.on("GET", "/f/a.png").body(pngOf(32, 18), "image/png");
+  auto& b = svc.on("GET", "/f/b.png").hold().body(pngOf(32, 18), "image/png");
+  auto frame = [&](const char* path, int number) {
+    t.mount(Themed(AppTheme::dark(), GuessFrameView({.address = svc.origin() + path, .number = number, .total = 6})));
+  };
+  auto named = [&](const char* label) { return t.semanticsExists({.name = label}); };
+  // The picture has come (the view decodes at the window's width) and what waited for it has run.
+  auto loaded = [&](const char* path) {
+    const bool came = until([&] {
+      return ui::cachedImage(platform::networkImage(svc.origin() + path), {.width = 1280}) != nullptr;
+    });
+    for (int i = 0; i < 10; ++i) {
+      base::drainLoop();
+      t.pump(50);
+    }
+    return came;
+  };
+  frame("/f/a.png", 1);
+  ASSERT_TRUE(loaded("/f/a.png"));
+  frame("/f/b.png", 2);
+  ASSERT_TRUE(until([&] { return b.held() == 1; }));
+  EXPECT_TRUE(named("Frame 1 of 6"));
+  frame("/f/a.png", 1);
+  b.release();
+  ASSERT_TRUE(loaded("/f/b.png"));
+  EXPECT_TRUE(named("Frame 1 of 6"));
+  EXPECT_FALSE(named("Frame 2 of 6"));
+  EXPECT_EQ(svc.requests("GET", "/f/a.png").size(), 1u);
 }
 
 }  // namespace
