@@ -121,8 +121,9 @@ class StageState : public ui::State<StageView> {
            ui::Text(tr("Loading the scene"), {.style = AppTypography::body(13, {.color = ui::Color(0xB3FFFFFF)})})})));
     }
     if (!o.finished) {
+      // At the right: a scene's own first seconds often carry something at its top left.
       layers.push_back(ui::Positioned(
-          {.left = 12, .top = 12},
+          {.top = 12, .right = 12},
           ui::Box({.padding = {10, 4, 10, 4}, .decoration = {.color = ui::Color(0x99000000), .radius = 12}},
                   ui::Text(trf("{0} of {1} seconds", {openSeconds(), kSceneSeconds}),
                            {.style = AppTypography::body(12, {.color = ui::Color(0xFFFFFFFF), .weight = 600})}))));

@@ -14,6 +14,7 @@
 #include "testing/media/media.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/semantics_checks.h"
 
 namespace bl {
 namespace {
@@ -62,6 +63,7 @@ TEST_F(ClipStageTest, PlayPausesAtTheOpenSecondsAndAgainWhilePlayingPauses) {
   mountStage("/scenes/1/index.m3u8", 2);
   ASSERT_TRUE(realUntil([&] { return playable(); }));
   EXPECT_TRUE(t.exists(ui::find::text("2 of 16 seconds")));
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
   t.tap(ui::find::byKey(ui::Key("clip-play")));
   ASSERT_TRUE(realUntil([&] { return playing(); }));
   ASSERT_TRUE(realUntil([&] { return !playing(); }));

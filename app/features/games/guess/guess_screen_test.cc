@@ -18,6 +18,7 @@
 #include "ui/image/png.h"
 #include "ui/image/raster_image.h"
 #include "ui/media.h"
+#include "ui/semantics_checks.h"
 
 namespace bl {
 namespace {
@@ -71,6 +72,7 @@ TEST_F(GuessScreenTest, ASignedOutViewersGuessesAreJudgedAgainAndEachNewOneKept)
   mount();
   ASSERT_TRUE(shows("4 of 6 tries left"));
   EXPECT_TRUE(t.exists(ui::find::text("Title 102")));
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
   EXPECT_EQ(svc.requests("POST", "/svc/api/games/guess/play")[0].json(), Json({{"day", 9}, {"guesses", {102, 0}}}));
 
   t.tap(ui::find::byKey(ui::Key("guess-skip")));
