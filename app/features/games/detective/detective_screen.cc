@@ -14,15 +14,13 @@
 #include "features/auth/auth_service.h"
 #include "features/games/data/detective_api.h"
 #include "features/games/detective/detective_views.h"
+#include "features/games/game_actions.h"
 #include "features/games/games_ui.h"
 #include "features/games/guess_box.h"
 #include "features/games/mix_picker.h"
 #include "features/games/watch_next.h"
-#include "features/shell/shell_links.h"
 #include "platform/prefs/prefs.h"
-#include "platform/share/share.h"
 #include "ui/layout.h"
-#include "ui/navigation/navigator.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -235,18 +233,15 @@ class ScreenState : public ui::State<ScreenView> {
 
   void _share(ui::Rect) {
     if (!shown()) return;
-    if (platform::shareText(detectiveShareText(*_case, _caseMix)) == platform::ShareOutcome::copied) {
-      showAppSnackBar(context(), tr("Link copied"), {.kind = AppSnackKind::success});
-    }
+    shareGameText(context(), detectiveShareText(*_case, _caseMix));
   }
 
   void _signIn() { base::spawn(signIn()); }
 
   base::Task<void> signIn() {
     auto alive = _alive.guard();
-    auto route = ui::pageRoute({.builder = [](ui::Context&) { return ShellLinks::signInScreen(); }});
-    co_await ui::Navigator::of(context()).push(route);
-    if (alive && mounted() && AuthService::instance().user() != nullptr) co_await _load(false);
+    const bool signedIn = co_await signInFromGame(context());
+    if (alive && mounted() && signedIn) co_await _load(false);
   }
 
   void _snack(std::string text) { showAppSnackBar(context(), std::move(text), {.kind = AppSnackKind::error}); }

@@ -15,13 +15,13 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/games/data/higher_lower_api.h"
+#include "features/games/game_actions.h"
 #include "features/games/games_ui.h"
 #include "features/games/higher_lower/higher_lower_views.h"
 #include "features/games/mix_picker.h"
 #include "features/games/watch_next.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/prefs/prefs.h"
-#include "platform/share/share.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/animation/curves.h"
@@ -277,9 +277,7 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
   }
 
   void _share(ui::Context& cx) {
-    if (platform::shareText(higherLowerShareText(_mix, _streak)) == platform::ShareOutcome::copied) {
-      showAppSnackBar(cx, tr("Link copied"), {.kind = AppSnackKind::success});
-    }
+    shareGameText(cx, higherLowerShareText(_mix, _streak));
   }
 
   ui::Ref trailing(ui::Context& cx) {

@@ -10,6 +10,7 @@
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/games/detective/detective_views.h"
+#include "features/games/game_actions.h"
 #include "features/games/games_ui.h"
 #include "features/games/rank/favourites_sheet.h"
 #include "features/games/rank/rank_views.h"
@@ -17,7 +18,6 @@
 #include "features/home/expand/rail_expand_screen.h"
 #include "features/home/widgets/home_views.h"
 #include "features/shell/desktop_shell.h"
-#include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/layout.h"
@@ -398,9 +398,8 @@ class ScreenState : public ui::State<ScreenView> {
 
   base::Task<void> _signIn() {
     auto alive = _alive.guard();
-    auto route = ui::pageRoute({.builder = [](ui::Context&) { return ShellLinks::signInScreen(); }});
-    co_await ui::Navigator::of(context()).push(route);
-    if (alive && AuthService::instance().user()) co_await _open(true);
+    const bool signedIn = co_await signInFromGame(context());
+    if (alive && signedIn) co_await _open(true);
   }
 
   void _showType(std::optional<std::string> type) {
