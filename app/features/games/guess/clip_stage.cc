@@ -149,11 +149,10 @@ class StageState : public ui::State<StageView> {
       const bool usable = _ready && s <= open;
       const std::string label = trf("{0} s", {s});
       ui::Ref chip = ui::Opacity(usable ? 1 : 0.4, GameChip(label, _ready && _stop.stopSeconds() == s && _playing));
-      steps.push_back(ui::Semantics(
-          {.label = trf("Play {0} seconds", {s}),
-           .role = ui::SemanticsRole::button,
-           .flags = {.enabled = usable}},
-          ui::ExcludeSemantics(usable ? Tactile({.onTap = [this, s] { _playTo(s); }}, chip) : chip)));
+      const std::string spoken = trf("Play {0} seconds", {s});
+      steps.push_back(usable ? Tactile({.onTap = [this, s] { _playTo(s); }, .semanticLabel = spoken}, chip)
+                             : ui::Semantics({.label = spoken, .role = ui::SemanticsRole::button, .flags = {.enabled = false}},
+                                             ui::ExcludeSemantics(chip)));
     }
     return ui::Wrap({.spacing = 8, .runSpacing = 8, .crossAxis = ui::CrossAxisAlignment::center},
                     [&] {

@@ -127,10 +127,10 @@ ui::Ref thumbnail(const GuessFrame* frame, int index, bool current, std::functio
                                 .border = current ? ui::Border::all(c.brand, 2) : ui::Border::all(c.line, 1)}},
                 ui::ClipRRect(ui::Radius(7), inner)));
     if (!frame) return ui::Semantics({.label = trf("Frame {0}, locked", {index + 1})}, ui::ExcludeSemantics(box));
-    return ui::Semantics({.label = trf("Frame {0}", {index + 1}),
-                          .role = ui::SemanticsRole::button,
-                          .flags = {.selected = current}},
-                         ui::ExcludeSemantics(Tactile({.onTap = [onSelect, index] { onSelect(index); }}, box)));
+    return Tactile({.onTap = [onSelect, index] { onSelect(index); },
+                    .semanticLabel = trf("Frame {0}", {index + 1}),
+                    .selected = current},
+                   box);
   });
 }
 

@@ -116,10 +116,10 @@ ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::func
           ui::Row({ui::Expanded(ui::Text(head, {.style = AppTypography::body(13, {.color = c.text})})),
                    ui::Text(state, {.style = AppTypography::body(12, {.color = d.solved ? ui::Color(0xFF10B981) : c.mutedText})})}));
       const std::int64_t day = d.day;
-      rows.push_back(ui::Semantics({.label = state.empty() ? head : head + ", " + state,
-                                    .role = ui::SemanticsRole::button,
-                                    .flags = {.selected = shown}},
-                                   ui::ExcludeSemantics(Tactile({.onTap = [onOpen, day] { onOpen(day); }}, row))));
+      rows.push_back(Tactile({.onTap = [onOpen, day] { onOpen(day); },
+                              .semanticLabel = state.empty() ? head : head + ", " + state,
+                              .selected = shown},
+                             row));
     }
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, rows);
   });
@@ -127,13 +127,22 @@ ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::func
 
 ui::Ref PlayTabs(GuessingGame game, bool practice, std::function<void(bool)> onChoose) {
   const std::string today = game == GuessingGame::scene ? tr("Today's scene") : tr("Today's film");
-  auto tab = [&](std::string label, bool chosen, bool free) {
-    return ui::Semantics({.label = label, .role = ui::SemanticsRole::tab, .flags = {.selected = chosen}},
-                         ui::ExcludeSemantics(GameButton({.label = label,
-                                                          .onTap = [onChoose, free] { onChoose(free); },
-                                                          .look = chosen ? GameButtonLook::accent : GameButtonLook::plain})));
-  };
-  return ui::Row({.spacing = 8}, {tab(today, !practice, false), tab(tr("Free play"), practice, true)});
+  return ui::Builder([=](ui::Context& cx) {
+    const AppColors& c = AppColors::of(cx);
+    auto tab = [&](const std::string& label, bool chosen, bool free) {
+      return Tactile(
+          {.onTap = [onChoose, free] { onChoose(free); },
+           .semanticLabel = label,
+           .semanticRole = ui::SemanticsRole::tab,
+           .selected = chosen},
+          ui::Box({.padding = {16, 8, 16, 8}, .decoration = {.color = chosen ? c.brand : c.card, .radius = 18}},
+                  ui::Text(label, {.style = AppTypography::body(
+                                       13, {.color = chosen ? c.background : c.text, .weight = 600})})));
+    };
+    return ui::Align({.alignment = ui::Alignment::centerLeft},
+                     ui::Row({.mainAxisSize = ui::MainAxisSize::min, .spacing = 8},
+                             {tab(today, !practice, false), tab(tr("Free play"), practice, true)}));
+  });
 }
 
 std::string guessShareText(const GuessGame& p, const GameMix& mix) {
