@@ -98,7 +98,9 @@ ui::Ref HintsLine(const GuessHints& hints) {
   });
 }
 
-ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen) {
+namespace {
+
+ui::Ref dayRows(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen) {
   return ui::Builder([days, shownDay, onOpen](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
     ui::Refs rows;
@@ -123,6 +125,62 @@ ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::func
     }
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, rows);
   });
+}
+
+bool sameDays(const std::vector<GuessDay>& a, const std::vector<GuessDay>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const GuessDay& x, const GuessDay& y) {
+    return x.day == y.day && x.date == y.date && x.finished == y.finished && x.solved == y.solved &&
+           x.attempts == y.attempts;
+  });
+}
+
+class ArchiveView : public ui::StatefulView {
+ public:
+  ArchiveView(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen)
+      : days(std::move(days)), shownDay(shownDay), onOpen(std::move(onOpen)) {}
+  const std::vector<GuessDay> days;
+  const std::int64_t shownDay;
+  const std::function<void(std::int64_t)> onOpen;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+// A page of days at a time keeps a long archive's page light; the pages already built are the
+// same views again, so showing more builds only the new one.
+class ArchiveState : public ui::State<ArchiveView> {
+ public:
+  static constexpr std::size_t kPage = 30;
+
+  void didUpdateView(const ArchiveView& old) override {
+    if (old.shownDay != view().shownDay || !sameDays(old.days, view().days)) _pages.clear();
+  }
+
+  ui::Ref build(ui::Context&) override {
+    const auto& days = view().days;
+    const std::size_t shown = std::min(days.size(), _shown);
+    while (_pages.size() * kPage < shown) {
+      const auto from = days.begin() + std::ptrdiff_t(_pages.size() * kPage);
+      const auto to = days.begin() + std::ptrdiff_t(std::min(shown, (_pages.size() + 1) * kPage));
+      _pages.push_back(dayRows({from, to}, view().shownDay, view().onOpen));
+    }
+    ui::Refs out;
+    for (const auto& p : _pages) out.push_back(p);
+    if (shown < days.size()) {
+      out.push_back(GamesTextLink(tr("Show more days"), [this] { setState([&] { _shown += kPage; }); }));
+    }
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, out);
+  }
+
+ private:
+  std::size_t _shown = kPage;
+  std::vector<ui::Ref> _pages;
+};
+
+std::unique_ptr<ui::StateBase> ArchiveView::createState() const { return std::make_unique<ArchiveState>(); }
+
+}  // namespace
+
+ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen) {
+  return ui::make<ArchiveView>(std::move(days), shownDay, std::move(onOpen));
 }
 
 ui::Ref PlayTabs(GuessingGame game, bool practice, std::function<void(bool)> onChoose) {

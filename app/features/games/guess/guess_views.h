@@ -15,7 +15,7 @@ namespace bl::guess {
 ui::Ref TryRows(std::vector<GuessTry> tries);
 // Nothing when the puzzle gives no hint yet.
 ui::Ref HintsLine(const GuessHints& hints);
-// The earlier days, newest first; a tap opens that day.
+// The earlier days, newest first, a page at a time ("Show more days"); a tap opens that day.
 ui::Ref ArchiveList(std::vector<GuessDay> days, std::int64_t shownDay, std::function<void(std::int64_t)> onOpen);
 // "Today's puzzle" and "Free play"; the action gets true for free play.
 ui::Ref PlayTabs(GuessingGame game, bool practice, std::function<void(bool practice)> onChoose);
