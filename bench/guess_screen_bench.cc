@@ -66,8 +66,17 @@ void BM_GuessScreenArchiveWheel10000(benchmark::State& state) {
       // Finding the link is the bench's own work, not the frame's.
       const bool more = f % 60 == 59 && t.exists(ui::find::text("Show more days"));
       const ui::Offset link = more ? t.center(ui::find::text("Show more days")) : ui::Offset{};
+      if (more) {
+        // The press is a frame of its own; the release comes with the next.
+        const double p0 = threadCpuMs();
+        t.pointerDown(link);
+        t.pump(16);
+        const double pressed = threadCpuMs() - p0;
+        worstFrame = std::max(worstFrame, pressed);
+        worstMore = std::max(worstMore, pressed);
+      }
       const double c0 = threadCpuMs();
-      if (more) t.tapAt(link);
+      if (more) t.pointerUp();
       t.stage().dispatchPointer(e, 0);
       t.pump(16);
       const double used = threadCpuMs() - c0;
