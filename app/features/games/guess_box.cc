@@ -9,6 +9,7 @@
 #include "core/widgets/tactile.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
+#include "ui/focus/focus.h"
 #include "ui/layout.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
@@ -51,7 +52,14 @@ class GuessBoxState : public ui::State<GuessBoxView> {
     if (list && !o.below) column.push_back(list);
     column.push_back(field);
     if (list && o.below) column.push_back(list);
-    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, std::move(column));
+    // Focus leaving the field hides the suggestions; moving onto one of them does not.
+    return ui::Focus({.node = &_box,
+                      .canRequestFocus = false,
+                      .skipTraversal = true,
+                      .onFocusChange = [this](bool inside) {
+                        if (!inside) _hide();
+                      }},
+                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .spacing = 6}, std::move(column)));
   }
 
  private:
@@ -76,6 +84,12 @@ class GuessBoxState : public ui::State<GuessBoxView> {
     }
     if (!alive || generation != _generation || !mounted()) co_return;
     setState([&] { _found = std::move(found); });
+  }
+
+  void _hide() {
+    _timer.cancel();
+    ++_generation;
+    if (!_found.empty()) setState([&] { _found.clear(); });
   }
 
   void _pick(const ApiContent& t) {
@@ -109,6 +123,7 @@ class GuessBoxState : public ui::State<GuessBoxView> {
                 ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows))));
   }
 
+  ui::FocusNode _box;
   ui::TextEditingController _text;
   std::vector<ApiContent> _found;
   base::Timer _timer;

@@ -85,6 +85,25 @@ TEST_F(GuessScreenTest, ASignedOutViewersGuessesAreJudgedAgainAndEachNewOneKept)
   EXPECT_TRUE(plays().read().at(9).onItsDay);
 }
 
+// Suggestions stay while the focus moves onto them and go once it leaves the box.
+TEST_F(GuessScreenTest, SuggestionsHideWhenTheFocusLeavesTheGuessBox) {
+  svc.on("GET", "/svc/api/games/guess/today").json(filmPuzzle(9, {}));
+  svc.on("GET", "/svc/api/search")
+      .json({{"results", {{{"content_id", 102}, {"title", "Salt and Cedar"}, {"content_type", "MOVIE"}}}}});
+  mount();
+  ASSERT_TRUE(shows("6 of 6 tries left"));
+  t.tap(ui::find::byKey(ui::Key("guess-box")));
+  t.enterText(ui::find::byKey(ui::Key("guess-box")), "Salt");
+  t.clock().advance(200);
+  ASSERT_TRUE(shows("Salt and Cedar"));
+  t.sendKey("Tab");
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("Salt and Cedar")));
+  t.sendKey("Tab");
+  t.pump(16);
+  EXPECT_FALSE(t.exists(ui::find::text("Salt and Cedar")));
+}
+
 // Today's puzzle not ready is its own face; a malformed answer is the game's failure, and its retry loads.
 TEST_F(GuessScreenTest, AFailedLoadShowsItsFaceAndTryAgainLoads) {
   struct Case {
