@@ -31,6 +31,7 @@ base::Signal<bool>& MpvClipEngine::playing() { return _player->stream.playing; }
 base::Signal<std::int64_t>& MpvClipEngine::position() { return _player->stream.position; }
 
 base::Task<> MpvClipEngine::open(std::string clipAddress) {
+  const auto self = shared_from_this();
   const auto folder = sceneClipFolder();
   if (!folder) throw SceneClipOpenError("no folder of this user's own for the scene");
   const std::filesystem::path file = co_await fetchSceneClip(std::move(clipAddress), *folder);
@@ -54,11 +55,23 @@ base::Task<> MpvClipEngine::open(std::string clipAddress) {
   if (*late) throw SceneClipOpenError("the scene has no duration");
 }
 
-base::Task<> MpvClipEngine::pause() { return _player->pause(); }
+base::Task<> MpvClipEngine::pause() {
+  const auto self = shared_from_this();
+  if (_disposed) co_return;
+  try {
+    co_await _player->pause();
+  } catch (const platform::video::PlayerError&) {
+    // Disposed meanwhile, or libmpv refused: the stage stays as it is.
+  }
+}
 
 base::Task<> MpvClipEngine::replay() {
-  co_await _player->seek(0);
-  co_await _player->play();
+  const auto self = shared_from_this();
+  try {
+    if (!_disposed) co_await _player->seek(0);
+    if (!_disposed) co_await _player->play();
+  } catch (const platform::video::PlayerError&) {
+  }
 }
 
 ui::Ref MpvClipEngine::view() const {

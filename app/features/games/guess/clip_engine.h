@@ -30,7 +30,8 @@ struct MpvClipEngineOptions {
   std::function<base::Task<>(platform::video::Player&)> halt;
 };
 
-class MpvClipEngine {
+// Made shared (std::make_shared): a download or a command on its way keeps the engine until it ends.
+class MpvClipEngine : public std::enable_shared_from_this<MpvClipEngine> {
  public:
   static constexpr std::int64_t kDurationWaitMs = 10'000;
 
@@ -41,6 +42,7 @@ class MpvClipEngine {
 
   // Downloads the scene and opens it paused; fails unless a duration comes within 10 s.
   base::Task<> open(std::string clipAddress);
+  // Commands to the player; after the dispose they do nothing.
   base::Task<> pause();
   // From the start, playing.
   base::Task<> replay();

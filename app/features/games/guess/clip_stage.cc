@@ -39,7 +39,7 @@ class StageView : public ui::StatefulView {
 class StageState : public ui::State<StageView> {
  public:
   void initState() override {
-    _engine = std::make_unique<MpvClipEngine>();
+    _engine = std::make_shared<MpvClipEngine>();
     _subs += _engine->playing().connect([this](bool playing) {
       if (mounted()) setState([&] { _playing = playing; });
     });
@@ -60,10 +60,11 @@ class StageState : public ui::State<StageView> {
 
  private:
   void _open() {
-    base::spawn([](StageState* self, std::string clip, base::AliveGuard alive) -> base::Task<> {
+    base::spawn([](StageState* self, std::shared_ptr<MpvClipEngine> engine, std::string clip,
+                   base::AliveGuard alive) -> base::Task<> {
       bool ok = true;
       try {
-        co_await self->_engine->open(std::move(clip));
+        co_await engine->open(std::move(clip));
       } catch (const std::exception&) {
         ok = false;
       }
@@ -72,7 +73,7 @@ class StageState : public ui::State<StageView> {
         self->_ready = ok;
         self->_failed = !ok;
       });
-    }(this, view().o.clip, _alive.guard()));
+    }(this, _engine, view().o.clip, _alive.guard()));
   }
 
   void _retry() {
@@ -168,7 +169,7 @@ class StageState : public ui::State<StageView> {
                     }());
   }
 
-  std::unique_ptr<MpvClipEngine> _engine;
+  std::shared_ptr<MpvClipEngine> _engine;
   base::Subscriptions _subs;
   bool _ready = false;
   bool _failed = false;

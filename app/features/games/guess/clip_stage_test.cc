@@ -87,21 +87,34 @@ TEST_F(ClipStageTest, APlaylistWithoutAMapLineIsTheFailedFaceAndTryAgainOpensAga
   EXPECT_EQ(svc.requests("GET", "/scenes/2/index.m3u8").size(), 2u);
 }
 
+// Leaving the stage while its scene downloads: the download ends with the engine it holds.
+TEST_F(ClipStageTest, AStageLeftWhileItsSceneDownloadsLetsTheDownloadEnd) {
+  auto& playlist = svc.on("GET", "/scenes/3/index.m3u8").hold().body("#EXTM3U\n#EXT-X-MAP:URI=\"/scenes/1/clip.m4s\"\n");
+  mountStage("/scenes/3/index.m3u8", 1);
+  ASSERT_TRUE(realUntil([&] { return playlist.held() == 1; }));
+  t.mount(ui::Nothing());
+  playlist.release();
+  ASSERT_TRUE(realUntil([&] { return svc.requests("GET", "/scenes/1/clip.m4s").size() == 1; }));
+  EXPECT_TRUE(exchangesEnd());
+  ASSERT_TRUE(realUntil([&] { return platform::video::Player::liveCores() == 0; }));
+}
+
 TEST_F(ClipStageTest, ClosingTheAppHaltsLibmpvBeforeTheEngineLetsThePlayerGo) {
   std::vector<std::string> order;
-  MpvClipEngine engine({.halt = [&](platform::video::Player& p) -> base::Task<> {
+  auto engine = std::make_shared<MpvClipEngine>(MpvClipEngineOptions{.halt = [&](platform::video::Player& p) -> base::Task<> {
     order.push_back(p.disposed() ? "halt after dispose" : "halt");
     co_return;
   }});
-  base::runUntil(engine.open(svc.origin() + "/scenes/1/index.m3u8"));
-  base::runUntil(engine.replay());
+  base::runUntil(engine->open(svc.origin() + "/scenes/1/index.m3u8"));
+  base::runUntil(engine->replay());
   AppClosing::closing().set(true);
-  order.push_back(engine.disposed() ? "disposed" : "not disposed");
+  order.push_back(engine->disposed() ? "disposed" : "not disposed");
   EXPECT_EQ(order, (std::vector<std::string>{"halt", "disposed"}));
-  EXPECT_TRUE(engine.player().disposed());
-  // The stage's own dispose later does nothing more.
-  engine.dispose();
-  EXPECT_TRUE(engine.disposed());
+  EXPECT_TRUE(engine->player().disposed());
+  // The stage's own dispose and its commands later do nothing more.
+  engine->dispose();
+  base::runUntil(engine->pause());
+  EXPECT_TRUE(engine->disposed());
 }
 
 }  // namespace
