@@ -171,7 +171,7 @@ def focus_by_tab(a):
     def on_focus(event):
         try:
             if event.detail1 == 1:
-                heard.append(event.source.name or event.source.getRoleName())
+                heard.append(event.source.name or "(%s)" % event.source.getRoleName())
         except GLib.GError:
             pass
 
@@ -189,6 +189,10 @@ def focus_by_tab(a):
         pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
     if not heard:
         fail("Tab moved no focus that the bus heard of")
+    # A reader says the name of what took the focus: an object without one is a stop it cannot speak.
+    unnamed = [h for h in heard if h.startswith("(")]
+    if unnamed:
+        fail("Tab stopped on objects without a name: %s" % ", ".join(unnamed))
     ok("Tab moved the focus to %s, each reported as state-changed:focused" % ", ".join(repr(h) for h in heard))
 
 

@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <optional>
-#include <gtest/gtest.h>
 
 #include "ui/canvas.h"
 #include "ui/editing/text_field.h"
 #include "ui/focus/focus.h"
-#include "ui/input/input_hub.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
 #include "ui/scroll/scrollable.h"
@@ -189,9 +189,9 @@ TEST(Semantics, AFocusedScopeMarksNoNodeFocused) {
   ui::FocusScopeNode scope;
   ui::FocusNode play;
   ui::Tester t({.size = {300, 200}});
-  t.mount(ui::Column({ui::Semantics({.container = true}, ui::FocusScope({.node = &scope}, ui::Text("Loading"))),
-                      ui::Focus({.node = &play},
-                                ui::Semantics({.label = "Play", .role = SemanticsRole::button}, box()))}));
+  t.mount(
+      ui::Column({ui::Semantics({.container = true}, ui::FocusScope({.node = &scope}, ui::Text("Loading"))),
+                  ui::Focus({.node = &play}, ui::Semantics({.label = "Play", .role = SemanticsRole::button}, box()))}));
   ui::SemanticsTree& tree = t.semantics();
   scope.requestFocus();
   t.pump(16);
@@ -203,25 +203,28 @@ TEST(Semantics, AFocusedScopeMarksNoNodeFocused) {
 }
 
 // A key handler around the page (the shell's shortcuts) holds the focus until Tab moves it into
-// a control: its unnamed container is never read as the focus.
+// a control: its unnamed container, or its page without a title, is never read as the focus.
 TEST(Semantics, AKeyHandlerAroundThePageMarksNoNodeFocused) {
-  ui::FocusNode keys;
-  ui::FocusNode play;
-  ui::Tester t({.size = {300, 200}});
-  t.mount(ui::Focus({.node = &keys, .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
-                    ui::Semantics({.container = true},
-                                  ui::Column({ui::Text("Tonight"),
-                                              ui::Focus({.node = &play}, ui::Semantics({.label = "Play",
-                                                                                         .role = SemanticsRole::button},
-                                                                                        box()))}))));
-  ui::SemanticsTree& tree = t.semantics();
-  keys.requestFocus();
-  t.pump(16);
-  ASSERT_EQ(t.stage().input().focus().primaryFocus(), &keys);
-  EXPECT_EQ(tree.focused(), 0u) << t.dumpSemantics();
-  play.requestFocus();
-  t.pump(16);
-  EXPECT_EQ(tree.focused(), t.semanticsOne({"Play"}).id) << t.dumpSemantics();
+  for (SemanticsRole around : {SemanticsRole::none, SemanticsRole::page}) {
+    ui::FocusNode keys;
+    ui::FocusNode play;
+    ui::Tester t({.size = {300, 200}});
+    t.mount(ui::Focus(
+        {.node = &keys, .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
+        ui::Semantics(
+            {.role = around, .container = true},
+            ui::Column({ui::Text("Tonight"),
+                        ui::Focus({.node = &play},
+                                  ui::Semantics({.label = "Play", .role = SemanticsRole::button}, box()))}))));
+    ui::SemanticsTree& tree = t.semantics();
+    keys.requestFocus();
+    t.pump(16);
+    ASSERT_EQ(t.stage().input().focus().primaryFocus(), &keys);
+    EXPECT_EQ(tree.focused(), 0u) << t.dumpSemantics();
+    play.requestFocus();
+    t.pump(16);
+    EXPECT_EQ(tree.focused(), t.semanticsOne({"Play"}).id) << t.dumpSemantics();
+  }
 }
 
 TEST(Semantics, NoTreeIsKeptUntilSomethingListens) {
@@ -292,11 +295,12 @@ TEST(Semantics, ASecondaryClickMenuIsALongPressAtTheBoxsCentre) {
   std::optional<ui::Offset> at;
   int taps = 0;
   ui::Tester t({.size = {400, 300}});
-  t.mount(ui::Padding({.left = 100, .top = 40},
-                      ui::Align({.alignment = ui::Alignment::topLeft},
-                                ui::GestureDetector({.onTap = [&] { ++taps; },
-                                                     .onSecondaryTapUp = [&](const ui::TapDetails& d) { at = d.global; }},
-                                                    ui::Sized({.width = 80, .height = 60}, ui::Text("Episode 2"))))));
+  t.mount(ui::Padding(
+      {.left = 100, .top = 40},
+      ui::Align({.alignment = ui::Alignment::topLeft},
+                ui::GestureDetector(
+                    {.onTap = [&] { ++taps; }, .onSecondaryTapUp = [&](const ui::TapDetails& d) { at = d.global; }},
+                    ui::Sized({.width = 80, .height = 60}, ui::Text("Episode 2"))))));
   EXPECT_TRUE(t.perform({"Episode 2"}, SemanticsAction::longPress)) << t.dumpSemantics();
   ASSERT_TRUE(at);
   EXPECT_NEAR(at->x, 140, 0.5);

@@ -345,8 +345,8 @@ bool SemanticsTree::keepUnder(const RenderBox& box, const cairo_matrix_t& m, con
   return true;
 }
 
-void SemanticsTree::visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending,
-                             SemanticsNode* parent, Walk& walk) {
+void SemanticsTree::visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
+                             Walk& walk) {
   SemanticsConfig c;
   box.describeSemantics(c);
   SemanticsNode* formedAbove = nullptr;
@@ -479,10 +479,9 @@ void SemanticsTree::settleFocus(Walk& walk) {
     if (RenderBox* box = firstRenderBox(*f->element())) holder = nodeAbove(box);
   }
   // A key handler around a whole page or window is no control: a reader would hear an unnamed
-  // panel. The view itself holds the focus then, as it does before any control takes it.
-  if (holder && !holder->data.flags.focusable && holder->data.role == SemanticsRole::none &&
-      holder->name().empty() && !holder->data.actions.any())
-    holder = nullptr;
+  // panel (or a page without a title). The view itself holds the focus then, as it does before any control takes it.
+  const bool plain = holder && (holder->data.role == SemanticsRole::none || holder->data.role == SemanticsRole::page);
+  if (plain && !holder->data.flags.focusable && holder->name().empty() && !holder->data.actions.any()) holder = nullptr;
   if (holder == _root) holder = nullptr;
   const SemanticsId id = holder ? holder->id : 0;
   auto mark = [&](SemanticsNode* n, bool on) {

@@ -116,19 +116,18 @@ std::shared_ptr<ui::Route> focusPage() {
         {.label = label, .role = ui::SemanticsRole::button, .flags = {.focusable = true}},
         ui::Focus({}, ui::Box({.width = 120, .height = 40, .decoration = {.color = ui::Color(0xFF3399CC)}})));
   };
-  return ui::pageRoute({.builder =
-                            [button](ui::Context&) {
-                              // The page's own key handler holds the focus first, as a shell's
-                              // shortcuts do.
-                              return ui::Focus(
-                                  {.autofocus = true,
-                                   .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
-                                  ui::Semantics({.container = true},
-                                                ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
-                                                           {button("First"), ui::Gap(8), button("Second")})));
-                            },
-                        .durations = {0},
-                        .transition = ui::PageTransition::none});
+  return ui::pageRoute(
+      {.builder =
+           [button](ui::Context&) {
+             // The page's own key handler holds the focus first, as a shell's
+             // shortcuts do.
+             return ui::Focus(
+                 {.autofocus = true, .onKey = [](const ui::KeyEvent&) { return ui::KeyResult::ignored; }},
+                 ui::Semantics({.container = true}, ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                                                               {button("First"), ui::Gap(8), button("Second")})));
+           },
+       .durations = {0},
+       .transition = ui::PageTransition::none});
 }
 
 }  // namespace
