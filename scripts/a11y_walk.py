@@ -175,6 +175,14 @@ def focus_by_tab(a):
         except GLib.GError:
             pass
 
+    # The window active first, as a window manager makes it at start (the walk may run without
+    # one): what follows are Tab stops, not the window taking the keyboard.
+    subprocess.run(["xdotool", "search", "--name", "brisaluneapp", "windowfocus", "--sync"], check=False)
+    end = time.monotonic() + 1
+    while time.monotonic() < end:
+        while GLib.MainContext.default().iteration(False):
+            pass
+        time.sleep(0.05)
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     try:
         for _ in range(3):
