@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "ui/editing/text_field.h"
+#include "ui/editing/text_input_filter.h"
 #include "ui/input/input_hub.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -158,6 +161,54 @@ TEST(TextField, TappingBackIntoAFieldRightAfterAnotherTakesTheFocus) {
   t.enterText(ui::find::byKey("first"), "c");
   EXPECT_EQ(first.text(), "c");
   EXPECT_EQ(second.text(), "b");
+}
+
+// A code field: letters and digits, upper case, six at most.
+std::vector<ui::TextInputFilter> codeFilters() {
+  return {ui::allowOnly([](char32_t c) { return c < 128 && std::isalnum(int(c)); }), ui::upperCase(),
+          ui::lengthLimit(6)};
+}
+
+TEST(TextField, FiltersRunInOrderOnTypingPastingAndReaders) {
+  Fixture f;
+  f.mount({.filters = codeFilters()});
+  f.t.tap(ui::find::byKey("field"));
+  for (const char* k : {"a", "b", "minus", "c", "space", "2", "3", "4"}) f.t.sendKey(k);
+  EXPECT_EQ(f.c.text(), "ABC234");
+  f.t.sendKey("5");  // full: refused
+  EXPECT_EQ(f.c.text(), "ABC234");
+  // Typing inside the text keeps the caret after what was typed, upper-cased.
+  f.c.setText("ab");
+  f.t.sendKey("Left");
+  f.t.sendKey("x");
+  EXPECT_EQ(f.c.text(), "AXB");
+  EXPECT_EQ(f.c.selection(), ui::TextSelection::collapsed(2));
+  f.t.sendKey("z", {.control = true});
+  EXPECT_EQ(f.c.text(), "ab");
+  // Pasting into an empty field is filtered, then cut to six.
+  f.c.setText("");
+  f.clip.text = "abc-2345";
+  f.t.sendKey("v", {.control = true});
+  EXPECT_EQ(f.c.text(), "ABC234");
+  // What a reader (or the input method) sets passes the same filters.
+  f.t.stage().input().replaceText("x y-z\u00e9");
+  f.t.pump();
+  EXPECT_EQ(f.c.text(), "XYZ");
+}
+
+TEST(TextInputFilter, SelectionFollowsTheCharactersItWasBetween) {
+  const ui::TextValue before{"", {}};
+  // "a-b|-c" with the caret after b, and a selection over "-c".
+  ui::TextValue v = ui::applyFilters(codeFilters(), before, {"a-b-c", {3, 3}});
+  EXPECT_EQ(v, (ui::TextValue{"ABC", {2, 2}}));
+  v = ui::applyFilters(codeFilters(), before, {"a-b-c", {3, 5}});
+  EXPECT_EQ(v, (ui::TextValue{"ABC", {2, 3}}));
+  // Upper-casing may lengthen a character; the caret stays after it.
+  v = ui::upperCase()(before, {"\u00df!", {2, 2}});
+  EXPECT_EQ(v, (ui::TextValue{"SS!", {2, 2}}));
+  // A value over the limit is cut, unless the text was already full.
+  EXPECT_EQ(ui::lengthLimit(3)({"ab", {}}, {"abcd", {4, 4}}), (ui::TextValue{"abc", {3, 3}}));
+  EXPECT_EQ(ui::lengthLimit(3)({"abc", {1, 1}}, {"abxc", {2, 2}}), (ui::TextValue{"abc", {1, 1}}));
 }
 
 TEST(SelectableText, SelectsAndCopiesButNeverEdits) {

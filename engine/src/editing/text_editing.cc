@@ -94,6 +94,13 @@ void TextEditingController::replaceSelection(const std::string& with, std::optio
   apply(std::move(next), TextSelection::collapsed(s + int(insert.size())));
 }
 
+void TextEditingController::edit(std::string text, TextSelection sel, bool typing) {
+  if (!g_utf8_validate(text.c_str(), long(text.size()), nullptr)) return;
+  if (text == _text) return setSelection(sel);
+  remember(typing);
+  apply(std::move(text), sel);
+}
+
 void TextEditingController::deleteBackward(bool word) {
   if (!_selection.isCollapsed()) return replaceSelection("");
   const int at = _selection.extent;

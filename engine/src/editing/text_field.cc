@@ -260,7 +260,12 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
     SemanticsText text{.text = shownOf(t),
                        .selectionBase = chars(c().selection().base),
                        .selectionExtent = chars(c().selection().extent)};
-    if (!view().o.readOnly) text.setText = [this](const std::string& v) { c().setText(v); };
+    if (!view().o.readOnly) {
+      text.setText = [this](const std::string& v) {
+        if (view().o.filters.empty()) return c().setText(v);
+        setFiltered({v, TextSelection::collapsed(int(v.size()))}, false);
+      };
+    }
     text.setSelection = [this, bytes](int base, int extent) { c().setSelection({bytes(base), bytes(extent)}); };
     // Read-only text (selectable text) is named by what it shows.
     std::string name = view().o.readOnly ? text.text : std::string();
@@ -395,7 +400,21 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
     std::string t = text;
     const bool multi = !view().o.maxLines || *view().o.maxLines > 1;
     if (!multi) std::replace(t.begin(), t.end(), '\n', ' ');
-    c().replaceSelection(t, view().o.maxLength, typing);
+    if (view().o.filters.empty()) return c().replaceSelection(t, view().o.maxLength, typing);
+    const TextSelection& s = c().selection();
+    const std::string& now = c().text();
+    TextValue next{now.substr(0, std::size_t(s.start())) + t + now.substr(std::size_t(s.end())),
+                   TextSelection::collapsed(s.start() + int(t.size()))};
+    setFiltered(std::move(next), typing);
+  }
+
+  // The value an edit would make, after the filters (and the length limit).
+  void setFiltered(TextValue next, bool typing) {
+    const TextValue before{c().text(), c().selection()};
+    std::vector<TextInputFilter> filters = view().o.filters;
+    if (view().o.maxLength) filters.push_back(lengthLimit(*view().o.maxLength));
+    TextValue kept = applyFilters(filters, before, std::move(next));
+    c().edit(std::move(kept.text), kept.selection, typing);
   }
 
   void paste() {

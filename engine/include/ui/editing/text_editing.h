@@ -52,6 +52,8 @@ class TextEditingController {
 
   // ---- edits (undoable); maxLength (in characters) limits inserted text
   void replaceSelection(const std::string& with, std::optional<int> maxLength = std::nullopt, bool typing = false);
+  // The whole text and selection at once, as one edit (input filters answer whole values).
+  void edit(std::string text, TextSelection sel, bool typing = false);
   void deleteBackward(bool word);
   void deleteForward(bool word);
   bool undo();

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/editing/text_editing.h"
+#include "ui/editing/text_input_filter.h"
 #include "ui/focus/focus.h"
 #include "ui/text.h"
 #include "ui/view.h"
@@ -28,6 +30,8 @@ struct TextFieldOptions {
   TextStyle hintStyle{.color = Color(0x80808080)};
   bool obscure = false;
   std::optional<int> maxLength;  // characters
+  // Run in order on every edit of the viewer's (see text_input_filter.h).
+  std::vector<TextInputFilter> filters;
   int minLines = 1;
   // None: grows without limit. 1: a single line that scrolls sideways.
   std::optional<int> maxLines = 1;
