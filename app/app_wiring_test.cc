@@ -61,8 +61,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  PremiumDoors.amPremiumFlow\n"
               "  PremiumDoors.amPromoGate\n"
               "Cast and TV pairing:\n"
-              "  ShellLinks.openCastLink\n"
-              "  ShellLinks.openConnectTv\n"
               "  ShellLinks.overBody -> app/wiring/cast.cc:20\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"

@@ -15,10 +15,21 @@ struct Tv {
   json device;
   std::int64_t seq = 0;
   Route* events = nullptr;
+  bool listed = true;  // a TV to borrow joins the list once connected
+};
+
+// A TV that shows a code to pair: "open", then "approved", then "connected".
+struct Pairing {
+  std::string code;
+  json device;
+  int reads = 0;
+  bool approved = false;
 };
 
 struct Tvs {
   bool available = true;
+  json borrow;  // {"code", "device", "premium"}
+  Pairing pairing;
   json titles = json::object();
   std::map<std::string, Tv> byId;
   std::vector<std::string> order;
@@ -76,6 +87,58 @@ void apply(Tvs& tvs, Tv& tv, const json& command) {
   state["at"] = base::clock().wallMs();
 }
 
+std::string codeOf(const RecordedRequest& r) {
+  const json body = json::parse(r.body, nullptr, false);
+  return body.is_object() ? body.value("code", "") : "";
+}
+
+// Codes the demo refuses, the same for both pages: switched off, too many tries.
+std::optional<Answer> refusalOf(const std::string& code) {
+  if (code == "SHUT23") return jsonOf({{"code", "off"}}, 404);
+  if (code == "MANY23") {
+    Answer a = jsonOf({{"code", "rate_limited"}}, 429);
+    a.headers.push_back({"retry-after", "90"});
+    return a;
+  }
+  return std::nullopt;
+}
+
+void installCodeRoutes(FakeService& svc, const std::shared_ptr<Tvs>& tvs) {
+  // Borrowing: the section's code borrows its TV; "FREE23" names a TV that needs Premium.
+  auto borrow = [tvs](const RecordedRequest& r, bool connecting) {
+    const std::string code = codeOf(r);
+    if (auto refused = refusalOf(code)) return *refused;
+    const json& b = tvs->borrow;
+    if (code == "FREE23") return jsonOf({{"device", {{"id", "free"}, {"name", "Hotel TV"}}}, {"premium", false}});
+    if (!b.contains("device") || code != b.value("code", "")) return jsonOf({{"code", "unknown"}}, 404);
+    Tv& tv = tvs->byId[b["device"].value("id", "")];
+    if (!connecting) return jsonOf({{"device", b["device"]}, {"premium", b.value("premium", true)}});
+    tv.listed = true;
+    return jsonOf({{"device", b["device"]}});
+  };
+  svc.on("POST", "/svc/api/cast/borrow/look").handle([borrow](const RecordedRequest& r) { return borrow(r, false); });
+  svc.on("POST", "/svc/api/cast/borrow").handle([borrow](const RecordedRequest& r) { return borrow(r, true); });
+
+  // Pairing: open until approved, then approved for one read, then connected and in the list.
+  svc.on("POST", "/svc/api/auth-helper/tv-pair/status").handle([tvs](const RecordedRequest& r) {
+    const std::string code = codeOf(r);
+    if (auto refused = refusalOf(code)) return *refused;
+    Pairing& p = tvs->pairing;
+    if (p.code.empty() || code != p.code) return jsonOf({{"code", "unknown"}}, 404);
+    if (!p.approved) return jsonOf({{"status", "open"}, {"expiresIn", 300}});
+    if (++p.reads < 2) return jsonOf({{"status", "approved"}});
+    tvs->byId[p.device.value("id", "")].listed = true;
+    return jsonOf({{"status", "connected"}, {"premium", true}});
+  });
+  svc.on("POST", "/svc/api/auth-helper/tv-pair/approve").handle([tvs](const RecordedRequest& r) {
+    Pairing& p = tvs->pairing;
+    if (p.code.empty() || codeOf(r) != p.code) return jsonOf({{"code", "unknown"}}, 404);
+    p.approved = true;
+    p.reads = 0;
+    return jsonOf({{"ok", true}});
+  });
+}
+
 }  // namespace
 
 void installCastRoutes(FakeService& svc, const json& section) {
@@ -87,10 +150,33 @@ void installCastRoutes(FakeService& svc, const json& section) {
     tvs->byId[id] = Tv{.device = d};
     tvs->order.push_back(id);
   }
+  // The TVs behind the codes are there from the start, listed once connected.
+  tvs->borrow = section.value("borrow", json::object());
+  if (tvs->borrow.contains("device")) {
+    json d = tvs->borrow["device"];
+    d["borrowed"] = true;
+    d["online"] = true;
+    d["state"] = json::object();
+    const std::string id = d.value("id", "");
+    tvs->byId[id] = Tv{.device = d, .listed = false};
+    tvs->order.push_back(id);
+  }
+  const json pair = section.value("pair", json::object());
+  tvs->pairing.code = pair.value("code", "");
+  if (pair.contains("device")) {
+    json d = pair["device"];
+    d["online"] = true;
+    d["state"] = json::object();
+    const std::string id = d.value("id", "");
+    tvs->byId[id] = Tv{.device = d, .listed = false};
+    tvs->order.push_back(id);
+    tvs->pairing.device = d;
+  }
 
   svc.on("GET", "/svc/api/cast/devices").handle([tvs](const RecordedRequest&) {
     json list = json::array();
     for (const auto& id : tvs->order) {
+      if (!tvs->byId[id].listed) continue;
       json d = tvs->byId[id].device;
       if (d.contains("state")) d["state"] = report(tvs->byId[id]);
       list.push_back(d);
@@ -127,9 +213,13 @@ void installCastRoutes(FakeService& svc, const json& section) {
     return jsonOf({{"seq", tv.seq}});
   });
 
-  svc.on("POST", "/svc/api/cast/devices/*/release").handle([](const RecordedRequest&) {
+  svc.on("POST", "/svc/api/cast/devices/*/release").handle([tvs](const RecordedRequest& r) {
+    const std::string rest = r.path.substr(std::string("/svc/api/cast/devices/").size());
+    auto it = tvs->byId.find(rest.substr(0, rest.find('/')));
+    if (it != tvs->byId.end() && it->second.device.value("borrowed", false)) it->second.listed = false;
     return jsonOf(json::object());
   });
+  installCodeRoutes(svc, tvs);
 }
 
 }  // namespace bl::fake

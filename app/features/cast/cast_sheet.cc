@@ -7,6 +7,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
+#include "features/cast/cast_borrow_screen.h"
 #include "features/cast/data/cast_controller.h"
 #include "features/cast/widgets/cast_icons.h"
 #include "features/shell/app_sheet.h"
@@ -74,6 +75,7 @@ class SheetState : public ui::State<CastSheet> {
           label(tr("No TV yet. Open") + " " + tvSiteHost() + " " + tr("on a TV and sign in to this account."), 14,
                 p.mutedText, 400, std::nullopt)));
     }
+    if (view().add) column.push_back(_addRow(cx));
     column.push_back(ui::Box({.margin = {.top = 8},
                               .padding = ui::Insets{20, 12, 20, 16},
                               .decoration = {.border = ui::Border{.top = {p.line, 1}}}},
@@ -86,6 +88,29 @@ class SheetState : public ui::State<CastSheet> {
 
  private:
   static std::string tvSiteHost() { return std::string(kTvSiteHost); }
+
+  // Closes with no answer; the borrow page takes the sheet's place.
+  void _add() {
+    ui::NavigatorState& nav = ui::Navigator::of(context());
+    nav.pop();
+    base::spawn(nav.push(castBorrowRoute(&cast(), std::nullopt)));
+  }
+
+  ui::Ref _addRow(ui::Context& cx) {
+    const AppColors& p = c(cx);
+    ui::Ref disc = ui::Box({.width = 44,
+                            .height = 44,
+                            .decoration = {.shape = ui::Shape::circle, .border = ui::Border::all(p.text.withOpacity(0.25))},
+                            .alignment = ui::Alignment::center},
+                           AppIcon(CastIcons::plus, {.size = 20, .color = p.text.withOpacity(0.7)}));
+    ui::Ref texts = ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                               {label(tr("Add a TV"), 15, p.text, 600),
+                                label(tr("With the code on its screen"), 13, p.mutedText, 400, 2)});
+    return ui::Keyed("cast-sheet-add",
+                     Tactile({.onTap = [this] { _add(); }, .scale = 0.99, .semanticLabel = tr("Add a TV")},
+                             ui::Padding({.left = 20, .top = 8, .right = 20, .bottom = 8},
+                                         ui::Row({disc, ui::Gap(12), ui::Expanded(texts)}))));
+  }
 
   void _pick(const CastDevice& d, bool remote) { ui::Navigator::of(context()).pop(std::any(TvChoice{d, remote})); }
 

@@ -127,9 +127,9 @@ base::Slot<void(ui::NavigatorState&)> ShellLinks::openDownloadsOnRoot{
     "ShellLinks.openDownloadsOnRoot", [](ui::NavigatorState& root) { pushPage(&root, downloadsScreen()); }};
 base::Slot<void(const std::string&)> ShellLinks::openWatchParty{"ShellLinks.openWatchParty", base::SlotKind{},
                                                                 noted("party")};
-base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv",
-                                                               base::waitsFor(later::castTv), noted("pairing")};
-base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", base::waitsFor(later::castTv),
+base::Slot<void(const std::string&)> ShellLinks::openConnectTv{"ShellLinks.openConnectTv", base::SlotKind{},
+                                                               noted("pairing")};
+base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCastLink", base::SlotKind{},
                                                               noted("cast")};
 base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{"ShellLinks.openFamilyInvite",
                                                                   noted("family")};

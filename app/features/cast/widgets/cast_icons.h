@@ -25,5 +25,9 @@ inline const IconData subtitles = {
     path("M7 15H11"), path("M13 15H17"), path("M7 11.5H9"), path("M11 11.5H17")};
 inline const IconData check = {path("M5 12.5L10 17L19 7.5")};
 inline const IconData plus = {path("M12 6V18"), path("M6 12H18")};
+inline const IconData noConnection = {path("M2.5 8.8A14 14 0 0 1 8 5.6"), path("M12 5A14 14 0 0 1 21.5 8.8"),
+                                      path("M5.5 12.2A9 9 0 0 1 10.2 9.9"), path("M15.4 10.6A9 9 0 0 1 18.5 12.2"),
+                                      path("M8.8 15.5A4.5 4.5 0 0 1 15.2 15.5"), path("M12 19H12.01"),
+                                      path("M3 3L21 21")};
 
 }  // namespace bl::CastIcons

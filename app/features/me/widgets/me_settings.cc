@@ -4,6 +4,7 @@
 
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/support_link.h"
+#include "features/connect_tv/connect_tv_screen.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "ui/layout.h"
 
@@ -45,6 +46,7 @@ std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
       // Profiles have no card of their own here.
       {C::account, ui::Gap(0), true},
       {C::library, ClearHistoryCard()},
+      {C::account, ConnectTvCard()},
       {C::account, SessionsCard(address)},
       {C::about, AppCard()},
   };

@@ -12,6 +12,7 @@
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
+#include "features/connect_tv/connect_tv_screen.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/decoration.h"
@@ -81,7 +82,10 @@ class SessionsCardView : public ui::StatefulView {
 
 class SessionsCardState : public ui::State<SessionsCardView> {
  public:
-  void initState() override { base::spawn(load()); }
+  void initState() override {
+    base::spawn(load());
+    _tvs = tvConnections().listen([this] { base::spawn(load()); });
+  }
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& c = AppColors::of(cx);
@@ -246,6 +250,7 @@ class SessionsCardState : public ui::State<SessionsCardView> {
 
   std::optional<std::vector<AuthSession>> _sessions;
   bool _loadFailed = false, _reloadFailed = false, _loggingOut = false;
+  base::Subscription _tvs;
   base::AliveFlag _alive;
 };
 
