@@ -116,7 +116,7 @@ ui::Ref pairAction(std::string label, std::function<void()> action, std::string 
 
 ui::Ref pairQuiet(ui::Context& cx, std::string label, std::function<void()> action, std::string key) {
   const AppColors& p = c(cx);
-  ui::TextStyle style = AppTypography::body(15, {.color = p.mutedText});
+  ui::TextStyle style = AppTypography::prose(p.mutedText, 15);
   style.decoration = ui::TextDecoration::underline;
   style.decorationColor = p.mutedText;
   ui::Ref button = Tactile({.onTap = std::move(action), .scale = 0.98, .semanticLabel = label},
@@ -132,8 +132,7 @@ ui::Ref pairNote(ui::Context& cx, std::string text, double size) {
 
 ui::Ref pairCode(ui::Context& cx, const std::string& code, std::string key) {
   return ui::Keyed(ui::Key(std::move(key)),
-                   ui::Text(groupPairCode(code), {.style = codeStyle(c(cx).ring), .maxLines = 1, .align = ui::TextAlign::center,
-                                                  .softWrap = false}));
+                   ui::Center(ui::Text(groupPairCode(code), {.style = codeStyle(c(cx).ring), .maxLines = 1})));
 }
 
 base::Task<> pairSignIn(ui::Context& cx) {
@@ -224,7 +223,8 @@ class CodeFormState : public ui::State<CodeFormView> {
          .padding = {16, 0, 16, 0},
          .decoration = {.radius = 14, .border = ui::Border::all(_node.hasFocus() ? p.ring : p.line, 1.5)},
          .alignment = ui::Alignment::center},
-        ui::Keyed(ui::Key(view().o.key + "-field"),
+        // Six characters wide, so the code stands in the middle of the box.
+        ui::Center(ui::Sized({.width = 156}, ui::Keyed(ui::Key(view().o.key + "-field"),
                   ui::TextField({.controller = &_field,
                                  .focusNode = &_node,
                                  .hint = "ABC234",
@@ -236,7 +236,7 @@ class CodeFormState : public ui::State<CodeFormView> {
                                  .caretColor = p.ring,
                                  .selectionColor = p.ring.withOpacity(0.35),
                                  // Enter reviews and keeps the focus here.
-                                 .onEditingComplete = [this] { review(); }})));
+                                 .onEditingComplete = [this] { review(); }})))));
   }
 
   void review() {
