@@ -61,7 +61,7 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  PremiumDoors.amPremiumFlow\n"
               "  PremiumDoors.amPromoGate\n"
               "Cast and TV pairing:\n"
-              "  ShellLinks.overBody -> app/wiring/cast.cc:20\n"
+              "  ShellLinks.overBody -> app/wiring/cast.cc:22\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
               "Voice room:\n"
