@@ -30,11 +30,6 @@ std::shared_ptr<ui::Route> route(std::optional<std::string> code, bool badLink, 
   });
 }
 
-std::string viewerEmail() {
-  const auto& user = AuthService::instance().user();
-  return user ? user->email.value_or("") : std::string();
-}
-
 class FlowState : public ui::State<CastBorrowFlow> {
  public:
   void initState() override {
@@ -107,14 +102,7 @@ class FlowState : public ui::State<CastBorrowFlow> {
     if (alive && mounted()) _tryAgain();
   }
 
-  void _typeInstead() {
-    ui::NavigatorState& nav = ui::Navigator::of(context());
-    if (view().typed) {
-      nav.pop();
-      return;
-    }
-    base::spawn(nav.stack().pushReplacement(route(std::nullopt, false, false, &controller())));
-  }
+  void _typeInstead() { pairTypeInstead(context(), view().typed, route(std::nullopt, false, false, &controller())); }
 
   void _resumed() {
     if (!mounted()) return;
@@ -151,7 +139,7 @@ ui::Ref FlowState::readyFace(ui::Context& cx) {
                    pairNote(cx, trf("{0} plays what you pick here, on your Premium, until you disconnect. It is not "
                                     "signed in to your account.",
                                     {tvName()}))};
-  if (const std::string email = viewerEmail(); !email.empty()) {
+  if (const std::string email = pairViewerEmail(); !email.empty()) {
     rows.push_back(ui::Gap(8));
     rows.push_back(pairNote(cx, trf("Signed in as {0}", {email}), 12.5));
   }
@@ -162,10 +150,8 @@ ui::Ref FlowState::build(ui::Context& cx) {
   const AppColors& p = c(cx);
   auto face = [&](const char* name, ui::Ref icon, const std::string& title, std::optional<std::string> subtitle,
                   ui::Refs controls) {
-    ui::Refs rows = {icon, ui::Gap(16), pairHeading(cx, title, std::move(subtitle))};
-    if (!controls.empty()) rows.push_back(ui::Gap(24));
-    for (ui::Ref& r : controls) rows.push_back(std::move(r));
-    return pairFace(std::string("cast-borrow-") + name, std::move(rows));
+    return pairTitledFace(cx, std::string("cast-borrow-") + name, std::move(icon), title, std::move(subtitle),
+                          std::move(controls));
   };
   const std::string name = tvName();
   ui::Ref tv = pairIcon(cx, CastIcons::tv);

@@ -4,9 +4,8 @@
 #include "features/cast/cast_borrow_screen.h"
 
 #include "core/app_lifecycle.h"
-#include "features/auth/test_viewer.h"
 #include "features/cast/cast_pair_parts.h"
-#include "features/cast/cast_screen_fixture.h"
+#include "features/cast/cast_pages_fixture.h"
 #include "features/cast/cast_sheet.h"
 #include "features/cast/data/cast_borrow.h"
 #include "testing/pictures.h"
@@ -22,45 +21,17 @@ const char* kLook = "/svc/api/cast/borrow/look";
 const char* kConnect = "/svc/api/cast/borrow";
 const Json kDen = {{"id", "den"}, {"name", "Den"}};
 
-class CastBorrowScreenTest : public CastScreenTest {
+class CastBorrowScreenTest : public PairPageTest {
  protected:
   void SetUp() override {
-    CastScreenTest::SetUp();
-    AuthUser user;
-    user.id = "a";
-    user.name = "Ana";
-    user.email = "ana@example.com";
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+    PairPageTest::SetUp();
     tvs(Json::array());
-    mountPage([] { return ui::Text("Home"); });
-    _root = &ui::Navigator::rootOf(t.one(ui::find::text("Home")));
   }
-  void TearDown() override {
-    test::signOutViewer();
-    CastScreenTest::TearDown();
-  }
-  ui::NavigatorState& root() { return *_root; }
   void open(const std::string& link) {
     base::spawn(openCastLink(root(), link));
     settleShown(400);
   }
-  // Lets the service answer and the frames follow; a page's way in or out takes ms.
-  void settleShown(std::int64_t ms = 0) {
-    for (int i = 0; i < 4; ++i) {
-      settle();
-      t.pump();
-    }
-    if (ms == 0) return;
-    t.pump(ms);
-    settleShown();
-  }
-  void back() {
-    root().pop();
-    settleShown(400);
-  }
-  ui::NavigatorState* _root = nullptr;
   bool face(const std::string& name) { return t.exists(ui::find::byKey("cast-borrow-" + name)); }
-  bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
   std::size_t looks() { return svc.requests("POST", kLook).size(); }
   void typeKeys(std::initializer_list<const char*> keys) {
     for (const char* k : keys) t.sendKey(k);

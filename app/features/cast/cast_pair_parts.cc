@@ -79,6 +79,14 @@ ui::Ref pairFace(std::string key, ui::Refs children) {
                                                   std::move(children)))));
 }
 
+ui::Ref pairTitledFace(ui::Context& cx, std::string key, ui::Ref icon, const std::string& title,
+                       std::optional<std::string> subtitle, ui::Refs controls) {
+  ui::Refs rows = {std::move(icon), ui::Gap(16), pairHeading(cx, title, std::move(subtitle))};
+  if (!controls.empty()) rows.push_back(ui::Gap(24));
+  for (ui::Ref& r : controls) rows.push_back(std::move(r));
+  return pairFace(std::move(key), std::move(rows));
+}
+
 ui::Ref pairSpinnerFace(std::string key) {
   return ui::Keyed(ui::Key(std::move(key)), ui::Builder([](ui::Context& cx) {
                      return ui::Box({.height = 328, .alignment = ui::Alignment::center},
@@ -145,6 +153,20 @@ base::Task<> pairSignIn(ui::Context& cx) {
 void pairLeave(ui::Context& cx, const std::string& name) {
   ui::NavigatorState& nav = ui::Navigator::of(cx);
   nav.popUntil([name](const ui::Route& r) { return r.settings().name != name; });
+}
+
+void pairTypeInstead(ui::Context& cx, bool typed, std::shared_ptr<ui::Route> emptyCodePage) {
+  ui::NavigatorState& nav = ui::Navigator::of(cx);
+  if (typed) {
+    nav.pop();
+    return;
+  }
+  base::spawn(nav.stack().pushReplacement(std::move(emptyCodePage)));
+}
+
+std::string pairViewerEmail() {
+  const auto& user = AuthService::instance().user();
+  return user ? user->email.value_or("") : std::string();
 }
 
 std::vector<ui::TextInputFilter> pairCodeFilters() {

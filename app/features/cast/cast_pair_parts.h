@@ -24,6 +24,9 @@ ui::Ref pairPage(std::string title, ui::Ref card);
 std::shared_ptr<ui::Route> pairRoute(std::string name, std::string title, std::function<ui::Ref()> page);
 
 ui::Ref pairFace(std::string key, ui::Refs children);
+// The usual face: the icon, the heading, then its controls.
+ui::Ref pairTitledFace(ui::Context& cx, std::string key, ui::Ref icon, const std::string& title,
+                       std::optional<std::string> subtitle, ui::Refs controls);
 ui::Ref pairSpinnerFace(std::string key);
 ui::Ref pairHeading(ui::Context& cx, const std::string& title, std::optional<std::string> subtitle = std::nullopt);
 // 44, stroke 1.5, muted unless color; success faces pass 56.
@@ -42,6 +45,10 @@ ui::Ref pairCode(ui::Context& cx, const std::string& code, std::string key);
 base::Task<> pairSignIn(ui::Context& cx);
 // Closes every page named name from the top.
 void pairLeave(ui::Context& cx, const std::string& name);
+// "Type the code instead": back to the code page it came from (typed), else empty in its place.
+void pairTypeInstead(ui::Context& cx, bool typed, std::shared_ptr<ui::Route> emptyCodePage);
+// The signed-in viewer's e-mail, empty when none.
+std::string pairViewerEmail();
 
 // The code field's filters: letters and digits, upper case, six at most.
 std::vector<ui::TextInputFilter> pairCodeFilters();

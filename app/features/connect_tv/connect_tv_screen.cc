@@ -35,11 +35,6 @@ std::shared_ptr<ui::Route> route(std::optional<std::string> code, bool badLink, 
                    [code, badLink, typed] { return ui::make<ConnectTvScreen>(code, badLink, typed); });
 }
 
-std::string viewerEmail() {
-  const auto& user = AuthService::instance().user();
-  return user ? user->email.value_or("") : std::string();
-}
-
 // Said before a code is typed, and before a code that came in a link is connected.
 ui::Ref strangerWarning(ui::Context& cx) {
   const AppColors& p = c(cx);
@@ -174,14 +169,7 @@ class FlowState : public ui::State<ConnectTvFlow> {
     if (alive && mounted()) _tryAgain();
   }
 
-  void _typeInstead() {
-    ui::NavigatorState& nav = ui::Navigator::of(context());
-    if (view().typed) {
-      nav.pop();
-      return;
-    }
-    base::spawn(nav.stack().pushReplacement(route(std::nullopt, false, false)));
-  }
+  void _typeInstead() { pairTypeInstead(context(), view().typed, route(std::nullopt, false, false)); }
 
   void _resumed() {
     if (!mounted()) return;
@@ -221,7 +209,7 @@ ui::Ref FlowState::readyFace(ui::Context& cx) {
   rows.push_back(pairNote(cx, tr("Only connect if your TV shows this code.")));
   rows.push_back(ui::Gap(20));
   rows.push_back(pairAction(tr("Connect"), [this] { base::spawn(_connect()); }, "connect-tv-connect"));
-  if (const std::string email = viewerEmail(); !email.empty()) {
+  if (const std::string email = pairViewerEmail(); !email.empty()) {
     rows.push_back(ui::Gap(10));
     rows.push_back(pairNote(cx, trf("Signed in as {0}", {email}), 12.5));
   }
@@ -232,10 +220,8 @@ ui::Ref FlowState::build(ui::Context& cx) {
   const AppColors& p = c(cx);
   auto face = [&](const char* name, ui::Ref icon, const std::string& title, std::optional<std::string> subtitle,
                   ui::Refs controls) {
-    ui::Refs rows = {icon, ui::Gap(16), pairHeading(cx, title, std::move(subtitle))};
-    if (!controls.empty()) rows.push_back(ui::Gap(24));
-    for (ui::Ref& r : controls) rows.push_back(std::move(r));
-    return pairFace(std::string("connect-tv-") + name, std::move(rows));
+    return pairTitledFace(cx, std::string("connect-tv-") + name, std::move(icon), title, std::move(subtitle),
+                          std::move(controls));
   };
   ui::Ref tv = pairIcon(cx, CastIcons::tv);
   ui::Ref warning = pairIcon(cx, AppIcons::warning, p.ring);

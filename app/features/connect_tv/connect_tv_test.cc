@@ -4,8 +4,7 @@
 #include "features/connect_tv/connect_tv_screen.h"
 
 #include "core/app_lifecycle.h"
-#include "features/auth/test_viewer.h"
-#include "features/cast/cast_screen_fixture.h"
+#include "features/cast/cast_pages_fixture.h"
 #include "features/connect_tv/data/tv_pair_api.h"
 #include "testing/pictures.h"
 #include "ui/semantics_checks.h"
@@ -19,51 +18,13 @@ using base::Json;
 const char* kStatus = "/svc/api/auth-helper/tv-pair/status";
 const char* kApprove = "/svc/api/auth-helper/tv-pair/approve";
 
-class ConnectTvTest : public CastScreenTest {
+class ConnectTvTest : public PairPageTest {
  protected:
-  void SetUp() override {
-    CastScreenTest::SetUp();
-    signIn("ana@example.com");
-    mountPage([] { return ui::Text("Home"); });
-    _root = &ui::Navigator::rootOf(t.one(ui::find::text("Home")));
-  }
-  void TearDown() override {
-    test::signOutViewer();
-    CastScreenTest::TearDown();
-  }
-  static void signIn(std::optional<std::string> email) {
-    AuthUser user;
-    user.id = "a";
-    user.name = "Ana";
-    user.email = std::move(email);
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
-  }
-  ui::NavigatorState& root() { return *_root; }
   void open(std::optional<std::string> link) {
     base::spawn(openConnectTv(root(), std::move(link)));
     settleShown(400);
   }
-  // Lets the service answer and the frames follow; a page's way in or out takes ms.
-  void settleShown(std::int64_t ms = 0) {
-    for (int i = 0; i < 4; ++i) {
-      settle();
-      t.pump();
-    }
-    if (ms == 0) return;
-    t.pump(ms);
-    settleShown();
-  }
-  void back() {
-    root().pop();
-    settleShown(400);
-  }
-  void wait(std::int64_t ms) {
-    advance(ms);
-    settleShown();
-  }
-  ui::NavigatorState* _root = nullptr;
   bool face(const std::string& name) { return t.exists(ui::find::byKey("connect-tv-" + name)); }
-  bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
   std::size_t reads() { return svc.requests("POST", kStatus).size(); }
 };
 
