@@ -103,7 +103,17 @@ std::optional<Answer> refusalOf(const std::string& code) {
   return std::nullopt;
 }
 
-void installCodeRoutes(FakeService& svc, const std::shared_ptr<Tvs>& tvs) {
+using SignedIn = std::function<bool(const RecordedRequest&)>;
+
+// Answers 401 to a request without a live session.
+Route::Handler live(const SignedIn& signedIn, Route::Handler handler) {
+  return [signedIn, handler = std::move(handler)](const RecordedRequest& r) {
+    if (signedIn && !signedIn(r)) return jsonOf({{"message", "Sign in first"}}, 401);
+    return handler(r);
+  };
+}
+
+void installCodeRoutes(FakeService& svc, const std::shared_ptr<Tvs>& tvs, const SignedIn& signedIn) {
   // Borrowing: the section's code borrows its TV; "FREE23" names a TV that needs Premium.
   auto borrow = [tvs](const RecordedRequest& r, bool connecting) {
     const std::string code = codeOf(r);
@@ -116,11 +126,12 @@ void installCodeRoutes(FakeService& svc, const std::shared_ptr<Tvs>& tvs) {
     tv.listed = true;
     return jsonOf({{"device", b["device"]}});
   };
-  svc.on("POST", "/svc/api/cast/borrow/look").handle([borrow](const RecordedRequest& r) { return borrow(r, false); });
-  svc.on("POST", "/svc/api/cast/borrow").handle([borrow](const RecordedRequest& r) { return borrow(r, true); });
+  svc.on("POST", "/svc/api/cast/borrow/look")
+      .handle(live(signedIn, [borrow](const RecordedRequest& r) { return borrow(r, false); }));
+  svc.on("POST", "/svc/api/cast/borrow").handle(live(signedIn, [borrow](const RecordedRequest& r) { return borrow(r, true); }));
 
   // Pairing: open until approved, then approved for one read, then connected and in the list.
-  svc.on("POST", "/svc/api/auth-helper/tv-pair/status").handle([tvs](const RecordedRequest& r) {
+  svc.on("POST", "/svc/api/auth-helper/tv-pair/status").handle(live(signedIn, [tvs](const RecordedRequest& r) {
     const std::string code = codeOf(r);
     if (auto refused = refusalOf(code)) return *refused;
     Pairing& p = tvs->pairing;
@@ -129,19 +140,19 @@ void installCodeRoutes(FakeService& svc, const std::shared_ptr<Tvs>& tvs) {
     if (++p.reads < 2) return jsonOf({{"status", "approved"}});
     tvs->byId[p.device.value("id", "")].listed = true;
     return jsonOf({{"status", "connected"}, {"premium", true}});
-  });
-  svc.on("POST", "/svc/api/auth-helper/tv-pair/approve").handle([tvs](const RecordedRequest& r) {
+  }));
+  svc.on("POST", "/svc/api/auth-helper/tv-pair/approve").handle(live(signedIn, [tvs](const RecordedRequest& r) {
     Pairing& p = tvs->pairing;
     if (p.code.empty() || codeOf(r) != p.code) return jsonOf({{"code", "unknown"}}, 404);
     p.approved = true;
     p.reads = 0;
     return jsonOf({{"ok", true}});
-  });
+  }));
 }
 
 }  // namespace
 
-void installCastRoutes(FakeService& svc, const json& section) {
+void installCastRoutes(FakeService& svc, const json& section, std::function<bool(const RecordedRequest&)> signedIn) {
   auto tvs = std::make_shared<Tvs>();
   tvs->available = section.value("available", true);
   tvs->titles = section.value("titles", json::object());
@@ -219,7 +230,7 @@ void installCastRoutes(FakeService& svc, const json& section) {
     if (it != tvs->byId.end() && it->second.device.value("borrowed", false)) it->second.listed = false;
     return jsonOf(json::object());
   });
-  installCodeRoutes(svc, tvs);
+  installCodeRoutes(svc, tvs, signedIn);
 }
 
 }  // namespace bl::fake

@@ -15,12 +15,16 @@
 // that needs Premium, "SHUT23" is switched off and "MANY23" has had too many
 // tries, on both pages; any other code is unknown.
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "testing/fake_service/fake_service.h"
 
 namespace bl::fake {
 
-void installCastRoutes(FakeService& svc, const nlohmann::json& tvs);
+// signedIn: whether a request comes with a live session (the code pages answer 401 without).
+void installCastRoutes(FakeService& svc, const nlohmann::json& tvs,
+                       std::function<bool(const RecordedRequest&)> signedIn = nullptr);
 
 }  // namespace bl::fake

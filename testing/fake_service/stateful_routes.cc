@@ -445,7 +445,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto g = state.find("guessGames"); g != state.end()) installGuessRoutes(svc, *g);
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
-  if (const auto t = state.find("tvs"); t != state.end()) installCastRoutes(svc, *t);
+  if (const auto t = state.find("tvs"); t != state.end())
+    installCastRoutes(svc, *t, [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
   if (const auto p = state.find("parties"); p != state.end())
     installPartyScreenRoutes(svc, *p, account ? account->user : json::object());
   if (const auto c = state.find("collection"); c != state.end()) {
