@@ -26,7 +26,9 @@ void TextEditingController::setText(std::string text) {
   _undo.clear();
   _redo.clear();
   _lastWasTyping = false;
-  apply(std::move(text), TextSelection::collapsed(int(text.size())));
+  // The caret's place is read before the text moves away.
+  const int end = int(text.size());
+  apply(std::move(text), TextSelection::collapsed(end));
 }
 
 void TextEditingController::apply(std::string text, TextSelection sel) {
