@@ -5,6 +5,7 @@
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/support_link.h"
 #include "features/connect_tv/connect_tv_screen.h"
+#include "features/me/widgets/appearance_card.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "ui/layout.h"
 
@@ -45,6 +46,14 @@ std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
       {C::account, SignInMethodsCard({.email = address, .methods = _methods, .failed = _methodsFailed, .onReload = reload})},
       // Profiles have no card of their own here.
       {C::account, ui::Gap(0), true},
+      {C::appearance, AppearanceCard()},
+      {C::playback, SubtitlesCard()},
+      {C::playback, AudioLanguageCard()},
+      {C::playback, SoftwareRenderCard(), true},
+      {C::downloads, DownloadLocationCard()},
+      {C::downloads, DownloadNetworkCard(), true},
+      {C::playback, AutoplayDataCard(), true},
+      {C::privacy, PrivacyCard(view().user)},
       {C::library, ClearHistoryCard()},
       {C::account, ConnectTvCard()},
       {C::account, SessionsCard(address)},

@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/async/task.h"
 
 #include "features/auth/auth_user.h"
 #include "features/me/data/settings_api.h"
@@ -37,6 +41,29 @@ ui::Ref ClearHistoryCard();
 ui::Ref AppCard();
 // The platform's name as the app card and this device's session title show it.
 std::string surfaceName();
+
+// Who may see four kinds of the viewer's activity; a choice is saved at once.
+ui::Ref PrivacyCard(AuthUser user);
+// "Everyone", "Friends only", "Only me"; any other value as it stands.
+std::string visibilityLabel(const std::string& value);
+
+// The playback cards: subtitle languages and encoding, audio language, software
+// rendering, and the autoplay preference's load (shows nothing).
+ui::Ref SubtitlesCard();
+ui::Ref AudioLanguageCard();
+ui::Ref SoftwareRenderCard();
+ui::Ref AutoplayDataCard();
+// "None", then the 29 audio languages by name.
+const std::vector<std::pair<std::string, std::string>>& audioLanguageOptions();
+
+// The download folder with its menu, and the download preferences' load (shows nothing).
+ui::Ref DownloadLocationCard();
+ui::Ref DownloadNetworkCard();
+// The folder as the card's subtitle shows it: whole up to two segments, else "…/" and the label.
+std::string downloadTailPath(std::string path, const std::string& label);
+
+// Runs a preference load when created, so its owner holds it; shows nothing.
+ui::Ref PreferenceLoader(std::function<base::Task<>()> load, ui::Key key);
 
 // The small spinner and "Loading…" of a card whose data is on its way.
 ui::Ref SettingsLoadingRow();

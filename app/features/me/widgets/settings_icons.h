@@ -27,6 +27,13 @@ inline const IconData logOut = {path("M14 4H19.5V20H14"), path("M10 8L6 12L10 16
 inline const IconData bin = {path("M4.5 7H19.5"), path("M9.5 7V4.5H14.5V7"), path("M6.5 7L7.5 20H16.5L17.5 7"),
                              path("M10 11V16.5M14 11V16.5")};
 inline const IconData clock = {circle("12", "12", "8.5"), path("M12 7.5V12L15 14")};
+inline const IconData subtitles = {path("M3.5 5.5H20.5V18.5H3.5Z"), path("M6.5 14.5H11"), path("M13 14.5H17.5"),
+                                  path("M6.5 11H9"), path("M11 11H17.5")};
+inline const IconData speaker = {path("M4 9.5H7.5L12 5.5V18.5L7.5 14.5H4Z"), path("M15.5 9C16.4 9.8 16.9 10.9 16.9 12"
+                                                                               "C16.9 13.1 16.4 14.2 15.5 15"),
+                                 path("M18 6.5C19.6 7.9 20.5 9.9 20.5 12C20.5 14.1 19.6 16.1 18 17.5")};
+inline const IconData folder = {path("M3.5 6.5H9.5L11.5 8.5H20.5V18.5H3.5Z")};
+inline const IconData telegram = {path("M20.5 4.5L3.5 11L9.5 13.5L17 8L11.5 14.5L17.5 19.5Z")};
 inline const IconData cross = {path("M6.5 6.5L17.5 17.5"), path("M17.5 6.5L6.5 17.5")};
 
 }  // namespace bl::SettingsIcons

@@ -1,0 +1,257 @@
+#include "features/me/widgets/appearance_card.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/app_typography.h"
+#include "core/theme/appearance_prefs.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/settings_kit.h"
+#include "core/widgets/tactile.h"
+#include "features/me/widgets/settings_icons.h"
+#include "ui/animation/implicit.h"
+#include "ui/decoration.h"
+#include "ui/layout.h"
+#include "ui/text.h"
+
+namespace bl {
+
+namespace {
+
+using palette_detail::rgb;
+
+constexpr ui::Color kHouseAmber = rgb(0xE8A13A);
+constexpr ui::Color kHouseAmberLight = rgb(0x9C5A0C);
+
+class LookPreview : public ui::Painter {
+ public:
+  LookPreview(const AppLook& look, std::string accent) : _look(look), _accent(std::move(accent)) {}
+
+  void paint(ui::Canvas& c, ui::Size s) const override {
+    const double W = s.width, H = s.height;
+    const AppColors p = colorsFor(_look, _accent);
+    const ui::Radius pill(99);
+    c.drawRect({0, 0, W, H}, {.color = p.background});
+    c.drawRRect({0.07 * W, 0.11 * H, 0.24 * W, 0.07 * H}, pill, {.color = p.text});
+    // Two toggles at the top right, the first one on.
+    const double tw = (0.30 * W - 0.024 * W) / 2, th = 0.11 * H, tx = W - 0.07 * W - 0.30 * W, ty = 0.09 * H;
+    for (int i = 0; i < 2; ++i) {
+      const ui::Rect r{tx + i * (tw + 0.024 * W), ty, tw, th};
+      c.drawRRect(r, pill, {.color = p.card});
+      c.drawRRect(r, pill, {.color = p.line, .style = ui::PaintStyle::stroke});
+      if (i == 0)
+        c.drawRRect({r.x + r.width * 0.35, r.y + r.height * 0.35, r.width * 0.3, r.height * 0.3}, pill,
+                    {.color = p.ring});
+    }
+    // The hero banner, dark in every look, with its text bar and button.
+    const ui::Rect banner{0.07 * W, 0.27 * H, W - 0.14 * W, 0.34 * H};
+    c.drawRRect(banner, ui::Radius(8), {.gradient = ui::Gradient::linear({rgb(0x0E0E0D), rgb(0x3B3128)})});
+    c.drawRRect({banner.x + 0.05 * W, banner.y + 0.075 * H, 0.30 * W, 0.045 * H}, pill,
+                {.color = ui::Color::white.withOpacity(0.9)});
+    c.drawRRect({banner.x + 0.05 * W, banner.y + banner.height - 0.06 * H - 0.07 * H, 0.19 * W, 0.07 * H}, pill,
+                {.color = previewButtonColour(_look, _accent)});
+    // Four posters along the bottom.
+    static const std::pair<std::uint32_t, std::uint32_t> kPosters[] = {
+        {0x5B3A29, 0x1F1712}, {0x2F4858, 0x121C22}, {0x7A5C2E, 0x2A1F10}, {0x463A5C, 0x16121F}};
+    const double rowW = W - 0.14 * W, gap = 0.03 * W, pw = (rowW - 3 * gap) / 4, ph = 0.22 * H;
+    const double py = H - 0.09 * H - ph;
+    for (int i = 0; i < 4; ++i)
+      c.drawRRect({0.07 * W + i * (pw + gap), py, pw, ph}, ui::Radius(4),
+                  {.gradient = ui::Gradient::linear({rgb(kPosters[i].first), rgb(kPosters[i].second)},
+                                                    ui::Alignment::topLeft, ui::Alignment::bottomRight)});
+  }
+
+  bool shouldRepaint(const ui::Painter& old) const override {
+    const auto& o = static_cast<const LookPreview&>(old);
+    return !(o._look == _look) || o._accent != _accent;
+  }
+
+ private:
+  const AppLook& _look;
+  std::string _accent;
+};
+
+ui::Ref preview(const AppLook& look, const std::string& accent) {
+  return ui::CustomPaint({.painter = std::make_shared<LookPreview>(look, accent), .overflow = 0}, ui::Expand());
+}
+
+// Light to the right of a diagonal, over dark.
+ui::Path diagonal(ui::Size s) {
+  ui::Path p;
+  p.moveTo(0.62 * s.width, 0).lineTo(s.width, 0).lineTo(s.width, s.height).lineTo(0.38 * s.width, s.height).close();
+  return p;
+}
+
+ui::Ref radioMark(const AppColors& c, bool selected) {
+  return ui::Padding(
+      {.top = 1},
+      ui::AnimatedContainer(
+          {.width = 18,
+           .height = 18,
+           .decoration = {.color = selected ? c.ring : ui::Color::transparent,
+                          .shape = ui::Shape::circle,
+                          .border = ui::Border::all(selected ? c.ring : c.text.withOpacity(0.3), 1.5)},
+           .alignment = ui::Alignment::center},
+          {.durationMs = 160}, selected ? AppIcon(AppIcons::check, {.size = 12, .color = c.background}) : nullptr));
+}
+
+struct LookChoice {
+  std::string id, label, blurb;
+};
+
+const std::vector<LookChoice>& lookChoices() {
+  static const std::vector<LookChoice> choices = [] {
+    std::vector<LookChoice> out;
+    for (const AppLook* look : AppLook::values())
+      out.push_back({std::string(look->id), std::string(look->label), std::string(look->blurb)});
+    out.push_back({std::string(kSystemLook), "Match my device", "Dark or Light, as your device is set"});
+    return out;
+  }();
+  return choices;
+}
+
+ui::Ref lookTile(const AppColors& c, const LookChoice& choice, const std::string& accent, bool selected, double width) {
+  ui::Ref picture;
+  if (const AppLook* look = AppLook::byId(choice.id)) {
+    picture = preview(*look, accent);
+  } else {
+    picture = ui::Stack({ui::PositionedFill(preview(AppLook::dark, accent)),
+                         ui::PositionedFill(ui::ClipPath(diagonal, preview(AppLook::light, accent)))});
+  }
+  const double h = width / 1.6;
+  ui::Ref frame = ui::AnimatedContainer(
+      {.width = width,
+       .height = h,
+       .decoration = {.radius = 16, .border = ui::Border::all(selected ? c.ring : c.line, selected ? 2 : 1)}},
+      {.durationMs = 180}, ui::Padding(ui::Edges::from(ui::Insets::all(selected ? 2 : 1)), ui::ClipRRect(ui::Radius(selected ? 14 : 15), picture)));
+  ui::Ref caption = ui::Row(
+      {.crossAxis = ui::CrossAxisAlignment::start},
+      {radioMark(c, selected), ui::Gap(8),
+       ui::Expanded(ui::Column(
+           {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+           {ui::Text(choice.label, {.style = AppTypography::body(13.5, {.color = c.text, .weight = 600})}), ui::Gap(2),
+            ui::Text(choice.blurb, {.style = AppTypography::prose(c.mutedText, 11.5)})}))});
+  return Tactile({.onTap = [id = choice.id] { base::spawn(AppearancePrefs::instance().pickLook(id)); },
+                  .scale = 0.955,
+                  .semanticLabel = choice.label + " look",
+                  .selected = selected},
+                 ui::Sized({.width = width}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
+                                                         .mainAxisSize = ui::MainAxisSize::min},
+                                                        {frame, ui::Gap(9), caption})),
+                 ui::Key("look-" + choice.id));
+}
+
+ui::Ref lookGrid(const std::string& look, const std::string& accent) {
+  return ui::LayoutBuilder([look, accent](ui::Context& cx, const ui::Constraints& box) {
+    const AppColors& c = AppColors::of(cx);
+    const int columns = lookGridColumns(box.maxWidth);
+    const double width = (box.maxWidth - (columns - 1) * 12) / columns;
+    ui::Refs tiles;
+    for (const LookChoice& choice : lookChoices()) tiles.push_back(lookTile(c, choice, accent, choice.id == look, width));
+    return ui::Wrap({.spacing = 12, .runSpacing = 16}, std::move(tiles));
+  });
+}
+
+ui::Ref accentRow(ui::Context& cx, const std::string& look, const std::string& accent) {
+  const AppColors& c = AppColors::of(cx);
+  const Brightness theme = AppTheme::of(cx).brightness;
+  struct Swatch {
+    std::string id, label;
+    ui::Color colour;
+  };
+  std::vector<Swatch> swatches = {{std::string(kAutoAccent), "Default", defaultAccentSwatch(look, theme)}};
+  for (const AppAccent* a : AppAccent::values())
+    swatches.push_back({std::string(a->id), std::string(a->label),
+                        theme == Brightness::dark ? a->darkColour : a->lightColour});
+  ui::Refs columns;
+  for (const Swatch& s : swatches) {
+    const bool selected = s.id == accent;
+    ui::Ref circle = ui::AnimatedContainer(
+        {.width = 44,
+         .height = 44,
+         .padding = ui::Insets::all(2),
+         .decoration = {.shape = ui::Shape::circle,
+                        .border = ui::Border::all(selected ? c.text : ui::Color::transparent, 2)}},
+        {.durationMs = 160},
+        ui::Box({.decoration = {.color = s.colour, .shape = ui::Shape::circle}, .alignment = ui::Alignment::center},
+                selected ? AppIcon(AppIcons::check, {.size = 18, .color = theme == Brightness::dark
+                                                                                 ? rgb(0x0E0E0D)
+                                                                                 : ui::Color::white})
+                         : nullptr));
+    ui::Ref label = ui::Text(s.label, {.style = AppTypography::body(11.5, {.color = selected ? c.text : c.mutedText,
+                                                                           .weight = selected ? 600 : 400}),
+                                       .maxLines = 1,
+                                       .align = ui::TextAlign::center,
+                                       .overflow = ui::TextOverflow::ellipsis});
+    columns.push_back(Tactile(
+        {.onTap = [id = s.id] { base::spawn(AppearancePrefs::instance().pickAccent(id)); },
+         .scale = 0.955,
+         .semanticLabel = s.label + " accent",
+         .selected = selected},
+        ui::Sized({.width = 54}, ui::Column({.mainAxisSize = ui::MainAxisSize::min}, {circle, ui::Gap(6), label})),
+        ui::Key("accent-" + s.id)));
+  }
+  return ui::Wrap({.spacing = 14, .runSpacing = 14}, std::move(columns));
+}
+
+class AppearanceView : public ui::StatefulView {
+ public:
+  AppearanceView() : StatefulView(ui::Key("settings-appearance")) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class AppearanceState : public ui::State<AppearanceView> {
+ public:
+  void initState() override {
+    _changes = AppearancePrefs::instance().listen([this] {
+      if (mounted()) setState([] {});
+    });
+  }
+  void dispose() override { _changes = {}; }
+
+  ui::Ref build(ui::Context& cx) override {
+    const AppColors& c = AppColors::of(cx);
+    const std::string look = AppearancePrefs::instance().look();
+    const std::string accent = AppearancePrefs::instance().accent();
+    return SettingsCard(
+        {.title = "Appearance",
+         .subtitle = "How Brisalune looks, here and on the website. The player stays dark in every look.",
+         .icon = SettingsIcons::palette,
+         .iconColor = c.ring,
+         .child = ui::Column(
+             {.crossAxis = ui::CrossAxisAlignment::stretch},
+             {lookGrid(look, accent), ui::Gap(22),
+              ui::Text("Accent colour", {.style = AppTypography::body(14, {.color = c.text, .weight = 600})}),
+              ui::Gap(4),
+              ui::Text("Buttons, chips and links, in any look. Ratings stay gold.",
+                       {.style = AppTypography::prose(c.mutedText, 12.5)}),
+              ui::Gap(14), accentRow(cx, look, accent)})});
+  }
+
+ private:
+  base::Subscription _changes;
+};
+
+std::unique_ptr<ui::StateBase> AppearanceView::createState() const { return std::make_unique<AppearanceState>(); }
+
+}  // namespace
+
+ui::Color defaultAccentSwatch(std::string_view lookId, Brightness theme) {
+  if (const AppLook* look = AppLook::byId(lookId)) return look->colors.brand;
+  return theme == Brightness::dark ? kHouseAmber : kHouseAmberLight;
+}
+
+ui::Color previewButtonColour(const AppLook& look, std::optional<std::string_view> accentId) {
+  if (const AppAccent* a = AppAccent::byId(accentId)) return a->darkColour;
+  return look.brightness == Brightness::light ? kHouseAmber : look.colors.brand;
+}
+
+int lookGridColumns(double width) { return width >= 520 ? 3 : 2; }
+
+ui::Ref AppearanceCard() { return ui::make<AppearanceView>(); }
+
+}  // namespace bl
