@@ -37,6 +37,7 @@ void wireApp() {
   wiring::premium(fills());
   wiring::recap(fills());
   wiring::support(fills());
+  wiring::settings(fills());
   fills() += PremiumDoors::rootNavigator.fill(appRootOverlay);
 }
 

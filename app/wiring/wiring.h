@@ -28,6 +28,7 @@ void me(base::Subscriptions& fills);
 void premium(base::Subscriptions& fills);
 void recap(base::Subscriptions& fills);
 void support(base::Subscriptions& fills);
+void settings(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

@@ -80,34 +80,36 @@ class OpenFlag {
   bool& _open;
 };
 
-// Shows the chooser and answers the chosen path, or nullopt when cancelled.
-base::Task<std::optional<std::filesystem::path>> runChooser(GtkFileChooserNative* native) {
+// Shows the chooser and answers the chosen paths, none when cancelled.
+base::Task<std::vector<std::filesystem::path>> runChooserFor(GtkFileChooserNative* native) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   ChooserRun run{native};
   gint response = co_await run;
-  std::optional<std::filesystem::path> chosen;
+  std::vector<std::filesystem::path> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-      chosen = std::filesystem::path(name);
-      g_free(name);
-    }
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+    for (GSList* l = names; l; l = l->next) chosen.emplace_back(static_cast<gchar*>(l->data));
+    g_slist_free_full(names, g_free);
   }
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
   g_object_unref(native);
   co_return chosen;
 }
 
-}  // namespace
-
-FilePicker& FilePicker::instance() {
-  static GtkFilePicker gtkPicker;
-  return g_installed ? *g_installed : gtkPicker;
+base::Task<std::optional<std::filesystem::path>> runChooser(GtkFileChooserNative* native) {
+  auto chosen = co_await runChooserFor(native);
+  if (chosen.empty()) co_return std::nullopt;
+  co_return chosen.front();
 }
 
-void FilePicker::install(FilePicker* picker) { g_installed = picker; }
+PickedFile pickedAt(const std::filesystem::path& path) {
+  std::error_code ec;
+  PickedFile file{path, path.filename().string(), std::filesystem::file_size(path, ec)};
+  if (ec) file.size = 0;
+  return file;
+}
 
-base::Task<std::optional<PickedFile>> GtkFilePicker::pickFile(PickFileOptions options) {
-  OpenFlag open(_open);
+GtkFileChooserNative* fileChooser(const PickFileOptions& options) {
   GtkFileChooserNative* native = gtk_file_chooser_native_new(options.title.c_str(), parentWindow(),
                                                              GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(native), TRUE);
@@ -124,12 +126,38 @@ base::Task<std::optional<PickedFile>> GtkFilePicker::pickFile(PickFileOptions op
     gtk_file_filter_set_name(filter, shown.empty() ? "Files" : shown.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(native), filter);  // takes the floating reference
   }
-  auto chosen = co_await runChooser(native);
+  return native;
+}
+
+}  // namespace
+
+FilePicker& FilePicker::instance() {
+  static GtkFilePicker gtkPicker;
+  return g_installed ? *g_installed : gtkPicker;
+}
+
+void FilePicker::install(FilePicker* picker) { g_installed = picker; }
+
+base::Task<std::vector<PickedFile>> FilePicker::pickFiles(PickFileOptions options) {
+  auto one = co_await pickFile(std::move(options));
+  if (!one) co_return std::vector<PickedFile>{};
+  co_return std::vector<PickedFile>{*one};
+}
+
+base::Task<std::optional<PickedFile>> GtkFilePicker::pickFile(PickFileOptions options) {
+  OpenFlag open(_open);
+  auto chosen = co_await runChooser(fileChooser(options));
   if (!chosen) co_return std::nullopt;
-  std::error_code ec;
-  PickedFile file{*chosen, chosen->filename().string(), std::filesystem::file_size(*chosen, ec)};
-  if (ec) file.size = 0;
-  co_return file;
+  co_return pickedAt(*chosen);
+}
+
+base::Task<std::vector<PickedFile>> GtkFilePicker::pickFiles(PickFileOptions options) {
+  OpenFlag open(_open);
+  GtkFileChooserNative* native = fileChooser(options);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), TRUE);
+  std::vector<PickedFile> out;
+  for (const auto& path : co_await runChooserFor(native)) out.push_back(pickedAt(path));
+  co_return out;
 }
 
 base::Task<std::optional<std::filesystem::path>> GtkFilePicker::pickFolder(std::string title) {

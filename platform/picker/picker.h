@@ -46,6 +46,9 @@ class FilePicker {
   // nullopt when the viewer cancelled.
   virtual base::Task<std::optional<PickedFile>> pickFile(PickFileOptions options) = 0;
   virtual base::Task<std::optional<std::filesystem::path>> pickFolder(std::string title = "Choose a folder") = 0;
+  // Several files at once, in the chooser's order; empty when cancelled. A
+  // picker that takes one at a time answers that one.
+  virtual base::Task<std::vector<PickedFile>> pickFiles(PickFileOptions options);
 
   // The installed picker (GTK's unless a test installed another).
   static FilePicker& instance();
@@ -60,6 +63,7 @@ class GtkFilePicker final : public FilePicker {
  public:
   base::Task<std::optional<PickedFile>> pickFile(PickFileOptions options) override;
   base::Task<std::optional<std::filesystem::path>> pickFolder(std::string title = "Choose a folder") override;
+  base::Task<std::vector<PickedFile>> pickFiles(PickFileOptions options) override;
 
  private:
   bool _open = false;

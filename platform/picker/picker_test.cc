@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/async/run_until.h"
@@ -86,6 +87,31 @@ TEST_F(PickerTest, PicksOneFileThroughAnExtensionFilterInAnyCase) {
   EXPECT_EQ(picked->path, dir / "episode.SRT");
   EXPECT_EQ(picked->name, "episode.SRT");
   EXPECT_EQ(picked->size, fs::file_size(dir / "episode.SRT"));
+}
+
+TEST_F(PickerTest, SeveralFilesComeInOneChooser) {
+  std::ofstream(dir / "ratings.csv") << "a";
+  std::ofstream(dir / "WATCHLIST.csv") << "bb";
+  GtkFilePicker picker;
+  auto task = picker.pickFiles({.title = "Exports", .extensions = {"csv"}});
+  GtkFileChooser* chooser = shownChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(gtk_file_chooser_get_select_multiple(chooser));
+  gtk_file_chooser_set_current_folder(chooser, dir.c_str());
+  gtk_file_chooser_select_filename(chooser, (dir / "ratings.csv").c_str());
+  gtk_file_chooser_select_filename(chooser, (dir / "WATCHLIST.csv").c_str());
+  base::runUntil([&] {
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    const guint n = g_slist_length(names);
+    g_slist_free_full(names, g_free);
+    return n == 2;
+  });
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  auto picked = base::runUntil(task);
+  ASSERT_EQ(picked.size(), 2u);
+  std::vector<std::string> names = {picked[0].name, picked[1].name};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"WATCHLIST.csv", "ratings.csv"}));
 }
 
 TEST_F(PickerTest, ContentTypesFilterByType) {

@@ -21,7 +21,9 @@
 
 namespace bl::fake {
 
+// `user` reaches the signed-in viewer's record, which profile and privacy writes change.
 void installSettingsRoutes(FakeService& svc, const nlohmann::json& settings,
-                           std::function<std::optional<std::string>(const RecordedRequest&)> sessionOf);
+                           std::function<std::optional<std::string>(const RecordedRequest&)> sessionOf,
+                           std::function<nlohmann::json&()> user);
 
 }  // namespace bl::fake

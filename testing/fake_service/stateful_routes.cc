@@ -464,9 +464,12 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
   if (const auto st = state.find("settings"); st != state.end() && account)
-    installSettingsRoutes(svc, *st, [account](const RecordedRequest& r) {
-      return account->signedIn(r) ? cookie(r, kSessionCookie) : std::nullopt;
-    });
+    installSettingsRoutes(
+        svc, *st,
+        [account](const RecordedRequest& r) {
+          return account->signedIn(r) ? cookie(r, kSessionCookie) : std::nullopt;
+        },
+        [account]() -> json& { return account->user; });
   if (const auto m = state.find("me"); m != state.end())
     installMeRoutes(svc, *m, state.value("collection", json::object()).value("titles", json::object()),
                     [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

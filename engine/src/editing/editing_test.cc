@@ -134,6 +134,17 @@ TEST(TextField, MouseSelectionMaxLengthAndGrowingLines) {
   EXPECT_NEAR(f.t.rect(ui::find::byKey("field")).height, 3 * oneLine, 0.5);
 }
 
+TEST(TextField, AnInputFilterSiftsTypedAndPastedTextBeforeTheLengthLimit) {
+  Fixture f;
+  f.mount({.maxLength = 6, .filters = {ui::allowOnly([](char32_t ch) { return ch >= '0' && ch <= '9'; })}});
+  f.t.tap(ui::find::byKey("field"));
+  f.type("1a2");
+  EXPECT_EQ(f.c.text(), "12");
+  f.clip.text = "3-4 5x67 89";
+  f.t.sendKey("v", {.control = true});
+  EXPECT_EQ(f.c.text(), "123456");
+}
+
 TEST(TextField, ObscuredTextIsNeverCopied) {
   Fixture f;
   f.mount({.obscure = true});

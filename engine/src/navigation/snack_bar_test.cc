@@ -22,6 +22,14 @@ class SnackBarTest : public ::testing::Test {
   GlobalKey key;
 };
 
+TEST_F(SnackBarTest, AHostTakenEarlierTellsWhetherItStillStands) {
+  const base::AliveGuard alive = messenger().alive();
+  EXPECT_TRUE(alive);
+  t.mount(Text("gone"));
+  t.pump();
+  EXPECT_FALSE(alive);
+}
+
 TEST_F(SnackBarTest, EachClosesAfterItsDurationOnceItHasComeIn) {
   auto first = messenger().show(bar("Saved", 3000));
   auto closed = first->closed();

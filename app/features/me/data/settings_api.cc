@@ -210,6 +210,83 @@ base::Task<void> setInitialPassword(std::string password) {
   co_await sent;
 }
 
+namespace {
+
+std::optional<std::string> textAt(const Json& j, const char* key) {
+  if (j.contains(key) && j[key].is_string()) return j[key].get<std::string>();
+  return std::nullopt;
+}
+
+bool truthAt(const Json& j, const char* key) { return j.contains(key) && j[key].is_boolean() && j[key].get<bool>(); }
+
+}  // namespace
+
+TelegramStatus TelegramStatus::fromJson(const Json& j) {
+  if (!j.is_object()) return {};
+  return {.available = truthAt(j, "available"),
+          .linked = truthAt(j, "linked"),
+          .pending = truthAt(j, "pending"),
+          .telegramUsername = textAt(j, "telegramUsername"),
+          .claimedUsername = textAt(j, "claimedUsername"),
+          .deepLink = textAt(j, "deepLink")};
+}
+
+base::Task<TelegramStatus> Telegram::status() {
+  auto reading = api().getJson("/api/me/telegram");
+  const Decoded answer = co_await reading;
+  co_return TelegramStatus::fromJson(answer.value_or(Json()));
+}
+
+base::Task<TelegramStatus> Telegram::claim() {
+  auto sent = api().postJson("/api/me/telegram/claim");
+  Json answer = (co_await sent).value_or(Json());
+  if (answer.is_object() && answer.contains("status") && !answer["status"].is_null()) answer = answer["status"];
+  if (answer.is_object()) co_return TelegramStatus::fromJson(answer);
+  auto reading = status();
+  co_return co_await reading;
+}
+
+base::Task<void> Telegram::bind(std::string handle) {
+  auto sent = api().postJson("/api/me/telegram/bind", Json{{"handle", std::move(handle)}});
+  co_await sent;
+}
+
+base::Task<void> Telegram::unlink() {
+  auto sent = api().del("/api/me/telegram");
+  co_await sent;
+}
+
+base::Task<void> EmailChange::start() {
+  auto sent = api().postJson("/api/account/email-change/start");
+  co_await sent;
+}
+
+base::Task<void> EmailChange::verifyCurrent(std::string code) {
+  auto sent = api().postJson("/api/account/email-change/verify-current", Json{{"otp", std::move(code)}});
+  co_await sent;
+}
+
+base::Task<void> EmailChange::requestNew(std::string email) {
+  auto sent = api().postJson("/api/account/email-change/request-new", Json{{"email", std::move(email)}});
+  co_await sent;
+}
+
+base::Task<std::optional<std::string>> EmailChange::confirm(std::string code) {
+  auto sent = api().postJson("/api/account/email-change/confirm", Json{{"otp", std::move(code)}});
+  const Json answer = (co_await sent).value_or(Json());
+  co_return answer.is_object() ? textAt(answer, "email") : std::nullopt;
+}
+
+base::Task<void> AccountDeletion::start() {
+  auto sent = api().postJson("/api/account/delete/start");
+  co_await sent;
+}
+
+base::Task<void> AccountDeletion::confirm(std::string code) {
+  auto sent = api().postJson("/api/account/delete/confirm", Json{{"otp", std::move(code)}}, false);
+  co_await sent;
+}
+
 base::Task<void> unlinkAccount() {
   Json body = {{"providerId", "google"}};
   auto sent = api().postJson("/api/auth/unlink-account", std::move(body));

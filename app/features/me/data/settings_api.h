@@ -74,4 +74,40 @@ base::Task<std::optional<std::string>> fetchCurrentSessionToken();
 base::Task<void> revokeSession(std::string token);
 base::Task<void> revokeOtherSessions();
 
+// The viewer's link to the service's Telegram bot.
+struct TelegramStatus {
+  bool available = false, linked = false, pending = false;
+  std::optional<std::string> telegramUsername, claimedUsername, deepLink;
+  // All false for anything but an object.
+  static TelegramStatus fromJson(const base::Json& j);
+};
+
+class Telegram {
+ public:
+  static base::Task<TelegramStatus> status();
+  // The claimed status; a fresh read when the answer holds none.
+  static base::Task<TelegramStatus> claim();
+  static base::Task<void> bind(std::string handle);
+  static base::Task<void> unlink();
+};
+
+// Changing the account's address: a code to the current one, then the new
+// address and a code sent there.
+class EmailChange {
+ public:
+  static base::Task<void> start();
+  static base::Task<void> verifyCurrent(std::string code);
+  static base::Task<void> requestNew(std::string email);
+  // The address the service now holds, when its answer says.
+  static base::Task<std::optional<std::string>> confirm(std::string code);
+};
+
+// Deleting the account: the service e-mails a six-digit code, and the code
+// deletes it. A confirm is tried once: a second try could act on a new code.
+class AccountDeletion {
+ public:
+  static base::Task<void> start();
+  static base::Task<void> confirm(std::string code);
+};
+
 }  // namespace bl

@@ -6,6 +6,7 @@
 #include "core/widgets/support_link.h"
 #include "features/connect_tv/connect_tv_screen.h"
 #include "features/me/widgets/appearance_card.h"
+#include "features/me/widgets/import_section.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "ui/layout.h"
 
@@ -44,6 +45,7 @@ std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
                                 .methodsFailed = _methodsFailed,
                                 .onEmailChanged = [this](std::string e) { setState([&] { _emailOverride = e; }); }})},
       {C::account, SignInMethodsCard({.email = address, .methods = _methods, .failed = _methodsFailed, .onReload = reload})},
+      {C::account, TelegramCard()},
       // Profiles have no card of their own here.
       {C::account, ui::Gap(0), true},
       {C::appearance, AppearanceCard()},
@@ -54,6 +56,7 @@ std::vector<MeSettingsTabState::Entry> MeSettingsTabState::entries() {
       {C::downloads, DownloadNetworkCard(), true},
       {C::playback, AutoplayDataCard(), true},
       {C::privacy, PrivacyCard(view().user)},
+      {C::library, ImportSection()},
       {C::library, ClearHistoryCard()},
       {C::account, ConnectTvCard()},
       {C::account, SessionsCard(address)},

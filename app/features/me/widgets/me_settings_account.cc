@@ -15,6 +15,7 @@
 #include "core/widgets/desktop_selectable.h"
 #include "core/widgets/settings_kit.h"
 #include "features/auth/google_mark.h"
+#include "features/me/widgets/email_change_sheet.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/decoration.h"
@@ -79,8 +80,10 @@ ui::Ref accountBody(ui::Context& cx, const AccountCardOptions& o) {
                                     {.style = AppTypography::body(12.5, {.color = c.mutedText})})}));
   }
   col.push_back(ui::Gap(16));
-  // The e-mail change sheet comes with its own card; until then the button stays off.
-  col.push_back(SettingsButton({.label = tr("Change email")}, ui::Key("settings-change-email")));
+  col.push_back(SettingsButton(
+      {.label = tr("Change email"),
+       .onTap = [at = &cx, email = o.email, done = o.onEmailChanged] { base::spawn(showEmailChangeSheet(*at, email, done)); }},
+      ui::Key("settings-change-email")));
   if (o.methods || o.methodsFailed) {
     col.push_back(ui::Gap(16));
     col.push_back(divider(c, 0.6));

@@ -42,6 +42,15 @@ ui::Ref AppCard();
 // The platform's name as the app card and this device's session title show it.
 std::string surfaceName();
 
+// The Telegram link: hidden while loading, when not offered or unreadable; else
+// linked, not linked, or waiting for the bot to be started.
+ui::Ref TelegramCard();
+// What TelegramConnect's doors do: one shared status read, and one connect sheet at a time.
+base::Task<> primeTelegramConnect();
+bool telegramConnectAvailable();
+base::Task<> openTelegramConnect(ui::Context& cx);
+void resetTelegramConnectForTest();
+
 // Who may see four kinds of the viewer's activity; a choice is saved at once.
 ui::Ref PrivacyCard(AuthUser user);
 // "Everyone", "Friends only", "Only me"; any other value as it stands.

@@ -1,17 +1,23 @@
 // The privacy, playback, appearance and download cards of the settings tab,
 // against the fake service on the fake clock.
 #include <filesystem>
+#include <fstream>
 
 #include "core/telemetry/error_box.h"
 #include "core/theme/appearance_prefs.h"
 #include "core/widgets/liquid_menu.h"
 #include "features/download/download_location.h"
+#include "core/file_pick.h"
 #include "features/me/widgets/appearance_card.h"
+#include "features/me/widgets/import_section.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "features/me/widgets/me_settings_fixture.h"
 #include "features/player/data/audio_language.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/subtitle_language_prefs.h"
+#include "core/api/premium_status.h"
+#include "features/me/widgets/me_settings.h"
+#include "platform/launcher/launcher.h"
 #include "platform/picker/picker.h"
 
 namespace bl {
@@ -211,6 +217,241 @@ TEST_F(SettingsCardsTest, TheFolderPickersOutcomesEachTellTheirOwn) {
 
   choose("download-location-pill", "__default__");
   EXPECT_EQ(DownloadLocation::instance().chosenRoot(), std::nullopt);
+}
+
+class CountingLauncher : public platform::Launcher {
+ public:
+  bool supportsMode(platform::LaunchMode) const override { return true; }
+  base::Task<bool> openUrl(std::string url, platform::LaunchMode) override {
+    opened.push_back(url);
+    co_return true;
+  }
+  base::Task<bool> openPath(std::filesystem::path) override { co_return true; }
+  std::vector<std::string> opened;
+};
+
+class TelegramCardTest : public SettingsCardsTest {
+ protected:
+  void SetUp() override {
+    SettingsCardsTest::SetUp();
+    resetTelegramConnectForTest();
+    PremiumStatus::resetForTest();
+    platform::Launcher::install(&launcher);
+  }
+  void TearDown() override {
+    SettingsCardsTest::TearDown();
+    platform::Launcher::install(nullptr);
+    resetTelegramConnectForTest();
+    PremiumStatus::resetForTest();
+  }
+  fake::Route& status(Json s) { return svc.on("GET", "/svc/api/me/telegram").json(std::move(s)); }
+  CountingLauncher launcher;
+};
+
+TEST_F(TelegramCardTest, TheCardWalksFromNotLinkedThroughPendingToLinkedAndBack) {
+  status({{"available", false}});
+  mount();
+  ASSERT_TRUE(until([&] { return asked("GET", "/svc/api/me/telegram") == 1; }));
+  t.pump(400);
+  EXPECT_FALSE(t.exists(ui::find::byKey("telegram-continue")));
+
+  status({{"available", true}});
+  svc.on("POST", "/svc/api/me/telegram/bind").json(Json::object());
+  mount();
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("telegram-continue")); }));
+  EXPECT_TRUE(shows("Link your Telegram to track your bot downloads here."));
+  t.enterText(ui::find::byKey("telegram-handle"), "   ");
+  t.tap(ui::find::byKey("telegram-continue"));
+  t.pump(400);
+  EXPECT_EQ(asked("POST", "/svc/api/me/telegram/bind"), 0u);
+
+  // A link of another scheme is never launched.
+  status({{"available", true}, {"pending", true}, {"claimedUsername", "kofi"}, {"deepLink", "http://t.me/bot?start=x"}});
+  t.enterText(ui::find::byKey("telegram-handle"), " @kofi ");
+  t.tap(ui::find::byKey("telegram-continue"));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("telegram-open")); }));
+  EXPECT_EQ(Json::parse(svc.requests("POST", "/svc/api/me/telegram/bind")[0].body)["handle"], "@kofi");
+  EXPECT_TRUE(shows("Claimed as kofi. Open Telegram and start the bot, then check again."));
+  t.tap(ui::find::byKey("telegram-open"));
+  ASSERT_TRUE(until([&] { return shows("Could not open Telegram"); }));
+  EXPECT_TRUE(launcher.opened.empty());
+
+  // A claim answering a bare status is taken as it stands.
+  svc.on("POST", "/svc/api/me/telegram/claim").json({{"available", true}, {"linked", true}, {"telegramUsername", "kofi"}});
+  t.tap(ui::find::byKey("telegram-recheck"));
+  ASSERT_TRUE(until([&] { return shows("@kofi"); }));
+  EXPECT_TRUE(PremiumStatus::instance().linked());
+
+  status({{"available", true}, {"pending", true}, {"deepLink", "tg://resolve?domain=bot"}});
+  svc.on("DELETE", "/svc/api/me/telegram").json(Json::object());
+  t.tap(ui::find::byKey("telegram-unlink"));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("telegram-open")); }));
+  t.tap(ui::find::byKey("telegram-open"));
+  ASSERT_TRUE(until([&] { return launcher.opened.size() == 1; }));
+  EXPECT_EQ(launcher.opened[0], "tg://resolve?domain=bot");
+}
+
+TEST_F(TelegramCardTest, CallersShareOnePrimingAndOneConnectSheet) {
+  auto& read = status({{"available", true}, {"linked", true}}).hold();
+  auto first = primeTelegramConnect();
+  auto second = primeTelegramConnect();
+  ASSERT_TRUE(until([&] { return read.held() == 1; }));
+  EXPECT_FALSE(telegramConnectAvailable());
+  read.release();
+  base::runUntil(std::move(first));
+  base::runUntil(std::move(second));
+  EXPECT_EQ(read.hits(), 1);
+  EXPECT_TRUE(telegramConnectAvailable());
+  EXPECT_TRUE(PremiumStatus::instance().linked());
+  base::runUntil(primeTelegramConnect());
+  EXPECT_EQ(read.hits(), 1);
+
+  mount();
+  base::spawn(openTelegramConnect(tab().context()));
+  base::spawn(openTelegramConnect(tab().context()));
+  t.pump(400);
+  EXPECT_EQ(t.count(ui::find::text("Connect Telegram")), 1u);
+  ASSERT_TRUE(until([&] { return t.count(ui::find::byKey("telegram-unlink")) == 1; }));
+  t.tap(ui::find::byKey("telegram-sheet-close"));
+  t.pump(400);
+  EXPECT_FALSE(shows("Connect Telegram"));
+}
+
+TEST(ImportRules, StepTextJobTextsAndFileKinds) {
+  using K = StepPiece::Kind;
+  EXPECT_EQ(parseStepText("Open [ratings](https://x.example/r) and click **Export**."),
+            (std::vector<StepPiece>{{.text = "Open "},
+                                    {.kind = K::link, .text = "ratings", .url = "https://x.example/r"},
+                                    {.text = " and click "},
+                                    {.kind = K::bold, .text = "Export"},
+                                    {.text = "."}}));
+  // Not links: no label, another scheme, white space in the address.
+  for (const char* plain : {"[](https://a.b)", "[a](ftp://a.b)", "[a](https://a b)"})
+    EXPECT_EQ(parseStepText(plain), (std::vector<StepPiece>{{.text = plain}})) << plain;
+
+  struct Case {
+    ImportJob job;
+    const char* title;
+    const char* detail;
+    double fill;
+  };
+  const Case cases[] = {
+      {{.state = "processing", .totalItems = 0}, "Finishing up…", "0 of 0", 0.04},
+      {{.state = "queued", .totalItems = 10, .processedItems = 12, .addedNow = 3}, "Importing…", "12 of 10 · 3 added so far", 1},
+      {{.state = "processing", .totalItems = 10, .processedItems = 5, .pendingMatch = 2}, "Importing…", "5 of 10", 0.5},
+      {{.state = "completed", .importedItems = 7}, "Import finished", "7 added", 0.04},
+      {{.state = "completed", .importedItems = 7, .unmatchedCount = 2}, "Import finished", "7 added · 2 unmatched", 0.04},
+      {{.state = "failed"}, "Import failed", "Something went wrong. Try the export again.", 0.04},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(importJobTitle(c.job), c.title) << c.detail;
+    EXPECT_EQ(importJobDetail(c.job), c.detail);
+    EXPECT_DOUBLE_EQ(importJobProgress(c.job), c.fill) << c.detail;
+  }
+  EXPECT_TRUE(importFileFits("EXPORT.ZIP", {"zip"}));
+  EXPECT_FALSE(importFileFits("zip", {"zip"}));
+  EXPECT_FALSE(importFileFits("ratings.csv.txt", {"csv"}));
+}
+
+class SeveralFiles : public platform::FilePicker {
+ public:
+  base::Task<std::optional<platform::PickedFile>> pickFile(platform::PickFileOptions) override {
+    ++single;
+    if (files.empty()) co_return std::nullopt;
+    co_return files.front();
+  }
+  base::Task<std::vector<platform::PickedFile>> pickFiles(platform::PickFileOptions) override {
+    ++several;
+    co_return files;
+  }
+  base::Task<std::optional<std::filesystem::path>> pickFolder(std::string) override { co_return std::nullopt; }
+  std::vector<platform::PickedFile> files;
+  int single = 0, several = 0;
+};
+
+class ImportSectionTest : public SettingsCardsTest {
+ protected:
+  void SetUp() override {
+    SettingsCardsTest::SetUp();
+    FilePick::resetForTest();
+    platform::FilePicker::install(&picker);
+    dir = folders->root / "exports";
+    std::filesystem::create_directories(dir);
+  }
+  platform::PickedFile file(const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return {.path = dir / name, .name = name};
+  }
+  SeveralFiles picker;
+  std::filesystem::path dir;
+};
+
+TEST_F(ImportSectionTest, AnImdbImportSendsItsPartsInOrderAndPollsUntilTheJobEnds) {
+  svc.on("GET", "/svc/api/imports/letterboxd/latest").json({{"job", nullptr}});
+  svc.on("POST", "/svc/api/imports/letterboxd/")
+      .json({{"job", {{"id", 41}, {"state", "processing"}, {"totalItems", 10}, {"processedItems", 2}}}});
+  auto& poll = svc.on("GET", "/svc/api/imports/letterboxd/41")
+                   .json({{"job", {{"id", 41}, {"state", "processing"}, {"totalItems", 10}, {"processedItems", 6}}}})
+                   .then()
+                   .json({{"job", {{"id", 41}, {"state", "completed"}, {"importedItems", 9}}}});
+  picker.files = {file("ratings.csv", "r1"), file("WATCHLIST.csv", "w1"), file("third.csv", "x")};
+  open("Library");
+  t.tap(ui::find::text("Import"));
+  t.pump(400);
+  t.tap(ui::find::byKey("import-source-imdb"));
+  t.pump(400);
+  EXPECT_FALSE(t.exists(ui::find::byKey("import-option-liked")));
+  t.tap(ui::find::byKey("import-attach"));
+  ASSERT_TRUE(until([&] { return shows("ratings.csv, WATCHLIST.csv"); }));
+  EXPECT_EQ(picker.several, 1);
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+
+  t.tap(ui::find::byKey("import-start"));
+  ASSERT_TRUE(until([&] { return shows("2 of 10"); }));
+  const std::string body = svc.requests("POST", "/svc/api/imports/letterboxd/")[0].body;
+  const std::size_t options = body.find("name=\"options\""), source = body.find("name=\"source\"");
+  const std::size_t first = body.find("name=\"file\"; filename=\"ratings.csv\"");
+  const std::size_t second = body.find("name=\"file2\"; filename=\"WATCHLIST.csv\"");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(options, source);
+  EXPECT_LT(source, first);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(body.find("third.csv"), std::string::npos);
+  EXPECT_NE(body.find("Content-Type: text/csv"), std::string::npos);
+  EXPECT_NE(body.find(R"({"liked":true,"ratings":true,"reviews":false,"watched":true,"watchlist":true})"),
+            std::string::npos);
+  EXPECT_FALSE(t.exists(ui::find::byKey("import-attach")));
+
+  t.pump(2000);
+  ASSERT_TRUE(until([&] { return shows("6 of 10"); }));
+  t.pump(2000);
+  ASSERT_TRUE(until([&] { return shows("9 added"); }));
+  EXPECT_TRUE(t.exists(ui::find::byKey("import-attach")));
+  for (int i = 0; i < 3; ++i) t.pump(2000);
+  EXPECT_EQ(poll.hits(), 2);
+}
+
+TEST_F(ImportSectionTest, ARunningJobOpensTheCardByItselfAndAWrongFileKeepsTheAttachment) {
+  svc.on("GET", "/svc/api/imports/letterboxd/latest").json({{"job", {{"id", "j"}, {"state", "queued"}}}});
+  svc.on("GET", "/svc/api/imports/letterboxd/j").json({{"job", {{"id", "j"}, {"state", "failed"}, {"error", "Bad zip"}}}});
+  picker.files = {file("export.ZIP", "z")};
+  open("Library");
+  ASSERT_TRUE(until([&] { return shows("0 of 0"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey("import-attach")));
+  t.pump(2000);
+  ASSERT_TRUE(until([&] { return shows("Bad zip"); }));
+
+  t.tap(ui::find::byKey("import-source-trakt"));
+  t.tap(ui::find::byKey("import-attach"));
+  ASSERT_TRUE(until([&] { return shows("export.ZIP"); }));
+  EXPECT_EQ(picker.single, 1);
+  picker.files = {file("notes.txt", "n")};
+  t.tap(ui::find::byKey("import-attach"));
+  ASSERT_TRUE(until([&] { return shows("Wrong kind of file"); }));
+  EXPECT_TRUE(shows("export.ZIP"));
+  t.tap(ui::find::byKey("import-source-trakt"));
+  t.pump(400);
+  EXPECT_TRUE(shows("Attach Trakt ZIP"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/connect_tv/connect_tv_screen.h"
+#include "features/me/widgets/delete_account_sheet.h"
 #include "features/me/widgets/me_settings_cards.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/decoration.h"
@@ -98,6 +99,7 @@ class SessionsCardState : public ui::State<SessionsCardView> {
                            ui::Key("sessions-all"));
     ui::Refs col{body(cx), ui::Gap(18), line(c, 0.5), ui::Gap(18),
                  SettingsButton({.label = tr("Delete account and all data"),
+                                 .onTap = [this] { base::spawn(showDeleteAccountSheet(context(), view().email)); },
                                  .icon = SettingsIcons::bin,
                                  .kind = SettingsButtonKind::danger,
                                  .expand = true},

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 
+#include "base/async/alive.h"
 #include "base/async/clock.h"
 #include "base/async/event.h"
 #include "base/async/task.h"
@@ -88,6 +89,8 @@ class SnackBarMessengerState : public State<SnackBarMessenger> {
   // last laid out), 0 with none; what else floats at the bottom stands clear of it.
   double coveredHeight() const { return _covered; }
   base::Notifier& coverChanges() { return _coverChanges; }
+  // False once this host has left the tree: a notice that outlives its page checks it first.
+  base::AliveGuard alive() const { return _alive.guard(); }
   // ---- for the bar's slot, after each frame that laid it out
   void noteCover(double height);
 
@@ -104,6 +107,7 @@ class SnackBarMessengerState : public State<SnackBarMessenger> {
   std::deque<std::shared_ptr<SnackBar>> _queue;
   double _covered = 0;
   base::Notifier _coverChanges;
+  base::AliveFlag _alive;
 };
 
 }  // namespace ui
