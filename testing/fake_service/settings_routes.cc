@@ -71,7 +71,8 @@ void installAccountExtras(FakeService& svc, const json& settings, const SessionO
   const bool telegramOffered = settings.value("telegramOffered", true);
 
   svc.on("POST", "/svc/api/auth/update-user").handle(live(sessionOf, [user](const RecordedRequest& r) {
-    for (const auto& [k, v] : bodyOf(r).items()) user()[k] = v;
+    const json body = bodyOf(r);
+    for (auto it = body.begin(); it != body.end(); ++it) user()[it.key()] = it.value();
     return jsonAnswer({{"status", true}});
   }));
   svc.on("POST", "/svc/api/auth/is-username-available").handle(live(sessionOf, [x](const RecordedRequest& r) {

@@ -196,7 +196,8 @@ Ref ModalRoute::withDismiss(Ref page) {
 
 bool ModalRoute::dismissByBarrier() {
   if (!_o.barrierDismissible || !isCurrent()) return false;
-  return navigator()->pop();
+  // A pop guard inside (a request under way) keeps the route, as the system back does.
+  return navigator()->maybePop();
 }
 
 std::shared_ptr<ModalRoute> popupRoute(ModalRouteOptions o) {

@@ -4,6 +4,7 @@
 
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
+#include "ui/navigation/navigator.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -103,6 +104,21 @@ TEST_F(ModalRoutes, EscapeFromInsideClosesOnlyADismissibleRoute) {
     if (!dismissible) nav().pop();
     t.pumpAndSettle();
   }
+}
+
+TEST_F(ModalRoutes, APopGuardInsideKeepsADismissibleRouteFromEscape) {
+  bool canPop = false;
+  auto dialog = dialogRoute({.builder = [&](Context&) {
+                               return PopGuardView({.canPop = canPop}, Focus({.autofocus = true}, Text("Busy")));
+                             },
+                             .barrierDismissible = true});
+  auto answer = nav().stack().pushFor<bool>(dialog);
+  t.pumpAndSettle();
+  t.sendKey("Escape");
+  t.pumpAndSettle();
+  EXPECT_TRUE(dialog->isActive());
+  nav().pop();
+  t.pumpAndSettle();
 }
 
 // A dialog with nothing focusable still takes the keys from the page beneath, and

@@ -273,7 +273,8 @@ class ImportState : public ui::State<ImportView> {
     } catch (const std::exception&) {
       co_return;
     }
-    if (!alive || !mounted()) co_return;
+    // A job started meanwhile is newer than this answer.
+    if (!alive || !mounted() || _job) co_return;
     setState([&] {
       _job = job;
       if (_job && _job->running() && !_autoOpened) _open = _autoOpened = true;

@@ -15,6 +15,7 @@
 #include "features/player/data/audio_language.h"
 #include "features/player/data/player_prefs.h"
 #include "features/player/data/subtitle_language_prefs.h"
+#include "core/api/api_client.h"
 #include "core/api/premium_status.h"
 #include "features/me/widgets/me_settings.h"
 #include "platform/launcher/launcher.h"
@@ -248,13 +249,20 @@ class TelegramCardTest : public SettingsCardsTest {
   CountingLauncher launcher;
 };
 
-TEST_F(TelegramCardTest, TheCardWalksFromNotLinkedThroughPendingToLinkedAndBack) {
-  status({{"available", false}});
+TEST_F(TelegramCardTest, AnUnofferedLinkShowsNoCardAndTheSheetOnlyItsHeader) {
+  status({{"available", false}, {"linked", true}});
   mount();
   ASSERT_TRUE(until([&] { return asked("GET", "/svc/api/me/telegram") == 1; }));
   t.pump(400);
-  EXPECT_FALSE(t.exists(ui::find::byKey("telegram-continue")));
+  EXPECT_FALSE(shows("Telegram"));
+  base::spawn(openTelegramConnect(tab().context()));
+  t.pump(400);
+  EXPECT_TRUE(shows("Connect Telegram"));
+  EXPECT_FALSE(shows("Telegram"));
+  EXPECT_FALSE(PremiumStatus::instance().linked());
+}
 
+TEST_F(TelegramCardTest, TheCardWalksFromNotLinkedThroughPendingToLinkedAndBack) {
   status({{"available", true}});
   svc.on("POST", "/svc/api/me/telegram/bind").json(Json::object());
   mount();
@@ -292,7 +300,8 @@ TEST_F(TelegramCardTest, TheCardWalksFromNotLinkedThroughPendingToLinkedAndBack)
 }
 
 TEST_F(TelegramCardTest, CallersShareOnePrimingAndOneConnectSheet) {
-  auto& read = status({{"available", true}, {"linked", true}}).hold();
+  auto& read = status({{"available", true}, {"linked", true}}).hold().then().json(
+      {{"available", true}, {"linked", true}});
   auto first = primeTelegramConnect();
   auto second = primeTelegramConnect();
   ASSERT_TRUE(until([&] { return read.held() == 1; }));
@@ -305,8 +314,9 @@ TEST_F(TelegramCardTest, CallersShareOnePrimingAndOneConnectSheet) {
   EXPECT_TRUE(PremiumStatus::instance().linked());
   base::runUntil(primeTelegramConnect());
   EXPECT_EQ(read.hits(), 1);
+  api().clearCache();
 
-  mount();
+  open("Appearance");
   base::spawn(openTelegramConnect(tab().context()));
   base::spawn(openTelegramConnect(tab().context()));
   t.pump(400);
@@ -418,7 +428,7 @@ TEST_F(ImportSectionTest, AnImdbImportSendsItsPartsInOrderAndPollsUntilTheJobEnd
   EXPECT_LT(first, second);
   EXPECT_EQ(body.find("third.csv"), std::string::npos);
   EXPECT_NE(body.find("Content-Type: text/csv"), std::string::npos);
-  EXPECT_NE(body.find(R"({"liked":true,"ratings":true,"reviews":false,"watched":true,"watchlist":true})"),
+  EXPECT_NE(body.find(R"({"watched":true,"watchlist":true,"liked":true,"ratings":true,"reviews":false})"),
             std::string::npos);
   EXPECT_FALSE(t.exists(ui::find::byKey("import-attach")));
 

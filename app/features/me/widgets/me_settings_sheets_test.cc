@@ -93,6 +93,7 @@ TEST_F(SettingsSheetsTest, DeletionTakesAPastedCodeTriesEachOnceThenSignsOutAndG
   EXPECT_TRUE(t.exists(ui::find::byKey("delete-account-code")));
   confirm.release();
   ASSERT_TRUE(t.pumpUntil([&] { return shows("Your account is deleted"); }, 16, 20000));
+  t.pump(400);
   EXPECT_EQ(AuthService::instance().user(), nullptr);
   EXPECT_EQ(homes, 1);
   EXPECT_FALSE(t.exists(ui::find::byKey("delete-account-code")));
@@ -154,7 +155,7 @@ TEST_F(ProfileEditTest, ATakenAnswerForAnEarlierNameDoesNotRefuseTheNameNowTyped
   t.enterText(ui::find::byKey("profile-username"), "Darb");
   t.tap(ui::find::byKey("profile-save"));
   ASSERT_TRUE(until([&] { return update->hits() == 1; }));
-  EXPECT_EQ(sent(), (Json{{"username", "darb"}, {"displayUsername", "Darb"}}));
+  EXPECT_EQ(sent(), (Json{{"displayUsername", "Darb"}, {"username", "darb"}}));
   ASSERT_TRUE(until([&] { return shows("Profile updated"); }));
   EXPECT_EQ(AuthService::instance().user()->username, "ann");
   EXPECT_EQ(svc.requests("POST", "/svc/api/auth/is-username-available").size(), 1u);
@@ -223,14 +224,19 @@ TEST_F(ProfileEditTest, APortraitUploadsFromItsFileUpToFiveMebibytes) {
   const std::string body = svc.requests("POST", "/svc/api/profile/avatar")[0].body;
   EXPECT_NE(body.find("name=\"file\"; filename=\"me.PNG\""), std::string::npos);
   EXPECT_NE(body.find("Content-Type: image/png"), std::string::npos);
-  EXPECT_EQ(body.size() > 5u * 1024 * 1024, true);
-  t.pump(400);
+  EXPECT_GT(body.size(), 5u * 1024 * 1024);
+  // Save waits for the upload's answer.
+  ASSERT_TRUE(until([&] { return t.dumpSemantics().find("button \"Save\" [tap") != std::string::npos; }));
   t.tap(ui::find::byKey("profile-save"));
   ASSERT_TRUE(until([&] { return update->hits() == 1; }));
   EXPECT_EQ(sent(), (Json{{"image", "https://cdn.example/a.png"}}));
 }
 
 TEST_F(SettingsSheetsTest, AnEmailChangeWalksItsThreeStepsAndTheTabShowsTheNewAddress) {
+  // The step's button, by its face: in the dialog's action row it hugs its label.
+  auto submit = [&](const char* label = "Continue") {
+    t.tap(ui::find::descendant(ui::find::byKey("email-change-submit"), ui::find::text(label)));
+  };
   auto& start = svc.on("POST", "/svc/api/account/email-change/start").hold().json(Json::object());
   svc.on("POST", "/svc/api/account/email-change/verify-current")
       .status(400).json({{"message", "bad"}}).then().json(Json::object());
@@ -241,15 +247,14 @@ TEST_F(SettingsSheetsTest, AnEmailChangeWalksItsThreeStepsAndTheTabShowsTheNewAd
   t.tap(ui::find::byKey("settings-change-email"));
   t.pump(400);
   EXPECT_TRUE(shows("We sent a code to me•••@example.com."));
-  t.tap(ui::find::byKey("email-change-submit"));
-  t.pump();
+  EXPECT_EQ(t.count(ui::find::text("Continue")), 0u);
+  ASSERT_TRUE(until([&] { return start.held() == 1; }));
   EXPECT_EQ(asked("POST", "/svc/api/account/email-change/verify-current"), 0u);
   start.release();
-  ASSERT_TRUE(until([&] { return start.hits() == 1 && start.held() == 0; }));
-  t.pump(400);
+  ASSERT_TRUE(until([&] { return t.count(ui::find::text("Continue")) == 1; }));
 
   t.enterText(ui::find::byKey("email-change-current"), " 111111 ");
-  t.tap(ui::find::byKey("email-change-submit"));
+  submit();
   ASSERT_TRUE(until([&] { return shows("Wrong code"); }));
   EXPECT_TRUE(shows("Confirm it is you"));
   t.enterText(ui::find::byKey("email-change-current"), "222222");
@@ -257,10 +262,10 @@ TEST_F(SettingsSheetsTest, AnEmailChangeWalksItsThreeStepsAndTheTabShowsTheNewAd
   ASSERT_TRUE(until([&] { return shows("Your new address"); }));
   EXPECT_EQ(Json::parse(svc.requests("POST", "/svc/api/account/email-change/verify-current")[1].body)["otp"], "222222");
   t.enterText(ui::find::byKey("email-change-address"), " kofi@new.example ");
-  t.tap(ui::find::byKey("email-change-submit"));
+  submit();
   ASSERT_TRUE(until([&] { return shows("We sent a code to ko•••@new.example."); }));
   t.enterText(ui::find::byKey("email-change-new"), "333333");
-  t.tap(ui::find::byKey("email-change-submit"));
+  submit("Change email");
   ASSERT_TRUE(until([&] { return shows("Email updated"); }));
   EXPECT_EQ(tab().email(), "kofi@new.example");
 }

@@ -17,6 +17,7 @@
 #include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
