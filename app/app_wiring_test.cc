@@ -53,10 +53,10 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
     // What later subsystems owe: each one that lands fills its doors and takes its group off.
     EXPECT_EQ(base::SlotBase::waitingList(),
               "Account settings:\n"
-              "  MeDoors.showProfileEditSheet\n"
-              "  TelegramConnect.available\n"
-              "  TelegramConnect.open\n"
-              "  TelegramConnect.prime\n"
+              "  MeDoors.showProfileEditSheet -> app/wiring/settings.cc:13\n"
+              "  TelegramConnect.available -> app/wiring/settings.cc:15\n"
+              "  TelegramConnect.open -> app/wiring/settings.cc:16\n"
+              "  TelegramConnect.prime -> app/wiring/settings.cc:14\n"
               "Amharic-translation edition:\n"
               "  PremiumDoors.amPremiumFlow\n"
               "  PremiumDoors.amPromoGate\n"

@@ -90,17 +90,18 @@ TEST_F(PickerTest, PicksOneFileThroughAnExtensionFilterInAnyCase) {
 }
 
 TEST_F(PickerTest, SeveralFilesComeInOneChooser) {
-  std::ofstream(dir / "ratings.csv") << "a";
-  std::ofstream(dir / "WATCHLIST.csv") << "bb";
+  const fs::path exports = dir / "exports";
+  fs::create_directories(exports);
+  std::ofstream(exports / "ratings.csv") << "a";
+  std::ofstream(exports / "WATCHLIST.csv") << "bb";
   GtkFilePicker picker;
   auto task = picker.pickFiles({.title = "Exports", .extensions = {"csv"}});
   GtkFileChooser* chooser = shownChooser();
   ASSERT_NE(chooser, nullptr);
   EXPECT_TRUE(gtk_file_chooser_get_select_multiple(chooser));
-  gtk_file_chooser_set_current_folder(chooser, dir.c_str());
-  gtk_file_chooser_select_filename(chooser, (dir / "ratings.csv").c_str());
-  gtk_file_chooser_select_filename(chooser, (dir / "WATCHLIST.csv").c_str());
+  gtk_file_chooser_set_current_folder(chooser, exports.c_str());
   base::runUntil([&] {
+    gtk_file_chooser_select_all(chooser);
     GSList* names = gtk_file_chooser_get_filenames(chooser);
     const guint n = g_slist_length(names);
     g_slist_free_full(names, g_free);
