@@ -14,6 +14,7 @@
 #include "features/auth/auth_service.h"
 #include "features/me/data/settings_api.h"
 #include "features/me/widgets/settings_icons.h"
+#include "features/me/widgets/settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/app_shell.h"
 #include "ui/decoration.h"
@@ -130,10 +131,8 @@ class DeleteAccountState : public ui::State<DeleteAccountSheet> {
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& c = AppColors::of(cx);
-    const ui::MediaData& m = ui::MediaQuery::of(cx);
     ui::Refs col = {
-        ui::make<SheetOnly>(ui::Center(ui::Padding(
-            {.top = 10}, ui::Box({.width = 38, .height = 4, .decoration = {.color = c.line, .radius = 2}})))),
+        SettingsSheetHandle(cx, 38),
         ui::Gap(18),
         ui::Text(tr("Delete your account?"), {.style = AppTypography::head(19, {.color = c.text, .weight = 600})}),
         ui::Gap(6),
@@ -141,19 +140,7 @@ class DeleteAccountState : public ui::State<DeleteAccountSheet> {
                  {.style = AppTypography::prose(c.text.withOpacity(0.85), 14, {.weight = 500})}),
         ui::Gap(18)};
     for (ui::Ref& r : _sent ? codeStep(c) : confirmStep(c)) col.push_back(std::move(r));
-    ui::Ref body = ui::Padding({.left = 20, .right = 20, .bottom = 20 + m.padding.bottom},
-                               ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
-                                           .mainAxisSize = ui::MainAxisSize::min},
-                                          std::move(col)));
-    return ui::PopGuardView(
-        {.canPop = !_busy},
-        ui::Padding({.bottom = m.viewInsets.bottom},
-                    ui::make<SheetMessenger>(_messenger,
-                                   ui::Box({.decoration = {.color = c.sheet,
-                                                           .radius = sheetRadius(cx, 24),
-                                                           .border = ui::Border::all(c.line, 1)},
-                                            .clip = true},
-                                           ui::ScrollView({.shrinkWrap = true}, body)))));
+    return ui::PopGuardView({.canPop = !_busy}, SettingsSheetFrame(cx, _messenger, std::move(col)));
   }
 
  private:

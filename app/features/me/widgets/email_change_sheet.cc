@@ -12,6 +12,7 @@
 #include "core/widgets/settings_kit.h"
 #include "features/me/data/settings_api.h"
 #include "features/me/widgets/delete_account_sheet.h"
+#include "features/me/widgets/settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -49,7 +50,6 @@ class EmailChangeState : public ui::State<EmailChangeSheet> {
 
   ui::Ref build(ui::Context& cx) override {
     const AppColors& c = AppColors::of(cx);
-    const ui::MediaData& m = ui::MediaQuery::of(cx);
     const char* title = _step == Step::verifyCurrent ? "Confirm it is you"
                         : _step == Step::newEmail    ? "Your new address"
                                                      : "Confirm the new address";
@@ -57,9 +57,7 @@ class EmailChangeState : public ui::State<EmailChangeSheet> {
                        : _step == Step::newEmail
                            ? tr("We will send a code there to make sure it reaches you.")
                            : trf("We sent a code to {0}.", {maskEmail(trimText(_newEmail->text()))});
-    ui::Refs col = {ui::make<SheetOnly>(ui::Center(ui::Padding(
-                        {.top = 10}, ui::Box({.width = 40, .height = 4, .decoration = {.color = c.line, .radius = 2}})))),
-                    ui::Gap(20),
+    ui::Refs col = {SettingsSheetHandle(cx), ui::Gap(20),
                     ui::Text(tr(title), {.style = AppTypography::head(19, {.color = c.text, .weight = 600})}),
                     ui::Gap(6)};
     if (_sendFailed) {
@@ -85,17 +83,7 @@ class EmailChangeState : public ui::State<EmailChangeSheet> {
                        .expand = true},
                       ui::Key("email-change-submit"))})});
     }
-    ui::Ref body = ui::Padding({.left = 20, .right = 20, .bottom = 20 + m.padding.bottom},
-                               ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
-                                           .mainAxisSize = ui::MainAxisSize::min},
-                                          std::move(col)));
-    return ui::Padding(
-        {.bottom = m.viewInsets.bottom},
-        ui::make<SheetMessenger>(
-            _messenger,
-            ui::Box({.decoration = {.color = c.sheet, .radius = sheetRadius(cx, 24), .border = ui::Border::all(c.line, 1)},
-                     .clip = true},
-                    ui::ScrollView({.shrinkWrap = true}, body))));
+    return SettingsSheetFrame(cx, _messenger, std::move(col));
   }
 
  private:

@@ -16,6 +16,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
@@ -49,20 +50,6 @@ double importJobProgress(const ImportJob& job) {
 }
 
 namespace {
-
-// Tells a step's link that did not open while the section stands.
-class SectionLinkMessenger : public LinkMessenger {
- public:
-  SectionLinkMessenger(ui::Context& cx, base::AliveGuard alive) : _cx(cx), _alive(std::move(alive)) {}
-  bool shown() override { return bool(_alive) && _cx.mounted(); }
-  void showError(const std::string& title, const std::string& detail) override {
-    if (shown()) showAppSnackBar(_cx, title, {.detail = detail, .kind = AppSnackKind::error});
-  }
-
- private:
-  ui::Context& _cx;
-  base::AliveGuard _alive;
-};
 
 ui::Ref jobPanel(const AppColors& c, const ImportJob& job, ui::Color brand) {
   ui::Refs col = {
@@ -198,7 +185,7 @@ class ImportState : public ui::State<ImportView> {
   }
 
   base::Task<> openStepLink(std::string url) {
-    SectionLinkMessenger messenger(context(), _alive.guard());
+    ViewLinkMessenger messenger(&context(), _alive.guard());
     auto opening = openLinkOrSay(&messenger, std::move(url), tr("the link"));
     co_await opening;
   }

@@ -18,8 +18,10 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
+#include "core/widgets/view_link_messenger.h"
 #include "features/me/data/settings_api.h"
 #include "features/me/widgets/me_settings_cards.h"
+#include "features/me/widgets/settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
@@ -62,20 +64,6 @@ class TelegramPainter : public ui::Painter {
 ui::Ref telegramMark() {
   return ui::CustomPaint({.painter = std::make_shared<TelegramPainter>(), .size = {19, 19}, .overflow = 0});
 }
-
-// Tells a deep link that did not open on the card's notice area while it stands.
-class CardLinkMessenger : public LinkMessenger {
- public:
-  CardLinkMessenger(ui::Context& cx, base::AliveGuard alive) : _cx(cx), _alive(std::move(alive)) {}
-  bool shown() override { return bool(_alive) && _cx.mounted(); }
-  void showError(const std::string& title, const std::string& detail) override {
-    if (shown()) showAppSnackBar(_cx, title, {.detail = detail, .kind = AppSnackKind::error});
-  }
-
- private:
-  ui::Context& _cx;
-  base::AliveGuard _alive;
-};
 
 class TelegramCardView : public ui::StatefulView {
  public:
@@ -225,7 +213,7 @@ class TelegramCardState : public ui::State<TelegramCardView> {
 
   // Only https and tg addresses are launched; any other is told as not opened.
   base::Task<> openDeepLink(std::string link) {
-    CardLinkMessenger messenger(context(), _alive.guard());
+    ViewLinkMessenger messenger(&context(), _alive.guard());
     auto opening = openLinkOrSay(&messenger, std::move(link), "Telegram", {.allowCopy = false});
     co_await opening;
   }
@@ -250,23 +238,14 @@ class ConnectSheet : public ui::StatelessView {
         ui::Box({.width = 32, .height = 32, .decoration = {.color = c.secondary, .shape = ui::Shape::circle}},
                 ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = c.text}))),
         ui::Key("telegram-sheet-close"));
-    ui::Ref body = ui::Padding(
-        {.left = 20, .top = 8, .right = 20, .bottom = 20 + m.padding.bottom},
-        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                   {ui::make<SheetOnly>(ui::Center(ui::Box(
-                        {.width = 40, .height = 4, .decoration = {.color = c.line, .radius = 2}}))),
-                    ui::Gap(12),
-                    ui::Row({ui::Expanded(ui::Text(tr("Connect Telegram"),
-                                                   {.style = AppTypography::head(18, {.color = c.text, .weight = 600})})),
-                             close}),
-                    ui::Gap(16), TelegramCard()}));
-    return ui::make<SheetMessenger>(
-        _messenger,
-        ui::ConstrainedBox(ui::Constraints{.maxHeight = most},
-                           ui::Box({.decoration = {.color = c.sheet, .radius = sheetRadius(cx, 24),
-                                                   .border = ui::Border::all(c.line, 1)},
-                                    .clip = true},
-                                   ui::ScrollView({.shrinkWrap = true}, body))));
+    return SettingsSheetFrame(
+        cx, _messenger,
+        {SettingsSheetHandle(cx), ui::Gap(20),
+         ui::Row({ui::Expanded(ui::Text(tr("Connect Telegram"),
+                                        {.style = AppTypography::head(18, {.color = c.text, .weight = 600})})),
+                  close}),
+         ui::Gap(16), TelegramCard()},
+        {.maxHeight = most});
   }
 
  private:

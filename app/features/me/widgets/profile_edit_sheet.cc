@@ -23,6 +23,7 @@
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
 #include "features/me/data/profile_edit_api.h"
+#include "features/me/widgets/settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
@@ -293,14 +294,11 @@ ui::Ref ProfileEditState::status(const AppColors& c) {
 
 ui::Ref ProfileEditState::build(ui::Context& cx) {
   const AppColors& c = AppColors::of(cx);
-  const ui::MediaData& m = ui::MediaQuery::of(cx);
   auto submit = [this](const std::string&) {
     if (!_uploading) base::spawn(save());
   };
   ui::Refs col = {
-      ui::make<SheetOnly>(ui::Center(
-          ui::Padding({.top = 10}, ui::Box({.width = 40, .height = 4, .decoration = {.color = c.line, .radius = 2}})))),
-      ui::Gap(16),
+      SettingsSheetHandle(cx), ui::Gap(16),
       ui::Text(tr("Edit profile"), {.style = AppTypography::head(20, {.color = c.text, .weight = 600})}),
       ui::Gap(18), portrait(c), ui::Gap(20), label(c, "Name"),
       SettingsField({.controller = _name.get(), .hint = tr("Your name"), .onSubmitted = submit}, ui::Key("profile-name")),
@@ -325,17 +323,7 @@ ui::Ref ProfileEditState::build(ui::Context& cx) {
                                   .busy = _saving,
                                   .expand = true},
                                  ui::Key("profile-save"))})});
-  ui::Ref body = ui::Padding({.left = 20, .right = 20, .bottom = 20 + m.padding.bottom},
-                             ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
-                                         .mainAxisSize = ui::MainAxisSize::min},
-                                        std::move(col)));
-  return ui::Padding(
-      {.bottom = m.viewInsets.bottom},
-      ui::make<SheetMessenger>(
-          _messenger,
-          ui::Box({.decoration = {.color = c.card, .radius = sheetRadius(cx, 28), .border = ui::Border::all(c.line, 1)},
-                   .clip = true},
-                  ui::ScrollView({.shrinkWrap = true}, body))));
+  return SettingsSheetFrame(cx, _messenger, std::move(col), {.fill = c.card, .radius = 28});
 }
 
 std::unique_ptr<ui::StateBase> ProfileEditSheet::createState() const { return std::make_unique<ProfileEditState>(); }
