@@ -1,6 +1,7 @@
 // The settings tab's pictures, against their committed ones: the Account pane
 // at both desktop sizes, the one column below 900 wide, the first-password
-// dialog with its error, and the question before ending a session.
+// dialog with its error, the question before ending a session, each other
+// category's pane, and the account sheets.
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -34,6 +35,16 @@ class SettingsGallery : public HomeDataTest {
                             {"ipAddress", "127.0.0.1"}},
                            {{"token", "p"}, {"userAgent", "Mozilla/5.0 (Linux; Android 14) Chrome/120.0 Mobile Safari/537.36"},
                             {"ipAddress", "192.0.2.14"}, {"updatedAt", "2020-01-02T10:00:00Z"}}}));
+    svc.on("GET", "/svc/api/me/telegram")
+        .json({{"available", true}, {"pending", true}, {"claimedUsername", "ana_reads"},
+               {"deepLink", "https://t.me/bot?start=a"}});
+    svc.on("GET", "/svc/api/imports/letterboxd/latest")
+        .json({{"job", {{"id", "j"}, {"state", "processing"}, {"totalItems", 120}, {"processedItems", 48},
+                        {"addedNow", 40}}}});
+    svc.on("GET", "/svc/api/imports/letterboxd/j")
+        .json({{"job", {{"id", "j"}, {"state", "processing"}, {"totalItems", 120}, {"processedItems", 48},
+                        {"addedNow", 40}}}});
+    svc.on("POST", "/svc/api/account/*").json(Json::object());
   }
   void TearDown() override {
     if (t) {
@@ -88,6 +99,33 @@ TEST_F(SettingsGallery, TheAccountPaneTheColumnAndTheirDialogs) {
   t->tap(ui::find::byKey("revoke-p"));
   settle();
   EXPECT_TRUE(picture("settings-end-session-1280x1400.png"));
+}
+
+TEST_F(SettingsGallery, EachCategoryPaneAndTheAccountSheets) {
+  const std::pair<const char*, const char*> panes[] = {{"Appearance", "appearance"}, {"Playback", "playback"},
+                                                       {"Downloads", "downloads"},   {"Privacy", "privacy"},
+                                                       {"Library", "library"},       {"About", "about"}};
+  for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
+    for (const auto& [category, name] : panes) {
+      show(size);
+      t->tap(ui::find::byKey(std::string("settings-category-") + category));
+      settle();
+      const std::string file = std::string("settings-") + name + "-" + std::to_string(int(size.width)) + "x" +
+                               std::to_string(int(size.height)) + ".png";
+      EXPECT_TRUE(picture(file)) << file;
+    }
+  }
+  show({1280, 1400});
+  t->tap(ui::find::byKey("settings-change-email"));
+  settle();
+  EXPECT_TRUE(picture("settings-email-change-1280x1400.png"));
+  show({1280, 1400});
+  t->tap(ui::find::byKey("settings-delete-account"));
+  settle();
+  EXPECT_TRUE(picture("settings-delete-account-1280x1400.png"));
+  t->tap(ui::find::byKey("delete-account-send"));
+  settle();
+  EXPECT_TRUE(picture("settings-delete-code-1280x1400.png"));
 }
 
 }  // namespace
