@@ -1,0 +1,107 @@
+// The settings tab at 1920x1080 on the desktop layout: walking the seven
+// categories with the keyboard, then changing the look back and forth in the
+// Appearance pane. Each frame's work against 4 ms. The service is not
+// reachable: the cards show what they show without their answers.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/appearance_prefs.h"
+#include "features/auth/auth_service.h"
+#include "features/auth/test_viewer.h"
+#include "features/me/widgets/me_settings.h"
+#include "features/shell/desktop_shell.h"
+#include "ui/idle_work.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/stage.h"
+#include "ui/tester.h"
+
+namespace {
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Frames {
+  double worst = 0, sum = 0;
+  int count = 0;
+  template <typename F>
+  void measure(ui::Tester& t, F&& act) {
+    const double c0 = threadCpuMs();
+    act();
+    t.pump(16);
+    const double used = threadCpuMs() - c0;
+    worst = std::max(worst, used);
+    sum += used;
+    ++count;
+    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
+  }
+};
+
+void settleFor(ui::Tester& t, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    base::runUntil([] { return false; }, 2);
+    t.pump(16);
+  }
+}
+
+void BM_SettingsCategoriesAndLooks(benchmark::State& state) {
+  bl::test::TestFolders folders;
+  base::ScopedFakeClock clock;
+  bl::AppStorage::resetForTest();
+  bl::AppearancePrefs::resetForTest();
+  bl::test::signInViewer("bench");
+  const bl::AuthUser user = *bl::AuthService::instance().user();
+
+  Frames walk, looks;
+  for (auto _ : state) {
+    ui::Tester t({.size = {1920, 1080}});
+    auto route = ui::pageRoute({.builder = [user](ui::Context&) {
+      return ui::ScrollView({.padding = ui::Insets::all(24)}, ui::make<bl::MeSettingsTab>(user));
+    }});
+    t.mount(bl::Themed(bl::AppTheme::dark(),
+                       ui::make<bl::DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                            ui::NavigatorOptions{.initialRoutes = {route}})))));
+    settleFor(t, 120);
+    t.tap(ui::find::byKey("settings-category-Account"));
+    settleFor(t, 30);
+    // Down through the seven categories and back up, ten times; each step builds a fresh pane.
+    for (int round = 0; round < 10; ++round)
+      for (const char* key : {"Down", "Down", "Down", "Down", "Down", "Down", "Up", "Up", "Up", "Up", "Up", "Up"}) {
+        walk.measure(t, [&] { t.sendKey(key); });
+        settleFor(t, 4);
+      }
+    t.tap(ui::find::byKey("settings-category-Appearance"));
+    settleFor(t, 30);
+    for (int i = 0; i < 40; ++i) {
+      const char* tile = i % 2 ? "look-dark" : "look-midnight";
+      looks.measure(t, [&] { t.tap(ui::find::byKey(tile)); });
+      settleFor(t, 14);
+    }
+    t.mount(ui::Nothing());
+    t.pump();
+  }
+  state.counters["category_max_frame_cpu_ms"] = walk.worst;
+  state.counters["category_mean_frame_cpu_ms"] = walk.count ? walk.sum / walk.count : 0;
+  state.counters["look_max_frame_cpu_ms"] = looks.worst;
+  state.counters["look_mean_frame_cpu_ms"] = looks.count ? looks.sum / looks.count : 0;
+  state.counters["frame_budget_ms"] = 4;
+  bl::test::signOutViewer();
+  bl::AppearancePrefs::resetForTest();
+  bl::AppStorage::resetForTest();
+}
+BENCHMARK(BM_SettingsCategoriesAndLooks)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
