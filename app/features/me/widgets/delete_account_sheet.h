@@ -22,6 +22,4 @@ base::Task<> showDeleteAccountSheet(ui::Context& cx, std::string email);
 // or when it starts with one.
 std::string maskEmail(const std::string& email);
 
-// Digits only, at most six: what a code field takes of typed or pasted text.
-
 }  // namespace bl
