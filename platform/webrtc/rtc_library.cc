@@ -57,7 +57,10 @@ bool isMonitor(GstDevice* device) {
 bool microphoneAvailable(std::string& why) {
   GstDeviceMonitor* monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+  // Started, the sound server's device provider also knows which is the default.
+  const bool started = gst_device_monitor_start(monitor);
   GList* devices = gst_device_monitor_get_devices(monitor);
+  if (started) gst_device_monitor_stop(monitor);
   bool found = false, anyServer = devices != nullptr;
   for (GList* d = devices; d; d = d->next) {
     GstDevice* device = GST_DEVICE(d->data);

@@ -118,7 +118,7 @@ void Peer::setIceServers(const std::vector<IceServer>& servers) {
   }
 }
 
-GstElement* Peer::addSender(const std::string& description, std::string& error) {
+GstElement* Peer::addSender(const std::string& description, std::string& error, bool held) {
   GError* failure = nullptr;
   GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &failure);
   if (!bin) {
@@ -132,7 +132,12 @@ GstElement* Peer::addSender(const std::string& description, std::string& error) 
     gst_bin_remove(GST_BIN(_pipeline), bin);
     return nullptr;
   }
-  gst_element_sync_state_with_parent(bin);
+  if (held) {
+    gst_element_set_locked_state(bin, TRUE);
+    _held.push_back(bin);
+  } else {
+    gst_element_sync_state_with_parent(bin);
+  }
   return bin;
 }
 
@@ -155,11 +160,11 @@ void Peer::negotiationNeeded(GstElement*, gpointer data) {
   });
 }
 
+void Peer::offerNow() {
+  _gate.post([this] { createOffer(); });
+}
+
 void Peer::createOffer() {
-  struct Ctx {
-    Peer* self;
-    LoopGate* gate;
-  };
   GstPromise* promise = gst_promise_new_with_change_func(
       [](GstPromise* p, gpointer data) { static_cast<Peer*>(data)->describe(p, "offer", true); }, this, nullptr);
   g_signal_emit_by_name(_webrtc, "create-offer", nullptr, promise);
@@ -204,6 +209,15 @@ void Peer::setDescription(GstWebRTCSDPType type, const std::string& sdp, bool an
   }
   GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(type, message);
   GstPromise* promise = nullptr;
+  if (type == GST_WEBRTC_SDP_TYPE_ANSWER) {
+    promise = gst_promise_new_with_change_func(
+        [](GstPromise* p, gpointer data) {
+          gst_promise_unref(p);
+          auto* self = static_cast<Peer*>(data);
+          self->_gate.post([self] { self->startHeld(); });
+        },
+        this, nullptr);
+  }
   if (answerAfter) {
     promise = gst_promise_new_with_change_func(
         [](GstPromise* p, gpointer data) {
@@ -222,6 +236,14 @@ void Peer::setDescription(GstWebRTCSDPType type, const std::string& sdp, bool an
     early.swap(_early);
   }
   for (const auto& json : early) addCandidate(json);
+}
+
+void Peer::startHeld() {
+  for (GstElement* bin : _held) {
+    gst_element_set_locked_state(bin, FALSE);
+    gst_element_sync_state_with_parent(bin);
+  }
+  _held.clear();
 }
 
 void Peer::takeOffer(const std::string& sdp) { setDescription(GST_WEBRTC_SDP_TYPE_OFFER, sdp, true); }

@@ -44,12 +44,17 @@ class Peer {
   GstElement* pipeline() const { return _pipeline; }
   GstElement* webrtc() const { return _webrtc; }
   void setIceServers(const std::vector<IceServer>& servers);
-  // Adds "description ! webrtcbin" (a sending branch) and starts it when playing.
-  // Answers the branch's bin, or null with error filled.
-  GstElement* addSender(const std::string& description, std::string& error);
+  // Adds "description ! webrtcbin" (a sending branch) and starts it when playing,
+  // or (held) once the remote answer is in: a live source that pushed into the
+  // unnegotiated connection would stop for good. Answers the branch's bin, or
+  // null with error filled.
+  GstElement* addSender(const std::string& description, std::string& error, bool held = false);
   bool play(std::string& error);
   // The sending side makes an offer when a branch needs negotiating.
   void offerWhenNeeded(bool on) { _offers = on; }
+  // Offers on the next turn of the loop (a branch added after the first
+  // negotiation-needed, which does not come again).
+  void offerNow();
   void takeOffer(const std::string& sdp);
   void takeAnswer(const std::string& sdp);
   void addCandidate(const std::string& json);
@@ -62,6 +67,7 @@ class Peer {
   static void connectionState(GObject*, GParamSpec*, gpointer self);
   static gboolean busMessage(GstBus*, GstMessage* message, gpointer self);
   void createOffer();
+  void startHeld();
   void createAnswer();
   void describe(GstPromise* promise, const char* field, bool offer);
   void setDescription(GstWebRTCSDPType type, const std::string& sdp, bool answerAfter);
@@ -75,6 +81,7 @@ class Peer {
   bool _remoteSet = false;
   std::mutex _pending;  // candidates that came before the remote description
   std::vector<std::string> _early;
+  std::vector<GstElement*> _held;  // senders waiting for the answer
 };
 
 }  // namespace blrtc

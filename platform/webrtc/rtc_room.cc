@@ -19,7 +19,7 @@ constexpr const char* kSpeaker =
 constexpr const char* kMicrophone =
     "pulsesrc name=capture ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
     "valve name=gate drop=true ! opusenc bitrate=32000 frame-size=20 ! rtpopuspay pt=111 ! "
-    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+    "capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000\"";
 
 }  // namespace
 
@@ -104,7 +104,6 @@ bool RoomClient::makePeers(std::string& error) {
   _pub = std::make_unique<Peer>("voice-talk");
   _sub->setIceServers(_ice);
   _pub->setIceServers(_ice);
-  _pub->offerWhenNeeded(true);
   GError* failure = nullptr;
   GstElement* speaker = gst_parse_bin_from_description(kSpeaker, FALSE, &failure);
   if (!speaker) {
@@ -303,14 +302,16 @@ void RoomClient::setMic(bool on) {
 void RoomClient::published(const TrackPublishedResponse& response) {
   if (response.cid() != kMicCid || !_pub) return;
   std::string error;
-  GstElement* branch = _pub->addSender(kMicrophone, error);
+  GstElement* branch = _pub->addSender(kMicrophone, error, true);
   if (!branch) {
     _mic.requested = false;
     return micDone(false, error.c_str());
   }
+  // The publish connection is negotiated once it has the microphone to carry.
   _mic.valve = gst_bin_get_by_name(GST_BIN(branch), "gate");
   gst_object_unref(_mic.valve);
   g_object_set(_mic.valve, "drop", FALSE, nullptr);
+  _pub->offerNow();
   _mic.sid = response.track().sid();
   _mic.published = true;
   _mic.muted = false;

@@ -1,0 +1,70 @@
+#include "platform/webrtc/voice_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/async/run_until.h"
+#include "testing/voice_fake/sound_server.h"
+#include "testing/voice_fake/voice_fake.h"
+
+namespace platform::webrtc {
+namespace {
+
+using base::runUntil;
+using bl::voicefake::SoundServer;
+using bl::voicefake::ToneMeter;
+using bl::voicefake::VoiceFake;
+
+constexpr double kMicHz = 880, kFriendHz = 440;
+
+// One client in a loopback room, on a private sound server.
+struct Room {
+  explicit Room(double micHz = kMicHz) : sound(micHz) {}
+  SoundServer sound;
+  VoiceFake fake;
+  int changes = 0;
+  std::vector<std::pair<std::string, std::string>> arrived;
+  std::vector<bool> reconnects;
+  std::vector<int> qualities, ends;
+  VoiceClient client{ClientEvents{
+      .changed = [this] { ++changes; },
+      .trackArrived = [this](const std::string& who, const std::string& sid) { arrived.emplace_back(who, sid); },
+      .reconnecting = [this](bool on) { reconnects.push_back(on); },
+      .quality = [this](int q) { qualities.push_back(q); },
+      .ended = [this](int reason) { ends.push_back(reason); },
+  }};
+  void join(const std::string& me = "u_me") { runUntil(client.connect(fake.url(), me), 20000); }
+};
+
+class VoiceClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SoundServer(0).running) GTEST_SKIP() << "no PulseAudio server could be started";
+  }
+};
+
+TEST_F(VoiceClientTest, TonesFlowBothWaysAndStopWhenTheMicrophoneCloses) {
+  Room room;
+  room.fake.join("u_friend");
+  room.fake.publish("u_friend", kFriendHz);
+  room.join();
+  ASSERT_TRUE(runUntil([&] { return !room.arrived.empty(); }, 20000));
+  EXPECT_EQ(room.arrived[0].first, "u_friend");
+  room.client.subscribe(room.arrived[0].second, true);
+  ToneMeter speaker(SoundServer::kSpeakerMonitor);
+  EXPECT_TRUE(runUntil([&] { return speaker.level(kFriendHz) > 0.5; }, 20000)) << speaker.level(kFriendHz);
+
+  EXPECT_TRUE(runUntil(room.client.setMic(true), 20000));
+  EXPECT_TRUE(room.client.micOn());
+  EXPECT_TRUE(runUntil([&] { return room.fake.heard("u_me", kMicHz) > 0.5; }, 20000)) << room.fake.heard("u_me", kMicHz);
+  EXPECT_TRUE(room.fake.micOpen("u_me"));
+
+  EXPECT_FALSE(runUntil(room.client.setMic(false)));
+  EXPECT_FALSE(room.client.micOn());
+  EXPECT_TRUE(runUntil([&] { return room.fake.heard("u_me", kMicHz) < 0.05; }, 20000));
+  EXPECT_TRUE(runUntil([&] { return !room.fake.micOpen("u_me"); }));
+}
+
+}  // namespace
+}  // namespace platform::webrtc
