@@ -5,8 +5,8 @@
 
 #include <gst/gst.h>
 
-#include "rtc_room.h"
-#include "rtc_table.h"
+#include "platform/webrtc/rtc_room.h"
+#include "platform/webrtc/rtc_table.h"
 
 namespace blrtc {
 

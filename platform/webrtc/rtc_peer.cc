@@ -1,4 +1,4 @@
-#include "rtc_peer.h"
+#include "platform/webrtc/rtc_peer.h"
 
 #include <gst/sdp/sdp.h>
 

@@ -13,7 +13,7 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
-#include "rtc_loop.h"
+#include "platform/webrtc/rtc_loop.h"
 
 namespace blrtc {
 

@@ -1,4 +1,4 @@
-#include "rtc_room.h"
+#include "platform/webrtc/rtc_room.h"
 
 #include <algorithm>
 

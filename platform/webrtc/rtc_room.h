@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "rtc_peer.h"
-#include "rtc_signal.h"
-#include "rtc_table.h"
+#include "platform/webrtc/rtc_peer.h"
+#include "platform/webrtc/rtc_signal.h"
+#include "platform/webrtc/rtc_table.h"
 
 namespace blrtc {
 

@@ -1,4 +1,4 @@
-#include "rtc_signal.h"
+#include "platform/webrtc/rtc_signal.h"
 
 namespace blrtc {
 

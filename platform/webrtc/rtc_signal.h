@@ -8,7 +8,7 @@
 
 #include <libsoup/soup.h>
 
-#include "room_signal.pb.h"
+#include "platform/webrtc/room_signal.pb.h"
 
 namespace blrtc {
 

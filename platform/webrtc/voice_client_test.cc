@@ -66,5 +66,21 @@ TEST_F(VoiceClientTest, TonesFlowBothWaysAndStopWhenTheMicrophoneCloses) {
   EXPECT_TRUE(runUntil([&] { return !room.fake.micOpen("u_me"); }));
 }
 
+TEST_F(VoiceClientTest, FailuresNeverCarryTheToken) {
+  const std::string token = "tok-secret-4711";
+  for (const std::string url : {"ws://127.0.0.1:9", "ws://[broken"}) {
+    VoiceClient client{ClientEvents{}};
+    auto joining = client.connect(url, token);
+    try {
+      runUntil(joining, 20000);
+      ADD_FAILURE() << url << " joined";
+    } catch (const std::runtime_error& e) {
+      const std::string why = e.what();
+      EXPECT_EQ(why.find(token), std::string::npos) << why;
+      EXPECT_EQ(why.find("access_token"), std::string::npos) << why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform::webrtc

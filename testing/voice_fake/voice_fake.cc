@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "rtc_peer.h"
-#include "room_signal.pb.h"
+#include "platform/webrtc/rtc_peer.h"
+#include "platform/webrtc/room_signal.pb.h"
 
 namespace bl::voicefake {
 

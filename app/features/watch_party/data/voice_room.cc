@@ -84,6 +84,7 @@ void LiveKitVoiceRoom::recheckMembers() {
 }
 
 void LiveKitVoiceRoom::ended(int reason) {
+  if (!_client) return;  // disconnected: the listener is gone first
   std::shared_ptr<platform_room::Client> keep = _client;  // the callback may drop this room
   if (_callbacks.ended) _callbacks.ended(voiceEndFor(reason));
 }
