@@ -1,5 +1,8 @@
 #include "features/watch_party/data/voice_room.h"
 
+#include "core/app_lifecycle.h"
+#include "features/watch_party/data/party_voice.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -195,6 +198,33 @@ TEST_F(VoiceRoomTest, DisconnectTwiceIsSafeAndEndsNothingMore) {
   EXPECT_FALSE(runUntil(v.room->setMicrophone(true)));
   EXPECT_TRUE(runUntil([&] { return !v.fake.connected("u_me"); }, kWait));
   EXPECT_TRUE(v.ends.empty());
+}
+
+// The party's voice over the real room: holding T talks, and the other member is listed talking.
+TEST_F(VoiceRoomTest, HoldingTTalksIntoTheRoom) {
+  AppLifecycle::resetForTest();
+  Voice v;
+  v.fake.join("u_friend");
+  v.fake.publish("u_friend", kFriendHz);
+  auto voice = PartyVoice::create({.code = "P1",
+                                   .isMember = [&](const std::string& id) { return v.members.count(id) > 0; },
+                                   .userId = "u_me",
+                                   .beat = [] {},
+                                   .writeVoicesOff = [](bool) {}});
+  voice->roomFactory = [](MemberTest test) { return std::make_unique<LiveKitVoiceRoom>(std::move(test)); };
+  const std::string url = v.fake.url();
+  voice->credentials = [url](std::string) -> base::Task<VoiceAccess> {
+    co_return VoiceAccess{.token = "u_me", .url = url};
+  };
+  voice->listen();
+  ASSERT_TRUE(runUntil([&] { return voice->status() == VoiceStatus::on; }, kWait));
+  EXPECT_TRUE(runUntil([&] { return voice->speaking() == std::vector<std::string>{"u_friend"}; }, kWait));
+  EXPECT_TRUE(voice->onKey({.down = true, .name = "t"}, false));
+  EXPECT_TRUE(runUntil([&] { return voice->talking() && v.fake.heard("u_me", kMicHz) > 0.5; }, kWait));
+  voice->onKey({.down = false, .name = "t"}, false);
+  EXPECT_TRUE(runUntil([&] { return !voice->talking() && v.fake.heard("u_me", kMicHz) < 0.02; }, kWait));
+  voice->dispose();
+  EXPECT_TRUE(runUntil([&] { return !v.fake.connected("u_me"); }, kWait));
 }
 
 }  // namespace
