@@ -11,10 +11,11 @@ constexpr int kResumeTries = 3;
 
 // The sound server's stream for the others' voices: named, and without the
 // "phone" role, which would make the sound server pause the film.
+// The sound server names a stream by its title tag.
 constexpr const char* kSpeaker =
     "audiotestsrc wave=silence is-live=true ! audiomixer name=mix latency=20000000 ! audioconvert ! audioresample ! "
-    "pulsesink name=speaker async=false client-name=\"Brisalune\" "
-    "stream-properties=\"props,media.name=(string)\\\"Party voice\\\"\"";
+    "taginject tags=\"title=(string)\\\"Party voice\\\"\" ! "
+    "pulsesink name=speaker async=false client-name=\"Brisalune\"";
 
 constexpr const char* kMicrophone =
     "pulsesrc name=capture ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "

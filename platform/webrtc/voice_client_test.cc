@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/async/run_until.h"
@@ -17,6 +18,16 @@ using bl::voicefake::ToneMeter;
 using bl::voicefake::VoiceFake;
 
 constexpr double kMicHz = 880, kFriendHz = 440;
+
+std::string sinkInputs() {
+  std::string out;
+  if (FILE* p = ::popen("pactl list sink-inputs", "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
 
 // One client in a loopback room, on a private sound server.
 struct Room {
@@ -54,6 +65,10 @@ TEST_F(VoiceClientTest, TonesFlowBothWaysAndStopWhenTheMicrophoneCloses) {
   room.client.subscribe(room.arrived[0].second, true);
   ToneMeter speaker(SoundServer::kSpeakerMonitor);
   EXPECT_TRUE(runUntil([&] { return speaker.level(kFriendHz) > 0.5; }, 20000)) << speaker.level(kFriendHz);
+  // One named stream, without the role that would make the sound server pause the film.
+  const std::string streams = sinkInputs();
+  EXPECT_NE(streams.find("media.name = \"Party voice\""), std::string::npos) << streams;
+  EXPECT_EQ(streams.find("phone"), std::string::npos) << streams;
 
   EXPECT_TRUE(runUntil(room.client.setMic(true), 20000));
   EXPECT_TRUE(room.client.micOn());
