@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "base/async/run_until.h"
@@ -79,6 +80,33 @@ TEST_F(VoiceClientTest, TonesFlowBothWaysAndStopWhenTheMicrophoneCloses) {
   EXPECT_FALSE(room.client.micOn());
   EXPECT_TRUE(runUntil([&] { return room.fake.heard("u_me", kMicHz) < 0.05; }, 20000));
   EXPECT_TRUE(runUntil([&] { return !room.fake.micOpen("u_me"); }));
+}
+
+size_t threads() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(VoiceClientTest, LeavingTwiceIsSafeAndLeavesNoThreadBehind) {
+  auto cycle = [] {
+    Room room;
+    room.fake.join("u_friend");
+    room.fake.publish("u_friend", kFriendHz);
+    room.join();
+    EXPECT_TRUE(runUntil(room.client.setMic(true), 20000));
+    room.client.leave();
+    room.client.leave();
+    EXPECT_TRUE(runUntil([&] { return room.ends.size() == 1; }));
+    EXPECT_EQ(room.ends[0], static_cast<int>(EndReason::clientInitiated));
+    EXPECT_FALSE(room.client.micOn());
+    EXPECT_TRUE(runUntil([&] { return !room.fake.connected("u_me"); }));
+  };
+  cycle();  // GStreamer's own threads, started once, stay
+  base::drainLoop();
+  const size_t before = threads();
+  cycle();
+  EXPECT_TRUE(runUntil([&] { return threads() <= before; }, 20000)) << threads() << " threads, " << before << " before";
 }
 
 TEST_F(VoiceClientTest, FailuresNeverCarryTheToken) {
