@@ -7,14 +7,14 @@
 #include <string>
 
 #include "base/async/run_until.h"
-#include "testing/voice_fake/sound_server.h"
+#include "testing/sound_server.h"
 #include "testing/voice_fake/voice_fake.h"
 
 namespace platform::webrtc {
 namespace {
 
 using base::runUntil;
-using bl::voicefake::SoundServer;
+using bl::test::SoundServer;
 using bl::voicefake::ToneMeter;
 using bl::voicefake::VoiceFake;
 

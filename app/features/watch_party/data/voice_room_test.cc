@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/async/run_until.h"
-#include "testing/voice_fake/sound_server.h"
+#include "testing/sound_server.h"
 #include "testing/voice_fake/voice_fake.h"
 
 namespace bl::party {
@@ -18,7 +18,7 @@ namespace {
 
 using base::runUntil;
 using voicefake::Reason;
-using voicefake::SoundServer;
+using test::SoundServer;
 using voicefake::ToneMeter;
 using voicefake::VoiceFake;
 

@@ -1,7 +1,7 @@
 #pragma once
-// A private sound server for voice tests: a null sink as the speaker (its
-// monitor is where the test listens) and, when asked, a sine source as the
-// default microphone. PULSE_SERVER points at it while it lives.
+// A private sound server for tests, so they touch no real device: a null sink
+// as the default output (its monitor is where a test listens) and, when asked,
+// a sine source as the default microphone. PULSE_SERVER points at it.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,18 +15,18 @@
 
 #include "base/async/run_until.h"
 
-namespace bl::voicefake {
+namespace bl::test {
 
 class SoundServer {
  public:
   static constexpr const char* kSpeakerMonitor = "bl_voice.monitor";
 
   // micHz 0: no microphone, the default source is the speaker's monitor.
-  explicit SoundServer(double micHz) {
+  explicit SoundServer(double micHz = 0) {
     char folder[] = "/tmp/bl-voice-pulse.XXXXXX";
     if (!g_mkdtemp(folder)) return;
     dir = folder;
-    const std::string socket = dir + "/native";
+    socket = dir + "/native";
     gchar* program = g_find_program_in_path("pulseaudio");
     if (!program) return;
     const std::string sink = "--load=module-null-sink sink_name=bl_voice rate=48000";
@@ -68,9 +68,9 @@ class SoundServer {
     if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
 
-  std::string dir;
+  std::string dir, socket;
   pid_t pid = 0;
   bool running = false;
 };
 
-}  // namespace bl::voicefake
+}  // namespace bl::test
