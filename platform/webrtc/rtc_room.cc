@@ -29,7 +29,27 @@ RoomClient::~RoomClient() {
   teardown();
 }
 
+namespace {
+
+// Whether the sound server answers: a speaker stream opens only where it does.
+bool soundServerAnswers() {
+  GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
+  if (!sink) return false;
+  const bool ok = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+  gst_element_set_state(sink, GST_STATE_NULL);
+  gst_object_unref(sink);
+  return ok;
+}
+
+}  // namespace
+
 void RoomClient::connect(const std::string& url, const std::string& token) {
+  if (!soundServerAnswers()) {
+    _gate.post([this] {
+      if (_cb.connected) _cb.connected(_cb.user, "no sound server answers (PulseAudio, or PipeWire's pulse server)");
+    });
+    return;
+  }
   _url = url;
   _token = token;
   _signal.onOpened = [this](const std::string& error) { opened(error); };

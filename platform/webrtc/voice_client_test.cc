@@ -109,7 +109,26 @@ TEST_F(VoiceClientTest, LeavingTwiceIsSafeAndLeavesNoThreadBehind) {
   EXPECT_TRUE(runUntil([&] { return threads() <= before; }, 20000)) << threads() << " threads, " << before << " before";
 }
 
+TEST_F(VoiceClientTest, WithoutASoundServerJoiningFailsNamingIt) {
+  VoiceFake fake;
+  const char* was = std::getenv("PULSE_SERVER");
+  const std::string kept = was ? was : "";
+  ::setenv("PULSE_SERVER", "unix:/nonexistent/bl-no-sound-server", 1);
+  VoiceClient client{ClientEvents{}};
+  auto joining = client.connect(fake.url(), "u_me");
+  try {
+    runUntil(joining, 20000);
+    ADD_FAILURE() << "joined without a sound server";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("sound server"), std::string::npos) << e.what();
+  }
+  if (was) ::setenv("PULSE_SERVER", kept.c_str(), 1);
+  else ::unsetenv("PULSE_SERVER");
+  EXPECT_FALSE(fake.connected("u_me"));
+}
+
 TEST_F(VoiceClientTest, FailuresNeverCarryTheToken) {
+  SoundServer sound;
   const std::string token = "tok-secret-4711";
   for (const std::string url : {"ws://127.0.0.1:9", "ws://[broken"}) {
     VoiceClient client{ClientEvents{}};
@@ -119,6 +138,7 @@ TEST_F(VoiceClientTest, FailuresNeverCarryTheToken) {
       ADD_FAILURE() << url << " joined";
     } catch (const std::runtime_error& e) {
       const std::string why = e.what();
+      EXPECT_NE(why.find("voice room"), std::string::npos) << why;
       EXPECT_EQ(why.find(token), std::string::npos) << why;
       EXPECT_EQ(why.find("access_token"), std::string::npos) << why;
     }
