@@ -11,7 +11,11 @@ base::Slot<std::unique_ptr<VoiceRoom>(MemberTest)> VoiceRoom::create{"VoiceRoom.
 
 namespace platform_room {
 struct Client {
-  explicit Client(platform::webrtc::ClientEvents events) : room(std::move(events)) {}
+  Client(std::shared_ptr<LiveKitVoiceRoom*> owner, platform::webrtc::ClientEvents events)
+      : owner(std::move(owner)), room(std::move(events)) {}
+  // The room the events go to; cleared when it disconnects or goes, while a
+  // pending switch may still hold this client.
+  std::shared_ptr<LiveKitVoiceRoom*> owner;
   platform::webrtc::VoiceClient room;
   std::map<std::string, bool> heard;  // track sid -> heard here
 };
@@ -32,31 +36,38 @@ VoiceEnd voiceEndFor(int reason) {
 LiveKitVoiceRoom::LiveKitVoiceRoom(MemberTest isMember, VoiceAudio a) : audio(a), _isMember(std::move(isMember)) {}
 
 LiveKitVoiceRoom::~LiveKitVoiceRoom() {
-  if (_client) _client->room.leave();
+  if (!_client) return;
+  *_client->owner = nullptr;
+  _client->room.leave();
 }
 
 base::Task<> LiveKitVoiceRoom::connect(std::string url, std::string token) {
   if (_client) throw std::logic_error("a voice room connects once");
-  // The events hold the room weakly through the client: once disconnect drops
-  // the client, nothing reaches this room any more.
-  _client = std::make_shared<platform_room::Client>(platform::webrtc::ClientEvents{
-      .changed =
-          [this] {
-            recheckMembers();
-            if (_callbacks.changed) _callbacks.changed();
-          },
-      .trackArrived = [this](const std::string& who, const std::string& sid) { trackArrived(who, sid); },
-      .reconnecting =
-          [this](bool on) {
-            if (_callbacks.reconnecting) _callbacks.reconnecting(on);
-          },
-      // Poor (0) or lost (3) is a weak link.
-      .quality =
-          [this](int quality) {
-            if (_callbacks.weakLink) _callbacks.weakLink(quality == 0 || quality == 3);
-          },
-      .ended = [this](int reason) { ended(reason); },
-  });
+  // Each event reaches this room only while it still owns the client.
+  auto owner = std::make_shared<LiveKitVoiceRoom*>(this);
+  auto to = [owner](auto fn) {
+    return [owner, fn](auto... args) {
+      if (*owner) fn(**owner, args...);
+    };
+  };
+  _client = std::make_shared<platform_room::Client>(
+      owner, platform::webrtc::ClientEvents{
+                 .changed = to([](LiveKitVoiceRoom& r) {
+                   r.recheckMembers();
+                   if (r._callbacks.changed) r._callbacks.changed();
+                 }),
+                 .trackArrived = to([](LiveKitVoiceRoom& r, const std::string& who, const std::string& sid) {
+                   r.trackArrived(who, sid);
+                 }),
+                 .reconnecting = to([](LiveKitVoiceRoom& r, bool on) {
+                   if (r._callbacks.reconnecting) r._callbacks.reconnecting(on);
+                 }),
+                 // Poor (0) or lost (3) is a weak link.
+                 .quality = to([](LiveKitVoiceRoom& r, int quality) {
+                   if (r._callbacks.weakLink) r._callbacks.weakLink(quality == 0 || quality == 3);
+                 }),
+                 .ended = to([](LiveKitVoiceRoom& r, int reason) { r.ended(reason); }),
+             });
   std::shared_ptr<platform_room::Client> client = _client;
   auto joining = client->room.connect(std::move(url), std::move(token));
   co_await joining;
@@ -84,8 +95,6 @@ void LiveKitVoiceRoom::recheckMembers() {
 }
 
 void LiveKitVoiceRoom::ended(int reason) {
-  if (!_client) return;  // disconnected: the listener is gone first
-  std::shared_ptr<platform_room::Client> keep = _client;  // the callback may drop this room
   if (_callbacks.ended) _callbacks.ended(voiceEndFor(reason));
 }
 
@@ -93,6 +102,7 @@ base::Task<> LiveKitVoiceRoom::disconnect() {
   // Forgotten first, so a second call does nothing and no event follows.
   std::shared_ptr<platform_room::Client> client = std::move(_client);
   if (!client) co_return;
+  *client->owner = nullptr;
   client->room.leave();
 }
 
