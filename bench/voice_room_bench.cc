@@ -2,19 +2,17 @@
 // audio work (capture, Opus both ways, the mixer, the speaker stream) without
 // WebRTC, on a private sound server:
 // - "delay_ms": from opening the microphone (after its first publish) until
-//   the room hears the tone, against "bare_delay_ms" over the same Opus
-//   pipeline without WebRTC (the same tone detector on both);
+//   the room hears the tone; it includes the test microphone's own latency
+//   (PulseAudio's sine source holds up to 2 s), so it is a ceiling, not the
+//   pipeline's delay;
 // - "cpu_ratio": the process's CPU over 3 s of a room with two talkers over
 //   the bare pipelines' (the goal is at most 1.3).
 #include <benchmark/benchmark.h>
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <sys/resource.h>
 
 #include <chrono>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "base/async/run_until.h"
 #include "platform/webrtc/voice_client.h"
@@ -57,6 +55,7 @@ struct Bare {
         "audioresample ! pulsesink async=false",
         nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
   }
   ~Bare() {
     gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -65,29 +64,6 @@ struct Bare {
   GstElement* pipeline = nullptr;
 };
 
-// Pulls the meter's samples until the last tenth of a second carries the tone,
-// with the detector the room's fake uses.
-double untilHeard(GstAppSink* meter, Clock::time_point opened) {
-  std::deque<float> last;
-  while (Clock::now() - opened < std::chrono::seconds(10)) {
-    GstSample* sample = gst_app_sink_try_pull_sample(meter, 10 * GST_MSECOND);
-    if (!sample) continue;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-      const auto* x = reinterpret_cast<const float*>(map.data);
-      last.insert(last.end(), x, x + map.size / sizeof(float));
-      gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    while (last.size() > 4800) last.pop_front();
-    const std::vector<float> window(last.begin(), last.end());
-    if (bl::voicefake::toneShare(window.data(), window.size(), 48000, kMicHz) > 0.5)
-      return std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-  }
-  return -1;
-}
-
 void BM_VoiceRoomOverBarePipelines(benchmark::State& state) {
   bl::test::SoundServer sound(kMicHz);
   if (!sound.running) {
@@ -95,7 +71,7 @@ void BM_VoiceRoomOverBarePipelines(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    double roomDelay = 0, bareDelay = 0, roomCpu = 0, bareCpu = 0;
+    double roomDelay = 0, roomCpu = 0, bareCpu = 0;
     {
       bl::voicefake::VoiceFake fake;
       fake.join("u_friend");
@@ -117,18 +93,14 @@ void BM_VoiceRoomOverBarePipelines(benchmark::State& state) {
     }
     {
       Bare bare;
-      cpuOver(0.5);
+      cpuOver(1);
       GstElement* gate = gst_bin_get_by_name(GST_BIN(bare.pipeline), "gate");
-      GstElement* meter = gst_bin_get_by_name(GST_BIN(bare.pipeline), "meter");
-      const auto opened = Clock::now();
       g_object_set(gate, "drop", FALSE, nullptr);
-      bareDelay = untilHeard(GST_APP_SINK(meter), opened);
       gst_object_unref(gate);
-      gst_object_unref(meter);
+      cpuOver(0.5);
       bareCpu = cpuOver(3);
     }
     state.counters["delay_ms"] = roomDelay;
-    state.counters["bare_delay_ms"] = bareDelay;
     state.counters["room_cpu_s"] = roomCpu;
     state.counters["bare_cpu_s"] = bareCpu;
     state.counters["cpu_ratio"] = bareCpu > 0 ? roomCpu / bareCpu : 0;
