@@ -215,31 +215,26 @@ void RoomClient::trickled(const TrickleRequest& trickle) {
 // On the streaming thread: each incoming voice is decoded into the mixer, silent
 // until the room's owner allows it.
 void RoomClient::incoming(GstPad* pad, const std::string& mid) {
-  std::string track;
-  bool allowed = false;
-  {
-    std::lock_guard lock(_heardLock);
-    auto it = _midTracks.find(mid);
-    if (it == _midTracks.end()) return;
-    track = it->second;
-    allowed = _allowed.count(track) && _allowed[track];
-  }
+  // Held while the branch is built: teardown waits for it, and a pipeline being
+  // stopped is never joined by a new branch (that would deadlock the stop).
+  std::lock_guard lock(_heardLock);
+  if (_stopping) return;
+  auto it = _midTracks.find(mid);
+  if (it == _midTracks.end()) return;
+  const std::string track = it->second;
+  const bool allowed = _allowed.count(track) && _allowed[track];
   GstElement* branch = gst_parse_bin_from_description(
       "queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample ! volume name=level", TRUE, nullptr);
   if (!branch) return;
   GstElement* level = gst_bin_get_by_name(GST_BIN(branch), "level");
   g_object_set(level, "mute", allowed ? FALSE : TRUE, nullptr);
-  {
-    std::lock_guard lock(_heardLock);
-    _volumes[track] = level;  // the pipeline keeps the element; the ref is dropped at teardown
-  }
+  _volumes[track] = level;  // the pipeline keeps the element; the ref is dropped at teardown
   gst_bin_add(GST_BIN(_sub->pipeline()), branch);
   GstPad* sink = gst_element_get_static_pad(branch, "sink");
   gst_pad_link(pad, sink);
   gst_object_unref(sink);
   gst_element_link(branch, _mixer);
   gst_element_sync_state_with_parent(branch);
-  std::string identity;
   _gate.post([this, track] {
     std::string who;
     for (const auto& r : _remotes)
@@ -452,6 +447,7 @@ void RoomClient::teardown() {
   _mixer = nullptr;
   {
     std::lock_guard lock(_heardLock);
+    _stopping = true;
     for (auto& [sid, level] : _volumes) gst_object_unref(level);
     _volumes.clear();
   }

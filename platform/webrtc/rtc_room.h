@@ -80,9 +80,10 @@ class RoomClient {
   std::vector<Remote> _remotes;
   std::vector<std::string> _shownIds, _shownSids;
   std::map<std::string, std::string> _midTracks;  // subscriber mid -> track sid
-  std::mutex _heardLock;                          // guards the two below (streaming threads read them)
+  std::mutex _heardLock;                          // guards the three below (streaming threads read them)
   std::map<std::string, bool> _allowed;           // track sid -> heard
   std::map<std::string, GstElement*> _volumes;    // track sid -> its branch's volume
+  bool _stopping = false;
   Mic _mic;
   guint _pingTimer = 0, _pongTimer = 0, _resumeTimer = 0;
   int _pingTimeout = 15;

@@ -113,6 +113,9 @@ struct Client {
   std::set<std::string> unsubscribed;          // track sids
   Samples heard;
   bool resumeAllowed = true;
+  // Held while an incoming branch is built; a stopping client takes none.
+  std::mutex building;
+  bool stopping = false;
 };
 
 struct VoiceFake::Impl {
@@ -231,6 +234,8 @@ struct VoiceFake::Impl {
     };
     c.recv->onCandidate = [this, cp](const std::string& json) { trickle(*cp, json, PUBLISHER); };
     c.recv->onIncoming = [cp](GstPad* pad, const std::string&) {
+      std::lock_guard lock(cp->building);
+      if (cp->stopping) return;
       GstElement* branch = meterBranch("queue ! rtpopusdepay ! opusdec", &cp->heard);
       GstElement* pipeline = cp->recv->pipeline();
       gst_bin_add(GST_BIN(pipeline), branch);
@@ -404,6 +409,10 @@ struct VoiceFake::Impl {
       if (soup_websocket_connection_get_state(c->socket) == SOUP_WEBSOCKET_STATE_OPEN)
         soup_websocket_connection_close(c->socket, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
       g_object_unref(c->socket);
+    }
+    {
+      std::lock_guard lock(c->building);
+      c->stopping = true;
     }
     c->recv.reset();
     c->send.reset();
