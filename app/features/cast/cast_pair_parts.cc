@@ -6,7 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/back_title_bar.h"
 #include "core/widgets/settings_kit.h"
 #include "core/widgets/tactile.h"
 #include "features/auth/auth_service.h"
@@ -36,19 +36,7 @@ ui::TextStyle codeStyle(ui::Color color) {
 ui::Ref pairPage(std::string title, ui::Ref card) {
   return ui::Builder([title = std::move(title), card](ui::Context& cx) {
     const AppColors& p = c(cx);
-    ui::Ref back = OverlayCircleButton({.icon = AppIcons::chevronLeft,
-                                        .diameter = 36,
-                                        .iconSize = 18,
-                                        .color = p.text,
-                                        .onTap = [&cx] { ui::Navigator::of(cx).maybePop(); },
-                                        .tooltip = tr("Back"),
-                                        .semanticLabel = tr("Back")});
-    ui::Ref bar = ui::Padding(
-        {.left = 12, .top = 10, .right = 12, .bottom = 6},
-        ui::Row({back, ui::Gap(12),
-                 ui::Expanded(ui::Semantics(
-                     {.role = ui::SemanticsRole::heading},
-                     ui::Text(title, {.style = AppTypography::head(19, {.color = p.text, .weight = 700})})))}));
+    ui::Ref bar = BackTitleBar(title);
     ui::Ref boxed = ui::Box({.padding = ui::Insets::all(24),
                              .decoration = {.color = p.card, .radius = 20, .border = ui::Border::all(p.line)}},
                             card);

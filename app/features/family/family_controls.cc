@@ -4,7 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/overlay_circle_button.h"
+#include "core/widgets/back_title_bar.h"
 #include "core/widgets/tactile.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
@@ -183,18 +183,7 @@ ui::Ref Spinner() {
 ui::Ref FamilyPage(std::string title, double maxWidth, ui::Ref body) {
   return ui::Builder([title = std::move(title), maxWidth, body](ui::Context& cx) {
     const AppColors& p = c(cx);
-    ui::Ref back = OverlayCircleButton({.icon = AppIcons::chevronLeft,
-                                        .diameter = 36,
-                                        .iconSize = 18,
-                                        .color = p.text,
-                                        .onTap = [&cx] { ui::Navigator::of(cx).maybePop(); },
-                                        .tooltip = tr("Back"),
-                                        .semanticLabel = tr("Back")});
-    ui::Ref bar = ui::Padding(
-        {.left = 12, .top = 10, .right = 12, .bottom = 6},
-        ui::Row({back, ui::Gap(12),
-                 ui::Expanded(ui::Semantics({.role = ui::SemanticsRole::heading},
-                                            ui::Text(title, {.style = AppTypography::head(19, {.color = p.text, .weight = 700})})))}));
+    ui::Ref bar = BackTitleBar(title);
     return ui::ColoredBox(
         p.background,
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
