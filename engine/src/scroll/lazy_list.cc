@@ -88,9 +88,7 @@ struct RenderLazy final : ViewportBase {
   // Lays out and places item i, built ahead at mainPos (content coordinates) between frames;
   // where the next item would start, while that is still within the ahead extent.
   std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos);
-  bool buildsAhead() const {
-    return _p.buildAheadExtent > 0 && _p.itemCount && !_p.itemExtent && !_p.viewportFraction && !_p.grid;
-  }
+  bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
@@ -493,6 +491,20 @@ void RenderLazy::performLayout() {
     long firstRow = std::max(0L, long(std::floor(lo / rowExtent)));
     long lastRow = long(std::ceil(hi / rowExtent)) - 1;
     if (!endless) lastRow = std::min(lastRow, rows - 1);
+    // Items built ahead between frames stay while they lie within the ahead extent.
+    _aheadLimit = hi + start + std::max(_p.buildAheadExtent, _p.buildAheadItems * rowExtent);
+    int aheadNext = -1;
+    if (buildsAhead() && rowExtent > 0) {
+      long j = std::max(lastRow + 1, firstRow);
+      for (; j < rows && start + j * rowExtent < _aheadLimit && _owner->isBuilt(int(j)); ++j) lastRow = j;
+      aheadNext = j < rows && start + j * rowExtent < _aheadLimit ? int(j) : -1;
+      // Pages left behind stay as long (the way back is as ready as the way on).
+      const double behind = lo + start - _p.buildAheadItems * rowExtent;
+      for (long k = firstRow - 1;
+           _p.buildAheadItems > 0 && k >= 0 && start + (k + 1) * rowExtent > behind && _owner->isBuilt(int(k)); --k) {
+        firstRow = k;
+      }
+    }
     if (lastRow >= firstRow && rowExtent > 0) {
       first = int(firstRow * cols);
       last = int(std::min<long>(endless ? (lastRow + 1) * cols - 1 : count - 1, (lastRow + 1) * cols - 1));
@@ -504,6 +516,7 @@ void RenderLazy::performLayout() {
     }
     _owner->ensureRange(first, last);
     for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, start + aheadNext * rowExtent);
   } else {
     // Measured items: known extents, and the mean of those for the rest. A second pass corrects
     // the range once the newly built items are measured.
@@ -636,7 +649,7 @@ std::optional<double> RenderLazy::placeBuiltAhead(RenderBox& b, int i, double ma
   if (i < int(_extents.size())) _extents[std::size_t(i)] = extent;
   b.parentData.offset = at(_p.axis, mainPos - _placedOffset, _crossStart);
   const double next = mainPos + extent + _p.mainAxisSpacing;
-  if (i + 1 >= int(_extents.size()) || next >= _aheadLimit) return std::nullopt;
+  if (i + 1 >= _p.itemCount.value_or(0) || next >= _aheadLimit) return std::nullopt;
   return next;
 }
 

@@ -16,6 +16,7 @@ struct LazyProps {
   std::optional<double> viewportFraction;
   double cacheExtent = 250;
   double buildAheadExtent = 0;
+  int buildAheadItems = 0;  // fixed-extent items (pages) past the far end, built in idle turns
   Insets padding;
   int crossAxisCount = 0;
   double maxCrossAxisExtent = 0;

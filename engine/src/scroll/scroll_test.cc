@@ -408,6 +408,74 @@ TEST(Pager, SnapsToTheNearestPageAfterAFling) {
   EXPECT_TRUE(t.exists(ui::find::text("page 2")));
 }
 
+// Counts its paints into the page's slot.
+class PageFace final : public ui::Painter {
+ public:
+  PageFace(std::map<int, int>& paints, int page) : _paints(paints), _page(page) {}
+  void paint(ui::Canvas& c, ui::Size size) const override {
+    ++_paints[_page];
+    c.drawRect({0, 0, size.width, size.height}, {.color = ui::Color(0xFF202020)});
+  }
+  bool shouldRepaint(const ui::Painter&) const override { return false; }
+
+ private:
+  std::map<int, int>& _paints;
+  int _page;
+};
+
+TEST(Pager, ThePageAheadIsBuiltAndPaintedWhenIdleSoTheSwipeOnlyMovesIt) {
+  std::map<int, int> built, paints;
+  ui::ScrollController c;
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Pager({.controller = &c,
+                     .itemCount = 5,
+                     .builder =
+                         [&](ui::Context&, int i) {
+                           ++built[i];
+                           return ui::Stack(
+                               {ui::PositionedFill(ui::CustomPaint({.painter = std::make_shared<PageFace>(paints, i)})),
+                                ui::Center(ui::Text("page " + std::to_string(i)))});
+                         },
+                     .buildAheadPages = 1}));
+  EXPECT_EQ(built.size(), 1u);
+  base::drainLoop();
+  t.pump(16);
+  base::drainLoop();
+  // Page 1 only: one page ahead.
+  EXPECT_EQ(built, (std::map<int, int>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(paints[1], 1);
+  // The swipe's frames build and paint nothing: page 1 slides in where it belongs.
+  c.jumpTo(150);
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().built, 0);
+  EXPECT_EQ(paints[1], 1);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("page 1")).center().x, 200 + 400 - 150);
+  // Settled on page 1, page 2 follows in the idle turns and page 0 stays for the way back.
+  c.jumpTo(400);
+  t.pump(16);
+  base::drainLoop();
+  t.pump(16);
+  EXPECT_EQ(built[2], 1);
+  EXPECT_FALSE(built.contains(3));
+  c.jumpTo(250);
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().built, 0);
+  EXPECT_EQ(built[0], 1);
+  EXPECT_EQ(paints[0], 1);
+  // Two pages on, page 0 goes.
+  c.jumpTo(800);
+  t.pump(16);
+  EXPECT_FALSE(t.exists(ui::find::text("page 0")));
+  EXPECT_TRUE(t.exists(ui::find::text("page 1")));
+  // The last page has nothing after it to build.
+  c.jumpTo(1600);
+  t.pump(16);
+  base::drainLoop();
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("page 4")));
+  EXPECT_EQ(built[4], 1);
+}
+
 TEST(Pager, EndlessPagerStartsAtALargeIndexAndGoesBothWays) {
   ui::ScrollController c;
   ui::Tester t({.size = {400, 300}});

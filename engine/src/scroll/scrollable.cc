@@ -335,6 +335,7 @@ Ref Pager(PagerOptions o) {
               .itemCount = o.itemCount,
               .viewportFraction = 1.0,
               .cacheExtent = 0,
+              .buildAheadItems = o.buildAheadPages,
               .initialItem = o.initialPage};
   ScrollableConfig cfg{o.controller, o.axis, ScrollPhysics::clamping(), o.storageKey, 0, true, o.onPageChanged};
   auto builder = o.builder;

@@ -161,12 +161,19 @@ class RecapState : public ui::State<PartyRecapScreen> {
   }
 
   ui::Ref deck(ui::Context& cx) {
-    ui::Ref pager = ui::Pager({.controller = &_pages,
-                               .itemCount = cards(),
-                               .initialPage = _page,
-                               .builder = [this](ui::Context&, int i) { return card(i); },
-                               .onPageChanged = [this](int page) { setState([&] { _page = page; }); }});
-    ui::Refs over{ui::PositionedFill(pager)};
+    // The same pager every build: turning a page (or the busy rule) rebuilds the segments and
+    // arrows, never the cards.
+    if (!_pager) {
+      _pager = ui::Pager({.controller = &_pages,
+                          .itemCount = cards(),
+                          .initialPage = _page,
+                          .builder = [this](ui::Context&, int i) { return card(i); },
+                          .onPageChanged = [this](int page) { setState([&] { _page = page; }); },
+                          // A card's first paint (blurs, picture, emoji) takes frames' time: the
+                          // next one is made ready between frames.
+                          .buildAheadPages = 1});
+    }
+    ui::Refs over{ui::PositionedFill(_pager)};
     if (_page > 0) {
       over.push_back(ui::Positioned({.left = 8}, iconButton(recapChevron(true), "Previous card",
                                                             [this] { go(_page - 1); }, ui::Color(0x73000000))));
@@ -351,6 +358,7 @@ class RecapState : public ui::State<PartyRecapScreen> {
   int _page = 0;
   bool _busy = false;
   ui::ScrollController _pages;
+  ui::Ref _pager;
   std::vector<ui::GlobalKey> _keys;
   base::Timer _retryTimer;
   std::shared_ptr<base::Event> _wake;

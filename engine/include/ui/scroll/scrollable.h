@@ -46,9 +46,9 @@ struct LazyListOptions {
   ItemBuilder builder;
   // Built beyond each edge of the viewport, in logical pixels.
   double cacheExtent = 250;
-  // A list whose items are measured and that has no placeholder: items this much further past the
-  // cache extent's far end are built and laid out in the loop's idle turns, one a turn, so the
-  // frames that scroll them into range find them built (items that cost much to build).
+  // A list (not a grid) that has no placeholder: items this much further past the cache extent's
+  // far end are built and laid out in the loop's idle turns, one a turn, so the frames that
+  // scroll them into range find them built (items that cost much to build).
   double buildAheadExtent = 0;
   Insets padding;
   // Grids: a fixed column count, or as many columns as fit at most this wide.
@@ -86,6 +86,10 @@ struct PagerOptions {
   ItemBuilder builder;
   std::function<void(int page)> onPageChanged;
   std::string storageKey;
+  // Pages past the far edge built and laid out in the loop's idle turns, one a turn (and painted
+  // there too, out of view), so the frames of a swipe find them ready: pages that cost much to
+  // build or paint. As many pages behind stay built.
+  int buildAheadPages = 0;
 };
 Ref Pager(PagerOptions o);
 // The page a pager's controller shows (rounded), and moving to one.
