@@ -113,6 +113,35 @@ TEST_F(PremiumScreenTest, TheDialogCardFitsItsAreaAndTurnsTwoColumnFromA640WideD
   }
 }
 
+// The perk cards stand side by side in the dialog: each holds its wrapped text, and the payment
+// heading starts below them.
+TEST_F(PremiumScreenTest, TheDialogsPerkCardsHoldTheirTextAboveThePaymentHeading) {
+  const char* perks[] = {"Every movie and series, in your browser. Subtitles, audio choices, no waiting.",
+                         "Direct downloads at the fastest speed your connection can take.",
+                         "Nothing between you and the film. Anywhere, on any device.",
+                         "Can't find a film or show? Ask for it, and we email you."};
+  for (const ui::Size window : {ui::Size{1920, 1080}, ui::Size{1280, 720}, ui::Size{800, 720}}) {
+    SCOPED_TRACE(window.width);
+    ui::Tester t({.size = window});
+    test::signInViewer("v");
+    ui::Context& cx = mountShell(t, true);
+    base::spawn(openPremiumScreen(cx, {}));
+    ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("CHOOSE YOUR PAYMENT METHOD")); }));
+    idle(t);
+    const ui::Rect heading = t.rect(ui::find::text("CHOOSE YOUR PAYMENT METHOD"));
+    for (const char* perk : perks) {
+      SCOPED_TRACE(perk);
+      const ui::Rect text = t.rect(ui::find::text(perk));
+      // Three lines at least in a quarter of the dialog, and the card's inner margin below them.
+      EXPECT_GT(text.height, 40);
+      EXPECT_LE(text.bottom() + 14, heading.y);
+    }
+    t.mount(ui::Nothing());
+    t.pumpAndSettle();
+    premium::resetForTest();
+  }
+}
+
 TEST_F(PremiumScreenTest, AppliesOnlyTheNewestLoadsOfferSoAPaidOpenOrderIsNotBroughtBack) {
   ui::Tester t({.size = {800, 720}});
   test::signInViewer("v");

@@ -143,20 +143,39 @@ struct RenderFlex final : RenderBox {
   }
 
   double intrinsic(bool mainAxis, bool maxi, double extent) const {
-    double total = _p.o.spacing * double(children().empty() ? 0 : children().size() - 1), best = 0;
+    if (!mainAxis) return crossIntrinsic(maxi, extent);
+    double total = _p.o.spacing * double(children().empty() ? 0 : children().size() - 1);
     for (RenderBox* k : children()) {
-      double v;
-      if (horizontal()) {
-        v = mainAxis ? (maxi ? k->maxIntrinsicWidth(extent) : k->minIntrinsicWidth(extent))
-                     : (maxi ? k->maxIntrinsicHeight(kInfinity) : k->minIntrinsicHeight(kInfinity));
-      } else {
-        v = mainAxis ? (maxi ? k->maxIntrinsicHeight(extent) : k->minIntrinsicHeight(extent))
-                     : (maxi ? k->maxIntrinsicWidth(kInfinity) : k->minIntrinsicWidth(kInfinity));
-      }
-      total += v;
-      best = std::max(best, v);
+      total += horizontal() ? (maxi ? k->maxIntrinsicWidth(extent) : k->minIntrinsicWidth(extent))
+                            : (maxi ? k->maxIntrinsicHeight(extent) : k->minIntrinsicHeight(extent));
     }
-    return mainAxis ? total : best;
+    return total;
+  }
+
+  // The cross size for a main extent. Flexible children are measured at the share of it that a
+  // layout gives them (what the fixed ones leave), so text that wraps in a share counts its lines.
+  double crossIntrinsic(bool maxi, double extent) const {
+    auto cross = [&](RenderBox* k, double main) {
+      return horizontal() ? (maxi ? k->maxIntrinsicHeight(main) : k->minIntrinsicHeight(main))
+                          : (maxi ? k->maxIntrinsicWidth(main) : k->minIntrinsicWidth(main));
+    };
+    const auto& kids = children();
+    double fixed = _p.o.spacing * double(kids.empty() ? 0 : kids.size() - 1), best = 0;
+    int totalFlex = 0;
+    for (RenderBox* k : kids) {
+      if (k->parentData.flex > 0 && std::isfinite(extent)) {
+        totalFlex += k->parentData.flex;
+        continue;
+      }
+      fixed += horizontal() ? k->maxIntrinsicWidth(kInfinity) : k->maxIntrinsicHeight(kInfinity);
+      best = std::max(best, cross(k, kInfinity));
+    }
+    if (totalFlex == 0) return best;
+    const double perFlex = std::max(0.0, extent - fixed) / totalFlex;
+    for (RenderBox* k : kids) {
+      if (k->parentData.flex > 0) best = std::max(best, cross(k, perFlex * k->parentData.flex));
+    }
+    return best;
   }
   double minIntrinsicWidth(double h) const override { return intrinsic(horizontal(), false, h); }
   double maxIntrinsicWidth(double h) const override { return intrinsic(horizontal(), true, h); }

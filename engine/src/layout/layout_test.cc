@@ -271,6 +271,28 @@ TEST(Layout, IntrinsicHeightMakesRowChildrenEqual) {
   EXPECT_EQ(rectOf(t, "free").height, 70);
 }
 
+// Cards side by side whose text wraps in its share: the row is as tall as the tallest text at
+// the width it gets, not at one unbroken line.
+TEST(Layout, IntrinsicHeightMeasuresFlexibleChildrenAtTheirShare) {
+  const ui::TextStyle style{.family = "DejaVu Sans", .size = 14};
+  const std::string words = "Every movie and series, in your browser. Subtitles, audio choices, no waiting.";
+  auto card = [&](const char* key) { return ui::Keyed(key, ui::Text(words, {.style = style})); };
+  ui::Tester t({.size = {600, 400}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::Sized({.width = 340},
+                              ui::IntrinsicHeight(ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                          {box("fixed", 40, 10), ui::Expanded(card("one"), 1),
+                                                           ui::Gap(0), ui::Expanded(card("two"), 2)})))));
+  // 300 left for flex: 100 and 200.
+  const double narrow = ui::measureText({.text = words}, {.style = style}, 100).size.height;
+  const double oneLine = ui::measureText({.text = words}, {.style = style}).size.height;
+  ASSERT_GT(narrow, 3 * oneLine);
+  EXPECT_EQ(rectOf(t, "one").width, 100);
+  EXPECT_EQ(rectOf(t, "one").height, narrow);
+  EXPECT_EQ(rectOf(t, "two").height, narrow);
+  EXPECT_EQ(rectOf(t, "fixed").height, narrow);
+}
+
 TEST(Layout, TransformAndFittedBoxMapRectsAndHits) {
   ui::Tester t({.size = {200, 200}});
   t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
