@@ -336,7 +336,7 @@ class CirclesState : public ui::State<CirclesScreen> {
                                               ui::Text(tr("Circles"), {.style = AppTypography::head(24, {.color = p.text,
                                                                                                            .weight = 700}),
                                                                        .maxLines = 1,
-                                                                       .overflow = ui::TextOverflow::ellipsis}))),
+                                                                       .overflow = ui::TextOverflow::fade}))),
                    search, ui::Gap(8), create}));
     });
   }

@@ -106,7 +106,7 @@ ui::Ref subtitlesRow(const AppColors& p, std::function<void()> onTap) {
                            ui::Flexible(ui::Text(tr("in your language"),
                                                  {.style = AppTypography::body(12, {.color = p.mutedText}),
                                                   .maxLines = 1,
-                                                  .overflow = ui::TextOverflow::ellipsis})),
+                                                  .overflow = ui::TextOverflow::fade})),
                            ui::Spacer(), ui::Sized({.width = 52, .height = 16}, ui::Stack(std::move(flags))),
                            ui::Gap(10), AppIcon(AppIcons::chevronRight, {.size = 16, .color = p.mutedText})}))));
 }

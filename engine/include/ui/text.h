@@ -1,6 +1,6 @@
 #pragma once
-// Text with Pango: styles, rich spans, wrapping, max lines with ellipsis, alignment, text
-// scale, and measuring.
+// Text with Pango: styles, rich spans, wrapping, max lines with ellipsis or a fade, alignment,
+// text scale, and measuring.
 //
 //   ui::Text("That didn't save", {.style = {.family = "Lufga", .size = 13.5, .weight = 600},
 //                                 .maxLines = 1, .overflow = ui::TextOverflow::ellipsis})
@@ -20,7 +20,10 @@ namespace ui {
 
 enum class TextDecoration { none, underline, lineThrough, overline };
 enum class TextAlign { start, end, left, right, center, justify };
-enum class TextOverflow { clip, ellipsis };
+// What shows where text does not fit: cut at the box, an ellipsis, or the end of the line fading
+// into transparency (a one-line text runs on past the box under the fade; with more lines the
+// last line allowed fades at its end).
+enum class TextOverflow { clip, ellipsis, fade };
 
 struct TextShadow {
   Color color = Color(0x80000000);
@@ -86,7 +89,7 @@ class Paragraph {
   void layout(double maxWidth);
   Size size() const { return _size; }
   int lineCount() const { return _lines; }
-  // True when max lines (or the width, without wrapping) cut the text.
+  // True when max lines (or the width, without wrapping) cut the text; with a fade, when it fades.
   bool didExceedMaxLines() const { return _exceeded; }
   double firstBaseline() const { return _baseline; }
   double minIntrinsicWidth();
@@ -100,6 +103,8 @@ class Paragraph {
 
  private:
   double naturalWidth(int wrapWidthPango);
+  void findFade(double maxWidth, int lines);
+  void paintText(cairo_t* cr, Offset at) const;
   PangoLayout* _layout;
   TextOptions _o;
   std::string _plain;
@@ -110,6 +115,11 @@ class Paragraph {
   bool _exceeded = false;
   double _baseline = 0;
   double _clipHeight = -1;
+  // The fade's band: opaque at x _fadeFrom, clear at _fadeTo (leftwards for right-to-left
+  // text), from y _fadeTop down; none while _fadeFrom == _fadeTo. _shift moves a right-to-left
+  // line run on past the box so that its start shows.
+  double _fadeFrom = 0, _fadeTo = 0, _fadeTop = 0, _shift = 0;
+  double _fadeLength = 0;
 };
 
 struct TextMetrics {

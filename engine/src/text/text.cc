@@ -277,6 +277,8 @@ Paragraph::Paragraph(const TextSpan& span, const TextOptions& o, double textScal
   const double scale = o.textScale.value_or(textScale);
   addAttrs(attrs, span, base, _plain, scale, fontStyles());
   _shadows = base.merge(span.style).shadows.value_or(std::vector<TextShadow>{});
+  // Two ems of the text's own size: a few letters, at any scale.
+  _fadeLength = 2 * base.size.value_or(14) * scale;
   pango_layout_set_text(_layout, _plain.c_str(), int(_plain.size()));
   pango_layout_set_attributes(_layout, attrs);
   pango_attr_list_unref(attrs);
@@ -340,13 +342,26 @@ int bottomOfLine(PangoLayout* layout, int line) {
 }
 }  // namespace
 
+namespace {
+// Whether a line within the first max lines + 1 starts by wrapping, not after a line break.
+bool wrapsWithin(PangoLayout* layout, std::optional<int> maxLines) {
+  const int count = pango_layout_get_line_count(layout);
+  const int upTo = maxLines ? std::min(count, *maxLines + 1) : count;
+  for (int i = 1; i < upTo; ++i)
+    if (!pango_layout_get_line_readonly(layout, i)->is_paragraph_start) return true;
+  return false;
+}
+}  // namespace
+
 void Paragraph::layout(double maxWidth) {
   if (maxWidth == _width) return;
   _width = maxWidth;
   const bool bounded = std::isfinite(maxWidth);
   const bool ellipsis = _o.overflow == TextOverflow::ellipsis;
+  const bool fade = _o.overflow == TextOverflow::fade && bounded;
   const int widthPango = bounded ? int(std::floor(std::max(0.0, maxWidth) * PANGO_SCALE)) : -1;
-  detail::LineSettings settings{.width = _o.softWrap || (ellipsis && bounded) ? widthPango : -1};
+  // A fade lays out at the width first, so that a line that fits keeps its alignment.
+  detail::LineSettings settings{.width = _o.softWrap || (ellipsis && bounded) || fade ? widthPango : -1};
   if (ellipsis && bounded) {
     settings.ellipsize = PANGO_ELLIPSIZE_END;
     settings.height = _o.softWrap ? -std::max(1, _o.maxLines.value_or(INT_MAX / 2)) : -1;
@@ -364,6 +379,11 @@ void Paragraph::layout(double maxWidth) {
       if (joined[i] == '\n') joined[i] = ' ';
     settings.height = bottomOfLine(_layout, last);
     if (joined != _plain) replaceText(_layout, joined);
+    _layout = detail::LayoutCache::instance().take(_layout, settings);
+  }
+  // A one-line text that does not fit runs on unwrapped under its fade.
+  if (fade && (!_o.softWrap || _o.maxLines == 1) && wrapsWithin(_layout, _o.maxLines)) {
+    settings.width = -1;
     _layout = detail::LayoutCache::instance().take(_layout, settings);
   }
   PangoRectangle logical;
@@ -402,9 +422,70 @@ void Paragraph::layout(double maxWidth) {
   if (bounded && (_o.align != TextAlign::start && _o.align != TextAlign::left)) w = std::max(w, maxWidth);
   _size = {std::ceil(w * 100) / 100, height};
   _baseline = double(pango_layout_get_baseline(_layout)) / PANGO_SCALE;
+  findFade(maxWidth, lines);
+}
+
+void Paragraph::findFade(double maxWidth, int lines) {
+  _fadeFrom = _fadeTo = _fadeTop = _shift = 0;
+  if (_o.overflow != TextOverflow::fade || !std::isfinite(maxWidth) || _plain.empty()) return;
+  // The shown lines' widest reach, and the last one's extents.
+  double left = kInfinity, right = -kInfinity;
+  PangoRectangle last{};
+  PangoLayoutIter* it = pango_layout_get_iter(_layout);
+  int i = 0;
+  do {
+    pango_layout_iter_get_line_extents(it, nullptr, &last);
+    left = std::min(left, double(last.x) / PANGO_SCALE);
+    right = std::max(right, double(last.x + last.width) / PANGO_SCALE);
+  } while (++i < lines && pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  const bool rtl = pango_layout_get_line_readonly(_layout, 0)->resolved_dir == PANGO_DIRECTION_RTL;
+  const double length = std::min(_fadeLength, std::max(0.0, maxWidth) / 2);
+  if (right - left > maxWidth + 0.5) {
+    // Run on past the box: every line fades at the box's end (its start, right to left).
+    _shift = rtl ? maxWidth - right : -left;
+    _fadeTo = rtl ? 0 : maxWidth;
+    _fadeFrom = rtl ? length : maxWidth - length;
+  } else if (_exceeded) {
+    // Cut by max lines: the last line shown fades where it ends.
+    _fadeTop = double(last.y) / PANGO_SCALE;
+    const double start = double(last.x) / PANGO_SCALE, end = double(last.x + last.width) / PANGO_SCALE;
+    _fadeTo = rtl ? std::max(0.0, start) : std::min(maxWidth, end);
+    _fadeFrom = rtl ? _fadeTo + length : _fadeTo - length;
+  }
+  if (_fadeFrom != _fadeTo) _exceeded = true;
 }
 
 void Paragraph::paint(cairo_t* cr, Offset at) const {
+  if (_fadeFrom == _fadeTo) {
+    paintText(cr, at);
+    return;
+  }
+  cairo_push_group(cr);
+  paintText(cr, {at.x + _shift, at.y});
+  cairo_pattern_t* text = cairo_pop_group(cr);
+  cairo_pattern_t* mask = cairo_pattern_create_linear(at.x + _fadeFrom, 0, at.x + _fadeTo, 0);
+  cairo_pattern_add_color_stop_rgba(mask, 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(mask, 1, 0, 0, 0, 0);
+  cairo_save(cr);
+  cairo_set_source(cr, text);
+  if (_fadeTop > 0) {
+    // The lines above the last one show whole.
+    cairo_save(cr);
+    cairo_rectangle(cr, at.x - 4096, at.y - 4096, 8192 + _size.width, 4096 + _fadeTop);
+    cairo_clip(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_rectangle(cr, at.x - 4096, at.y + _fadeTop, 8192 + _size.width, 4096 + _size.height);
+    cairo_clip(cr);
+  }
+  cairo_mask(cr, mask);
+  cairo_restore(cr);
+  cairo_pattern_destroy(mask);
+  cairo_pattern_destroy(text);
+}
+
+void Paragraph::paintText(cairo_t* cr, Offset at) const {
   cairo_save(cr);
   if (_clipHeight >= 0) {
     cairo_rectangle(cr, at.x - 4096, at.y, 8192 + _size.width, _clipHeight);

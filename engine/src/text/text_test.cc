@@ -355,4 +355,73 @@ TEST(Text, SharedLayoutsMeasureAndDrawAsOwnOnes) {
   EXPECT_NE(blue.pangoLayout(), other.pangoLayout());
 }
 
+// Solid blocks, black on white, so a pixel's darkness is the text's opacity there.
+struct FadeCase {
+  const char* name;
+  std::string text;
+  ui::TextOptions o;
+  std::vector<std::pair<int, int>> inkAt;  // x, and the least (> 0) or most (<= 0, negated) ink
+  bool exceeded;
+};
+
+int inkAt(ui::Tester& t, int x, int y) { return 255 - t.pixel(x, y).red(); }
+
+TEST(Text, AFadeTakesTheLineToTransparentAtTheBoxEnd) {
+  const ui::TextStyle blocks{.family = "DejaVu Sans", .size = 20, .color = ui::Color::black};
+  const std::string run = "████████████████████";  // far wider than the box
+  using ui::TextOverflow;
+  const std::vector<FadeCase> cases = {
+      {"one line runs on and fades", run, {.maxLines = 1, .overflow = TextOverflow::fade},
+       {{2, 240}, {50, 240}, {99, -40}, {104, 0}}, true},
+      {"no soft wrap fades too", run, {.softWrap = false, .overflow = TextOverflow::fade}, {{50, 240}, {99, -40}}, true},
+      {"a clip stays opaque to the end", run, {.maxLines = 1, .overflow = TextOverflow::clip},
+       {{50, 240}, {90, 240}}, true},
+      {"a text that fits keeps its alignment, unfaded", "██",
+       {.maxLines = 1, .align = ui::TextAlign::center, .overflow = TextOverflow::fade}, {{3, -0}, {50, 240}}, false},
+      {"right to left shows its start and fades at the left", "\u200F" + run,
+       {.maxLines = 1, .overflow = TextOverflow::fade}, {{97, 240}, {50, 240}, {0, -40}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::TextOptions o = c.o;
+    o.style = blocks;
+    ui::Tester t({.size = {200, 60}});
+    t.stage().setBackground(ui::Color::white);
+    t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                      ui::Sized({.width = 100}, ui::Keyed("t", ui::Text(c.text, o)))));
+    const int y = int(t.rect(ui::find::byKey("t")).height / 2);
+    for (auto [x, ink] : c.inkAt) {
+      SCOPED_TRACE(x);
+      if (ink > 0) {
+        EXPECT_GE(inkAt(t, x, y), ink);
+      } else {
+        EXPECT_LE(inkAt(t, x, y), -ink);
+      }
+    }
+    EXPECT_EQ(ui::measureText({.text = c.text}, o, 100).didExceedMaxLines, c.exceeded);
+  }
+}
+
+// With more lines, those above the last show whole and the last fades where it ends.
+TEST(Text, AFadeOverMoreLinesTakesOnlyTheLastLineAllowed) {
+  const ui::TextStyle blocks{.family = "DejaVu Sans", .size = 20, .color = ui::Color::black};
+  const std::string words = "███ ███ ███ ███ ███ ███ ███ ███";
+  ui::Tester t({.size = {200, 120}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Sized({.width = 110}, ui::Keyed("t", ui::Text(words, {.style = blocks, .maxLines = 2,
+                                                               .overflow = ui::TextOverflow::fade})))));
+  const ui::Rect box = t.rect(ui::find::byKey("t"));
+  // A little inside the line's last inked column (its edge is anti-aliased).
+  auto lastInk = [&](int y) {
+    int x = 109;
+    while (x > 2 && inkAt(t, x, y) == 0) --x;
+    return inkAt(t, x - 2, y);
+  };
+  EXPECT_GE(lastInk(int(box.height / 4)), 240);
+  EXPECT_LE(lastInk(int(box.height * 3 / 4)), 60);
+  EXPECT_GE(inkAt(t, 2, int(box.height * 3 / 4)), 240);
+}
+
 }  // namespace

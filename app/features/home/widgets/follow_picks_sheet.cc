@@ -116,7 +116,7 @@ ui::Ref FollowPicksSheetState::footer(ui::Context& cx) {
                            {.style = AppTypography::body(13, {.color = p.mutedText}),
                             .maxLines = 1,
                             .softWrap = false,
-                            .overflow = ui::TextOverflow::clip});
+                            .overflow = ui::TextOverflow::fade});
   ui::Ref label = _busy ? Spinner(16, p.onPrimary)
                         : ui::Text(n >= 1 ? trf("Follow {0}", {n}) : tr("Pick a series"),
                                    {.style = AppTypography::head(15, {.color = enabled ? p.onPrimary : p.mutedText})});

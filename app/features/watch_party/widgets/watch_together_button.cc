@@ -87,7 +87,7 @@ class ButtonState : public ui::State<WatchTogetherButton> {
              ui::Flexible(ui::Text(tr("friends join free"), {.style = AppTypography::body(12.5, {.color = p.mutedText}),
                                                              .maxLines = 1,
                                                              .softWrap = false,
-                                                             .overflow = ui::TextOverflow::ellipsis})),
+                                                             .overflow = ui::TextOverflow::fade})),
              ui::Gap(6), AppIcon(AppIcons::chevronRight, {.size = 16, .color = p.mutedText})}));
     return Tactile(
         {.onTap = [this] { base::spawn(_start()); }, .scale = 0.99, .semanticLabel = tr("Watch together with friends")},
