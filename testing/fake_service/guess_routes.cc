@@ -33,17 +33,17 @@ std::int64_t nowMs() {
 
 struct Game {
   std::string slug;
-  json spec;
+  json setup;  // the game's section of the demo state
   std::int64_t firstAtMs = 0;  // the first day at midnight in UTC+3
   std::map<std::int64_t, std::vector<std::int64_t>> plays;
   std::map<std::string, std::int64_t> practiceAnswers;
   int practiceCount = 0;
 
   std::int64_t today() const { return (nowMs() - firstAtMs) / kDayMs + 1; }
-  std::int64_t max() const { return spec.value("max", 6); }
+  std::int64_t max() const { return setup.value("max", 6); }
   std::int64_t answerOf(std::int64_t day) const {
-    const json answers = spec.value("answers", json::array());
-    if (answers.empty()) return spec.value("answer", std::int64_t(0));
+    const json answers = setup.value("answers", json::array());
+    if (answers.empty()) return setup.value("answer", std::int64_t(0));
     return answers[std::size_t((day - 1) % std::int64_t(answers.size()))].get<std::int64_t>();
   }
   std::string dateOf(std::int64_t day) const {
@@ -99,14 +99,14 @@ struct Guessing {
               {"solved", solved},
               {"finished", finished}};
     if (day != 0) p["date"] = game.dateOf(day);
-    const json frames = game.spec.value("frames", json::array());
+    const json frames = game.setup.value("frames", json::array());
     json shown = json::array();
     for (std::size_t i = 0; i < frames.size() && (finished || i <= n); ++i) shown.push_back(frames[i]);
     p["frames"] = shown;
-    if (game.spec.contains("clip")) {
-      p["clip"] = game.spec["clip"];
+    if (game.setup.contains("clip")) {
+      p["clip"] = game.setup["clip"];
       p["seconds"] = finished ? 16 : kSceneSteps[std::min<std::size_t>(n, 5)];
-      if (game.spec.contains("still")) p["still"] = game.spec["still"];
+      if (game.setup.contains("still")) p["still"] = game.setup["still"];
     }
     const json a = titleOf(answer);
     json hints = {{"genres", json::array()}};
@@ -184,7 +184,7 @@ void installGame(FakeService& svc, std::shared_ptr<Guessing> all, const std::str
   svc.on("POST", base + "/practice").handle([all, slug](const RecordedRequest& r) {
     Game& g = all->games.at(slug);
     const json seen = r.json().value("seen", json::array());
-    const json pool = g.spec.value("practice", json::array());
+    const json pool = g.setup.value("practice", json::array());
     if (pool.empty()) return jsonAnswer({{"error", "empty_mix"}}, 404);
     json pick = pool[0];
     for (const json& id : pool)
@@ -233,12 +233,12 @@ void installGuessRoutes(FakeService& svc, const json& section) {
   auto all = std::make_shared<Guessing>();
   all->titles = section.value("titles", json::object());
   for (const char* slug : {"guess", "scene"}) {
-    const auto spec = section.find(slug);
-    if (spec == section.end()) continue;
+    const auto found = section.find(slug);
+    if (found == section.end()) continue;
     Game& g = all->games[slug];
     g.slug = slug;
-    g.spec = *spec;
-    const std::string first = spec->value("first", "2026-12-07");
+    g.setup = *found;
+    const std::string first = found->value("first", "2026-12-07");
     int y = 0;
     unsigned m = 0, d = 0;
     std::sscanf(first.c_str(), "%d-%u-%u", &y, &m, &d);
