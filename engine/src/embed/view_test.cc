@@ -287,7 +287,6 @@ TEST_F(ViewTest, ShowsTheLogicsBoxAndTextSignalsTheFirstFrameAndAnswersTheWindow
 
   GdkPixbuf* shot = screenshot(view);
   ASSERT_NE(shot, nullptr);
-  gdk_pixbuf_save(shot, "embed_view_first_frame.png", "png", nullptr, nullptr);
   EXPECT_EQ(pixelAt(shot, 80, 60), 0x22aa44u);   // inside the box
   EXPECT_EQ(pixelAt(shot, 300, 60), 0x0e0e0du);  // beside it: the view's background
   // The text below the box: light pixels, and none above or beside its line.
