@@ -149,6 +149,9 @@ class RenderBox {
   // True when paint() paints only the children, where applyPaintTransform puts them: no pixels,
   // opacity or transform of its own, and a clip only to paintBounds() when clipsChildren().
   virtual bool paintsOnlyChildren() const { return false; }
+  // paintsOnlyChildren() without a clip: neither its size nor its children's list changes a
+  // pixel it paints itself.
+  bool paintsNothingOfItsSize() const;
   // True when, within area (local), this box paints only its children as paintsOnlyChildren says,
   // over nothing but one opaque colour of its own: pixels moved within area stay right.
   virtual bool paintsFlatUnder(const Rect& area) const { return paintsOnlyChildren(); }
@@ -218,6 +221,7 @@ class RenderBox {
   friend class PaintContext;
   friend class RenderElement;
   void attach(Stage* stage);
+  bool keepsOrderOf(const std::vector<RenderBox*>& next) const;
   // Before the boxes below it go: damages where the whole subtree painted, once for all of them.
   void beginDetach();
   void detach();

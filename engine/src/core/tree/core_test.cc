@@ -607,6 +607,45 @@ TEST(Stage, BoxesInsideMovedContentDamageWhereTheirPixelsWent) {
   EXPECT_GE(shifted, 12);
 }
 
+// A column paints nothing of its own: rows added below the fold repaint nothing, and rows
+// inserted, removed or added anywhere leave the pixels a paint from scratch gives.
+TEST(Stage, AColumnsNewRowsDamageOnlyWhereTheyAndTheRowsTheyMoveLie) {
+  ui::ScrollController c;  // outlives the tester, whose views hold it
+  ui::Tester t({.size = {200, 300}});
+  t.stage().setBackground(ui::Color::white);
+  auto mount = [&](const std::vector<int>& ids) {
+    ui::Refs rows;
+    for (int id : ids) {
+      const std::uint32_t rgb = std::uint32_t(id) * 0x2468ACu & 0xFFFFFFu;
+      rows.push_back(ui::Keyed(ui::Key(std::to_string(id)),
+                               ui::Sized({.height = 40}, ui::Padding({.all = 3}, ui::ColoredBox(ui::Color(0xFF000000u | rgb))))));
+    }
+    t.mount(ui::Box({.decoration = {.color = ui::Color::white}}, ui::ScrollView({.controller = &c}, ui::Column(rows))));
+    t.pump();
+  };
+  std::vector<int> ids;
+  for (int i = 1; i <= 10; ++i) ids.push_back(i);
+  mount(ids);
+  for (int i = 11; i <= 16; ++i) ids.push_back(i);
+  mount(ids);
+  EXPECT_EQ(t.stage().lastFrame().repainted.height, 0) << "rows below the fold repainted the screen";
+
+  std::srand(5);
+  for (int round = 0; round < 40; ++round) {
+    const int op = std::rand() % 3;
+    const std::size_t at = std::size_t(std::rand()) % (ids.size() + 1);
+    if (op == 0) ids.insert(ids.begin() + std::ptrdiff_t(at), 100 + round);
+    if (op == 1 && at < ids.size()) ids.erase(ids.begin() + std::ptrdiff_t(at));
+    if (op == 2) ids.push_back(200 + round);
+    c.jumpTo(double(std::rand() % 200));
+    mount(ids);
+    const auto partial = pixelsOf(t.stage().surface());
+    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
+    t.pump();
+    ASSERT_TRUE(partial == pixelsOf(t.stage().surface())) << "round " << round << " op " << op;
+  }
+}
+
 // A screen built in a LayoutBuilder rebuilds it on every change; the builder paints nothing of its
 // own, so only what moved or changed under it is damaged, and a new order of its children is.
 class Layered : public ui::StatefulView {

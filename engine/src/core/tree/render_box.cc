@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "../../paint/fade_over_clear.h"
@@ -88,14 +89,40 @@ Offset RenderBox::ancestorsShift() const {
 
 Rect RenderBox::recordedBounds() const { return recordedBoundsUnder(ancestorsShift()); }
 
+bool RenderBox::paintsNothingOfItsSize() const { return paintsOnlyChildren() && !clipsChildren(); }
+
+// True when the children this box keeps stand in the same order in both lists (a kept child is
+// one of the old list still parented here; a new box at a freed one's address is not).
+bool RenderBox::keepsOrderOf(const std::vector<RenderBox*>& next) const {
+  std::unordered_set<const RenderBox*> kept;
+  for (RenderBox* c : next)
+    if (c->_parent == this) kept.insert(c);
+  auto n = next.begin();
+  for (RenderBox* c : _children) {
+    if (!kept.count(c)) continue;
+    while (n != next.end() && (*n)->_parent != this) ++n;
+    if (n == next.end() || *n != c) return false;
+    ++n;
+  }
+  return true;
+}
+
 void RenderBox::setChildren(std::vector<RenderBox*> children) {
   // Same addresses are not enough: a new box may sit where a freed one was.
   bool same = children == _children;
   for (RenderBox* c : children) same = same && c->_parent == this;
   if (same) return;
+  // A box that paints only its children owes no paint for a list that keeps their order: a new
+  // child paints where it lands, a going one damages where it was, and a kept one that moves
+  // damages both places (positionChild). A long list growing below the fold repaints nothing.
+  const bool quiet = _parent && paintsNothingOfItsSize() && keepsOrderOf(children);
   for (RenderBox* c : children) c->_parent = this;
   _children = std::move(children);
-  markNeedsLayout();
+  if (quiet) {
+    markNeedsRelayout();
+  } else {
+    markNeedsLayout();
+  }
 }
 
 void RenderBox::layout(const Constraints& c) {
@@ -112,7 +139,8 @@ void RenderBox::layout(const Constraints& c) {
   if (wasFailed != _failed) markNeedsPaint();
   _needsLayout = false;
   if (_stage) _stage->stats().laidOut++;
-  if (!(before == _size)) markNeedsPaint();
+  // A new size changes nothing this box paints when it paints only its children, unclipped.
+  if (!(before == _size) && !paintsNothingOfItsSize()) markNeedsPaint();
 }
 
 void RenderBox::performLayout() { layoutChildAndTakeSize(_constraints); }
