@@ -11,6 +11,7 @@
 #include "core/widgets/tactile.h"
 #include "features/games/games_ui.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
@@ -127,11 +128,9 @@ ui::Ref dayRows(std::vector<GuessDay> days, std::int64_t shownDay, std::function
   });
 }
 
-bool sameDays(const std::vector<GuessDay>& a, const std::vector<GuessDay>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const GuessDay& x, const GuessDay& y) {
-    return x.day == y.day && x.date == y.date && x.finished == y.finished && x.solved == y.solved &&
-           x.attempts == y.attempts;
-  });
+bool sameDay(const GuessDay& x, const GuessDay& y) {
+  return x.day == y.day && x.date == y.date && x.finished == y.finished && x.solved == y.solved &&
+         x.attempts == y.attempts;
 }
 
 class ArchiveView : public ui::StatefulView {
@@ -144,26 +143,40 @@ class ArchiveView : public ui::StatefulView {
   std::unique_ptr<ui::StateBase> createState() const override;
 };
 
-// A page of days at a time keeps a long archive's page light; the pages already built are the
-// same views again, so showing more builds only the new one.
+// The rows stand in runs of a few days; a run already built is the same view again, so a
+// change rebuilds only the runs it touches. "Show more days" adds its page a run per idle
+// turn: a whole page of rows built in one frame would overrun the frame's budget.
 class ArchiveState : public ui::State<ArchiveView> {
  public:
   static constexpr std::size_t kPage = 30;
+  static constexpr std::size_t kRun = 6;
 
   void didUpdateView(const ArchiveView& old) override {
-    if (old.shownDay != view().shownDay || !sameDays(old.days, view().days)) _pages.clear();
+    for (std::size_t i = 0; i < _runs.size(); ++i)
+      if (!runUnchanged(old, i)) _runs[i] = nullptr;
   }
 
   ui::Ref build(ui::Context&) override {
     const auto& days = view().days;
     const std::size_t shown = std::min(days.size(), _shown);
-    while (_pages.size() * kPage < shown) {
-      const auto from = days.begin() + std::ptrdiff_t(_pages.size() * kPage);
-      const auto to = days.begin() + std::ptrdiff_t(std::min(shown, (_pages.size() + 1) * kPage));
-      _pages.push_back(dayRows({from, to}, view().shownDay, view().onOpen));
+    const std::size_t ready = std::min(shown, _ready);
+    _runs.resize((ready + kRun - 1) / kRun);
+    for (std::size_t i = 0; i < _runs.size(); ++i) {
+      if (_runs[i]) continue;
+      const std::size_t from = i * kRun;
+      _runs[i] = dayRows({days.begin() + std::ptrdiff_t(from),
+                          days.begin() + std::ptrdiff_t(std::min(ready, from + kRun))},
+                         view().shownDay, view().onOpen);
     }
-    ui::Refs out;
-    for (const auto& p : _pages) out.push_back(p);
+    if (ready < shown && !_adding) {
+      _adding = true;
+      _turn = ui::IdleWork::post([this] {
+        _adding = false;
+        setState([&] { _ready += kRun; });
+        return false;
+      });
+    }
+    ui::Refs out(_runs.begin(), _runs.end());
     if (shown < days.size()) {
       out.push_back(GamesTextLink(tr("Show more days"), [this] { setState([&] { _shown += kPage; }); }));
     }
@@ -171,8 +184,23 @@ class ArchiveState : public ui::State<ArchiveView> {
   }
 
  private:
+  bool runUnchanged(const ArchiveView& old, std::size_t run) const {
+    const auto& days = view().days;
+    const std::size_t from = run * kRun, to = from + kRun;
+    if (to > std::min(_ready, std::min(days.size(), old.days.size()))) return false;
+    for (std::size_t i = from; i < to; ++i) {
+      if (!sameDay(days[i], old.days[i])) return false;
+      const bool marked = days[i].day == view().shownDay || days[i].day == old.shownDay;
+      if (marked && view().shownDay != old.shownDay) return false;
+    }
+    return true;
+  }
+
   std::size_t _shown = kPage;
-  std::vector<ui::Ref> _pages;
+  std::size_t _ready = kPage;  // rows that may be built now; the first page comes whole
+  std::vector<ui::Ref> _runs;
+  bool _adding = false;
+  base::Subscription _turn;
 };
 
 std::unique_ptr<ui::StateBase> ArchiveView::createState() const { return std::make_unique<ArchiveState>(); }
