@@ -11,6 +11,7 @@
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
 #include "features/games/guess/guess_stage.h"
+#include "features/games/guess/guess_views.h"
 #include "features/games/games_screen_fixture.h"
 #include "platform/images/network_image.h"
 #include "platform/prefs/prefs.h"
@@ -18,6 +19,7 @@
 #include "ui/image/png.h"
 #include "ui/image/raster_image.h"
 #include "ui/media.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/semantics_checks.h"
 
 namespace bl {
@@ -148,6 +150,37 @@ TEST_F(GuessScreenTest, AFinishedDayShowsItsAnswerAndTheArchiveOpensAnotherDay) 
   t.tap(ui::find::text("#8 · 19 December 2026"));
   ASSERT_TRUE(shows("3 of 6 tries left"));
   EXPECT_EQ(svc.requests("POST", "/svc/api/games/guess/play").back().json(), Json({{"day", 8}, {"guesses", {5, 6, 7}}}));
+}
+
+// The archive shows a page of days at a time, the page asked for arriving over the next turns,
+// and a day whose result changed shows it although its rows were built before.
+TEST_F(GuessScreenTest, TheArchiveShowsMoreDaysAPageAtATimeAndTheirChanges) {
+  std::vector<GuessDay> days;
+  for (int d = 70; d >= 1; --d) days.push_back({.day = d, .date = "1 May"});
+  ui::ScrollController scroll;  // the views let go of it at the end
+  auto mountDays = [&] {
+    t.mount(Themed(AppTheme::dark(),
+                   ui::ScrollView({.controller = &scroll}, guess::ArchiveList(days, 0, [](std::int64_t) {}))));
+  };
+  auto more = [&] {
+    scroll.jumpTo(1e6);
+    t.pump(16);
+    t.tap(ui::find::text("Show more days"));
+  };
+  mountDays();
+  ASSERT_TRUE(shows("#41 · 1 May"));
+  EXPECT_FALSE(t.exists(ui::find::text("#40 · 1 May")));
+  more();
+  ASSERT_TRUE(shows("#11 · 1 May"));
+  EXPECT_FALSE(t.exists(ui::find::text("#10 · 1 May")));
+  more();
+  ASSERT_TRUE(shows("#1 · 1 May"));
+  EXPECT_FALSE(t.exists(ui::find::text("Show more days")));
+  days[69 - 20].solved = true;  // day 21, built with the second page
+  mountDays();
+  ASSERT_TRUE(shows("Solved"));
+  EXPECT_TRUE(t.semanticsExists({.name = "#21 · 1 May, Solved"}));
+  t.mount(ui::Nothing());
 }
 
 // Free play deals from the mix with the seen answers, and a finished one joins them.
