@@ -623,12 +623,33 @@ TEST(Stage, AColumnsNewRowsDamageOnlyWhereTheyAndTheRowsTheyMoveLie) {
     t.mount(ui::Box({.decoration = {.color = ui::Color::white}}, ui::ScrollView({.controller = &c}, ui::Column(rows))));
     t.pump();
   };
+  auto samePixelsAsAFreshPaint = [&] {
+    const auto partial = pixelsOf(t.stage().surface());
+    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
+    t.pump();
+    return partial == pixelsOf(t.stage().surface());
+  };
   std::vector<int> ids;
+  mount(ids);  // an empty column, painted as nothing
   for (int i = 1; i <= 10; ++i) ids.push_back(i);
   mount(ids);
+  ASSERT_TRUE(samePixelsAsAFreshPaint());
   for (int i = 11; i <= 16; ++i) ids.push_back(i);
   mount(ids);
   EXPECT_EQ(t.stage().lastFrame().repainted.height, 0) << "rows below the fold repainted the screen";
+
+  ids.insert(ids.begin(), 99);  // a new first row lands where the old first was
+  mount(ids);
+  ASSERT_TRUE(samePixelsAsAFreshPaint());
+  // A box of one child whose child is replaced by another kind, at the same place.
+  for (bool padded : {true, false, true}) {
+    ui::Ref tile = ui::ColoredBox(ui::Color(padded ? 0xFF2255AAu : 0xFFAA5522u));
+    t.mount(ui::Box({.decoration = {.color = ui::Color::white}},
+                    ui::Sized({.width = 80, .height = 80}, padded ? ui::Padding({.all = 0}, tile) : tile)));
+    t.pump();
+    EXPECT_EQ(t.pixel(40, 40), ui::Color(padded ? 0xFF2255AAu : 0xFFAA5522u));
+  }
+  mount(ids);
 
   std::srand(5);
   for (int round = 0; round < 40; ++round) {
@@ -639,10 +660,7 @@ TEST(Stage, AColumnsNewRowsDamageOnlyWhereTheyAndTheRowsTheyMoveLie) {
     if (op == 2) ids.push_back(200 + round);
     c.jumpTo(double(std::rand() % 200));
     mount(ids);
-    const auto partial = pixelsOf(t.stage().surface());
-    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
-    t.pump();
-    ASSERT_TRUE(partial == pixelsOf(t.stage().surface())) << "round " << round << " op " << op;
+    ASSERT_TRUE(samePixelsAsAFreshPaint()) << "round " << round << " op " << op;
   }
 }
 

@@ -116,9 +116,15 @@ void RenderBox::setChildren(std::vector<RenderBox*> children) {
   // child paints where it lands, a going one damages where it was, and a kept one that moves
   // damages both places (positionChild). A long list growing below the fold repaints nothing.
   const bool quiet = _parent && paintsNothingOfItsSize() && keepsOrderOf(children);
-  for (RenderBox* c : children) c->_parent = this;
+  std::vector<RenderBox*> fresh;
+  for (RenderBox* c : children) {
+    if (quiet && c->_parent != this) fresh.push_back(c);
+    c->_parent = this;
+  }
   _children = std::move(children);
   if (quiet) {
+    // A new child is painted even where it lands at the place its parent last painted over.
+    for (RenderBox* c : fresh) c->markNeedsPaint();
     markNeedsRelayout();
   } else {
     markNeedsLayout();
