@@ -68,7 +68,7 @@ class ActivityState : public ui::State<CircleActivityScreen> {
   base::Task<> _load() {
     auto alive = _alive.guard();
     try {
-      auto reading = CircleApi::activity();
+      auto reading = CircleApi::activity(true);
       std::vector<ActivityItem> feed = co_await reading;
       if (alive && mounted())
         setState([&] {

@@ -84,10 +84,10 @@ TEST_F(CircleScreensTest, AFailedReactionRollsBackOnlyItsMessage) {
   first["reactions"] = json::array({{{"emoji", "🔥"}, {"count", 1}, {"mine", false}}});
   svc.on("GET", kMessages).json(page({first, message(2, "old words")}));
   openChat();
-  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 1"); }));
+  ASSERT_TRUE(pumpUntil([&] { return reads("🔥 1"); }));
   auto& react = svc.on("POST", "/svc/api/social/messages/1/react").status(500).hold();
-  t.tap(ui::find::text("🔥 1"));
-  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 2"); }));  // at once
+  t.tap(ui::find::byKey(ui::Key("reaction-🔥")));
+  ASSERT_TRUE(pumpUntil([&] { return reads("🔥 2"); }));  // at once
   // A poll meanwhile: message 2 was edited, the tap's reaction already counted by the service.
   json counted = first;
   counted["reactions"][0]["count"] = 2;
@@ -97,12 +97,12 @@ TEST_F(CircleScreensTest, AFailedReactionRollsBackOnlyItsMessage) {
   ASSERT_TRUE(shows("new words"));
   ASSERT_TRUE(reached("POST", "/svc/api/social/messages/1/react", 1));
   react.release();
-  ASSERT_TRUE(pumpUntil([&] { return shows("🔥 1"); }));
+  ASSERT_TRUE(pumpUntil([&] { return reads("🔥 1"); }));
   EXPECT_TRUE(shows("new words"));
   EXPECT_TRUE(shows("That reaction didn't stick"));
   // The same page again is not skipped: it repairs the reaction.
   nextPoll();
-  EXPECT_TRUE(shows("🔥 2"));
+  EXPECT_TRUE(reads("🔥 2"));
 }
 
 TEST_F(CircleScreensTest, APassIsSpentByOneMessageAndRefusalsSpeakTheServicesWords) {
@@ -147,7 +147,8 @@ TEST_F(CircleScreensTest, TheInboxStandsWithoutTheActivityFeed) {
   EXPECT_TRUE(reached("GET", "/svc/api/social/unread", 1));
 }
 
-// The feed refreshes as other pages do: pulled down, or F5 on the desktop.
+// The feed refreshes as other pages do: pulled down, or F5 on the desktop,
+// and a refresh reads the service again however soon it comes.
 TEST_F(CircleScreensTest, TheActivityFeedRefreshes) {
   svc.on("GET", "/svc/api/social/activity")
       .json({{"items", {{{"id", "a1"}, {"verb", "followed_you"}, {"actor", {{"id", "p1"}, {"name", "Pat"}}}}}}});
@@ -156,10 +157,23 @@ TEST_F(CircleScreensTest, TheActivityFeedRefreshes) {
   svc.on("GET", "/svc/api/social/activity")
       .json({{"items", {{{"id", "a2"}, {"verb", "followed_you"}, {"actor", {{"id", "p2"}, {"name", "Quinn"}}}},
                         {{"id", "a1"}, {"verb", "followed_you"}, {"actor", {{"id", "p1"}, {"name", "Pat"}}}}}}});
-  clock->advance(121'000);  // past the answer cache
+  clock->advance(10'000);  // well within the client's answer memory
   ASSERT_TRUE(DesktopRefresh::refresh());
   ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::textContaining("Quinn")); }));
   EXPECT_EQ(svc.requests("GET", "/svc/api/social/activity").size(), 2u);
+}
+
+TEST_F(CircleScreensTest, TheInboxRefreshReadsTheServiceAgainAtOnce) {
+  svc.on("GET", "/svc/api/social/circles").json({{"items", {{{"id", 7}, {"name", "Film club"}, {"unread", 2}}}}});
+  svc.on("GET", "/svc/api/social/activity").json({{"items", json::array()}});
+  open(ui::make<CirclesScreen>());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Film club"); }));
+  svc.on("GET", "/svc/api/social/circles")
+      .json({{"items", {{{"id", 8}, {"name", "Weekend watchers"}}, {{"id", 7}, {"name", "Film club"}}}}});
+  clock->advance(10'000);
+  ASSERT_TRUE(DesktopRefresh::refresh());
+  ASSERT_TRUE(pumpUntil([&] { return shows("Weekend watchers"); }));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/social/circles").size(), 2u);
 }
 
 TEST(CirclesPanes, TheScreensOwnWidthDecides) {

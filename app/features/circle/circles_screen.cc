@@ -99,8 +99,8 @@ class CirclesState : public ui::State<CirclesScreen> {
       co_return;
     }
     auto alive = _alive.guard();
-    auto circlesRead = CircleApi::circles();
-    auto activityRead = CircleApi::activity();
+    auto circlesRead = CircleApi::circles(true);
+    auto activityRead = CircleApi::activity(true);
     std::optional<std::vector<CircleListItem>> circles;
     std::optional<std::vector<ActivityItem>> activity;
     std::exception_ptr failure;

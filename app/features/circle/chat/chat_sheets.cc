@@ -11,7 +11,9 @@
 #include "features/circle/widgets/chat_views.h"
 #include "features/shell/app_sheet.h"
 #include "ui/editing/text_field.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/tactile.h"
+#include "features/circle/widgets/circle_icons.h"
 #include "ui/decoration.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
@@ -26,20 +28,65 @@ namespace {
 
 const AppSheetOptions kSheet{.barrierColor = ui::Color(0x99000000)};
 
-ui::Ref sheetBody(ui::Context& cx, const std::string& title, ui::Refs rows) {
-  ui::Refs all{ui::Text(title, {.style = AppTypography::head(17, {.color = c(cx).text})}), ui::Gap(12)};
-  for (ui::Ref& r : rows) all.push_back(std::move(r));
-  return ui::Padding({.all = 20},
-                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                                std::move(all)));
+// The surface of the actions sheet and the attach menu: a hairline round it.
+ui::Ref menuSurface(ui::Context& cx, ui::Refs children) {
+  const AppColors& p = c(cx);
+  children.push_back(ui::Gap(8 + ui::MediaQuery::of(cx).padding.bottom));
+  return ui::Box({.decoration = {.color = p.card, .radius = sheetRadius(cx, 18), .border = ui::Border::all(p.line, 1)},
+                  .clip = true},
+                 ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                            std::move(children)));
 }
 
-// A row of a sheet that pops with its answer.
-template <class T>
-ui::Ref answerRow(ui::Context& cx, const std::string& label, T answer, const std::string& key) {
+ui::Ref quickReaction(ui::Context& cx, const std::string& emoji, bool mine) {
+  const AppColors& p = c(cx);
   ui::NavigatorState* nav = &ui::Navigator::of(cx);
-  return ui::Padding({.vertical = 3}, CirclePill(
-                                          label, [nav, answer] { nav->pop(std::any(answer)); }, key));
+  return Tactile({.onTap = [nav, emoji] { nav->pop(std::any(MessageChoice(emoji))); },
+                  .scale = 0.9,
+                  .semanticLabel = trf("React {0}", {emoji}),
+                  .selected = mine},
+                 ui::Box({.width = 46,
+                          .height = 46,
+                          .decoration = {.color = mine ? p.ring.withOpacity(0.18) : ui::Color(0),
+                                         .shape = ui::Shape::circle},
+                          .alignment = ui::Alignment::center},
+                         ui::Text(emoji, {.style = ui::TextStyle{.size = 24}})),
+                 ui::Key("react-" + emoji));
+}
+
+ui::Ref actionRow(ui::Context& cx, const IconData& icon, const std::string& label, MessageAction action,
+                  bool danger, const std::string& key) {
+  const AppColors& p = c(cx);
+  ui::NavigatorState* nav = &ui::Navigator::of(cx);
+  const ui::Color ink = danger ? p.danger : p.text;
+  return Tactile({.onTap = [nav, action] { nav->pop(std::any(MessageChoice(action))); }, .semanticLabel = label},
+                 ui::Box({.padding = ui::Edges{.horizontal = 20, .vertical = 13}},
+                         ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
+                                 {AppIcon(icon, {.size = 20, .color = ink}), ui::Gap(14),
+                                  ui::Expanded(ui::Text(label, {.style = AppTypography::body(14, {.color = ink,
+                                                                                                  .weight = 500})}))})),
+                 ui::Key(key));
+}
+
+struct AttachEntry {
+  const IconData* icon;
+  std::string key, title, line;
+};
+
+ui::Ref attachRow(ui::Context& cx, const AttachEntry& e) {
+  const AppColors& p = c(cx);
+  ui::NavigatorState* nav = &ui::Navigator::of(cx);
+  ui::Ref words = ui::Column(
+      {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+      {ui::Text(e.title, {.style = AppTypography::body(14.5, {.color = p.text, .weight = 600})}), ui::Gap(2),
+       ui::Text(e.line, {.style = AppTypography::body(12.5, {.color = p.mutedText}),
+                         .maxLines = 1,
+                         .overflow = ui::TextOverflow::ellipsis})});
+  return Tactile({.onTap = [nav, key = e.key] { nav->pop(std::any(key)); }, .semanticLabel = e.title},
+                 ui::Box({.padding = ui::Edges{.horizontal = 20, .vertical = 11}},
+                         ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
+                                 {AppIcon(*e.icon, {.size = 20, .color = p.ring}), ui::Gap(14), ui::Expanded(words)})),
+                 ui::Key("attach-" + e.key));
 }
 
 }  // namespace
@@ -91,11 +138,15 @@ base::Task<std::optional<std::string>> showEmojiSheet(ui::Context& cx) {
 base::Task<std::optional<std::string>> showAttachMenu(ui::Context& cx, bool offerParty) {
   auto shown = showAppSheet<std::string>(
       [offerParty](ui::Context& cx) {
-        ui::Refs rows{answerRow(cx, tr("Share a title"), std::string("share"), "attach-share")};
-        if (offerParty) rows.push_back(answerRow(cx, tr("Watch together now"), std::string("party"), "attach-party"));
-        rows.push_back(answerRow(cx, tr("Plan a movie night"), std::string("watch"), "attach-watch"));
-        rows.push_back(answerRow(cx, tr("Poll"), std::string("poll"), "attach-poll"));
-        return sheetBody(cx, tr("Attach"), std::move(rows));
+        std::vector<AttachEntry> entries{{&CircleIcons::film, "share", tr("Share a title"), tr("Drop it in as a card")}};
+        if (offerParty)
+          entries.push_back({&CircleIcons::partyPlay, "party", tr("Watch together now"),
+                             tr("Start a party: same moment on every screen")});
+        entries.push_back({&CircleIcons::calendar, "watch", tr("Plan a movie night"), tr("Pick a title and see who is in")});
+        entries.push_back({&CircleIcons::chart, "poll", tr("Poll"), tr("Ask the circle something")});
+        ui::Refs rows{ui::Gap(10)};
+        for (const AttachEntry& e : entries) rows.push_back(attachRow(cx, e));
+        return menuSurface(cx, std::move(rows));
       },
       cx, kSheet);
   co_return co_await shown;
@@ -105,18 +156,18 @@ base::Task<std::optional<MessageChoice>> showMessageActions(ui::Context& cx, Mes
   auto shown = showAppSheet<MessageChoice>(
       [o](ui::Context& cx) {
         ui::Refs reactions;
-        for (const std::string& e : quickReactions()) {
-          ui::Ref pill = answerRow(cx, e, MessageChoice(e), "react-" + e);
-          reactions.push_back(ui::Semantics({.flags = {.toggled = o.mine.count(e) > 0}}, pill));
-        }
-        ui::Refs rows{ui::Wrap({.spacing = 6}, std::move(reactions)), ui::Gap(8),
-                      answerRow(cx, tr("Reply"), MessageChoice(MessageAction::reply), "action-reply")};
-        if (o.mayEdit) rows.push_back(answerRow(cx, tr("Edit"), MessageChoice(MessageAction::edit), "action-edit"));
+        for (const std::string& e : quickReactions()) reactions.push_back(quickReaction(cx, e, o.mine.count(e) > 0));
+        ui::Refs rows{
+            ui::Padding({.horizontal = 12, .vertical = 12},
+                        ui::Row({.mainAxis = ui::MainAxisAlignment::spaceEvenly}, std::move(reactions))),
+            ui::Box({.height = 1, .decoration = {.color = c(cx).line}}), ui::Gap(6),
+            actionRow(cx, CircleIcons::reply, tr("Reply"), MessageAction::reply, false, "action-reply")};
+        if (o.mayEdit) rows.push_back(actionRow(cx, CircleIcons::pencil, tr("Edit"), MessageAction::edit, false, "action-edit"));
         if (o.mayCopy)
-          rows.push_back(answerRow(cx, tr("Copy text"), MessageChoice(MessageAction::copy), "action-copy"));
+          rows.push_back(actionRow(cx, CircleIcons::copy, tr("Copy text"), MessageAction::copy, false, "action-copy"));
         if (o.mayDelete)
-          rows.push_back(answerRow(cx, tr("Delete"), MessageChoice(MessageAction::remove), "action-delete"));
-        return sheetBody(cx, tr("Message"), std::move(rows));
+          rows.push_back(actionRow(cx, CircleIcons::bin, tr("Delete"), MessageAction::remove, true, "action-delete"));
+        return menuSurface(cx, std::move(rows));
       },
       cx, kSheet);
   co_return co_await shown;

@@ -50,13 +50,15 @@ base::Task<> postMessage(std::int64_t id, Json body) {
 
 }  // namespace
 
-base::Task<std::vector<CircleListItem>> CircleApi::circles() {
-  auto reading = api().getJson("/api/social/circles");
+base::Task<std::vector<CircleListItem>> CircleApi::circles(bool fresh) {
+  GetOptions options{.fresh = fresh};
+  auto reading = api().getJson("/api/social/circles", options);
   co_return itemsOf<CircleListItem>(co_await reading);
 }
 
-base::Task<std::vector<ActivityItem>> CircleApi::activity() {
-  auto reading = api().getJson("/api/social/activity");
+base::Task<std::vector<ActivityItem>> CircleApi::activity(bool fresh) {
+  GetOptions options{.fresh = fresh};
+  auto reading = api().getJson("/api/social/activity", options);
   co_return itemsOf<ActivityItem>(co_await reading);
 }
 

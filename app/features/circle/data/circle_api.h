@@ -31,8 +31,10 @@ struct MessagesOptions {
 
 class CircleApi {
  public:
-  static base::Task<std::vector<CircleListItem>> circles();
-  static base::Task<std::vector<ActivityItem>> activity();
+  // The screens read these fresh: a reload within the client's answer memory
+  // would show the same list again.
+  static base::Task<std::vector<CircleListItem>> circles(bool fresh = false);
+  static base::Task<std::vector<ActivityItem>> activity(bool fresh = false);
   static base::Task<CircleDetail> detail(std::int64_t id, bool fresh = false);
   static base::Task<MessagePage> messages(std::int64_t id, MessagesOptions options = {});
   static base::Task<> send(std::int64_t id, std::string body, std::optional<std::int64_t> replyTo);

@@ -8,11 +8,14 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/utils/pattern.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/retry_button.h"
 #include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
 #include "features/circle/data/circle_time.h"
+#include "features/circle/widgets/circle_icons.h"
 #include "features/circle/widgets/message_cards.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -116,23 +119,36 @@ ui::Ref SystemLine(const CircleMessage& m) {
 
 namespace {
 
+// A pill of the emoji and, past one, its count; the press area is at least 44 square.
+ui::Ref reactionChip(const MessageReaction& r, std::function<void()> onTap, const AppColors& p) {
+  ui::Refs inside{ui::Text(r.emoji, {.style = ui::TextStyle{.size = 12}})};
+  if (r.count > 1) {
+    inside.push_back(ui::Gap(4));
+    inside.push_back(ui::Text(std::to_string(r.count),
+                              {.style = AppTypography::body(11, {.color = r.mine ? p.ring : p.mutedText, .weight = 600})}));
+  }
+  ui::Ref pill = ui::Box(
+      {.padding = ui::Edges{.horizontal = 8, .vertical = 3},
+       .decoration = {.color = r.mine ? p.ring.withOpacity(0.16) : p.card,
+                      .radius = ui::Radius(999),
+                      .border = ui::Border::all(r.mine ? p.ring.withOpacity(0.55) : p.line, 1)}},
+      ui::Row({.crossAxis = ui::CrossAxisAlignment::center, .mainAxisSize = ui::MainAxisSize::min}, std::move(inside)));
+  return Tactile({.onTap = std::move(onTap),
+                  .semanticLabel = r.emoji + " " + std::to_string(r.count),
+                  .semanticRole = ui::SemanticsRole::toggleButton,
+                  .toggled = r.mine},
+                 ui::Box({.constraints = ui::Constraints{.minWidth = 44, .minHeight = 44}, .alignment = ui::Alignment::center},
+                         pill),
+                 ui::Key("reaction-" + r.emoji));
+}
+
 ui::Ref reactionChips(const BubbleOptions& o, const AppColors& p) {
   ui::Refs chips;
   for (const MessageReaction& r : o.message->reactions) {
-    const std::string label = r.emoji + " " + std::to_string(r.count);
     auto react = o.onReact;
-    chips.push_back(ui::Semantics(
-        {.flags = {.toggled = r.mine}},
-        Tactile(
-            {.onTap = [react, emoji = r.emoji, mine = r.mine] { react(emoji, !mine); },
-             .semanticLabel = label,
-             .semanticRole = ui::SemanticsRole::toggleButton,
-             .toggled = r.mine},
-            ui::Box({.padding = ui::Edges{.horizontal = 8, .vertical = 3},
-                     .decoration = {.color = r.mine ? p.brand.withOpacity(0.2) : p.muted, .radius = ui::Radius(12)}},
-                    ui::Text(label, {.style = AppTypography::body(12, {.color = p.text})})))));
+    chips.push_back(reactionChip(r, [react, emoji = r.emoji, mine = r.mine] { react(emoji, !mine); }, p));
   }
-  return ui::Wrap({.spacing = 4, .runSpacing = 4}, std::move(chips));
+  return ui::Wrap({}, std::move(chips));
 }
 
 ui::Ref replyQuote(const MessageQuote& q, bool mine, const AppColors& p) {
@@ -221,18 +237,30 @@ ui::Ref ComposerMode(bool editing, const std::string& author, const std::string&
                      std::function<void()> cancel) {
   return ui::Builder([=](ui::Context& cx) {
     const AppColors& p = c(cx);
-    const std::string title = editing ? tr("Editing") : trf("Replying to {0}", {author});
+    const std::string title = editing ? tr("Edit message") : trf("Reply to {0}", {author});
+    ui::Ref words = ui::Padding(
+        {.left = 10},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                   {ui::Text(title, {.style = AppTypography::body(11.5, {.color = p.ring, .weight = 600}),
+                                     .maxLines = 1,
+                                     .overflow = ui::TextOverflow::ellipsis}),
+                    ui::Gap(1),
+                    ui::Text(excerpt, {.style = AppTypography::body(12, {.color = p.mutedText}),
+                                       .maxLines = 1,
+                                       .overflow = ui::TextOverflow::ellipsis})}));
+    // The accent bar runs the words' whole height.
+    ui::Ref quoted = ui::Stack({words, ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = 2},
+                                                      ui::Box({.decoration = {.color = p.ring}}))});
+    ui::Ref close = Tactile({.onTap = cancel, .scale = 0.9, .semanticLabel = tr("Cancel")},
+                            ui::Box({.width = 44, .height = 44, .alignment = ui::Alignment::center},
+                                    AppIcon(AppIcons::close, {.size = 16, .color = p.mutedText})),
+                            ui::Key("composer-mode-cancel"));
     return ui::Keyed(
         ui::Key("composer-mode"),
-        ui::Padding({.horizontal = 12, .vertical = 6},
+        ui::Padding({.left = 14, .top = 4, .right = 4},
                     ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
-                            {ui::Expanded(ui::Column(
-                                 {.crossAxis = ui::CrossAxisAlignment::start},
-                                 {ui::Text(title, {.style = AppTypography::head(12, {.color = p.brand})}),
-                                  ui::Text(excerpt, {.style = AppTypography::body(12, {.color = p.mutedText}),
-                                                     .maxLines = 1,
-                                                     .overflow = ui::TextOverflow::ellipsis})})),
-                             CirclePill(tr("Cancel"), cancel, "composer-mode-cancel")})));
+                            {AppIcon(editing ? CircleIcons::pencil : CircleIcons::reply, {.size = 18, .color = p.ring}),
+                             ui::Gap(10), ui::Expanded(quoted), close})));
   });
 }
 
