@@ -435,7 +435,15 @@ TEST_F(CircleScreensTest, TheDemoCircleOpensInThePane) {
   open(ui::make<CirclesScreen>());
   ASSERT_TRUE(pumpUntil([&] { return shows("Film club"); }));
   t.tap(ui::find::byKey(ui::Key("circle-row-7")));
-  ASSERT_TRUE(pumpUntil([&] { return shows("Saturday works for me."); }));
+  // It opens at its newest message; the older rows are above.
+  ASSERT_TRUE(pumpUntil([&] { return shows("Agreed, that ending!"); }));
+  const ui::Rect list = t.rect(ui::find::byKey(ui::Key("messages")));
+  ASSERT_TRUE(shows("Watch party · Salt and Cedar"));  // the newest row, at the list's foot
+  EXPECT_NEAR(t.rect(ui::find::text("Watch party · Salt and Cedar")).bottom(), list.bottom(), 60);
+  for (int i = 0; i < 20 && !shows("Bruno joined the circle"); ++i) {
+    t.scroll(t.center(ui::find::byKey(ui::Key("messages"))), {0, -3});
+    t.pump(16);
+  }
   EXPECT_TRUE(shows("Bruno joined the circle"));
   EXPECT_TRUE(shows("Which night?"));
 }

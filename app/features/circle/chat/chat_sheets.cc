@@ -125,7 +125,11 @@ base::Task<std::optional<std::string>> showEmojiSheet(ui::Context& cx) {
           col.push_back(ui::Wrap({.spacing = 4, .runSpacing = 4}, std::move(buttons)));
         }
         const double most = ui::MediaQuery::of(cx).size.height / 2;
-        return ui::Box({.constraints = ui::Constraints{.maxWidth = 720, .maxHeight = most}},
+        return ui::Box({.constraints = ui::Constraints{.maxWidth = 720, .maxHeight = most},
+                        .decoration = {.color = p.sheet,
+                                       .radius = sheetRadius(cx, 24),
+                                       .border = ui::Border{.top = ui::BorderSide{p.line, 1}}},
+                        .clip = true},
                        ui::ScrollView({.padding = ui::Insets{.left = 16, .top = 14, .right = 16, .bottom = 16}},
                                       ui::Column({.crossAxis = ui::CrossAxisAlignment::start,
                                                   .mainAxisSize = ui::MainAxisSize::min},

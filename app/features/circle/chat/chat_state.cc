@@ -235,11 +235,21 @@ bool CircleChatState::_atEnd() const {
   return _scroll.maxExtent() - _scroll.offset() < 120;
 }
 
-void CircleChatState::_toBottom() {
-  if (!mounted()) return;
+// The list measures the rows it reaches as it goes, so its end can move after
+// a jump: jump again on the next frames until the end stays where the list is.
+void CircleChatState::_toBottom(int tries) {
+  if (!mounted() || tries <= 0) return;
   auto alive = _alive.guard();
-  context().stage().scheduler().addPostFrameCallback([this, alive] {
-    if (alive && mounted() && _scroll.hasClients()) _scroll.jumpTo(_scroll.maxExtent());
+  context().stage().scheduler().addPostFrameCallback([this, alive, tries] {
+    if (!alive || !mounted()) return;
+    if (_scroll.hasClients()) {
+      const double end = _scroll.maxExtent();
+      if (_scroll.offset() >= end - 0.5) return;
+      _scroll.jumpTo(end);
+    }
+    context().stage().scheduler().scheduleFrameCallback([this, alive, tries](std::int64_t) {
+      if (alive) _toBottom(tries - 1);
+    });
   });
 }
 

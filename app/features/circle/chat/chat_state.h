@@ -51,7 +51,7 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   base::Task<> _checkParty();
   void onLifecycle(const std::string& state);
   bool _atEnd() const;
-  void _toBottom();
+  void _toBottom(int tries = 8);
 
   // ---- the page
   ui::Ref _bar(ui::Context& cx);

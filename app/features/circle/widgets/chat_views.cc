@@ -137,8 +137,8 @@ ui::Ref reactionChip(const MessageReaction& r, std::function<void()> onTap, cons
                   .semanticLabel = r.emoji + " " + std::to_string(r.count),
                   .semanticRole = ui::SemanticsRole::toggleButton,
                   .toggled = r.mine},
-                 ui::Box({.constraints = ui::Constraints{.minWidth = 44, .minHeight = 44}, .alignment = ui::Alignment::center},
-                         pill),
+                 ui::Box({.constraints = ui::Constraints{.minWidth = 44, .minHeight = 44}},
+                         ui::Align({.widthFactor = 1, .heightFactor = 1}, pill)),
                  ui::Key("reaction-" + r.emoji));
 }
 
@@ -148,7 +148,7 @@ ui::Ref reactionChips(const BubbleOptions& o, const AppColors& p) {
     auto react = o.onReact;
     chips.push_back(reactionChip(r, [react, emoji = r.emoji, mine = r.mine] { react(emoji, !mine); }, p));
   }
-  return ui::Wrap({}, std::move(chips));
+  return ui::Wrap({.spacing = 4}, std::move(chips));
 }
 
 ui::Ref replyQuote(const MessageQuote& q, bool mine, const AppColors& p) {
@@ -213,10 +213,8 @@ ui::Ref Bubble(BubbleOptions o) {
       column.push_back(ui::Padding({.bottom = 3}, ui::Text(m.author.label(), {.style = AppTypography::body(12, {.color = p.ring,
                                                                                                               .weight = 600})})));
     column.push_back(bubble);
-    if (!m.reactions.empty()) {
-      column.push_back(ui::Gap(3));
-      column.push_back(reactionChips(o, p));
-    }
+    // The chips' press areas stand out past their pills; no gap above them.
+    if (!m.reactions.empty()) column.push_back(reactionChips(o, p));
     const std::string time = m.timeLabel();
     column.push_back(ui::Padding({.top = 3}, ui::Text(m.editedAt ? trf("{0} · edited", {time}) : time,
                                                        {.style = AppTypography::body(10.5, {.color = p.mutedText})})));
@@ -301,6 +299,12 @@ ui::Ref RenameNudge(std::int64_t films, const std::string& name, std::function<v
          ui::Gap(2),
          ui::Text(trf("It's still called {0}. Give it a name of its own?", {name}),
                   {.style = AppTypography::body(12.5, {.color = p.mutedText})})});
+    ui::Ref renamePill = Tactile(
+        {.onTap = rename, .semanticLabel = tr("Rename")},
+        ui::Box({.padding = ui::Edges{.horizontal = 12, .vertical = 7},
+                 .decoration = {.color = p.ring, .radius = ui::Radius(16)}},
+                ui::Text(tr("Rename"), {.style = AppTypography::body(13, {.color = p.onPrimary, .weight = 600})})),
+        ui::Key("nudge-rename"));
     return ui::Keyed(
         ui::Key("rename-nudge"),
         ui::Padding({.horizontal = 12, .vertical = 8},
@@ -309,7 +313,7 @@ ui::Ref RenameNudge(std::int64_t films, const std::string& name, std::function<v
                                             .radius = ui::Radius(14),
                                             .border = ui::Border::all(p.ring.withOpacity(0.30), 1)}},
                             ui::Row({.crossAxis = ui::CrossAxisAlignment::center},
-                                    {ui::Expanded(words), ui::Gap(8), CirclePill(tr("Rename"), rename, "nudge-rename"),
+                                    {ui::Expanded(words), ui::Gap(8), renamePill,
                                      ui::Gap(6), CirclePill(tr("Keep it"), keep, "nudge-keep")}))));
   });
 }

@@ -225,7 +225,9 @@ ui::Ref InboxEmpty(bool signedIn, std::function<void()> signIn) {
 
 ui::Ref NoCircleSelected() {
   return ui::Builder([](ui::Context& cx) {
-    return ui::Center(stateColumn(cx, c(cx).mutedText, tr("Pick a circle"), tr("Your conversations open here.")));
+    // The pane's own ground: nothing of the page under it shows through.
+    return ui::Box({.decoration = {.color = c(cx).background}},
+                   ui::Center(stateColumn(cx, c(cx).mutedText, tr("Pick a circle"), tr("Your conversations open here."))));
   });
 }
 
