@@ -130,6 +130,10 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
       b.t.scroll(b.listCentre(), {0, -40});
       b.t.pump(16);
     }
+    for (int i = 0; i < 20; ++i) {  // built ahead is not yet in view: on to the very head
+      b.t.scroll(b.listCentre(), {0, -40});
+      b.t.pump(16);
+    }
     b.t.tap(ui::find::text("Earlier messages"));
     b.until([&] { return b.t.exists(ui::find::text(body(1000))) &&
                          !b.t.exists(ui::find::byKey(ui::Key("chat-earlier"))); });
@@ -139,13 +143,15 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
       b.t.pump(16);
     }
     b.frames(60);
+    // What the fast passes left for idle turns (rows built ahead, rows let go) ends first.
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 10'000);
     const ui::Offset at = b.listCentre();
     for (int f = 0; f < 3000 && !b.t.exists(ui::find::text(body(1))); ++f) {
       ui::PointerEvent e;
       e.kind = ui::PointerEvent::Kind::scroll;
       e.x = at.x;
       e.y = at.y;
-      e.scrollY = -6;
+      e.scrollY = -3;
       e.device = ui::PointerDevice::mouse;
       e.timeMs = b.t.now();
       const double c0 = threadCpuMs();

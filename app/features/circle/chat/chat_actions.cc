@@ -3,7 +3,7 @@
 // A failed reaction or vote puts back only that message's reactions or poll, so
 // what a poll applied meanwhile stays, and the next poll repairs the rest.
 #include "core/i18n/tr.h"
-#include "core/widgets/app_icons.h"
+#include "features/circle/widgets/circle_icons.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/question_dialog.h"
@@ -88,12 +88,12 @@ base::Task<> CircleChatState::_messageMenu(CircleMessage m, ui::Offset at) {
     };
   };
   std::vector<MenuAction> entries{
-      {tr("React…"), AppIcons::star, whileAlive([this, m] { base::spawn(_actions(m)); })},
-      {tr("Reply"), AppIcons::chevronLeft, whileAlive([this, m] { _composeAgainst(&m, nullptr); })}};
-  if (mayEdit(m)) entries.push_back({tr("Edit"), AppIcons::check, whileAlive([this, m] { startEdit(m); })});
-  if (m.hasBody()) entries.push_back({tr("Copy text"), AppIcons::plus, whileAlive([this, m] { copyText(m); })});
+      {tr("React…"), CircleIcons::smile, whileAlive([this, m] { base::spawn(_actions(m)); })},
+      {tr("Reply"), CircleIcons::reply, whileAlive([this, m] { _composeAgainst(&m, nullptr); })}};
+  if (mayEdit(m)) entries.push_back({tr("Edit"), CircleIcons::pencil, whileAlive([this, m] { startEdit(m); })});
+  if (m.hasBody()) entries.push_back({tr("Copy text"), CircleIcons::copy, whileAlive([this, m] { copyText(m); })});
   if (mayDelete(m))
-    entries.push_back({tr("Delete…"), AppIcons::close, whileAlive([this, m] { base::spawn(_delete(m)); })});
+    entries.push_back({tr("Delete…"), CircleIcons::bin, whileAlive([this, m] { base::spawn(_delete(m)); })});
   auto shown = showContextMenu(context(), std::move(entries), at);
   co_await shown;
 }
