@@ -162,6 +162,26 @@ TEST_F(CircleWidgets, BubblesOfEveryKindLayOut) {
   }
 }
 
+// A chip shows its count only past one, is pressed over at least 44 square, and a tap asks for the opposite of mine.
+TEST_F(CircleWidgets, ReactionChipsCountsTargetsAndTaps) {
+  const CircleMessage m = CircleMessage::fromJson(
+      {{"id", 5}, {"userId", "a"}, {"author", {{"id", "a"}, {"name", "Ana"}}}, {"body", "x"},
+       {"createdAt", "2026-12-28T05:12:00Z"},
+       {"reactions", {{{"emoji", "🍿"}, {"count", 1}, {"mine", false}}, {{"emoji", "🔥"}, {"count", 3}, {"mine", true}}}}});
+  std::vector<std::pair<std::string, bool>> asked;
+  show(ui::Sized({.width = 380}, Bubble({.message = &m, .onVote = [](auto) {},
+                                         .onReact = [&](const std::string& e, bool on) { asked.emplace_back(e, on); }})));
+  EXPECT_FALSE(t.exists(ui::find::text("1")));
+  EXPECT_TRUE(t.exists(ui::find::text("3")));
+  for (const char* emoji : {"🍿", "🔥"}) {
+    const ui::Rect r = t.rect(ui::find::byKey(ui::Key(std::string("reaction-") + emoji)));
+    EXPECT_GE(r.width, 44);
+    EXPECT_GE(r.height, 44);
+    t.tap(ui::find::byKey(ui::Key(std::string("reaction-") + emoji)));
+  }
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"🍿", true}, {"🔥", false}}));
+}
+
 // The emoji font is installed and Cairo paints its glyphs in colour, not as grey boxes.
 TEST_F(CircleWidgets, EmojiAreDrawnInColour) {
   show(ui::Text("\u2764\uFE0F", {.style = ui::TextStyle{.size = 64}}));
