@@ -129,6 +129,10 @@ class Painter {
   virtual bool hitTest(Offset position, Size size) const { return true; }
   // The text a painter draws as a picture (numerals, a wordmark), read as that text.
   virtual std::string semanticsText() const { return {}; }
+  // What the pixels depend on besides the size, for a painter that paints only inside its box
+  // (a preview of a palette): its picture is rastered once per key and size and laid down from
+  // kept pixels afterwards. Empty (the default): painted each time.
+  virtual std::string keepKey() const { return {}; }
 };
 
 struct CustomPaintOptions {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/geometry.h"
 #include "ui/text.h"
@@ -28,6 +29,9 @@ void warmUpSvg(const std::string& document, Size size, double pixelRatio = 1);
 // Paints a box of size with decoration once at pixelRatio, at a whole device pixel as a frame
 // lays it: what its shadows blur and its curved fill and border rasterise is kept.
 void warmUpDecoration(Size size, const Decoration& decoration, double pixelRatio = 1);
+// Rasters a painter that names a keep key (Painter::keepKey) at size, as a frame at a whole device
+// pixel would, so the frame that first shows it lays down kept pixels.
+void warmUpPainter(const Painter& painter, Size size, double pixelRatio = 1);
 
 // Distinct faces asked for so far (family list, size, weight, slant): each is matched once.
 int fontStylesMatched();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "../image/svg_raster_cache.h"
+#include "kept_pictures.h"
 #include "ui/render_view.h"
 #include "ui/semantics.h"
 
@@ -357,8 +358,11 @@ struct RenderCustomPaint final : RenderBox {
     cairo_t* cr = cx.cr();
     cairo_save(cr);
     cairo_translate(cr, offset.x, offset.y);
-    Canvas canvas(cr, cx.devicePixelRatio());
-    painter.paint(canvas, size());
+    const std::string key = painter.keepKey();
+    if (key.empty() || !detail::drawKeptPicture(cr, painter, key, size())) {
+      Canvas canvas(cr, cx.devicePixelRatio());
+      painter.paint(canvas, size());
+    }
     cairo_restore(cr);
   }
   void paint(PaintContext& cx, Offset offset) override {

@@ -65,6 +65,9 @@ class LookPreview : public ui::Painter {
                                                     ui::Alignment::topLeft, ui::Alignment::bottomRight)});
   }
 
+  // The picture depends on the look and the accent alone: tiles shown again lay down kept pixels.
+  std::string keepKey() const override { return "look-preview|" + std::string(_look.id) + "|" + _accent; }
+
   bool shouldRepaint(const ui::Painter& old) const override {
     const auto& o = static_cast<const LookPreview&>(old);
     return !(o._look == _look) || o._accent != _accent;
