@@ -10,6 +10,7 @@
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "platform/http/http_client.h"
+#include "testing/fake_service/me_routes.h"
 #include "testing/fake_service/standalone.h"
 
 namespace bl::fake {
@@ -48,6 +49,21 @@ TEST(FakeService, AnswersInTurnAndRecordsRequests) {
   EXPECT_EQ(all[0].json()["n"], 1);
   EXPECT_EQ(all[4].method, "GET");
   EXPECT_EQ(svc.requests("POST", "/svc/api/b/c").size(), 1u);
+}
+
+TEST(FakeService, ClearingAKindOfMarksEmptiesItAndCountsThem) {
+  FakeService svc;
+  installMeRoutes(svc, {{"marks", {{"watched", {101, 102}}, {"liked", {103}}}}}, nlohmann::json::object(),
+                  [](const RecordedRequest&) { return true; });
+  HttpClient client;
+  auto call = [&](std::string method, std::string path) {
+    return base::runUntil(client.fetch({.method = method, .url = svc.origin() + path}));
+  };
+  EXPECT_EQ(call("DELETE", "/svc/api/interactions/watched").json()["removed"], 2);
+  EXPECT_EQ(call("DELETE", "/svc/api/interactions/watchlist").json()["removed"], 0);
+  const nlohmann::json left = call("GET", "/svc/api/interactions").json();
+  EXPECT_EQ(left["watched"], nlohmann::json::array());
+  EXPECT_EQ(left["liked"], nlohmann::json::array({103}));
 }
 
 TEST(FakeService, HeldAndDelayedAnswers) {

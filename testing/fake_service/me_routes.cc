@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bl::fake {
@@ -82,6 +83,12 @@ void installMarks(FakeService& svc, std::shared_ptr<Me> m, std::function<bool(co
       // Watched titles leave the watchlist.
       if (kind == "watched") std::erase(m->marks["watchlist"], id);
       return jsonAnswer({{"ok", true}});
+    });
+    // Clearing the kind from the settings: every mark goes, and the answer counts them.
+    svc.on("DELETE", base).handle([m, in, kind](const RecordedRequest& r) {
+      if (!in(r)) return notSignedIn();
+      const auto removed = static_cast<long long>(std::exchange(m->marks[kind], {}).size());
+      return jsonAnswer({{"removed", removed}});
     });
     svc.on("DELETE", base + "/*").handle([m, in, kind](const RecordedRequest& r) {
       if (!in(r)) return notSignedIn();
