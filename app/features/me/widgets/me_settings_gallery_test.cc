@@ -1,7 +1,8 @@
 // The settings tab's pictures, against their committed ones: the Account pane
 // at both desktop sizes, the one column below 900 wide, the first-password
 // dialog with its error, the question before ending a session, each other
-// category's pane, and the account sheets.
+// category's pane, the account sheets, and the cards' other forms: the import
+// finished and failed, Telegram linked, the Appearance pane in the light look.
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -56,7 +57,7 @@ class SettingsGallery : public HomeDataTest {
     t.reset();
     HomeDataTest::TearDown();
   }
-  void show(ui::Size size, bool desktop = true) {
+  void show(ui::Size size, bool desktop = true, AppThemeRef theme = AppTheme::dark()) {
     if (t) {
       t->mount(ui::Nothing());
       t->pump();
@@ -68,7 +69,7 @@ class SettingsGallery : public HomeDataTest {
           return ui::Box({.decoration = {.color = AppColors::of(cx).background}},
                          ui::ScrollView({.padding = ui::Insets::all(24)}, ui::make<MeSettingsTab>(user)));
         }})}});
-    t->mount(Themed(AppTheme::dark(),
+    t->mount(Themed(std::move(theme),
                     ui::make<ui::SnackBarMessenger>(desktop ? ui::make<DesktopShell>(true, app) : app)));
     settle();
   }
@@ -126,6 +127,42 @@ TEST_F(SettingsGallery, EachCategoryPaneAndTheAccountSheets) {
   t->tap(ui::find::byKey("delete-account-send"));
   settle();
   EXPECT_TRUE(picture("settings-delete-code-1280x1400.png"));
+}
+
+TEST_F(SettingsGallery, TheCardsOtherForms) {
+  const auto job = [](const char* state) {
+    Json j = {{"id", "j"}, {"state", state}, {"totalItems", 120}, {"processedItems", 120}, {"importedItems", 117},
+              {"addedNow", 112}, {"unmatchedCount", 3}};
+    if (std::string(state) == "failed") j["error"] = "The export's diary.csv could not be read.";
+    return Json{{"job", j}};
+  };
+  const auto sized = [](const char* name, ui::Size size) {
+    return std::string("settings-") + name + "-" + std::to_string(int(size.width)) + "x" +
+           std::to_string(int(size.height)) + ".png";
+  };
+  for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{1920, 1080}}) {
+    for (const char* state : {"completed", "failed"}) {
+      svc.on("GET", "/svc/api/imports/letterboxd/latest").json(job(state));
+      svc.on("GET", "/svc/api/imports/letterboxd/j").json(job(state));
+      show(size);
+      t->tap(ui::find::byKey("settings-category-Library"));
+      settle();
+      t->tap(ui::find::byKey("settings-import"));  // a finished job leaves the card folded
+      settle();
+      const std::string file = sized(std::string("library-import-").append(state).c_str(), size);
+      EXPECT_TRUE(picture(file)) << file;
+    }
+    svc.on("GET", "/svc/api/me/telegram")
+        .json({{"available", true}, {"linked", true}, {"telegramUsername", "ana_reads"}});
+    if (size.width > 1280) {  // below the fold at 1280x720
+      show(size);
+      EXPECT_TRUE(picture(sized("account-telegram-linked", size)));
+    }
+    show(size, true, AppTheme::build(AppLook::light, "auto"));
+    t->tap(ui::find::byKey("settings-category-Appearance"));
+    settle();
+    EXPECT_TRUE(picture(sized("appearance-light", size)));
+  }
 }
 
 }  // namespace
