@@ -53,6 +53,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/desktop_commands.h"
 #include "features/shell/desktop_shell.h"
+#include "platform/color_scheme/color_scheme.h"
 #include "platform/video/mpv_library.h"
 #include "ui/input/input_hub.h"
 #include "ui/media.h"
@@ -113,6 +114,8 @@ std::vector<base::Task<void>> firstStores() {
   stores.push_back(KidsScreenTime::instance().load());
   step("AppearancePrefs.load");
   stores.push_back(AppearancePrefs::instance().load());
+  // The first frame already paints "system" as the desktop is set.
+  stores.push_back(platform::DesktopColorScheme::instance().follow());
   return stores;
 }
 
@@ -260,7 +263,7 @@ void warmUpFirstScreenIcons(double pixelRatio) {
   // In the look the first stores gave.
   const auto started = std::chrono::steady_clock::now();
   const AppearancePrefs& prefs = AppearancePrefs::instance();
-  warmUpHomeIcons(*AppTheme::build(resolveLook(prefs.look()), prefs.accent()), pixelRatio);
+  warmUpHomeIcons(*AppTheme::build(shownLook(prefs.look()), prefs.accent()), pixelRatio);
   base::debugLog("startup",
                  "warm-up of the first screen's icons took " + std::to_string(int(msSince(started))) + " ms");
 }

@@ -8,6 +8,8 @@
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_theme_root.h"
+#include "platform/color_scheme/color_scheme.h"
+#include "platform/color_scheme/portal_stand_in.h"
 #include "platform/prefs/prefs.h"
 #include "ui/tester.h"
 
@@ -164,6 +166,37 @@ TEST_F(AppearancePrefsTest, TheAppsThemeFollowsThePick) {
   EXPECT_EQ(seen.background, AppLook::sepia.colors.background);
   EXPECT_EQ(seen.brand, ui::Color(0xFF0B7166));
   ASSERT_TRUE(reached("PUT", "/svc/api/me/appearance", 2));
+}
+
+TEST_F(AppearancePrefsTest, TheSystemLookTurnsWithTheDesktop) {
+  svc.on("PUT", "/svc/api/me/appearance").json({{"ok", true}});
+  platform::DesktopColorScheme::resetForTest();
+  platform::test::PortalStandIn portal(2);
+  base::runUntil(prefs().pickLook("system"));
+  base::runUntil(prefs().pickAccent("teal"));
+  AppColors seen;
+  ui::Tester t;
+  t.mount(ui::make<AppThemeRoot>(ui::Builder([&](ui::Context& cx) {
+    seen = c(cx);
+    return ui::Nothing();
+  })));
+  const auto settles = [&](const AppLook& look) {
+    return base::runUntil([&] {
+      t.pumpAndSettle();
+      return seen == colorsFor(look, "teal");
+    }, 5000);
+  };
+  EXPECT_TRUE(settles(AppLook::light));
+  portal.change(1);
+  EXPECT_TRUE(settles(AppLook::dark));
+  portal.change(2);
+  EXPECT_TRUE(settles(AppLook::light));
+  // A look of its own stays put whatever the desktop says.
+  base::runUntil(prefs().pickLook("sepia"));
+  portal.change(1);
+  EXPECT_TRUE(settles(AppLook::sepia));
+  t.mount(ui::Nothing());
+  platform::DesktopColorScheme::resetForTest();
 }
 
 }  // namespace
