@@ -1,0 +1,88 @@
+// A painter that names a keep key is laid down from kept pixels that look as it painted afresh,
+// and is rastered once per key, size and position within a pixel.
+#include "kept_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/pixel_diff.h"
+#include "ui/warm_up.h"
+
+namespace ui::detail {
+namespace {
+
+using ui::testing::canvasOf;
+using ui::testing::largestDifference;
+
+struct Swatches : Painter {
+  explicit Swatches(Color tone, std::string key = "swatches") : tone(tone), key(std::move(key)) {}
+  void paint(Canvas& c, Size s) const override {
+    ++painted;
+    c.drawRRect({0, 0, s.width, s.height}, Radius(9), {.gradient = Gradient::linear({tone, Color(0xFF102030)},
+                                                                                    Alignment::topLeft,
+                                                                                    Alignment::bottomRight)});
+    c.drawCircle({s.width * 0.3, s.height * 0.5}, s.height * 0.2, {.color = Color(0xCCFFFFFF)});
+  }
+  std::string keepKey() const override { return key; }
+  Color tone;
+  std::string key;
+  mutable int painted = 0;
+};
+
+// painter at (x, y) in a space scaled by scale, kept or painted directly.
+ui::testing::Surface drawn(const Swatches& painter, double x, double y, double scale, bool keep) {
+  auto out = canvasOf(160, 120, true);
+  cairo_t* cr = cairo_create(out.get());
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, x, y);
+  if (!keep || !drawKeptPicture(cr, painter, painter.keepKey(), {60, 40})) {
+    Canvas canvas(cr, scale);
+    painter.paint(canvas, {60, 40});
+  }
+  cairo_destroy(cr);
+  return out;
+}
+
+TEST(KeptPicture, LooksAsPaintedAfreshAndIsRasteredOncePerPlacement) {
+  clearKeptPictures();
+  const Swatches painter(Color(0xFFE0A030));
+  struct Placement {
+    const char* name;
+    double x, y, scale;
+  } const cases[] = {{"whole pixels", 10, 12, 1}, {"between pixels", 10.25, 12.5, 1}, {"twice the size", 7, 9.5, 2}};
+  for (const Placement& p : cases) {
+    SCOPED_TRACE(p.name);
+    const int before = keptPicturesRastered();
+    EXPECT_LE(largestDifference(drawn(painter, p.x, p.y, p.scale, true).get(),
+                                drawn(painter, p.x, p.y, p.scale, false).get()),
+              1);
+    drawn(painter, p.x, p.y, p.scale, true);
+    EXPECT_EQ(keptPicturesRastered(), before + 1);
+  }
+  // Another key is another picture.
+  const Swatches teal(Color(0xFF20C0A0), "teal");
+  const int before = keptPicturesRastered();
+  EXPECT_LE(largestDifference(drawn(teal, 10, 12, 1, true).get(), drawn(teal, 10, 12, 1, false).get()), 1);
+  EXPECT_EQ(keptPicturesRastered(), before + 1);
+}
+
+TEST(KeptPicture, ATurnedSpaceIsLeftToThePainter) {
+  const Swatches painter(Color(0xFFE0A030));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cairo_t* cr = cairo_create(s);
+  cairo_rotate(cr, 0.3);
+  EXPECT_FALSE(drawKeptPicture(cr, painter, painter.keepKey(), {60, 40}));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+TEST(KeptPicture, AWarmedPictureIsLaidDownWithoutPaintingAgain) {
+  clearKeptPictures();
+  const Swatches painter(Color(0xFF3050E0), "warmed");
+  warmUpPainter(painter, {60, 40}, 2);
+  EXPECT_EQ(painter.painted, 1);
+  drawn(painter, 7, 9, 2, true);
+  EXPECT_EQ(painter.painted, 1);
+}
+
+}  // namespace
+}  // namespace ui::detail
