@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../paint/kept_surfaces.h"
 #include "ui/canvas.h"
 #include "ui/warm_up.h"
 
@@ -88,12 +89,7 @@ std::optional<bool> SvgRasterCache::draw(cairo_t* cr, RsvgHandle* h, const std::
     trim();
   }
   if (!pixels) return false;  // its vectors would fail the same way
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels, ix - kMargin, iy - kMargin);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  layDownAtDevicePixel(cr, pixels, ix - kMargin, iy - kMargin);
   return true;
 }
 

@@ -52,12 +52,7 @@ bool drawKeptPicture(cairo_t* cr, const Painter& painter, const std::string& key
   char shape[128];
   std::snprintf(shape, sizeof shape, "%.4f %.4f %.4f %.4f %.4f|", size.width, size.height, scale, fx, fy);
   cairo_surface_t* pixels = kept().get(shape + key, [&] { return raster(painter, size, scale, fx, fy); });
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels, ix - kMargin, iy - kMargin);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  layDownAtDevicePixel(cr, pixels, ix - kMargin, iy - kMargin);
   return true;
 }
 
