@@ -27,13 +27,34 @@ using palette_detail::rgb;
 constexpr ui::Color kHouseAmber = rgb(0xE8A13A);
 constexpr ui::Color kHouseAmberLight = rgb(0x9C5A0C);
 
+// Light to the right of a diagonal, over dark.
+ui::Path diagonal(ui::Size s) {
+  ui::Path p;
+  p.moveTo(0.62 * s.width, 0).lineTo(s.width, 0).lineTo(s.width, s.height).lineTo(0.38 * s.width, s.height).close();
+  return p;
+}
+
+// A look's preview in its rounded frame; without a look, the device's: dark with light beyond a diagonal.
+// Its corners are clipped here rather than by a clip around it, so a kept picture lays down in one step.
 class LookPreview : public ui::Painter {
  public:
-  LookPreview(const AppLook& look, std::string accent) : _look(look), _accent(std::move(accent)) {}
+  LookPreview(const AppLook* look, std::string accent, double radius)
+      : _look(look), _accent(std::move(accent)), _radius(radius) {}
 
   void paint(ui::Canvas& c, ui::Size s) const override {
+    c.save();
+    c.clipRRect({0, 0, s.width, s.height}, ui::Radius(_radius));
+    paintLook(c, s, _look ? *_look : AppLook::dark, _accent);
+    if (!_look) {
+      c.clipPath(diagonal(s));
+      paintLook(c, s, AppLook::light, _accent);
+    }
+    c.restore();
+  }
+
+  static void paintLook(ui::Canvas& c, ui::Size s, const AppLook& look, const std::string& accent) {
     const double W = s.width, H = s.height;
-    const AppColors p = colorsFor(_look, _accent);
+    const AppColors p = colorsFor(look, accent);
     const ui::Radius pill(99);
     c.drawRect({0, 0, W, H}, {.color = p.background});
     c.drawRRect({0.07 * W, 0.11 * H, 0.24 * W, 0.07 * H}, pill, {.color = p.text});
@@ -53,7 +74,7 @@ class LookPreview : public ui::Painter {
     c.drawRRect({banner.x + 0.05 * W, banner.y + 0.075 * H, 0.30 * W, 0.045 * H}, pill,
                 {.color = ui::Color::white.withOpacity(0.9)});
     c.drawRRect({banner.x + 0.05 * W, banner.y + banner.height - 0.06 * H - 0.07 * H, 0.19 * W, 0.07 * H}, pill,
-                {.color = previewButtonColour(_look, _accent)});
+                {.color = previewButtonColour(look, accent)});
     // Four posters along the bottom.
     static const std::pair<std::uint32_t, std::uint32_t> kPosters[] = {
         {0x5B3A29, 0x1F1712}, {0x2F4858, 0x121C22}, {0x7A5C2E, 0x2A1F10}, {0x463A5C, 0x16121F}};
@@ -65,28 +86,25 @@ class LookPreview : public ui::Painter {
                                                     ui::Alignment::topLeft, ui::Alignment::bottomRight)});
   }
 
-  // The picture depends on the look and the accent alone: tiles shown again lay down kept pixels.
-  std::string keepKey() const override { return "look-preview|" + std::string(_look.id) + "|" + _accent; }
+  // The picture depends on the look, the accent and the corners alone: tiles shown again lay down kept pixels.
+  std::string keepKey() const override {
+    return "look-preview|" + std::string(_look ? _look->id : kSystemLook) + "|" + _accent + "|" +
+           std::to_string(_radius);
+  }
 
   bool shouldRepaint(const ui::Painter& old) const override {
     const auto& o = static_cast<const LookPreview&>(old);
-    return !(o._look == _look) || o._accent != _accent;
+    return o._look != _look || o._accent != _accent || o._radius != _radius;
   }
 
  private:
-  const AppLook& _look;
+  const AppLook* _look;
   std::string _accent;
+  double _radius;
 };
 
-ui::Ref preview(const AppLook& look, const std::string& accent) {
-  return ui::CustomPaint({.painter = std::make_shared<LookPreview>(look, accent), .overflow = 0}, ui::Expand());
-}
-
-// Light to the right of a diagonal, over dark.
-ui::Path diagonal(ui::Size s) {
-  ui::Path p;
-  p.moveTo(0.62 * s.width, 0).lineTo(s.width, 0).lineTo(s.width, s.height).lineTo(0.38 * s.width, s.height).close();
-  return p;
+ui::Ref preview(const AppLook* look, const std::string& accent, double radius) {
+  return ui::CustomPaint({.painter = std::make_shared<LookPreview>(look, accent, radius), .overflow = 0}, ui::Expand());
 }
 
 ui::Ref radioMark(const AppColors& c, bool selected) {
@@ -118,19 +136,13 @@ const std::vector<LookChoice>& lookChoices() {
 }
 
 ui::Ref lookTile(const AppColors& c, const LookChoice& choice, const std::string& accent, bool selected, double width) {
-  ui::Ref picture;
-  if (const AppLook* look = AppLook::byId(choice.id)) {
-    picture = preview(*look, accent);
-  } else {
-    picture = ui::Stack({ui::PositionedFill(preview(AppLook::dark, accent)),
-                         ui::PositionedFill(ui::ClipPath(diagonal, preview(AppLook::light, accent)))});
-  }
   const double h = width / 1.6;
   ui::Ref frame = ui::AnimatedContainer(
       {.width = width,
        .height = h,
        .decoration = {.radius = 16, .border = ui::Border::all(selected ? c.ring : c.line, selected ? 2 : 1)}},
-      {.durationMs = 180}, ui::Padding(ui::Edges::from(ui::Insets::all(selected ? 2 : 1)), ui::ClipRRect(ui::Radius(selected ? 14 : 15), picture)));
+      {.durationMs = 180}, ui::Padding(ui::Edges::from(ui::Insets::all(selected ? 2 : 1)),
+                                          preview(AppLook::byId(choice.id), accent, selected ? 14 : 15)));
   ui::Ref caption = ui::Row(
       {.crossAxis = ui::CrossAxisAlignment::start},
       {radioMark(c, selected), ui::Gap(8),
