@@ -8,13 +8,21 @@
 #include "features/me/widgets/appearance_card.h"
 #include "features/me/widgets/import_section.h"
 #include "features/me/widgets/me_settings_cards.h"
+#include "features/me/widgets/settings_warm_up.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 
 namespace bl {
 
 std::unique_ptr<ui::StateBase> MeSettingsTab::createState() const { return std::make_unique<MeSettingsTabState>(); }
 
 void MeSettingsTabState::initState() { base::spawn(loadMethods()); }
+
+void MeSettingsTabState::didChangeDependencies() {
+  if (std::exchange(_warmed, true)) return;
+  const ui::MediaData& media = ui::MediaQuery::of(context());
+  base::spawn(warmUpSettingsText(media.textScaleFactor, media.devicePixelRatio));
+}
 
 std::string MeSettingsTabState::email() const {
   if (_emailOverride) return *_emailOverride;

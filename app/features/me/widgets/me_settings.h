@@ -52,6 +52,8 @@ class MeSettingsTab : public ui::StatefulView {
 class MeSettingsTabState : public ui::State<MeSettingsTab> {
  public:
   void initState() override;
+  // Warms the other panes' type once, in idle turns.
+  void didChangeDependencies() override;
   ui::Ref build(ui::Context& cx) override;
 
   SettingsCategory category() const { return _category; }
@@ -74,6 +76,7 @@ class MeSettingsTabState : public ui::State<MeSettingsTab> {
   bool _methodsFailed = false;
   std::optional<std::string> _emailOverride;
   SettingsCategory _category = SettingsCategory::account;
+  bool _warmed = false;
   base::AliveFlag _alive;
 };
 
