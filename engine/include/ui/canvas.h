@@ -133,6 +133,10 @@ class Painter {
   // (a preview of a palette): its picture is rastered once per key and size and laid down from
   // kept pixels afterwards. Empty (the default): painted each time.
   virtual std::string keepKey() const { return {}; }
+  // For a kept painter: its stand-in while its picture waits for the loop's idle turns, when the
+  // frame has rastered kept pictures for its share already (true: painted, the picture follows a
+  // frame or two later). False (the default): the picture is rastered in the frame that needs it.
+  virtual bool paintPlaceholder(Canvas& canvas, Size size) const { return false; }
 };
 
 struct CustomPaintOptions {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "../image/svg_raster_cache.h"
+#include "base/async/alive.h"
 #include "kept_pictures.h"
 #include "ui/render_view.h"
 #include "ui/semantics.h"
@@ -354,27 +355,32 @@ struct RenderCustomPaint final : RenderBox {
     }
   }
   Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(_p.o.overflow); }
-  void paintWith(const Painter& painter, PaintContext& cx, Offset offset) {
+  void paintWith(const std::shared_ptr<const Painter>& painter, PaintContext& cx, Offset offset) {
     cairo_t* cr = cx.cr();
     cairo_save(cr);
     cairo_translate(cr, offset.x, offset.y);
-    const std::string key = painter.keepKey();
-    if (key.empty() || !detail::drawKeptPicture(cr, painter, key, size())) {
+    const std::string key = painter->keepKey();
+    const auto again = [this, alive = _alive.guard()] {
+      if (alive) markNeedsPaint();
+    };
+    if (key.empty() ||
+        detail::drawKeptPictureOrStandIn(cr, painter, key, size(), again) == detail::KeptDraw::unsupported) {
       Canvas canvas(cr, cx.devicePixelRatio());
-      painter.paint(canvas, size());
+      painter->paint(canvas, size());
     }
     cairo_restore(cr);
   }
   void paint(PaintContext& cx, Offset offset) override {
-    if (_p.o.painter) paintWith(*_p.o.painter, cx, offset);
+    if (_p.o.painter) paintWith(_p.o.painter, cx, offset);
     RenderBox::paint(cx, offset);
-    if (_p.o.foregroundPainter) paintWith(*_p.o.foregroundPainter, cx, offset);
+    if (_p.o.foregroundPainter) paintWith(_p.o.foregroundPainter, cx, offset);
   }
   bool hitTestSelf(Offset p) override {
     return (_p.o.painter && _p.o.painter->hitTest(p, size())) ||
            (_p.o.foregroundPainter && _p.o.foregroundPainter->hitTest(p, size()));
   }
   Props _p;
+  base::AliveFlag _alive;
 };
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "kept_pictures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "kept_surfaces.h"
+#include "ui/idle_work.h"
 #include "ui/warm_up.h"
 
 namespace ui::detail {
@@ -22,8 +27,11 @@ KeptSurfaces<std::string>& kept() {
 }
 
 int rastered = 0;
+double shareMs = kKeptRasterShareMs;
+double spentMs = 0;
 
 cairo_surface_t* raster(const Painter& painter, Size size, double scale, double fx, double fy) {
+  const auto started = std::chrono::steady_clock::now();
   const int w = int(std::ceil(fx + size.width * scale)) + 2 * kMargin;
   const int h = int(std::ceil(fy + size.height * scale)) + 2 * kMargin;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -35,30 +43,115 @@ cairo_surface_t* raster(const Painter& painter, Size size, double scale, double 
   cairo_destroy(cr);
   cairo_surface_flush(s);
   ++rastered;
+  spentMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   return s;
+}
+
+// Where cr puts a picture of size: its scale, the device pixel of its top left and the fraction
+// beyond it, and the key of its pixels.
+struct Placement {
+  double scale = 1, ix = 0, iy = 0, fx = 0, fy = 0;
+  std::string key;
+};
+
+std::optional<Placement> placementOf(cairo_t* cr, const std::string& key, Size size) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
+  const double scale = m.xx;
+  if (size.width <= 0 || size.height <= 0 || size.width * scale > kMaxSide || size.height * scale > kMaxSide)
+    return std::nullopt;
+  Placement p{.scale = scale, .ix = std::floor(m.x0), .iy = std::floor(m.y0)};
+  p.fx = quantized(m.x0 - p.ix), p.fy = quantized(m.y0 - p.iy);
+  char shape[128];
+  std::snprintf(shape, sizeof shape, "%.4f %.4f %.4f %.4f %.4f|", size.width, size.height, scale, p.fx, p.fy);
+  p.key = shape + key;
+  return p;
+}
+
+cairo_surface_t* keptOrRastered(const Painter& painter, const Placement& p, Size size) {
+  return kept().get(p.key, [&] { return raster(painter, size, p.scale, p.fx, p.fy); });
+}
+
+// Pictures left to the idle turns, each with who waits for it.
+struct Waiting {
+  Placement placement;
+  std::shared_ptr<const Painter> painter;
+  Size size;
+  std::vector<std::function<void()>> rastered;
+};
+
+std::vector<Waiting>& waiting() {
+  static auto* list = new std::vector<Waiting>();
+  return *list;
+}
+
+base::Subscription& idleTurns() {
+  static auto* sub = new base::Subscription();
+  return *sub;
+}
+
+bool rasterOneWaiting() {
+  std::vector<Waiting>& list = waiting();
+  if (!list.empty()) {
+    Waiting w = std::move(list.front());
+    list.erase(list.begin());
+    keptOrRastered(*w.painter, w.placement, w.size);
+    for (auto& done : w.rastered) done();
+  }
+  if (!list.empty()) return true;
+  idleTurns() = {};
+  return false;
+}
+
+void wait(Placement placement, std::shared_ptr<const Painter> painter, Size size, std::function<void()> rastered) {
+  std::vector<Waiting>& list = waiting();
+  auto same = std::find_if(list.begin(), list.end(), [&](const Waiting& w) { return w.placement.key == placement.key; });
+  if (same == list.end()) {
+    list.push_back({std::move(placement), std::move(painter), size, {}});
+    same = list.end() - 1;
+  }
+  if (rastered) same->rastered.push_back(std::move(rastered));
+  if (!idleTurns()) idleTurns() = IdleWork::post(&rasterOneWaiting);
 }
 
 }  // namespace
 
 bool drawKeptPicture(cairo_t* cr, const Painter& painter, const std::string& key, Size size) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
-  const double scale = m.xx;
-  if (size.width <= 0 || size.height <= 0 || size.width * scale > kMaxSide || size.height * scale > kMaxSide)
-    return false;
-  const double ix = std::floor(m.x0), iy = std::floor(m.y0);
-  const double fx = quantized(m.x0 - ix), fy = quantized(m.y0 - iy);
-  char shape[128];
-  std::snprintf(shape, sizeof shape, "%.4f %.4f %.4f %.4f %.4f|", size.width, size.height, scale, fx, fy);
-  cairo_surface_t* pixels = kept().get(shape + key, [&] { return raster(painter, size, scale, fx, fy); });
-  layDownAtDevicePixel(cr, pixels, ix - kMargin, iy - kMargin);
+  const std::optional<Placement> p = placementOf(cr, key, size);
+  if (!p) return false;
+  layDownAtDevicePixel(cr, keptOrRastered(painter, *p, size), p->ix - kMargin, p->iy - kMargin);
   return true;
 }
 
+KeptDraw drawKeptPictureOrStandIn(cairo_t* cr, std::shared_ptr<const Painter> painter, const std::string& key,
+                                  Size size, std::function<void()> rastered) {
+  const std::optional<Placement> p = placementOf(cr, key, size);
+  if (!p) return KeptDraw::unsupported;
+  cairo_surface_t* pixels = kept().find(p->key);
+  if (!pixels && spentMs >= shareMs) {
+    Canvas canvas(cr, p->scale);
+    if (painter->paintPlaceholder(canvas, size)) {
+      wait(*p, std::move(painter), size, std::move(rastered));
+      return KeptDraw::standIn;
+    }
+  }
+  if (!pixels) pixels = keptOrRastered(*painter, *p, size);
+  layDownAtDevicePixel(cr, pixels, p->ix - kMargin, p->iy - kMargin);
+  return KeptDraw::drawn;
+}
+
+void keptPicturesNewFrame() { spentMs = 0; }
+
+void setKeptRasterShareForTest(double ms) { shareMs = ms; }
+
 int keptPicturesRastered() { return rastered; }
 
-void clearKeptPictures() { kept().clear(); }
+void clearKeptPictures() {
+  kept().clear();
+  waiting().clear();
+  idleTurns() = {};
+}
 
 }  // namespace ui::detail
 

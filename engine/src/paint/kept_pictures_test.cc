@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
+#include "ui/idle_work.h"
+#include "ui/layout.h"
 #include "ui/pixel_diff.h"
+#include "ui/tester.h"
 #include "ui/warm_up.h"
 
 namespace ui::detail {
@@ -23,7 +27,13 @@ struct Swatches : Painter {
     c.drawCircle({s.width * 0.3, s.height * 0.5}, s.height * 0.2, {.color = Color(0xCCFFFFFF)});
   }
   std::string keepKey() const override { return key; }
+  bool paintPlaceholder(Canvas& c, Size s) const override {
+    if (!standIn) return false;
+    c.drawRect({0, 0, s.width, s.height}, {.color = Color(0xFF808080)});
+    return true;
+  }
   Color tone;
+  bool standIn = false;
   std::string key;
   mutable int painted = 0;
 };
@@ -82,6 +92,31 @@ TEST(KeptPicture, AWarmedPictureIsLaidDownWithoutPaintingAgain) {
   EXPECT_EQ(painter.painted, 1);
   drawn(painter, 7, 9, 2, true);
   EXPECT_EQ(painter.painted, 1);
+}
+
+// Past the frame's share of rastering, a painter with a stand-in shows it, and its picture follows
+// from an idle turn; one without is rastered in the frame all the same.
+TEST(KeptPicture, PastTheFramesShareAStandInShowsUntilAnIdleTurnRasters) {
+  clearKeptPictures();
+  setKeptRasterShareForTest(0);
+  auto waits = std::make_shared<Swatches>(Color(0xFFE0A030), "waits");
+  waits->standIn = true;
+  auto now = std::make_shared<Swatches>(Color(0xFF20C0A0), "now");
+  ui::Tester t({.size = {200, 100}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::Row({ui::CustomPaint({.painter = waits, .size = {60, 40}, .overflow = 0}),
+                             ui::CustomPaint({.painter = now, .size = {60, 40}, .overflow = 0})})));
+  t.pump();
+  EXPECT_EQ(waits->painted, 0);
+  EXPECT_EQ(t.pixel(30, 20), Color(0xFF808080));
+  EXPECT_EQ(now->painted, 1);
+  ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+  t.pump();
+  EXPECT_EQ(waits->painted, 1);
+  EXPECT_NE(t.pixel(30, 20), Color(0xFF808080));
+  t.pump(16);
+  EXPECT_EQ(waits->painted, 1);
+  setKeptRasterShareForTest(kKeptRasterShareMs);
 }
 
 }  // namespace

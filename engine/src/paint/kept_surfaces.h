@@ -31,16 +31,22 @@ class KeptSurfaces {
   KeptSurfaces& operator=(const KeptSurfaces&) = delete;
   ~KeptSurfaces() { clear(); }
 
-  // The surface kept for key, else the one draw() makes, kept from now on (the oldest go when the
-  // bound is passed, never the one just made).
-  template <class Draw>
-  cairo_surface_t* get(const Key& key, Draw&& draw) {
+  // The surface kept for key (now the most recently used), or none.
+  cairo_surface_t* find(const Key& key) {
     for (auto it = _items.begin(); it != _items.end(); ++it) {
       if (it->first == key) {
         _items.splice(_items.begin(), _items, it);
         return it->second;
       }
     }
+    return nullptr;
+  }
+
+  // The surface kept for key, else the one draw() makes, kept from now on (the oldest go when the
+  // bound is passed, never the one just made).
+  template <class Draw>
+  cairo_surface_t* get(const Key& key, Draw&& draw) {
+    if (cairo_surface_t* kept = find(key)) return kept;
     cairo_surface_t* s = std::forward<Draw>(draw)();
     _items.emplace_front(key, s);
     _bytes += bytesOf(s);

@@ -92,6 +92,12 @@ class LookPreview : public ui::Painter {
            std::to_string(_radius);
   }
 
+  // A first visit shows the looks' backgrounds while their previews are rastered between frames.
+  bool paintPlaceholder(ui::Canvas& c, ui::Size s) const override {
+    c.drawRRect({0, 0, s.width, s.height}, ui::Radius(_radius), {.color = (_look ? *_look : AppLook::dark).colors.background});
+    return true;
+  }
+
   bool shouldRepaint(const ui::Painter& old) const override {
     const auto& o = static_cast<const LookPreview&>(old);
     return o._look != _look || o._accent != _accent || o._radius != _radius;

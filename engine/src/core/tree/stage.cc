@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../../paint/fade_over_clear.h"
+#include "../../paint/kept_pictures.h"
 #include "../compose/device_pixels.h"
 #include "../compose/opaque_cover.h"
 #include "../compose/plane.h"
@@ -250,6 +251,7 @@ void Stage::frame(std::int64_t nowMs) {
   _needsFrame = false;
   _stats = {};
   _stats.layersPaintedAhead = std::exchange(_paintedAhead, 0);
+  detail::keptPicturesNewFrame();
   try {
     _scheduler.runFrameCallbacks(nowMs);
     buildDirty();
