@@ -38,6 +38,7 @@ void wireApp() {
   wiring::recap(fills());
   wiring::support(fills());
   wiring::settings(fills());
+  wiring::amharic(fills());
   fills() += PremiumDoors::rootNavigator.fill(appRootOverlay);
 }
 

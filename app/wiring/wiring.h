@@ -29,6 +29,7 @@ void premium(base::Subscriptions& fills);
 void recap(base::Subscriptions& fills);
 void support(base::Subscriptions& fills);
 void settings(base::Subscriptions& fills);
+void amharic(base::Subscriptions& fills);
 
 // Undoes what the rooms set outside `fills` (tests).
 void unwireHosts();

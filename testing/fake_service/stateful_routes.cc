@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/async/clock.h"
+#include "testing/fake_service/amharic_routes.h"
 #include "testing/fake_service/browse_routes.h"
 #include "testing/fake_service/cast_routes.h"
 #include "testing/fake_service/party_screen_routes.h"
@@ -460,6 +461,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (state.contains("premium")) installPlanOfferRoutes(svc);
   if (const auto r = state.find("recaps"); r != state.end()) installRecapRoutes(svc, *r);
   if (const auto f = state.find("familyPlan"); f != state.end()) installFamilyRoutes(svc, *f);
+  if (const auto a = state.find("amharic"); a != state.end())
+    installAmharicRoutes(svc, *a, state.value("collection", json::object()).value("titles", json::object()));
   if (const auto c = state.find("circles"); c != state.end())
     installCircleRoutes(svc, *c, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });

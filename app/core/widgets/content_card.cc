@@ -5,6 +5,7 @@
 
 #include "base/async/alive.h"
 #include "core/cdn_image.h"
+#include "core/edition.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -343,6 +344,9 @@ class CardBodyState : public ui::State<CardBody> {
                            {.style = AppTypography::body(
                                 10, {.color = ui::Color(0xD9FFFFFF), .letterSpacing = 0.4, .weight = 500}),
                             .maxLines = 1}))));
+    }
+    if (AppEdition::amharic && f.contentId) {
+      if (ui::Ref tag = PosterHooks::cornerTag(*f.contentId)) layers.push_back(ui::Positioned({.right = 6, .bottom = 6}, tag));
     }
     if (hover) {
       layers.push_back(ui::PositionedFill(ui::LatentFade(

@@ -50,6 +50,8 @@ class PosterHooks {
   static inline base::Slot<bool(PosterMark, std::int64_t contentId)> hasMark{"PosterHooks.hasMark"};
   // Shows the change at once and undoes it itself when the service refuses; throws then.
   static inline base::Slot<base::Task<>(PosterMark, std::int64_t contentId)> toggleMark{"PosterHooks.toggleMark"};
+  // The edition's translation-state tag of a title, drawn in the poster's corner.
+  static inline base::Slot<ui::Ref(std::int64_t contentId)> cornerTag{"PosterHooks.cornerTag"};
   // Whether someone is signed in; empty: nobody.
   static inline base::Slot<bool()> signedIn{"PosterHooks.signedIn"};
   // Any change of the viewer's marks.

@@ -1,5 +1,6 @@
 #include "features/content/detail_sections.h"
 
+#include "core/edition.h"
 #include "core/formats.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/desktop_selectable.h"
 #include "core/widgets/overlay_circle_button.h"
 #include "core/widgets/tactile.h"
+#include "features/amharic/widgets/am_views.h"
 #include "features/content/content_detail_screen.h"
 #include "features/content/detail_hero.h"
 #include "features/content/detail_icons.h"
@@ -275,6 +277,7 @@ ui::Ref DetailSections(DetailValues v, DetailActionsIn a) {
                              .onEditLists = a.onEditLists};
   ui::Refs parts;
   parts.push_back(v.stage ? LedeActions(v.detail, actions) : HeroLede(v.detail, actions));
+  if (AppEdition::amharic) parts.push_back(ui::make<AmTitlePanel>(v.detail.contentId, !v.detail.isFilm()));
   // The sections below the lede come in the frames after the page's first, one group a frame.
   if (!v.detail.isFilm()) parts.push_back(ui::Deferred({.frames = 1}, ui::Padding({.top = 40}, episodeGuide(v, a))));
   ui::Refs about;

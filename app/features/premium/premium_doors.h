@@ -1,7 +1,7 @@
 #pragma once
 // What the Premium screen reaches outside its layers: the app's root
 // navigator, and the screens of later subsystems (the title requests, the
-// Amharic edition's promotion and purchase flow) that stand in until they land.
+// Amharic edition's promotion and purchase flow).
 
 #include <functional>
 #include <optional>
@@ -10,7 +10,6 @@
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "base/observe/slot.h"
-#include "core/later_subsystems.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -41,10 +40,8 @@ class PremiumDoors {
   // The title-request screen with an empty query and link.
   static inline base::Slot<ui::Ref()> titleRequestScreen{"PremiumDoors.titleRequestScreen"};
   // True: the edition's promotion dealt with the viewer and the screen stays shut.
-  static inline base::Slot<base::Task<bool>(ui::Context&)> amPromoGate{"PremiumDoors.amPromoGate",
-                                                                       base::waitsFor(later::amharicEdition)};
-  static inline base::Slot<ui::Ref(AmFlowArgs)> amPremiumFlow{"PremiumDoors.amPremiumFlow",
-                                                              base::waitsFor(later::amharicEdition)};
+  static inline base::Slot<base::Task<bool>(ui::Context&)> amPromoGate{"PremiumDoors.amPromoGate"};
+  static inline base::Slot<ui::Ref(AmFlowArgs)> amPremiumFlow{"PremiumDoors.amPremiumFlow"};
 };
 
 }  // namespace bl

@@ -76,9 +76,9 @@ const std::vector<std::pair<DockTab, int>> kTabIndex{
 ui::Ref tabScreen(DockTab tab) {
   switch (tab) {
     case DockTab::home:
-      return ShellLinks::homeScreen();
+      return AppEdition::amharic ? ShellLinks::amHomeScreen() : ShellLinks::homeScreen();
     case DockTab::browse:
-      return ShellLinks::browseScreen();
+      return AppEdition::amharic ? ShellLinks::amBrowseScreen() : ShellLinks::browseScreen();
     case DockTab::collection:
       return ShellLinks::listsScreen();
     case DockTab::me:

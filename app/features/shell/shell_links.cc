@@ -90,6 +90,10 @@ base::Slot<ui::Ref()> ShellLinks::homeScreen{"ShellLinks.homeScreen",
                                              [] { return refreshable(tr("Home"), "screen-home"); }};
 base::Slot<ui::Ref()> ShellLinks::browseScreen{"ShellLinks.browseScreen",
                                                [] { return refreshable(tr("Browse"), "screen-browse"); }};
+base::Slot<ui::Ref()> ShellLinks::amHomeScreen{"ShellLinks.amHomeScreen",
+                                               [] { return refreshable(tr("Home"), "screen-am-home"); }};
+base::Slot<ui::Ref()> ShellLinks::amBrowseScreen{"ShellLinks.amBrowseScreen",
+                                                 [] { return refreshable(tr("Browse"), "screen-am-browse"); }};
 base::Slot<ui::Ref()> ShellLinks::listsScreen{"ShellLinks.listsScreen",
                                               [] { return page(tr("Collections"), "screen-collections"); }};
 base::Slot<ui::Ref()> ShellLinks::meScreen{"ShellLinks.meScreen",

@@ -27,6 +27,9 @@ class ShellLinks {
   // Tab screens.
   static base::Slot<ui::Ref()> homeScreen;
   static base::Slot<ui::Ref()> browseScreen;
+  // The Amharic-translation edition's Home and Browse tabs.
+  static base::Slot<ui::Ref()> amHomeScreen;
+  static base::Slot<ui::Ref()> amBrowseScreen;
   static base::Slot<ui::Ref()> listsScreen;
   static base::Slot<ui::Ref()> meScreen;
   // Library destinations.

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "base/async/clock.h"
 #include "core/api/api_client.h"
 #include "core/edition.h"
@@ -122,6 +124,16 @@ base::Task<bool> AmStats::sendNow() {
   s->sending = false;
   if (sent) s->events.erase(s->events.begin(), s->events.begin() + static_cast<std::ptrdiff_t>(count));
   co_return sent;
+}
+
+void AmPlayCount::tick(std::int64_t contentId, const std::string& audio, std::optional<int> episode,
+                       std::optional<int> season) {
+  if (!AppEdition::amharic) return;
+  if (!std::exchange(_played, true)) AmStats::play(contentId, audio, episode, season);
+  _seconds += kTickSeconds;
+  if (_seconds < kBeatSeconds) return;
+  AmStats::beat(contentId, audio, episode, season, _seconds);
+  _seconds = 0;
 }
 
 const std::vector<base::Json>& AmStats::queued() { return state()->events; }

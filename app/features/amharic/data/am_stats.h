@@ -35,4 +35,17 @@ class AmStats {
   static void resetForTest();
 };
 
+// A player's count for the statistics, at each of its 10 s progress ticks while
+// it plays: a play at the first tick, then a beat for every 60 s counted.
+class AmPlayCount {
+ public:
+  static constexpr int kTickSeconds = 10;
+  static constexpr int kBeatSeconds = 60;
+  void tick(std::int64_t contentId, const std::string& audio, std::optional<int> episode, std::optional<int> season);
+
+ private:
+  bool _played = false;
+  int _seconds = 0;
+};
+
 }  // namespace bl

@@ -9,6 +9,8 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "features/amharic/data/am_catalog.h"
+#include "features/amharic/data/am_feed.h"
+#include "features/amharic/data/am_promo.h"
 #include "features/amharic/data/am_stats.h"
 #include "platform/prefs/prefs.h"
 
@@ -135,6 +137,26 @@ TEST_F(AmharicDataTest, OutsideTheEditionNothingStartsOrQueues) {
   ASSERT_TRUE(base::runUntil([] { return !AmStats::deviceId().empty(); }));
   EXPECT_NE(AmStats::deviceId(), "not-a-device-id");
   EXPECT_EQ(AmStats::deviceId().size(), 32u);
+}
+
+TEST_F(AmharicDataTest, TheLineUpsKeepRowsWithTitlesAndThePromotionNeverFails) {
+  const AmFeed feed = AmFeed::fromJson(base::parseJsonOrThrow(R"({"tabs": {
+      "all": {"hero": [{"content_id": 1, "title": "A"}, {"title": "no id"}],
+              "rows": [{"id": "am-new", "title": "New", "style": "top10", "items": [{"content_id": 2, "title": "B"}]},
+                       {"id": "", "title": "No id", "items": [{"content_id": 3, "title": "C"}]},
+                       {"id": "am-empty", "title": "Empty", "items": []}, 7]},
+      "movie": "not a tab"}})"));
+  EXPECT_EQ(feed.tab("all").hero.size(), 1u);
+  ASSERT_EQ(feed.tab("all").rows.size(), 1u);
+  EXPECT_EQ(feed.tab("all").rows[0].style, "top10");
+  EXPECT_TRUE(feed.tab("movie").rows.empty());
+  EXPECT_EQ(feed.tab("anime").rows.size(), 1u);  // a tab the feed lacks shows "all"
+
+  svc.on("GET", "/svc/api/am/promo").json({{"days", 7}}).then().status(503).then().json({{"days", -2}});
+  EXPECT_EQ(base::runUntil(fetchAmPromoDays("d")), 7);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/am/promo")[0].param("device"), "d");
+  EXPECT_EQ(base::runUntil(fetchAmPromoDays("d")), 0);
+  EXPECT_EQ(base::runUntil(fetchAmPromoDays("d")), 0);
 }
 
 }  // namespace

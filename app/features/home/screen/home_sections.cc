@@ -14,6 +14,7 @@
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
 #include "features/home/expand/rail_expand_screen.h"
+#include "features/home/screen/continue_rail.h"
 #include "features/home/screen/home_actions.h"
 #include "features/home/screen/home_doors.h"
 #include "features/home/screen/home_screen.h"
@@ -191,7 +192,8 @@ ui::Ref heroSection(const ResolvedHome& kept, std::int64_t rotateSeconds, const 
 // gate, one entry at a time; the card's menu removes the entry or opens its page.
 class ContinueSection : public ui::StatefulView {
  public:
-  explicit ContinueSection(std::string title) : StatefulView(ui::Key("row-continue")), title(std::move(title)) {}
+  explicit ContinueSection(std::string title, std::string key = "row-continue")
+      : StatefulView(ui::Key(std::move(key))), title(std::move(title)) {}
   const std::string title;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
@@ -262,6 +264,14 @@ class ContinueSectionState : public ui::State<ContinueSection> {
 };
 
 std::unique_ptr<ui::StateBase> ContinueSection::createState() const { return std::make_unique<ContinueSectionState>(); }
+
+}  // namespace
+
+ui::Ref ContinueRail(std::string title, std::string key) {
+  return ui::make<ContinueSection>(std::move(title), std::move(key));
+}
+
+namespace {
 
 // The sections the rows add, and whether any shows titles.
 struct HomeRows {

@@ -8,6 +8,7 @@
 #include "core/widgets/content_card.h"
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/skeleton.h"
+#include "features/amharic/widgets/am_views.h"
 #include "features/home/widgets/expand_route.h"
 #include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/rail_controls.h"
@@ -64,7 +65,10 @@ ui::Ref homeCard(ui::Context& cx, const ApiContent& t, bool withNote, bool withT
   if (withNote) f.note = t.updateNote;
   if (withType) f.typeLabel = t.typeLabel();
   const std::int64_t id = t.contentId;
-  f.onTap = [&cx, id] { openContentDetail(cx, id); };
+  f.onTap = [&cx, id] {
+    AmRowScope::noteTap(cx, id);
+    openContentDetail(cx, id);
+  };
   return ui::make<ContentCard>(std::move(f), ui::Key("card-" + std::to_string(id)));
 }
 

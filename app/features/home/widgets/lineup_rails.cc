@@ -16,6 +16,7 @@
 #include "core/widgets/nav_icon.h"
 #include "core/widgets/rail_arrows.h"
 #include "core/widgets/tactile.h"
+#include "features/amharic/widgets/am_views.h"
 #include "features/home/widgets/home_views.h"
 #include "features/home/widgets/poster_rail_section.h"
 #include "features/home/widgets/rail_controls.h"
@@ -191,7 +192,10 @@ ui::Ref HomeStill(const std::string& address, double width) {
 
 std::string homePictureOf(const ApiContent& t) { return t.backdrop.value_or(t.poster); }
 
-void openHomeTitle(ui::Context& cx, const ApiContent& t) { openContentDetail(cx, t.contentId); }
+void openHomeTitle(ui::Context& cx, const ApiContent& t) {
+  AmRowScope::noteTap(cx, t.contentId);
+  openContentDetail(cx, t.contentId);
+}
 
 ui::Ref PlanCardsSection::build(ui::Context&) const {
   auto titles = std::make_shared<const std::vector<ApiContent>>(o.titles);

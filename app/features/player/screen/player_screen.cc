@@ -86,7 +86,10 @@ void PlayerScreenState::initState() {
   joinPanels();
   _parts->ladder.resetStallGuard();
   base::spawn(_parts->tracks.tune());
-  _progressTimer = base::Timer::periodic(10'000, [this] { _parts->recorder.record(); });
+  _progressTimer = base::Timer::periodic(10'000, [this] {
+    _parts->recorder.record();
+    amCount();
+  });
   _parts->arm();
   _listenToPlayer();
   _listenForFace();

@@ -3,6 +3,9 @@
 
 #include <chrono>
 
+#include "core/edition.h"
+#include "features/amharic/data/am_stats.h"
+
 namespace bl {
 namespace {
 
@@ -696,6 +699,30 @@ TEST_F(Screen, TheControlFaceSeeksPausesSetsTheRateAndFollowsTheItemPlaying) {
   EXPECT_TRUE(pumpUntil([&] { return last().positionMs >= target - 1'000; }));
   closeAndWait(opening);
   EXPECT_EQ(PlayerControl::shown().get(), nullptr);
+}
+
+// In the Amharic edition (its switch set here; the desktop never starts that edition) each
+// 10 s progress tick while the title plays counts: a play at the first, a beat for each minute.
+TEST_F(Screen, InTheAmharicEditionPlayingCountsOnePlayAndABeatEachMinute) {
+  AppEdition::amharic = true;
+  AmStats::resetForTest();
+  auto opening = open({.contentId = 101, .title = "Long", .localPath = testing_media::longSmallClip()});
+  ASSERT_TRUE(pumpUntil([&] { return playing(); }));
+  const auto kinds = [] {
+    std::vector<std::string> out;
+    for (const base::Json& e : AmStats::queued()) out.push_back(e["t"]);
+    return out;
+  };
+  for (int i = 0; i < 5; ++i) t.pump(10'000);
+  ASSERT_EQ(kinds(), std::vector<std::string>{"play"});
+  EXPECT_EQ(AmStats::queued()[0]["c"], 101);
+  EXPECT_EQ(AmStats::queued()[0]["e"], nullptr);  // a film has no episode
+  t.pump(10'000);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"play", "beat"}));
+  EXPECT_EQ(AmStats::queued()[1]["n"], 60);
+  AppEdition::amharic = false;
+  AmStats::resetForTest();
+  closeAndWait(opening);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "features/auth/auth_service.h"
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/continue_watching.h"
+#include "features/player/data/episode_numbering.h"
+#include "features/player/data/playback_env.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/player/screen/screen_parts.h"
 #include "features/player/screen/screen_state.h"
@@ -41,6 +43,19 @@ std::optional<LocalProgress> PlayerScreenState::localProgress() const {
   }
   p.episodeLabel = _parts->episodes.localLabel();
   return p;
+}
+
+void PlayerScreenState::amCount() {
+  if (!amharicEdition() || !_contentId || !_player || _player->disposed() || !_player->state().playing) return;
+  std::optional<int> season, episode;
+  if (_series) {
+    const StreamEpisode* e = this->episode();
+    if (const auto se = parseEpisodeLabel(e ? std::optional<std::string_view>(e->label) : std::nullopt)) {
+      season = static_cast<int>(se->season);
+      episode = static_cast<int>(se->episode);
+    }
+  }
+  _amCount.tick(*_contentId, _parts->tracks.audioLanguageNow().value_or(""), episode, season);
 }
 
 ProgressItem PlayerScreenState::progressItem() const {

@@ -21,6 +21,7 @@
 #include "base/observe/subscription.h"
 #include "core/api/stream_api.h"
 #include "core/mac_window.h"
+#include "features/amharic/data/am_stats.h"
 #include "features/player/controls/desktop_input.h"
 #include "features/player/controls/player_controls.h"
 #include "features/player/data/catalogue_subtitles.h"
@@ -147,6 +148,8 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // ---- progress and episodes (screen_progress.cc)
   // The playing item as continue watching keeps it (the recorder's host).
   ProgressItem progressItem() const;
+  // The edition's play and viewing beats, at each progress tick.
+  void amCount();
   void watchTick(std::int64_t positionMs);
   // A seek that landed on a false end: the stream opened again at the seek's target.
   base::Task<> recoverWithoutCache();
@@ -273,6 +276,7 @@ class PlayerScreenState : public ui::State<PlayerScreen>, public PlayerControl {
   // health
   PlayedReach _reach;
   base::Timer _progressTimer;
+  AmPlayCount _amCount;
   bool _closedForApp = false;
   bool _relaunching = false;
   int _panelsOpen = 0;

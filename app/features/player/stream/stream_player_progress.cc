@@ -1,6 +1,7 @@
 // Progress of the stream player screen: the watched rule over 5 s buckets,
 // the end of playback, and the reload and give-up of a lost connection.
 #include "core/api/api_client.h"
+#include "core/edition.h"
 #include "core/utils/pattern.h"
 #include "features/player/data/episode_meta_matching.h"
 #include "features/player/data/episode_numbering.h"
@@ -16,6 +17,25 @@ void StreamPlayerScreenState::watchTick(std::int64_t positionMs, std::int64_t du
       series && atSeriesEnd(series->catalogue.get(),
                             series->index < series->episodes.size() ? &series->episode() : nullptr, series->seasonKey);
   markWatchedQuietly(seriesEnd, *args().contentId, series.has_value());
+}
+
+void StreamPlayerScreenState::amCount(const NativeVideo& engine) {
+  if (!AppEdition::amharic || !args().contentId) return;
+  std::string audio;
+  for (const NativeTrack& t : engine.tracks.audios) {
+    if (!t.selected) continue;
+    audio = t.language.value_or(t.label.value_or(""));
+    break;
+  }
+  std::optional<int> season, episode;
+  const std::optional<SeriesPlayback>& series = args().series;
+  if (series && series->index < series->episodes.size()) {
+    if (const auto se = parseEpisodeLabel(series->episode().label)) {
+      season = static_cast<int>(se->season);
+      episode = static_cast<int>(se->episode);
+    }
+  }
+  _amCount.tick(*args().contentId, audio, episode, season);
 }
 
 base::Task<> StreamPlayerScreenState::ended() {

@@ -158,7 +158,9 @@ base::Task<> StreamPlayerScreenState::open() {
   listenForFace(*engine);
   watchFirstFrame();
   _progressTimer = base::Timer::periodic(10'000, [this] {
-    if (_video && _video->playing() && args().onProgress) args().onProgress(_video->position(), _video->duration());
+    if (!_video || !_video->playing()) return;
+    if (args().onProgress) args().onProgress(_video->position(), _video->duration());
+    amCount(*_video);
   });
 }
 

@@ -16,6 +16,7 @@
 #include "base/async/clock.h"
 #include "base/observe/subscription.h"
 #include "core/mac_window.h"
+#include "features/amharic/data/am_stats.h"
 #include "features/player/controls/desktop_input.h"
 #include "features/player/data/episode_numbering.h"
 #include "features/player/data/playback_connection.h"
@@ -192,6 +193,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   bool hasPrev() const;
   // ---- the watch party and the TV (stream_player_party.cc)
   void joinParty(const std::shared_ptr<NativeVideo>& engine);
+  // The edition's play and viewing beats, at each progress tick while the engine plays.
+  void amCount(const NativeVideo& engine);
   void closeForParty();
   bool partyJoined() const { return bool(_party.stop); }
   bool partyGuest() const { return _party.canControl && !_party.canControl(); }
@@ -223,6 +226,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   std::int64_t _qualityHeight = 0;
   std::optional<FreePlace> _freeEpisode;
   base::Timer _progressTimer;
+  AmPlayCount _amCount;
   base::Timer _firstFrameTimer;
   std::vector<base::Subscription> _engineSubs;
   std::int64_t _position = 0;

@@ -3,6 +3,8 @@
 // progress, keys and the carried sleep timer.
 #include "features/player/stream/stream_test_host.h"
 
+#include "core/edition.h"
+#include "features/amharic/data/am_stats.h"
 #include "features/player/player_control.h"
 
 namespace bl {
@@ -225,6 +227,47 @@ TEST_F(StreamScreen, TheControlFaceSteersTheEngineAndTellsItsState) {
   windowCommand("close");
   exitOf(leaving);
   EXPECT_EQ(PlayerControl::shown().get(), nullptr);
+}
+
+// In the Amharic edition (its switch set here; the desktop never starts that edition) the
+// progress ticks while playing count one play, then a beat for every 60 s of playing.
+TEST_F(StreamScreen, InTheAmharicEditionPlayingCountsOnePlayAndABeatEachMinute) {
+  AppEdition::amharic = true;
+  AmStats::resetForTest();
+  StreamPlayerArgs args = hls();
+  args.contentId = 101;
+  auto leaving = present(args);
+  opened();
+  const auto audio = [](const char* language, bool selected) {
+    return ui::Encodable(ui::EncodableMap{{"language", std::string(language)}, {"selected", selected}});
+  };
+  engine.send({{"type", "tracks"}, {"audios", ui::EncodableList{audio("eng", false), audio("amh", true)}}});
+  engine.send({{"type", "firstFrame"}});
+  engine.send({{"type", "state"}, {"position", 4'000}, {"duration", 900'000}, {"playing", true}});
+  const auto kinds = [] {
+    std::vector<std::string> out;
+    for (const base::Json& e : AmStats::queued()) out.push_back(e["t"]);
+    return out;
+  };
+  t.pump(10'000);
+  EXPECT_EQ(AmStats::queued(), (std::vector<base::Json>{
+                                   {{"t", "play"}, {"c", 101}, {"s", nullptr}, {"e", nullptr}, {"a", "amh"}}}));
+  for (int i = 0; i < 5; ++i) t.pump(10'000);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"play", "beat"}));
+  EXPECT_EQ(AmStats::queued().back()["n"], 60);
+  // Paused, the ticks count nothing; playing again, another minute is another beat.
+  engine.send({{"type", "state"}, {"position", 64'000}, {"duration", 900'000}, {"playing", false}});
+  for (int i = 0; i < 12; ++i) t.pump(10'000);
+  EXPECT_EQ(kinds().size(), 2u);
+  engine.send({{"type", "state"}, {"position", 64'000}, {"duration", 900'000}, {"playing", true}});
+  for (int i = 0; i < 5; ++i) t.pump(10'000);
+  EXPECT_EQ(kinds().size(), 2u);
+  t.pump(10'000);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"play", "beat", "beat"}));
+  AppEdition::amharic = false;
+  AmStats::resetForTest();
+  windowCommand("close");
+  exitOf(leaving);
 }
 
 }  // namespace
