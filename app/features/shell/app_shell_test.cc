@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app_main.h"
+#include "core/edition.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
 #include "features/shell/app_refresh.h"
@@ -30,6 +31,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override { AppStorage::resetForTest(); }
   void TearDown() override {
+    AppEdition::amharic = false;
     DesktopShell::pipMode = nullptr;
     fills.clear();
     AppStorage::resetForTest();
@@ -120,6 +122,20 @@ TEST_F(ShellTest, HeadingsStandAtOnePlaceAndAPushedPageCoversThePageArea) {
     t.pumpAndSettle();
     EXPECT_NE(t.pixel(int(width) - 20, 450), red) << width;
   }
+}
+
+// In the Amharic edition (its switch set here; this desktop never starts that edition) the
+// Home and Browse tabs show that edition's screens.
+TEST_F(ShellTest, TheAmharicEditionShowsItsOwnHomeAndBrowseTabs) {
+  AppEdition::amharic = true;
+  ui::Tester t({.size = {1280, 900}});
+  mount(t);
+  EXPECT_TRUE(t.exists(ui::find::byKey("screen-am-home")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-home")));
+  shell(t).go(DockTab::browse);
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("screen-am-browse")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("screen-browse")));
 }
 
 // A page closed over another leaves nothing of its fade behind, whether it was a library page

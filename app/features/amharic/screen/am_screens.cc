@@ -8,7 +8,6 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "core/widgets/content_card.h"
 #include "features/amharic/data/am_feed.h"
 #include "features/amharic/data/am_stats.h"
 #include "features/amharic/widgets/am_views.h"
@@ -68,16 +67,7 @@ ui::Ref heroOf(const std::vector<ApiContent>& titles, const std::string& type, b
       .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
         return heroActionFor(c, alive, t);
       },
-      .download =
-          [](ui::Context& c, const ApiContent& t) {
-            PosterHooks::showDownloadSheet(
-                c, {.contentId = t.contentId,
-                    .isSeries = isSeriesType(t.contentType),
-                    .posterUrl = t.poster,
-                    .runtimeMinutes =
-                        t.runtimeMinutes ? std::optional<int>(static_cast<int>(*t.runtimeMinutes)) : std::nullopt,
-                    .title = t.title});
-          },
+      .download = heroDownload,
       .rotateSeconds = 0,
       .open =
           [](ui::Context& c, const ApiContent& t) {

@@ -1,6 +1,7 @@
 #include "features/home/screen/home_actions.h"
 
 #include "core/i18n/tr.h"
+#include "core/widgets/content_card.h"
 #include "features/player/launch/launch_services.h"
 #include "features/player/launch/player_launch_gate.h"
 #include "features/player/launch/stream_launch.h"
@@ -20,6 +21,15 @@ base::Task<> resumeContinueEntry(ui::Context& cx, base::AliveGuard alive, Contin
   options.unlockPosterUrl = "";
   auto starting = startStream(view, entry.contentId, picture, entry.title, std::move(options));
   co_await starting;
+}
+
+void heroDownload(ui::Context& cx, const ApiContent& t) {
+  PosterHooks::showDownloadSheet(
+      cx, {.contentId = t.contentId,
+           .isSeries = isSeriesType(t.contentType),
+           .posterUrl = t.poster,
+           .runtimeMinutes = t.runtimeMinutes ? std::optional<int>(static_cast<int>(*t.runtimeMinutes)) : std::nullopt,
+           .title = t.title});
 }
 
 HeroAction heroActionFor(ui::Context& cx, base::AliveGuard alive, const ApiContent& t) {

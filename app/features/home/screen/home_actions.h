@@ -16,6 +16,8 @@ namespace bl {
 // the launch gate, so a second press while it opens starts nothing.
 HeroAction heroActionFor(ui::Context& cx, base::AliveGuard alive, const ApiContent& title);
 base::Task<> resumeContinueEntry(ui::Context& cx, base::AliveGuard alive, ContinueEntry entry);
+// The hero's "Download": the download chooser of the title.
+void heroDownload(ui::Context& cx, const ApiContent& title);
 
 class HomeActionHooks {
  public:

@@ -9,7 +9,6 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/pattern.h"
-#include "core/widgets/content_card.h"
 #include "core/widgets/rail_arrows.h"
 #include "features/auth/auth_service.h"
 #include "features/home/data/continue_watching.h"
@@ -171,16 +170,7 @@ ui::Ref heroSection(const ResolvedHome& kept, std::int64_t rotateSeconds, const 
       .action = [alive](ui::Context& c, const ApiContent& t) -> std::optional<HeroAction> {
         return heroActionFor(c, alive, t);
       },
-      .download =
-          [](ui::Context& c, const ApiContent& t) {
-            PosterHooks::showDownloadSheet(
-                c, {.contentId = t.contentId,
-                    .isSeries = isSeriesType(t.contentType),
-                    .posterUrl = t.poster,
-                    .runtimeMinutes =
-                        t.runtimeMinutes ? std::optional<int>(static_cast<int>(*t.runtimeMinutes)) : std::nullopt,
-                    .title = t.title});
-          },
+      .download = heroDownload,
       .rotateSeconds = rotateSeconds,
       .open = [](ui::Context& c, const ApiContent& t) { openContentDetail(c, t.contentId); }};
   return ui::make<ResumeAware>(
