@@ -2,6 +2,9 @@
 // generations, the quotes, checkout to the order sheet and the refusals, the Patreon watch.
 #include "features/premium/premium_screen.h"
 
+#include <gmock/gmock.h>
+
+
 #include "base/async/run_until.h"
 #include "core/account_pause.h"
 #include "core/api/premium_status.h"
@@ -398,7 +401,8 @@ TEST_F(PremiumOffersTest, AMembersOffersAreSeenOnceAndSteerTheScreen) {
   idle(t);
   EXPECT_TRUE(t.semanticsExists({.name = "You've paid monthly 3 times in a row. The year saves Save 380 ETB."}));
   EXPECT_TRUE(shows(t, "family-offer"));
-  EXPECT_EQ(events(), (std::vector<std::string>{"year/seen", "family/seen"}));
+  // The two cards note themselves at once, so their events may reach the service in either order.
+  EXPECT_THAT(events(), testing::UnorderedElementsAre("year/seen", "family/seen"));
 
   // "Not now" drops the family offer from this screen only; the others stay, seen no more.
   t.tap(ui::find::text("Not now"));
@@ -406,7 +410,8 @@ TEST_F(PremiumOffersTest, AMembersOffersAreSeenOnceAndSteerTheScreen) {
   EXPECT_FALSE(shows(t, "family-offer"));
   EXPECT_TRUE(t.exists(ui::find::text("A month to give")));
   EXPECT_TRUE(screen(t).planOffers().year);
-  EXPECT_EQ(events(), (std::vector<std::string>{"year/seen", "family/seen", "family/dismiss"}));
+  EXPECT_THAT(events(), testing::UnorderedElementsAre("year/seen", "family/seen", "family/dismiss"));
+  EXPECT_EQ(events().back(), "family/dismiss");
 
   // The nudge extends with the year plan; the sales face then has no nudge of its own.
   t.tap(ui::find::byKey("year-nudge"));

@@ -141,8 +141,9 @@ const std::string& AmStats::deviceId() { return state()->device; }
 
 void AmStats::resetForTest() {
   // Left for a send under way to see that it was reset.
-  static std::vector<State*> retired;
-  retired.push_back(state());
+  // Never destroyed: a list freed at exit would leave them unreachable, a leak to the checker.
+  static auto* retired = new std::vector<State*>;
+  retired->push_back(state());
   state()->timer.cancel();
   state() = new State();
 }
