@@ -30,6 +30,7 @@ void wireApp() {
   wiring::downloads(fills());
   wiring::downloadsScreen(fills());
   wiring::watchParty(fills());
+  wiring::voiceRoom(fills());
   wiring::circles(fills());
   wiring::games(fills());
   wiring::cast(fills());

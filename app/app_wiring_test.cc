@@ -61,8 +61,6 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  ShellLinks.overBody -> app/wiring/cast.cc:22\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
-              "Voice room:\n"
-              "  VoiceRoom.create\n"
               "Watch-party session and sync:\n"
               "  LaunchHooks.partyWaiting\n"
               "  StreamScreenHooks.joinParty\n");

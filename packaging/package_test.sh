@@ -48,7 +48,11 @@ grep -qx 'Exec=/opt/brisalune/AppRun %u' "$root/usr/share/applications/brisalune
   fail "the link must reach the program as one argument"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/app.brisalune.desktop.metainfo.xml"
 dpkg-deb -f "$deb" Depends | grep -q 'libgtk-3-0' || fail "Depends lacks the GTK runtime"
-[ "$(dpkg-deb -f "$deb" Recommends)" = "libmpv2, libpulse0, libegl1, fonts-noto-color-emoji, fonts-noto-core" ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "libmpv2, libpulse0, libegl1, fonts-noto-color-emoji, fonts-noto-core, libgstreamer-plugins-bad1.0-0, libprotobuf-lite32, gstreamer1.0-plugins-bad, gstreamer1.0-nice, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio" ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+# Voice is optional: nothing of GStreamer is required.
+! dpkg-deb -f "$deb" Depends | grep -q 'gstreamer' || fail "Depends asks for GStreamer: $(dpkg-deb -f "$deb" Depends)"
+! rpm -qpR "$rpm" | grep -q 'libgst' || fail "the .rpm requires GStreamer"
 lintian --allow-root --fail-on error --tag-display-limit 0 "$deb"
 rpm -qp --qf '%{NAME} %{VERSION}+%{RELEASE}\n' "$rpm" | grep -qx "brisalune $(dpkg-deb -f "$deb" Version)" ||
   fail "the .rpm's version is not the .deb's"

@@ -21,6 +21,7 @@ void browse(base::Subscriptions& fills);
 void downloads(base::Subscriptions& fills);
 void downloadsScreen(base::Subscriptions& fills);
 void watchParty(base::Subscriptions& fills);
+void voiceRoom(base::Subscriptions& fills);
 void circles(base::Subscriptions& fills);
 void games(base::Subscriptions& fills);
 void cast(base::Subscriptions& fills);

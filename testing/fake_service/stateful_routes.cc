@@ -17,6 +17,7 @@
 #include "testing/fake_service/browse_routes.h"
 #include "testing/fake_service/cast_routes.h"
 #include "testing/fake_service/party_screen_routes.h"
+#include "testing/fake_service/voice_routes.h"
 #include "testing/fake_service/circle_routes.h"
 #include "testing/fake_service/settings_routes.h"
 #include "testing/fake_service/collection_routes.h"
@@ -450,6 +451,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installCastRoutes(svc, *t, [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
   if (const auto p = state.find("parties"); p != state.end())
     installPartyScreenRoutes(svc, *p, account ? account->user : json::object());
+  if (const auto p = state.find("parties"); p != state.end())
+    installVoiceRoutes(svc, *p, account ? account->user : json::object());
   if (const auto c = state.find("collection"); c != state.end()) {
     // The Me section adds the viewer's further lists, enough to page.
     json collection = *c;

@@ -6,13 +6,9 @@
 #include "base/async/task.h"
 #include "base/log/log.h"
 #include "core/app_lifecycle.h"
-#include "core/later_subsystems.h"
 #include "ui/input/key_handlers.h"
 
 namespace bl::party {
-
-base::Slot<std::unique_ptr<VoiceRoom>(MemberTest)> VoiceRoom::create{"VoiceRoom.create",
-                                                                     base::waitsFor(later::voiceRoom)};
 
 namespace {
 

@@ -1,0 +1,44 @@
+#pragma once
+// Hands work from GStreamer's threads to the GLib main loop, where every
+// callback of the room runs. A posted call is dropped once its owner is gone.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <glib.h>
+
+namespace blrtc {
+
+class LoopGate {
+ public:
+  LoopGate() : _alive(std::make_shared<std::atomic<bool>>(true)) {}
+  ~LoopGate() { close(); }
+  void close() { _alive->store(false); }
+
+  void post(std::function<void()> fn) const {
+    struct Call {
+      std::shared_ptr<std::atomic<bool>> alive;
+      std::function<void()> fn;
+    };
+    auto* call = new Call{_alive, std::move(fn)};
+    // Always later, never inside the caller, even on the loop's own thread.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          auto* c = static_cast<Call*>(data);
+          if (c->alive->load()) c->fn();
+          return G_SOURCE_REMOVE;
+        },
+        call, [](gpointer data) { delete static_cast<Call*>(data); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> _alive;
+};
+
+}  // namespace blrtc
