@@ -23,6 +23,7 @@ std::string missingElement() {
       {"audiomixer", "gstreamer1.0-plugins-base"}, {"rtpopuspay", "gstreamer1.0-plugins-good"},
       {"rtpopusdepay", "gstreamer1.0-plugins-good"}, {"rtpbin", "gstreamer1.0-plugins-good"},
       {"pulsesrc", "gstreamer1.0-pulseaudio"},    {"pulsesink", "gstreamer1.0-pulseaudio"},
+      {"appsrc", "gstreamer1.0-plugins-base"},     {"appsink", "gstreamer1.0-plugins-base"},
       {"valve", "libgstreamer1.0-0"}, {"taginject", "gstreamer1.0-plugins-good"},             {"queue", "libgstreamer1.0-0"},
   };
   for (const auto& need : kNeeded) {

@@ -9,14 +9,6 @@ namespace {
 constexpr const char* kMicCid = "microphone";
 constexpr int kResumeTries = 3;
 
-// The sound server's stream for the others' voices: named, and without the
-// "phone" role, which would make the sound server pause the film.
-// The sound server names a stream by its title tag.
-constexpr const char* kSpeaker =
-    "audiotestsrc wave=silence is-live=true ! audiomixer name=mix latency=20000000 ! audioconvert ! audioresample ! "
-    "taginject tags=\"title=(string)\\\"Party voice\\\"\" ! "
-    "pulsesink name=speaker async=false client-name=\"Brisalune\"";
-
 constexpr const char* kMicrophone =
     "pulsesrc name=capture ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
     "valve name=gate drop=true ! opusenc bitrate=32000 frame-size=20 ! rtpopuspay pt=111 ! "
@@ -125,16 +117,7 @@ bool RoomClient::makePeers(std::string& error) {
   _pub = std::make_unique<Peer>("voice-talk");
   _sub->setIceServers(_ice);
   _pub->setIceServers(_ice);
-  GError* failure = nullptr;
-  GstElement* speaker = gst_parse_bin_from_description(kSpeaker, FALSE, &failure);
-  if (!speaker) {
-    error = std::string("the speaker stream could not be made: ") + (failure ? failure->message : "");
-    if (failure) g_error_free(failure);
-    return false;
-  }
-  gst_bin_add(GST_BIN(_sub->pipeline()), speaker);
-  _mixer = gst_bin_get_by_name(GST_BIN(speaker), "mix");
-  gst_object_unref(_mixer);  // the pipeline holds it
+  if (!_speaker.start(_sub->pipeline(), error)) return false;
   _sub->onDescription = [this](const std::string& type, const std::string& sdp) {
     SignalRequest request;
     request.mutable_answer()->set_type(type);
@@ -233,7 +216,7 @@ void RoomClient::incoming(GstPad* pad, const std::string& mid) {
   GstPad* sink = gst_element_get_static_pad(branch, "sink");
   gst_pad_link(pad, sink);
   gst_object_unref(sink);
-  gst_element_link(branch, _mixer);
+  gst_element_link(branch, _speaker.mixer());
   gst_element_sync_state_with_parent(branch);
   _gate.post([this, track] {
     std::string who;
@@ -444,7 +427,6 @@ void RoomClient::teardown() {
   stopTimers();
   _signal.close();
   _mic.valve = nullptr;
-  _mixer = nullptr;
   {
     std::lock_guard lock(_heardLock);
     _stopping = true;
@@ -453,6 +435,7 @@ void RoomClient::teardown() {
   }
   _pub.reset();
   _sub.reset();
+  _speaker.stop();
 }
 
 }  // namespace blrtc

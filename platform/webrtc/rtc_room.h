@@ -9,6 +9,7 @@
 
 #include "platform/webrtc/rtc_peer.h"
 #include "platform/webrtc/rtc_signal.h"
+#include "platform/webrtc/rtc_speaker.h"
 #include "platform/webrtc/rtc_table.h"
 
 namespace blrtc {
@@ -76,7 +77,7 @@ class RoomClient {
   std::string _sid, _identity;
   std::vector<IceServer> _ice;
   std::unique_ptr<Peer> _pub, _sub;
-  GstElement* _mixer = nullptr;
+  Speaker _speaker;
   std::vector<Remote> _remotes;
   std::vector<std::string> _shownIds, _shownSids;
   std::map<std::string, std::string> _midTracks;  // subscriber mid -> track sid
