@@ -207,7 +207,7 @@ void RoomClient::incoming(GstPad* pad, const std::string& mid) {
   const std::string track = it->second;
   const bool allowed = _allowed.count(track) && _allowed[track];
   GstElement* branch = gst_parse_bin_from_description(
-      "queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample ! volume name=level", TRUE, nullptr);
+      "queue ! rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample ! " BL_VOICE_CAPS " ! volume name=level", TRUE, nullptr);
   if (!branch) return;
   GstElement* level = gst_bin_get_by_name(GST_BIN(branch), "level");
   g_object_set(level, "mute", allowed ? FALSE : TRUE, nullptr);

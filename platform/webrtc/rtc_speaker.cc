@@ -7,18 +7,17 @@ namespace blrtc {
 
 namespace {
 
-#define BL_SPEAKER_CAPS "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"
-
-// The mixer, inside the listening pipeline, with silence keeping it going.
+// The mixer, inside the listening pipeline, with silence keeping it going. It
+// mixes at the rate Opus decodes to, so no voice is resampled on its way.
 constexpr const char* kMix =
-    "audiotestsrc wave=silence is-live=true ! audiomixer name=mix latency=20000000 ! audioconvert ! audioresample ! "
-    BL_SPEAKER_CAPS " ! appsink name=out sync=false async=false";
+    "audiotestsrc wave=silence is-live=true ! " BL_VOICE_CAPS
+    " ! audiomixer name=mix latency=20000000 ! " BL_VOICE_CAPS " ! appsink name=out sync=false async=false";
 
 // The sound server's stream for the others' voices: named by its title tag, and
 // without the "phone" role, which would make the sound server pause the film.
 // A full queue drops its oldest audio, so the listening pipeline never waits.
 constexpr const char* kStream =
-    "appsrc name=feed is-live=true format=time leaky-type=downstream max-time=200000000 caps=" BL_SPEAKER_CAPS
+    "appsrc name=feed is-live=true format=time leaky-type=downstream max-time=200000000 caps=" BL_VOICE_CAPS
     " ! audioconvert ! taginject tags=\"title=(string)\\\"Party voice\\\"\" ! "
     "pulsesink name=speaker sync=false provide-clock=false async=false client-name=\"Brisalune\"";
 

@@ -10,6 +10,9 @@
 
 #include <gst/gst.h>
 
+// What the mixer takes and the stream plays: Opus's own rate, one channel.
+#define BL_VOICE_CAPS "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"
+
 namespace blrtc {
 
 class Speaker {
