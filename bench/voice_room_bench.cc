@@ -5,13 +5,19 @@
 //   the room hears the tone; it includes the test microphone's own latency
 //   (PulseAudio's sine source holds up to 2 s), so it is a ceiling, not the
 //   pipeline's delay;
-// - "cpu_ratio": the process's CPU over 3 s of a room with two talkers over
-//   the bare pipelines' (the goal is at most 1.3).
+// - "cpu_ratio": this client's CPU over 3 s of a room with two talkers over
+//   the bare pipelines' (the goal is at most 1.3). The room's far end (the
+//   voice-fake program beside this one, its peer talking) runs in a process of
+//   its own, so only the client's work is counted, as the bare pipelines count
+//   only theirs.
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "base/async/run_until.h"
@@ -37,6 +43,54 @@ double cpuOver(double seconds) {
   const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   runUntil([&] { return Clock::now() >= end; }, static_cast<std::int64_t>(seconds * 1000) + 1000);
   return cpuSeconds() - before;
+}
+
+// The voice-fake program beside this one, its peer talking; the room's address once it listens.
+struct FarEnd {
+  FarEnd() {
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "voice-fake").string();
+    const char* argv[] = {program.c_str(), "--peer", "u_friend", "--tone", "440", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                                  nullptr, &out, nullptr, nullptr))
+      return;
+    GIOChannel* channel = g_io_channel_unix_new(out);
+    gchar* line = nullptr;
+    const std::string prefix = "[voice-fake] listening on ";
+    while (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) == G_IO_STATUS_NORMAL) {
+      std::string text = line;
+      g_free(line);
+      if (text.rfind(prefix, 0) == 0) {
+        url = text.substr(prefix.size());
+        while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+        break;
+      }
+    }
+    g_io_channel_unref(channel);
+  }
+  ~FarEnd() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  GPid pid = 0;
+  std::string url;
+};
+
+// This client in a room with the far end talking and its own microphone open.
+double clientCpu() {
+  FarEnd far;
+  if (far.url.empty()) return 0;
+  platform::webrtc::VoiceClient client{platform::webrtc::ClientEvents{}};
+  runUntil(client.connect(far.url, "u_me"), 20000);
+  runUntil([&] { return !client.participants().empty(); }, 20000);
+  for (const auto& p : client.participants()) client.subscribe(p.trackSid, true);
+  runUntil(client.setMic(true), 20000);
+  cpuOver(1);
+  const double cpu = cpuOver(3);
+  client.leave();
+  base::drainLoop();
+  return cpu;
 }
 
 // The bare work: the microphone through Opus into a meter, and a talker's tone
@@ -87,10 +141,10 @@ void BM_VoiceRoomOverBarePipelines(benchmark::State& state) {
       runUntil(client.setMic(true), 20000);
       runUntil([&] { return fake.heard("u_me", kMicHz) > 0.5; }, 20000);
       roomDelay = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-      roomCpu = cpuOver(3);
       client.leave();
       base::drainLoop();
     }
+    roomCpu = clientCpu();
     {
       Bare bare;
       cpuOver(1);
