@@ -2,9 +2,8 @@
 // audio work (capture, Opus both ways, the mixer, the speaker stream) without
 // WebRTC, on a private sound server:
 // - "delay_ms": from opening the microphone (after its first publish) until
-//   the room hears the tone; it includes the test microphone's own latency
-//   (PulseAudio's sine source holds up to 2 s), so it is a ceiling, not the
-//   pipeline's delay;
+//   the room hears the tone (the room's meter takes a tenth of a second of
+//   sound, so it is a ceiling of the pipeline's delay);
 // - "cpu_ratio": this client's CPU over 3 s of a room with two talkers over
 //   the bare pipelines' (the goal is at most 1.3). The room's far end (the
 //   voice-fake program beside this one, its peer talking) runs in a process of
