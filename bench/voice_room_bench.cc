@@ -102,7 +102,7 @@ struct Bare {
         "audioresample ! audio/x-raw,format=F32LE,rate=48000,channels=1 ! appsink name=meter emit-signals=false "
         "sync=false max-buffers=50 drop=true "
         "audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! audioconvert ! audioresample ! "
-        "audio/x-raw,rate=48000,channels=1 ! opusenc bitrate=32000 ! rtpopuspay pt=111 ! rtpopusdepay ! opusdec ! "
+        "audio/x-raw,rate=48000,channels=1 ! opusenc bitrate=32000 ! rtpopuspay pt=111 ! queue ! rtpopusdepay ! opusdec ! "
         "audioconvert ! audioresample ! volume ! mix. "
         "audiotestsrc wave=silence is-live=true ! audiomixer name=mix latency=20000000 ! audioconvert ! "
         "audioresample ! pulsesink async=false",
