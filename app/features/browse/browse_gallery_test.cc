@@ -123,13 +123,19 @@ TEST_F(BrowseGallery, TheFilteredBrowseWithItsChipsAndItsSheet) {
 }
 
 TEST_F(BrowseGallery, TagBrowseInBrowseAndSearchModes) {
-  mountPage([] { return ui::make<TagBrowseScreen>(std::vector<std::string>{"heist"}); });
-  ASSERT_TRUE(until([&] { return shows("9 titles"); }));
-  settle();
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/browse/tags-1280x720.png"));
-  t.enterText(ui::find::byKey("tag-search"), "re");
-  settle();
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/browse/tags-search-1280x720.png"));
+  for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{800, 720}}) {
+    t.setWindow(size);
+    mountPage([] { return ui::make<TagBrowseScreen>(std::vector<std::string>{"heist"}); });
+    ASSERT_TRUE(until([&] { return shows("9 titles"); }));
+    settle();
+    const std::string name = std::to_string(int(size.width)) + "x720";
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/browse/tags-" + name + ".png"));
+    t.enterText(ui::find::byKey("tag-search"), "re");
+    settle();
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/browse/tags-search-" + name + ".png"));
+    t.mount(ui::Nothing());
+    t.pump();
+  }
 }
 
 }  // namespace
