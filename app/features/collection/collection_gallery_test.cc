@@ -20,6 +20,7 @@
 #include "testing/pictures.h"
 #include "ui/image/png.h"
 #include "ui/decoration.h"
+#include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -67,6 +68,8 @@ class CollectionGallery : public HomeDataTest {
  protected:
   void SetUp() override {
     HomeDataTest::SetUp();
+    // A desktop viewer with a mouse: the cards keep their quick actions for the hover.
+    ui::mouseSeen().set(true);
     StructureChoice::resetForTest();
     InteractionsStore::resetForTest();
     svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});

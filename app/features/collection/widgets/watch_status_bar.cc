@@ -142,9 +142,11 @@ const std::array<double, 20>& watchedDimMatrix() {
 
 ui::Ref WatchedDim(bool on, ui::Ref child) {
   // The colour changes at once; only the opacity animates. The filter stays in
-  // the tree either way, so the card keeps its element (and its picture).
-  static const std::array<double, 20> identity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-  ui::Ref shown = ui::ColorFiltered({.matrix = on ? watchedDimMatrix() : identity}, std::move(child));
+  // the tree either way, so the card keeps its element (and its picture); off, it
+  // has no matrix, so it paints its child straight through instead of filtering pixels.
+  ui::ColorFilterOptions filter;
+  if (on) filter.matrix = watchedDimMatrix();
+  ui::Ref shown = ui::ColorFiltered(filter, std::move(child));
   return ui::AnimatedOpacity(on ? 0.35 : 1.0, {.durationMs = 200}, std::move(shown));
 }
 

@@ -1,0 +1,188 @@
+// A list page of 3 100 titles (the first page of 100 and 30 more) at 1920x1080
+// from the fake service: each frame's work against 4 ms after a filter chip or a
+// sort tap, and under the wheel down the grid and down the rows.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "core/api/api_test_fixture.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "core/theme/app_theme.h"
+#include "features/collection/data/structure_choice.h"
+#include "features/collection/list_screen.h"
+#include "ui/idle_work.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/stage.h"
+#include "ui/tester.h"
+
+namespace {
+
+using nlohmann::json;
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+constexpr int kTitles = 3'100;
+constexpr int kPage = 100;
+
+json page(int offset) {
+  static const char* genres[] = {"Drama", "Thriller", "Comedy", "Family", "Crime"};
+  json items = json::array();
+  for (int i = offset; i < std::min(kTitles, offset + kPage); ++i)
+    items.push_back({{"content_id", i + 1},
+                     {"title", "Title " + std::to_string((i * 7919) % kTitles)},
+                     {"content_type", i % 3 ? "MOVIE" : "SERIES"},
+                     {"release_date", std::to_string(1960 + i % 66) + "-05-01"},
+                     {"mean_rating", 5.0 + (i % 50) / 10.0},
+                     {"total_number_of_votes", 1000 + i * 37},
+                     {"runtime_minutes", 80 + i % 90},
+                     {"genres", {genres[i % 5], genres[(i + 2) % 5]}}});
+  return {{"id", 9},
+          {"name", "Everything"},
+          {"itemCount", kTitles},
+          {"content", items},
+          {"hasMore", offset + kPage < kTitles}};
+}
+
+struct ListPage {
+  base::ScopedFakeClock clock;
+  bl::test::TestFolders folders;
+  bl::fake::FakeService svc;
+  std::unique_ptr<ui::Tester> t;
+
+  ListPage() {
+    bl::AppStorage::resetForTest();
+    bl::StructureChoice::resetForTest();
+    bl::useFakeService(folders.root / "home", svc);
+    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    svc.on("GET", "/svc/api/lists/9").handle([](const bl::fake::RecordedRequest& r) {
+      return bl::fake::jsonAnswer(page(std::stoi(r.param("offset").value_or("0"))));
+    });
+    svc.on("GET", "/svc/api/home/genres")
+        .json({{"genres",
+                {{{"id", 1}, {"title", "Drama"}},
+                 {{"id", 2}, {"title", "Thriller"}},
+                 {{"id", 3}, {"title", "Comedy"}},
+                 {{"id", 4}, {"title", "Family"}},
+                 {{"id", 5}, {"title", "Crime"}}}}});
+    t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    auto route = ui::pageRoute({.builder = [](ui::Context&) {
+      return ui::make<bl::ListScreen>(bl::ListPageInputs{.id = 9, .name = "Everything", .itemCount = kTitles});
+    }});
+    t->mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                  ui::NavigatorOptions{.initialRoutes = {route}}))));
+    // The 31 pages, the first frames (fonts and glyphs) are not counted.
+    for (int i = 0; i < 240 && !t->exists(ui::find::text("3,100")); ++i) idle();
+    for (int i = 0; i < 60; ++i) idle();
+  }
+  ~ListPage() {
+    t->mount(ui::Nothing());
+    t->pump();
+    t.reset();
+    bl::ApiClient::resetForTest();
+    bl::StructureChoice::resetForTest();
+    bl::AppStorage::resetForTest();
+  }
+  void idle() {
+    base::runUntil([] { return false; }, 2);
+    t->pump(16);
+  }
+  // One frame's work, with what the frame is given to do.
+  double frame(const std::function<void()>& input) {
+    const double c0 = threadCpuMs();
+    if (input) input();
+    t->pump(16);
+    const double used = threadCpuMs() - c0;
+    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
+    return used;
+  }
+  // A tap as the viewer makes it: the press in one frame, the release in the next, then the frames
+  // its change animates in. Answers the worst.
+  double tap(const std::string& key) {
+    const ui::Offset at = t->center(ui::find::byKey(ui::Key(key)));
+    auto press = [&](ui::PointerEvent::Kind kind) {
+      ui::PointerEvent e;
+      e.kind = kind;
+      e.x = at.x;
+      e.y = at.y;
+      e.button = 1;
+      e.buttons = kind == ui::PointerEvent::Kind::down ? 1 : 0;
+      e.device = ui::PointerDevice::mouse;
+      e.timeMs = t->now();
+      t->stage().dispatchPointer(e, 0);
+    };
+    double worst = frame([&] { press(ui::PointerEvent::Kind::down); });
+    worst = std::max(worst, frame([&] { press(ui::PointerEvent::Kind::up); }));
+    for (int i = 0; i < 30; ++i) worst = std::max(worst, frame(nullptr));
+    return worst;
+  }
+  double wheel(int frames, double& sum) {
+    double worst = 0;
+    for (int f = 0; f < frames; ++f) {
+      const double used = frame([&] {
+        ui::PointerEvent e;
+        e.kind = ui::PointerEvent::Kind::scroll;
+        e.x = 960;
+        e.y = 700;
+        e.scrollY = 3;
+        e.device = ui::PointerDevice::mouse;
+        e.timeMs = t->now();
+        t->stage().dispatchPointer(e, 0);
+      });
+      worst = std::max(worst, used);
+      sum += used;
+    }
+    return worst;
+  }
+};
+
+void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {
+  double worstChip = 0, worstSort = 0;
+  for (auto _ : state) {
+    ListPage p;
+    p.tap("filter-button");
+    for (const char* genre : {"genre-Drama", "genre-Crime", "genre-Drama", "genre-Crime"})
+      worstChip = std::max(worstChip, p.tap(genre));
+    p.tap("filter-button");
+    p.tap("sort-button");
+    for (const char* sort : {"sort-Title", "sort-Year", "sort-Rating", "sort-Votes", "sort-Runtime", "sort-Default"})
+      worstSort = std::max(worstSort, p.tap(sort));
+  }
+  state.counters["titles"] = kTitles;
+  state.counters["max_chip_frame_cpu_ms"] = worstChip;
+  state.counters["max_sort_frame_cpu_ms"] = worstSort;
+  state.counters["frame_budget_ms"] = 4;
+}
+BENCHMARK(BM_ListPage3100ChipAndSortTaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void wheelDown(benchmark::State& state, bool rows) {
+  double worst = 0, sum = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    ListPage p;
+    if (rows) p.tap("list-view");
+    worst = std::max(worst, p.wheel(1500, sum));
+    frames += 1500;
+  }
+  state.counters["titles"] = kTitles;
+  state.counters["max_frame_cpu_ms"] = worst;
+  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
+  state.counters["frame_budget_ms"] = 4;
+}
+void BM_ListPage3100GridWheel(benchmark::State& state) { wheelDown(state, false); }
+void BM_ListPage3100RowsWheel(benchmark::State& state) { wheelDown(state, true); }
+BENCHMARK(BM_ListPage3100GridWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListPage3100RowsWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
