@@ -131,7 +131,10 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   ui::Ref header(ui::Context& cx);
   ui::Ref field(ui::Context& cx, bool desktop);
   ui::Ref content(ui::Context& cx, bool desktop);
+  // The rows of an answer as a lazy list; any other content inside a scroll view.
+  bool showsRows() const;
   ui::Ref results(ui::Context& cx, bool desktop);
+  ui::Ref resultRow(int index, bool desktop);
   ui::Ref note(ui::Context& cx, const std::string& text);
 
   std::unique_ptr<ui::TextEditingController> _controller;
@@ -256,24 +259,29 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
                       {note(cx, "Nothing matched that."),
                        requestLink(cx, "Can't find it? Request it", false, "search-request-missing")});
   }
-  ui::Refs out;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int index = int(i);
-    const SearchResult& r = rows[i];
-    ui::Ref row =
-        ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
-                                                           .expanded = _query->expanded() == index,
-                                                           .highlighted = _query->highlight() == index,
-                                                           .onToggle = [this, index] { _query->toggle(index); },
-                                                           .onOpen = [this, r] { _query->openResult(r); },
-                                                           .onAction = [this] { _query->remember(); }},
-                                  ui::Key("search-row-" + std::to_string(i)));
-    if (desktop)
-      row = ui::MouseRegion({.onEnter = [this, index](const ui::PointerDetails&) { _query->hover(index); }}, row);
-    out.push_back(ui::Padding({.bottom = 4}, row));
-  }
-  if (_query->loadingMore()) out.push_back(SearchResultRowSkeleton());
-  return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(out));
+  // Only the rows near the view are built: a long search stays cheap to show and to scroll.
+  const int count = int(rows.size());
+  return ui::LazyList({.physics = ui::ScrollPhysics{.alwaysScrollable = true},
+                       .itemCount = count + (_query->loadingMore() ? 1 : 0),
+                       .builder = [this, desktop, count](ui::Context&, int i) {
+                         return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton();
+                       },
+                       .padding = ui::Insets::all(12)});
+}
+
+ui::Ref SearchOverlayState::resultRow(int index, bool desktop) {
+  const SearchResult& r = _query->results()->at(std::size_t(index));
+  ui::Ref row =
+      ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
+                                                         .expanded = _query->expanded() == index,
+                                                         .highlighted = _query->highlight() == index,
+                                                         .onToggle = [this, index] { _query->toggle(index); },
+                                                         .onOpen = [this, r] { _query->openResult(r); },
+                                                         .onAction = [this] { _query->remember(); }},
+                                ui::Key("search-row-" + std::to_string(index)));
+  if (desktop)
+    row = ui::MouseRegion({.onEnter = [this, index](const ui::PointerDetails&) { _query->hover(index); }}, row);
+  return ui::Padding({.bottom = 4}, row);
 }
 
 base::Task<> SearchOverlayState::loadPopular() {
@@ -373,6 +381,11 @@ ui::Ref SearchOverlayState::suggestions(ui::Context& cx) {
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
 
+bool SearchOverlayState::showsRows() const {
+  return !_query->requesting() && !_query->query().empty() && !_query->failed() && _query->results() &&
+         !_query->results()->empty();
+}
+
 ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
   if (_query->requesting()) return requestPanel();
   if (!_query->query().empty()) return results(cx, desktop);
@@ -393,7 +406,9 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
       ui::Box(
           {.decoration = {.color = p.sheet.withOpacity(0.86), .radius = 20, .border = ui::Border::all(p.line, 1)}},
           ui::make<NearEndListener>([this] { _query->loadMore(); },
-                                    ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)), listening)),
+                                    showsRows() ? results(cx, desktop)
+                                                : ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)),
+                                    listening)),
       ui::Radius(20));
   ui::Refs column = {header(cx), field(cx, desktop)};
   if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&

@@ -121,5 +121,20 @@ TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTh
   EXPECT_FALSE(shows("Back to search"));
 }
 
+// A long answer builds only the rows near the view.
+TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
+  svc.on("GET", "/svc/api/search/popular").status(404);
+  Json rows = Json::array();
+  for (int i = 1; i <= 300; ++i)
+    rows.push_back({{"content_id", i}, {"title", "Lantern " + std::to_string(i)}, {"content_type", "MOVIE"}});
+  svc.on("GET", "/svc/api/search").json({{"results", rows}});
+  open();
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return shows("Lantern 1"); }));
+  EXPECT_TRUE(t.exists(ui::find::byKey("search-row-0")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
+}
+
 }  // namespace
 }  // namespace bl
