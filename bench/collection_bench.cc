@@ -102,7 +102,9 @@ struct ListPage {
     if (input) input();
     t->pump(16);
     const double used = threadCpuMs() - c0;
-    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
+    // The loop runs between frames (answers, idle work), even after a frame over its 16 ms.
+    base::runUntil([] { return false; }, 2);
+    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 14 - used)));
     return used;
   }
   // A tap as the viewer makes it: the press in one frame, the release in the next, then the frames

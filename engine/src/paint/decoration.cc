@@ -646,21 +646,54 @@ struct RenderBackdrop final : RenderBox {
         cairo_pattern_set_extend(cairo_get_source(ccr), CAIRO_EXTEND_PAD);
         cairo_paint(ccr);
         cairo_destroy(ccr);
-        blurSurface(copy, sigma);
+        cairo_surface_t* blurred = blurredCopy(copy, sigma);
         cairo_save(cr);
         roundedRectPath(cr, r, _p.radius);
         cairo_clip(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, copy, ix - pad - gx, iy - pad - gy);
+        cairo_set_source_surface(cr, blurred, ix - pad - gx, iy - pad - gy);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
-        cairo_surface_destroy(copy);
       }
     }
     RenderBox::paint(cx, offset);
   }
+  ~RenderBackdrop() override { forget(); }
+  void forget() {
+    if (_source) cairo_surface_destroy(_source);
+    if (_blurred) cairo_surface_destroy(_blurred);
+    _source = _blurred = nullptr;
+  }
+  // The blur of the pixels behind, taking `copy`. A backdrop that did not change since the last
+  // paint (the page behind an open panel, while the panel's own content moves) is not blurred
+  // again: comparing the pixels costs a small part of blurring them.
+  cairo_surface_t* blurredCopy(cairo_surface_t* copy, double sigma) {
+    cairo_surface_flush(copy);
+    const int w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    if (_source && _sigma == sigma && cairo_image_surface_get_width(_source) == w &&
+        cairo_image_surface_get_height(_source) == h && cairo_image_surface_get_stride(_source) == stride &&
+        std::memcmp(cairo_image_surface_get_data(_source), cairo_image_surface_get_data(copy),
+                    std::size_t(stride) * std::size_t(h)) == 0) {
+      cairo_surface_destroy(copy);
+      return _blurred;
+    }
+    forget();
+    _source = copy;
+    _sigma = sigma;
+    _blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(_blurred);
+    std::memcpy(cairo_image_surface_get_data(_blurred), cairo_image_surface_get_data(copy),
+                std::size_t(stride) * std::size_t(h));
+    cairo_surface_mark_dirty(_blurred);
+    blurSurface(_blurred, sigma);
+    return _blurred;
+  }
   Props _p;
+  cairo_surface_t* _source = nullptr;
+  cairo_surface_t* _blurred = nullptr;
+  double _sigma = 0;
 };
 
 struct RenderBoundary final : RenderBox {
