@@ -12,6 +12,9 @@ namespace bl::wiring {
 
 void titlePage(base::Subscriptions& fills) {
   fills += ShellLinks::openContentDetail.fill(openTitlePage);
+  fills += ShellLinks::openContentDetailWith.fill([](ui::Context& cx, std::int64_t id, const TitleHandOver& shown) {
+    openTitlePageWith(cx, id, shown.title, shown.backdropUrl);
+  });
   fills += PosterHooks::hasMark.fill(posterHasMark);
   fills += PosterHooks::toggleMark.fill(togglePosterMark);
   fills += InteractionsStore::instance().listen([] { PosterHooks::marksChanged.emit(); });

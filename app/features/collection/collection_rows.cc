@@ -277,8 +277,15 @@ ui::Ref ContentListRow(ApiContent t, std::optional<int> rank, std::function<void
     row.push_back(poster);
     row.push_back(ui::Gap(12));
     row.push_back(ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(lines))));
+    // The page shows the row's title and backdrop while its detail loads.
     const std::int64_t id = t.contentId;
-    return Tactile({.onTap = [&cx, id] { open(cx, id); }, .scale = 0.99, .semanticLabel = t.title},
+    const TitleHandOver shown{.title = t.title, .backdropUrl = t.backdrop};
+    return Tactile({.onTap =
+                        [&cx, id, shown] {
+                          if (id != 0) ShellLinks::openContentDetailWith(cx, id, shown);
+                        },
+                    .scale = 0.99,
+                    .semanticLabel = t.title},
                    ui::Box({.padding = ui::Insets::symmetric(0, 12), .decoration = {.border = {.bottom = {p.line, 1}}}},
                            ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(row))));
   });

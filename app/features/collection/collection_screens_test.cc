@@ -10,12 +10,14 @@
 #include "core/api/catalogue_endpoints.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "features/collection/collection_screen.h"
 #include "features/collection/data/structure_choice.h"
 #include "features/collection/franchises_screen.h"
 #include "features/collection/lists_screen.h"
 #include "features/collection/saved_screens.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/home/data/home_test_fixture.h"
+#include "features/shell/shell_links.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -239,6 +241,37 @@ TEST_F(CollectionScreens, ARefusedRemovalPutsTheTitleBack) {
   t.pump();
   EXPECT_EQ(s.items()->size(), 2u);
   EXPECT_TRUE(t.exists(ui::find::text("2 titles")));
+}
+
+// A row hands its title and backdrop to the title page it opens; a grid card its id alone.
+TEST_F(CollectionScreens, ARowOpensItsTitlePageWithItsTitleAndBackdrop) {
+  std::vector<std::pair<std::int64_t, TitleHandOver>> opened;
+  std::vector<std::int64_t> openedById;
+  base::Subscriptions fills;
+  fills += ShellLinks::openContentDetailWith.fill(
+      [&](ui::Context&, std::int64_t id, const TitleHandOver& shown) { opened.emplace_back(id, shown); });
+  fills += ShellLinks::openContentDetail.fill(
+      [&](ui::Context&, std::int64_t id, std::optional<WatchPlace>) { openedById.push_back(id); });
+  CollectionScreenOptions o{.title = "Mine", .load = [] {
+                              return base::launch([]() -> base::Task<ApiPage> {
+                                ApiContent t;
+                                t.contentId = 4;
+                                t.title = "Night Ferry";
+                                t.backdrop = "https://img.example/ferry.jpg";
+                                co_return ApiPage{.items = {t}, .total = 1};
+                              });
+                            }};
+  mount(ui::make<CollectionScreen>(o));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Night Ferry")); }));
+  t.tap(ui::find::text("Night Ferry"));
+  EXPECT_EQ(openedById, (std::vector<std::int64_t>{4}));
+  t.tap(ui::find::byKey(ui::Key("list-view")));
+  t.pump();
+  t.tap(ui::find::text("Night Ferry"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, 4);
+  EXPECT_EQ(opened[0].second.title, "Night Ferry");
+  EXPECT_EQ(opened[0].second.backdropUrl, "https://img.example/ferry.jpg");
 }
 
 // The saved pages: the count line, the watched counts, the empty and failed states.

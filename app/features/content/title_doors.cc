@@ -27,6 +27,17 @@ void openTitlePage(ui::Context& cx, std::int64_t contentId, std::optional<WatchP
   base::spawn(nav->push(std::move(route)));
 }
 
+void openTitlePageWith(ui::Context& cx, std::int64_t contentId, std::optional<std::string> title,
+                       std::optional<std::string> backdropUrl) {
+  ui::NavigatorState* nav = ShellNavigator::of(cx);
+  if (!nav) return;
+  auto route = ui::pageRoute({.builder = [contentId, title, backdropUrl](ui::Context&) {
+    return ui::make<ContentDetailScreen>(
+        ContentDetailScreen::Args{.contentId = contentId, .title = title, .backdropUrl = backdropUrl});
+  }});
+  base::spawn(nav->push(std::move(route)));
+}
+
 bool posterHasMark(PosterMark mark, std::int64_t contentId) {
   return InteractionsStore::instance().has(interactionOf(mark), contentId);
 }

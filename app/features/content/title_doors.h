@@ -15,6 +15,9 @@ namespace bl {
 
 // Pushes the title's page on the shell's navigator, playing a linked place once.
 void openTitlePage(ui::Context& cx, std::int64_t contentId, std::optional<WatchPlace> play);
+// The same, showing the caller's title and backdrop until the detail arrives.
+void openTitlePageWith(ui::Context& cx, std::int64_t contentId, std::optional<std::string> title,
+                       std::optional<std::string> backdropUrl);
 
 bool posterHasMark(PosterMark mark, std::int64_t contentId);
 base::Task<> togglePosterMark(PosterMark mark, std::int64_t contentId);

@@ -123,6 +123,9 @@ base::Slot<void(ui::Context&, std::int64_t, std::optional<WatchPlace>)> ShellLin
     "ShellLinks.openContentDetail", [](ui::Context& cx, std::int64_t id, std::optional<WatchPlace>) {
       pushPage(ShellNavigator::of(cx), page(tr("Title") + " " + std::to_string(id), "title-" + std::to_string(id)));
     }};
+base::Slot<void(ui::Context&, std::int64_t, const TitleHandOver&)> ShellLinks::openContentDetailWith{
+    "ShellLinks.openContentDetailWith",
+    [](ui::Context& cx, std::int64_t id, const TitleHandOver&) { openContentDetail(cx, id, std::nullopt); }};
 base::Slot<base::Task<>(LaunchView, std::string, std::optional<std::string>)> ShellLinks::openExternalVideo{
     "ShellLinks.openExternalVideo", externalVideoPage};
 base::Slot<base::Task<bool>(std::function<base::Task<>()>, bool, std::function<bool()>)> ShellLinks::runLaunch{

@@ -22,6 +22,12 @@ namespace bl {
 
 struct TitleLinkTarget;
 
+// What a list already shows of a title, for its page to show while it loads.
+struct TitleHandOver {
+  std::optional<std::string> title;
+  std::optional<std::string> backdropUrl;
+};
+
 class ShellLinks {
  public:
   // Tab screens.
@@ -48,6 +54,8 @@ class ShellLinks {
   static base::Slot<base::Task<>(ui::Context&)> showSearchOverlay;
   // A title's detail page on the shell's navigator, playing from the place when given.
   static base::Slot<void(ui::Context&, std::int64_t id, std::optional<WatchPlace> play)> openContentDetail;
+  // The same page, shown with the caller's title and backdrop until its detail arrives.
+  static base::Slot<void(ui::Context&, std::int64_t id, const TitleHandOver& shown)> openContentDetailWith;
   // A video file from outside the library.
   static base::Slot<base::Task<>(LaunchView view, std::string path, std::optional<std::string> title)>
       openExternalVideo;
