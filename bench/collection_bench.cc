@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "bench/frame_work.h"
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
@@ -24,12 +24,6 @@
 namespace {
 
 using nlohmann::json;
-
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 constexpr int kTitles = 3'100;
 constexpr int kPage = 100;
@@ -96,17 +90,7 @@ struct ListPage {
     base::runUntil([] { return false; }, 2);
     t->pump(16);
   }
-  // One frame's work, with what the frame is given to do.
-  double frame(const std::function<void()>& input) {
-    const double c0 = threadCpuMs();
-    if (input) input();
-    t->pump(16);
-    const double used = threadCpuMs() - c0;
-    // The loop runs between frames (answers, idle work), even after a frame over its 16 ms.
-    base::runUntil([] { return false; }, 2);
-    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 14 - used)));
-    return used;
-  }
+  double frame(const std::function<void()>& input) { return bench::frameWork(*t, input); }
   // A tap as the viewer makes it: the press in one frame, the release in the next, then the frames
   // its change animates in. Answers the worst.
   double tap(const std::string& key) {
@@ -127,24 +111,7 @@ struct ListPage {
     for (int i = 0; i < 30; ++i) worst = std::max(worst, frame(nullptr));
     return worst;
   }
-  double wheel(int frames, double& sum) {
-    double worst = 0;
-    for (int f = 0; f < frames; ++f) {
-      const double used = frame([&] {
-        ui::PointerEvent e;
-        e.kind = ui::PointerEvent::Kind::scroll;
-        e.x = 960;
-        e.y = 700;
-        e.scrollY = 3;
-        e.device = ui::PointerDevice::mouse;
-        e.timeMs = t->now();
-        t->stage().dispatchPointer(e, 0);
-      });
-      worst = std::max(worst, used);
-      sum += used;
-    }
-    return worst;
-  }
+  double wheel(int frames, double& sum) { return bench::wheelFrames(*t, frames, {960, 700}, sum); }
 };
 
 void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {

@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "bench/frame_work.h"
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
@@ -30,12 +30,6 @@
 namespace {
 
 using nlohmann::json;
-
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 constexpr int kRows = 10'000;
 
@@ -97,34 +91,8 @@ struct Page {
       t->pump(16);
     }
   }
-  double frame(const std::function<void()>& input) {
-    const double c0 = threadCpuMs();
-    if (input) input();
-    t->pump(16);
-    const double used = threadCpuMs() - c0;
-    // The loop runs between frames (answers, idle work), even after a frame over its 16 ms.
-    base::runUntil([] { return false; }, 2);
-    base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 14 - used)));
-    return used;
-  }
-  double wheel(int frames, double x, double& sum) {
-    double worst = 0;
-    for (int f = 0; f < frames; ++f) {
-      const double used = frame([&] {
-        ui::PointerEvent e;
-        e.kind = ui::PointerEvent::Kind::scroll;
-        e.x = x;
-        e.y = 700;
-        e.scrollY = 3;
-        e.device = ui::PointerDevice::mouse;
-        e.timeMs = t->now();
-        t->stage().dispatchPointer(e, 0);
-      });
-      worst = std::max(worst, used);
-      sum += used;
-    }
-    return worst;
-  }
+  double frame(const std::function<void()>& input) { return bench::frameWork(*t, input); }
+  double wheel(int frames, double x, double& sum) { return bench::wheelFrames(*t, frames, {x, 700}, sum); }
   void openSearch() {
     mount([](ui::Context& c) { return ui::Box({.decoration = {.color = bl::c(c).background}}); });
     base::spawn(bl::showSearchOverlay(*cx));
@@ -163,44 +131,38 @@ void BM_SearchQueryToFirstRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchQueryToFirstRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SearchResults10000Wheel(benchmark::State& state) {
+// Sets a page up with its answer shown; then the wheel down it, 900 frames, each counted.
+void wheelDown(benchmark::State& state, const std::function<void(Page&)>& show) {
   double worst = 0, sum = 0;
-  int frames = 0;
   for (auto _ : state) {
     Page p;
-    p.svc.on("GET", "/svc/api/search").json({{"results", titles(kRows)}});
-    p.openSearch();
-    p.t->enterText(ui::find::byKey(ui::Key("search-field")), "lantern");
+    show(p);
     // The answer and the first frames (fonts and glyphs) are not counted.
     for (int i = 0; i < 240 && !p.t->exists(ui::find::text("Lantern 1")); ++i) p.idle(1);
     p.idle(60);
     worst = p.wheel(900, 960, sum);
-    frames = 900;
   }
   state.counters["rows"] = kRows;
   state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
+  state.counters["mean_frame_cpu_ms"] = sum / 900;
   state.counters["frame_budget_ms"] = 4;
+}
+
+void BM_SearchResults10000Wheel(benchmark::State& state) {
+  wheelDown(state, [](Page& p) {
+    p.svc.on("GET", "/svc/api/search").json({{"results", titles(kRows)}});
+    p.openSearch();
+    p.t->enterText(ui::find::byKey(ui::Key("search-field")), "lantern");
+  });
 }
 BENCHMARK(BM_SearchResults10000Wheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BrowseGrid10000Wheel(benchmark::State& state) {
-  double worst = 0, sum = 0;
-  int frames = 0;
-  for (auto _ : state) {
-    Page p;
+  wheelDown(state, [](Page& p) {
     p.svc.on("GET", "/svc/api/content/browse").json({{"items", titles(kRows)}, {"total", kRows}});
     p.svc.on("GET", "/svc/api/content/browse/*").json({{"items", json::array()}});
     p.mount([](ui::Context&) { return ui::make<bl::BrowseScreen>(); });
-    for (int i = 0; i < 240 && !p.t->exists(ui::find::text("Lantern 1")); ++i) p.idle(1);
-    p.idle(60);
-    worst = p.wheel(900, 960, sum);
-    frames = 900;
-  }
-  state.counters["titles"] = kRows;
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  });
 }
 BENCHMARK(BM_BrowseGrid10000Wheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -267,8 +267,10 @@ void installFranchises(FakeService& svc, std::shared_ptr<Collection> c) {
   });
 }
 
-// Titles whose name holds the text, for the add-titles sheet.
+// Titles whose name holds the text, for the add-titles sheet. Where the catalogue's search
+// (titles and franchises by name, by type, paged) is installed already, it answers instead.
 void installSearch(FakeService& svc, std::shared_ptr<Collection> c) {
+  if (svc.serves("/svc/api/search")) return;
   svc.on("GET", "/svc/api/search").handle([c](const RecordedRequest& r) {
     const std::string q = lower(r.param("q").value_or(""));
     json results = json::array();
