@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ui/image/png.h"
+#include "ui/image/raster_image.h"
 #include "ui/tester.h"
 
 namespace testing_pictures {
@@ -133,6 +136,18 @@ std::filesystem::path galleryDir() { return std::filesystem::path(BL_TEST_BUILD_
                                        << committed << " (at most " << allowed << " may, by more than "
                                        << tolerance.channel << "; the largest difference is " << d.worst << "): see "
                                        << diffPath.string();
+}
+
+std::string solidPng(unsigned rgb, int width, int height) {
+  std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = std::uint8_t(rgb >> 16);
+    rgba[i + 1] = std::uint8_t(rgb >> 8);
+    rgba[i + 2] = std::uint8_t(rgb);
+    rgba[i + 3] = 0xFF;
+  }
+  std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(rgba, width, height));
+  return std::string(png.begin(), png.end());
 }
 
 }  // namespace testing_pictures

@@ -30,6 +30,9 @@ struct Tolerance {
 // Where tests write what they paint: the build folder's gallery/, never the source tree.
 std::filesystem::path galleryDir();
 
+// A PNG of one opaque colour (0xRRGGBB), for a fake service to serve as a poster or a still.
+std::string solidPng(unsigned rgb, int width, int height);
+
 // committed is a path inside the source tree.
 ::testing::AssertionResult matches(ui::Tester& t, const std::string& committed, Tolerance tolerance = {});
 

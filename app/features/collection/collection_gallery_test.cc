@@ -3,9 +3,6 @@
 // question, both sheets at both widths, and a franchise's page.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "base/async/run_until.h"
 
 #include "core/theme/app_colors.h"
@@ -18,7 +15,6 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
 #include "testing/pictures.h"
-#include "ui/image/png.h"
 #include "ui/decoration.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
@@ -33,18 +29,6 @@ using base::Json;
 
 // Solid posters in a few colours, so dimmed cards stand apart from the rest.
 constexpr unsigned kPosterColours[] = {0x1E3A8A, 0x0F766E, 0x9A3412, 0x6D28D9, 0xA16207, 0x334155, 0xBE123C, 0x15803D};
-
-std::string pngOf(unsigned rgb, int width, int height) {
-  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = std::uint8_t(rgb >> 16);
-    rgba[i + 1] = std::uint8_t(rgb >> 8);
-    rgba[i + 2] = std::uint8_t(rgb);
-    rgba[i + 3] = 0xFF;
-  }
-  std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(rgba, width, height));
-  return std::string(png.begin(), png.end());
-}
 
 Json titles(int n, const std::string& origin) {
   static const char* names[] = {"Salt and Cedar", "The Lantern Keeper", "Night Ferry",    "Paper Kites",
@@ -74,7 +58,7 @@ class CollectionGallery : public HomeDataTest {
     InteractionsStore::resetForTest();
     svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
     for (int i = 0; i < 8; ++i)
-      svc.on("GET", "/img/p-" + std::to_string(i) + ".png").body(pngOf(kPosterColours[i], 40, 60), "image/png");
+      svc.on("GET", "/img/p-" + std::to_string(i) + ".png").body(testing_pictures::solidPng(kPosterColours[i], 40, 60), "image/png");
     svc.on("GET", "/svc/api/home/genres")
         .json({{"genres", {{{"id", 1}, {"title", "Drama"}}, {{"id", 2}, {"title", "Thriller"}}}}});
     svc.on("POST", "/svc/api/interactions/collection-progress").json({{"lists", Json::object()}});
