@@ -274,6 +274,52 @@ TEST_F(CollectionScreens, ARowOpensItsTitlePageWithItsTitleAndBackdrop) {
   EXPECT_EQ(opened[0].second.backdropUrl, "https://img.example/ferry.jpg");
 }
 
+// Near the end the lists screen asks for the next page; a page of lists already shown pulls the
+// one after it at once.
+TEST_F(CollectionScreens, TheListsScreenPagesPastAPageOfRepeats) {
+  auto lists = [](int from, int to) {
+    Json out = Json::array();
+    for (int i = from; i <= to; ++i) out.push_back(listJson(i, 1));
+    return out;
+  };
+  svc.on("GET", "/svc/api/lists/public").handle([&](const fake::RecordedRequest& r) {
+    const std::string offset = r.param("offset").value_or("0");
+    if (offset == "0" || offset == "24") return fake::jsonAnswer({{"items", lists(1, 24)}, {"total", 60}});
+    return fake::jsonAnswer({{"items", lists(49, 60)}, {"total", 60}});
+  });
+  mount(ui::make<ListsScreen>(false));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("List 1")); }));
+  ASSERT_TRUE(until([&] {
+    t.scroll({640, 500}, {0, 20});
+    clock->advance(50);
+    return svc.requests("GET", "/svc/api/lists/public").size() >= 3 && t.exists(ui::find::text("List 49"));
+  }));
+  const auto pages = svc.requests("GET", "/svc/api/lists/public");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1].param("offset"), "24");
+  EXPECT_EQ(pages[2].param("offset"), "48") << "the page of repeats moved the cursor on";
+}
+
+// The lists' search asks once, trimmed, 300 ms after the last key.
+TEST_F(CollectionScreens, TheListsSearchAsksTrimmedTextAfterThePause) {
+  svc.on("GET", "/svc/api/lists/public").handle([&](const fake::RecordedRequest& r) {
+    return fake::jsonAnswer({{"items", {listJson(r.param("q") ? 90 : 1, 1)}}, {"total", 1}});
+  });
+  mount(ui::make<ListsScreen>(false));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("List 1")); }));
+  t.tap(ui::find::byKey(ui::Key("search-toggle")));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("search-field"))); }));
+  t.enterText(ui::find::byKey(ui::Key("search-field")), "  night ");
+  clock->advance(299);
+  t.pump();
+  EXPECT_EQ(svc.requests("GET", "/svc/api/lists/public").size(), 1u) << "no search before the pause ends";
+  clock->advance(1);
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("List 90")); }));
+  const auto all = svc.requests("GET", "/svc/api/lists/public");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].param("q"), "night");
+}
+
 // The saved pages: the count line, the watched counts, the empty and failed states.
 TEST_F(CollectionScreens, SavedListsShowTheirCountAndTheirWatchedCounts) {
   svc.on("GET", "/svc/api/saved/lists").json(Json::array({listJson(5, 5)}));
