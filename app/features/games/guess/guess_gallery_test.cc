@@ -4,42 +4,24 @@
 // below 900 wide.
 #include <gtest/gtest.h>
 
-#include "base/async/run_until.h"
-#include "core/theme/app_theme.h"
-#include "features/games/games_screen_fixture.h"
+#include "features/games/games_gallery_fixture.h"
 #include "features/games/guess/guess_screen.h"
-#include "testing/pictures.h"
-#include "ui/image/png.h"
-#include "ui/image/raster_image.h"
-#include "ui/media.h"
 
 namespace bl {
 namespace {
 
 using base::Json;
 
-std::string pngOf(unsigned rgb, int width, int height) {
-  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = std::uint8_t(rgb >> 16);
-    rgba[i + 1] = std::uint8_t(rgb >> 8);
-    rgba[i + 2] = std::uint8_t(rgb);
-    rgba[i + 3] = 0xFF;
-  }
-  std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(rgba, width, height));
-  return std::string(png.begin(), png.end());
-}
-
 constexpr unsigned kFrameColours[] = {0x1E3A8A, 0x0F766E, 0x9A3412, 0x6D28D9, 0xA16207, 0x334155};
 
-class GuessGallery : public test::GamesScreenFixture {
+class GuessGallery : public test::GamesGalleryFixture {
  protected:
   void SetUp() override {
-    GamesScreenFixture::SetUp();
+    GamesGalleryFixture::SetUp();
     for (int i = 0; i < 6; ++i) {
-      svc.on("GET", "/img/frame-" + std::to_string(i) + ".png").body(pngOf(kFrameColours[i], 64, 36), "image/png");
+      svc.on("GET", "/img/frame-" + std::to_string(i) + ".png").body(test::pngOf(kFrameColours[i], 64, 36), "image/png");
     }
-    svc.on("GET", "/img/poster.png").body(pngOf(0x7C2D12, 40, 60), "image/png");
+    svc.on("GET", "/img/poster.png").body(test::pngOf(0x7C2D12, 40, 60), "image/png");
     svc.on("GET", "/svc/api/games/*/archive")
         .json({{"days", {{{"day", 22}, {"date", "28 December 2026"}, {"finished", true}, {"solved", true}, {"attempts", 3}},
                          {{"day", 21}, {"date", "27 December 2026"}, {"attempts", 2}},
@@ -62,24 +44,7 @@ class GuessGallery : public test::GamesScreenFixture {
     return j;
   }
   void show(ui::Size size, GuessingGame game = GuessingGame::film) {
-    t.mount(ui::Nothing());
-    t.setWindow(size);
-    t.setMedia(ui::MediaData{.size = size, .disableAnimations = true});
-    mountPage([game] { return GuessScreen(game); });
-    settle();
-  }
-  void settle() {
-    settleExchanges();
-    // Pictures decode on workers: frames and the loop run a while.
-    for (int i = 0; i < 40; ++i) {
-      base::runUntil([] { return false; }, 5);
-      t.clock().advance(50);
-      t.pump();
-    }
-    settleExchanges();
-  }
-  ::testing::AssertionResult picture(const std::string& name) {
-    return testing_pictures::matches(t, "docs/pictures/games/" + name);
+    GamesGalleryFixture::show(size, [game] { return GuessScreen(game); });
   }
   const Json miss = {{"id", 102}, {"mark", "miss"}, {"title", "Salt and Cedar"},
                      {"clue", {{"year", {{"answer", "later"}, {"close", true}}}, {"genres", Json::array()}}}};

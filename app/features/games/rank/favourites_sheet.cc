@@ -18,6 +18,7 @@
 #include "features/games/games_ui.h"
 #include "features/games/rank/rank_views.h"
 #include "features/shell/app_sheet.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/navigation/navigator.h"
@@ -82,11 +83,12 @@ class SheetState : public ui::State<SheetView> {
                              .onTap = [this] { _answer(_marks.count() > kEnough); },
                              .key = ui::Key("favourites-done")})}));
     const double height = ui::MediaQuery::of(cx).size.height * 0.9;
-    return ui::Sized({.height = height},
-                     ui::make<ui::SnackBarMessenger>(
-                         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                    {header, ui::Expanded(grid(cx)), footer}),
-                         _messengerKey));
+    // The sheet's own surface: the page under it shows through nowhere.
+    return ui::Box({.height = height,
+                    .decoration = {.color = c.sheet, .radius = sheetRadius(cx, 18), .border = ui::Border::all(c.line)}},
+                   ui::make<ui::SnackBarMessenger>(
+                       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {header, ui::Expanded(grid(cx)), footer}),
+                       _messengerKey));
   }
 
  private:
@@ -107,7 +109,7 @@ class SheetState : public ui::State<SheetView> {
                            .crossAxisCount = columns,
                            .mainAxisSpacing = 12,
                            .crossAxisSpacing = 12,
-                           .childAspectRatio = 2.0 / 3 * 0.82});
+                           .childAspectRatio = 2.0 / 3 * 0.74});  // room for a two-line title under the poster
     });
   }
 
