@@ -1,5 +1,6 @@
 #include "features/games/rank/favourites_sheet.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/async/alive.h"
@@ -102,9 +103,11 @@ class SheetState : public ui::State<SheetView> {
     return ui::LayoutBuilder([this, skeletons](ui::Context&, const ui::Constraints& box) {
       const int columns = box.maxWidth >= 560 ? 5 : 3;
       const int count = int(_items.size()) + skeletons;
+      // Posters are decoded at the width they are painted, so a scroll paints them unscaled.
+      const double tileWidth = std::max(1.0, (box.maxWidth - 40 - 12.0 * (columns - 1)) / columns);
       return ui::LazyGrid({.controller = &_scroll,
                            .itemCount = count,
-                           .builder = [this](ui::Context&, int i) { return tile(i); },
+                           .builder = [this, tileWidth](ui::Context&, int i) { return tile(i, tileWidth); },
                            .padding = ui::Insets::symmetric(20, 0),
                            .crossAxisCount = columns,
                            .mainAxisSpacing = 12,
@@ -113,7 +116,7 @@ class SheetState : public ui::State<SheetView> {
     });
   }
 
-  ui::Ref tile(int i) {
+  ui::Ref tile(int i, double width) {
     if (i >= int(_items.size())) return ui::make<SkeletonShimmer>(ui::make<Skeleton>(std::nullopt, std::nullopt, 12));
     const RankItem& item = _items[std::size_t(i)];
     const bool picked = _marks.has(Interaction::watched, item.contentId);
@@ -121,7 +124,7 @@ class SheetState : public ui::State<SheetView> {
                     .semanticLabel = item.title,
                     .semanticRole = ui::SemanticsRole::toggleButton,
                     .toggled = picked},
-                   rank::TitleTile(item, 160, picked), ui::Key("favourite-" + std::to_string(item.contentId)));
+                   rank::TitleTile(item, width, picked), ui::Key("favourite-" + std::to_string(item.contentId)));
   }
 
   bool _nearEnd() const {
