@@ -34,26 +34,19 @@ std::int64_t nowMs() {
 struct Game {
   std::string slug;
   json setup;  // the game's section of the demo state
-  std::int64_t firstAtMs = 0;  // the first day at midnight in UTC+3
+  GameDays days;
   std::map<std::int64_t, std::vector<std::int64_t>> plays;
   std::map<std::string, std::int64_t> practiceAnswers;
   int practiceCount = 0;
 
-  std::int64_t today() const { return (nowMs() - firstAtMs) / kDayMs + 1; }
+  std::int64_t today() const { return days.today(); }
   std::int64_t max() const { return setup.value("max", 6); }
   std::int64_t answerOf(std::int64_t day) const {
     const json answers = setup.value("answers", json::array());
     if (answers.empty()) return setup.value("answer", std::int64_t(0));
     return answers[std::size_t((day - 1) % std::int64_t(answers.size()))].get<std::int64_t>();
   }
-  std::string dateOf(std::int64_t day) const {
-    const std::time_t at = std::time_t((firstAtMs + kUtcPlus3Ms) / 1000 + (day - 1) * 86'400);
-    std::tm tm{};
-    gmtime_r(&at, &tm);
-    char month[16];
-    std::strftime(month, sizeof month, "%B", &tm);
-    return std::to_string(tm.tm_mday) + " " + month + " " + std::to_string(tm.tm_year + 1900);
-  }
+  std::string dateOf(std::int64_t day) const { return days.dateOf(day); }
 };
 
 struct Guessing {
@@ -80,7 +73,6 @@ struct Guessing {
 
   // The whole puzzle after these guesses, judged against its answer.
   json puzzle(const Game& game, std::int64_t day, const std::vector<std::int64_t>& guesses, std::int64_t answer) const {
-    const std::int64_t today = game.today();
     json tries = json::array();
     bool solved = false;
     for (std::int64_t id : guesses) {
@@ -93,7 +85,7 @@ struct Guessing {
     const std::size_t n = guesses.size();
     const bool finished = solved || std::int64_t(n) >= game.max();
     json p = {{"day", day},
-              {"nextAt", game.firstAtMs + today * kDayMs},
+              {"nextAt", game.days.nextAt()},
               {"max", game.max()},
               {"guesses", tries},
               {"solved", solved},
@@ -238,13 +230,29 @@ void installGuessRoutes(FakeService& svc, const json& section) {
     Game& g = all->games[slug];
     g.slug = slug;
     g.setup = *found;
-    const std::string first = found->value("first", "2026-12-07");
-    int y = 0;
-    unsigned m = 0, d = 0;
-    std::sscanf(first.c_str(), "%d-%u-%u", &y, &m, &d);
-    g.firstAtMs = daysFromCivil(y, m, d) * kDayMs - kUtcPlus3Ms;
+    g.days = GameDays::from(found->value("first", "2026-12-07"));
     installGame(svc, all, slug);
   }
+}
+
+GameDays GameDays::from(const std::string& first) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  std::sscanf(first.c_str(), "%d-%u-%u", &y, &m, &d);
+  return {daysFromCivil(y, m, d) * kDayMs - kUtcPlus3Ms};
+}
+
+std::int64_t GameDays::today() const { return (nowMs() - firstAtMs) / kDayMs + 1; }
+
+std::int64_t GameDays::nextAt() const { return firstAtMs + today() * kDayMs; }
+
+std::string GameDays::dateOf(std::int64_t day) const {
+  const std::time_t at = std::time_t((firstAtMs + kUtcPlus3Ms) / 1000 + (day - 1) * 86'400);
+  std::tm tm{};
+  gmtime_r(&at, &tm);
+  char month[16];
+  std::strftime(month, sizeof month, "%B", &tm);
+  return std::to_string(tm.tm_mday) + " " + month + " " + std::to_string(tm.tm_year + 1900);
 }
 
 }  // namespace bl::fake

@@ -13,6 +13,16 @@
 
 namespace bl::fake {
 
+// The daily games' days: day 1 starts at midnight in UTC+3 of "first" (YYYY-MM-DD), by the real clock.
+struct GameDays {
+  std::int64_t firstAtMs = 0;
+
+  static GameDays from(const std::string& first);
+  std::int64_t today() const;
+  std::int64_t nextAt() const;
+  std::string dateOf(std::int64_t day) const;  // "28 December 2026"
+};
+
 void installGuessRoutes(FakeService& svc, const nlohmann::json& section);
 
 }  // namespace bl::fake

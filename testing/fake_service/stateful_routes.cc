@@ -22,6 +22,7 @@
 #include "testing/fake_service/settings_routes.h"
 #include "testing/fake_service/collection_routes.h"
 #include "testing/fake_service/me_routes.h"
+#include "testing/fake_service/detective_routes.h"
 #include "testing/fake_service/guess_routes.h"
 #include "testing/fake_service/taste_routes.h"
 #include "testing/fake_service/family_routes.h"
@@ -445,6 +446,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (state.contains("reviews")) installReviews(svc, std::make_shared<Reviews>(), account);
   if (const auto t = state.find("taste"); t != state.end()) installTasteRoutes(svc, *t);
   if (const auto g = state.find("guessGames"); g != state.end()) installGuessRoutes(svc, *g);
+  if (const auto d = state.find("detective"); d != state.end())
+    installDetectiveRoutes(svc, *d, state.value("guessGames", json::object()).value("titles", json::object()));
   if (const auto b = state.find("browse"); b != state.end())
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto t = state.find("tvs"); t != state.end())

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core/storage/app_storage.h"
 #include "features/games/data/detective_api.h"
 #include "features/games/games_screen_fixture.h"
 #include "platform/prefs/prefs.h"
+#include "testing/fake_service/guess_routes.h"
 #include "ui/media.h"
 
 namespace bl {
@@ -104,15 +102,28 @@ TEST_F(DetectiveScreenTest, AFinishedDailyCaseOfASignedOutViewerShowsTheCountdow
   EXPECT_TRUE(svc.requests("GET", "/svc/api/games/detective/stats").empty());
 }
 
-TEST_F(DetectiveScreenTest, TheDemosCaseOfTheDayOpens) {
-  std::ifstream in(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/svc/api/games/detective/today.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  svc.on("GET", "/svc/api/games/detective/today").json(base::parseJsonOrThrow(text.str()));
+// The demo judges each guess against the day's case, tile by tile, and keeps the day's plays.
+TEST_F(DetectiveScreenTest, TheDemosCaseOfTheDayJudgesGuessesAndKeepsThem) {
+  svc.loadFixtures(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service");
+  const fake::GameDays days = fake::GameDays::from("2026-12-14");
+  const std::int64_t day = days.today();
+  AppStorage::prefs()->setString(DetectiveLocal::kToday, R"({"day":)" + std::to_string(day) + R"(,"guesses":[102]})");
   mount(false);
-  ASSERT_TRUE(shows("Case #14 · 27 December 2026"));
-  EXPECT_TRUE(
-      t.exists(ui::find::text("Name any film or show. Each guess shows how close it is to the hidden title.")));
+  ASSERT_TRUE(shows("Case #" + std::to_string(day) + " · " + days.dateOf(day)));
+  ASSERT_TRUE(shows("9 of 10 guesses left"));
+  const auto played = svc.requests("POST", "/svc/api/games/detective/play");
+  ASSERT_EQ(played.size(), 1u);
+  // Its row is judged: the year tile shows the guess's year.
+  EXPECT_TRUE(t.exists(ui::find::text("Salt and Cedar")));
+  EXPECT_TRUE(t.exists(ui::find::text("2019")));
+
+  // The service kept the play: with nothing on the device, today's case still reads it.
+  AppStorage::prefs()->remove(DetectiveLocal::kToday);
+  t.mount(ui::Nothing());
+  settleExchanges();
+  mount(false);
+  ASSERT_TRUE(shows("9 of 10 guesses left"));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/games/detective/play").size(), 1u);
 }
 
 // A guess picked from the suggestions is sent with the day and kept on the device for a signed-out viewer.
