@@ -96,35 +96,14 @@ struct Detective {
   }
 
   json stats() const {
-    std::int64_t played = 0, won = 0, run = 0, best = 0, lastDay = 0;
-    std::vector<std::int64_t> spread(std::size_t(max()), 0);
-    bool lastSolved = false;
+    std::vector<PlayedDay> played;
     for (const auto& [day, guesses] : plays) {
       const json c = judged(day, guesses, answerOf(day));
-      if (!c["finished"].get<bool>()) continue;
-      ++played;
-      lastSolved = c["solved"].get<bool>();
-      if (lastSolved) {
-        ++won;
-        ++spread[std::clamp<std::size_t>(guesses.size(), 1, spread.size()) - 1];
-        run = run > 0 && day == lastDay + 1 ? run + 1 : 1;
-      } else {
-        run = 0;
-      }
-      best = std::max(best, run);
-      lastDay = day;
+      played.push_back({day, c["finished"].get<bool>(), c["solved"].get<bool>(), guesses.size()});
     }
-    const std::int64_t streak = lastSolved && lastDay >= days.today() - 1 ? run : 0;
-    return {{"played", played}, {"solved", won}, {"streak", streak}, {"best", best}, {"spread", spread}};
+    return playStats(played, days.today(), std::size_t(max()));
   }
 };
-
-std::vector<std::int64_t> idsIn(const json& body) {
-  std::vector<std::int64_t> out;
-  for (const json& g : body.value("guesses", json::array()))
-    if (g.is_number_integer()) out.push_back(g.get<std::int64_t>());
-  return out;
-}
 
 }  // namespace
 
@@ -142,7 +121,7 @@ void installDetectiveRoutes(FakeService& svc, const json& section, const json& t
   svc.on("POST", base + "/play").handle([d](const RecordedRequest& r) {
     const json body = r.json();
     const std::int64_t day = body.value("day", std::int64_t(0));
-    const auto guesses = idsIn(body);
+    const auto guesses = guessIdsIn(body);
     if (day < 1 || day > d->days.today()) return jsonAnswer({{"error", "no_puzzle"}}, 404);
     if (std::int64_t(guesses.size()) > d->max()) return jsonAnswer({{"error", "too_many"}}, 400);
     d->plays[day] = guesses;
@@ -169,7 +148,7 @@ void installDetectiveRoutes(FakeService& svc, const json& section, const json& t
     const json body = r.json();
     const auto found = d->runs.find(body.value("run", ""));
     if (found == d->runs.end()) return jsonAnswer({{"error", "no_run"}}, 404);
-    const auto guesses = idsIn(body);
+    const auto guesses = guessIdsIn(body);
     if (std::int64_t(guesses.size()) > d->max()) return jsonAnswer({{"error", "too_many"}}, 400);
     json c = d->judged(0, guesses, found->second);
     c["run"] = found->first;

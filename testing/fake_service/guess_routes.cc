@@ -117,35 +117,14 @@ struct Guessing {
   }
 
   json stats(const Game& game) const {
-    std::int64_t played = 0, won = 0, run = 0, best = 0, lastDay = 0;
-    std::vector<std::int64_t> spread(6, 0);
-    bool lastSolved = false;
+    std::vector<PlayedDay> days;
     for (const auto& [day, guesses] : game.plays) {
       const json p = puzzle(game, day, guesses, game.answerOf(day));
-      if (!p["finished"].get<bool>()) continue;
-      ++played;
-      lastSolved = p["solved"].get<bool>();
-      if (lastSolved) {
-        ++won;
-        ++spread[std::clamp<std::size_t>(guesses.size(), 1, 6) - 1];
-        run = run > 0 && day == lastDay + 1 ? run + 1 : 1;
-      } else {
-        run = 0;
-      }
-      best = std::max(best, run);
-      lastDay = day;
+      days.push_back({day, p["finished"].get<bool>(), p["solved"].get<bool>(), guesses.size()});
     }
-    const std::int64_t streak = lastSolved && lastDay >= game.today() - 1 ? run : 0;
-    return {{"played", played}, {"solved", won}, {"streak", streak}, {"best", best}, {"spread", spread}};
+    return playStats(days, game.today(), 6);
   }
 };
-
-std::vector<std::int64_t> idsIn(const json& body) {
-  std::vector<std::int64_t> out;
-  for (const json& g : body.value("guesses", json::array()))
-    if (g.is_number_integer()) out.push_back(g.get<std::int64_t>());
-  return out;
-}
 
 std::int64_t dayInPath(const std::string& path) {
   const auto at = path.rfind('/');
@@ -167,7 +146,7 @@ void installGame(FakeService& svc, std::shared_ptr<Guessing> all, const std::str
   svc.on("POST", base + "/play").handle([all, slug, answer](const RecordedRequest& r) {
     const json body = r.json();
     const std::int64_t day = body.value("day", std::int64_t(0));
-    auto guesses = idsIn(body);
+    auto guesses = guessIdsIn(body);
     Game& g = all->games.at(slug);
     if (std::int64_t(guesses.size()) > g.max()) return jsonAnswer({{"error", "too_many"}}, 400);
     if (day >= 1 && day <= g.today()) g.plays[day] = guesses;
@@ -195,7 +174,7 @@ void installGame(FakeService& svc, std::shared_ptr<Guessing> all, const std::str
     const json body = r.json();
     const auto it = g.practiceAnswers.find(body.value("token", ""));
     if (it == g.practiceAnswers.end()) return jsonAnswer({{"error", "no_puzzle"}}, 404);
-    json p = all->puzzle(g, 0, idsIn(body), it->second);
+    json p = all->puzzle(g, 0, guessIdsIn(body), it->second);
     p["token"] = it->first;
     return jsonAnswer(p);
   });
@@ -233,6 +212,35 @@ void installGuessRoutes(FakeService& svc, const json& section) {
     g.days = GameDays::from(found->value("first", "2026-12-07"));
     installGame(svc, all, slug);
   }
+}
+
+std::vector<std::int64_t> guessIdsIn(const json& body) {
+  std::vector<std::int64_t> out;
+  for (const json& g : body.value("guesses", json::array()))
+    if (g.is_number_integer()) out.push_back(g.get<std::int64_t>());
+  return out;
+}
+
+json playStats(const std::vector<PlayedDay>& days, std::int64_t today, std::size_t tries) {
+  std::int64_t played = 0, won = 0, run = 0, best = 0, lastDay = 0;
+  std::vector<std::int64_t> spread(tries, 0);
+  bool lastSolved = false;
+  for (const PlayedDay& d : days) {
+    if (!d.finished) continue;
+    ++played;
+    lastSolved = d.solved;
+    if (lastSolved) {
+      ++won;
+      ++spread[std::clamp<std::size_t>(d.tries, 1, tries) - 1];
+      run = run > 0 && d.day == lastDay + 1 ? run + 1 : 1;
+    } else {
+      run = 0;
+    }
+    best = std::max(best, run);
+    lastDay = d.day;
+  }
+  const std::int64_t streak = lastSolved && lastDay >= today - 1 ? run : 0;
+  return {{"played", played}, {"solved", won}, {"streak", streak}, {"best", best}, {"spread", spread}};
 }
 
 GameDays GameDays::from(const std::string& first) {

@@ -134,9 +134,7 @@ class RankGallery : public GamesGallery {
   void SetUp() override {
     GamesGallery::SetUp();
     InteractionsStore::resetForTest();
-    AuthUser user;
-    user.id = "u1";
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+    signIn();
     svc.on("GET", "/svc/api/taste/status").json({{"eligible", false}});
     svc.on("GET", "/svc/api/interactions").json({{"watched", Json::array()}, {"liked", Json::array()}, {"watchlist", Json::array()}});
   }
@@ -193,9 +191,7 @@ TEST_F(RankGallery, TheSignInAndTheFavouritesSheet) {
   mount({1280, 720});
   EXPECT_TRUE(picture("rank-sign-in-1280x720.png"));
 
-  AuthUser user;
-  user.id = "u1";
-  AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+  signIn();
   svc.on("GET", "/svc/api/taste/overview")
       .json({{"ready", false}, {"reason", "need_watched"}, {"watched", 2}, {"watchedNeeded", 6}, {"ranked", 0},
              {"themes", Json::array()}});

@@ -28,6 +28,11 @@ class GamesScreenFixture : public ApiClientTest {
     AuthService::resetForTest();
     ApiClientTest::TearDown();
   }
+  void signIn() {
+    AuthUser user;
+    user.id = "u1";
+    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+  }
   void mountPage(std::function<ui::Ref()> page) {
     auto route = ui::pageRoute({.builder = [page = std::move(page)](ui::Context&) { return page(); }});
     t.mount(Themed(AppTheme::dark(), ui::make<ui::Navigator>(ui::NavigatorOptions{.initialRoutes = {route}})));

@@ -24,9 +24,7 @@ class RankScreenTest : public test::GamesScreenFixture {
   void SetUp() override {
     GamesScreenFixture::SetUp();
     InteractionsStore::resetForTest();
-    AuthUser user;
-    user.id = "u1";
-    AuthService::instance().setUser(std::make_shared<const AuthUser>(user));
+    signIn();
     routes();
   }
   void routes() {
