@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "base/async/clock.h"
+#include "bench/thread_cpu.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
@@ -33,11 +34,7 @@ namespace {
 
 using nlohmann::json;
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 std::string poster() {
   std::vector<std::uint8_t> rgba(std::size_t(300) * 450 * 4, 0x60);

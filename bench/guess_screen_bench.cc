@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/async/clock.h"
+#include "bench/thread_cpu.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
 #include "core/storage/app_storage.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 constexpr int kDays = 10'000;
 

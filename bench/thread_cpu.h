@@ -1,6 +1,5 @@
 #pragma once
-// The calling thread's CPU time in milliseconds: the work of a frame, not its wait.
-
+// A frame's work as this thread's CPU time, apart from what workers and other programs use.
 #include <ctime>
 
 namespace bench {
