@@ -75,6 +75,33 @@ TEST_F(HigherLowerTest, AWrongAnswerShowsTheMissedPair) {
   EXPECT_EQ(svc.requests("GET", "/svc/api/games/higher-lower/deck").size(), 1u);
 }
 
+// Chips changed in quick turns ask for one count, of the last mix, once the changes rest.
+TEST_F(HigherLowerTest, MixCountsWaitForTheLastChange) {
+  svc.on("GET", "/svc/api/games/higher-lower/mix").json({{"count", 400}, {"kinds", {{"MOVIE", 300}, {"SERIES", 100}}}});
+  mount();
+  ASSERT_TRUE(shows("400 titles in this mix"));
+  ASSERT_TRUE(exchangesEnd());
+  const auto counted = [&] { return svc.requests("GET", "/svc/api/games/higher-lower/mix"); };
+  const std::size_t before = counted().size();
+  t.tap(ui::find::text("Movies"));
+  t.clock().advance(100);
+  t.pump(16);
+  t.tap(ui::find::text("Series"));
+  t.clock().advance(100);
+  t.pump(16);
+  ASSERT_TRUE(exchangesEnd());
+  EXPECT_EQ(counted().size(), before);
+  t.clock().advance(60);
+  t.pump(16);
+  ASSERT_TRUE(reached("GET", "/svc/api/games/higher-lower/mix", int(before) + 1));
+  ASSERT_TRUE(exchangesEnd());
+  t.clock().advance(500);
+  t.pump(16);
+  ASSERT_TRUE(exchangesEnd());
+  ASSERT_EQ(counted().size(), before + 1);
+  EXPECT_EQ(counted().back().param("kind"), "SERIES");
+}
+
 // A deck whose card holds a mistyped field is the deal's failure: back to the start with a retry.
 TEST_F(HigherLowerTest, AMistypedDeckIsTheDealsFailure) {
   svc.on("GET", "/svc/api/games/higher-lower/deck")
