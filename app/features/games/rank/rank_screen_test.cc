@@ -195,5 +195,28 @@ TEST_F(RankScreenTest, TheFavouritesSheetPagesWithoutRepeatsAndMarksAPick) {
   EXPECT_EQ(svc.requests("GET", "/svc/api/me/onboarding-titles").size(), 3u);
 }
 
+// "Next: rank them" waits for the marks on their way before the sheet closes.
+TEST_F(RankScreenTest, TheFavouritesSheetClosesOnceItsMarksAreWritten) {
+  overview(false);
+  svc.on("GET", "/svc/api/interactions").json({{"watched", Json::array()}, {"liked", Json::array()}, {"watchlist", Json::array()}});
+  Json items = Json::array();
+  for (int i = 1; i <= 6; ++i) items.push_back(item(i));
+  svc.on("GET", "/svc/api/me/onboarding-titles").json({{"items", items}, {"hasMore", false}});
+  svc.on("POST", "/svc/api/interactions/liked").json(Json::object());
+  svc.on("POST", "/svc/api/interactions/watched").hold().json(Json::object());
+  mount();
+  ASSERT_TRUE(shows("Pick 4 more favourites to play: the game pairs titles you love."));
+  t.tap(ui::find::byKey(ui::Key("rank-pick-favourites")));
+  ASSERT_TRUE(until([&] { return has("favourite-6"); }));
+  for (int i = 1; i <= 6; ++i) t.tap(ui::find::byKey(ui::Key("favourite-" + std::to_string(i))));
+  ASSERT_TRUE(shows("Next: rank them"));
+  t.tap(ui::find::byKey(ui::Key("favourites-done")));
+  ASSERT_TRUE(reached("POST", "/svc/api/interactions/watched", 6));
+  for (int i = 0; i < 10; ++i) t.pump(16);
+  EXPECT_TRUE(has("favourites-done"));  // still open: the writes are on their way
+  svc.releaseAll();
+  ASSERT_TRUE(until([&] { return !has("favourites-done"); }));
+}
+
 }  // namespace
 }  // namespace bl
