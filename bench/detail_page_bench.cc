@@ -5,6 +5,8 @@
 // within 16 ms), then the mouse wheel down the page's length, each frame's work against
 // 4 ms. 1920x1080.
 #include <benchmark/benchmark.h>
+
+#include "bench/thread_cpu.h"
 #include <glib.h>
 
 #include <unistd.h>
@@ -38,11 +40,7 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // This thread's CPU time: frames measured without the time other processes took the core.
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 struct Figures {
   double push = 0, pushCpu = 0, wheel = 0, wheelCpu = 0, wheelCpuSum = 0;

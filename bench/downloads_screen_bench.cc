@@ -6,6 +6,8 @@
 // records) is reported beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_cpu.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -36,11 +38,7 @@ namespace fs = std::filesystem;
 using base::Json;
 using Clock = std::chrono::steady_clock;
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 constexpr int kDownloads = 500;
 constexpr int kGrowing = 50;

@@ -2,6 +2,8 @@
 // frame for one second of frames (60): each frame's build, layout and paint, in a 1280x800 window.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_cpu.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -15,11 +17,7 @@
 namespace {
 
 // This thread's CPU time: frames measured without the time other processes took the core.
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 ui::Ref poster(int row, int col) {
   const int n = row * 7 + col;

@@ -3,22 +3,16 @@
 // what the frame is to do, and the wheel turned a frame at a time.
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 #include "base/async/run_until.h"
+#include "bench/thread_cpu.h"
 #include "ui/idle_work.h"
 #include "ui/input/pointer.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
 
 namespace bench {
-
-inline double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // The work of one 16 ms frame with its input. The loop then runs between frames
 // (answers, idle work), even after a frame over its 16 ms.

@@ -3,6 +3,8 @@
 // content once the answers are in, the slowest frame while the wheel glides down the page and
 // along a rail once the pictures are decoded, and the resident memory after every rail was scrolled.
 #include <benchmark/benchmark.h>
+
+#include "bench/thread_cpu.h"
 #include <glib.h>
 
 #include <algorithm>
@@ -41,11 +43,7 @@ using nlohmann::json;
 constexpr int kRails = 30;
 constexpr int kPosters = 20;
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 double residentMiB() {
   std::ifstream status("/proc/self/status");

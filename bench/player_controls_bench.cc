@@ -14,6 +14,8 @@
 // BL_BENCH_FRAMES=1 prints each measured frame and what it did.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_cpu.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +42,7 @@ namespace {
 constexpr double kSeconds = 6;
 constexpr std::int64_t kFrameMs = 16;
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -3,6 +3,8 @@
 // off-screen paint and encoding over the time of encoding the same pixels alone.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_cpu.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -27,11 +29,7 @@ namespace {
 
 using nlohmann::json;
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 json recap() {
   json people = json::array();

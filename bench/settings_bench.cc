@@ -4,6 +4,8 @@
 // reachable: the cards show what they show without their answers.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_cpu.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -26,11 +28,7 @@
 
 namespace {
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 struct Frames {
   double worst = 0, sum = 0;
