@@ -20,12 +20,12 @@ bool telegramWay(ui::Context& cx) {
 }
 
 base::Task<bool> entitledToFastDownload() {
-  PremiumStatus& status = PremiumStatus::instance();
-  if (!status.known()) {
-    auto reading = status.refresh();
+  if (!PremiumStatus::instance().known()) {
+    auto reading = PremiumStatus::instance().refresh();
     co_await reading;
   }
-  co_return status.premium();
+  // Looked up again after the wait: a test's reset replaces the status.
+  co_return PremiumStatus::instance().premium();
 }
 
 base::Task<bool> entitledHere(ui::Context& cx) {

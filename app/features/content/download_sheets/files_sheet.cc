@@ -45,11 +45,12 @@ void FilesSheetState::initState() {
 
 // The nudge before a Telegram file opens needs to know whether linking is available.
 base::Task<> FilesSheetState::primeTelegramLink() {
-  PremiumStatus& membership = PremiumStatus::instance();
-  if (!membership.known()) {
-    auto reading = membership.refresh();
+  if (!PremiumStatus::instance().known()) {
+    auto reading = PremiumStatus::instance().refresh();
     co_await reading;
   }
+  // Looked up again after the wait: a sign-out or a test's reset replaces the status.
+  const PremiumStatus& membership = PremiumStatus::instance();
   if (!membership.premium() || membership.linked()) co_return;
   auto priming = TelegramConnect::prime();
   co_await priming;
