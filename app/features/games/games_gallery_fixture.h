@@ -13,23 +13,11 @@
 #include "base/async/run_until.h"
 #include "features/games/games_screen_fixture.h"
 #include "testing/pictures.h"
-#include "ui/image/png.h"
-#include "ui/image/raster_image.h"
 #include "ui/media.h"
 
 namespace bl::test {
 
-inline std::string pngOf(unsigned rgb, int width, int height) {
-  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = std::uint8_t(rgb >> 16);
-    rgba[i + 1] = std::uint8_t(rgb >> 8);
-    rgba[i + 2] = std::uint8_t(rgb);
-    rgba[i + 3] = 0xFF;
-  }
-  std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(rgba, width, height));
-  return std::string(png.begin(), png.end());
-}
+inline std::string pngOf(unsigned rgb, int width, int height) { return testing_pictures::solidPng(rgb, width, height); }
 
 class GamesGalleryFixture : public GamesScreenFixture {
  protected:
