@@ -6,6 +6,7 @@
 //                  .role = ui::SemanticsRole::slider, .actions = {.increase = up, .decrease = down}}, bar)
 //   ui::MergeSemantics(row)      // the row is read as one node: its texts joined
 //   ui::ExcludeSemantics(decor)  // nothing below is read
+//   ui::Semantics({.container = true, .live = ui::SemanticsLive::polite}, status)  // told as it changes
 //
 // Render objects describe themselves (RenderBox::describeSemantics): text is read as its text, a
 // gesture detector offers tap and long press, a tooltip names what it wraps, a scroll view is a
@@ -47,6 +48,10 @@ enum class SemanticsRole {
   alert,  // announced as it appears (snack bars)
 };
 const char* roleName(SemanticsRole role);
+
+// A live region: what appears in it or changes its words is told to the reader while the focus is
+// elsewhere, politely (when the reader is done speaking) or at once.
+enum class SemanticsLive { off, polite, assertive };
 
 // Tri-state flags: none means the state does not apply to the node.
 struct SemanticsFlags {
@@ -91,6 +96,7 @@ struct SemanticsOptions {
   bool merge = false;
   // Its own node even when nothing else would make one (a group).
   bool container = false;
+  SemanticsLive live = SemanticsLive::off;
 };
 
 // Annotates child with semantics.

@@ -47,16 +47,29 @@ struct SemanticsNode {
   friend class SemanticsTree;
   const RenderBox* box = nullptr;  // the topmost box it gathers; none once that box went
   int chainLength = 1;             // how many single children down its description reaches
+  // Its children before the walk that formed it again (beforeWalk: that walk's number).
+  std::vector<SemanticsNode*> before;
+  std::uint64_t beforeWalk = 0;
 };
 
 enum class SemanticsAction { tap, longPress, increase, decrease, dismiss, focus, scrollForward, scrollBackward };
+
+// What a live region tells: the lines that appeared in it (all of them when the region itself
+// appeared), in reading order.
+struct SemanticsAnnouncement {
+  SemanticsId region = 0;
+  SemanticsLive live = SemanticsLive::polite;
+  std::string text;
+};
 
 struct SemanticsUpdate {
   std::vector<SemanticsId> added, changed, removed;
   std::vector<SemanticsId> childrenChanged;  // nodes whose list of children changed
   bool focusMoved = false;                   // another node (or none) holds the focus now
+  std::vector<SemanticsAnnouncement> announcements;
   bool empty() const {
-    return added.empty() && changed.empty() && removed.empty() && childrenChanged.empty() && !focusMoved;
+    return added.empty() && changed.empty() && removed.empty() && childrenChanged.empty() && !focusMoved &&
+           announcements.empty();
   }
 };
 
@@ -92,6 +105,7 @@ class SemanticsTree {
  private:
   struct Pending;
   struct Walk;
+  struct Scratch;
   void recollect(SemanticsNode* node, Walk& walk);
   void visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent, Walk& walk);
   void visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
@@ -102,6 +116,7 @@ class SemanticsTree {
   void mergeInto(SemanticsNode& node, SemanticsNode& child, std::vector<std::string>& labels, Walk& walk);
   void drop(SemanticsNode& node, Walk& walk);
   void settleFocus(Walk& walk);
+  void announceLive(SemanticsUpdate& update, bool firstWalk);
   SemanticsNode* nodeAbove(const RenderBox* box) const;
   SemanticsNode* find(SemanticsId id) const;
   // The node's description as its boxes give it now (their latest actions).
@@ -117,6 +132,10 @@ class SemanticsTree {
   std::unordered_set<const RenderBox*> _dirty;
   bool _all = true;
   SemanticsId _nextId = 1;
+  std::uint64_t _walkNumber = 0;
+  std::unique_ptr<Scratch> _scratch;  // the walks' tables, kept for their room
+  // The live regions and the lines each read at the last walk (none while there are none).
+  std::unordered_map<SemanticsId, std::vector<std::string>> _liveLines;
   int _walked = 0;
   SemanticsId _focused = 0;
   bool _focusMoved = true;

@@ -245,6 +245,20 @@ class AtkBridge {
       announceChanges(*n, ATK_OBJECT(it->second));
     }
     if (focusUnseen) atk_object_notify_state_change(objectFor(*focused), ATK_STATE_FOCUSED, TRUE);
+    for (const SemanticsAnnouncement& a : u.announcements)
+      if (const SemanticsNode* n = node(a.region)) announce(objectFor(*n), a);
+  }
+  // A reader speaks a live region's news from the object's signal: ATK from 2.50 carries the
+  // urgency with it ("notification"), older ones the words alone ("announcement").
+  static void announce(AtkObject* obj, const SemanticsAnnouncement& a) {
+    static const guint notification = g_signal_lookup("notification", ATK_TYPE_OBJECT);
+    static const guint announcement = g_signal_lookup("announcement", ATK_TYPE_OBJECT);
+    constexpr gint kPolite = 1, kAssertive = 2;  // AtkLive
+    if (notification) {
+      g_signal_emit(obj, notification, 0, a.text.c_str(), a.live == SemanticsLive::assertive ? kAssertive : kPolite);
+    } else if (announcement) {
+      g_signal_emit(obj, announcement, 0, a.text.c_str());
+    }
   }
   void announceChanges(const SemanticsNode& n, AtkObject* obj) {
     obj->role = atkRole(n.data.role);
@@ -335,13 +349,29 @@ AtkRole nodeRole(AtkObject* obj) {
   const ui::SemanticsNode* n = nodeOf(obj);
   return n ? ui::atkRole(n->data.role) : obj->role;
 }
+const char* liveName(ui::SemanticsLive live) {
+  return live == ui::SemanticsLive::assertive ? "assertive" : "polite";
+}
 AtkAttributeSet* nodeAttributes(AtkObject* obj) {
   const ui::SemanticsNode* n = nodeOf(obj);
   if (!n) return nullptr;
-  auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
-  a->name = g_strdup("role");
-  a->value = g_strdup(ui::roleName(n->data.role));
-  return g_slist_append(nullptr, a);
+  AtkAttributeSet* set = nullptr;
+  auto add = [&](const char* name, const char* value) {
+    auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    a->name = g_strdup(name);
+    a->value = g_strdup(value);
+    set = g_slist_append(set, a);
+  };
+  add("role", ui::roleName(n->data.role));
+  // A live region says so, and what lies in it says which region's urgency it has, as web
+  // content's live regions do.
+  if (n->data.live != ui::SemanticsLive::off) add("live", liveName(n->data.live));
+  for (const ui::SemanticsNode* r = n; r; r = r->parent) {
+    if (r->data.live == ui::SemanticsLive::off) continue;
+    add("container-live", liveName(r->data.live));
+    break;
+  }
+  return set;
 }
 
 void nodeExtents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType type) {

@@ -512,6 +512,53 @@ TEST_F(ViewTest, FocusMovedByTabIsReportedOnTheAccessibleObjects) {
   g_object_unref(viewStates);
 }
 
+// A live region says so in its attributes (and its contents name its urgency), and what appears in
+// it is told on the region's object, the signal the atk-bridge carries to the bus as an
+// announcement.
+TEST_F(ViewTest, ALiveRegionsNewsIsToldOnItsAccessible) {
+  BlView* view = open(BL_TEST_LOGIC);
+  ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));
+  AtkObject* acc = gtk_widget_get_accessible(GTK_WIDGET(view));
+  ui::MethodChannel logic(ui::messengerOf(bl_view_get_messenger(view)), "bl.test/logic");
+  base::runUntil(logic.invokeMethod("live"));
+  AtkObject* line = nullptr;
+  ASSERT_TRUE(base::runUntil([&] { return (line = accessibleNamed(acc, "Checking the code")) != nullptr; }, 5000));
+  AtkObject* region = atk_object_get_parent(line);
+  ASSERT_NE(region, nullptr);
+  auto attribute = [](AtkObject* o, const std::string& name) {
+    std::string value;
+    AtkAttributeSet* set = atk_object_get_attributes(o);
+    for (GSList* l = set; l; l = l->next) {
+      auto* a = static_cast<AtkAttribute*>(l->data);
+      if (name == a->name) value = a->value;
+    }
+    atk_attribute_set_free(set);
+    return value;
+  };
+  EXPECT_EQ(attribute(region, "live"), "polite");
+  EXPECT_EQ(attribute(region, "container-live"), "polite");
+  EXPECT_EQ(attribute(line, "live"), "");
+  EXPECT_EQ(attribute(line, "container-live"), "polite");
+  const bool urgent = g_signal_lookup("notification", ATK_TYPE_OBJECT) != 0;
+  ASSERT_TRUE(urgent || g_signal_lookup("announcement", ATK_TYPE_OBJECT) != 0);
+  std::vector<std::string> told;
+  const gulong id =
+      urgent ? g_signal_connect(region, "notification", G_CALLBACK(+[](AtkObject*, const gchar* text, gint live,
+                                                                       gpointer data) {
+                 static_cast<std::vector<std::string>*>(data)->push_back(std::string(text) + " @" +
+                                                                         std::to_string(live));
+               }),
+                                &told)
+             : g_signal_connect(region, "announcement", G_CALLBACK(+[](AtkObject*, const gchar* text, gpointer data) {
+                 static_cast<std::vector<std::string>*>(data)->push_back(std::string(text) + " @1");
+               }),
+                                &told);
+  base::runUntil(logic.invokeMethod("liveNews"));
+  ASSERT_TRUE(base::runUntil([&] { return !told.empty(); }, 5000));
+  g_signal_handler_disconnect(region, id);
+  EXPECT_EQ(told, std::vector<std::string>{"Ready to play @1"});  // polite, and only what is new
+}
+
 TEST_F(ViewTest, AHandlerThatFailsOnAGtkEventIsContainedAndTheProgramAnswersOn) {
   BlView* view = open(BL_TEST_LOGIC);
   ASSERT_TRUE(base::runUntil([&] { return firstFrames == 1; }, 5000));

@@ -64,7 +64,7 @@ void fill(std::string& mine, const std::string& theirs) {
 bool SemanticsConfig::isEmpty() const {
   return label.empty() && value.empty() && increasedValue.empty() && decreasedValue.empty() && hint.empty() &&
          tooltip.empty() && role == SemanticsRole::none && flags == SemanticsFlags{} && !actions.any() && !current &&
-         !editable && !merge && !container;
+         !editable && !merge && !container && live == SemanticsLive::off;
 }
 
 void SemanticsConfig::absorb(const SemanticsOptions& o) {
@@ -97,6 +97,7 @@ void SemanticsConfig::absorb(const SemanticsOptions& o) {
   fill(editable, o.editable);
   merge = merge || o.merge;
   container = container || o.container;
+  if (live == SemanticsLive::off) live = o.live;
 }
 
 namespace {
@@ -125,7 +126,7 @@ struct RenderSemanticsAnnotation final : RenderBox {
            a.decreasedValue == b.decreasedValue && a.hint == b.hint && a.tooltip == b.tooltip && a.role == b.role &&
            a.flags == b.flags && acts(a.actions) == acts(b.actions) && a.current == b.current &&
            a.minimum == b.minimum && a.maximum == b.maximum && a.step == b.step && a.editable == b.editable &&
-           a.merge == b.merge && a.container == b.container;
+           a.merge == b.merge && a.container == b.container && a.live == b.live;
   }
   void describeSemantics(SemanticsConfig& c) const override {
     if (_p.o) c.absorb(*_p.o);

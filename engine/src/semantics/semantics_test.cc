@@ -360,3 +360,59 @@ TEST(Semantics, RoutesArePagesAndDialogsAndACoveredPageIsNotRead) {
 }
 
 }  // namespace
+
+namespace live {
+
+ui::Ref region(ui::SemanticsLive live, ui::Refs rows) {
+  return ui::Semantics({.container = true, .live = live}, ui::Column(std::move(rows)));
+}
+
+}  // namespace live
+
+// A live region tells what appears in it, or the words that change in it, without the focus
+// going there; the nearest region around a change tells it, and a control's value is no news.
+TEST(Semantics, ALiveRegionTellsTheLinesThatAppearInIt) {
+  using ui::SemanticsLive;
+  ui::Tester t({.size = {400, 600}});
+  std::string volume = "40%";
+  auto screen = [&](ui::Refs status, ui::Refs alerts, bool extra) {
+    ui::Refs rows = {live::region(SemanticsLive::polite, std::move(status)),
+                     ui::Semantics({.label = "Volume", .value = volume, .role = SemanticsRole::slider}, box()),
+                     ui::Text("Outside")};
+    if (extra) rows.push_back(ui::Keyed(ui::Key("extra"), live::region(SemanticsLive::assertive, std::move(alerts))));
+    return ui::Column(std::move(rows));
+  };
+  t.mount(screen({ui::Text("Checking the code")}, {}, false));
+  ui::SemanticsTree& tree = t.semantics();
+  std::vector<ui::SemanticsAnnouncement> told;
+  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) {
+    told.insert(told.end(), u.announcements.begin(), u.announcements.end());
+  });
+  EXPECT_NE(t.dumpSemantics().find("live=polite"), std::string::npos) << t.dumpSemantics();
+  auto step = [&](ui::Ref v) {
+    told.clear();
+    t.mount(std::move(v));
+    t.pump(16);
+    std::vector<std::string> lines;
+    for (const auto& a : told)
+      lines.push_back((a.live == SemanticsLive::assertive ? "! " : "") + a.text);
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  EXPECT_TRUE(told.empty());  // what shows as a reader starts listening is not told
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room")}, {}, false)),
+            (Lines{"Play on this TV? Living room"}));
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},
+                        {}, false)),
+            (Lines{"That code did not work"}));
+  volume = "45%";
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},
+                        {}, false)),
+            Lines{});
+  // A region that appears is told whole, at its own urgency; the one beside it has no news.
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},
+                        {ui::Text("Connection lost"), ui::Text("Try again")}, true)),
+            (Lines{"! Connection lost. Try again"}));
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?")}, {ui::Text("Connection lost"), ui::Text("Reconnecting")}, true)),
+            (Lines{"! Reconnecting"}));
+}

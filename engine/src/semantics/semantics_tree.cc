@@ -15,6 +15,67 @@ namespace ui {
 
 namespace {
 
+// An open-addressed map of non-zero keys (ids, box addresses) that the tree keeps from walk to
+// walk: a frame that builds rows dirties thousands of boxes, and hash tables made anew for each
+// walk spent most of it allocating. clear() empties it at once (slots of older walks count as empty).
+template <typename V>
+class KeyMap {
+ public:
+  KeyMap() : _slots(64), _mask(63) {}
+  void clear() {
+    _count = 0;
+    if (++_generation == 0) {
+      std::fill(_slots.begin(), _slots.end(), Slot{});
+      _generation = 1;
+    }
+  }
+  // Adds k with v; false (and v not stored) when k is there already.
+  bool insert(std::uintptr_t k, V v = {}) {
+    if ((_count + 1) * 2 > _slots.size()) grow();
+    for (std::size_t i = slot(k);; i = (i + 1) & _mask) {
+      Slot& s = _slots[i];
+      if (s.generation != _generation) {
+        s = {k, _generation, std::move(v)};
+        ++_count;
+        return true;
+      }
+      if (s.key == k) return false;
+    }
+  }
+  bool insert(const void* p, V v = {}) { return insert(reinterpret_cast<std::uintptr_t>(p), std::move(v)); }
+  const V* find(std::uintptr_t k) const {
+    for (std::size_t i = slot(k);; i = (i + 1) & _mask) {
+      const Slot& s = _slots[i];
+      if (s.generation != _generation) return nullptr;
+      if (s.key == k) return &s.value;
+    }
+  }
+  const V* find(const void* p) const { return find(reinterpret_cast<std::uintptr_t>(p)); }
+  bool count(std::uintptr_t k) const { return find(k); }
+  bool count(const void* p) const { return find(p); }
+
+ private:
+  struct Slot {
+    std::uintptr_t key = 0;
+    std::uint32_t generation = 0;
+    V value{};
+  };
+  std::size_t slot(std::uintptr_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & _mask; }
+  void grow() {
+    std::vector<Slot> old(_slots.size() * 2);
+    old.swap(_slots);
+    _mask = _slots.size() - 1;
+    _count = 0;
+    for (Slot& s : old)
+      if (s.generation == _generation) insert(s.key, std::move(s.value));
+  }
+  std::vector<Slot> _slots;
+  std::size_t _mask;
+  std::size_t _count = 0;
+  std::uint32_t _generation = 1;
+};
+using KeySet = KeyMap<bool>;
+
 Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
   double xs[4] = {r.left(), r.right(), r.left(), r.right()};
   double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
@@ -57,7 +118,7 @@ bool sameHeard(const SemanticsOptions& a, const SemanticsOptions& b) {
   return a.label == b.label && a.value == b.value && a.increasedValue == b.increasedValue &&
          a.decreasedValue == b.decreasedValue && a.hint == b.hint && a.tooltip == b.tooltip && a.role == b.role &&
          a.flags == b.flags && acts(a.actions) == acts(b.actions) && a.current == b.current && a.minimum == b.minimum &&
-         a.maximum == b.maximum && a.step == b.step && a.editable == b.editable;
+         a.maximum == b.maximum && a.step == b.step && a.editable == b.editable && a.live == b.live;
 }
 
 // Roles read as one piece with what they hold.
@@ -86,8 +147,8 @@ bool standsAlone(const SemanticsNode& n) {
 
 // Moves a node kept from the last walk, and what lies below it, to its box's rect now; false when
 // the box was scaled or resized (its boxes changed after all).
-bool moveKept(SemanticsNode& n, const Rect& now, const Rect& clip, SemanticsUpdate& update,
-              std::unordered_set<SemanticsId>& seen) {
+bool moveKept(SemanticsNode& n, const Rect& now, const Rect& clip, SemanticsUpdate& update, KeySet& seen,
+              std::vector<SemanticsId>& seenIds) {
   if (std::abs(now.width - n.rect.width) > 1e-6 || std::abs(now.height - n.rect.height) > 1e-6) return false;
   const Offset by{now.x - n.rect.x, now.y - n.rect.y};
   std::vector<SemanticsNode*> stack{&n};
@@ -100,7 +161,7 @@ bool moveKept(SemanticsNode& n, const Rect& now, const Rect& clip, SemanticsUpda
       k->onScreen = shown;
       update.changed.push_back(k->id);
     }
-    seen.insert(k->id);
+    if (seen.insert(k->id)) seenIds.push_back(k->id);
     stack.insert(stack.end(), k->children.begin(), k->children.end());
   }
   return true;
@@ -125,18 +186,31 @@ struct SemanticsTree::Pending {
   bool empty() const { return !top; }
 };
 
+struct SemanticsTree::Scratch {
+  KeySet seen, removed;
+  KeyMap<SemanticsNode*> dirtyWithin;
+};
+
 struct SemanticsTree::Walk {
+  explicit Walk(Scratch& s) : seen(s.seen), dirtyWithin(s.dirtyWithin) {
+    seen.clear();
+    dirtyWithin.clear();
+  }
   SemanticsUpdate update;
-  std::unordered_set<SemanticsId> seen;
-  std::unordered_map<SemanticsNode*, std::vector<SemanticsNode*>> before;  // children before the walk
+  KeySet& seen;  // ids
+  std::vector<SemanticsId> seenIds;
+  void see(SemanticsId id) {
+    if (seen.insert(id)) seenIds.push_back(id);
+  }
   // The boxes changed since the last walk and those above them: a node whose boxes are none of
   // these is kept as it is and only moved.
-  std::unordered_set<const RenderBox*> dirtyWithin;
+  // With the nearest node at or above each of them.
+  KeyMap<SemanticsNode*>& dirtyWithin;
   bool keepsClean = false;
   int walked = 0;
 };
 
-SemanticsTree::SemanticsTree(Stage& stage) : _stage(stage) {
+SemanticsTree::SemanticsTree(Stage& stage) : _stage(stage), _scratch(std::make_unique<Scratch>()) {
   _focusChanges = stage.input().focus().changes().listen([this] {
     _focusMoved = true;
     _stage.requestFrame();
@@ -185,7 +259,9 @@ void SemanticsTree::update() {
     _walked = 0;
     return;
   }
-  Walk walk;
+  Walk walk(*_scratch);
+  ++_walkNumber;
+  const bool firstWalk = !_root;
   std::vector<SemanticsNode*> roots;
   if (_all || !_root) {
     _dirty.clear();
@@ -193,11 +269,21 @@ void SemanticsTree::update() {
     recollect(_root, walk);
   } else {
     walk.keepsClean = true;
+    std::vector<const RenderBox*> path;
     for (const RenderBox* b : _dirty) {
-      for (const RenderBox* up = b; up && walk.dirtyWithin.insert(up).second;) up = up->parent();
+      // Up to a box met before: each box is looked at once, however many dirty boxes lie below it.
+      path.clear();
+      const RenderBox* up = b;
+      for (; up && !walk.dirtyWithin.count(up); up = up->parent()) path.push_back(up);
+      SemanticsNode* above = up ? *walk.dirtyWithin.find(up) : nullptr;
+      for (std::size_t i = path.size(); i-- > 0;) {
+        if (auto it = _idOfBox.find(path[i]); it != _idOfBox.end())
+          if (SemanticsNode* own = find(it->second)) above = own;
+        walk.dirtyWithin.insert(path[i], above);
+      }
     }
     for (const RenderBox* b : _dirty) {
-      SemanticsNode* n = nodeAbove(b);
+      SemanticsNode* n = *walk.dirtyWithin.find(b);
       // A box that made its node and still tells something keeps it: that node alone is walked.
       if (n && n->box == b && n->parent) {
         SemanticsConfig c;
@@ -227,7 +313,9 @@ void SemanticsTree::update() {
   _walked = walk.walked;
   settleFocus(walk);
   // A node made and merged away in the same walk was never there.
-  std::unordered_set<SemanticsId> removed(walk.update.removed.begin(), walk.update.removed.end());
+  KeySet& removed = _scratch->removed;
+  removed.clear();
+  for (SemanticsId id : walk.update.removed) removed.insert(id);
   std::erase_if(walk.update.added, [&](SemanticsId id) {
     if (!removed.count(id)) return false;
     std::erase(walk.update.removed, id);
@@ -235,6 +323,7 @@ void SemanticsTree::update() {
   });
   std::erase_if(walk.update.changed, [&](SemanticsId id) { return !find(id); });
   std::erase_if(walk.update.childrenChanged, [&](SemanticsId id) { return !find(id); });
+  if (!_liveLines.empty()) announceLive(walk.update, firstWalk);
   if (!walk.update.empty()) _updated.emit(walk.update);
 }
 
@@ -289,7 +378,7 @@ void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pe
   if (pending.empty() && walk.keepsClean && !walk.dirtyWithin.count(&box)) {
     SemanticsNode* kept = own == _idOfBox.end() ? nullptr : find(own->second);
     if (kept && !walk.seen.count(kept->id) &&
-        moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen)) {
+        moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen, walk.seenIds)) {
       kept->parent = parent;
       if (parent) parent->children.push_back(kept);
       return;
@@ -338,7 +427,7 @@ bool SemanticsTree::keepUnder(const RenderBox& box, const cairo_matrix_t& m, con
     moves.push_back({n, rect, kc});
   }
   for (const Move& mv : moves) {
-    moveKept(*mv.node, mv.rect, mv.clip, walk.update, walk.seen);
+    moveKept(*mv.node, mv.rect, mv.clip, walk.update, walk.seen, walk.seenIds);
     mv.node->parent = parent;
     parent->children.push_back(mv.node);
   }
@@ -418,15 +507,23 @@ SemanticsNode* SemanticsTree::form(Pending& p, SemanticsNode* parent, Walk& walk
     walk.update.added.push_back(n->id);
   }
   n->data = static_cast<SemanticsOptions&&>(std::move(p.config));
+  if (n->data.live != SemanticsLive::off) {
+    _liveLines.try_emplace(n->id);
+  } else if (!_liveLines.empty()) {
+    _liveLines.erase(n->id);
+  }
   // A field that nothing labels is called by its hint, the words shown in it while it is empty.
   if (n->data.role == SemanticsRole::textField && n->data.label.empty()) n->data.label = std::move(n->data.hint);
   n->rect = p.rect;
   n->onScreen = p.onScreen;
   n->chainLength = std::max(1, p.chainLength);
   n->parent = parent;
-  walk.before.emplace(n, std::move(n->children));
+  if (n->beforeWalk != _walkNumber) {
+    n->beforeWalk = _walkNumber;
+    n->before = std::move(n->children);
+  }
   n->children.clear();
-  walk.seen.insert(n->id);
+  walk.see(n->id);
   if (parent) parent->children.push_back(n);
   return n;
 }
@@ -447,8 +544,7 @@ void SemanticsTree::finish(SemanticsNode& n, Walk& walk) {
         walk.update.changed.push_back(n.id);
     }
   }
-  auto it = walk.before.find(&n);
-  if (it != walk.before.end() && it->second != n.children) walk.update.childrenChanged.push_back(n.id);
+  if (n.beforeWalk == _walkNumber && n.before != n.children) walk.update.childrenChanged.push_back(n.id);
 }
 
 void SemanticsTree::mergeInto(SemanticsNode& n, SemanticsNode& k, std::vector<std::string>& labels, Walk& walk) {
@@ -467,9 +563,62 @@ void SemanticsTree::mergeInto(SemanticsNode& n, SemanticsNode& k, std::vector<st
 void SemanticsTree::drop(SemanticsNode& n, Walk& walk) {
   if (n.box) _idOfBox.erase(n.box);
   walk.update.removed.push_back(n.id);
-  walk.before.erase(&n);
+  n.beforeWalk = 0;
   if (_root == &n) _root = nullptr;
+  if (n.data.live != SemanticsLive::off) _liveLines.erase(n.id);
   _nodes.erase(n.id);
+}
+
+namespace {
+
+// What a region reads, one line per node that has a name, in reading order: its words, not the
+// values and states of its controls (a field's text is the viewer's own).
+void linesOf(const SemanticsNode& n, std::vector<std::string>& out) {
+  if (!n.name().empty()) out.push_back(n.name());
+  for (const SemanticsNode* k : n.children) linesOf(*k, out);
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) {
+    if (!text.empty()) text += std::string(".!?:").find(text.back()) == std::string::npos ? ". " : " ";
+    text += l;
+  }
+  return text;
+}
+
+}  // namespace
+
+void SemanticsTree::announceLive(SemanticsUpdate& update, bool firstWalk) {
+  // The regions where something appeared or changed: each change belongs to the nearest region
+  // around it.
+  std::vector<SemanticsNode*> regions;
+  auto claim = [&](SemanticsId id) {
+    for (SemanticsNode* n = find(id); n; n = n->parent) {
+      if (n->data.live == SemanticsLive::off) continue;
+      if (std::find(regions.begin(), regions.end(), n) == regions.end()) regions.push_back(n);
+      return;
+    }
+  };
+  for (const auto* list : {&update.added, &update.changed, &update.childrenChanged})
+    for (SemanticsId id : *list) claim(id);
+  for (SemanticsNode* r : regions) {
+    std::vector<std::string> now;
+    linesOf(*r, now);
+    std::vector<std::string>& was = _liveLines[r->id];
+    // Lines that were there already are not told again.
+    std::vector<std::string> fresh, left = was;
+    for (const std::string& l : now) {
+      if (auto it = std::find(left.begin(), left.end(), l); it != left.end()) {
+        left.erase(it);
+      } else {
+        fresh.push_back(l);
+      }
+    }
+    was = std::move(now);
+    // What is on the screen when a reader starts listening is not news.
+    if (!fresh.empty() && !firstWalk) update.announcements.push_back({r->id, r->data.live, joinLines(fresh)});
+  }
 }
 
 void SemanticsTree::settleFocus(Walk& walk) {
@@ -491,7 +640,7 @@ void SemanticsTree::settleFocus(Walk& walk) {
         std::find(walk.update.added.begin(), walk.update.added.end(), n->id) == walk.update.added.end())
       walk.update.changed.push_back(n->id);
   };
-  for (SemanticsId s : walk.seen)
+  for (SemanticsId s : walk.seenIds)
     if (s != id) mark(find(s), false);
   if (_focused != id) mark(find(_focused), false);
   mark(holder, true);
@@ -572,6 +721,8 @@ void dumpNode(const SemanticsNode& n, int depth, std::string& out) {
   if (!n.name().empty()) out += " \"" + n.name() + "\"";
   if (!n.data.value.empty()) out += " value=\"" + n.data.value + "\"";
   if (!n.description().empty()) out += " hint=\"" + n.description() + "\"";
+  if (n.data.live != SemanticsLive::off)
+    out += n.data.live == SemanticsLive::assertive ? " live=assertive" : " live=polite";
   if (n.data.editable) out += " text=\"" + n.data.editable->text + "\"";
   std::vector<std::string> states;
   const SemanticsFlags& f = n.data.flags;

@@ -13,6 +13,8 @@
 //                "tap failed", and that has the focus with a key handler that throws "key failed"
 //   "focus"      pushes a page with two focusable buttons, "First" and "Second", one above the other,
 //                inside a key handler that holds the focus first
+//   "live"       pushes a page with a polite live region that reads "Checking the code", "On the TV"
+//   "liveNews"   adds "Ready to play" to that region
 //   "viewErrors" what the view-error handler heard since the logic started, as a list of texts
 #include <memory>
 #include <stdexcept>
@@ -130,6 +132,39 @@ std::shared_ptr<ui::Route> focusPage() {
        .transition = ui::PageTransition::none});
 }
 
+class LiveStatus : public ui::StatefulView {
+ public:
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class LiveStatusState : public ui::State<LiveStatus> {
+ public:
+  static LiveStatusState*& current() {
+    static LiveStatusState* state = nullptr;
+    return state;
+  }
+  void initState() override { current() = this; }
+  void dispose() override {
+    if (current() == this) current() = nullptr;
+  }
+  ui::Ref build(ui::Context&) override {
+    ui::Refs rows = {ui::Text("Checking the code"), ui::Text("On the TV")};
+    if (news) rows.push_back(ui::Text("Ready to play"));
+    return ui::Semantics({.container = true, .live = ui::SemanticsLive::polite},
+                         ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(rows)));
+  }
+  void addNews() {
+    setState([&] { news = true; });
+  }
+  bool news = false;
+};
+std::unique_ptr<ui::StateBase> LiveStatus::createState() const { return std::make_unique<LiveStatusState>(); }
+
+std::shared_ptr<ui::Route> livePage() {
+  return ui::pageRoute({.builder = [](ui::Context&) { return ui::make<LiveStatus>(); },
+                        .durations = {0},
+                        .transition = ui::PageTransition::none});
+}
+
 }  // namespace
 
 BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
@@ -161,9 +196,16 @@ BL_LOGIC_EXPORT int bl_logic_main(ui::LogicContext* context) {
       base::spawn(pushLater());
       return result.success(ui::Encodable());
     }
-    if (call.method == "boom" || call.method == "trap" || call.method == "focus") {
-      auto page = call.method == "boom" ? boomPage() : call.method == "trap" ? trapPage() : focusPage();
+    if (call.method == "boom" || call.method == "trap" || call.method == "focus" || call.method == "live") {
+      auto page = call.method == "boom"    ? boomPage()
+                  : call.method == "trap"  ? trapPage()
+                  : call.method == "focus" ? focusPage()
+                                           : livePage();
       if (auto* nav = navigatorKey().currentState<ui::NavigatorState>()) base::spawn(nav->push(std::move(page)));
+      return result.success(ui::Encodable());
+    }
+    if (call.method == "liveNews") {
+      if (LiveStatusState* s = LiveStatusState::current()) s->addNews();
       return result.success(ui::Encodable());
     }
     if (call.method == "viewErrors") return result.success(viewErrors());
