@@ -56,10 +56,11 @@ std::shared_ptr<ui::Route> pairRoute(std::string name, std::string title, std::f
 }
 
 ui::Ref pairFace(std::string key, ui::Refs children) {
-  // Each face is a node of its own that a reader announces as it appears.
+  // Each face is a live region: a reader is told it as it takes the last one's place, and told
+  // what appears in it later (the code's error line).
   return ui::Keyed(
       ui::Key(key),
-      ui::Semantics({.role = ui::SemanticsRole::alert, .container = true},
+      ui::Semantics({.container = true, .live = ui::SemanticsLive::polite},
                     ui::ConstrainedBox({.minHeight = 328},
                                        ui::Column({.mainAxis = ui::MainAxisAlignment::center,
                                                    .crossAxis = ui::CrossAxisAlignment::stretch,
@@ -233,20 +234,20 @@ class CodeFormState : public ui::State<CodeFormView> {
          .padding = {16, 0, 16, 0},
          .decoration = {.radius = 14, .border = ui::Border::all(_node.hasFocus() ? p.ring : p.line, 1.5)},
          .alignment = ui::Alignment::center},
-        // Six characters wide, so the code stands in the middle of the box.
-        ui::Center(ui::Sized({.width = 156}, ui::Keyed(ui::Key(view().o.key + "-field"),
+        ui::Keyed(ui::Key(view().o.key + "-field"),
                   ui::TextField({.controller = &_field,
                                  .focusNode = &_node,
                                  .hint = "ABC234",
                                  .style = codeStyle(p.text),
                                  .hintStyle = codeStyle(p.mutedText.withOpacity(0.5)),
+                                 .align = ui::TextAlign::center,
                                  .filters = pairCodeFilters(),
                                  .autofocus = true,
                                  .action = ui::TextInputAction::go,
                                  .caretColor = p.ring,
                                  .selectionColor = p.ring.withOpacity(0.35),
                                  // Enter reviews and keeps the focus here.
-                                 .onEditingComplete = [this] { review(); }})))));
+                                 .onEditingComplete = [this] { review(); }})));
   }
 
   void review() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the two code pages share (borrowing a TV and signing one in): the page
 // with its card, the code field and its form, and the blocks of a face. A face
-// is one centred column, keyed by its name and announced when it appears.
+// is one centred column, keyed by its name, a live region a reader is told as it appears.
 //
 //   pairFace("cast-borrow-ready", {pairIcon(cx, CastIcons::tv), pairHeading(cx, tr("Play on this TV?")), ...})
 

@@ -235,3 +235,68 @@ TEST(SelectableText, SelectsAndCopiesButNeverEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The columns where a row band of the frame has light ink: [first, last], or {-1, -1}.
+std::pair<int, int> inkColumns(ui::Tester& t, const ui::Rect& r) {
+  int first = -1, last = -1;
+  for (int x = int(r.x); x < int(r.right()); ++x)
+    for (int y = int(r.y); y < int(r.bottom()); ++y)
+      if (t.pixel(x, y).red() > 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+}  // namespace
+
+// A short line lies at the field's start, centre or end (its hint too), and a tap on it finds
+// the characters where they are drawn.
+TEST(TextField, TextLiesAtTheStartCentreOrEndOfTheField) {
+  struct Case {
+    ui::TextAlign align;
+    double inkCentre;  // where the middle of "WWW" stands in a 300-wide field
+  };
+  for (const Case& k : {Case{ui::TextAlign::start, 0}, Case{ui::TextAlign::center, 150}, Case{ui::TextAlign::end, 300}}) {
+    SCOPED_TRACE(int(k.align));
+    ui::TextEditingController c;
+    ui::Tester t({.size = {400, 100}});
+    auto field = [&](bool focus) {
+      return ui::ColoredBox(ui::Color(0xFF000000),
+                            ui::Align({.alignment = ui::Alignment::topLeft},
+                                      ui::Sized({.width = 300}, ui::Keyed("field", ui::TextField({
+                                                                                       .controller = &c,
+                                                                                       .hint = "WWW",
+                                                                                       .style = {.size = 20, .color = ui::Color(0xFFFFFFFF)},
+                                                                                       .hintStyle = {.color = ui::Color(0xFFFFFFFF)},
+                                                                                       .align = k.align,
+                                                                                       .autofocus = focus,
+                                                                                       .caretColor = ui::Color(0xFF000000),
+                                                                                   })))));
+    };
+    t.mount(field(false));
+    t.pump();
+    const ui::Rect r = t.rect(ui::find::byKey("field"));
+    const auto [hintFirst, hintLast] = inkColumns(t, r);
+    c.setText("WWW");
+    t.pump();
+    const auto [first, last] = inkColumns(t, r);
+    ASSERT_GE(first, 0);
+    const double width = last - first;
+    EXPECT_GT(width, 20);
+    // The ink spans the text's width, less the letters' bearings and the caret's room.
+    const double want = std::clamp(k.inkCentre, width / 2 + 1, 300 - width / 2 - 3);
+    EXPECT_NEAR((first + last) / 2.0, want, 4);
+    EXPECT_NEAR(hintFirst, first, 1);  // the hint lies where the text will
+    EXPECT_NEAR(hintLast, last, 1);
+    // A tap just right of the first letter's middle puts the caret after it.
+    t.mount(field(true));
+    t.pump();
+    t.tapAt({first + width / 6 + 2, r.y + r.height / 2});
+    t.pump(400);
+    EXPECT_EQ(c.selection(), ui::TextSelection::collapsed(1));
+  }
+}

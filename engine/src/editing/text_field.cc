@@ -32,6 +32,7 @@ struct EditableProps {
   std::optional<int> maxLines = 1;
   Color caretColor, selectionColor;
   double textScale = 1;
+  TextAlign align = TextAlign::start;
   bool operator==(const EditableProps&) const = default;
 };
 
@@ -42,7 +43,7 @@ class RenderEditable final : public RenderBox {
   void setProps(const Props& p) {
     if (p == _p) return;
     const bool relayout = p.text != _p.text || !(p.style == _p.style) || p.minLines != _p.minLines ||
-                          p.maxLines != _p.maxLines || p.textScale != _p.textScale;
+                          p.maxLines != _p.maxLines || p.textScale != _p.textScale || p.align != _p.align;
     _p = p;
     if (relayout) {
       markNeedsLayout();
@@ -55,7 +56,7 @@ class RenderEditable final : public RenderBox {
   bool multiline() const { return !_p.maxLines || *_p.maxLines > 1; }
 
   void performLayout() override {
-    TextOptions o{.style = _p.style, .softWrap = multiline()};
+    TextOptions o{.style = _p.style, .align = _p.align, .softWrap = multiline()};
     _para = std::make_unique<Paragraph>(TextSpan{_p.text.empty() ? " " : _p.text, _p.style}, o, _p.textScale);
     auto probe = std::make_unique<Paragraph>(TextSpan{"Ag", _p.style}, TextOptions{.style = _p.style}, _p.textScale);
     probe->layout(kInfinity);
@@ -67,6 +68,13 @@ class RenderEditable final : public RenderBox {
     if (_p.maxLines) shown = std::min(shown, *_p.maxLines);
     const double w = width > 0 ? width : _para->size().width + 2;
     setSize(constraints().constrain({w, shown * _lineHeight}));
+    // Lines that wrap are placed by Pango at the width; a single line is laid out unbounded (it
+    // scrolls sideways), so a short one is moved along the box here. The caret's 2 pixels count.
+    _alignX = 0;
+    if (!multiline()) {
+      const double room = size().width - (_para->size().width + 2);
+      if (room > 0) _alignX = room * alignFactor(_p.align);
+    }
     keepCaretVisible();
   }
 
@@ -76,7 +84,7 @@ class RenderEditable final : public RenderBox {
     cairo_save(cr);
     cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
     cairo_clip(cr);
-    const Offset origin{offset.x - _scroll.x, offset.y - _scroll.y};
+    const Offset origin{offset.x - _scroll.x + _alignX, offset.y - _scroll.y};
     PangoLayout* layout = _para->pangoLayout();
     if (!_p.showingHint && _p.selEnd > _p.selStart) {
       cairo_set_source_rgba(cr, _p.selectionColor.red() / 255.0, _p.selectionColor.green() / 255.0,
@@ -108,9 +116,11 @@ class RenderEditable final : public RenderBox {
     }
     if (_p.caret >= 0) {
       const Rect c = caretRect(_p.showingHint ? 0 : _p.caret);
+      // Over a hint the caret stands where the first character will.
+      const double x = _p.showingHint && !multiline() ? (size().width - 2) * alignFactor(_p.align) - _alignX : c.x;
       cairo_set_source_rgba(cr, _p.caretColor.red() / 255.0, _p.caretColor.green() / 255.0,
                             _p.caretColor.blue() / 255.0, _p.caretColor.opacity());
-      cairo_rectangle(cr, origin.x + c.x, origin.y + c.y, 2, c.height);
+      cairo_rectangle(cr, origin.x + x, origin.y + c.y, 2, c.height);
       cairo_fill(cr);
     }
     cairo_restore(cr);
@@ -121,7 +131,7 @@ class RenderEditable final : public RenderBox {
   int offsetAt(Offset local) const {
     if (!_para || _p.showingHint) return 0;
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(_para->pangoLayout(), int((local.x + _scroll.x) * PANGO_SCALE),
+    pango_layout_xy_to_index(_para->pangoLayout(), int((local.x + _scroll.x - _alignX) * PANGO_SCALE),
                              int((local.y + _scroll.y) * PANGO_SCALE), &index, &trailing);
     const char* s = _p.text.c_str();
     const char* p = s + std::min<std::size_t>(std::size_t(index), _p.text.size());
@@ -138,7 +148,7 @@ class RenderEditable final : public RenderBox {
   }
   Rect caretRectOnScreen() const {
     Rect c = caretRect(std::max(0, _p.caret));
-    Offset g = localToGlobal({c.x - _scroll.x, c.y - _scroll.y});
+    Offset g = localToGlobal({c.x - _scroll.x + _alignX, c.y - _scroll.y});
     return {g.x, g.y, c.width, c.height};
   }
   int lineOf(int shown) const {
@@ -152,7 +162,7 @@ class RenderEditable final : public RenderBox {
     const Rect c = caretRect(shown);
     const double y = c.y + c.height / 2 + lines * _lineHeight;
     if (y < 0 || y > _para->size().height) return -1;
-    return offsetAt({c.x - _scroll.x, y - _scroll.y});
+    return offsetAt({c.x - _scroll.x + _alignX, y - _scroll.y});
   }
 
  private:
@@ -171,9 +181,22 @@ class RenderEditable final : public RenderBox {
     if (!multiline()) _scroll.y = 0;
   }
 
+  static double alignFactor(TextAlign a) {
+    switch (a) {
+      case TextAlign::center:
+        return 0.5;
+      case TextAlign::end:
+      case TextAlign::right:
+        return 1;
+      default:
+        return 0;
+    }
+  }
+
   Props _p;
   std::unique_ptr<Paragraph> _para;
   double _lineHeight = 16;
+  double _alignX = 0;  // a short single line's shift along the box
   Offset _scroll;
 };
 
@@ -215,6 +238,7 @@ class TextFieldState final : public State<TextFieldView>, public TextInputClient
     p.caretColor = o.caretColor;
     p.selectionColor = o.selectionColor;
     p.textScale = media.textScaleFactor;
+    p.align = o.align;
     if (p.showingHint) p.style = p.style.merge(o.hintStyle);
     const bool focused = node().hasFocus();
     if (!focused) p.caret = -1;

@@ -28,6 +28,8 @@ struct TextFieldOptions {
   std::string hint;
   TextStyle style;
   TextStyle hintStyle{.color = Color(0x80808080)};
+  // Where the text (and the hint) lies along the field: start, center or end.
+  TextAlign align = TextAlign::start;
   bool obscure = false;
   std::optional<int> maxLength;  // characters
   // Run in order on every edit of the viewer's (see text_input_filter.h).
