@@ -65,12 +65,16 @@ TEST_F(LauncherTest, PathsReachTheOpenerAsOneLiteralArgument) {
   std::ofstream(odd) << "x";
   DesktopLauncher launcher(opener(0));
   EXPECT_TRUE(base::runUntil(launcher.openPath(odd)));
+  // Launched is not finished: the opener may still be writing what it was given.
+  ASSERT_TRUE(base::runUntil([&] { return fs::exists(record) && !readText(record).empty(); }));
   EXPECT_EQ(recordedArgs(record), std::vector<std::string>{odd.string()});
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 
   // A relative name that starts with "-" is made absolute first.
   fs::current_path(dir);
+  fs::remove(record);
   EXPECT_TRUE(base::runUntil(launcher.openPath("-rf $(touch pwned); `id` 'q' \"a b\".mkv")));
+  ASSERT_TRUE(base::runUntil([&] { return fs::exists(record) && !readText(record).empty(); }));
   EXPECT_EQ(recordedArgs(record), std::vector<std::string>{odd.string()});
 
   EXPECT_TRUE(base::runUntil(launcher.openPath(dir)));  // folders too
