@@ -12,6 +12,12 @@ failed=()
 # the other tests' programs.
 rm -f "$dir"/bin/*_test
 mapfile -t programs < <(ctest --test-dir "$dir" -N | sed -n 's/.*Test *#[0-9]*: \(.*\)_NOT_BUILT$/\1/p' | sort -u)
+# BL_EACH_FIRST (a regular expression) puts the programs it names first, e.g. the ones an
+# interrupted run did not reach.
+if [ -n "${BL_EACH_FIRST:-}" ]; then
+  mapfile -t programs < <(printf '%s\n' "${programs[@]}" | grep -E -- "$BL_EACH_FIRST"
+                          printf '%s\n' "${programs[@]}" | grep -v -E -- "$BL_EACH_FIRST")
+fi
 echo "[each] ${#programs[@]} test programs"
 # First everything but the test programs and benches: the libraries, the program, and the
 # children some tests start.
