@@ -3,6 +3,8 @@
 // what the frame is to do, and the wheel turned a frame at a time.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "base/async/run_until.h"
@@ -14,6 +16,14 @@
 
 namespace bench {
 
+// With BL_BENCH_FRAMES set, a frame over its 4 ms is told with what it did.
+inline void tellOverBudget(ui::Tester& t, double used) {
+  if (!std::getenv("BL_BENCH_FRAMES")) return;
+  const ui::FrameStats& s = t.stage().lastFrame();
+  std::fprintf(stderr, "frame %.1f ms: built %d, laid out %d, painted %d, repainted %.0fx%.0f%s\n", used, s.built,
+               s.laidOut, s.painted, s.repainted.width, s.repainted.height, s.shifted ? ", shifted" : "");
+}
+
 // The work of one 16 ms frame with its input. The loop then runs between frames
 // (answers, idle work), even after a frame over its 16 ms.
 inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
@@ -21,6 +31,7 @@ inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
   if (input) input();
   t.pump(16);
   const double used = threadCpuMs() - c0;
+  if (used > 4) tellOverBudget(t, used);
   base::runUntil([] { return false; }, 2);
   base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 14 - used)));
   return used;
@@ -43,6 +54,26 @@ inline double wheelFrames(ui::Tester& t, int frames, ui::Offset at, double& sum)
     worst = std::max(worst, used);
     sum += used;
   }
+  return worst;
+}
+
+// A tap at (x, y) as a viewer makes it: the press in one frame, the release in the next, then
+// `follow` frames for what it starts. Answers the worst frame.
+inline double tapFrames(ui::Tester& t, ui::Offset at, int follow) {
+  auto press = [&](ui::PointerEvent::Kind kind) {
+    ui::PointerEvent e;
+    e.kind = kind;
+    e.x = at.x;
+    e.y = at.y;
+    e.button = 1;
+    e.buttons = kind == ui::PointerEvent::Kind::down ? 1 : 0;
+    e.device = ui::PointerDevice::mouse;
+    e.timeMs = t.now();
+    t.stage().dispatchPointer(e, 0);
+  };
+  double worst = frameWork(t, [&] { press(ui::PointerEvent::Kind::down); });
+  worst = std::max(worst, frameWork(t, [&] { press(ui::PointerEvent::Kind::up); }));
+  for (int i = 0; i < follow; ++i) worst = std::max(worst, frameWork(t, nullptr));
   return worst;
 }
 

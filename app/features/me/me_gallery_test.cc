@@ -9,6 +9,7 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/kids/kids_heads_up.h"
+#include "features/me/data/me_test_fixture.h"
 #include "features/me/me_gallery_settle.h"
 #include "features/me/me_library.h"
 #include "features/me/me_screen.h"
@@ -29,25 +30,6 @@ namespace {
 
 using base::Json;
 
-Json fullStats() {
-  Json pairs = Json::array(), weekdays = Json::array(), months = Json::array();
-  for (const char* d : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) weekdays.push_back({{"day", d}, {"count", 3}});
-  weekdays[5]["count"] = 7;
-  for (int m = 1; m <= 12; ++m) months.push_back({{"month", "2025-" + std::to_string(m)}, {"browsed", m % 5}, {"count", m % 3}});
-  Json actors = Json::array();
-  for (int i = 0; i < 11; ++i) actors.push_back({{"id", i + 1}, {"name", "Actor " + std::to_string(i + 1)}, {"count", 11 - i}});
-  return {{"totals", {{"watched", 42}, {"watchedThisYear", 15}, {"watchlist", 9}, {"liked", 14}, {"lists", 3},
-                      {"savedLists", 2}, {"savedFranchises", 0}, {"ratingsAndReviews", 9}}},
-          {"memberSince", "2024-05-01T09:00:00Z"},
-          {"topGenres", {{{"genre", "Drama"}, {"count", 21}}, {{"genre", "Mystery"}, {"count", 12}}}},
-          {"byType", {{{"type", "MOVIE"}, {"count", 30}}, {{"type", "SERIES"}, {"count", 9}}}},
-          {"ratings", {{"avgStars", 3.8}, {"count", 9},
-                       {"distribution", {{{"score", 7}, {"count", 2}}, {{"score", 8}, {"count", 3}}}}}},
-          {"overTime", months}, {"watchlistGrowth", months}, {"byWeekday", weekdays}, {"topActors", actors},
-          {"topTags", {{{"tag", "Slow burn"}, {"count", 9}}, {{"tag", "Coastal"}, {"count", 4}}}},
-          {"byDecade", {{{"decade", "2010s"}, {"count", 14}}, {{"decade", "2020s"}, {"count", 13}}}}};
-}
-
 Json lists(int n) {
   Json items = Json::array();
   for (int i = 1; i <= n; ++i)
@@ -64,7 +46,7 @@ class MeGallery : public HomeDataTest {
     InteractionEvents::resetForTest();
     PremiumStatus::resetForTest();
     svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
-    svc.on("GET", "/svc/api/me/stats").json(fullStats());
+    svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
     svc.on("GET", "/svc/api/lists").json({{"items", lists(7)}, {"total", 7}, {"hasMore", false}});
     svc.on("GET", "/svc/api/interactions/watched").json({{"items", Json::array()}});
     Json ms = Json::array();
@@ -141,7 +123,7 @@ TEST_F(MeGallery, TheMeScreenByStateAndTab) {
     EXPECT_TRUE(picture(name)) << name;
   }
   // Scrolled to the tabs: the statistics cards themselves, full and empty.
-  show({1280, 1400}, ui::make<MeStatsTab>(MeStats::fromJson(fullStats())));
+  show({1280, 1400}, ui::make<MeStatsTab>(MeStats::fromJson(fullStatsAnswer())));
   EXPECT_TRUE(picture("me-stats-full-1280x1400.png"));
   show({1280, 1400}, ui::make<MeStatsTab>(MeStats::empty()));
   EXPECT_TRUE(picture("me-stats-empty-1280x1400.png"));

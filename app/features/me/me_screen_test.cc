@@ -230,7 +230,7 @@ TEST_F(MeScreenTest, StatsCardsFromAFullAnswerAndTheEmptyValue) {
   svc.on("GET", "/svc/api/me/milestones").json({{"milestones", Json::array()}});
   svc.on("GET", "/svc/api/me/taste").json(Json::object());
   mount(ui::make<MeStatsTab>(MeStats::empty()));
-  t.pump();
+  for (int i = 0; i < 16; ++i) t.pump(16);  // the cards below the first screen come a frame apart
   EXPECT_TRUE(t.exists(ui::find::text("0% · 0")));
   EXPECT_GE(t.count(ui::find::text("Fills in as you watch")), 8);
   EXPECT_FALSE(t.exists(ui::find::textContaining("avg ·")));

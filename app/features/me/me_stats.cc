@@ -367,10 +367,13 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
   cards.push_back(card(tr("Top tags"), tr("Advanced tags across your watched titles"), MeIcons::tag, kRust,
                        barsOrFillsIn(cx, s.topTags, kRust, {kAmber, kRust})));
   if (_taste && !_taste->items.empty()) cards.push_back(tastePicksCard(cx));
+  // The first screen's cards now, the ones below it a frame apart, so opening the tab is
+  // not one long frame.
+  constexpr std::size_t kFirstScreen = 2;
   ui::Refs col;
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (i) col.push_back(ui::Gap(20));
-    col.push_back(cards[i]);
+    ui::Ref c = i ? ui::Padding({.top = 20}, cards[i]) : cards[i];
+    col.push_back(i < kFirstScreen ? c : ui::Deferred({.frames = int(i - kFirstScreen + 1)}, c));
   }
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }

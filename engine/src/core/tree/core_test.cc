@@ -607,6 +607,36 @@ TEST(Stage, BoxesInsideMovedContentDamageWhereTheirPixelsWent) {
   EXPECT_GE(shifted, 12);
 }
 
+// Rows of a lazy list are layers; on fractional places they land on whole pixels, and a
+// whole-pixel scroll moves their pixels as they land, repainting only what came in, with the
+// pixels a fresh paint gives.
+TEST(Stage, LayersOnFractionalPlacesMoveWithTheScroll) {
+  ui::ScrollController c;  // outlives the tester, whose views hold it
+  ui::Tester t({.size = {200, 300}});
+  t.stage().setBackground(ui::Color::white);
+  t.mount(ui::Box({.decoration = {.color = ui::Color::white}},
+                  ui::LazyList({.controller = &c, .itemCount = 40, .itemExtent = 50.37,
+                                .builder = [](ui::Context&, int i) {
+                                  const std::uint32_t rgb = std::uint32_t(i + 1) * 0x2468ACu & 0xFFFFFFu;
+                                  return ui::Padding({.all = 3}, ui::ColoredBox(ui::Color(0xFF000000u | rgb)));
+                                }})));
+  t.pump();
+  double was = 0;
+  for (double offset : {30.0, 70.0, 130.0, 131.0, 200.0, 260.0, 180.0, 90.0}) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    c.jumpTo(offset);
+    t.pump();
+    const ui::FrameStats& s = t.stage().lastFrame();
+    EXPECT_TRUE(s.shifted);
+    EXPECT_LE(s.repainted.height, std::abs(offset - was) + 2) << "more than what came in was repainted";
+    was = offset;
+    const auto partial = pixelsOf(t.stage().surface());
+    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
+    t.pump();
+    ASSERT_TRUE(partial == pixelsOf(t.stage().surface()));
+  }
+}
+
 // A column paints nothing of its own: rows added below the fold repaint nothing, and rows
 // inserted, removed or added anywhere leave the pixels a paint from scratch gives.
 TEST(Stage, AColumnsNewRowsDamageOnlyWhereTheyAndTheRowsTheyMoveLie) {

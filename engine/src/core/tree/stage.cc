@@ -426,7 +426,12 @@ RenderBox* Stage::findShift(int w, int h) {
       const Rect moved = last.translate({double(sh.dx), double(sh.dy)});
       const auto chAt = translationToStage(*ch);
       const Rect lb = chAt ? ch->_localSubtreeBounds.translate(*chAt) : Rect{};
-      const Rect now{lb.x * dpr, lb.y * dpr, lb.width * dpr, lb.height * dpr};
+      Rect now{lb.x * dpr, lb.y * dpr, lb.width * dpr, lb.height * dpr};
+      if (chAt && ch->_layer) {
+        // A layer lands on whole pixels (PaintContext::layerLanding): compare where it lands.
+        const double px = (chAt->x + ch->_layerRect.x) * dpr, py = (chAt->y + ch->_layerRect.y) * dpr;
+        now = now.translate({std::round(px) - px, std::round(py) - py});
+      }
       if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
           std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
         addDamage(last);
