@@ -10,6 +10,7 @@
 #include "features/premium/data/country_promo.h"
 #include "features/premium/premium_screen.h"
 #include "features/premium/premium_test_fixture.h"
+#include "ui/animation/reduced_motion.h"
 #include "features/premium/widgets/country_premium_card.h"
 #include "features/premium/widgets/invite_friends_card.h"
 #include "features/premium/widgets/plan_expiry_bar.h"
@@ -204,6 +205,34 @@ TEST_F(PremiumCardsTest, WelcomeBackClaimsAndClosesAndTellsTheEndInEitherClock) 
   ASSERT_TRUE(reached("POST", "/svc/api/me/welcome-back", 3));
   EXPECT_EQ(svc.requests("POST", "/svc/api/me/welcome-back").back().body, R"({"action":"dismiss"})");
   (void)post;
+}
+
+// A change of face fades the old one out over the new while the height follows; with reduced
+// motion the new face stands at once.
+TEST_F(PremiumCardsTest, WelcomeBackFacesFadeOverOneAnother) {
+  ui::Tester t({.size = {1280, 720}});
+  svc.on("GET", "/svc/api/me/welcome-back").json(parseJsonOrThrow(R"({"show":true,"state":"offer"})"));
+  svc.on("POST", "/svc/api/me/welcome-back").json(parseJsonOrThrow("{}"));
+  test::signInViewer("v");
+  mountCard(t, ui::make<WelcomeBackCard>());
+  ASSERT_TRUE(shows(t, "Start my free day"));
+  t.tap(ui::find::text("Start my free day"));
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        t.pump(16);
+        return t.exists(ui::find::text("Your free Premium day is on"));
+      },
+      5000));
+  t.pump(60);
+  EXPECT_TRUE(t.exists(ui::find::text("Stream or download anything for 24 hours."))) << "the offer went at once";
+  t.pump(300);
+  EXPECT_FALSE(t.exists(ui::find::text("Stream or download anything for 24 hours.")));
+
+  ui::setReducedMotion(true);
+  t.tap(ui::find::byKey(ui::Key("welcome-back-close")));
+  t.pump(16);
+  EXPECT_FALSE(t.exists(ui::find::text("Your free Premium day is on")));
+  ui::setReducedMotion(false);
 }
 
 TEST_F(PremiumCardsTest, InviteFriendsShowsOnlyWithALinkAndCopiesItToShare) {

@@ -178,10 +178,24 @@ ui::Ref WelcomeBackCardState::face(ui::Context& cx) {
 
 ui::Ref WelcomeBackCardState::build(ui::Context& cx) {
   const bool none = std::holds_alternative<WelcomeBackNone>(_state);
-  ui::Ref child = none ? ui::Sized({.width = 0, .height = 0}) : face(cx);
-  return ui::AnimatedSize({.durationMs = ui::reducedMotion() ? 0 : 220, .curve = ui::Curves::easeOut,
-                           .alignment = ui::Alignment::topCenter},
-                          child);
+  // Keyed by face, so a change of face fades over while the height follows.
+  const char* faceKey = none ? "welcome-back-none" : _state.index() == 1 ? "welcome-back-offer" : "welcome-back-on";
+  ui::Ref child = ui::Keyed(ui::Key(faceKey), none ? ui::Sized({.width = 0, .height = 0}) : face(cx));
+  const std::int64_t ms = ui::reducedMotion() ? 0 : 220;
+  return ui::AnimatedSize(
+      {.durationMs = ms, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
+      ui::AnimatedSwitcher({.durationMs = ms,
+                            .switchInCurve = ui::Curves::easeOut,
+                            .switchOutCurve = ui::Curves::easeOut,
+                            // Only the face coming in sizes the card; the one going fades over it.
+                            .layout = [](ui::Ref current, ui::Refs previous) {
+                              ui::Refs layers;
+                              for (ui::Ref& p : previous)
+                                layers.push_back(ui::Positioned({.left = 0, .top = 0, .right = 0}, std::move(p)));
+                              layers.push_back(std::move(current));
+                              return ui::Stack({.alignment = ui::Alignment::topCenter, .clip = false}, std::move(layers));
+                            }},
+                           child));
 }
 
 }  // namespace
