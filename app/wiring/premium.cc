@@ -37,7 +37,7 @@ void premium(base::Subscriptions& fills) {
   fills += ShellLinks::openFamilyInvite.fill([](const std::string& code) {
     if (ui::NavigatorState* root = PremiumDoors::rootNavigator()) base::spawn(openFamilyInvite(*root, code));
   });
-  // The cards around Premium: the home's, the Me tab's, and the local price the free episode's end names.
+  // The cards around Premium: the home's, the Me tab's, and the local price the free episode's end and the party's waiting card name.
   fills += HomeDoors::planExpiryBar.fill([] { return PlanExpiryBar(); });
   fills += HomeDoors::welcomeBackCard.fill([] { return ui::make<WelcomeBackCard>(); });
   fills += HomeDoors::countryPremiumCard.fill([] { return ui::make<CountryPremiumCard>(); });
@@ -45,9 +45,11 @@ void premium(base::Subscriptions& fills) {
   fills += MeDoors::myGiftMonths.fill([] { return ui::make<MyGiftMonths>(); });
   fills += MeDoors::giftPremiumCard.fill([] { return ui::make<GiftPremiumCard>(); });
   fills += MeDoors::inviteFriendsCard.fill([] { return ui::make<InviteFriendsCard>(fetchReferrals); });
-  fills += LaunchHooks::countryPromoPrice.fill([]() -> base::Task<std::optional<std::string>> {
-    const std::optional<CountryPromo> promo = co_await loadCountryPromo();
-    co_return promo ? std::optional(promo->price) : std::nullopt;
+  fills += LaunchHooks::countryPromo.fill([]() -> base::Task<std::optional<LaunchPromo>> {
+    const std::optional<CountryPromo> p = co_await loadCountryPromo();
+    if (!p) co_return std::nullopt;
+    co_return LaunchPromo{
+        .flag = p->flag(), .country = p->name(), .price = p->price, .perDay = p->perDay, .methods = p->methods};
   });
 }
 

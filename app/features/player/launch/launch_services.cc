@@ -45,7 +45,7 @@ base::Slot<base::Task<bool>(LaunchView)> LaunchHooks::signIn{"LaunchHooks.signIn
 base::Slot<base::Task<bool>(LaunchView, OfferSheet)> LaunchHooks::showOfferSheet{"LaunchHooks.showOfferSheet"};
 base::Slot<base::Task<bool>(LaunchView, std::int64_t, std::optional<std::string>, std::optional<std::string>)>
     LaunchHooks::showFreeEpisodeEnd{"LaunchHooks.showFreeEpisodeEnd"};
-base::Slot<base::Task<std::optional<std::string>>()> LaunchHooks::countryPromoPrice{"LaunchHooks.countryPromoPrice"};
+base::Slot<base::Task<std::optional<LaunchPromo>>()> LaunchHooks::countryPromo{"LaunchHooks.countryPromo"};
 base::Slot<bool()> LaunchHooks::supportOfferedHere{"LaunchHooks.supportOfferedHere", base::testSeam(),
                                                    [] { return true; }};
 base::Slot<std::string(LaunchView)> LaunchHooks::tapVerb{"LaunchHooks.tapVerb",
@@ -54,13 +54,19 @@ base::Slot<base::Task<>()> LaunchHooks::warmResumeCache{"LaunchHooks.warmResumeC
                                                         [] { return ResumeCacheStore::instance().warm(); }};
 base::Slot<PartySlots()> LaunchHooks::party{"LaunchHooks.party"};
 
-base::Task<std::optional<std::string>> LaunchHooks::promoPrice() {
+base::Task<std::optional<LaunchPromo>> LaunchHooks::promo() {
   try {
-    auto call = countryPromoPrice();
+    auto call = countryPromo();
     co_return co_await call;
   } catch (...) {
     co_return std::nullopt;
   }
+}
+
+base::Task<std::optional<std::string>> LaunchHooks::promoPrice() {
+  auto loading = promo();
+  const std::optional<LaunchPromo> p = co_await loading;
+  co_return p ? std::optional(p->price) : std::nullopt;
 }
 
 void LaunchHooks::warmCache() {

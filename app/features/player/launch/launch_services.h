@@ -88,6 +88,14 @@ struct PartySlots {
   bool streamOnly = false;
 };
 
+// The country promotion as the launch's and the party's offers name it.
+struct LaunchPromo {
+  std::string flag, country;  // the country's flag and English name
+  std::string price;          // a month
+  std::optional<std::string> perDay;
+  std::string methods;  // the ways to pay, in words
+};
+
 // Empty, each answers "nothing happened" (and says so on the debug log where a
 // viewer would have seen something).
 class LaunchHooks {
@@ -111,8 +119,8 @@ class LaunchHooks {
   static base::Slot<base::Task<bool>(LaunchView, std::int64_t next, std::optional<std::string> price,
                                      std::optional<std::string> still)>
       showFreeEpisodeEnd;
-  // The viewer's country promotion's price text, or none.
-  static base::Slot<base::Task<std::optional<std::string>>()> countryPromoPrice;
+  // The viewer's country promotion, or none.
+  static base::Slot<base::Task<std::optional<LaunchPromo>>()> countryPromo;
   // False only on the TV surface.
   static base::Slot<bool()> supportOfferedHere;
   // "Click" in the desktop layout, "Tap" otherwise.
@@ -122,7 +130,9 @@ class LaunchHooks {
   // The party session's state; empty: no party.
   static base::Slot<PartySlots()> party;
 
-  // The promotion's price, none also when asking it fails.
+  // The promotion, none also when asking it fails.
+  static base::Task<std::optional<LaunchPromo>> promo();
+  // The promotion's month price.
   static base::Task<std::optional<std::string>> promoPrice();
   // Warms the resume cache without holding the launch up; never fails.
   static void warmCache();

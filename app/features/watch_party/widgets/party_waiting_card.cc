@@ -1,6 +1,7 @@
 #include "features/watch_party/widgets/party_waiting_card.h"
 
 #include "base/async/alive.h"
+#include "core/edition.h"
 #include "core/i18n/tr.h"
 #include "core/links.h"
 #include "core/theme/app_colors.h"
@@ -34,6 +35,12 @@ ui::Ref words(std::string s, ui::TextStyle style, ui::TextAlign align = ui::Text
 
 class CardState : public ui::State<PartyWaitingCard> {
  public:
+  void initState() override {
+    // Asked once, only where a price can show: the full form for a viewer without Premium.
+    if (view().options.premium || view().options.compact) return;
+    base::spawn(_loadPromo());
+  }
+
   ui::Ref build(ui::Context& cx) override {
     const PartyWaitingCardOptions& o = view().options;
     const ui::TextStyle head = AppTypography::body(15, {.color = ui::Color::white, .weight = 600});
@@ -161,6 +168,9 @@ class CardState : public ui::State<PartyWaitingCard> {
                  .alignment = ui::Alignment::center},
                 words(tr("Get Premium"), AppTypography::body(12.5, {.color = ui::Color::black, .weight = 700}))),
         ui::Key("waiting-premium"));
+    ui::Refs texts = {sentence};
+    if (_promo) texts.insert(texts.end(), {ui::Gap(4), promoPriceLine(*_promo)});
+    texts.insert(texts.end(), {ui::Gap(8), button});
     return ui::Box(
         {.padding = ui::Insets::all(12),
          .decoration = {.color = kAmber.withOpacity(0.10),
@@ -169,7 +179,14 @@ class CardState : public ui::State<PartyWaitingCard> {
         ui::Row(
             {.crossAxis = ui::CrossAxisAlignment::start},
             {AppIcon(PartyIcons::crown, {.size = 18, .color = kAmber}), ui::Gap(10),
-             ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, {sentence, ui::Gap(8), button}))}));
+             ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(texts)))}));
+  }
+
+  base::Task<> _loadPromo() {
+    auto alive = _alive.guard();
+    auto loading = LaunchHooks::promo();
+    std::optional<LaunchPromo> promo = co_await loading;
+    if (alive && mounted() && promo) setState([&] { _promo = std::move(promo); });
   }
 
   void _invited(const std::string& channel) {
@@ -198,10 +215,36 @@ class CardState : public ui::State<PartyWaitingCard> {
   }
 
   bool _invitedFlag = false;
+  std::optional<LaunchPromo> _promo;
   base::AliveFlag _alive;
 };
 
 }  // namespace
+
+PromoLine promoLineOf(const LaunchPromo& promo) {
+  std::string price = promo.perDay.value_or(promo.price);
+  if (AppEdition::amharic) {
+    if (const std::size_t at = price.find(" ETB"); at != std::string::npos) price.replace(at, 4, " ብር");
+  }
+  const std::string sentence = promo.perDay ? trf("{0} a day in {1}", {price, tr(promo.country)})
+                                            : trf("{0} a month in {1}", {price, tr(promo.country)});
+  const std::size_t at = sentence.find(price);
+  PromoLine line{.price = price};
+  line.before = promo.flag + " " + sentence.substr(0, at == std::string::npos ? 0 : at);
+  line.after = (at == std::string::npos ? sentence : sentence.substr(at + price.size())) + " · " + promo.methods;
+  if (at == std::string::npos) line.price.clear();
+  return line;
+}
+
+ui::Ref promoPriceLine(const LaunchPromo& promo) {
+  const PromoLine line = promoLineOf(promo);
+  const ui::TextStyle rest = AppTypography::prose(ui::Color::white.withOpacity(0.55), 12);
+  return ui::RichText(ui::TextSpan{
+      .children = {ui::TextSpan{.text = line.before, .style = rest},
+                   ui::TextSpan{.text = line.price,
+                                .style = AppTypography::prose(ui::Color(0xffFDE68A), 12, {.weight = 600})},
+                   ui::TextSpan{.text = line.after, .style = rest}}});
+}
 
 std::optional<std::string> waitingNextLine(std::int64_t looking, bool isHost, bool invited, const PartyItem& item) {
   if (std::optional<std::string> l = lookingLine(looking, isHost)) return l;

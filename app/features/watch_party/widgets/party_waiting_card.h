@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "features/player/launch/launch_services.h"
 #include "features/watch_party/data/party_state.h"
 #include "features/watch_party/data/watch_party_api.h"
 #include "ui/view.h"
@@ -30,6 +31,14 @@ struct PartyWaitingCardOptions {
   std::function<void(const std::string&)> onInvite;
   std::function<void()> onPremium;
 };
+
+// The promotion's line under the Premium sentence: the flag and the words before the price, the
+// price (drawn brighter), then the rest with the ways to pay.
+struct PromoLine {
+  std::string before, price, after;
+};
+PromoLine promoLineOf(const LaunchPromo& promo);
+ui::Ref promoPriceLine(const LaunchPromo& promo);
 
 class PartyWaitingCard : public ui::StatefulView {
  public:

@@ -1,6 +1,7 @@
 // The party's views: the Watch-together button's availability per viewer and
 // age, and the waiting card's lines and offers.
 #include "core/api/premium_status.h"
+#include "core/edition.h"
 #include "features/watch_party/party_screens_fixture.h"
 #include "features/watch_party/widgets/party_waiting_card.h"
 #include "features/watch_party/widgets/watch_together_button.h"
@@ -139,6 +140,51 @@ TEST_F(WaitingCardTest, CompactOffersShareAndCopyOnlyAndPremiumSeesNoOffer) {
   show({.code = "P2", .premium = true});
   EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("waiting-premium"))));
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("invite-whatsapp"))));
+  t.pump(6000);
+}
+
+// The price line says a day's price when there is one, else the month's, and in the Amharic
+// edition writes the first " ETB" in Amharic.
+TEST_F(WaitingCardTest, ThePromotionsLineNamesItsPriceAndCountry) {
+  const LaunchPromo daily{
+      .flag = "🇪🇹", .country = "Ethiopia", .price = "300 ETB", .perDay = "10 ETB", .methods = "Telebirr"};
+  const LaunchPromo monthly{.flag = "🇰🇪", .country = "Kenya", .price = "KES 400", .methods = "M-Pesa or card"};
+  const struct {
+    LaunchPromo promo;
+    bool amharic;
+    const char *before, *price, *after;
+  } cases[] = {{daily, false, "🇪🇹 ", "10 ETB", " a day in Ethiopia · Telebirr"},
+               {daily, true, "🇪🇹 ", "10 ብር", " a day in Ethiopia · Telebirr"},
+               {monthly, false, "🇰🇪 ", "KES 400", " a month in Kenya · M-Pesa or card"}};
+  for (const auto& c : cases) {
+    AppEdition::amharic = c.amharic;
+    const PromoLine line = promoLineOf(c.promo);
+    AppEdition::amharic = false;
+    EXPECT_EQ(std::tuple(line.before, line.price, line.after), std::tuple(c.before, c.price, c.after)) << c.after;
+  }
+
+  // Asked once, by the full form for a viewer without Premium only; none leaves the line out.
+  int asked = 0;
+  std::optional<LaunchPromo> answer = monthly;
+  auto hook = LaunchHooks::countryPromo.fill([&]() -> base::Task<std::optional<LaunchPromo>> {
+    ++asked;
+    co_return answer;
+  });
+  show({.code = "P1", .isHost = true});
+  t.pump();
+  EXPECT_TRUE(t.exists(ui::find::textContaining("KES 400 a month in Kenya · M-Pesa or card")));
+  for (PartyWaitingCardOptions o : {PartyWaitingCardOptions{.code = "P2", .compact = true},
+                                    PartyWaitingCardOptions{.code = "P3", .premium = true}}) {
+    t.mount(ui::Nothing());
+    show(std::move(o));
+  }
+  EXPECT_EQ(asked, 1);
+  answer.reset();
+  t.mount(ui::Nothing());  // a new card asks again
+  show({.code = "P4", .isHost = true});
+  t.pump();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(t.exists(ui::find::textContaining("a month in")));
   t.pump(6000);
 }
 
