@@ -9,7 +9,9 @@
 #include <map>
 
 #include "base/async/clock.h"
+#include "base/async/worker.h"
 #include "platform/glib/gio_call.h"
+#include "platform/http/upload_send.h"
 #include "platform/http/upload_stream.h"
 
 namespace platform {
@@ -262,6 +264,8 @@ struct Response::State {
   std::coroutine_handle<> headWaiter;
   GAsyncResult* headResult = nullptr;
   std::weak_ptr<State> self;  // set while the head is awaited
+  bool onWorker = false;       // an upload sent by sendBlocking
+  UploadAnswer answer;         // its outcome
 
   int status = 0;
   std::string reason;
@@ -270,6 +274,7 @@ struct Response::State {
 
   ~State() {
     if (headResult) g_object_unref(headResult);
+    answer.clear();
     stepTimer.cancel();
     totalTimer.cancel();
     if (token && tokenId) token->remove(tokenId);
@@ -307,7 +312,8 @@ struct Response::State {
     HttpFailure kind = HttpFailure::offline;
     if (forced) {
       kind = *forced;
-    } else if (headTooLarge(err) || (err && err->domain == UploadStream::errorQuark())) {
+    } else if (headTooLarge(err) || (err && err->domain == UploadStream::errorQuark()) ||
+               g_error_matches(err, G_IO_ERROR, G_IO_ERROR_MESSAGE_TOO_LARGE)) {
       kind = HttpFailure::malformed;
     } else if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       kind = HttpFailure::cancelled;
@@ -368,6 +374,10 @@ class HeadWait {
   void await_suspend(std::coroutine_handle<> h) {
     _s->headWaiter = h;
     _s->self = _s;
+    if (_s->onWorker) {
+      sendOnWorker(_s);
+      return;
+    }
     // libsoup's answer and a limit's wake-up each resume the wait only while it is
     // still on, so whichever comes second finds nothing to do.
     soup_session_send_async(_s->session, _s->msg, G_PRIORITY_DEFAULT, _s->cancellable, &HeadWait::answered,
@@ -376,6 +386,37 @@ class HeadWait {
   void await_resume() const noexcept {}
 
  private:
+  // The exchange runs on a worker with its own references; a limit or a cancel reaches it
+  // through the cancellable, and an answer that comes too late is dropped.
+  static void sendOnWorker(const std::shared_ptr<Response::State>& s) {
+    struct Job {
+      GRef<SoupSession> session;
+      GRef<SoupMessage> msg;
+      GRef<GCancellable> cancellable;
+    };
+    std::weak_ptr<Response::State> weak = s;
+    // Shared by the loop's task and the worker; the task, on the loop, lets go last.
+    auto job = std::make_shared<Job>(Job{GRef<SoupSession>::share(s->session), GRef<SoupMessage>::share(s->msg),
+                                         GRef<GCancellable>::share(s->cancellable)});
+    base::spawn(base::launch([weak, job]() -> base::Task<> {
+      auto sending = base::onWorker([weak, job] {
+        return sendBlocking(job->session.get(), job->msg.get(), job->cancellable.get(), HttpClient::kFetchBytes, [weak] {
+          base::postToLoop([weak] {
+            if (auto s = weak.lock()) s->connected();
+          });
+        });
+      });
+      UploadAnswer answer = co_await sending;
+      auto s = weak.lock();
+      if (s && s->headWaiter) {
+        s->answer = answer;
+        std::exchange(s->headWaiter, {}).resume();
+      } else {
+        answer.clear();
+      }
+    }));
+  }
+
   static void answered(GObject* session, GAsyncResult* result, gpointer self) {
     auto* weak = static_cast<std::weak_ptr<Response::State>*>(self);
     auto s = weak->lock();
@@ -523,9 +564,29 @@ nlohmann::json FullResponse::json() const {
 
 // ---------------------------------------------------------------- client
 
+namespace {
+SoupSession* newSession(const ClientOptions& options) {
+  guint idle = options.idleTimeoutMs <= 0
+                   ? 0
+                   : static_cast<guint>(std::max<std::int64_t>(1, (options.idleTimeoutMs + 999) / 1000));
+  auto* session =
+      SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "idle-timeout", idle, "timeout", 0u, "max-conns",
+                                options.maxConnections, "max-conns-per-host", options.maxConnectionsPerHost, nullptr));
+  if (!options.userAgent.empty()) soup_session_set_user_agent(session, options.userAgent.c_str());
+  if (!options.decompress) soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
+  return session;
+}
+}  // namespace
+
 struct HttpClient::Impl {
   SoupSession* session = nullptr;
+  SoupSession* uploadSession = nullptr;  // made at the first upload of files
   std::vector<std::weak_ptr<Response::State>> live;
+
+  SoupSession* uploads(const ClientOptions& options) {
+    if (!uploadSession) uploadSession = newSession(options);
+    return uploadSession;
+  }
 
   void track(const std::shared_ptr<Response::State>& s) {
     std::erase_if(live, [](const auto& w) { return w.expired(); });
@@ -534,19 +595,13 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient(ClientOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
-  guint idle = _options.idleTimeoutMs <= 0
-                   ? 0
-                   : static_cast<guint>(std::max<std::int64_t>(1, (_options.idleTimeoutMs + 999) / 1000));
-  _impl->session = SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "idle-timeout", idle, "timeout", 0u, "max-conns",
-                                             _options.maxConnections, "max-conns-per-host",
-                                             _options.maxConnectionsPerHost, nullptr));
-  if (!_options.userAgent.empty()) soup_session_set_user_agent(_impl->session, _options.userAgent.c_str());
-  if (!_options.decompress) soup_session_remove_feature_by_type(_impl->session, SOUP_TYPE_CONTENT_DECODER);
+  _impl->session = newSession(_options);
 }
 
 HttpClient::~HttpClient() {
   abortAll();
   g_object_unref(_impl->session);
+  if (_impl->uploadSession) g_object_unref(_impl->uploadSession);
 }
 
 void HttpClient::abortAll() {
@@ -617,6 +672,15 @@ base::Task<Response> HttpClient::send(const Request& req) {
       GInputStream* in = multipartStream(req.body.parts(), &length);
       soup_message_set_request_body(s->msg, req.body.contentType().c_str(), in, static_cast<gssize>(length));
       g_object_unref(in);
+      const auto& files = req.body.parts().files;
+      if (std::any_of(files.begin(), files.end(), [](const FilePart& f) { return !f.path.empty(); })) {
+        // Files from disk go on a worker (see upload_send.h), through a session of their own
+        // that nothing aborts from this thread, on a connection that closes after.
+        g_object_unref(s->session);
+        s->session = SOUP_SESSION(g_object_ref(_impl->uploads(_options)));
+        s->onWorker = true;
+        soup_message_headers_replace(out, "connection", "close");
+      }
       break;
     }
   }
@@ -628,8 +692,10 @@ base::Task<Response> HttpClient::send(const Request& req) {
     s->tokenId = s->token->onCancel([raw] { raw->force(HttpFailure::cancelled); });
   }
 
-  g_signal_connect(s->msg, "network-event", G_CALLBACK(&Response::State::onNetworkEvent), s.get());
-  g_signal_connect(s->msg, "wrote-headers", G_CALLBACK(&Response::State::onWroteHeaders), s.get());
+  if (!s->onWorker) {
+    g_signal_connect(s->msg, "network-event", G_CALLBACK(&Response::State::onNetworkEvent), s.get());
+    g_signal_connect(s->msg, "wrote-headers", G_CALLBACK(&Response::State::onWroteHeaders), s.get());
+  }
   if (s->limits.connectMs > 0) {
     Response::State* raw = s.get();
     s->stepTimer = base::Timer::once(s->limits.connectMs, [raw] { raw->force(HttpFailure::connectTimeout); });
@@ -641,6 +707,9 @@ base::Task<Response> HttpClient::send(const Request& req) {
   if (s->headResult) {
     s->stream = soup_session_send_finish(s->session, s->headResult, &err);
     g_clear_object(&s->headResult);
+  } else if (s->answer.body || s->answer.error) {
+    s->stream = std::exchange(s->answer.body, nullptr);
+    err = std::exchange(s->answer.error, nullptr);
   }
   s->stepTimer.cancel();
   if (!s->stream) {

@@ -14,6 +14,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "base/async/worker.h"
 #include "platform/server/http_server.h"
 #include "testing/fake_service/fake_service.h"
 
@@ -410,6 +411,46 @@ TEST(HttpClient, MultipartUploadArrivesIntact) {
   soup_multipart_free(parsed);
   g_bytes_unref(bytes);
   soup_message_headers_unref(h);
+  std::filesystem::remove_all(dir);
+}
+
+// Uploads of files run on a worker: the limits and a cancel still end them there, and no
+// worker is left behind.
+TEST(HttpClient, AFileUploadEndsAtItsLimitsAndWhenCancelled) {
+  FakeService svc;
+  svc.on("POST", "/held").hold();
+  BlackHole hole;
+  auto dir = std::filesystem::temp_directory_path() / ("bl-mp-held-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = (dir / "a.bin").string();
+  std::ofstream(file, std::ios::binary) << std::string(100'000, 'a');
+  HttpClient client;
+  auto upload = [&](const std::string& url, Limits limits, std::optional<CancelToken> cancel = {}) {
+    Multipart m{.files = {{.field = "f", .filename = "a.bin", .path = file}}};
+    return client.fetch(
+        {.method = "POST", .url = url, .body = Body::multipart(m), .limits = limits, .cancel = std::move(cancel)});
+  };
+
+  EXPECT_EQ(failureOf(upload("http://127.0.0.1:" + std::to_string(hole.port) + "/", {.connectMs = 250})),
+            HttpFailure::connectTimeout);
+  {
+    base::ScopedFakeClock clock;
+    auto t = upload(svc.origin() + "/held", {.connectMs = 5000, .headMs = 20'000});
+    ASSERT_TRUE(base::runUntil([&] { return svc.held() == 1; }));
+    base::drainLoop();
+    clock->advance(19'999);
+    base::drainLoop();
+    EXPECT_FALSE(t.done());
+    clock->advance(1);
+    EXPECT_EQ(failureOf(std::move(t)), HttpFailure::headTimeout);
+  }
+  CancelToken token;
+  auto t = upload(svc.origin() + "/held", {}, token);
+  ASSERT_TRUE(base::runUntil([&] { return svc.held() == 2; }));
+  token.cancel();
+  EXPECT_EQ(failureOf(std::move(t)), HttpFailure::cancelled);
+  EXPECT_TRUE(base::waitForWorkers(std::chrono::seconds(10)));
+  svc.releaseAll();
   std::filesystem::remove_all(dir);
 }
 

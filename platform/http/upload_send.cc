@@ -1,0 +1,99 @@
+#include "platform/http/upload_send.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+void UploadAnswer::clear() {
+  g_clear_object(&body);
+  g_clear_error(&error);
+}
+
+namespace {
+
+struct Watch {
+  const std::function<void()>& connected;
+  GSocket* corked = nullptr;
+  bool told = false;
+
+  void tell() {
+    if (!std::exchange(told, true)) connected();
+  }
+  void cork(GIOStream* conn) {
+    if (corked || !G_IS_SOCKET_CONNECTION(conn)) return;
+    GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(conn));
+    int on = 1;
+    if (setsockopt(g_socket_get_fd(socket), IPPROTO_TCP, TCP_CORK, &on, sizeof on) == 0) {
+      corked = G_SOCKET(g_object_ref(socket));
+    }
+  }
+  // The body's end leaves at once instead of waiting out the cork.
+  void uncork() {
+    if (!corked) return;
+    int off = 0;
+    setsockopt(g_socket_get_fd(corked), IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+    g_clear_object(&corked);
+  }
+
+  static void onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream* conn, gpointer self) {
+    auto* w = static_cast<Watch*>(self);
+    if (event == G_SOCKET_CLIENT_CONNECTED) w->cork(conn);
+    if (event == G_SOCKET_CLIENT_COMPLETE) w->tell();
+  }
+  static void onWroteHeaders(SoupMessage*, gpointer self) { static_cast<Watch*>(self)->tell(); }
+  static void onWroteBody(SoupMessage*, gpointer self) { static_cast<Watch*>(self)->uncork(); }
+};
+
+// The answer's body whole, or false with error set.
+bool readWhole(GInputStream* in, GCancellable* cancellable, gsize maxAnswer, std::string& out, GError** error) {
+  char chunk[16 << 10];
+  for (;;) {
+    gssize n = g_input_stream_read(in, chunk, sizeof chunk, cancellable, error);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (out.size() + static_cast<gsize>(n) > maxAnswer) {
+      g_set_error(error, G_IO_ERROR, G_IO_ERROR_MESSAGE_TOO_LARGE, "answer to an upload larger than %zu bytes",
+                  static_cast<std::size_t>(maxAnswer));
+      return false;
+    }
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+UploadAnswer sendBlocking(SoupSession* session, SoupMessage* msg, GCancellable* cancellable, gsize maxAnswer,
+                          const std::function<void()>& connected) {
+  // A context of this thread's own, so nothing of the exchange is queued on the loop's.
+  GMainContext* own = g_main_context_new();
+  g_main_context_push_thread_default(own);
+  Watch watch{.connected = connected};
+  const gulong events[] = {
+      g_signal_connect(msg, "network-event", G_CALLBACK(&Watch::onNetworkEvent), &watch),
+      g_signal_connect(msg, "wrote-headers", G_CALLBACK(&Watch::onWroteHeaders), &watch),
+      g_signal_connect(msg, "wrote-body", G_CALLBACK(&Watch::onWroteBody), &watch),
+  };
+  UploadAnswer answer;
+  if (GInputStream* in = soup_session_send(session, msg, cancellable, &answer.error)) {
+    std::string text;
+    if (readWhole(in, cancellable, maxAnswer, text, &answer.error)) {
+      GBytes* bytes = g_bytes_new(text.data(), text.size());
+      answer.body = g_memory_input_stream_new_from_bytes(bytes);
+      g_bytes_unref(bytes);
+    }
+    g_input_stream_close(in, nullptr, nullptr);
+    g_object_unref(in);
+  }
+  watch.uncork();
+  for (gulong id : events) g_signal_handler_disconnect(msg, id);
+  g_main_context_pop_thread_default(own);
+  g_main_context_unref(own);
+  return answer;
+}
+
+}  // namespace platform
