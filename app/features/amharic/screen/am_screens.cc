@@ -1,5 +1,7 @@
 #include "features/amharic/screen/am_screens.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,14 @@ ui::Ref heroOf(const std::vector<ApiContent>& titles, const std::string& type, b
   return ui::make<HomeHero>(o, ui::Key("hero-" + type));
 }
 
+// A page's sections: a few fixed ones on top, then the rows, each made when the list
+// reaches it (a line-up may have thousands), then a few more.
+struct Sections {
+  ui::Refs head, tail;
+  int rows = 0;
+  std::function<ui::Ref(int)> row;
+};
+
 // What both tabs share: the feed's load, its refresh and the scrolling page.
 template <typename V>
 class AmFeedState : public ui::State<V> {
@@ -95,33 +105,54 @@ class AmFeedState : public ui::State<V> {
     }
     if (!alive || !this->mounted()) co_return;
     this->setState([&] {
-      if (feed) _feed = std::move(*feed);
+      if (feed) _feed = std::make_shared<const AmFeed>(std::move(*feed));
       _failed = !feed && !_feed;
     });
   }
   // The page's sections, or the skeleton while it loads, or the failure with its retry.
-  ui::Ref page(ui::Context& cx, ui::Refs sections, std::optional<ui::Ref> top) {
+  ui::Ref page(ui::Context& cx, Sections sections, std::optional<ui::Ref> top) {
     if (!_feed) {
-      sections.clear();
+      sections = {};
       if (_failed) {
-        sections.push_back(RailNote(tr("Couldn't load this page.")));
-        sections.push_back(ui::Center(HomeButton(tr("Try again"), [this] { base::spawn(load(true)); }, "am-retry")));
+        sections.tail.push_back(RailNote(tr("Couldn't load this page.")));
+        sections.tail.push_back(
+            ui::Center(HomeButton(tr("Try again"), [this] { base::spawn(load(true)); }, "am-retry")));
       } else {
-        sections.push_back(HomeSkeleton());
+        sections.tail.push_back(HomeSkeleton());
       }
     }
-    sections.push_back(ui::Gap(DockMetrics::clearanceFor(cx) + 24));
-    auto items = std::make_shared<ui::Refs>(std::move(sections));
-    ui::Ref list = ui::LazyList({.itemCount = static_cast<int>(items->size()),
-                                 .builder = [items](ui::Context&, int i) { return (*items)[static_cast<std::size_t>(i)]; },
-                                 .cacheExtent = 400});
+    sections.tail.push_back(ui::Gap(DockMetrics::clearanceFor(cx) + 24));
+    auto items = std::make_shared<const Sections>(std::move(sections));
+    const int head = static_cast<int>(items->head.size());
+    ui::Ref list = ui::LazyList(
+        {.itemCount = head + items->rows + static_cast<int>(items->tail.size()),
+         .builder =
+             [items, head](ui::Context&, int i) {
+               if (i < head) return items->head[static_cast<std::size_t>(i)];
+               if (i < head + items->rows) return items->row(i - head);
+               return items->tail[static_cast<std::size_t>(i - head - items->rows)];
+             },
+         .cacheExtent = 400,
+         // As on the home: rows are built in idle turns before the wheel brings them near,
+         // and paint straight into the window.
+         .buildAheadExtent = 800,
+         .repaintBoundaries = false});
     ui::Ref body = ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return load(true); }, .child = list});
     if (top) body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {*top, ui::Expanded(body)});
     return ui::ColoredBox(c(cx).background, body);
   }
 
+  // Shared with the rows' builder, which may outlive this build.
+  static Sections rowsOf(const std::shared_ptr<const AmFeed>& feed, const std::vector<AmRow>& rows,
+                         std::function<ui::Ref(const AmRow&)> make) {
+    return {.rows = static_cast<int>(rows.size()),
+            .row = [feed, &rows, make = std::move(make)](int i) {
+              return ui::Ref(ui::Padding({.bottom = kGap}, make(rows[static_cast<std::size_t>(i)])));
+            }};
+  }
+
   std::string _path;
-  std::optional<AmFeed> _feed;
+  std::shared_ptr<const AmFeed> _feed;
   bool _failed = false;
   base::AliveFlag _alive;
 };
@@ -138,20 +169,22 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
                           : ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                        {ui::Sized({.height = 56}, ui::Padding({.horizontal = 16}, ui::make<HomeHeader>())),
                                         ui::Sized({.height = 48}, ui::Padding({.horizontal = 12, .vertical = 4}, chips))});
-    ui::Refs sections{ui::Gap(12)};
+    Sections sections;
     if (_feed) {
       const AmTab& tab = _feed->tab(type);
+      const bool withType = type == "all";
+      sections = rowsOf(_feed, tab.rows, [withType](const AmRow& row) {
+        return ui::Ref(ui::make<AmRowScope>(row.id, rowSection(row, withType)));
+      });
       if (!tab.hero.empty()) {
-        sections.push_back(heroOf(tab.hero, type, _alive.guard()));
-        sections.push_back(ui::Gap(kGap));
+        sections.head.push_back(heroOf(tab.hero, type, _alive.guard()));
+        sections.head.push_back(ui::Gap(kGap));
       }
-      sections.push_back(ContinueRail("የጀመሩትን ይቀጥሉ", "am-continue"));
-      for (const AmRow& row : tab.rows) {
-        sections.push_back(ui::make<AmRowScope>(row.id, rowSection(row, type == "all")));
-        sections.push_back(ui::Gap(kGap));
-      }
-      if (tab.rows.empty() && tab.hero.empty()) sections.push_back(RailNote(tr("No content here yet — try another category.")));
+      sections.head.push_back(ContinueRail("የጀመሩትን ይቀጥሉ", "am-continue"));
+      if (tab.rows.empty() && tab.hero.empty())
+        sections.tail.push_back(RailNote(tr("No content here yet — try another category.")));
     }
+    sections.head.insert(sections.head.begin(), ui::Gap(12));
     return page(cx, std::move(sections), top);
   }
 
@@ -163,14 +196,11 @@ class AmBrowseState : public AmFeedState<AmBrowseScreen> {
  public:
   AmBrowseState() : AmFeedState("/api/am/browse") {}
   ui::Ref build(ui::Context& cx) override {
-    ui::Refs sections{ui::Padding({.horizontal = 16, .top = 20, .bottom = 18},
-                                  ui::Text(tr("Browse"), {.style = AppTypography::head(26, {.color = c(cx).text})}))};
-    if (_feed) {
-      for (const AmRow& row : _feed->tab("all").rows) {
-        sections.push_back(rowSection(row, true));
-        sections.push_back(ui::Gap(kGap));
-      }
-    }
+    Sections sections;
+    if (_feed) sections = rowsOf(_feed, _feed->tab("all").rows, [](const AmRow& row) { return rowSection(row, true); });
+    sections.head.insert(sections.head.begin(),
+                         ui::Padding({.horizontal = 16, .top = 20, .bottom = 18},
+                                     ui::Text(tr("Browse"), {.style = AppTypography::head(26, {.color = c(cx).text})})));
     return page(cx, std::move(sections), std::nullopt);
   }
 };

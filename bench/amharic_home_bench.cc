@@ -1,0 +1,166 @@
+// The edition's Home tab with 10 000 rows of six titles at 1920x1080 from the fake
+// service, the edition switch set: the first frame with the rows, then each frame's
+// work against 4 ms under the wheel down the page and after a type chip's tap.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "base/async/clock.h"
+#include "base/async/run_until.h"
+#include "bench/frame_work.h"
+#include "core/api/api_test_fixture.h"
+#include "core/edition.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/test_folders.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/content_card.h"
+#include "features/amharic/data/am_catalog.h"
+#include "features/amharic/data/am_stats.h"
+#include "features/amharic/screen/am_screens.h"
+#include "features/amharic/widgets/am_views.h"
+#include "features/shell/desktop_shell.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/snack_bar.h"
+#include "ui/tester.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRows = 10'000;
+constexpr int kPerRow = 6;
+
+json titles(int from, const char* type) {
+  json out = json::array();
+  for (int i = from; i < from + kPerRow; ++i)
+    out.push_back({{"content_id", i},
+                   {"title", "ርዕስ " + std::to_string(i)},
+                   {"content_type", type},
+                   {"release_date", std::to_string(2000 + i % 25) + "-05-01"},
+                   {"mean_rating", 6.0 + (i % 30) / 10.0}});
+  return out;
+}
+
+json rows(const char* prefix, const char* type) {
+  static const char* styles[] = {"poster", "poster", "top10", "poster", "backdrop"};
+  json out = json::array();
+  for (int r = 0; r < kRows; ++r)
+    out.push_back({{"id", prefix + std::to_string(r)},
+                   {"title", "ረድፍ " + std::to_string(r)},
+                   {"style", styles[r % 5]},
+                   {"items", titles(1 + r * kPerRow, type)}});
+  return out;
+}
+
+struct AmHome {
+  base::ScopedFakeClock clock;
+  bl::test::TestFolders folders;
+  bl::fake::FakeService svc;
+  base::Subscription tag;
+  std::unique_ptr<ui::Tester> t;
+  double firstFrame = 0;
+
+  AmHome() {
+    bl::AppStorage::resetForTest();
+    bl::AppEdition::amharic = true;
+    bl::AmCatalog::resetForTest();
+    bl::AmStats::resetForTest();
+    bl::useFakeService(folders.root / "home", svc);
+    svc.on("*", "/svc/api/*").status(404).json({{"message", "no route"}});
+    json states = json::array();
+    for (int i = 1; i <= kRows * kPerRow; i += 7) states.push_back({{"id", i}, {"state", i % 2 ? "full" : "partial"}});
+    svc.on("GET", "/svc/api/am/catalog").json({{"titles", states}});
+    base::runUntil(bl::AmCatalog::instance().refresh());
+    svc.on("GET", "/svc/api/am/home")
+        .json({{"tabs",
+                {{"all", {{"hero", titles(900'000, "MOVIE")}, {"rows", rows("a", "MOVIE")}}},
+                 {"movie", {{"rows", rows("m", "MOVIE")}}}}}});
+    tag = bl::PosterHooks::cornerTag.fill([](std::int64_t id) { return ui::Ref(ui::make<bl::AmCornerTag>(id)); });
+    t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    auto route = ui::pageRoute({.builder = [](ui::Context&) {
+      return ui::make<bl::DesktopShell>(true, ui::make<bl::AmHomeScreen>());
+    }});
+    t->mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                                                  ui::NavigatorOptions{.initialRoutes = {route}}))));
+    // The frame in which the rows first show; then the first frames' fonts and glyphs settle.
+    for (int i = 0; i < 600; ++i) {
+      const double used = frame(nullptr);
+      if (t->exists(ui::find::byKey(ui::Key("am-row-a0")))) {
+        firstFrame = used;
+        break;
+      }
+    }
+    for (int i = 0; i < 60; ++i) frame(nullptr);
+  }
+  ~AmHome() {
+    t->mount(ui::Nothing());
+    t->pump();
+    t.reset();
+    tag = {};
+    bl::ApiClient::resetForTest();
+    bl::AmStats::resetForTest();
+    bl::AmCatalog::resetForTest();
+    bl::AppStorage::resetForTest();
+    bl::AppEdition::amharic = false;
+  }
+  double frame(const std::function<void()>& input) {
+    const double used = bench::frameWork(*t, input);
+    // BL_BENCH_FRAMES=1 prints the frames over budget, to tell building from painting.
+    static const bool print = std::getenv("BL_BENCH_FRAMES") != nullptr;
+    if (print && used > 4) {
+      const ui::FrameStats& s = t->stage().lastFrame();
+      std::fprintf(stderr, "[bench] %.2f ms built %d laid_out %d painted %d repainted_rows %d\n", used, s.built,
+                   s.laidOut, s.painted, int(s.repainted.height));
+    }
+    return used;
+  }
+  // The press in one frame, the release in the next, then the frames its change takes.
+  double tap(const std::string& key) {
+    const ui::Offset at = t->center(ui::find::byKey(ui::Key(key)));
+    auto press = [&](ui::PointerEvent::Kind kind) {
+      ui::PointerEvent e;
+      e.kind = kind;
+      e.x = at.x;
+      e.y = at.y;
+      e.button = 1;
+      e.buttons = kind == ui::PointerEvent::Kind::down ? 1 : 0;
+      e.device = ui::PointerDevice::mouse;
+      e.timeMs = t->now();
+      t->stage().dispatchPointer(e, 0);
+    };
+    double worst = frame([&] { press(ui::PointerEvent::Kind::down); });
+    worst = std::max(worst, frame([&] { press(ui::PointerEvent::Kind::up); }));
+    for (int i = 0; i < 30; ++i) worst = std::max(worst, frame(nullptr));
+    return worst;
+  }
+};
+
+void BM_AmHome10000Rows(benchmark::State& state) {
+  double first = 0, worstWheel = 0, sum = 0, worstChip = 0;
+  int frames = 0;
+  bool shown = false;
+  for (auto _ : state) {
+    AmHome p;
+    first = p.firstFrame;
+    shown = p.t->exists(ui::find::byKey(ui::Key("am-row-a0")));
+    worstWheel = bench::wheelFrames(*p.t, 1500, {960, 700}, sum);
+    frames += 1500;
+    for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
+      worstChip = std::max(worstChip, p.tap(chip));
+  }
+  if (!shown) state.SkipWithError("the rows never showed");
+  state.counters["rows"] = kRows;
+  state.counters["first_rows_frame_cpu_ms"] = first;
+  state.counters["max_wheel_frame_cpu_ms"] = worstWheel;
+  state.counters["mean_wheel_frame_cpu_ms"] = frames ? sum / frames : 0;
+  state.counters["max_chip_frame_cpu_ms"] = worstChip;
+  state.counters["frame_budget_ms"] = 4;
+}
+BENCHMARK(BM_AmHome10000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
