@@ -13,6 +13,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "features/studio/studio_screen.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -56,12 +57,12 @@ class CreditPagesTest : public ApiClientTest {
     folders.reset();
     ApiClientTest::TearDown();
   }
-  void open(ui::Ref screen) {
+  void open(ui::Ref screen, bool wide = true) {
     t.mount(ui::Nothing());
     t.pump();
     auto route = ui::pageRoute({.builder = [screen](ui::Context&) { return screen; }});
     t.mount(Themed(AppTheme::dark(),
-                   ui::make<DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                   ui::make<DesktopShell>(wide, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                     ui::NavigatorOptions{.initialRoutes = {route}})))));
     t.pump();
   }
@@ -97,6 +98,28 @@ TEST_F(CreditPagesTest, AStudiosPageShowsItsTitlesAndAFailedLoadSaysSo) {
   for (int i = 0; i < 20; ++i) t.pumpUntil([] { return false; }, 16, 5);
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("studio-header"))));
   EXPECT_FALSE(shows("Hollow Orchard"));
+}
+
+// Both pages with their titles, wide and below 900.
+TEST_F(CreditPagesTest, ThePersonAndStudioPagesAtBothWidths) {
+  svc.on("GET", "/svc/api/people/6011/titles")
+      .json({{"items", {title(101, "The Lantern Keeper"), title(104, "Paper Kites"), title(105, "Night Ferry")}},
+             {"total", 3}});
+  svc.on("GET", "/svc/api/studios/702/titles")
+      .json({{"items", {title(107, "Hollow Orchard"), title(108, "Ember Street")}}, {"total", 2}});
+  for (double width : {1280.0, 800.0}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(int(width)) + "x720.png";
+    t.setWindow({width, 720});
+    open(ShellLinks::personScreen(6011, "Amina Yusuf", std::nullopt, {"Actor", "Writer"}, std::nullopt), width >= 900);
+    ASSERT_TRUE(t.pumpUntil([&] { return shows("Night Ferry"); }));
+    settle();
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/person/person-" + size));
+    open(ShellLinks::studioScreen(702, "Harbour Light", std::nullopt), width >= 900);
+    ASSERT_TRUE(t.pumpUntil([&] { return shows("Ember Street"); }));
+    settle();
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/studio/studio-" + size));
+  }
 }
 
 TEST_F(CreditPagesTest, TheCreditsPortraitFliesIntoThePersonPage) {

@@ -1,5 +1,6 @@
 // Title requests against the fake service's request routes on the fake clock:
 // each answer of the form, the viewer's list, and a request that needs Premium.
+#include <functional>
 #include <memory>
 
 #include "core/api/api_test_fixture.h"
@@ -14,6 +15,8 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "testing/fake_service/support_routes.h"
+#include "testing/pictures.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -62,12 +65,15 @@ class TitleRequestsTest : public ApiClientTest {
     std::vector<std::string> names;
     void didPush(ui::Route& route, ui::Route*) override { names.push_back(route.settings().name); }
   };
-  void open(std::string query = "", std::string link = "") {
-    auto route = ui::pageRoute({.builder = [query, link](ui::Context&) {
-      return ui::make<TitleRequestScreen>(query, link);
-    }});
+  void open(std::string query = "", std::string link = "", bool wide = true) {
+    mount([query, link] { return ui::make<TitleRequestScreen>(query, link); }, wide);
+  }
+  void mount(std::function<ui::Ref()> page, bool wide = true) {
+    t.mount(ui::Nothing());
+    t.pump();
+    auto route = ui::pageRoute({.builder = [page](ui::Context&) { return page(); }});
     t.mount(Themed(AppTheme::dark(),
-                   ui::make<DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
+                   ui::make<DesktopShell>(wide, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                     ui::NavigatorOptions{.initialRoutes = {route},
                                                                          .observers = {&pushed}})))));
     t.pump();
@@ -119,6 +125,31 @@ TEST_F(TitleRequestsTest, ARequestThatNeedsPremiumSaysSoAndOpensPremium) {
   ASSERT_TRUE(t.pumpUntil([&] { return shows("Requests are part of Premium."); }));
   // The Premium screen came over the request screen.
   ASSERT_TRUE(t.pumpUntil([&] { return !pushed.names.empty() && pushed.names.back() == "premium"; }));
+}
+
+// The request screen with an answer and the list, and the search's panel, wide and below 900.
+TEST_F(TitleRequestsTest, TheScreenAndThePanelAtBothWidths) {
+  install(true);
+  for (double width : {1280.0, 800.0}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(int(width)) + "x720.png";
+    t.setWindow({width, 720});
+    open("", "", width >= 900);
+    ASSERT_TRUE(t.pumpUntil([&] { return shows("The Quiet Valley"); }));
+    ask("Moonlit Harbour");
+    settle();
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/requests/request-screen-" + size));
+    // The panel lies on the search overlay's dark surface.
+    mount(
+        [] {
+          return ui::ColoredBox(ui::Color(0xFF0E0E0C), TitleRequestPanel({.query = "Moonlit Harbour",
+                                                                           .onBack = [] {},
+                                                                           .onYourRequests = [] {}}));
+        },
+        width >= 900);
+    settle();
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/requests/request-panel-" + size));
+  }
 }
 
 TEST(TitleRequestRecords, ReadLeniently) {

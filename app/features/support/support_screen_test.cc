@@ -18,6 +18,7 @@
 #include "features/auth/auth_service.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/picker/picker.h"
+#include "testing/pictures.h"
 #include "ui/semantics_checks.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -237,6 +238,25 @@ TEST_F(SupportScreenTest, AFailedSendKeepsTheTextAndTheFilesAndSaysWhy) {
   ASSERT_EQ(parts.size(), 5u);
   EXPECT_EQ(parts[1].body, "me@example.org");
   EXPECT_EQ(parts[4].body, "kept");
+}
+
+// The form with two files, wide and below 900 (the narrow layout).
+TEST_F(SupportScreenTest, TheFormWithFilesAtBothWidths) {
+  signInWithEmail("viewer@example.com");
+  for (double width : {1280.0, 800.0}) {
+    SCOPED_TRACE(width);
+    t.setWindow({width, 720});
+    openFromPage(width >= 900);
+    type("support-message", "The player stalls at 12 minutes, every time, on the second episode.");
+    fileOf("screen.png", std::string(70'000, 's'));
+    fileOf("app.log", "line one");
+    for (int i = 0; i < 2; ++i) tapKey("support-attach");
+    ASSERT_EQ(screen().attachments().size(), 2u);
+    EXPECT_TRUE(testing_pictures::matches(
+        t, "docs/pictures/support/support-files-" + std::to_string(int(width)) + "x720.png"));
+    t.mount(ui::Nothing());
+    t.pump();
+  }
 }
 
 }  // namespace

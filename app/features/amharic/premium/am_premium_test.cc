@@ -96,6 +96,31 @@ class AmPremiumTest : public PremiumViewTest {
   base::Subscription flow;
 };
 
+// Below 900 wide: the plans, the reference step and the phone step of the Premium page.
+TEST_F(AmPremiumTest, TheFlowAtANarrowWindow) {
+  test::signInViewer("v");
+  svc.on("GET", "/svc/api/payments/config").json(offerJson());
+  for (const char* ask : {"reference", "phone"}) {
+    SCOPED_TRACE(ask);
+    svc.on("GET", "/svc/api/payments/orders/o1/phone").json({{"ask", ask}});
+    ui::Tester t({.size = {800, 720}});
+    ui::Context& cx = mountRoot(t);
+    base::spawn(openPremiumScreen(cx, {}));
+    ASSERT_TRUE(shows(t, "Month"));
+    t.pump(400);
+    if (std::string(ask) == "reference") {
+      EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-telebirr-plans-800x720.png"));
+    }
+    t.tap(ui::find::text("Month"));
+    t.pump();
+    t.tap(ui::find::text("Continue with Telebirr"));
+    ASSERT_TRUE(shows(t, std::string(ask) == "reference" ? "Finish your payment" : "Check your payment by phone"));
+    t.pump(400);
+    EXPECT_TRUE(
+        testing_pictures::matches(t, "docs/pictures/amharic/am-telebirr-" + std::string(ask) + "-800x720.png"));
+  }
+}
+
 TEST_F(AmPremiumTest, AnOrderOnTelebirrTakesARefusedThenAnAcceptedReference) {
   test::signInViewer("v");
   svc.on("POST", "/svc/api/payments/orders/o1/proof")

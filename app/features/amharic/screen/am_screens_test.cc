@@ -81,10 +81,10 @@ class AmharicScreens : public BrowsePageTest {
     AppEdition::amharic = false;
   }
   // A fresh navigator each time (a page opened from the last one goes with it).
-  void mountTab(ui::Ref screen) {
+  void mountTab(ui::Ref screen, bool wide = true) {
     t.mount(ui::Nothing());
     t.pump();
-    mountPage([screen] { return ui::make<DesktopShell>(true, screen); });
+    mountPage([screen, wide] { return ui::make<DesktopShell>(wide, screen); });
   }
 
   base::Subscription tag;
@@ -137,6 +137,22 @@ TEST_F(AmharicScreens, BrowseOffersATryAfterAFailedLoadThenShowsTheEditionsRows)
   EXPECT_TRUE(AmStats::queued().empty());
 }
 
+// Below 900 wide the shell lays the tabs out narrow, with the dock over them.
+TEST_F(AmharicScreens, TheHomeAndBrowseAtANarrowWindow) {
+  t.setWindow({800, 720});
+  mountTab(ui::make<AmHomeScreen>(), false);
+  ASSERT_TRUE(until([&] { return shows("አዲስ የተተረጎሙ"); }));
+  t.pump(600);
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-home-800x720.png"));
+  t.scroll(t.center(ui::find::text("አዲስ የተተረጎሙ")), {0, 6});
+  t.pump(600);
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-home-rows-800x720.png"));
+  mountTab(ui::make<AmBrowseScreen>(), false);
+  ASSERT_TRUE(until([&] { return shows("በቅርቡ በአማርኛ"); }));
+  t.pump(600);
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-browse-800x720.png"));
+}
+
 ui::Ref card(std::int64_t id, const char* title) {
   return ui::make<ContentCard>(ContentCard::Fields{.title = title, .width = 150, .contentId = id});
 }
@@ -149,10 +165,10 @@ TEST_F(AmharicScreens, TheStateViewsFollowTheCatalogueAndAreNothingOutsideTheEdi
           ui::Align({.alignment = ui::Alignment::topLeft},
                     ui::Padding({.all = 24},
                                 ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .spacing = 12},
-                                           {ui::Row({.spacing = 16},
-                                                    {card(1, "Salt and Cedar"), card(2, "Night Ferry"),
-                                                     card(3, "Paper Kites"), card(4, "Quiet Engines"),
-                                                     card(9, "Not in the catalogue")}),
+                                           {ui::Wrap({.spacing = 16, .runSpacing = 12},
+                                                     {card(1, "Salt and Cedar"), card(2, "Night Ferry"),
+                                                      card(3, "Paper Kites"), card(4, "Quiet Engines"),
+                                                      card(9, "Not in the catalogue")}),
                                             ui::Row({.spacing = 24},
                                                     {AmLabel::of(1), AmLabel::of(2), AmLabel::of(3), AmLabel::of(4)}),
                                             ui::Sized({.width = 560}, ui::make<AmTitlePanel>(2, true))}))));
@@ -164,6 +180,10 @@ TEST_F(AmharicScreens, TheStateViewsFollowTheCatalogueAndAreNothingOutsideTheEdi
   EXPECT_TRUE(shows("አማርኛ") && shows("ምዕራፍ") && shows("ከፊል") && shows("በቅርቡ"));
   EXPECT_TRUE(shows("ምዕራፎች በአማርኛ"));
   EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-tags-panel-1280x720.png"));
+  t.setWindow({800, 720});
+  t.pump(600);
+  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-tags-panel-800x720.png"));
+  t.setWindow({1280, 720});
 
   // A title that joins the catalogue gets its tag without a rebuild from outside.
   svc.on("GET", "/svc/api/am/catalog").json({{"titles", {{{"id", 9}, {"state", "soon"}}}}});
