@@ -108,7 +108,7 @@ struct AmHome {
   }
   double frame(const std::function<void()>& input) {
     const double used = bench::frameWork(*t, input);
-    // BL_BENCH_FRAMES=1 prints the frames over budget, to tell building from painting.
+    // BL_BENCH_FRAMES=1 prints the loading frames over budget, to tell building from painting.
     static const bool print = std::getenv("BL_BENCH_FRAMES") != nullptr;
     if (print && used > 4) {
       const ui::FrameStats& s = t->stage().lastFrame();
@@ -117,25 +117,7 @@ struct AmHome {
     }
     return used;
   }
-  // The press in one frame, the release in the next, then the frames its change takes.
-  double tap(const std::string& key) {
-    const ui::Offset at = t->center(ui::find::byKey(ui::Key(key)));
-    auto press = [&](ui::PointerEvent::Kind kind) {
-      ui::PointerEvent e;
-      e.kind = kind;
-      e.x = at.x;
-      e.y = at.y;
-      e.button = 1;
-      e.buttons = kind == ui::PointerEvent::Kind::down ? 1 : 0;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t->now();
-      t->stage().dispatchPointer(e, 0);
-    };
-    double worst = frame([&] { press(ui::PointerEvent::Kind::down); });
-    worst = std::max(worst, frame([&] { press(ui::PointerEvent::Kind::up); }));
-    for (int i = 0; i < 30; ++i) worst = std::max(worst, frame(nullptr));
-    return worst;
-  }
+  double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
 };
 
 void BM_AmHome10000Rows(benchmark::State& state) {
