@@ -675,7 +675,8 @@ base::Task<Response> HttpClient::send(const Request& req) {
       const auto& files = req.body.parts().files;
       if (std::any_of(files.begin(), files.end(), [](const FilePart& f) { return !f.path.empty(); })) {
         // Files from disk go on a worker (see upload_send.h), through a session of their own
-        // that nothing aborts from this thread, on a connection that closes after.
+        // that nothing aborts from this thread, on a connection that closes after. The worker
+        // reads the whole answer before the head counts as come, so the head limit covers it.
         g_object_unref(s->session);
         s->session = SOUP_SESSION(g_object_ref(_impl->uploads(_options)));
         s->onWorker = true;
