@@ -235,7 +235,10 @@ void BM_HomeFeed(benchmark::State& state) {
     base::spawn(bl::endFirstScreenWarmUp(std::move(warming), bl::warmUpPixelRatio(&t.stage())));
     int updates = 0;
     base::Subscription heard;
-    if (listening) heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) { ++updates; });
+    if (listening) {
+      heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) { ++updates; });
+      t.semantics().deferOffscreen(true);  // as the bus bridge has it
+    }
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     firstStats = t.stage().lastFrame();
     firstResolved = t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).resolvedInBuild();

@@ -181,7 +181,8 @@ class RemoteState : public ui::State<CastRemoteScreen> {
     const bool wraps = phase == RemotePhase::offline || phase == RemotePhase::idle;
     ui::Refs lines = {text(w.title, 22, kWhite, 700, 2)};
     if (!w.status.empty())
-      lines.push_back(ui::Semantics({.role = ui::SemanticsRole::alert},
+      // A polite live region: a reader hears the status as it changes (paused, loading, finished).
+      lines.push_back(ui::Semantics({.container = true, .live = ui::SemanticsLive::polite},
                                     ui::Padding({.top = 6}, text(w.status, 14, kWhite.withOpacity(0.6), 400,
                                                                  wraps ? std::nullopt : std::optional<int>(2)))));
     return ui::Column(std::move(lines));

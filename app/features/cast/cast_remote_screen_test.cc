@@ -60,10 +60,19 @@ TEST_F(CastRemoteTest, PlayingShowsTheFilmControlsAndPressesShowAtOnce) {
   EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
   EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/remote-playing-1280x720.png"));
 
+  std::vector<ui::SemanticsAnnouncement> told;
+  auto heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate& u) {
+    told.insert(told.end(), u.announcements.begin(), u.announcements.end());
+  });
   ASSERT_TRUE(t.perform({"Pause", ui::SemanticsRole::button}, ui::SemanticsAction::tap));
   t.pump();
   // Paused at once, before the TV says so, and the clock stands still.
   EXPECT_TRUE(shown("S1 E2 · Paused on Den"));
+  // The status line is a polite live region: its change is told once, as it reads.
+  ASSERT_EQ(told.size(), 1u) << t.dumpSemantics();
+  EXPECT_EQ(told[0].text, "S1 E2 · Paused on Den");
+  EXPECT_EQ(told[0].live, ui::SemanticsLive::polite);
+  heard = {};
   EXPECT_TRUE(t.semanticsExists({"Play", ui::SemanticsRole::button}));
   ASSERT_TRUE(reached("POST", "/svc/api/cast/devices/den/command", 1));
   EXPECT_EQ(commandBodies().at(0), R"({"type":"pause"})");

@@ -10,6 +10,10 @@
 // and keeps its id for as long as that box lives, so a listener keeps its place across frames.
 // After a frame only the nodes above boxes that changed are gathered again. The node that holds
 // the keyboard focus (the one around the focus manager's primary node) is marked focused.
+//
+// With deferOffscreen(true) (the bus bridge's choice), a subtree newly built out of sight inside
+// a list waits: the list's node lacks it until an idle turn walks it, or settle() is called (a
+// reader asking for the list's children). Rows built ahead of a scroll cost a frame nothing.
 
 #include <cairo.h>
 
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "base/observe/signal.h"
+#include "base/observe/subscription.h"
 #include "ui/semantics.h"
 
 namespace ui {
@@ -97,6 +102,12 @@ class SemanticsTree {
   void update();
   // Boxes the tree walked over in the last update (for benchmarks and tests).
   int lastWalked() const { return _walked; }
+  // Lets new subtrees out of sight in a list wait for an idle turn (off at first).
+  void deferOffscreen(bool on);
+  // Some subtree under the node (0: anywhere) waits to be walked.
+  bool waits(SemanticsId under = 0) const;
+  // Walks the waiting subtrees under the node (0: all of them) now.
+  void settle(SemanticsId under = 0);
 
   // ---- for the stage
   void markDirty(const RenderBox* box);
@@ -111,6 +122,8 @@ class SemanticsTree {
   void visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
                 Walk& walk);
   bool keepUnder(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, SemanticsNode* parent, Walk& walk);
+  bool letWait(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, const SemanticsNode& parent);
+  void settleWhenIdle();
   SemanticsNode* form(Pending& pending, SemanticsNode* parent, Walk& walk);
   void finish(SemanticsNode& node, Walk& walk);
   void mergeInto(SemanticsNode& node, SemanticsNode& child, std::vector<std::string>& labels, Walk& walk);
@@ -131,6 +144,12 @@ class SemanticsTree {
   std::unordered_map<const RenderBox*, std::vector<SemanticsId>> _under;
   std::unordered_set<const RenderBox*> _dirty;
   bool _all = true;
+  bool _defers = false;
+  // New subtrees out of sight whose walk waits, with the list node they belong under; and those
+  // the walk under way must not let wait again.
+  std::unordered_map<const RenderBox*, SemanticsId> _waiting;
+  std::unordered_set<const RenderBox*> _walkNow;
+  base::Subscription _idleWalk;
   SemanticsId _nextId = 1;
   std::uint64_t _walkNumber = 0;
   std::unique_ptr<Scratch> _scratch;  // the walks' tables, kept for their room

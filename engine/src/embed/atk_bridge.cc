@@ -148,6 +148,8 @@ class AtkBridge {
  public:
   AtkBridge(GtkWidget* widget, AtkObject* view, Stage& stage) : _widget(widget), _view(view), _stage(stage) {
     _sub = stage.semantics().updated().connect([this](const SemanticsUpdate& u) { onUpdate(u); });
+    // Rows built out of sight are walked in idle turns, or when a reader asks for their list.
+    stage.semantics().deferOffscreen(true);
   }
   ~AtkBridge() {
     g_object_set_data(G_OBJECT(_view), "gail-focus-object", nullptr);
@@ -159,6 +161,15 @@ class AtkBridge {
   SemanticsTree& tree() { return _stage.semantics(); }
   const SemanticsNode* node(SemanticsId id) { return tree().node(id); }
   const SemanticsNode* root() { return tree().root(); }
+  // The node with every child it has, those still waiting to be walked too.
+  const SemanticsNode* withChildren(SemanticsId id) {
+    if (tree().waits(id)) tree().settle(id);
+    return node(id);
+  }
+  const SemanticsNode* rootWithChildren() {
+    if (const SemanticsNode* r = root(); r && tree().waits(r->id)) tree().settle(r->id);
+    return root();
+  }
 
   // The object of a node, made on first asking.
   AtkObject* objectFor(const SemanticsNode& n) {
@@ -319,12 +330,16 @@ const gchar* nodeDescription(AtkObject* obj) {
   obj->description = g_strdup(n->description().c_str());
   return obj->description;
 }
+const ui::SemanticsNode* nodeWithChildren(gpointer obj) {
+  auto* self = reinterpret_cast<BlNodeAccessible*>(obj);
+  return self->bridge ? self->bridge->withChildren(self->id) : nullptr;
+}
 gint nodeChildCount(AtkObject* obj) {
-  const ui::SemanticsNode* n = nodeOf(obj);
+  const ui::SemanticsNode* n = nodeWithChildren(obj);
   return n ? gint(n->children.size()) : 0;
 }
 AtkObject* nodeChild(AtkObject* obj, gint i) {
-  const ui::SemanticsNode* n = nodeOf(obj);
+  const ui::SemanticsNode* n = nodeWithChildren(obj);
   if (!n || i < 0 || std::size_t(i) >= n->children.size()) return nullptr;
   return ATK_OBJECT(g_object_ref(reinterpret_cast<BlNodeAccessible*>(obj)->bridge->objectFor(*n->children[i])));
 }
@@ -610,12 +625,12 @@ static void bl_view_accessible_finalize(GObject* obj) {
 }
 static gint bl_view_accessible_n_children(AtkObject* obj) {
   auto* self = reinterpret_cast<BlViewAccessible*>(obj);
-  const ui::SemanticsNode* root = self->bridge ? self->bridge->root() : nullptr;
+  const ui::SemanticsNode* root = self->bridge ? self->bridge->rootWithChildren() : nullptr;
   return root ? gint(root->children.size()) : 0;
 }
 static AtkObject* bl_view_accessible_ref_child(AtkObject* obj, gint i) {
   auto* self = reinterpret_cast<BlViewAccessible*>(obj);
-  const ui::SemanticsNode* root = self->bridge ? self->bridge->root() : nullptr;
+  const ui::SemanticsNode* root = self->bridge ? self->bridge->rootWithChildren() : nullptr;
   if (!root || i < 0 || std::size_t(i) >= root->children.size()) return nullptr;
   return ATK_OBJECT(g_object_ref(self->bridge->objectFor(*root->children[i])));
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/async/run_until.h"
 #include "ui/canvas.h"
 #include "ui/editing/text_field.h"
 #include "ui/focus/focus.h"
@@ -289,6 +290,69 @@ TEST(Semantics, AScrollMovesTheRowsWithoutGatheringThemAgain) {
   EXPECT_FALSE(t.semanticsOne({"Card 0 2024 Film"}).onScreen);
   EXPECT_EQ(t.semanticsOne({"", SemanticsRole::list}).children.size(), 40u);
   EXPECT_TRUE(t.perform({"Card 12 2024 Film"}, SemanticsAction::tap));
+}
+
+// The list's node as it stands, without asking for rows that wait (the Tester's finders ask).
+const ui::SemanticsNode* listAsItStands(const ui::SemanticsNode& n) {
+  if (n.data.role == SemanticsRole::list) return &n;
+  for (const ui::SemanticsNode* c : n.children)
+    if (const ui::SemanticsNode* l = listAsItStands(*c)) return l;
+  return nullptr;
+}
+
+ui::Ref cardList(ui::ScrollController& c, int count, ui::FocusNode* focusAt45 = nullptr) {
+  ui::Refs items;
+  for (int i = 0; i < count; ++i) {
+    ui::Ref card = ui::GestureDetector(
+        {.onTap = [] {}}, ui::Sized({.height = 50}, ui::Padding({.all = 4}, ui::Row({ui::Text("Card " + std::to_string(i)),
+                                                                                     ui::Gap(4), ui::Text("Film")}))));
+    if (i == 45 && focusAt45) card = ui::Focus({.node = focusAt45}, card);
+    items.push_back(card);
+  }
+  return ui::ScrollView({.controller = &c}, ui::Column(std::move(items)));
+}
+
+// Rows built out of sight (ahead of a scroll) wait for an idle turn, or for a reader asking for
+// the list's children, so the frame that builds them does not walk them; a row built in sight,
+// or one the focus moves into, is walked at once.
+TEST(Semantics, NewRowsOutOfSightWaitForAnIdleTurnOrAReaderAskingForThem) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {200, 200}});
+  t.mount(cardList(c, 10));
+  ui::SemanticsTree& tree = t.semantics();
+  tree.deferOffscreen(true);
+  std::vector<ui::SemanticsUpdate> heard;
+  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) { heard.push_back(u); });
+  const ui::SemanticsNode* list = listAsItStands(*tree.root());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->children.size(), 10u);
+
+  t.mount(cardList(c, 40));
+  EXPECT_LT(tree.lastWalked(), 60) << "the 30 new cards (8 boxes each) were walked";
+  EXPECT_EQ(list->children.size(), 10u);
+  EXPECT_TRUE(tree.waits(list->id));
+  ASSERT_TRUE(base::runUntil([&] { return !tree.waits(); }, 2000));
+  ASSERT_EQ(list->children.size(), 40u);
+  EXPECT_EQ(list->children[30]->name(), "Card 30 Film");
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const ui::SemanticsUpdate& u) {
+    return std::find(u.childrenChanged.begin(), u.childrenChanged.end(), list->id) != u.childrenChanged.end();
+  }));
+
+  // A reader asking for the rows gets them all at once.
+  t.mount(cardList(c, 60));
+  ASSERT_TRUE(tree.waits(list->id));
+  tree.settle(list->id);
+  EXPECT_FALSE(tree.waits());
+  EXPECT_EQ(list->children.size(), 60u);
+
+  // The focus moving into a waiting row is heard on the row.
+  ui::FocusNode row45;
+  t.mount(cardList(c, 60, &row45));  // row 45 built anew
+  ASSERT_TRUE(tree.waits());
+  row45.requestFocus();
+  t.pump(16);
+  ASSERT_NE(tree.focused(), 0u);
+  EXPECT_EQ(tree.node(tree.focused())->name(), "Card 45 Film") << t.dumpSemantics();
 }
 
 TEST(Semantics, ASecondaryClickMenuIsALongPressAtTheBoxsCentre) {

@@ -7,6 +7,7 @@
 
 #include "ui/element.h"
 #include "ui/focus/focus.h"
+#include "ui/idle_work.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_box.h"
 #include "ui/stage.h"
@@ -229,6 +230,8 @@ void SemanticsTree::markDirty(const RenderBox* box) { _dirty.insert(box); }
 
 void SemanticsTree::forget(const RenderBox* box) {
   _dirty.erase(box);
+  _waiting.erase(box);
+  _walkNow.erase(box);
   _under.erase(box);
   auto it = _idOfBox.find(box);
   if (it == _idOfBox.end()) return;
@@ -258,6 +261,11 @@ void SemanticsTree::update() {
   if (!_all && _dirty.empty() && !_focusMoved) {
     _walked = 0;
     return;
+  }
+  // The focus may have gone into a subtree that waits: the reader must hear its node.
+  if (_focusMoved && !_waiting.empty()) {
+    for (const auto& [box, under] : _waiting) _walkNow.insert(box), _dirty.insert(box);
+    _waiting.clear();
   }
   Walk walk(*_scratch);
   ++_walkNumber;
@@ -324,7 +332,54 @@ void SemanticsTree::update() {
   std::erase_if(walk.update.changed, [&](SemanticsId id) { return !find(id); });
   std::erase_if(walk.update.childrenChanged, [&](SemanticsId id) { return !find(id); });
   if (!_liveLines.empty()) announceLive(walk.update, firstWalk);
+  _walkNow.clear();
+  if (!_waiting.empty()) settleWhenIdle();
   if (!walk.update.empty()) _updated.emit(walk.update);
+}
+
+void SemanticsTree::deferOffscreen(bool on) {
+  _defers = on;
+  if (!on) settle();
+}
+
+bool SemanticsTree::waits(SemanticsId under) const {
+  if (!under) return !_waiting.empty();
+  return std::any_of(_waiting.begin(), _waiting.end(), [&](const auto& w) { return w.second == under; });
+}
+
+void SemanticsTree::settle(SemanticsId under) {
+  if (!waits(under)) return;
+  for (auto it = _waiting.begin(); it != _waiting.end();) {
+    if (under && it->second != under) {
+      ++it;
+      continue;
+    }
+    _walkNow.insert(it->first);
+    _dirty.insert(it->first);
+    it = _waiting.erase(it);
+  }
+  update();
+}
+
+void SemanticsTree::settleWhenIdle() {
+  if (_idleWalk) return;
+  // One list's waiting subtrees a turn: each walk moves the list's other rows along.
+  _idleWalk = IdleWork::post([this] {
+    if (!_waiting.empty()) settle(_waiting.begin()->second);
+    if (!_waiting.empty()) return true;
+    _idleWalk.reset();
+    return false;
+  });
+}
+
+bool SemanticsTree::letWait(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip,
+                            const SemanticsNode& parent) {
+  // Only a subtree never walked (a walked one has nodes or a record of none), in a scroll view,
+  // whose rows a reader reaches by asking for the list's children.
+  if (!_defers || parent.data.role != SemanticsRole::list || _walkNow.count(&box) || _under.count(&box)) return false;
+  if (clip.overlaps(transformRect(m, Rect::fromOffsetSize({}, box.size())))) return false;
+  _waiting[&box] = parent.id;
+  return true;
 }
 
 void SemanticsTree::recollect(SemanticsNode* node, Walk& walk) {
@@ -385,6 +440,7 @@ void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pe
     }
     if (!kept && parent && keepUnder(box, m, clip, parent, walk)) return;
   }
+  if (pending.empty() && parent && own == _idOfBox.end() && letWait(box, m, clip, *parent)) return;
   const bool records = pending.empty() && parent;
   const std::size_t first = records ? parent->children.size() : 0;
   visitBox(box, m, clip, std::move(pending), parent, walk);

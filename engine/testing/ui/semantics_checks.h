@@ -30,6 +30,7 @@ inline std::string unnamedControls(Tester& t) {
     }
     for (const SemanticsNode* c : n.children) self(self, *c);
   };
+  t.semantics().settle();
   if (const SemanticsNode* root = t.semantics().root()) walk(walk, *root);
   return out;
 }

@@ -194,7 +194,10 @@ class Tester {
   bool semanticsExists(const SemanticsQuery& q) { return !semanticsAll(q).empty(); }
   // Runs the action of the node q finds, as a reader would, and pumps a frame; false when it has none.
   bool perform(const SemanticsQuery& q, SemanticsAction action);
-  std::string dumpSemantics() { return semantics().dump(); }
+  std::string dumpSemantics() {
+    semantics().settle();  // as a reader asking for every list's rows
+    return semantics().dump();
+  }
 
   Stage& stage() { return _stage; }
   base::FakeClock& clock() { return *_clock; }

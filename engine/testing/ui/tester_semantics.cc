@@ -26,6 +26,7 @@ std::string describe(const SemanticsQuery& q) {
 
 std::vector<const SemanticsNode*> Tester::semanticsAll(const SemanticsQuery& q) {
   std::vector<const SemanticsNode*> out;
+  semantics().settle();  // a reader looking for it asks for every list's rows
   if (const SemanticsNode* root = semantics().root()) collect(*root, q, out);
   return out;
 }
