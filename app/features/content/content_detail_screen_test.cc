@@ -18,6 +18,7 @@
 #include "testing/big_inputs.h"
 #include "testing/pictures.h"
 #include "ui/focus/focus.h"
+#include "ui/semantics_checks.h"
 #include "ui/focus_checks.h"
 #include "ui/input/input_hub.h"
 #include "ui/navigation/navigator.h"
@@ -181,6 +182,7 @@ TEST_F(DetailScreenTest, WatchedOnAWatchlistedTitleClearsItsWatchlistTileAtOnce)
   open({.contentId = 42});
   ASSERT_TRUE(pumpUntil([&] { return page().detail().has_value(); }));
   EXPECT_TRUE(tiles().inWatchlist);
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
   t.tap(ui::find::byKey(ui::Key("detail-watched")));
   t.pump();
   EXPECT_TRUE(tiles().watched);

@@ -19,6 +19,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/progress.h"
+#include "ui/semantics.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -165,7 +166,9 @@ ui::Ref Thumbnail(std::optional<std::string> poster, std::function<void()> actio
           ui::Center(AppIcon(AppIcons::play, {.size = badge * 0.55, .color = ui::Color::white})))));
     }
     ui::Ref box = ui::ClipRRect(r, ui::Sized({.width = w, .height = h}, ui::Stack(std::move(layers))));
-    return action ? Tactile({.onTap = action, .scale = 0.94}, box) : box;
+    // Its play is the row's own "Play" button, which a reader hears by name: the picture,
+    // without a label of its own, is left out of the tree rather than read as a nameless button.
+    return action ? ui::ExcludeSemantics(Tactile({.onTap = action, .scale = 0.94}, box)) : box;
   });
 }
 

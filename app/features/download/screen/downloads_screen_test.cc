@@ -8,6 +8,7 @@
 #include "ui/focus_checks.h"
 #include "ui/input/input_hub.h"
 #include "ui/layout.h"
+#include "ui/semantics_checks.h"
 
 namespace bl::test {
 namespace {
@@ -43,6 +44,10 @@ TEST_F(DownloadsScreenTest, ShowsEveryKindOfRowInTheTableAndInCards) {
   EXPECT_TRUE(shows("E03"));  // the group has an unfinished episode, so it opens expanded
   EXPECT_TRUE(t.exists(button("dt_failed", "Resume download")));
   EXPECT_TRUE(t.exists(button("dt_film", "Show in files")));
+  // What a reader hears: every control named, the row buttons by their labels.
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  EXPECT_FALSE(t.semanticsAll({"Resume download", ui::SemanticsRole::button}).empty()) << t.dumpSemantics();
+  EXPECT_FALSE(t.semanticsAll({"Show in files", ui::SemanticsRole::button}).empty());
   paint("downloads-table-1280x720");
   t.setWindow({1920, 1080});
   t.pumpAndSettle();
@@ -53,6 +58,7 @@ TEST_F(DownloadsScreenTest, ShowsEveryKindOfRowInTheTableAndInCards) {
     ASSERT_TRUE(pumpUntil([&] { return shows("Paused · 29%"); }));
     EXPECT_FALSE(shows("NAME"));
     EXPECT_TRUE(t.exists(ui::find::textContaining("3 episodes · 2.1 GB · 73%")));
+    EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
     paint("downloads-cards-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
   }
   svc.releaseAll();

@@ -15,6 +15,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_links.h"
 #include "testing/pictures.h"
+#include "ui/semantics_checks.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -178,6 +179,9 @@ TEST_F(HomeScreenTest, ShowsTheHeroAndRailsOfTheLineUp) {
       ui::find::descendant(ui::find::byKey(ui::Key("home-desktop-bar")), ui::find::byKey(ui::Key("chip-movie")))));
   EXPECT_TRUE(shows("row-plan-top"));
   EXPECT_TRUE(t.exists(ui::find::text("Title 1")));         // the first hero slide
+  // A reader hears every control by a name: the hero's buttons, the chips, the rails' cards.
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  EXPECT_TRUE(t.semanticsExists({"Movie", ui::SemanticsRole::button}));
   screen().scroll().jumpTo(screen().scroll().maxExtent());  // the rails below are built as they come into view
   t.pump();
   EXPECT_TRUE(shows("row-latest"));
