@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/player/controls/fake_controls_source.h"
 #include "features/player/controls/player_controls.h"
+#include "ui/semantics_checks.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -50,6 +51,18 @@ TEST(ControlsSemantics, PlayButtonScrubBarAndVolumeAnswerAsAReaderExpects) {
   t.pumpAndSettle();
   EXPECT_TRUE(t.semanticsExists({"Unlock controls", SemanticsRole::button})) << t.dumpSemantics();
   EXPECT_FALSE(t.semanticsExists({"Seek", SemanticsRole::slider}));
+}
+
+// While the video waits, the ring over the play button is read by its label, and every
+// control left is named.
+TEST(ControlsSemantics, TheBufferingRingIsReadAsBufferingVideo) {
+  ui::Tester t{{.size = {1280, 720}}};
+  FakeControlsSource src;
+  src.waiting = true;
+  t.mount(Themed(AppTheme::dark(), PlayerControlsView({.title = "Bars", .onBack = [] {}, .video = &src})));
+  t.pump(100);
+  EXPECT_TRUE(t.semanticsExists({"Buffering video"})) << t.dumpSemantics();
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
 }
 
 }  // namespace

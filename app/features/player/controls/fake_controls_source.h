@@ -14,6 +14,7 @@ class FakeControlsSource final : public ControlsSource {
   std::int64_t pos = 20'000, dur = 100'000, buf = 0;
   std::vector<std::int64_t> seeks;
   bool released = false;
+  bool waiting = false;  // buffering
   AudioBoost _boost{[](MpvCommand) -> base::Task<> { co_return; }};
   base::Signal<std::int64_t> posS, durS, bufS;
   base::Signal<bool> playS, bufferingS;
@@ -22,7 +23,7 @@ class FakeControlsSource final : public ControlsSource {
   std::int64_t duration() const override { return dur; }
   std::int64_t buffer() const override { return buf; }
   bool playing() const override { return true; }
-  bool buffering() const override { return false; }
+  bool buffering() const override { return waiting; }
   base::Signal<std::int64_t>& positionStream() override { return posS; }
   base::Signal<std::int64_t>& durationStream() override { return durS; }
   base::Signal<std::int64_t>& bufferStream() override { return bufS; }
