@@ -479,4 +479,7 @@ TEST(Semantics, ALiveRegionTellsTheLinesThatAppearInIt) {
             (Lines{"! Connection lost. Try again"}));
   EXPECT_EQ(step(screen({ui::Text("Play on this TV?")}, {ui::Text("Connection lost"), ui::Text("Reconnecting")}, true)),
             (Lines{"! Reconnecting"}));
+  // Lines join as sentences: a line that ends in its own stop or an ellipsis gets no second one.
+  EXPECT_EQ(step(screen({ui::Text("Connecting\u2026"), ui::Text("This takes a moment.")}, {}, false)),
+            (Lines{"Connecting\u2026 This takes a moment."}));
 }

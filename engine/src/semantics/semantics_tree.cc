@@ -637,7 +637,10 @@ void linesOf(const SemanticsNode& n, std::vector<std::string>& out) {
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) {
-    if (!text.empty()) text += std::string(".!?:").find(text.back()) == std::string::npos ? ". " : " ";
+    // A line that ends its own sentence (an ellipsis too) gets no second stop.
+    const bool ended = !text.empty() && (std::string(".!?:").find(text.back()) != std::string::npos ||
+                                         text.ends_with("\u2026"));
+    if (!text.empty()) text += ended ? " " : ". ";
     text += l;
   }
   return text;
