@@ -1,9 +1,10 @@
-// The cast bar, the TV chooser and the remote as they look, at 1280x720 and in the narrow
+// The cast bar, the TV chooser, the title line and the remote as they look, at 1280x720 and in the narrow
 // layout, against their committed pictures.
 #include "features/cast/cast_bar.h"
 #include "features/cast/cast_remote_screen.h"
 #include "features/cast/cast_screen_fixture.h"
 #include "features/cast/cast_sheet.h"
+#include "features/cast/cast_title_line.h"
 #include "core/theme/app_colors.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
@@ -91,16 +92,52 @@ TEST_F(CastPicturesTest, TheChooserInBothLayouts) {
   }
 }
 
-TEST_F(CastPicturesTest, TheRemotePlayingInTheNarrowLayout) {
-  const Layout& l = kLayouts[1];
-  t.setWindow(l.size, 1);
-  mountPage([] { return ui::Text("Home"); });
-  read(Json::array({device("den", "Den", true, film(clock->wallMs()))}));
-  cast().connect(cast().devices().at(0));
-  base::spawn(openCastRemote(t.one(ui::find::text("Home"))));
-  settleShown();
-  ASSERT_TRUE(t.exists(ui::find::byType<CastRemoteScreen>()));
-  EXPECT_TRUE(matches("remote-playing", l));
+// The title page's line with one TV, and with two (which asks which).
+TEST_F(CastPicturesTest, TheTitleLineNamesItsTvOrAsksWhich) {
+  const Layout& l = kLayouts[0];
+  for (bool two : {false, true}) {
+    Json devices = Json::array({device("den", "Living room TV")});
+    if (two) devices.push_back(device("attic", "Attic TV"));
+    read(devices);
+    mountPage([] {
+      return ui::Builder([](ui::Context& cx) -> ui::Ref {
+        return ui::ColoredBox(AppColors::of(cx).background,
+                              ui::Padding({.all = 24}, ui::Column({ui::make<CastTitleLine>(42, "Film", std::nullopt)})));
+      });
+    });
+    settleShown();
+    ASSERT_TRUE(t.exists(ui::find::text(two ? "Play on a TV" : "Play on Living room TV")));
+    EXPECT_TRUE(matches(two ? "title-line-two-tvs" : "title-line", l));
+    t.mount(ui::Nothing());
+    t.pump();
+    CastController::resetForTest();
+  }
+}
+
+TEST_F(CastPicturesTest, TheRemotePlayingAndItsSubtitleListInBothLayouts) {
+  for (const Layout& l : kLayouts) {
+    SCOPED_TRACE(l.name);
+    t.setWindow(l.size, 1);
+    mountPage([] { return ui::Text("Home"); });
+    Json state = film(clock->wallMs());
+    state["subs"] = {"English", "Amharic"};
+    read(Json::array({device("den", "Den", true, state)}));
+    cast().connect(cast().devices().at(0));
+    base::spawn(openCastRemote(t.one(ui::find::text("Home"))));
+    settleShown();
+    ASSERT_TRUE(t.exists(ui::find::byType<CastRemoteScreen>()));
+    if (l.size.width < 900) {
+      EXPECT_TRUE(matches("remote-playing", l));
+    }
+    ASSERT_TRUE(t.perform({"Subtitles off", ui::SemanticsRole::button}, ui::SemanticsAction::tap));
+    settleShown();
+    ASSERT_TRUE(t.exists(ui::find::text("Amharic")));
+    EXPECT_TRUE(matches("remote-subtitles", l));
+    cast().disconnect();
+    t.mount(ui::Nothing());
+    t.pump();
+    CastController::resetForTest();
+  }
 }
 
 }  // namespace
