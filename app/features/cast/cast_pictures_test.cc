@@ -50,6 +50,13 @@ class CastPicturesTest : public CastScreenTest {
       t.pump(100);
     }
   }
+  // Nothing shown and no TV known, for the next case.
+  void clear() {
+    cast().disconnect();
+    t.mount(ui::Nothing());
+    t.pump();
+    CastController::resetForTest();
+  }
   bool matches(const std::string& name, const Layout& l) {
     return testing_pictures::matches(t, "docs/pictures/cast/" + name + "-" + l.name + ".png");
   }
@@ -69,10 +76,7 @@ TEST_F(CastPicturesTest, TheBarConnectedAndOfferedInBothLayouts) {
     settleShown();
     ASSERT_TRUE(t.exists(ui::find::text("S1 E2 · Playing on Living room TV")));
     EXPECT_TRUE(matches("bar-playing", l));
-    cast().disconnect();
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
+    clear();
   }
 }
 
@@ -86,9 +90,7 @@ TEST_F(CastPicturesTest, TheChooserInBothLayouts) {
     settleShown();
     ASSERT_TRUE(t.exists(ui::find::text("Your TVs")));
     EXPECT_TRUE(matches("chooser", l));
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
+    clear();
   }
 }
 
@@ -108,9 +110,7 @@ TEST_F(CastPicturesTest, TheTitleLineNamesItsTvOrAsksWhich) {
     settleShown();
     ASSERT_TRUE(t.exists(ui::find::text(two ? "Play on a TV" : "Play on Living room TV")));
     EXPECT_TRUE(matches(two ? "title-line-two-tvs" : "title-line", l));
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
+    clear();
   }
 }
 
@@ -133,10 +133,7 @@ TEST_F(CastPicturesTest, TheRemotePlayingAndItsSubtitleListInBothLayouts) {
     settleShown();
     ASSERT_TRUE(t.exists(ui::find::text("Amharic")));
     EXPECT_TRUE(matches("remote-subtitles", l));
-    cast().disconnect();
-    t.mount(ui::Nothing());
-    t.pump();
-    CastController::resetForTest();
+    clear();
   }
 }
 
