@@ -185,6 +185,35 @@ std::vector<StepPiece> parseStepText(const std::string& text) {
   return out;
 }
 
+std::vector<std::vector<StepPiece>> stepWords(const std::vector<StepPiece>& pieces) {
+  std::vector<std::vector<StepPiece>> words(1);
+  bool spaced = false;  // the word being made already has its trailing spaces
+  auto add = [&](StepPiece::Kind kind, char ch) {
+    auto& w = words.back();
+    if (w.empty() || w.back().kind != kind || kind == StepPiece::Kind::link) w.push_back({.kind = kind});
+    w.back().text += ch;
+  };
+  for (const StepPiece& p : pieces) {
+    if (p.kind == StepPiece::Kind::link) {
+      if (spaced) words.emplace_back();
+      spaced = false;
+      words.back().push_back(p);
+      continue;
+    }
+    for (char ch : p.text) {
+      const bool space = ch == ' ';
+      if (!space && spaced) {
+        words.emplace_back();
+        spaced = false;
+      }
+      add(p.kind, ch);
+      spaced = spaced || space;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
 bool importFileFits(const std::string& name, const std::vector<std::string>& extensions) {
   const std::string n = lower(name);
   for (const std::string& e : extensions)

@@ -69,6 +69,9 @@ struct StepPiece {
   bool operator==(const StepPiece&) const = default;
 };
 std::vector<StepPiece> parseStepText(const std::string& text);
+// The step's text as words that a line may break between, as in one paragraph: each keeps
+// the spaces after it, and a word may run across pieces (a link and the full stop after it).
+std::vector<std::vector<StepPiece>> stepWords(const std::vector<StepPiece>& pieces);
 
 // Whether a file name ends in "." and one of the extensions, in any case.
 bool importFileFits(const std::string& name, const std::vector<std::string>& extensions);

@@ -162,26 +162,33 @@ class ImportState : public ui::State<ImportView> {
     return ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(pills));
   }
 
+  // Words in a wrap, so the lines break between words as in one paragraph; a link stays
+  // its own control for taps and the screen reader.
   ui::Ref stepText(const AppColors& c, const std::string& text, ui::Color brand) {
     const ui::TextStyle plain = AppTypography::body(13, {.color = c.mutedText});
     ui::TextStyle bold = AppTypography::body(13, {.color = c.text, .weight = 600});
-    ui::Refs pieces;
-    for (const StepPiece& p : parseStepText(text)) {
-      if (p.kind == StepPiece::Kind::link) {
-        ui::TextStyle link = plain;
-        link.color = brand;
-        link.decoration = ui::TextDecoration::underline;
-        link.decorationColor = brand.withOpacity(0.5);
-        pieces.push_back(Tactile({.onTap = [this, url = p.url] { base::spawn(openStepLink(url)); },
-                                  .scale = 1,
-                                  .semanticLabel = p.text,
-                                  .semanticRole = ui::SemanticsRole::link},
-                                 ui::Text(p.text, {.style = link})));
-      } else {
-        pieces.push_back(ui::Text(p.text, {.style = p.kind == StepPiece::Kind::bold ? bold : plain}));
-      }
+    ui::Refs words;
+    for (const std::vector<StepPiece>& word : stepWords(parseStepText(text))) {
+      ui::Refs pieces;
+      for (const StepPiece& p : word) pieces.push_back(stepPiece(p, plain, bold, brand));
+      words.push_back(pieces.size() == 1 ? pieces.front()
+                                         : ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(pieces)));
     }
-    return ui::Wrap({}, std::move(pieces));
+    return ui::Wrap({}, std::move(words));
+  }
+
+  ui::Ref stepPiece(const StepPiece& p, const ui::TextStyle& plain, const ui::TextStyle& bold, ui::Color brand) {
+    if (p.kind != StepPiece::Kind::link)
+      return ui::Text(p.text, {.style = p.kind == StepPiece::Kind::bold ? bold : plain});
+    ui::TextStyle link = plain;
+    link.color = brand;
+    link.decoration = ui::TextDecoration::underline;
+    link.decorationColor = brand.withOpacity(0.5);
+    return Tactile({.onTap = [this, url = p.url] { base::spawn(openStepLink(url)); },
+                    .scale = 1,
+                    .semanticLabel = p.text,
+                    .semanticRole = ui::SemanticsRole::link},
+                   ui::Text(p.text, {.style = link}));
   }
 
   base::Task<> openStepLink(std::string url) {
@@ -201,7 +208,7 @@ class ImportState : public ui::State<ImportView> {
                     .decoration = {.shape = ui::Shape::circle, .border = ui::Border::all(cfg.brand.withOpacity(0.6), 1)},
                     .alignment = ui::Alignment::center},
                    ui::Text(std::to_string(i + 1), {.style = AppTypography::body(10.5, {.color = cfg.brand, .weight = 600})})),
-           ui::Gap(12), ui::Expanded(stepText(c, cfg.steps[i], cfg.brand))}));
+           ui::Gap(12), ui::Expanded(ui::Keyed(ui::Key("import-step-" + std::to_string(i + 1)), stepText(c, cfg.steps[i], cfg.brand)))}));
     }
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
   }

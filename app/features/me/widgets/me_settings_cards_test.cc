@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/telemetry/error_box.h"
+#include "core/theme/app_typography.h"
 #include "core/theme/appearance_prefs.h"
 #include "core/widgets/liquid_menu.h"
 #include "features/download/download_location.h"
@@ -20,6 +21,9 @@
 #include "features/me/widgets/me_settings.h"
 #include "platform/launcher/launcher.h"
 #include "platform/picker/picker.h"
+#include "ui/text.h"
+
+#include <pango/pango.h>
 
 namespace bl {
 namespace {
@@ -439,6 +443,57 @@ TEST_F(ImportSectionTest, AnImdbImportSendsItsPartsInOrderAndPollsUntilTheJobEnd
   EXPECT_TRUE(t.exists(ui::find::byKey("import-attach")));
   for (int i = 0; i < 3; ++i) t.pump(2000);
   EXPECT_EQ(poll.hits(), 2);
+}
+
+// A step reads as one paragraph: its lines break between words where the text laid out
+// whole breaks, not where a link or a bold part begins or ends.
+TEST_F(ImportSectionTest, StepsBreakBetweenWordsLikeOneParagraph) {
+  svc.on("GET", "/svc/api/imports/letterboxd/latest").json({{"job", nullptr}});
+  const ui::TextStyle plain = AppTypography::body(13), bold = AppTypography::body(13, {.weight = 600});
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  for (double width : {900.0, 940.0, 980.0, 1280.0}) {
+    mount(width);
+    t.tap(ui::find::byKey("settings-category-Library"));
+    t.pump(400);
+    t.tap(ui::find::text("Import"));
+    t.pump(400);
+    for (ImportSource source : {ImportSource::letterboxd, ImportSource::imdb, ImportSource::trakt}) {
+      t.tap(ui::find::byKey("import-source-" + importSourceName(source)));
+      t.pump(400);
+      const auto& steps = importConfig(source).steps;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ui::Key key("import-step-" + std::to_string(i + 1));
+        ui::TextSpan whole;
+        for (const StepPiece& p : parseStepText(steps[i]))
+          whole.children.push_back({.text = p.text, .style = p.kind == StepPiece::Kind::bold ? bold : plain});
+        ui::Paragraph paragraph(whole, {.style = plain});
+        paragraph.layout(t.rect(ui::find::byKey(key)).width);
+        const std::string text = whole.plainText();
+        std::vector<std::string> expected;
+        for (GSList* l = pango_layout_get_lines_readonly(paragraph.pangoLayout()); l; l = l->next) {
+          const auto* line = static_cast<PangoLayoutLine*>(l->data);
+          expected.push_back(trimmed(text.substr(line->start_index, line->length)));
+        }
+        // The shown pieces, line by line from the left.
+        std::map<int, std::map<double, std::string>> lines;
+        const auto texts = ui::find::byPredicate("text", [](const ui::Element& e) { return e.viewRef()->shownText(); });
+        for (ui::Element* e : t.all(ui::find::descendant(ui::find::byKey(key), texts))) {
+          const ui::Rect r = t.rect(ui::find::byPredicate("it", [e](const ui::Element& x) { return &x == e; }));
+          lines[static_cast<int>(std::lround(r.top() / 4))][r.left()] += *e->viewRef()->shownText();
+        }
+        std::vector<std::string> shown;
+        for (const auto& [top, line] : lines) {
+          std::string all;
+          for (const auto& [left, piece] : line) all += piece;
+          shown.push_back(trimmed(all));
+        }
+        EXPECT_EQ(shown, expected) << "window " << width;
+      }
+    }
+  }
 }
 
 TEST_F(ImportSectionTest, ARunningJobOpensTheCardByItselfAndAWrongFileKeepsTheAttachment) {
