@@ -1,7 +1,8 @@
 // The settings tab at 1920x1080 on the desktop layout: walking the seven
 // categories with the keyboard, then changing the look back and forth in the
-// Appearance pane. Each frame's work against 4 ms. The service is not
-// reachable: the cards show what they show without their answers.
+// Appearance pane. Each frame's work against 4 ms, the frames after each
+// step's too. The service is not reachable: the cards show what they show
+// without their answers.
 #include <benchmark/benchmark.h>
 
 #include "bench/thread_cpu.h"
@@ -30,26 +31,32 @@ namespace {
 
 using bench::threadCpuMs;
 
+// Each measured step is one frame: its input and the frame that follows. The loop then runs
+// between frames (answers, idle work).
 struct Frames {
   double worst = 0, sum = 0;
   int count = 0;
   template <typename F>
-  void measure(ui::Tester& t, F&& act) {
+  double measure(F&& frame) {
     const double c0 = threadCpuMs();
-    act();
-    t.pump(16);
+    frame();
     const double used = threadCpuMs() - c0;
     worst = std::max(worst, used);
     sum += used;
     ++count;
     base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
+    return used;
   }
 };
 
-void settleFor(ui::Tester& t, int frames) {
+void settleFor(ui::Tester& t, int frames, Frames* counted = nullptr) {
   for (int i = 0; i < frames; ++i) {
     base::runUntil([] { return false; }, 2);
-    t.pump(16);
+    if (counted) {
+      counted->measure([&] { t.pump(16); });
+    } else {
+      t.pump(16);
+    }
   }
 }
 
@@ -61,7 +68,8 @@ void BM_SettingsCategoriesAndLooks(benchmark::State& state) {
   bl::test::signInViewer("bench");
   const bl::AuthUser user = *bl::AuthService::instance().user();
 
-  Frames walk, looks;
+  Frames walk, looks, walkAfter, looksAfter;
+  double revisitWorst = 0;  // steps to a pane shown before
   for (auto _ : state) {
     ui::Tester t({.size = {1920, 1080}});
     auto route = ui::pageRoute({.builder = [user](ui::Context&) {
@@ -76,22 +84,34 @@ void BM_SettingsCategoriesAndLooks(benchmark::State& state) {
     // Down through the seven categories and back up, ten times; each step builds a fresh pane.
     for (int round = 0; round < 10; ++round)
       for (const char* key : {"Down", "Down", "Down", "Down", "Down", "Down", "Up", "Up", "Up", "Up", "Up", "Up"}) {
-        walk.measure(t, [&] { t.sendKey(key); });
-        settleFor(t, 4);
+        // The press's frame, then the release's and those after: a pane may finish building in them.
+        const double used = walk.measure([&] { t.sendKeyDown(key); });
+        if (round > 0) revisitWorst = std::max(revisitWorst, used);
+        settleFor(t, 1, &walkAfter);
+        walkAfter.measure([&] { t.sendKeyUp(key); });
+        settleFor(t, 4, &walkAfter);
       }
     t.tap(ui::find::byKey("settings-category-Appearance"));
     settleFor(t, 30);
     for (int i = 0; i < 40; ++i) {
       const char* tile = i % 2 ? "look-dark" : "look-midnight";
-      looks.measure(t, [&] { t.tap(ui::find::byKey(tile)); });
-      settleFor(t, 14);
+      // The press's frame, then the release's, which picks the look, and those after.
+      const ui::Offset at = t.rect(ui::find::byKey(tile)).center();
+      looksAfter.measure([&] { t.pointerDown(at); });
+      settleFor(t, 1, &looksAfter);
+      looks.measure([&] { t.pointerUp(); });
+      settleFor(t, 14, &looksAfter);
     }
     t.mount(ui::Nothing());
     t.pump();
   }
-  state.counters["category_max_frame_cpu_ms"] = walk.worst;
+  // Worst of every frame; the mean of the steps' own frames.
+  state.counters["category_max_frame_cpu_ms"] = std::max(walk.worst, walkAfter.worst);
+  state.counters["category_after_max_frame_cpu_ms"] = walkAfter.worst;
+  state.counters["category_revisit_max_frame_cpu_ms"] = revisitWorst;
   state.counters["category_mean_frame_cpu_ms"] = walk.count ? walk.sum / walk.count : 0;
-  state.counters["look_max_frame_cpu_ms"] = looks.worst;
+  state.counters["look_max_frame_cpu_ms"] = std::max(looks.worst, looksAfter.worst);
+  state.counters["look_after_max_frame_cpu_ms"] = looksAfter.worst;
   state.counters["look_mean_frame_cpu_ms"] = looks.count ? looks.sum / looks.count : 0;
   state.counters["frame_budget_ms"] = 4;
   bl::test::signOutViewer();

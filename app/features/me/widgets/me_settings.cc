@@ -1,5 +1,7 @@
 #include "features/me/widgets/me_settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/widgets/desktop_layout.h"
@@ -11,6 +13,7 @@
 #include "features/me/widgets/settings_warm_up.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/stage.h"
 
 namespace bl {
 
@@ -81,6 +84,24 @@ ui::Refs MeSettingsTabState::stacked(const std::vector<Entry>& entries) {
   return out;
 }
 
+void MeSettingsTabState::select(SettingsCategory c) {
+  if (c == _category) return;
+  setState([&] {
+    _category = c;
+    _cardsShown = 1;
+  });
+  revealNextCard(++_switches);
+}
+
+// One more card after each frame, until the pane is whole or another switch came.
+void MeSettingsTabState::revealNextCard(int at) {
+  context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard(), at] {
+    if (!alive || !mounted() || at != _switches || _cardsShown == SIZE_MAX) return;
+    setState([&] { ++_cardsShown; });
+    revealNextCard(at);
+  });
+}
+
 ui::Ref MeSettingsTabState::build(ui::Context& cx) {
   std::vector<Entry> all = entries();
   if (!desktopLayout(cx))
@@ -88,8 +109,13 @@ ui::Ref MeSettingsTabState::build(ui::Context& cx) {
   std::vector<Entry> shown;
   for (Entry& e : all)
     if (e.category == _category) shown.push_back(std::move(e));
+  if (shown.size() > _cardsShown) {
+    shown.resize(_cardsShown);
+  } else {
+    _cardsShown = SIZE_MAX;
+  }
   return SettingsPanes({.category = _category,
-                        .onSelect = [this](SettingsCategory c) { setState([&] { _category = c; }); },
+                        .onSelect = [this](SettingsCategory c) { select(c); },
                         .children = stacked(shown)});
 }
 

@@ -71,11 +71,18 @@ class MeSettingsTabState : public ui::State<MeSettingsTab> {
   };
   std::vector<Entry> entries();
   static ui::Refs stacked(const std::vector<Entry>& entries);
+  void select(SettingsCategory c);
+  void revealNextCard(int at);
 
   std::optional<SignInMethods> _methods;
   bool _methodsFailed = false;
   std::optional<std::string> _emailOverride;
   SettingsCategory _category = SettingsCategory::account;
+  // A switched-to pane shows its first card in the frame of the switch and one more in each
+  // frame after, so no one frame builds a whole pane. Each switch counts, so a later one ends
+  // an earlier one's reveal and cards of a category left are never built.
+  std::size_t _cardsShown = SIZE_MAX;
+  int _switches = 0;
   bool _warmed = false;
   base::AliveFlag _alive;
 };

@@ -32,6 +32,18 @@ TEST_F(MeSettingsTest, TheDesktopWalksCategoriesWithoutWrapAndTheNarrowLayoutSta
   // The account pane starts afresh: its sessions are read again.
   EXPECT_EQ(asked("GET", "/svc/api/auth/list-sessions"), reads + 1);
 
+  // A pane comes a card a frame; one left before its last cards came never asks for them.
+  t.sendKey("Down");
+  t.sendKey("Up");
+  EXPECT_TRUE(shows("Message support"));
+  EXPECT_FALSE(shows("Sessions"));
+  t.sendKey("Down");
+  for (int i = 0; i < 10; ++i) t.pump(16);
+  EXPECT_EQ(asked("GET", "/svc/api/auth/list-sessions"), reads + 1);
+  t.sendKey("Up");
+  ASSERT_TRUE(until([&] { return shows("Brisalune app on Linux"); }));
+  EXPECT_EQ(asked("GET", "/svc/api/auth/list-sessions"), reads + 2);
+
   mount(800);
   EXPECT_FALSE(t.exists(ui::find::byKey("settings-categories")));
   ASSERT_TRUE(until([&] { return shows("Sessions") && shows("Sign-in methods"); }));

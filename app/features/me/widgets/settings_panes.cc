@@ -184,8 +184,10 @@ SettingsCategory settingsCategoryStep(SettingsCategory c, int delta) {
 }
 
 ui::Ref SettingsPanes(SettingsPanesOptions o) {
-  ui::Ref pane = ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(o.category)),
-                           ui::Align({.alignment = ui::Alignment::topLeft},
+  // Keyed inside the alignment: a switch replaces only the pane's column, so the frame repaints
+  // its width rather than the whole row's.
+  ui::Ref pane = ui::Align({.alignment = ui::Alignment::topLeft},
+                           ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(o.category)),
                                      ui::ConstrainedBox({.maxWidth = 720},
                                                         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                                                    std::move(o.children)))));
