@@ -2,13 +2,19 @@
 // at both desktop sizes, the one column below 900 wide, the first-password
 // dialog with its error, the question before ending a session, each other
 // category's pane, the account sheets, and the cards' other forms: the import
-// finished and failed, Telegram linked, the Appearance pane in the light look.
+// finished and failed, Telegram linked and not linked, the Appearance pane in
+// the light look; and each sheet, step by step, as a dialog on the desktop and
+// as a bottom sheet elsewhere.
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/me/me_gallery_settle.h"
+#include "features/me/widgets/delete_account_sheet.h"
+#include "features/me/widgets/email_change_sheet.h"
 #include "features/me/widgets/me_settings.h"
+#include "features/me/widgets/me_settings_cards.h"
+#include "features/me/widgets/profile_edit_sheet.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
@@ -162,6 +168,50 @@ TEST_F(SettingsGallery, TheCardsOtherForms) {
     t->tap(ui::find::byKey("settings-category-Appearance"));
     settle();
     EXPECT_TRUE(picture(sized("appearance-light", size)));
+  }
+}
+
+TEST_F(SettingsGallery, TheSheetsStepByStepInBothForms) {
+  resetTelegramConnectForTest();
+  svc.on("GET", "/svc/api/me/telegram")
+      .json({{"available", true}, {"linked", false}, {"deepLink", "https://t.me/bot?start=a"}});
+  show({1920, 1080});
+  EXPECT_TRUE(picture("settings-account-telegram-not-linked-1920x1080.png"));
+  for (const bool desktop : {true, false}) {
+    const std::string form = desktop ? "dialog" : "sheet";
+    // Below the desktop width sheets rise from the bottom.
+    const ui::Size size = desktop ? ui::Size{1280, 1000} : ui::Size{800, 1000};
+    const auto name = [&](const std::string& what) {
+      return "settings-" + what + "-" + form + "-" + std::to_string(int(size.width)) + "x1000.png";
+    };
+    const auto open = [&](auto opener) {
+      show(size, desktop);
+      base::spawn(opener(t->state<MeSettingsTabState>(ui::find::byType<MeSettingsTab>()).context()));
+      settle();
+    };
+    open([](ui::Context& cx) { return showEmailChangeSheet(cx, "ana@example.test", [](std::string) {}); });
+    EXPECT_TRUE(picture(name("email-current")));
+    t->enterText(ui::find::byKey("email-change-current"), "123456");
+    t->tap(ui::find::byKey("email-change-submit"));
+    settle();
+    EXPECT_TRUE(picture(name("email-address")));
+    t->enterText(ui::find::byKey("email-change-address"), "ana.new@example.test");
+    t->tap(ui::find::byKey("email-change-submit"));
+    settle();
+    EXPECT_TRUE(picture(name("email-new")));
+
+    open([](ui::Context& cx) { return showDeleteAccountSheet(cx, "ana@example.test"); });
+    EXPECT_TRUE(picture(name("delete-account")));
+    t->tap(ui::find::byKey("delete-account-send"));
+    settle();
+    EXPECT_TRUE(picture(name("delete-code")));
+
+    open([](ui::Context& cx) { return showProfileEditSheet(cx); });
+    EXPECT_TRUE(picture(name("profile-edit")));
+    open([](ui::Context& cx) { return openTelegramConnect(cx); });
+    EXPECT_TRUE(picture(name("telegram-connect")));
+    open([](ui::Context& cx) { return askNewPassword(cx); });
+    EXPECT_TRUE(picture(name("password")));
   }
 }
 
