@@ -155,7 +155,11 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
       b.t.stage().dispatchPointer(e, 0);
       b.t.pump(16);
       const double used = threadCpuMs() - c0;
-      if (getenv("BL_BENCH_FRAMES") && used > 4) fprintf(stderr, "frame %d %.2f ms\n", f, used);
+      if (getenv("BL_BENCH_FRAMES") && used > 4) {
+        const ui::FrameStats& st = b.t.stage().lastFrame();
+        fprintf(stderr, "frame %d %.2f ms: built %d, laid out %d, painted %d, repainted %.0fx%.0f, shifted %d\n", f,
+                used, st.built, st.laidOut, st.painted, st.repainted.width, st.repainted.height, st.shifted);
+      }
       worst = std::max(worst, used);
       sum += used;
       ++frames;

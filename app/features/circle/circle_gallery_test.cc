@@ -289,6 +289,12 @@ TEST_F(CircleGallery, TheChatsMenusNarrow) {
   ASSERT_TRUE(pumpUntil([&] { return has("attach-poll"); }));
   settle();
   picture("chat-attach-600x900");
+  t.sendKey("Escape");
+  settle();
+  tapKey("composer-emoji");
+  ASSERT_TRUE(pumpUntil([&] { return has("emoji-🍿"); }));
+  settle();
+  picture("chat-emoji-600x900");
 }
 
 }  // namespace

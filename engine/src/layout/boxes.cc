@@ -1,10 +1,12 @@
 // Single-child layout boxes: padding, align, sizes, fractions, aspect ratio, offstage, fitting,
-// intrinsic sizes, transforms and opacity.
+// intrinsic sizes, whole pixels, transforms and opacity.
 #include <cmath>
 
 #include "ui/layout.h"
-#include "ui/semantic_opacity.h"
+#include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/semantic_opacity.h"
+#include "ui/whole_pixels.h"
 
 namespace ui {
 
@@ -432,6 +434,32 @@ struct RenderIgnorePointer final : RenderBox {
   Props _p;
 };
 
+// ---- whole pixels
+
+struct RenderWholePixels final : RenderBox {
+  bool paintsOnlyChildren() const override { return true; }
+  struct Props {
+    double devicePixelRatio = 1;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderWholePixels(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsLayout();
+  }
+  double up(double v) const {
+    const double dpr = _p.devicePixelRatio > 0 ? _p.devicePixelRatio : 1;
+    return std::isfinite(v) ? std::ceil(v * dpr - 1e-6) / dpr : v;
+  }
+  void performLayout() override {
+    RenderBox* c = child();
+    if (!c) return setSize(constraints().smallest());
+    c->layout(constraints());
+    positionChild(*c, {0, 0});
+    setSize(constraints().constrain({up(c->size().width), up(c->size().height)}));
+  }
+  Props _p;
+};
+
 template <typename RO>
 Ref single(typename RO::Props p, Ref child) {
   return make<RenderView<RO>>(std::move(p), child ? Refs{std::move(child)} : Refs{});
@@ -513,6 +541,11 @@ Ref Opacity(double opacity, Ref child) {
 }
 Ref OpacityKeepingSemantics(double opacity, Ref child) {
   return single<RenderOpacity>({std::clamp(opacity, 0.0, 1.0), true}, std::move(child));
+}
+Ref WholePixels(Ref child) {
+  return Builder([child = std::move(child)](Context& cx) {
+    return single<RenderWholePixels>({MediaQuery::of(cx).devicePixelRatio}, child);
+  });
 }
 Ref HitBox(Ref child) { return single<RenderHitBox>({}, std::move(child)); }
 Ref IgnorePointer(Ref child, bool ignoring) { return single<RenderIgnorePointer>({ignoring}, std::move(child)); }

@@ -3,8 +3,10 @@
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
 #include "ui/latent.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
+#include "ui/whole_pixels.h"
 
 namespace {
 
@@ -259,6 +261,41 @@ TEST(Layout, SizingBoxes) {
     t.mount(c.wrap(ui::Keyed("k", ui::Expand())));
     EXPECT_EQ(rectOf(t, "k"), c.expect);
   }
+}
+
+// A header of a fractional height, then a list: the list moves its pixels as it scrolls only
+// when the header is rounded to whole device pixels.
+TEST(Layout, WholePixelsRoundsUpSoWhatFollowsStartsOnAWholePixelAndAListBelowShifts) {
+  struct Case {
+    double dpr;
+    bool whole;
+    double listTop;
+    bool shifts;
+  };
+  for (const Case& c : {Case{1, false, 52.3, false}, Case{1, true, 53, true}, Case{2, true, 52.5, true}}) {
+    SCOPED_TRACE("dpr " + std::to_string(c.dpr) + (c.whole ? " whole" : " as it is"));
+    ui::ScrollController scroll;
+    ui::Tester t({.size = {400, 600}, .devicePixelRatio = c.dpr});
+    ui::Ref header = ui::Sized({.height = 52.3});
+    t.mount(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                       {c.whole ? ui::WholePixels(header) : header,
+                        ui::Expanded(ui::Keyed("list", ui::LazyList({.controller = &scroll,
+                                                                     .itemCount = 100,
+                                                                     .itemExtent = 40,
+                                                                     .builder = [](ui::Context&, int i) {
+                                                                       return ui::Text("row " + std::to_string(i));
+                                                                     }})))}));
+    EXPECT_DOUBLE_EQ(rectOf(t, "list").y, c.listTop);
+    scroll.jumpTo(30);
+    t.pump();
+    EXPECT_EQ(t.stage().lastFrame().shifted, c.shifts);
+  }
+  // Never past what the parent allows.
+  ui::Tester t({.size = {400, 300}});
+  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                    ui::ConstrainedBox({.maxWidth = 20.5, .maxHeight = 10.2},
+                                       ui::Keyed("k", ui::WholePixels(ui::Sized({.width = 20.2, .height = 10.1}))))));
+  EXPECT_EQ(t.rect(ui::find::byKey("k")), (Rect{0, 0, 20.5, 10.2}));
 }
 
 TEST(Layout, IntrinsicHeightMakesRowChildrenEqual) {

@@ -2,10 +2,9 @@
 // the rows with day separators, runs by author, the earlier button and the
 // seen-by strip.
 #include "core/i18n/tr.h"
+#include "core/storage/app_storage.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
-#include "core/storage/app_storage.h"
-#include "platform/prefs/prefs.h"
 #include "core/utils/pattern.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/auth_service.h"
@@ -16,6 +15,7 @@
 #include "features/circle/widgets/circle_settings_sheet.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
+#include "platform/prefs/prefs.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -23,6 +23,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/whole_pixels.h"
 
 namespace bl {
 
@@ -57,10 +58,16 @@ bool sameRun(const CircleMessage& a, const CircleMessage& b) {
 
 ui::Ref CircleChatState::build(ui::Context& cx) {
   const AppColors& p = c(cx);
+  // The message list on whole pixels and a pixel clear of the bar and the composer: a wheel
+  // step then moves its pixels instead of repainting it whole.
+  ui::Ref top =
+      ui::WholePixels(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                                 {_bar(cx), _renameNudge()}));
   return ui::Box({.decoration = {.color = p.background}},
                  ui::Center(ui::ConstrainedBox({.maxWidth = 720},
                                                ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                          {_bar(cx), _renameNudge(), ui::Expanded(_body(cx)), _composerBar(cx)}))));
+                                                          {top, ui::Expanded(ui::Padding({.vertical = 1}, _body(cx))),
+                                                           ui::WholePixels(_composerBar(cx))}))));
 }
 
 ui::Ref CircleChatState::_bar(ui::Context& cx) {

@@ -15,9 +15,20 @@ std::optional<std::string>& zoneOverride() {
   return zone;
 }
 
+// The zone is read once and again only when what names it changes: GLib reads the zone's file
+// again at each g_time_zone_new_local() while TZ is unset, and a chat asks for it on every row.
 GTimeZone* zoneNow() {
-  if (const auto& z = zoneOverride()) return g_time_zone_new_identifier(z->c_str());
-  return g_time_zone_new_local();
+  static GTimeZone* kept = nullptr;
+  static std::optional<std::string> keptFor;
+  const char* tz = g_getenv("TZ");
+  std::optional<std::string> name = zoneOverride();
+  if (!name) name = std::string("local:") + (tz ? tz : "");
+  if (!kept || keptFor != name) {
+    if (kept) g_time_zone_unref(kept);
+    kept = zoneOverride() ? g_time_zone_new_identifier(zoneOverride()->c_str()) : g_time_zone_new_local();
+    keptFor = std::move(name);
+  }
+  return kept ? g_time_zone_ref(kept) : nullptr;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
