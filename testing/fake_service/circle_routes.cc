@@ -1,5 +1,6 @@
 #include "testing/fake_service/circle_routes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <ctime>
@@ -22,6 +23,8 @@ struct Circles {
   std::map<long long, json> messages;  // arrays, oldest first
   json activity = json::array();
   json viewer;
+  // Other members who sign in with their own token ("authorization: Bearer …") and act in the chats.
+  std::map<std::string, json> others;
   json people = json::array();  // whom the search finds
   int pageSize = 20;
   long long nextId = 100000;
@@ -82,7 +85,56 @@ json* findMessage(Circles& c, long long messageId) {
   return nullptr;
 }
 
-Answer page(Circles& c, long long id, const RecordedRequest& r) {
+// Who asks: another member by their token, else the viewer while signed in.
+std::optional<json> actor(const Circles& c, const RecordedRequest& r,
+                          const std::function<bool(const RecordedRequest&)>& signedIn) {
+  const std::string auth = r.header("authorization").value_or("");
+  constexpr std::string_view bearer = "Bearer ";
+  if (auth.starts_with(bearer))
+    if (auto it = c.others.find(auth.substr(bearer.size())); it != c.others.end()) return it->second;
+  if (signedIn(r)) return c.viewer;
+  return std::nullopt;
+}
+
+std::string idOf(const json& user) { return user.value("id", ""); }
+
+// Stored reactions and votes say who made them ("by", "votesBy"); the fixtures' "mine" and
+// "myVote" are the viewer's.
+void keepWhoReacted(json& m, const std::string& viewer) {
+  if (m.contains("reactions") && m["reactions"].is_array())
+    for (json& r : m["reactions"]) {
+      if (!r.contains("by")) r["by"] = r.value("mine", false) ? json::array({viewer}) : json::array();
+      r.erase("mine");
+    }
+  if (m.contains("poll") && m["poll"].is_object() && !m["poll"].contains("votesBy")) {
+    json& poll = m["poll"];
+    poll["votesBy"] = json::object();
+    if (poll.value("myVote", json()).is_number()) poll["votesBy"][viewer] = poll["myVote"];
+    poll.erase("myVote");
+  }
+}
+
+bool has(const json& list, const std::string& id) {
+  return std::find(list.begin(), list.end(), json(id)) != list.end();
+}
+
+// A stored message as the one asking sees it: their reactions "mine", their vote "myVote".
+json seenBy(json m, const std::string& who) {
+  if (m.contains("reactions") && m["reactions"].is_array())
+    for (json& r : m["reactions"]) {
+      r["mine"] = has(r.value("by", json::array()), who);
+      r.erase("by");
+    }
+  if (m.contains("poll") && m["poll"].is_object()) {
+    json& poll = m["poll"];
+    const json votes = poll.value("votesBy", json::object());
+    poll["myVote"] = votes.contains(who) ? votes[who] : json();
+    poll.erase("votesBy");
+  }
+  return m;
+}
+
+Answer page(Circles& c, long long id, const RecordedRequest& r, const json& who) {
   const json& all = c.messages[id];
   std::optional<long long> before;
   if (auto b = r.param("before")) before = number(*b);
@@ -91,14 +143,14 @@ Answer page(Circles& c, long long id, const RecordedRequest& r) {
     if (!before || m.value("id", 0LL) < *before) older.push_back(m);
   const std::size_t from = older.size() > static_cast<std::size_t>(c.pageSize) ? older.size() - c.pageSize : 0;
   json items = json::array();
-  for (std::size_t i = from; i < older.size(); ++i) items.push_back(older[i]);
+  for (std::size_t i = from; i < older.size(); ++i) items.push_back(seenBy(older[i], idOf(who)));
   return answer({{"items", items}, {"hasMore", from > 0}, {"seenBy", json::array()}});
 }
 
-Answer post(Circles& c, long long id, const RecordedRequest& r) {
+Answer post(Circles& c, long long id, const RecordedRequest& r, const json& who) {
   json body = json::parse(r.body, nullptr, false);
   if (!body.is_object()) return answer({{"message", "Nothing to send"}}, 400);
-  json m = {{"id", ++c.nextId}, {"userId", c.viewer.value("id", "")}, {"author", c.viewer}, {"createdAt", nowIso()}};
+  json m = {{"id", ++c.nextId}, {"userId", idOf(who)}, {"author", who}, {"createdAt", nowIso()}};
   if (body.contains("body")) m["body"] = body["body"];
   if (body.contains("replyToId")) {
     if (json* quoted = findMessage(c, body["replyToId"].get<long long>()))
@@ -113,16 +165,20 @@ Answer post(Circles& c, long long id, const RecordedRequest& r) {
   if (body.contains("poll")) {
     json options = json::array();
     for (const json& o : body["poll"]["options"]) options.push_back({{"label", o}, {"votes", 0}});
-    m["poll"] = {{"question", body["poll"]["question"]}, {"options", options}, {"myVote", nullptr}, {"totalVotes", 0}};
+    m["poll"] = {
+        {"question", body["poll"]["question"]}, {"options", options}, {"votesBy", json::object()}, {"totalVotes", 0}};
   }
   c.messages[id].push_back(m);
-  if (json* row = inboxRow(c, id))
+  if (json* row = inboxRow(c, id)) {
     (*row)["lastMessage"] = {
-        {"author", c.viewer.value("name", "")}, {"preview", m.value("body", "…")}, {"at", m["createdAt"]}};
+        {"author", who.value("name", "")}, {"preview", m.value("body", "…")}, {"at", m["createdAt"]}};
+    // The inbox is the viewer's: what others post is unread there.
+    if (idOf(who) != idOf(c.viewer)) (*row)["unread"] = row->value("unread", 0LL) + 1;
+  }
   return answer({{"id", m["id"]}});
 }
 
-Answer react(json& m, const json& body) {
+Answer react(json& m, const json& body, const std::string& who) {
   const std::string emoji = body.value("emoji", "");
   const bool on = body.value("on", false);
   json out = json::array();
@@ -130,24 +186,31 @@ Answer react(json& m, const json& body) {
   for (json r : m.value("reactions", json::array())) {
     if (r.value("emoji", "") == emoji) {
       found = true;
-      const bool mine = r.value("mine", false);
-      const long long count = r.value("count", 0LL) + (on && !mine ? 1 : 0) - (!on && mine ? 1 : 0);
+      json by = json::array();
+      for (const json& id : r.value("by", json::array()))
+        if (id != json(who)) by.push_back(id);
+      const bool was = by.size() != r.value("by", json::array()).size();
+      if (on) by.push_back(who);
+      const long long count = r.value("count", 0LL) + (on && !was ? 1 : 0) - (!on && was ? 1 : 0);
       r["count"] = count;
-      r["mine"] = on;
+      r["by"] = by;
       if (count <= 0) continue;
     }
     out.push_back(r);
   }
-  if (!found && on) out.push_back({{"emoji", emoji}, {"count", 1}, {"mine", true}});
+  if (!found && on) out.push_back({{"emoji", emoji}, {"count", 1}, {"by", json::array({who})}});
   m["reactions"] = out;
   return answer({{"ok", true}});
 }
 
-Answer vote(json& m, const json& body) {
+Answer vote(json& m, const json& body, const std::string& who) {
   if (!m.contains("poll")) return answer({{"message", "That message has no poll"}}, 400);
   json& poll = m["poll"];
-  const json old = poll.value("myVote", json());
+  json& votes = poll["votesBy"];
+  const json old = votes.contains(who) ? votes[who] : json();
   const json next = body.value("optionIdx", json());
+  if (next.is_number() && next.get<std::size_t>() >= poll.value("options", json::array()).size())
+    return answer({{"message", "No such option"}}, 400);
   if (old.is_number())
     poll["options"][old.get<std::size_t>()]["votes"] =
         poll["options"][old.get<std::size_t>()]["votes"].get<long long>() - 1;
@@ -155,11 +218,15 @@ Answer vote(json& m, const json& body) {
     poll["options"][next.get<std::size_t>()]["votes"] =
         poll["options"][next.get<std::size_t>()]["votes"].get<long long>() + 1;
   poll["totalVotes"] = poll.value("totalVotes", 0LL) + (next.is_number() ? 1 : 0) - (old.is_number() ? 1 : 0);
-  poll["myVote"] = next;
+  if (next.is_number()) {
+    votes[who] = next;
+  } else {
+    votes.erase(who);
+  }
   return answer({{"ok", true}});
 }
 
-Answer onMessage(Circles& c, const RecordedRequest& r) {
+Answer onMessage(Circles& c, const RecordedRequest& r, const json& who) {
   const auto parts = partsAfter(r.path, "/svc/api/social/messages/");
   const std::optional<long long> id = parts.empty() ? std::nullopt : number(parts[0]);
   json* m = id ? findMessage(c, *id) : nullptr;
@@ -178,8 +245,8 @@ Answer onMessage(Circles& c, const RecordedRequest& r) {
           return answer({{"ok", true}});
         }
   }
-  if (parts.size() == 2 && parts[1] == "react") return react(*m, body);
-  if (parts.size() == 2 && parts[1] == "poll-vote") return vote(*m, body);
+  if (parts.size() == 2 && parts[1] == "react") return react(*m, body, idOf(who));
+  if (parts.size() == 2 && parts[1] == "poll-vote") return vote(*m, body, idOf(who));
   return answer({{"message", "No such route"}}, 404);
 }
 
@@ -315,7 +382,7 @@ Answer manage(Circles& c, long long id, const std::vector<std::string>& parts, c
   return answer({{"message", "No such route"}}, 404);
 }
 
-Answer onCircle(Circles& c, const RecordedRequest& r) {
+Answer onCircle(Circles& c, const RecordedRequest& r, const json& who) {
   const auto parts = partsAfter(r.path, "/svc/api/social/circles/");
   const std::optional<long long> id = parts.empty() ? std::nullopt : number(parts[0]);
   if (!id || !c.details.count(*id)) return answer({{"message", "That circle could not be opened."}}, 404);
@@ -323,9 +390,10 @@ Answer onCircle(Circles& c, const RecordedRequest& r) {
   if (parts.size() == 1 || parts[1] == "members" || parts[1] == "cover" || parts[1] == "photo" ||
       parts[1] == "invite")
     return manage(c, *id, parts, r);
-  if (parts[1] == "messages") return r.method == "POST" ? post(c, *id, r) : page(c, *id, r);
+  if (parts[1] == "messages") return r.method == "POST" ? post(c, *id, r, who) : page(c, *id, r, who);
   if (parts[1] == "read") {
-    if (json* row = inboxRow(c, *id)) (*row)["unread"] = 0;
+    json* row = inboxRow(c, *id);
+    if (row && idOf(who) == idOf(c.viewer)) (*row)["unread"] = 0;
     return answer({{"ok", true}});
   }
   if (parts[1] == "leave" && r.method == "POST") {
@@ -367,10 +435,20 @@ void installCircleRoutes(FakeService& svc, const json& state, json viewer,
   const json messages = state.value("messages", json::object());
   for (auto it = messages.begin(); it != messages.end(); ++it)
     if (auto id = number(it.key())) c->messages[*id] = it.value();
-  auto guarded = [signedIn](std::function<Answer(const RecordedRequest&)> fn) {
-    return [signedIn, fn](const RecordedRequest& r) {
-      return signedIn(r) ? fn(r) : answer({{"message", "Sign in first"}}, 401);
+  for (auto& [id, list] : c->messages)
+    for (json& m : list) keepWhoReacted(m, idOf(c->viewer));
+  for (const json& o : state.value("otherAccounts", json::array()))
+    c->others[o.value("token", "")] = {{"id", o["user"].value("id", "")}, {"name", o["user"].value("name", "")}};
+  c->others.erase("");
+  // The one who asks, for the routes that tell people apart; the inbox and its unread total stay the viewer's.
+  auto asWho = [c, signedIn](std::function<Answer(const RecordedRequest&, const json&)> fn) {
+    return [c, signedIn, fn](const RecordedRequest& r) {
+      const std::optional<json> who = actor(*c, r, signedIn);
+      return who ? fn(r, *who) : answer({{"message", "Sign in first"}}, 401);
     };
+  };
+  auto guarded = [asWho](std::function<Answer(const RecordedRequest&)> fn) {
+    return asWho([fn](const RecordedRequest& r, const json&) { return fn(r); });
   };
   svc.on("GET", "/svc/api/social/circles").handle(guarded([c](const RecordedRequest&) {
     return answer({{"items", c->inbox}});
@@ -383,12 +461,12 @@ void installCircleRoutes(FakeService& svc, const json& state, json viewer,
   }));
   svc.on("POST", "/svc/api/social/dm/*").handle(guarded([c](const RecordedRequest& r) { return openDm(*c, r); }));
   for (const char* method : {"GET", "POST", "PATCH", "DELETE", "PUT"})
-    svc.on(method, "/svc/api/social/circles/*").handle(guarded([c](const RecordedRequest& r) {
-      return onCircle(*c, r);
+    svc.on(method, "/svc/api/social/circles/*").handle(asWho([c](const RecordedRequest& r, const json& who) {
+      return onCircle(*c, r, who);
     }));
   for (const char* method : {"PATCH", "DELETE", "POST"})
-    svc.on(method, "/svc/api/social/messages/*").handle(guarded([c](const RecordedRequest& r) {
-      return onMessage(*c, r);
+    svc.on(method, "/svc/api/social/messages/*").handle(asWho([c](const RecordedRequest& r, const json& who) {
+      return onMessage(*c, r, who);
     }));
   svc.on("GET", "/svc/api/social/unread").handle(guarded([c](const RecordedRequest&) {
     long long total = 0;

@@ -4,7 +4,8 @@
 //
 //   {"inbox": [{"id": 7, "name": "...", "unread": 2, ...}],
 //    "details": {"7": {...}}, "messages": {"7": [{...}, ...]},
-//    "activity": [...], "people": [{"id": "u1", "name": "...", "followsMe": true}], "pageSize": 20}
+//    "activity": [...], "people": [{"id": "u1", "name": "...", "followsMe": true}], "pageSize": 20,
+//    "otherAccounts": [{"token": "demo-bruno", "user": {"id": "bruno", "name": "Bruno"}}]}
 //
 // Message pages go back by "before"; posts, edits, deletions, reactions, votes
 // and read marks change what later reads answer, and read marks lower the
@@ -12,6 +13,9 @@
 // one-to-one chats, names, members (only people who follow back join), covers,
 // photos (served back from the fake service) and invite codes; the search
 // finds "people" by name or username. Without a live session of the account the routes answer 401.
+// Another account signs in with its token ("authorization: Bearer demo-bruno"): its posts,
+// reactions and votes reach the viewer's chats as theirs, each one's reactions and vote kept apart,
+// and what it posts counts as unread in the viewer's inbox.
 
 #include <functional>
 #include <string>
