@@ -42,6 +42,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/whole_pixels.h"
 
 namespace bl {
 
@@ -301,13 +302,18 @@ class CirclesState : public ui::State<CirclesScreen> {
                                              .hint = tr("Find people by @username or name…"),
                                              .autofocus = true,
                                              .key = "circles-search-field"})));
-    col.push_back(ui::Expanded(ui::make<AppRefresh>(AppRefreshOptions{
+    // The list on whole pixels and a pixel clear of the header and the panes' divider: a wheel
+    // step then moves its pixels instead of repainting it whole.
+    ui::Ref top = ui::WholePixels(
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, std::move(col)));
+    ui::Ref list = ui::make<AppRefresh>(AppRefreshOptions{
         .onRefresh = base::keeping([this]() -> base::Task<> { return _load(); }),
         .child = body(cx),
         .color = p.ring,
-        .backgroundColor = p.sheet})));
+        .backgroundColor = p.sheet});
     return ui::Box({.decoration = {.color = p.background}},
-                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col)));
+                   ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                              {top, ui::Expanded(ui::Padding({.top = 1, .right = _twoPanes ? 1.0 : 0.0}, list))}));
   }
 
   ui::Ref header() {
@@ -394,6 +400,9 @@ class CirclesState : public ui::State<CirclesScreen> {
                              if (i < lead) return activityRow();
                              return circleRow((*rows)[static_cast<std::size_t>(i - lead)]);
                            },
+                           // A row's texts cost much of a frame to lay out: the idle turns
+                           // build the next rows before the wheel brings them near.
+                           .buildAheadExtent = 1200,
                            .padding = ui::Insets{.bottom = 24}});
     }
     ui::Refs col;
