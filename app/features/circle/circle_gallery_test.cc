@@ -172,6 +172,13 @@ TEST_F(CircleGallery, TheInboxsOtherFaces) {
 TEST_F(CircleGallery, AChatWithEveryRowKindAndItsStrips) {
   openFilmClub();
   picture("chat-1280x720");
+  // The desktop's menu at the pointer.
+  t.tapAt(t.center(ui::find::text("Agreed, that ending!")), 3);
+  ASSERT_TRUE(pumpUntil([&] { return shows("Copy text"); }));
+  settle();
+  picture("chat-menu-1280x720");
+  t.sendKey("Escape");
+  settle();
   t.tap(ui::find::text("Agreed, that ending!"));
   ASSERT_TRUE(pumpUntil([&] { return has("action-reply"); }));
   settle();
