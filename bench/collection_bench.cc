@@ -69,6 +69,7 @@ struct ListPage {
                  {{"id", 4}, {"title", "Family"}},
                  {{"id", 5}, {"title", "Crime"}}}}});
     t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    t->stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     auto route = ui::pageRoute({.builder = [](ui::Context&) {
       return ui::make<bl::ListScreen>(bl::ListPageInputs{.id = 9, .name = "Everything", .itemCount = kTitles});
     }});
@@ -112,6 +113,17 @@ struct ListPage {
     return worst;
   }
   double wheel(int frames, double& sum) { return bench::wheelFrames(*t, frames, {960, 700}, sum); }
+  // The pointer comes into the window before it turns the wheel (a mouse is seen, cards hover).
+  void pointerArrives() {
+    ui::PointerEvent e;
+    e.kind = ui::PointerEvent::Kind::move;
+    e.x = 960;
+    e.y = 700;
+    e.device = ui::PointerDevice::mouse;
+    e.timeMs = t->now();
+    t->stage().dispatchPointer(e, 0);
+    for (int i = 0; i < 30; ++i) idle();
+  }
 };
 
 void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {
@@ -139,6 +151,7 @@ void wheelDown(benchmark::State& state, bool rows) {
   for (auto _ : state) {
     ListPage p;
     if (rows) p.tap("list-view");
+    p.pointerArrives();
     worst = std::max(worst, p.wheel(1500, sum));
     frames += 1500;
   }

@@ -77,6 +77,7 @@ struct Page {
   }
   void mount(std::function<ui::Ref(ui::Context&)> page) {
     t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    t->stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     auto route = ui::pageRoute({.builder = [this, page](ui::Context& c) {
       cx = &c;
       return page(c);
@@ -93,6 +94,17 @@ struct Page {
   }
   double frame(const std::function<void()>& input) { return bench::frameWork(*t, input); }
   double wheel(int frames, double x, double& sum) { return bench::wheelFrames(*t, frames, {x, 700}, sum); }
+  // The pointer comes into the window before it turns the wheel (a mouse is seen, cards hover).
+  void pointerArrives(double x) {
+    ui::PointerEvent e;
+    e.kind = ui::PointerEvent::Kind::move;
+    e.x = x;
+    e.y = 700;
+    e.device = ui::PointerDevice::mouse;
+    e.timeMs = t->now();
+    t->stage().dispatchPointer(e, 0);
+    idle(30);
+  }
   void openSearch() {
     mount([](ui::Context& c) { return ui::Box({.decoration = {.color = bl::c(c).background}}); });
     base::spawn(bl::showSearchOverlay(*cx));
@@ -140,6 +152,7 @@ void wheelDown(benchmark::State& state, const std::function<void(Page&)>& show) 
     // The answer and the first frames (fonts and glyphs) are not counted.
     for (int i = 0; i < 240 && !p.t->exists(ui::find::text("Lantern 1")); ++i) p.idle(1);
     p.idle(60);
+    p.pointerArrives(960);
     worst = p.wheel(900, 960, sum);
   }
   state.counters["rows"] = kRows;

@@ -179,9 +179,12 @@ ui::Ref BrowsePage(BrowsePageOptions o) {
           {.controller = o.controller,
            .physics = physics,
            .itemCount = rows,
-           .itemExtent = g.posterHeight + 92 + 20,
+           // Rows on whole pixels, so a scroll moves their pixels instead of painting them again.
+           .itemExtent = std::ceil(g.posterHeight + 92 + 20),
            .builder = [titles, g](ui::Context& cx,
                                   int row) { return ui::Padding({.bottom = 20}, gridRow(cx, g, *titles, row)); },
+           // A row of cards costs more than a frame can spare: built between frames ahead of the view.
+           .buildAheadExtent = 800,
            .header = o.header});
     }
     return ui::LazyList({.controller = o.controller,
@@ -189,7 +192,7 @@ ui::Ref BrowsePage(BrowsePageOptions o) {
                          .itemCount = rows + extra,
                          .builder = [titles, g, rows, footer](ui::Context& cx, int row) -> ui::Ref {
                            if (row == rows) return footer;
-                           return ui::Sized({.height = g.posterHeight + 92 + 20},
+                           return ui::Sized({.height = std::ceil(g.posterHeight + 92 + 20)},
                                             ui::Padding({.bottom = 20}, gridRow(cx, g, *titles, row)));
                          },
                          .header = o.header});

@@ -69,7 +69,8 @@ void open(ui::Context& cx, std::int64_t id) {
   if (id != 0) ShellLinks::openContentDetail(cx, id, std::nullopt);
 }
 
-ui::Ref gridCell(ui::Context& cx, const CollectionBodyOptions& o, const ApiContent& t, double width) {
+ui::Ref gridCell(ui::Context& cx, const std::function<void(const ApiContent&)>& onRemove, const ApiContent& t,
+               double width, bool dim) {
   ContentCard::Fields f;
   f.title = t.title;
   if (!t.poster.empty()) f.poster = t.poster;
@@ -81,10 +82,10 @@ ui::Ref gridCell(ui::Context& cx, const CollectionBodyOptions& o, const ApiConte
   if (t.year()) f.year = t.year();
   const std::int64_t id = t.contentId;
   f.onTap = [&cx, id] { open(cx, id); };
-  ui::Ref card = WatchedDim(o.dimWatched && o.isWatched(t), ui::make<ContentCard>(std::move(f)));
-  if (!o.onRemove) return card;
+  ui::Ref card = WatchedDim(dim, ui::make<ContentCard>(std::move(f)));
+  if (!onRemove) return card;
   return ui::Stack({ui::Padding({.top = 6, .right = 6}, card),
-                    ui::Positioned({.top = 0, .right = 0}, removeBadge(cx, [r = o.onRemove, t] { r(t); }))});
+                    ui::Positioned({.top = 0, .right = 0}, removeBadge(cx, [r = onRemove, t] { r(t); }))});
 }
 
 struct RowActionLook {
@@ -292,35 +293,61 @@ ui::Ref ContentListRow(ApiContent t, std::optional<int> rank, std::function<void
 }
 
 ui::Ref CollectionGrid(CollectionBodyOptions o) {
-  return ui::LayoutBuilder([o](ui::Context& cx, const ui::Constraints& k) {
+  return ui::LayoutBuilder([o](ui::Context&, const ui::Constraints& k) {
     const CollectionGridGeometry g = collectionGridGeometry(k.maxWidth);
     const int n = static_cast<int>(o.titles->size());
-    const int rows = (n + g.columns - 1) / g.columns;
-    return ui::LazyList(
+    if (o.cards && o.cards->width != k.maxWidth) *o.cards = {.width = k.maxWidth};
+    // One item a card, so a frame builds only the cards it has time for (those in view first) and
+    // the placeholders stand in for the rest. The grid's columns span the whole width (the header
+    // does); each card keeps its place in the page's margins and gaps.
+    const double column = k.maxWidth / g.columns;
+    auto place = [g, column](int i, ui::Ref card) {
+      const int col = i % g.columns;
+      return ui::Stack({.clip = false},
+                       {ui::Positioned({.left = 16 + col * (g.cellWidth + 12) - col * column,
+                                        .top = 0,
+                                        .width = g.cellWidth,
+                                        .height = g.cellHeight},
+                                       std::move(card))});
+    };
+    return ui::LazyGrid(
         {.physics = ui::ScrollPhysics{.alwaysScrollable = true},
-         .itemCount = rows,
-         .itemExtent = g.cellHeight + 20,
+         .itemCount = n,
+         // Rows on whole pixels, so a scroll moves their pixels instead of painting them again.
+         .itemExtent = std::ceil(g.cellHeight),
          .builder =
-             [o, g, n](ui::Context& cx, int row) {
-               ui::Refs cells;
-               for (int col = 0; col < g.columns; ++col) {
-                 if (col) cells.push_back(ui::Gap(12));
-                 const int i = row * g.columns + col;
-                 if (i >= n) {
-                   cells.push_back(ui::Sized({.width = g.cellWidth}));
-                   continue;
-                 }
-                 const ApiContent& t = (*o.titles)[static_cast<std::size_t>(i)];
-                 ui::Key key = t.contentId ? ui::Key(t.contentId) : ui::Key("card-" + std::to_string(i));
-                 cells.push_back(ui::Keyed(
-                     key, ui::Sized({.width = g.cellWidth, .height = g.cellHeight}, gridCell(cx, o, t, g.cellWidth))));
+             [o, g, place](ui::Context&, int i) {
+               const ApiContent& t = (*o.titles)[static_cast<std::size_t>(i)];
+               const bool dim = o.dimWatched && o.isWatched(t);
+               // Built in its own context: a kept card outlives the build that made it.
+               // In its own layer: a card that moves to another column keeps its pixels.
+               auto make = [remove = o.onRemove, t, g, dim] {
+                 return ui::RepaintBoundary(ui::Builder([remove, t, g, dim](ui::Context& cx) {
+                   return posterDensity(cx, g.cellWidth, gridCell(cx, remove, t, g.cellWidth, dim));
+                 }));
+               };
+               ui::Ref card;
+               if (o.cards && t.contentId) {
+                 ui::Ref& kept = o.cards->cards[{t.contentId, dim}];
+                 if (!kept) kept = make();
+                 card = kept;
+               } else {
+                 card = make();
                }
-               return ui::Padding(
-                   {.horizontal = 16, .bottom = 20},
-                   posterDensity(cx, g.cellWidth,
-                                 ui::Row({.crossAxis = ui::CrossAxisAlignment::start}, std::move(cells))));
+               ui::Key key = t.contentId ? ui::Key(t.contentId) : ui::Key("card-" + std::to_string(i));
+               return ui::Keyed(key, place(i, card));
              },
-         .header = o.header});
+         .crossAxisCount = g.columns,
+         .mainAxisSpacing = 20,
+         .header = o.header,
+         // Each card is its own layer (below).
+         .repaintBoundaries = false,
+         // Empty until the card is built: a frame or two after a filter change.
+         .placeholder = ui::Sized({}),
+         .itemKey = [titles = o.titles](int i) {
+           const ApiContent& t = (*titles)[static_cast<std::size_t>(i)];
+           return t.contentId ? ui::Key(t.contentId) : ui::Key();
+         }});
   });
 }
 

@@ -3,7 +3,9 @@
 // actions (stream, download, watched, watchlist), the removal badge, the
 // skeletons and the grid-or-list toggle.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,13 +14,30 @@
 
 namespace bl {
 
+// What a body shows: places in the loaded titles, in the order shown (no title is copied).
+struct CollectionShown {
+  std::shared_ptr<const std::vector<ApiContent>> items;
+  std::vector<std::uint32_t> order;
+  std::size_t size() const { return order.size(); }
+  bool empty() const { return order.empty(); }
+  const ApiContent& operator[](std::size_t i) const { return (*items)[order[i]]; }
+};
+
+// The grid's cards kept by title from one build of the page to the next, so a title that stays
+// (or moves) keeps its card instead of building it again.
+struct CollectionCardCache {
+  double width = 0;
+  std::map<std::pair<std::int64_t, bool>, ui::Ref> cards;  // by id and dimming
+};
+
 struct CollectionBodyOptions {
-  std::shared_ptr<const std::vector<ApiContent>> titles;
+  std::shared_ptr<const CollectionShown> titles;
   bool dimWatched = false;
   bool numbered = false;
   std::function<bool(const ApiContent&)> isWatched;
   std::function<void(const ApiContent&)> onRemove;  // none: no badge
   ui::Ref header;
+  std::shared_ptr<CollectionCardCache> cards;  // none: cards are not kept
 };
 ui::Ref CollectionGrid(CollectionBodyOptions o);
 ui::Ref CollectionRows(CollectionBodyOptions o);

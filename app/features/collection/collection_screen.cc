@@ -1,6 +1,7 @@
 #include "features/collection/collection_screen.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -44,13 +45,24 @@ std::unique_ptr<ui::StateBase> CollectionScreen::createState() const {
 void CollectionScreenState::initState() {
   _genres = GenreVocabulary::titles();
   _marks = InteractionsStore::instance().listen([this] {
-    if (mounted()) setState([] {});
+    if (mounted()) setState([&] { changed(); });
   });
   if (view().o.filterable && _genres.empty()) base::spawn(loadGenres());
   base::spawn(fetch());
 }
 
 void CollectionScreenState::dispose() { _marks = {}; }
+
+void CollectionScreenState::setItems(std::vector<ApiContent> items) {
+  if (view().o.filterable) {
+    auto keys = std::make_shared<std::vector<std::u16string>>();
+    keys->reserve(items.size());
+    for (const ApiContent& t : items) keys->push_back(collectionSortKey(t.title));
+    _keys = std::move(keys);
+  }
+  _items = std::make_shared<const std::vector<ApiContent>>(std::move(items));
+  changed();
+}
 
 base::Task<> CollectionScreenState::fetch() {
   auto alive = _alive.guard();
@@ -59,7 +71,7 @@ base::Task<> CollectionScreenState::fetch() {
     ApiPage page = co_await loading;
     if (!alive || !mounted()) co_return;
     setState([&] {
-      _items = std::move(page.items);
+      setItems(std::move(page.items));
       _total = page.total;
     });
   } catch (...) {
@@ -79,22 +91,47 @@ bool CollectionScreenState::isWatched(const ApiContent& t) const {
   return t.contentId != 0 && InteractionsStore::instance().has(Interaction::watched, t.contentId);
 }
 
-std::vector<ApiContent> CollectionScreenState::lensed(const std::vector<ApiContent>& list) const {
-  if (_status == WatchStatus::all) return list;
-  std::vector<ApiContent> out;
-  for (const ApiContent& t : list)
-    if (isWatched(t) == (_status == WatchStatus::watched)) out.push_back(t);
-  return out;
+bool CollectionScreenState::lensKeeps(const ApiContent& t) const {
+  return _status == WatchStatus::all || isWatched(t) == (_status == WatchStatus::watched);
+}
+
+const CollectionScreenState::Shown& CollectionScreenState::shown() const {
+  if (_shown) return *_shown;
+  auto titles = std::make_shared<CollectionShown>();
+  Shown out;
+  if (_items) {
+    titles->items = _items;
+    const std::vector<ApiContent>& items = *_items;
+    const bool filtered = view().o.filterable && !neutral();
+    std::vector<std::uint32_t> order;
+    if (filtered) {
+      order = collectionFilterOrder(items, _filters, _keys && _keys->size() == items.size() ? _keys.get() : nullptr);
+    } else {
+      order.resize(items.size());
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
+    // The first of each id stands (after the sort), as the page's filter has it.
+    std::unordered_set<std::int64_t> seen;
+    titles->order.reserve(order.size());
+    for (std::uint32_t i : order) {
+      const ApiContent& t = items[i];
+      if (view().o.filterable && t.contentId != 0 && !seen.insert(t.contentId).second) continue;
+      if (lensKeeps(t)) titles->order.push_back(i);
+    }
+    if (view().o.filterable)
+      out.facets = collectionFacets(items, _filters, {.include = [this](const ApiContent& t) { return lensKeeps(t); }});
+  }
+  out.titles = std::move(titles);
+  _shown = std::move(out);
+  return *_shown;
 }
 
 std::vector<ApiContent> CollectionScreenState::visible() const {
-  if (!_items) return {};
-  std::vector<ApiContent> out = *_items;
-  if (view().o.filterable) {
-    if (!neutral()) out = applyCollectionFilters(out, _filters);
-    out = uniqueById(out);
-  }
-  return lensed(out);
+  const CollectionShown& s = *shown().titles;
+  std::vector<ApiContent> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) out.push_back(s[i]);
+  return out;
 }
 
 bool CollectionScreenState::listView() {
@@ -108,7 +145,10 @@ void CollectionScreenState::setListView(bool list) {
 }
 
 void CollectionScreenState::setFilters(CollectionFilterState f) {
-  setState([&] { _filters = std::move(f); });
+  setState([&] {
+    _filters = std::move(f);
+    changed();
+  });
 }
 
 base::Task<> CollectionScreenState::remove(ApiContent title) {
@@ -118,16 +158,23 @@ base::Task<> CollectionScreenState::remove(ApiContent title) {
   if (it == _items->end()) co_return;
   const std::size_t at = static_cast<std::size_t>(it - _items->begin());
   auto alive = _alive.guard();
+  // The shown views may still hold the titles: a new list, not an edited one.
+  auto edit = [this](const std::function<void(std::vector<ApiContent>&)>& change) {
+    std::vector<ApiContent> items = _items ? *_items : std::vector<ApiContent>{};
+    change(items);
+    setItems(std::move(items));
+  };
   setState([&] {
-    _items->erase(_items->begin() + static_cast<std::ptrdiff_t>(at));
+    edit([&](std::vector<ApiContent>& items) { items.erase(items.begin() + static_cast<std::ptrdiff_t>(at)); });
     if (_total && *_total > 0) --*_total;
   });
   auto removing = view().o.onRemove(title.contentId);
   const bool gone = co_await removing;
   if (gone || !alive || !mounted()) co_return;
   setState([&] {
-    if (!_items) _items.emplace();
-    _items->insert(_items->begin() + static_cast<std::ptrdiff_t>(std::min(at, _items->size())), title);
+    edit([&](std::vector<ApiContent>& items) {
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), title);
+    });
     if (_total) ++*_total;
   });
 }
@@ -146,7 +193,13 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
                                 .watched = watched,
                                 .status = _status,
                                 .dim = _dimWatched,
-                                .onStatus = [this](WatchStatus s) { setState([&] { _status = s; }); },
+                                .onStatus =
+                                    [this](WatchStatus s) {
+                                      setState([&] {
+                                        _status = s;
+                                        changed();
+                                      });
+                                    },
                                 .onDim = [this](bool on) { setState([&] { _dimWatched = on; }); }});
   }
   ui::Ref countLine = o.showCount && _items
@@ -159,7 +212,7 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
     std::vector<std::string> genres = _genres;
     std::optional<std::vector<std::string>> types;
     if (_items) {
-      CollectionFacets facets = collectionFacets(lensed(*_items), _filters);
+      const CollectionFacets& facets = shown().facets;
       genres = offeredGenres(_genres, facets, _filters);
       types = offeredTypes(facets, _filters);
     }
@@ -191,7 +244,7 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
 
-ui::Ref CollectionScreenState::body(ui::Context& cx, std::shared_ptr<const std::vector<ApiContent>> shown) {
+ui::Ref CollectionScreenState::body(ui::Context& cx) {
   ui::Ref head = top(cx);
   auto single = [&](ui::Ref only) {
     return ui::LazyList({.physics = ui::ScrollPhysics{.alwaysScrollable = true},
@@ -202,6 +255,7 @@ ui::Ref CollectionScreenState::body(ui::Context& cx, std::shared_ptr<const std::
   const bool list = listView();
   if (!_items && !_error) return single(list ? CollectionListSkeleton() : CollectionGridSkeleton());
   if (!_items) return single(message(cx, "Couldn't load this page.", "Check your connection and try again."));
+  std::shared_ptr<const CollectionShown> shown = this->shown().titles;
   if (shown->empty())
     return single(message(cx, "Nothing here.",
                           _status != WatchStatus::all || _filters.hasAny() ? "Nothing matches that filter."
@@ -210,16 +264,16 @@ ui::Ref CollectionScreenState::body(ui::Context& cx, std::shared_ptr<const std::
                           .dimWatched = _dimWatched,
                           .numbered = view().o.numbered,
                           .isWatched = [this](const ApiContent& t) { return isWatched(t); },
-                          .header = head};
+                          .header = head,
+                          .cards = _cards};
   if (view().o.onRemove) o.onRemove = [this](const ApiContent& t) { base::spawn(remove(t)); };
   return list ? CollectionRows(std::move(o)) : CollectionGrid(std::move(o));
 }
 
 ui::Ref CollectionScreenState::build(ui::Context& cx) {
-  auto shown = std::make_shared<const std::vector<ApiContent>>(visible());
   const ui::Insets safe = ui::MediaQuery::of(cx).padding;
   return ui::ColoredBox(c(cx).background,
-                        ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, body(cx, shown)));
+                        ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, body(cx)));
 }
 
 }  // namespace bl

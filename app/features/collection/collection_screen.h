@@ -14,6 +14,7 @@
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
 #include "core/api/api_content.h"
+#include "features/collection/collection_rows.h"
 #include "features/collection/data/collection_filters.h"
 #include "ui/view.h"
 
@@ -62,23 +63,37 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   base::Task<> remove(ApiContent title);
   void setListView(bool list);
   void setFilters(CollectionFilterState f);
-  const std::optional<std::vector<ApiContent>>& items() const { return _items; }
+  // The loaded titles (none before the answer).
+  const std::vector<ApiContent>* items() const { return _items.get(); }
   const std::optional<std::int64_t>& total() const { return _total; }
 
  private:
+  // The titles shown and the counts behind the toolbar's choices, worked out once per change of
+  // the titles, the filters, the lens or the marks, in one pass over places (no title copied).
+  struct Shown {
+    std::shared_ptr<const CollectionShown> titles;
+    CollectionFacets facets;
+  };
+  const Shown& shown() const;
+  void setItems(std::vector<ApiContent> items);
+  void changed() { _shown.reset(); }
   base::Task<> fetch();
   base::Task<> loadGenres();
-  std::vector<ApiContent> lensed(const std::vector<ApiContent>& list) const;
+  bool lensKeeps(const ApiContent& t) const;
   bool neutral() const { return _filters.activeCount() == 0 && !_filters.sorted(); }
   bool listView();
   ui::Ref top(ui::Context& cx);
-  ui::Ref body(ui::Context& cx, std::shared_ptr<const std::vector<ApiContent>> shown);
+  ui::Ref body(ui::Context& cx);
 
   WatchStatus _status = WatchStatus::all;
   bool _dimWatched = false;
   CollectionFilterState _filters;
   std::optional<bool> _listView;
-  std::optional<std::vector<ApiContent>> _items;
+  std::shared_ptr<const std::vector<ApiContent>> _items;
+  // Each title's sort key, in the titles' order: made once per load, not once per sort.
+  std::shared_ptr<const std::vector<std::u16string>> _keys;
+  mutable std::optional<Shown> _shown;
+  std::shared_ptr<CollectionCardCache> _cards = std::make_shared<CollectionCardCache>();
   std::optional<std::int64_t> _total;
   std::exception_ptr _error;
   std::vector<std::string> _genres;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "base/async/alive.h"
 #include "ui/decoration.h"
@@ -43,14 +44,16 @@ class LazyElement;
 
 class LazyView final : public View {
  public:
-  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned, Ref placeholder = nullptr)
+  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned, Ref placeholder = nullptr, ItemKey itemKey = nullptr)
       : props(p),
         builder(std::move(b)),
+        itemKey(std::move(itemKey)),
         header(std::move(header)),
         pinned(std::move(pinned)),
         placeholder(std::move(placeholder)) {}
   const LazyProps props;
   const ItemBuilder builder;
+  const ItemKey itemKey;
   const Ref header, pinned, placeholder;
   std::unique_ptr<Element> createElement() const override;
 };
@@ -206,6 +209,57 @@ class LazyElement final : public RenderElement {
     return view;
   }
 
+  // The built items under the indices their names have now: a moved item goes with its name, an
+  // index whose name is gone or new has nothing built (the items left over go).
+  void followKeys(std::map<int, std::pair<std::unique_ptr<Element>, Ref>>& have) {
+    const LazyView& v = typed();
+    const std::optional<int> count = v.props.itemCount;
+    struct KeyHash {
+      std::size_t operator()(const Key& k) const { return k.hash(); }
+    };
+    std::unordered_map<Key, int, KeyHash> was;
+    for (const auto& [i, pair] : have)
+      if (auto it = _keys.find(i); i >= 0 && it != _keys.end() && !it->second.empty()) was.emplace(it->second, i);
+    bool same = true;
+    for (const auto& [i, pair] : have) {
+      if (i < 0) continue;
+      auto it = _keys.find(i);
+      same = same && it != _keys.end() && (!count || i < *count) && it->second == v.itemKey(i);
+      if (!same) break;
+    }
+    if (same || was.empty()) return;
+    // Where each built name is now: looked for around the built range, as far as the list goes.
+    std::set<int> waiting;
+    const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
+    const int hi = have.empty() ? -1 : have.rbegin()->first;
+    const int span = std::max(0, hi - lo + 1);
+    const int from = std::max(0, lo - span), to = count ? std::min(*count - 1, hi + span) : hi + span;
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> out;
+    for (int i = from; i <= to && !was.empty(); ++i) {
+      auto w = was.find(v.itemKey(i));
+      if (w == was.end()) continue;
+      auto h = have.find(w->second);
+      if (_waiting.contains(w->second)) waiting.insert(i);
+      out[i] = std::move(h->second);
+      have.erase(h);
+      was.erase(w);
+    }
+    // Names no longer near the range: their items go.
+    for (auto it = have.begin(); it != have.end();) {
+      if (it->first < 0) {
+        ++it;
+        continue;
+      }
+      _waiting.erase(it->first);
+      it->second.first->unmount();
+      it = have.erase(it);
+    }
+    for (int i : _waiting)
+      if (i < 0) waiting.insert(i);
+    _waiting = std::move(waiting);
+    for (auto& [i, pair] : out) have[i] = std::move(pair);
+  }
+
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -223,6 +277,7 @@ class LazyElement final : public RenderElement {
     _offStage = placedOffStage() || notYetShown();
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
+    if (v.itemKey) followKeys(have);
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
@@ -296,6 +351,11 @@ class LazyElement final : public RenderElement {
     _children = std::move(kids);
     _views = std::move(views);
     _indices = std::move(indices);
+    if (v.itemKey) {
+      _keys.clear();
+      for (int i : _indices)
+        if (i >= 0) _keys.emplace(i, v.itemKey(i));
+    }
     relink();
     if (_stage) _stage->flushRelinks();
   }
@@ -328,6 +388,7 @@ class LazyElement final : public RenderElement {
  private:
   Refs _views;
   std::vector<int> _indices;
+  std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
   bool _rebuildAll = false;
   std::pair<int, int> _inView{0, -1};
   std::set<int> _waiting;  // items a placeholder stands for
@@ -680,8 +741,9 @@ bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
 
 }  // namespace
 
-Ref lazyViewport(LazyProps p, ItemBuilder builder, Ref header, Ref pinned, Ref placeholder) {
-  return make<LazyView>(p, std::move(builder), std::move(header), std::move(pinned), std::move(placeholder));
+Ref lazyViewport(LazyProps p, ItemBuilder builder, Ref header, Ref pinned, Ref placeholder, ItemKey itemKey) {
+  return make<LazyView>(p, std::move(builder), std::move(header), std::move(pinned), std::move(placeholder),
+                        std::move(itemKey));
 }
 
 }  // namespace ui::detail

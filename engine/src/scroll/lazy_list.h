@@ -30,6 +30,7 @@ struct LazyProps {
 };
 
 // The viewport for p, building its items with builder.
-Ref lazyViewport(LazyProps p, ItemBuilder builder, Ref header, Ref pinned, Ref placeholder = nullptr);
+Ref lazyViewport(LazyProps p, ItemBuilder builder, Ref header, Ref pinned, Ref placeholder = nullptr,
+                 ItemKey itemKey = nullptr);
 
 }  // namespace ui::detail

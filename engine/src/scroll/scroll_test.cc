@@ -153,6 +153,45 @@ TEST(LazyList, TheScrollbarThumbIsDraggedAndAPressOnItsTrackMovesItThere) {
   EXPECT_GT(c.offset(), before + 90);
 }
 
+TEST(LazyList, NamedItemsKeepTheirStateWhereverTheListMovesThemAndOnlyNewNamesAreBuilt) {
+  int made = 0;
+  ui::Tester t({.size = {400, 600}});
+  auto grid = [&](std::vector<int> ids) {
+    auto shown = std::make_shared<std::vector<int>>(std::move(ids));
+    return ui::LazyGrid({.itemCount = int(shown->size()),
+                         .itemExtent = 50,
+                         .builder = [shown, &made](ui::Context&, int i) {
+                           const int id = (*shown)[std::size_t(i)];
+                           return ui::Keyed(ui::Key(id), ui::make<CountedRow>(id, &made));
+                         },
+                         .crossAxisCount = 2,
+                         .itemKey = [shown](int i) { return ui::Key((*shown)[std::size_t(i)]); }});
+  };
+  std::vector<int> ids;
+  for (int id = 0; id < 40; ++id) ids.push_back(id);
+  t.mount(grid(ids));
+  const int first = made;
+  ASSERT_EQ(first, 34);  // 17 rows of two
+
+  // Every other title goes and the rest close up (a filter): the kept ones move with their state,
+  // and the indices they leave to new names build those alone.
+  std::vector<int> kept;
+  for (int id = 0; id < 40; id += 2) kept.push_back(id);
+  for (int id = 100; id < 120; ++id) kept.push_back(id);
+  t.mount(grid(kept));
+  EXPECT_EQ(made, first + 17);  // 17 built names move; 3 more evens and 14 new names are built
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 2")).x, 200);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 4")).y, 50);
+  EXPECT_FALSE(t.exists(ui::find::text("c 1")));
+
+  // The same names in reverse order: only the six the range had not built are built.
+  const int before = made;
+  std::vector<int> reversed(kept.rbegin(), kept.rend());
+  t.mount(grid(reversed));
+  EXPECT_EQ(made, before + 6);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("c 119")).y, 0);
+}
+
 TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFramesBudget) {
   ui::ScrollController c;  // outlives the tester, whose views hold it
   ui::Tester t({.size = {400, 100}});

@@ -307,10 +307,11 @@ Ref lazy(LazyListOptions o, bool grid) {
   cfg.scrollbar = o.scrollbar;
   auto builder = o.builder;
   auto header = o.header, pinned = o.pinnedHeader, placeholder = o.placeholder;
-  return make<ScrollableView>(cfg, [p, builder, header, pinned, placeholder](ScrollController* c) mutable {
+  auto itemKey = o.itemKey;
+  return make<ScrollableView>(cfg, [p, builder, header, pinned, placeholder, itemKey](ScrollController* c) mutable {
     LazyProps q = p;
     q.controller = c;
-    return lazyViewport(q, builder, header, pinned, placeholder);
+    return lazyViewport(q, builder, header, pinned, placeholder, itemKey);
   });
 }
 

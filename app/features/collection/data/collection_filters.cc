@@ -43,45 +43,39 @@ bool keptAscii(char16_t u) { return (u >= 'a' && u <= 'z') || (u >= '0' && u <= 
 
 int sign(SortOrder o) { return o == SortOrder::asc ? 1 : -1; }
 
-std::vector<ApiContent> sortedBy(std::vector<ApiContent> items, const CollectionFilterState& s) {
-  const int dir = sign(s.order);
-  if (s.sort == "Title") {
-    std::vector<std::pair<std::u16string, std::size_t>> keyed;
-    keyed.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(collectionSortKey(items[i].title), i);
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-      int c = a.first.compare(b.first);
-      if (c == 0) c = utf16Of(items[a.second].title).compare(utf16Of(items[b.second].title));
-      return c * dir < 0;
-    });
-    std::vector<ApiContent> out;
-    out.reserve(items.size());
-    for (const auto& [key, i] : keyed) out.push_back(std::move(items[i]));
-    return out;
-  }
+// Sorts the places in items by the state's sort; keys are the titles' sort keys, or made here
+// once for the titles at those places.
+void sortOrder(std::vector<std::uint32_t>& order, const std::vector<ApiContent>& items, const CollectionFilterState& s,
+               const std::vector<std::u16string>* keys) {
   std::function<double(const ApiContent&)> key;
   if (s.sort == "Rating") key = [](const ApiContent& t) { return t.meanRating.value_or(0); };
   if (s.sort == "Year") key = [](const ApiContent& t) { return double(t.year()); };
   if (s.sort == "Votes") key = [](const ApiContent& t) { return double(t.totalVotes.value_or(0)); };
   if (s.sort == "Runtime") key = [](const ApiContent& t) { return double(t.runtimeMinutes.value_or(0)); };
-  if (!key) return items;
+  if (s.sort != "Title" && !key) return;
+  std::vector<std::u16string> made;
+  if (!keys) {
+    made.resize(items.size());
+    for (std::uint32_t i : order) made[i] = collectionSortKey(items[i].title);
+    keys = &made;
+  }
+  const std::vector<std::u16string>& title = *keys;
+  const int dir = sign(s.order);
+  if (s.sort == "Title") {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      int c = title[a].compare(title[b]);
+      if (c == 0) c = utf16Of(items[a].title).compare(utf16Of(items[b].title));
+      return c * dir < 0;
+    });
+    return;
+  }
   // Keys once per sort; ties fall back to the title keys, ascending whatever the direction.
-  struct Keyed {
-    double key;
-    std::u16string title;
-    std::size_t i;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) keyed.push_back({key(items[i]), collectionSortKey(items[i].title), i});
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return (a.key < b.key) == (dir > 0);
-    return a.title < b.title;
+  std::vector<double> value(items.size());
+  for (std::uint32_t i : order) value[i] = key(items[i]);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (value[a] != value[b]) return (value[a] < value[b]) == (dir > 0);
+    return title[a] < title[b];
   });
-  std::vector<ApiContent> out;
-  out.reserve(items.size());
-  for (const Keyed& k : keyed) out.push_back(std::move(items[k.i]));
-  return out;
 }
 
 std::string yearsLabel(const CollectionFilterState& s) {
@@ -201,27 +195,57 @@ bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& 
   return true;
 }
 
+std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                                 const std::vector<std::u16string>* keys) {
+  std::vector<std::uint32_t> order;
+  order.reserve(items.size());
+  for (std::uint32_t i = 0; i < items.size(); ++i)
+    if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+  sortOrder(order, items, s, keys);
+  return order;
+}
+
 std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& items, const CollectionFilterState& s) {
   std::vector<ApiContent> kept;
-  for (const ApiContent& t : items)
-    if (matchesCollectionFilters(t, s)) kept.push_back(t);
-  return sortedBy(std::move(kept), s);
+  for (std::uint32_t i : collectionFilterOrder(items, s)) kept.push_back(items[i]);
+  return kept;
 }
+
+namespace {
+
+void countGenres(CollectionFacets& f, const ApiContent& t) {
+  std::set<std::string> seen(t.genres.begin(), t.genres.end());
+  for (const std::string& g : seen) ++f.genres[g];
+}
+void countType(CollectionFacets& f, const ApiContent& t, const FacetOptions& o) {
+  ++f.types["All"];
+  std::optional<std::string> label = o.typeOf ? o.typeOf(t) : std::nullopt;
+  ++f.types[label ? *label : t.typeLabel()];
+}
+
+}  // namespace
 
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& state,
                                   const FacetOptions& o) {
-  const CollectionFilterFn apply = o.apply ? o.apply : CollectionFilterFn(applyCollectionFilters);
   const CollectionFilterState base = state.copyWith({.sort = "Default"});
+  const CollectionFilterState anyGenre = base.copyWith({.genres = TextSet{}});
+  const CollectionFilterState anyType = base.copyWith({.type = "All"});
   CollectionFacets f;
-  for (const ApiContent& t : apply(items, base.copyWith({.genres = TextSet{}}))) {
-    std::set<std::string> seen(t.genres.begin(), t.genres.end());
-    for (const std::string& g : seen) ++f.genres[g];
+  f.types["All"] = 0;
+  if (o.apply) {
+    std::vector<ApiContent> counted;
+    for (const ApiContent& t : items)
+      if (!o.include || o.include(t)) counted.push_back(t);
+    for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(f, t);
+    for (const ApiContent& t : o.apply(counted, anyType)) countType(f, t, o);
+    return f;
   }
-  const std::vector<ApiContent> anyType = apply(items, base.copyWith({.type = "All"}));
-  f.types["All"] = static_cast<int>(anyType.size());
-  for (const ApiContent& t : anyType) {
-    std::optional<std::string> label = o.typeOf ? o.typeOf(t) : std::nullopt;
-    ++f.types[label ? *label : t.typeLabel()];
+  // One pass, no copies: each title counts for the genres it would show under with any genre,
+  // and for its type with any type.
+  for (const ApiContent& t : items) {
+    if (o.include && !o.include(t)) continue;
+    if (matchesCollectionFilters(t, anyGenre)) countGenres(f, t);
+    if (matchesCollectionFilters(t, anyType)) countType(f, t, o);
   }
   return f;
 }

@@ -3,6 +3,7 @@
 // and a home rail's full listing, with its pure rules: matching, sorting by a
 // folded title key, the counts behind the choices, and the removable chips.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -104,6 +105,10 @@ using CollectionFilterFn =
 
 // The titles that match, sorted by the state's sort; the input is left as it is.
 std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& items, const CollectionFilterState& s);
+// The same as places in items, without copying a title. keys, when given, holds each title's
+// collectionSortKey (made once by a caller that sorts the same titles again and again).
+std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                                 const std::vector<std::u16string>* keys = nullptr);
 // Whether a title passes the state's filters (the sets of the browse query drop nothing here).
 bool matchesCollectionFilters(const ApiContent& item, const CollectionFilterState& s);
 
@@ -119,6 +124,8 @@ struct CollectionFacets {
 struct FacetOptions {
   CollectionFilterFn apply;  // none: applyCollectionFilters
   std::function<std::optional<std::string>(const ApiContent&)> typeOf;
+  // Titles it answers false for are not counted (none: all are).
+  std::function<bool(const ApiContent&)> include;
 };
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                   const FacetOptions& o = {});

@@ -18,6 +18,7 @@
 namespace ui {
 
 using ItemBuilder = std::function<Ref(Context&, int index)>;
+using ItemKey = std::function<Key(int index)>;
 
 struct ScrollViewOptions {
   ScrollController* controller = nullptr;  // else the view keeps its own
@@ -72,6 +73,11 @@ struct LazyListOptions {
   // stage's per-frame budget, those in view first, the rest in the frames after (for items that
   // cost much to build). As big as the items will be.
   Ref placeholder;
+  // Names each item. When the list changes, a built item keeps its element (and what lies below)
+  // under its name wherever it moves; an index whose name changed is built as a new item (within
+  // the placeholder's budget). A builder that answers the very same view for a kept item then
+  // costs nothing to rebuild.
+  ItemKey itemKey;
 };
 Ref LazyList(LazyListOptions o);
 // A LazyList laid out in columns (crossAxisCount or maxCrossAxisExtent).
