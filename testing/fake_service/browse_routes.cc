@@ -93,6 +93,10 @@ json franchiseItem(const json& f, const Catalogue& c) {
                {"title", f.value("name", "")},
                {"franchise_slug", f.value("slug", "")},
                {"plot_summary", f.value("description", "")}};
+  // The row's year and rating: the franchise's first year and its mean.
+  if (f.contains("startYear") && f["startYear"].is_number_integer())
+    item["release_date"] = std::to_string(f["startYear"].get<int>()) + "-01-01";
+  if (f.contains("avgRating") && f["avgRating"].is_number()) item["mean_rating"] = f["avgRating"];
   if (auto items = f.find("items"); items != f.end() && items->is_array() && !items->empty())
     for (const json& t : c.titles)
       if (t.value("content_id", 0) == (*items)[0].get<std::int64_t>()) item["poster"] = t.value("poster", "");
