@@ -183,8 +183,6 @@ ui::Ref BrowsePage(BrowsePageOptions o) {
            .itemExtent = std::ceil(g.posterHeight + 92 + 20),
            .builder = [titles, g](ui::Context& cx,
                                   int row) { return ui::Padding({.bottom = 20}, gridRow(cx, g, *titles, row)); },
-           // A row of cards costs more than a frame can spare: built between frames ahead of the view.
-           .buildAheadExtent = 800,
            .header = o.header});
     }
     return ui::LazyList({.controller = o.controller,
