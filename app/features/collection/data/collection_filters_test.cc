@@ -151,6 +151,32 @@ TEST(CollectionFilters, FacetsCountAgainstEveryOtherFilter) {
   }};
   EXPECT_EQ(collectionFacets(items, {}, own).types,
             (std::map<std::string, int>{{"All", 3}, {"Anime", 1}, {"Movie", 1}, {"TV Show", 1}}));
+
+  // Titles the caller leaves out (a lens) count nowhere, whichever way the counts are made.
+  FacetOptions lens{.include = [](const ApiContent& t) { return t.contentId != 2; }};
+  for (const FacetOptions& o : {lens, FacetOptions{.apply = applyCollectionFilters, .include = lens.include}}) {
+    CollectionFacets counted = collectionFacets(items, {}, o);
+    EXPECT_EQ(counted.genres, (std::map<std::string, int>{{"Drama", 1}, {"War", 1}}));
+    EXPECT_EQ(counted.types, (std::map<std::string, int>{{"All", 2}, {"Movie", 1}, {"TV Show", 1}}));
+  }
+}
+
+TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere) {
+  std::vector<ApiContent> items = {title(1, "Émile", 2001, 7, 10, {"Drama"}), title(2, "adam", 1999, 7, 30, {"War"}),
+                                   title(3, "Zoe", 2005, 9, 20, {"Drama"}), title(4, "bea", 1990, 5, 40, {"Drama"})};
+  std::vector<std::u16string> keys;
+  for (const ApiContent& t : items) keys.push_back(collectionSortKey(t.title));
+  for (const char* sort : {"Default", "Title", "Year", "Rating", "Votes"}) {
+    const CollectionFilterState s =
+        CollectionFilterState{}.copyWith({.genres = TextSet{"Drama"}, .sort = std::string(sort), .order = SortOrder::asc});
+    std::vector<std::string> byPlaces, byKeys;
+    for (std::uint32_t i : collectionFilterOrder(items, s)) byPlaces.push_back(items[i].title);
+    for (std::uint32_t i : collectionFilterOrder(items, s, &keys)) byKeys.push_back(items[i].title);
+    EXPECT_EQ(byPlaces, names(applyCollectionFilters(items, s))) << sort;
+    EXPECT_EQ(byKeys, byPlaces) << sort;
+  }
+  const CollectionFilterState title = CollectionFilterState{}.copyWith({.sort = "Title", .order = SortOrder::asc});
+  EXPECT_EQ(collectionFilterOrder(items, title, &keys), (std::vector<std::uint32_t>{1, 3, 0, 2}));
 }
 
 }  // namespace
