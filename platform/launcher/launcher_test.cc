@@ -11,6 +11,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
+#include "testing/case_folder.h"
 
 namespace platform {
 namespace {
@@ -42,7 +43,7 @@ std::vector<std::string> recordedArgs(const fs::path& p) {
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(g_get_home_dir()) / "launcher" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing_folders::caseFolder("launcher");
     fs::remove_all(dir);
     fs::create_directories(dir);
     record = dir / "args";

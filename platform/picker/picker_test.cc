@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "base/async/run_until.h"
+#include "testing/case_folder.h"
 
 namespace platform {
 namespace {
@@ -19,7 +20,7 @@ class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    dir = fs::path(g_get_home_dir()) / "picker" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing_folders::caseFolder("picker");
     fs::remove_all(dir);
     fs::create_directories(dir / "season 1");
     std::ofstream(dir / "episode.SRT") << "1\n00:00:01,000 --> 00:00:02,000\nhi\n";

@@ -12,6 +12,7 @@
 
 #include "base/async/run_until.h"
 #include "base/async/worker.h"
+#include "testing/case_folder.h"
 
 extern char** environ;
 
@@ -30,7 +31,7 @@ std::string readText(const fs::path& p) {
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(g_get_home_dir()) / "prefs" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing_folders::caseFolder("prefs");
     fs::remove_all(dir);
     fs::create_directories(dir);
     file = dir / "preferences.json";
