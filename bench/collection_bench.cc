@@ -91,26 +91,9 @@ struct ListPage {
     base::runUntil([] { return false; }, 2);
     t->pump(16);
   }
-  double frame(const std::function<void()>& input) { return bench::frameWork(*t, input); }
-  // A tap as the viewer makes it: the press in one frame, the release in the next, then the frames
-  // its change animates in. Answers the worst.
+  // A tap as the viewer makes it, then the frames its change animates in. Answers the worst.
   double tap(const std::string& key) {
-    const ui::Offset at = t->center(ui::find::byKey(ui::Key(key)));
-    auto press = [&](ui::PointerEvent::Kind kind) {
-      ui::PointerEvent e;
-      e.kind = kind;
-      e.x = at.x;
-      e.y = at.y;
-      e.button = 1;
-      e.buttons = kind == ui::PointerEvent::Kind::down ? 1 : 0;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t->now();
-      t->stage().dispatchPointer(e, 0);
-    };
-    double worst = frame([&] { press(ui::PointerEvent::Kind::down); });
-    worst = std::max(worst, frame([&] { press(ui::PointerEvent::Kind::up); }));
-    for (int i = 0; i < 30; ++i) worst = std::max(worst, frame(nullptr));
-    return worst;
+    return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30);
   }
   double wheel(int frames, double& sum) { return bench::wheelFrames(*t, frames, {960, 700}, sum); }
   // The pointer comes into the window before it turns the wheel (a mouse is seen, cards hover).
