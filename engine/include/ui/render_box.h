@@ -279,6 +279,8 @@ class PaintContext {
   PaintContext(cairo_t* cr, double devicePixelRatio) : _cr(cr), _dpr(devicePixelRatio) {}
   cairo_t* cr() const { return _cr; }
   double devicePixelRatio() const { return _dpr; }
+  // What this paint repaints of the stage's pixels, when it paints straight into them (else null).
+  const cairo_region_t* stageRepaint() const { return _region; }
   // Paints child (whose origin is at offset here), skipping it when it is clean and outside the clip.
   void paintChild(RenderBox& child, Offset offset);
   // Like paintChild, but a child wholly outside visible (this context's coordinates) is left as it

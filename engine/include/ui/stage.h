@@ -172,9 +172,11 @@ class Stage {
   void addDamage(const Rect& deviceRect);
   // Damage where something paints after this frame's shift (it does not move).
   void addDamageAfterShift(const Rect& deviceRect);
-  // Boxes that read what is painted behind them (backdrop blur): any damage under them
-  // grows to their whole area, or they would blur their own earlier output.
-  void noteBackdropReader(RenderBox* box, double reachDevicePixels);
+  // Boxes that read what is painted behind them (backdrop blur), as they paint: damage under one
+  // grows to its whole area, or it would blur its own earlier output. One that keeps what it read
+  // (it paints straight into the stage's pixels and reads outside the repaint from its own copy)
+  // needs only the pixels its reach takes from the damage, within its area.
+  void noteBackdropReader(RenderBox* box, double reachDevicePixels, bool keepsBackdrop = false);
   // Builds what is dirty now (also used by layout builders during layout).
   void buildDirty();
   void flushRelinks();
@@ -238,6 +240,8 @@ class Stage {
   void finishPlane(bool painted);
   void dropPlane();
   bool backdropReaderOver(const cairo_rectangle_int_t& r) const;
+  // Grows _pending by what the backdrop readers must read and paint anew.
+  void growDamageUnderReaders();
   void settlePlane() const;
   bool compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const;
   void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
@@ -259,7 +263,13 @@ class Stage {
   // What _dirty and _relinks hold, so forgetting an element that is in neither costs nothing.
   std::unordered_set<Element*> _dirtyQueued, _relinkQueued;
   std::unordered_set<RenderBox*> _paintDirty;
-  std::map<RenderBox*, double> _backdropReaders;
+  struct BackdropReader {
+    double reach = 0;  // device pixels
+    bool keeps = false;
+    int order = 0;  // in its last paint, among the readers
+  };
+  std::map<RenderBox*, BackdropReader> _backdropReaders;
+  int _readersPainted = 0;
   bool _layoutDirty = true;
   bool _needsFrame = false;
   bool _frameRequested = false;

@@ -1,4 +1,4 @@
-// Decorated boxes (fill, gradient, image, border, shadows), clips, colour filters, backdrop blur
+// Decorated boxes (fill, gradient, image, border, shadows), clips, colour filters
 // and repaint boundaries.
 #include "ui/decoration.h"
 
@@ -128,6 +128,10 @@ cairo_surface_t* tintedShadow(const ShadowKey& k, int pad, Color color) {
 
 int detail::shadowMasksMade() { return shadowMasksMadeCount; }
 
+int detail::blurBoxRadius(double sigma) {
+  return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
 void blurSurface(cairo_surface_t* surface, double sigma) {
   if (sigma <= 0.3) return;
   cairo_surface_flush(surface);
@@ -136,7 +140,7 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
   std::uint8_t* data = cairo_image_surface_get_data(surface);
   const int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
   // Three box passes approximate a Gaussian of this sigma.
-  const int radius = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const int radius = detail::blurBoxRadius(sigma);
   std::vector<int> tmp;
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < h; ++y) {
@@ -611,91 +615,6 @@ struct RenderColorFilter final : RenderBox {
   Props _p;
 };
 
-// ---- backdrop blur
-
-struct RenderBackdrop final : RenderBox {
-  struct Props {
-    double sigma = 0;
-    Radius radius;
-    bool operator==(const Props&) const = default;
-  };
-  explicit RenderBackdrop(const Props& p) : _p(p) {}
-  void setProps(const Props& p) {
-    if (assignChanged(_p, p)) markNeedsPaint();
-  }
-  void paint(PaintContext& cx, Offset offset) override {
-    cairo_t* cr = cx.cr();
-    if (stage()) stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3));
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (_p.sigma > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
-      // Copy the pixels behind the box, blur them, put them back inside the shape.
-      Rect r = Rect::fromOffsetSize(offset, size());
-      double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
-      cairo_user_to_device(cr, &x, &y);
-      cairo_user_to_device(cr, &xr, &yb);
-      double gx, gy;
-      cairo_surface_get_device_offset(target, &gx, &gy);
-      const int ix = int(std::floor(std::min(x, xr) + gx)), iy = int(std::floor(std::min(y, yb) + gy));
-      const int iw = int(std::ceil(std::abs(xr - x))), ih = int(std::ceil(std::abs(yb - y)));
-      const double sigma = _p.sigma * cx.devicePixelRatio();
-      const int pad = int(std::ceil(sigma * 3));
-      if (iw > 0 && ih > 0) {
-        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw + 2 * pad, ih + 2 * pad);
-        cairo_t* ccr = cairo_create(copy);
-        cairo_set_source_surface(ccr, target, -(ix - pad), -(iy - pad));
-        cairo_pattern_set_extend(cairo_get_source(ccr), CAIRO_EXTEND_PAD);
-        cairo_paint(ccr);
-        cairo_destroy(ccr);
-        cairo_surface_t* blurred = blurredCopy(copy, sigma);
-        cairo_save(cr);
-        roundedRectPath(cr, r, _p.radius);
-        cairo_clip(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, blurred, ix - pad - gx, iy - pad - gy);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_restore(cr);
-      }
-    }
-    RenderBox::paint(cx, offset);
-  }
-  ~RenderBackdrop() override { forget(); }
-  void forget() {
-    if (_source) cairo_surface_destroy(_source);
-    if (_blurred) cairo_surface_destroy(_blurred);
-    _source = _blurred = nullptr;
-  }
-  // The blur of the pixels behind, taking `copy`. A backdrop that did not change since the last
-  // paint (the page behind an open panel, while the panel's own content moves) is not blurred
-  // again: comparing the pixels costs a small part of blurring them.
-  cairo_surface_t* blurredCopy(cairo_surface_t* copy, double sigma) {
-    cairo_surface_flush(copy);
-    const int w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
-    const int stride = cairo_image_surface_get_stride(copy);
-    if (_source && _sigma == sigma && cairo_image_surface_get_width(_source) == w &&
-        cairo_image_surface_get_height(_source) == h && cairo_image_surface_get_stride(_source) == stride &&
-        std::memcmp(cairo_image_surface_get_data(_source), cairo_image_surface_get_data(copy),
-                    std::size_t(stride) * std::size_t(h)) == 0) {
-      cairo_surface_destroy(copy);
-      return _blurred;
-    }
-    forget();
-    _source = copy;
-    _sigma = sigma;
-    _blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(_blurred);
-    std::memcpy(cairo_image_surface_get_data(_blurred), cairo_image_surface_get_data(copy),
-                std::size_t(stride) * std::size_t(h));
-    cairo_surface_mark_dirty(_blurred);
-    blurSurface(_blurred, sigma);
-    return _blurred;
-  }
-  Props _p;
-  cairo_surface_t* _source = nullptr;
-  cairo_surface_t* _blurred = nullptr;
-  double _sigma = 0;
-};
-
 struct RenderBoundary final : RenderBox {
   struct Props {
     bool operator==(const Props&) const = default;
@@ -752,9 +671,6 @@ Ref ClipPath(std::function<Path(Size)> clipper, Ref child) {
                             std::move(child));
 }
 Ref ColorFiltered(ColorFilterOptions o, Ref child) { return single<RenderColorFilter>({o}, std::move(child)); }
-Ref BackdropBlur(double sigma, Ref child, Radius radius) {
-  return single<RenderBackdrop>({sigma, radius}, std::move(child));
-}
 Ref RepaintBoundary(Ref child) { return single<RenderBoundary>({}, std::move(child)); }
 
 }  // namespace ui

@@ -71,9 +71,9 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
   // A reader of what lies behind it inside the layer reads it anew wherever it is touched.
   for (bool grew = true; grew;) {
     grew = false;
-    for (auto& [box, reach] : _backdropReaders) {
+    for (auto& [box, reader] : _backdropReaders) {
       if (!box->_everPainted || !isBelow(*box, layer)) continue;
-      const cairo_rectangle_int_t ri = detail::toIntRect(mapRect(toLayer, box->recordedBounds().inflate(reach)));
+      const cairo_rectangle_int_t ri = detail::toIntRect(mapRect(toLayer, box->recordedBounds().inflate(reader.reach)));
       if (cairo_region_contains_rectangle(region, &ri) == CAIRO_REGION_OVERLAP_PART) {
         cairo_region_union_rectangle(region, &ri);
         grew = true;

@@ -181,8 +181,8 @@ void Stage::dropPlane() {
 
 bool Stage::backdropReaderOver(const cairo_rectangle_int_t& r) const {
   const Rect plane{double(r.x), double(r.y), double(r.width), double(r.height)};
-  for (const auto& [box, reach] : _backdropReaders) {
-    if (box->_everPainted && box->recordedBounds().inflate(reach).overlaps(plane)) return true;
+  for (const auto& [box, reader] : _backdropReaders) {
+    if (box->_everPainted && box->recordedBounds().inflate(reader.reach).overlaps(plane)) return true;
   }
   return false;
 }

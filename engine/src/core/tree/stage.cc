@@ -200,7 +200,63 @@ void Stage::forgetRenderBox(RenderBox* box) {
   _leftUnpainted.erase(box);
 }
 
-void Stage::noteBackdropReader(RenderBox* box, double reach) { _backdropReaders[box] = reach; }
+void Stage::noteBackdropReader(RenderBox* box, double reach, bool keepsBackdrop) {
+  _backdropReaders[box] = {reach, keepsBackdrop, _readersPainted++};
+}
+
+// A reader that keeps what it read repaints what blurs anew: its reach around the damage, within
+// its area. Readers go in paint order, as each reads what those before it painted. Where one
+// that reads all anew is touched, all read their whole areas, as any may read another's output.
+void Stage::growDamageUnderReaders() {
+  if (_fullDamage || _backdropReaders.empty()) return;
+  std::vector<std::pair<int, RenderBox*>> keeping;
+  bool whole = false;
+  for (auto& [box, reader] : _backdropReaders) {
+    if (!box->_everPainted) continue;
+    const Rect was = box->recordedBounds(), now = box->deviceBoundsNow();
+    const cairo_rectangle_int_t ri = toIntRect(was.inflate(reader.reach));
+    if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_OUT) continue;
+    if (reader.keeps && !box->_needsPaint && was == now) {
+      keeping.push_back({reader.order, box});
+    } else {
+      whole = true;
+    }
+  }
+  if (!whole) {
+    std::sort(keeping.begin(), keeping.end());
+    for (auto& [order, box] : keeping) {
+      const int reach = int(std::ceil(_backdropReaders[box].reach));
+      const cairo_rectangle_int_t area = toIntRect(box->recordedBounds());
+      cairo_rectangle_int_t around = area;
+      around.x -= reach, around.y -= reach, around.width += 2 * reach, around.height += 2 * reach;
+      cairo_region_t* under = cairo_region_copy(_pending);
+      cairo_region_intersect_rectangle(under, &around);
+      cairo_region_t* grown = cairo_region_create();
+      for (int i = 0, n = cairo_region_num_rectangles(under); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(under, i, &r);
+        r.x -= reach, r.y -= reach, r.width += 2 * reach, r.height += 2 * reach;
+        cairo_region_union_rectangle(grown, &r);
+      }
+      cairo_region_intersect_rectangle(grown, &area);
+      cairo_region_union(_pending, grown);
+      cairo_region_destroy(grown);
+      cairo_region_destroy(under);
+    }
+    return;
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto& [box, reader] : _backdropReaders) {
+      if (!box->_everPainted) continue;
+      const cairo_rectangle_int_t ri = toIntRect(box->recordedBounds().inflate(reader.reach));
+      if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
+        cairo_region_union_rectangle(_pending, &ri);
+        grew = true;
+      }
+    }
+  }
+}
 
 namespace {
 void unionDamage(cairo_region_t* into, const Rect& r) {
@@ -514,19 +570,7 @@ void Stage::computeDamage() {
   cairo_region_union(_pending, _pendingAfterShift);
   cairo_region_destroy(_pendingAfterShift);
   _pendingAfterShift = cairo_region_create();
-  // Damage under a backdrop reader takes in the reader's whole area (and what it samples).
-  for (bool grew = true; grew && !_fullDamage;) {
-    grew = false;
-    for (auto& [box, reach] : _backdropReaders) {
-      if (!box->_everPainted) continue;
-      const Rect r = box->recordedBounds().inflate(reach);
-      cairo_rectangle_int_t ri = toIntRect(r);
-      if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
-        cairo_region_union_rectangle(_pending, &ri);
-        grew = true;
-      }
-    }
-  }
+  growDamageUnderReaders();
   cairo_region_destroy(_damage);
   if (_paintRegion) cairo_region_destroy(_paintRegion);
   if (_fullDamage) {
@@ -654,6 +698,7 @@ bool Stage::paintOnce(RenderBox& root) {
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;
+  _readersPainted = 0;
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
   root._subtreeNeedsPaint = true;
   bool painted = true;

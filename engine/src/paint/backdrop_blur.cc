@@ -1,0 +1,220 @@
+// Backdrop blur: the pixels behind a box, blurred, inside its shape. The reader keeps what it read
+// and its blur, so a repaint that covers only part of it reads the rest from its copy and blurs
+// again only what the change reaches.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "shadow_masks.h"
+#include "ui/decoration.h"
+#include "ui/render_view.h"
+#include "ui/stage.h"
+
+namespace ui {
+
+namespace {
+
+// Where a reader's copy lies in its target's device pixels (the area and its pad).
+struct Grab {
+  int x = 0, y = 0, w = 0, h = 0;
+  double sigma = 0;
+  bool operator==(const Grab&) const = default;
+};
+
+cairo_rectangle_int_t inflated(cairo_rectangle_int_t r, int by) {
+  return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+cairo_rectangle_int_t intersected(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+  const int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+  const int r = std::min(a.x + a.width, b.x + b.width), bo = std::min(a.y + a.height, b.y + b.height);
+  return {l, t, std::max(0, r - l), std::max(0, bo - t)};
+}
+
+std::uint32_t* row(cairo_surface_t* s, int y) {
+  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                          std::ptrdiff_t(y) * cairo_image_surface_get_stride(s));
+}
+
+struct RenderBackdrop final : RenderBox {
+  struct Props {
+    double sigma = 0;
+    Radius radius;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderBackdrop(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (assignChanged(_p, p)) markNeedsPaint();
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    cairo_t* cr = cx.cr();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    const bool image = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    // Straight into the stage's pixels, what lies outside the repaint is last frame's picture.
+    const cairo_region_t* repaint = target == cairo_get_target(cr) ? cx.stageRepaint() : nullptr;
+    if (stage()) {
+      stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3),
+                                  repaint && image && _p.sigma > 0);
+    }
+    if (_p.sigma > 0 && image) {
+      Rect r = Rect::fromOffsetSize(offset, size());
+      double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
+      cairo_user_to_device(cr, &x, &y);
+      cairo_user_to_device(cr, &xr, &yb);
+      double gx, gy;
+      cairo_surface_get_device_offset(target, &gx, &gy);
+      const int ix = int(std::floor(std::min(x, xr) + gx)), iy = int(std::floor(std::min(y, yb) + gy));
+      const int iw = int(std::ceil(std::abs(xr - x))), ih = int(std::ceil(std::abs(yb - y)));
+      const double sigma = _p.sigma * cx.devicePixelRatio();
+      const int pad = int(std::ceil(sigma * 3));
+      if (iw > 0 && ih > 0) {
+        const Grab g{ix - pad, iy - pad, iw + 2 * pad, ih + 2 * pad, sigma};
+        cairo_surface_t* blurred = nullptr;
+        if (repaint && _source && _grab == g && !covers(repaint, target, g)) {
+          blurred = refreshed(target, repaint);
+        } else {
+          blurred = blurredCopy(grab(target, g), g);
+        }
+        cairo_save(cr);
+        roundedRectPath(cr, r, _p.radius);
+        cairo_clip(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, blurred, g.x - gx, g.y - gy);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+    }
+    RenderBox::paint(cx, offset);
+  }
+  ~RenderBackdrop() override { forget(); }
+
+ private:
+  void forget() {
+    if (_source) cairo_surface_destroy(_source);
+    if (_blurred) cairo_surface_destroy(_blurred);
+    _source = _blurred = nullptr;
+    _grab = {};
+  }
+  static cairo_surface_t* grab(cairo_surface_t* target, const Grab& g) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
+    cairo_t* ccr = cairo_create(copy);
+    cairo_set_source_surface(ccr, target, -g.x, -g.y);
+    cairo_pattern_set_extend(cairo_get_source(ccr), CAIRO_EXTEND_PAD);
+    cairo_paint(ccr);
+    cairo_destroy(ccr);
+    return copy;
+  }
+  // The repaint takes in every pixel the copy reads (the pad beyond the surface's edges repeats
+  // them).
+  static bool covers(const cairo_region_t* repaint, cairo_surface_t* target, const Grab& g) {
+    const cairo_rectangle_int_t on = intersected(
+        {g.x, g.y, g.w, g.h}, {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+    return on.width <= 0 || on.height <= 0 || cairo_region_contains_rectangle(repaint, &on) == CAIRO_REGION_OVERLAP_IN;
+  }
+  // The blur of the pixels behind, taking `copy`. A backdrop that did not change since the last
+  // paint (the page behind an open panel, while the panel's own content moves) is not blurred
+  // again: comparing the pixels costs a small part of blurring them.
+  cairo_surface_t* blurredCopy(cairo_surface_t* copy, const Grab& g) {
+    cairo_surface_flush(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    if (_source && _grab == g && cairo_image_surface_get_stride(_source) == stride &&
+        std::memcmp(cairo_image_surface_get_data(_source), cairo_image_surface_get_data(copy),
+                    std::size_t(stride) * std::size_t(g.h)) == 0) {
+      cairo_surface_destroy(copy);
+      return _blurred;
+    }
+    forget();
+    _source = copy;
+    _grab = g;
+    _blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
+    cairo_surface_flush(_blurred);
+    std::memcpy(cairo_image_surface_get_data(_blurred), cairo_image_surface_get_data(copy),
+                std::size_t(stride) * std::size_t(g.h));
+    cairo_surface_mark_dirty(_blurred);
+    blurSurface(_blurred, g.sigma);
+    return _blurred;
+  }
+  // Takes the repainted pixels into the kept copy and blurs again around those that changed.
+  cairo_surface_t* refreshed(cairo_surface_t* target, const cairo_region_t* repaint) {
+    cairo_surface_flush(target);
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    const cairo_rectangle_int_t whole{_grab.x, _grab.y, _grab.w, _grab.h};
+    cairo_region_t* fresh = cairo_region_create();
+    for (int i = 0, n = cairo_region_num_rectangles(repaint); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(repaint, i, &r);
+      r = intersected(r, {0, 0, tw, th});
+      if (r.width <= 0 || r.height <= 0) continue;
+      // Pixels on the surface's edge are drawn out over the pad beyond it.
+      int l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
+      if (l == 0) l = std::min(l, whole.x);
+      if (t == 0) t = std::min(t, whole.y);
+      if (rr == tw) rr = std::max(rr, whole.x + whole.width);
+      if (b == th) b = std::max(b, whole.y + whole.height);
+      const cairo_rectangle_int_t e{l, t, rr - l, b - t};
+      cairo_region_union_rectangle(fresh, &e);
+    }
+    cairo_region_intersect_rectangle(fresh, &whole);
+    cairo_surface_flush(_source);
+    int cl = whole.width, ct = whole.height, cr = 0, cb = 0;  // changed, in the copy's pixels
+    std::vector<std::uint32_t> line;
+    for (int i = 0, n = cairo_region_num_rectangles(fresh); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(fresh, i, &r);
+      line.resize(std::size_t(r.width));
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const std::uint32_t* from = row(target, std::clamp(y, 0, th - 1));
+        for (int x = r.x; x < r.x + r.width; ++x) line[std::size_t(x - r.x)] = from[std::clamp(x, 0, tw - 1)];
+        std::uint32_t* to = row(_source, y - whole.y) + (r.x - whole.x);
+        const std::size_t bytes = line.size() * 4;
+        if (std::memcmp(to, line.data(), bytes) == 0) continue;
+        std::memcpy(to, line.data(), bytes);
+        cl = std::min(cl, r.x - whole.x), cr = std::max(cr, r.x - whole.x + r.width);
+        ct = std::min(ct, y - whole.y), cb = std::max(cb, y - whole.y + 1);
+      }
+    }
+    cairo_region_destroy(fresh);
+    cairo_surface_mark_dirty(_source);
+    if (cl < cr && ct < cb) reblur({cl, ct, cr - cl, cb - ct});
+    return _blurred;
+  }
+  // Blurs again the pixels that take from changed ones (the copy's pixels). Three box passes each
+  // way reach three box widths; the part blurred is as much wider again, so its own edges, which
+  // read nothing beyond, do not reach what is kept of it.
+  void reblur(const cairo_rectangle_int_t& changed) {
+    const cairo_rectangle_int_t all{0, 0, _grab.w, _grab.h};
+    const int reach = 3 * detail::blurBoxRadius(_grab.sigma);
+    const cairo_rectangle_int_t out = intersected(inflated(changed, reach), all);
+    const cairo_rectangle_int_t work = intersected(inflated(out, reach), all);
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, work.width, work.height);
+    cairo_surface_flush(part);
+    for (int y = 0; y < work.height; ++y) {
+      std::memcpy(row(part, y), row(_source, work.y + y) + work.x, std::size_t(work.width) * 4);
+    }
+    cairo_surface_mark_dirty(part);
+    blurSurface(part, _grab.sigma);
+    cairo_surface_flush(part);
+    cairo_surface_flush(_blurred);
+    for (int y = out.y; y < out.y + out.height; ++y) {
+      std::memcpy(row(_blurred, y) + out.x, row(part, y - work.y) + (out.x - work.x), std::size_t(out.width) * 4);
+    }
+    cairo_surface_mark_dirty(_blurred);
+    cairo_surface_destroy(part);
+  }
+
+  Props _p;
+  cairo_surface_t* _source = nullptr;   // what lay behind, as last read
+  cairo_surface_t* _blurred = nullptr;  // its blur
+  Grab _grab;
+};
+
+}  // namespace
+
+Ref BackdropBlur(double sigma, Ref child, Radius radius) {
+  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius},
+                                          child ? Refs{std::move(child)} : Refs{});
+}
+
+}  // namespace ui
