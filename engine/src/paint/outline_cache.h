@@ -2,7 +2,8 @@
 // The fills and borders of small curved shapes (chips, pills, round buttons) are rasterised once
 // per size and place within a device pixel into coverage masks, and later laid down through them:
 // working out a curved outline's coverage costs many times more than blending a mask of its size.
-// Main loop only.
+// A large rounded rectangle (a card) keeps the mask of one cut short by whole pixels, with the
+// same corners, and lays its straight middle as runs of one coverage. Main loop only.
 #include <cairo.h>
 
 #include <functional>
@@ -19,8 +20,8 @@ struct OutlinePaint {
 };
 
 // Paints the fill, then the border, of the box at rect (user space) through kept masks, when cr
-// places it by a plain scale, it is small and its outline is curved (a rounded or round shape);
-// false (nothing painted) otherwise.
+// places it by a plain scale, its outline is curved (a rounded or round shape) and it is small or
+// a rounded rectangle; false (nothing painted) otherwise.
 bool paintKeptOutline(cairo_t* cr, const Rect& rect, const Decoration& d, const OutlinePaint& paint);
 
 // Masks rasterised so far, masks laid down again, dropping them, and painting every outline

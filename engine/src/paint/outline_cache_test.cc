@@ -34,6 +34,7 @@ TEST(KeptOutline, LooksAsTheOutlineRasterisedAfresh) {
   const Color card(0xFFE8EAF0), line(0xB3FF8040), tint(0x8014B8A6);
   const Decoration pill{.color = card, .radius = 999, .border = Border::all(line, 1)};
   const Decoration round{.color = tint, .shape = Shape::circle, .border = Border::all(Color(0x662DD4BF), 1)};
+  const Decoration card16{.color = Color(0xFF1A1D24), .radius = 16, .border = Border::all(line, 1)};
   const Outline cases[] = {
       {"a pill between device pixels", pill, 1, {10.3, 20.55, 34, 28}, false, true, true},
       {"a pill at 1.25", pill, 1.25, {7.7, 3.1, 34.4, 28}, false, false, true},
@@ -42,7 +43,16 @@ TEST(KeptOutline, LooksAsTheOutlineRasterisedAfresh) {
       {"a border alone", {.radius = 14, .border = Border::all(line, 1.5)}, 1, {3, 4.5, 80, 60}, false, true, true},
       {"inside a rounded clip", pill, 1, {12.25, 40.5, 34, 28}, true, true, true},
       {"a square box", {.color = card, .border = Border::all(line, 1)}, 1, {3.5, 4, 34, 28}, false, true, false},
-      {"too large to keep", pill, 1, {0, 0, 300, 90}, false, true, false},
+      {"a long pill, cut short", pill, 1, {0, 0, 300, 90}, false, true, true},
+      {"a large card between device pixels", card16, 1, {10.3, 5.6, 900, 400}, false, true, true},
+      {"a large card at 1.25, translucent", {.color = tint, .radius = 12, .border = Border::all(line, 1)}, 1.25,
+       {3.3, 2.45, 700, 300}, false, false, true},
+      {"a large card at twice the size", card16, 2, {1.5, 2.25, 420, 180}, false, true, true},
+      {"a large border alone", {.radius = 20, .border = Border::all(line, 2)}, 1, {4.75, 3.5, 600, 500}, false, true,
+       true},
+      {"a large card inside a rounded clip", card16, 1, {12.25, 8.5, 500, 300}, true, true, true},
+      {"a tall card", card16, 1, {5.5, 6.5, 90, 560}, false, true, true},
+      {"a large circle", round, 1, {2, 3, 300, 300}, false, true, false},
       {"sides of their own",
        {.color = card, .radius = 8, .border = {.bottom = {line, 2}}},
        1,
@@ -55,7 +65,7 @@ TEST(KeptOutline, LooksAsTheOutlineRasterisedAfresh) {
     SCOPED_TRACE(c.name);
     clearKeptOutlines();
     const int before = keptOutlinesRendered();
-    Surface kept = canvasOf(720, 240, c.opaque), fresh = canvasOf(720, 240, c.opaque);
+    Surface kept = canvasOf(1200, 840, c.opaque), fresh = canvasOf(1200, 840, c.opaque);
     // Then whole device pixels along (from the same masks), then a fraction of one (new masks).
     const Offset moves[] = {{0, 0}, {100 / c.scale, 50 / c.scale}, {200.5 / c.scale, 20.25 / c.scale}};
     for (const Offset& move : moves) {
@@ -73,8 +83,9 @@ TEST(KeptOutline, LooksAsTheOutlineRasterisedAfresh) {
       }
     }
     // The coverage is the same; where it is partial, cairo's own blend of an opaque colour rounds
-    // half a level lower than the mask's (pixman's), so an edge pixel may differ by one.
-    EXPECT_LE(largestDifference(kept.get(), fresh.get()), 1);
+    // half a level lower than the mask's (pixman's), so an edge pixel may differ by one; where a
+    // rounded clip's edge crosses a curved corner too, the two roundings may add up to two.
+    EXPECT_LE(largestDifference(kept.get(), fresh.get()), c.clipRounded ? 2 : 1);
     const int masks = (c.d.color.isTransparent() ? 0 : 1) + (c.d.border.isNone() ? 0 : 1);
     EXPECT_EQ(keptOutlinesRendered() - before, c.kept ? 2 * masks : 0);
   }
