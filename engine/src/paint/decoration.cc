@@ -396,19 +396,28 @@ struct RenderDecorated final : RenderBox {
   bool paintsOnlyChildren() const override { return _p.d.isEmpty(); }
   // What it paints goes under its child (and a border over it); the child's pixels are its own.
   bool passesChildrenThrough() const override { return true; }
+  // Rounded, the band across between its corners (the wider of the two ways).
   Rect opaqueRect() const override {
     const Decoration& d = _p.d;
-    if (d.color.alpha() != 255 || d.shape != Shape::rectangle || !d.radius.isZero()) return {};
-    return Rect::fromOffsetSize({}, size());
+    if (d.color.alpha() != 255 || d.shape != Shape::rectangle) return {};
+    const Rect all = Rect::fromOffsetSize({}, size());
+    const Radius& r = d.radius;
+    const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+    if (corner <= 0) return all;
+    const Rect across{0, corner, all.width, all.height - 2 * corner}, down{corner, 0, all.width - 2 * corner, all.height};
+    if (across.isEmpty() || down.isEmpty()) return {};
+    return across.width * across.height >= down.width * down.height ? across : down;
   }
-  // A plain opaque fill: away from its rounded corners it is the same colour everywhere.
+  // A plain opaque fill: away from its rounded corners and its border it is the same colour
+  // everywhere.
   bool paintsFlatUnder(const Rect& area) const override {
     const Decoration& d = _p.d;
     if (d.isEmpty()) return true;
-    if (d.color.alpha() != 255 || !d.gradient.isNone() || d.image || !d.border.isNone() || d.shape != Shape::rectangle)
-      return false;
+    if (d.color.alpha() != 255 || !d.gradient.isNone() || d.image || d.shape != Shape::rectangle) return false;
     const Radius& r = d.radius;
-    const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+    const Insets bw = d.border.widths();
+    const double corner =
+        std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, bw.left, bw.top, bw.right, bw.bottom, 0.0});
     const Rect inner = Rect::fromOffsetSize({}, size()).inflate(-corner);
     constexpr double e = 1e-6;
     return area.x >= inner.x - e && area.y >= inner.y - e && area.right() <= inner.right() + e &&

@@ -728,6 +728,28 @@ ui::Ref railPage(ui::ScrollController* c, int changed) {
                           ui::LazyList({.itemCount = 6, .builder = rail, .repaintBoundaries = false}));
 }
 
+// A list in a sheet over a dimmed page, as a picker shows it: the sheet's opaque fill, inside its
+// rounded, bordered edge, hides the page and the dimming under the list.
+ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
+  ui::Ref list = ui::LazyList({.controller = c,
+                               .itemCount = 50,
+                               .itemExtent = 120,
+                               .builder = [changed](ui::Context&, int i) {
+                                 ui::Refs cards;
+                                 for (int k = 0; k < 3; ++k) cards.push_back(card(i * 3 + k, changed));
+                                 return ui::Row(cards);
+                               }});
+  ui::Ref sheet = ui::Box(
+      {.decoration = {.color = ui::Color(0xff1a1815), .radius = 18, .border = ui::Border::all(ui::Color(0xff2e2a26))}},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                 {ui::Sized({.height = 40}, ui::Text("Pick")),
+                  ui::Expanded(ui::Padding({.left = 20, .right = 20}, list)),
+                  ui::Sized({.height = 40}, ui::Text("Done"))}));
+  return ui::Stack({ui::PositionedFill(cardPage(nullptr, -1, {.color = ui::Color(0xff202428)})),
+                    ui::PositionedFill(ui::ColoredBox(ui::Color(0xb3000000))),
+                    ui::Positioned({.left = 10, .top = 30, .right = 10, .bottom = 10}, ui::Opacity(1, sheet))});
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
   const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
@@ -763,6 +785,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"page in rounded corners", 1, page({.color = ui::Color(0xff202428), .radius = 20}), false},
       {"rail in a page, between device pixels", 1, railPage, true},
       {"rail in a page, between device pixels", 1.5, railPage, true},
+      {"list in a sheet over a page", 1, sheetOverPage, true},
+      {"list in a sheet over a page", 1.5, sheetOverPage, true},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name + " at dpr " + std::to_string(cs.dpr));

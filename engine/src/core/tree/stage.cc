@@ -407,6 +407,28 @@ bool Stage::staysClearOf(RenderBox& sibling, const cairo_rectangle_int_t& v, Off
   return !overlapsInt(sibling.deviceBoundsNow(), v);
 }
 
+namespace {
+
+// Paints no more than this deep into the viewport, before and now (device pixels).
+constexpr double kEdgeDepth = 4;
+
+bool thinOverlap(const Rect& r, const cairo_rectangle_int_t& v) {
+  if (r.isEmpty()) return true;
+  const double w = std::min(r.right(), double(v.x + v.width)) - std::max(r.x, double(v.x));
+  const double h = std::min(r.bottom(), double(v.y + v.height)) - std::max(r.y, double(v.y));
+  return w <= 0 || h <= 0 || w <= kEdgeDepth || h <= kEdgeDepth;
+}
+
+// The box's own paint, under its children, is one opaque colour all over area (its coordinates).
+bool coversOpaquely(const RenderBox& box, const Rect& area) {
+  const Rect o = box.opaqueRect();
+  constexpr double e = 1e-6;
+  return !o.isEmpty() && box.passesChildrenThrough() && area.x >= o.x - e && area.y >= o.y - e &&
+         area.right() <= o.right() + e && area.bottom() <= o.bottom() + e;
+}
+
+}  // namespace
+
 // Moving the old pixels gives what a repaint would only when nothing else paints there: the
 // viewport sits on the stage's plain background through boxes that paint only their children,
 // no sibling on the way overlaps it, and it lands on whole device pixels and moves by them.
@@ -429,6 +451,15 @@ RenderBox* Stage::findShift(int w, int h) {
     const cairo_rectangle_int_t v = *shiftable;
     const Rect vp{double(v.x), double(v.y), double(v.width), double(v.height)};
     bool ok = true;
+    // Above a box whose own opaque paint lies under all of the viewport, what paints before it
+    // is hidden. A sibling whose pixels only touch the viewport's edge (antialiased margins of a
+    // header) is repainted where they were moved to and where it paints.
+    bool covered = false;
+    std::vector<std::pair<RenderBox*, Offset>> edging;
+    auto touchesEdgeOnly = [](RenderBox& sibling, const cairo_rectangle_int_t& v, Offset above) {
+      if (sibling._everPainted && !thinOverlap(sibling.recordedBoundsUnder(above), v)) return false;
+      return thinOverlap(sibling.deviceBoundsNow(), v);
+    };
     RenderBox* c = box;
     for (RenderBox* p = box->parent(); p && ok; c = p, p = p->parent()) {
       const Offset underP = p->ancestorsShift() + p->_boundsShift;
@@ -441,10 +472,18 @@ RenderBox* Stage::findShift(int w, int h) {
         ok = pb.x * dpr <= exact.x + 1e-6 && pb.y * dpr <= exact.y + 1e-6 && pb.right() * dpr >= exact.right() - 1e-6 &&
              pb.bottom() * dpr >= exact.bottom() - 1e-6;
       }
+      bool before = true;  // children paint in their order
       for (RenderBox* s : p->children()) {
-        if (!ok || s == c || paintsNothing(*s)) continue;
-        if (!staysClearOf(*s, v, underP)) ok = false;
+        if (s == c) before = false;
+        if (!ok || s == c || paintsNothing(*s) || (before && covered)) continue;
+        if (staysClearOf(*s, v, underP)) continue;
+        if (touchesEdgeOnly(*s, v, underP)) {
+          edging.push_back({s, underP});
+        } else {
+          ok = false;
+        }
       }
+      if (ok && coversOpaquely(*p, area)) covered = true;
     }
     if (!ok || c != root) continue;
     // Only the part on the surface has pixels to move.
@@ -461,6 +500,10 @@ RenderBox* Stage::findShift(int w, int h) {
     sh.dest = {l, t, std::max(0, r - l), std::max(0, b - t)};
     _shift = sh;
     _stats.shifted = true;
+    for (auto& [s, above] : edging) {
+      if (s->_everPainted) addDamage(s->recordedBoundsUnder(above));
+      addDamageAfterShift(s->deviceBoundsNow());
+    }
 
     const Offset underBox = box->ancestorsShift() + box->_boundsShift;
     // What does not move with the content: its old and new places.
