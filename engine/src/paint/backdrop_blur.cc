@@ -19,6 +19,7 @@ namespace {
 struct Grab {
   int x = 0, y = 0, w = 0, h = 0;
   double sigma = 0;
+  bool fromStage = false;  // read from the stage's pixels, which keep last frame's outside a repaint
   bool operator==(const Grab&) const = default;
 };
 
@@ -69,7 +70,7 @@ struct RenderBackdrop final : RenderBox {
       const double sigma = _p.sigma * cx.devicePixelRatio();
       const int pad = int(std::ceil(sigma * 3));
       if (iw > 0 && ih > 0) {
-        const Grab g{ix - pad, iy - pad, iw + 2 * pad, ih + 2 * pad, sigma};
+        const Grab g{ix - pad, iy - pad, iw + 2 * pad, ih + 2 * pad, sigma, repaint != nullptr};
         cairo_surface_t* blurred = nullptr;
         if (repaint && _source && _grab == g && !covers(repaint, target, g)) {
           blurred = refreshed(target, repaint);

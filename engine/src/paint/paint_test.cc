@@ -397,7 +397,7 @@ TEST(Paint, SnackCardGallery) {
 
 namespace {
 
-TEST(Paint, ChangeBehindABackdropRepaintsTheWholePanel) {
+TEST(Paint, ChangeBehindABackdropLooksAsARepaintFromScratch) {
   ui::GlobalKey spot;
   ui::Tester t({.size = {120, 120}});
   t.stage().setBackground(kWhite);

@@ -383,17 +383,29 @@ bool sameRect(const Rect& a, const Rect& b) {
          std::abs(a.height - b.height) <= 1e-6;
 }
 
-// The device pixels whose old values a shift by (dx, dy) can move, for a viewport at exact (device
-// pixels). Its edges along the motion must be whole: a pixel it cuts there would carry its blend
-// into the middle. Across the motion an edge may cut a row (or column): that pixel's share of the
-// content moves along it over the same flat background, as a repaint would give.
-std::optional<cairo_rectangle_int_t> shiftableRect(const Rect& exact, int dx, int dy) {
-  const auto l = wholePixels(exact.x), r = wholePixels(exact.right());
-  const auto t = wholePixels(exact.y), b = wholePixels(exact.bottom());
-  if ((dx != 0 && (!l || !r)) || (dy != 0 && (!t || !b))) return std::nullopt;
+// The device pixels a viewport at exact (device pixels) paints on, and those whose old values a
+// shift by (dx, dy) can move. An edge along the motion that cuts a pixel would carry its blend into
+// the middle: the pixels moved stop short of it, and it is repainted. Across the motion an edge
+// may cut a row (or column): that pixel's share of the content moves along it over the same flat
+// background, as a repaint would give.
+struct Shiftable {
+  cairo_rectangle_int_t all, moved;
+};
+std::optional<Shiftable> shiftableRect(const Rect& exact, int dx, int dy) {
   const cairo_rectangle_int_t v = toIntRect(exact);
   if (v.width <= 0 || v.height <= 0) return std::nullopt;
-  return v;
+  cairo_rectangle_int_t m = v;
+  constexpr double e = 1e-6;
+  if (dx != 0) {
+    m.x = int(std::ceil(exact.x - e));
+    m.width = int(std::floor(exact.right() + e)) - m.x;
+  }
+  if (dy != 0) {
+    m.y = int(std::ceil(exact.y - e));
+    m.height = int(std::floor(exact.bottom() + e)) - m.y;
+  }
+  if (m.width <= 0 || m.height <= 0) return std::nullopt;
+  return Shiftable{v, m};
 }
 
 }  // namespace
@@ -445,10 +457,10 @@ RenderBox* Stage::findShift(int w, int h) {
     const auto at = translationToStage(*box);
     if (!at) continue;
     const Rect exact{at->x * dpr, at->y * dpr, box->size().width * dpr, box->size().height * dpr};
-    const std::optional<cairo_rectangle_int_t> shiftable = shiftableRect(exact, *dx, *dy);
+    const std::optional<Shiftable> shiftable = shiftableRect(exact, *dx, *dy);
     // It paints where it did (same place and size).
     if (!shiftable || !sameRect(box->recordedBounds(), exact)) continue;
-    const cairo_rectangle_int_t v = *shiftable;
+    const cairo_rectangle_int_t v = shiftable->all;
     const Rect vp{double(v.x), double(v.y), double(v.width), double(v.height)};
     bool ok = true;
     // Above a box whose own opaque paint lies under all of the viewport, what paints before it
@@ -487,9 +499,10 @@ RenderBox* Stage::findShift(int w, int h) {
     }
     if (!ok || c != root) continue;
     // Only the part on the surface has pixels to move.
-    cairo_rectangle_int_t sv = v;
-    sv.x = std::max(v.x, 0), sv.y = std::max(v.y, 0);
-    sv.width = std::min(v.x + v.width, w) - sv.x, sv.height = std::min(v.y + v.height, h) - sv.y;
+    const cairo_rectangle_int_t mv = shiftable->moved;
+    cairo_rectangle_int_t sv = mv;
+    sv.x = std::max(mv.x, 0), sv.y = std::max(mv.y, 0);
+    sv.width = std::min(mv.x + mv.width, w) - sv.x, sv.height = std::min(mv.y + mv.height, h) - sv.y;
     if (sv.width <= 0 || sv.height <= 0) continue;
     Shift sh;
     sh.dx = *dx, sh.dy = *dy;
@@ -500,6 +513,17 @@ RenderBox* Stage::findShift(int w, int h) {
     sh.dest = {l, t, std::max(0, r - l), std::max(0, b - t)};
     _shift = sh;
     _stats.shifted = true;
+    // The cut pixels at its edges along the motion.
+    if (mv.y > v.y) addDamageAfterShift(Rect{double(v.x), double(v.y), double(v.width), double(mv.y - v.y)});
+    if (mv.y + mv.height < v.y + v.height) {
+      const int top = mv.y + mv.height;
+      addDamageAfterShift(Rect{double(v.x), double(top), double(v.width), double(v.y + v.height - top)});
+    }
+    if (mv.x > v.x) addDamageAfterShift(Rect{double(v.x), double(v.y), double(mv.x - v.x), double(v.height)});
+    if (mv.x + mv.width < v.x + v.width) {
+      const int left = mv.x + mv.width;
+      addDamageAfterShift(Rect{double(left), double(v.y), double(v.x + v.width - left), double(v.height)});
+    }
     for (auto& [s, above] : edging) {
       if (s->_everPainted) addDamage(s->recordedBoundsUnder(above));
       addDamageAfterShift(s->deviceBoundsNow());
