@@ -31,6 +31,7 @@ class RenderSheetDialog : public ui::RenderBox {
   void setProps(const Props& p) {
     if (ui::assignChanged(_p, p)) markNeedsLayout();
   }
+  bool paintsOnlyChildren() const override { return true; }
 
  protected:
   void performLayout() override {

@@ -343,6 +343,10 @@ struct RenderTransform final : RenderBox {
   void setProps(const Props& p) {
     if (assignChanged(_p, p)) markNeedsPaint();
   }
+  // At rest (a dialog's entrance done) it paints its child as it lies.
+  bool paintsOnlyChildren() const override {
+    return _p.sx == 1 && _p.sy == 1 && _p.rotation == 0 && _p.translate == Offset{};
+  }
   cairo_matrix_t matrix() const {
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);

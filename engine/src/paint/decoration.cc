@@ -408,20 +408,20 @@ struct RenderDecorated final : RenderBox {
     if (across.isEmpty() || down.isEmpty()) return {};
     return across.width * across.height >= down.width * down.height ? across : down;
   }
-  // A plain opaque fill: away from its rounded corners and its border it is the same colour
-  // everywhere.
+  // A plain opaque fill: away from its rounded corners it is the same colour everywhere under its
+  // children (its border goes over them, where the stage repaints it).
   bool paintsFlatUnder(const Rect& area) const override {
     const Decoration& d = _p.d;
     if (d.isEmpty()) return true;
     if (d.color.alpha() != 255 || !d.gradient.isNone() || d.image || d.shape != Shape::rectangle) return false;
-    const Radius& r = d.radius;
-    const Insets bw = d.border.widths();
-    const double corner =
-        std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, bw.left, bw.top, bw.right, bw.bottom, 0.0});
-    const Rect inner = Rect::fromOffsetSize({}, size()).inflate(-corner);
     constexpr double e = 1e-6;
-    return area.x >= inner.x - e && area.y >= inner.y - e && area.right() <= inner.right() + e &&
-           area.bottom() <= inner.bottom() + e;
+    auto holds = [&area](const Rect& r) {
+      return area.x >= r.x - e && area.y >= r.y - e && area.right() <= r.right() + e && area.bottom() <= r.bottom() + e;
+    };
+    const Rect all = Rect::fromOffsetSize({}, size());
+    const Radius& r = d.radius;
+    const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+    return holds({0, corner, all.width, all.height - 2 * corner}) || holds({corner, 0, all.width - 2 * corner, all.height});
   }
   Props _p;
 };

@@ -729,8 +729,8 @@ ui::Ref railPage(ui::ScrollController* c, int changed) {
 }
 
 // A list in a sheet over a dimmed page, as a picker shows it: the sheet's opaque fill, inside its
-// rounded, bordered edge, hides the page and the dimming under the list. Its header's text sets
-// the list's top between device pixels.
+// rounded edge, hides the page and the dimming under the list; its border runs over the list's
+// sides. Its header's text sets the list's top between device pixels.
 ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
   ui::Ref list = ui::LazyList({.controller = c,
                                .itemCount = 50,
@@ -744,7 +744,7 @@ ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
       {.decoration = {.color = ui::Color(0xff1a1815), .radius = 18, .border = ui::Border::all(ui::Color(0xff2e2a26))}},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                  {ui::Sized({.height = 40.35}, ui::Text("Pick")),
-                  ui::Expanded(ui::Padding({.left = 20, .right = 20}, list)),
+                  ui::Expanded(list),
                   ui::Sized({.height = 40}, ui::Text("Done"))}));
   return ui::Stack({ui::PositionedFill(cardPage(nullptr, -1, {.color = ui::Color(0xff202428)})),
                     ui::PositionedFill(ui::ColoredBox(ui::Color(0xb3000000))),

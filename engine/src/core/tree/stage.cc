@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../../paint/fade_over_clear.h"
+#include "../../paint/flat_rows.h"
 #include "../../paint/kept_pictures.h"
 #include "../compose/device_pixels.h"
 #include "../compose/opaque_cover.h"
@@ -439,6 +440,18 @@ bool coversOpaquely(const RenderBox& box, const Rect& area) {
          area.right() <= o.right() + e && area.bottom() <= o.bottom() + e;
 }
 
+// What a box's border paints over its children (its coordinates).
+std::vector<Rect> borderBands(const RenderBox& box) {
+  const Decoration* d = detail::decorationOf(box);
+  if (!d || d->border.isNone()) return {};
+  const Insets w = d->border.widths();
+  const Size s = box.size();
+  return {{0, 0, s.width, w.top},
+          {0, s.height - w.bottom, s.width, w.bottom},
+          {0, 0, w.left, s.height},
+          {s.width - w.right, 0, w.right, s.height}};
+}
+
 }  // namespace
 
 // Moving the old pixels gives what a repaint would only when nothing else paints there: the
@@ -468,6 +481,7 @@ RenderBox* Stage::findShift(int w, int h) {
     // header) is repainted where they were moved to and where it paints.
     bool covered = false;
     std::vector<std::pair<RenderBox*, Offset>> edging;
+    std::vector<Rect> overPainted;
     auto touchesEdgeOnly = [](RenderBox& sibling, const cairo_rectangle_int_t& v, Offset above) {
       if (sibling._everPainted && !thinOverlap(sibling.recordedBoundsUnder(above), v)) return false;
       return thinOverlap(sibling.deviceBoundsNow(), v);
@@ -494,6 +508,15 @@ RenderBox* Stage::findShift(int w, int h) {
         } else {
           ok = false;
         }
+      }
+      // A border over the viewport's edge is painted again where it lies.
+      for (const Rect& band : borderBands(*p)) {
+        if (!ok || band.isEmpty()) continue;
+        const Rect over = band.intersect(area);
+        if (over.isEmpty()) continue;
+        const Rect px{(over.x + pAt->x) * dpr - 1, (over.y + pAt->y) * dpr - 1, over.width * dpr + 2, over.height * dpr + 2};
+        if (px.width > kEdgeDepth + 2 && px.height > kEdgeDepth + 2) ok = false;
+        overPainted.push_back(px);
       }
       if (ok && coversOpaquely(*p, area)) covered = true;
     }
@@ -527,6 +550,10 @@ RenderBox* Stage::findShift(int w, int h) {
     for (auto& [s, above] : edging) {
       if (s->_everPainted) addDamage(s->recordedBoundsUnder(above));
       addDamageAfterShift(s->deviceBoundsNow());
+    }
+    for (const Rect& r : overPainted) {
+      addDamage(r);
+      addDamageAfterShift(r);
     }
 
     const Offset underBox = box->ancestorsShift() + box->_boundsShift;
