@@ -263,8 +263,8 @@ TEST(Layout, SizingBoxes) {
   }
 }
 
-// A header of a fractional height, then a list: the list moves its pixels as it scrolls only
-// when the header is rounded to whole device pixels.
+// A header of a fractional height, then a list: rounded to whole device pixels, the list starts on
+// one; either way it moves its pixels as it scrolls (unrounded, the row it cuts is repainted).
 TEST(Layout, WholePixelsRoundsUpSoWhatFollowsStartsOnAWholePixelAndAListBelowShifts) {
   struct Case {
     double dpr;
@@ -272,7 +272,7 @@ TEST(Layout, WholePixelsRoundsUpSoWhatFollowsStartsOnAWholePixelAndAListBelowShi
     double listTop;
     bool shifts;
   };
-  for (const Case& c : {Case{1, false, 52.3, false}, Case{1, true, 53, true}, Case{2, true, 52.5, true}}) {
+  for (const Case& c : {Case{1, false, 52.3, true}, Case{1, true, 53, true}, Case{2, true, 52.5, true}}) {
     SCOPED_TRACE("dpr " + std::to_string(c.dpr) + (c.whole ? " whole" : " as it is"));
     ui::ScrollController scroll;
     ui::Tester t({.size = {400, 600}, .devicePixelRatio = c.dpr});

@@ -160,18 +160,28 @@ struct RenderBackdrop final : RenderBox {
     cairo_region_intersect_rectangle(fresh, &whole);
     cairo_surface_flush(_source);
     int cl = whole.width, ct = whole.height, cr = 0, cb = 0;  // changed, in the copy's pixels
-    std::vector<std::uint32_t> line;
     for (int i = 0, n = cairo_region_num_rectangles(fresh); i < n; ++i) {
       cairo_rectangle_int_t r;
       cairo_region_get_rectangle(fresh, i, &r);
-      line.resize(std::size_t(r.width));
       for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* from = row(target, std::clamp(y, 0, th - 1));
-        for (int x = r.x; x < r.x + r.width; ++x) line[std::size_t(x - r.x)] = from[std::clamp(x, 0, tw - 1)];
-        std::uint32_t* to = row(_source, y - whole.y) + (r.x - whole.x);
-        const std::size_t bytes = line.size() * 4;
-        if (std::memcmp(to, line.data(), bytes) == 0) continue;
-        std::memcpy(to, line.data(), bytes);
+        std::uint32_t* to = row(_source, y - whole.y);  // at the target's x - whole.x
+        bool changed = false;
+        // Beyond the surface's sides its edge pixels, drawn out; on it, its own.
+        auto pad = [&](int from0, int to1, std::uint32_t px) {
+          for (int x = from0; x < to1; ++x) {
+            changed |= to[x - whole.x] != px;
+            to[x - whole.x] = px;
+          }
+        };
+        pad(r.x, std::min(r.x + r.width, 0), from[0]);
+        pad(std::max(r.x, tw), r.x + r.width, from[tw - 1]);
+        const int l = std::max(r.x, 0), rr = std::min(r.x + r.width, tw);
+        if (l < rr && std::memcmp(to + (l - whole.x), from + l, std::size_t(rr - l) * 4) != 0) {
+          std::memcpy(to + (l - whole.x), from + l, std::size_t(rr - l) * 4);
+          changed = true;
+        }
+        if (!changed) continue;
         cl = std::min(cl, r.x - whole.x), cr = std::max(cr, r.x - whole.x + r.width);
         ct = std::min(ct, y - whole.y), cb = std::max(cb, y - whole.y + 1);
       }

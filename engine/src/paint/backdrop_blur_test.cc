@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/pixel_diff.h"
+#include "ui/stage.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
-#include "ui/stage.h"
 
 namespace {
 
@@ -76,12 +76,11 @@ TEST(BackdropBlur, APartialRepaintBlursAgainOnlyWhatTheChangeReachesAndMatchesAF
     if (c.nested) {
       layers.push_back(ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))));
     }
-    ui::Ref inside = c.dotAbove ? ui::Stack({ui::Positioned({.left = c.dotLeft - 30, .top = c.dotTop - 20}, dot)})
-                                : ui::Sized({});
-    layers.push_back(ui::Positioned({.left = 30, .top = 20, .width = 180, .height = 120},
-                                    ui::BackdropBlur(5,
-                                                     ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}, inside),
-                                                     ui::Radius(14))));
+    ui::Ref inside =
+        c.dotAbove ? ui::Stack({ui::Positioned({.left = c.dotLeft - 30, .top = c.dotTop - 20}, dot)}) : ui::Sized({});
+    layers.push_back(ui::Positioned(
+        {.left = 30, .top = 20, .width = 180, .height = 120},
+        ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}, inside), ui::Radius(14))));
     t.mount(ui::Stack(std::move(layers)));
     auto* s = key.currentState<DotState>();
     const Color colors[] = {Color(0xFFE040E0), Color(0xFF00FFFF), Color(0xFF20C040)};

@@ -404,7 +404,8 @@ struct RenderDecorated final : RenderBox {
     const Radius& r = d.radius;
     const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
     if (corner <= 0) return all;
-    const Rect across{0, corner, all.width, all.height - 2 * corner}, down{corner, 0, all.width - 2 * corner, all.height};
+    const Rect across{0, corner, all.width, all.height - 2 * corner},
+        down{corner, 0, all.width - 2 * corner, all.height};
     if (across.isEmpty() || down.isEmpty()) return {};
     return across.width * across.height >= down.width * down.height ? across : down;
   }
@@ -421,7 +422,8 @@ struct RenderDecorated final : RenderBox {
     const Rect all = Rect::fromOffsetSize({}, size());
     const Radius& r = d.radius;
     const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
-    return holds({0, corner, all.width, all.height - 2 * corner}) || holds({corner, 0, all.width - 2 * corner, all.height});
+    return holds({0, corner, all.width, all.height - 2 * corner}) ||
+           holds({corner, 0, all.width - 2 * corner, all.height});
   }
   Props _p;
 };

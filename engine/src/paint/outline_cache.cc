@@ -82,7 +82,7 @@ double cornerFit(double w, double h, const Radius& r) {
 // pixel: the mask's corners are the large shape's. Nothing is cut from a side too short to hold
 // both corners and a straight pixel between.
 struct Cut {
-  int x = 0, y = 0;  // device pixels taken out of the middle
+  int x = 0, y = 0;            // device pixels taken out of the middle
   int splitX = 0, splitY = 0;  // the mask's column and row that are drawn out over them
 };
 

@@ -732,19 +732,16 @@ ui::Ref railPage(ui::ScrollController* c, int changed) {
 // rounded edge, hides the page and the dimming under the list; its border runs over the list's
 // sides. Its header's text sets the list's top between device pixels.
 ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
-  ui::Ref list = ui::LazyList({.controller = c,
-                               .itemCount = 50,
-                               .itemExtent = 120,
-                               .builder = [changed](ui::Context&, int i) {
-                                 ui::Refs cards;
-                                 for (int k = 0; k < 3; ++k) cards.push_back(card(i * 3 + k, changed));
-                                 return ui::Row(cards);
-                               }});
+  ui::Ref list =
+      ui::LazyList({.controller = c, .itemCount = 50, .itemExtent = 120, .builder = [changed](ui::Context&, int i) {
+                      ui::Refs cards;
+                      for (int k = 0; k < 3; ++k) cards.push_back(card(i * 3 + k, changed));
+                      return ui::Row(cards);
+                    }});
   ui::Ref sheet = ui::Box(
       {.decoration = {.color = ui::Color(0xff1a1815), .radius = 18, .border = ui::Border::all(ui::Color(0xff2e2a26))}},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                 {ui::Sized({.height = 40.35}, ui::Text("Pick")),
-                  ui::Expanded(list),
+                 {ui::Sized({.height = 40.35}, ui::Text("Pick")), ui::Expanded(list),
                   ui::Sized({.height = 40}, ui::Text("Done"))}));
   return ui::Stack({ui::PositionedFill(cardPage(nullptr, -1, {.color = ui::Color(0xff202428)})),
                     ui::PositionedFill(ui::ColoredBox(ui::Color(0xb3000000))),

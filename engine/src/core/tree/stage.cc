@@ -514,7 +514,8 @@ RenderBox* Stage::findShift(int w, int h) {
         if (!ok || band.isEmpty()) continue;
         const Rect over = band.intersect(area);
         if (over.isEmpty()) continue;
-        const Rect px{(over.x + pAt->x) * dpr - 1, (over.y + pAt->y) * dpr - 1, over.width * dpr + 2, over.height * dpr + 2};
+        const Rect px{(over.x + pAt->x) * dpr - 1, (over.y + pAt->y) * dpr - 1, over.width * dpr + 2,
+                      over.height * dpr + 2};
         if (px.width > kEdgeDepth + 2 && px.height > kEdgeDepth + 2) ok = false;
         overPainted.push_back(px);
       }
