@@ -79,6 +79,9 @@ struct State {
   bool spoolQueued = false;
   std::optional<std::int64_t> lastSpoolStart;
   std::unique_ptr<base::Chain> spoolWork = std::make_unique<base::Chain>();
+  // Set once the last run's spool is read: no spool is written before, or it would replace
+  // the reports still unread in it.
+  std::shared_ptr<base::Event> spoolRead = std::make_shared<base::Event>();
   std::optional<fs::path> supportPath;
   bool clipboardSeen = false;
   std::uint64_t generation = 0;  // raised by resetForTest, so old tasks stop
@@ -238,6 +241,10 @@ void backOff() {
 }
 
 base::Task<void> writeSpool(std::uint64_t generation) {
+  if (auto read = s().spoolRead; s().initialised && !read->isSet()) {
+    co_await read->wait();
+    if (generation != s().generation) co_return;
+  }
   if (s().lastSpoolStart) {
     const std::int64_t wait = ErrorBox::kSpoolEveryMs - (base::clock().nowMs() - *s().lastSpoolStart);
     if (wait > 0) co_await base::delay(wait);
@@ -339,8 +346,10 @@ base::Task<void> loadSpool(std::uint64_t generation) {
 }
 
 base::Task<void> loadSpoolThenLookUpId(std::uint64_t generation) {
+  auto read = s().spoolRead;
   auto loading = loadSpool(generation);
   co_await loading;
+  read->set();
   if (generation != s().generation) co_return;
   auto id = ErrorBox::installId();
   co_await id;
