@@ -179,7 +179,9 @@ ui::Ref WelcomeBackCardState::face(ui::Context& cx) {
 ui::Ref WelcomeBackCardState::build(ui::Context& cx) {
   const bool none = std::holds_alternative<WelcomeBackNone>(_state);
   // Keyed by face, so a change of face fades over while the height follows.
-  const char* faceKey = none ? "welcome-back-none" : _state.index() == 1 ? "welcome-back-offer" : "welcome-back-on";
+  const char* faceKey = none                                                ? "welcome-back-none"
+                        : std::holds_alternative<WelcomeBackOffer>(_state) ? "welcome-back-offer"
+                                                                           : "welcome-back-on";
   ui::Ref child = ui::Keyed(ui::Key(faceKey), none ? ui::Sized({.width = 0, .height = 0}) : face(cx));
   const std::int64_t ms = ui::reducedMotion() ? 0 : 220;
   return ui::AnimatedSize(
