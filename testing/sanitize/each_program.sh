@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the suite one test program at a time: builds it, runs its cases and its one-process run,
-# then removes it. A sanitized program carries the whole logic instrumented (about 225 MB), so
-# the whole suite's programs at once do not fit on a small disk. Then the suite's other tests.
+# Runs the suite a few test programs at a time: builds them, runs their cases and one-process
+# runs, then removes them. A sanitized program carries the whole logic instrumented (about
+# 225 MB), so the whole suite's programs at once do not fit on a small disk. Then the suite's
+# other tests.
 #   testing/sanitize/each_program.sh BUILD_DIR [build arguments]   (inside scripts/session)
 set -uo pipefail
 dir="$1"
@@ -25,21 +26,34 @@ mapfile -t rest < <(ninja -C "$dir" -t targets all | sed -n 's/^\([^:]*\): [A-Z]
   grep -v -x -F -f <(printf 'bin/%s\n' "${programs[@]}") | grep -v '^bin/bench_')
 cmake --build "$dir" "$@" --target bundle_assets "${rest[@]}" >"$dir/each-build.log" 2>&1 ||
   { tail -20 "$dir/each-build.log"; exit 1; }
-for p in "${programs[@]}"; do
-  if ! cmake --build "$dir" "$@" --target "$p" >"$dir/each-build.log" 2>&1; then
-    tail -20 "$dir/each-build.log"
-    failed+=("$p (build)")
-    continue
+# Programs go in batches (BL_EACH_BATCH, default 4): one build links a batch while the cores that
+# its links leave run its cases together, so the run is not one program's tests at a time.
+batch="${BL_EACH_BATCH:-4}"
+for ((i = 0; i < ${#programs[@]}; i += batch)); do
+  some=("${programs[@]:i:batch}")
+  if ! cmake --build "$dir" "$@" --target "${some[@]}" >"$dir/each-build.log" 2>&1; then
+    # Built one at a time, so a program that does not build is told apart from the rest.
+    built=()
+    for p in "${some[@]}"; do
+      if cmake --build "$dir" "$@" --target "$p" >"$dir/each-build.log" 2>&1; then built+=("$p")
+      else tail -20 "$dir/each-build.log"; failed+=("$p (build)"); fi
+    done
+    some=("${built[@]}")
+    [ ${#some[@]} -gt 0 ] || continue
   fi
-  # Its cases by name, dots taken literally, and its run in one process.
-  names=$("$dir/bin/$p" --gtest_list_tests | awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}' | sed 's/\./\\./g' | paste -sd'|')
-  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -R "^(${p}\\.one_process|${names})\$" \
+  # Each program's cases by name, dots taken literally, and its run in one process.
+  pattern=""
+  for p in "${some[@]}"; do
+    names=$("$dir/bin/$p" --gtest_list_tests | awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}' | sed 's/\./\\./g' | paste -sd'|')
+    pattern+="${pattern:+|}${p}\\.one_process${names:+|$names}"
+  done
+  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -R "^(${pattern})\$" \
       >"$dir/each-test.log" 2>&1; then
     cat "$dir/each-test.log"
-    failed+=("$p")
+    mapfile -t -O "${#failed[@]}" failed < <(sed -n 's/^ *[0-9]* - \(.*\) (.*)$/\1/p' "$dir/each-test.log")
   fi
-  echo "[each] $p: $(grep -o '[0-9]*% tests passed.*' "$dir/each-test.log")"
-  rm -f "$dir/bin/$p"
+  echo "[each] ${some[*]}: $(grep -o '[0-9]*% tests passed.*' "$dir/each-test.log")"
+  for p in "${some[@]}"; do rm -f "$dir/bin/$p"; done
 done
 # The rest of the suite: layer checks, packaging, start loops.
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E '_NOT_BUILT$' || failed+=("rest")
