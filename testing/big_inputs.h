@@ -19,10 +19,10 @@ class PeakResident {
     std::ofstream("/proc/self/clear_refs") << "5";
     _start = field("VmRSS:");
   }
-  // Under AddressSanitizer the resident size holds its shadow memory and freed-block
-  // quarantine, which say nothing of ours: growth is not measured there (0).
+  // Under AddressSanitizer or ThreadSanitizer the resident size holds their shadow memory (and
+  // ASan's freed-block quarantine), which say nothing of ours: growth is not measured there (0).
   std::int64_t grownBytes() const {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return 0;
 #else
     return field("VmHWM:") - _start;
