@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/glib/gio_call.h"
 
@@ -43,9 +44,10 @@ bool hasKey(const char* schemaId, const char* key) {
 }
 
 // The portal's answer to method; unknownMethod tells a portal that lacks it.
-base::Task<std::optional<ColorScheme>> readSetting(GDBusConnection* bus, const char* method, bool* unknownMethod) {
-  GRef<GAsyncResult> answered = co_await GioCall([bus, method](GAsyncReadyCallback cb, gpointer data) {
-    g_dbus_connection_call(bus, kPortal, kPortalPath, kSettingsInterface, method,
+base::Task<std::optional<ColorScheme>> readSetting(GDBusConnection* bus, std::string portal, const char* method,
+                                                  bool* unknownMethod) {
+  GRef<GAsyncResult> answered = co_await GioCall([bus, &portal, method](GAsyncReadyCallback cb, gpointer data) {
+    g_dbus_connection_call(bus, portal.c_str(), kPortalPath, kSettingsInterface, method,
                            g_variant_new("(ss)", kNamespace, kKey), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
                            kCallTimeoutMs, nullptr, cb, data);
   });
@@ -85,6 +87,10 @@ void DesktopColorScheme::resetForTest() {
   s._started = false;
   s._scheme = ColorScheme::noPreference;
 }
+
+void DesktopColorScheme::usePortalNameForTest(std::string name) { instance()._portalName = std::move(name); }
+
+const char* DesktopColorScheme::portalName() const { return _portalName.empty() ? kPortal : _portalName.c_str(); }
 
 void DesktopColorScheme::stop() {
   if (_bus && _signal) g_dbus_connection_signal_unsubscribe(_bus, _signal);
@@ -127,16 +133,16 @@ base::Task<bool> DesktopColorScheme::followPortal() {
   }
   _bus = bus;
   // Listening before reading, so a change between the two is not missed.
-  _signal = g_dbus_connection_signal_subscribe(_bus, kPortal, kSettingsInterface, "SettingChanged", kPortalPath,
+  _signal = g_dbus_connection_signal_subscribe(_bus, portalName(), kSettingsInterface, "SettingChanged", kPortalPath,
                                                kNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
                                                &DesktopColorScheme::portalChanged, this, nullptr);
   // Only an older portal without ReadOne is worth asking again, through Read.
   bool older = false;
-  auto first = readSetting(bus, "ReadOne", &older);
+  auto first = readSetting(bus, portalName(), "ReadOne", &older);
   std::optional<ColorScheme> read = co_await first;
   if (_bus != bus) co_return true;  // reset while waiting
   if (!read && older) {
-    auto second = readSetting(bus, "Read", &older);
+    auto second = readSetting(bus, portalName(), "Read", &older);
     read = co_await second;
     if (_bus != bus) co_return true;
   }

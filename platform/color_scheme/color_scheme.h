@@ -9,6 +9,8 @@
 
 #include <gio/gio.h>
 
+#include <string>
+
 #include "base/async/task.h"
 #include "base/observe/notifier.h"
 
@@ -29,6 +31,9 @@ class DesktopColorScheme : public base::Notifier {
 
   // Back to noPreference and not following (tests).
   static void resetForTest();
+  // The bus name the portal is asked at; empty for the desktop's own. Test processes share one
+  // session bus, so each test's stand-in portal answers at a name of its own.
+  static void usePortalNameForTest(std::string name);
 
  private:
   DesktopColorScheme() = default;
@@ -42,7 +47,10 @@ class DesktopColorScheme : public base::Notifier {
   static void settingsChanged(GSettings*, const char* key, void* self);
   void readSettings();
 
+  const char* portalName() const;
+
   ColorScheme _scheme = ColorScheme::noPreference;
+  std::string _portalName;
   bool _started = false;
   GDBusConnection* _bus = nullptr;
   unsigned _signal = 0;

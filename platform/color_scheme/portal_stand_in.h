@@ -1,6 +1,8 @@
 #pragma once
 // For tests: a settings portal on the session bus that answers the colour
-// scheme it holds and announces each change, as the desktop's portal does.
+// scheme it holds and announces each change, as the desktop's portal does. It
+// answers at a name of this process's own (which DesktopColorScheme is told),
+// so tests running at once on one bus never ask another's stand-in.
 //
 //   platform::test::PortalStandIn portal(2);   // light
 //   portal.change(1);                          // dark, announced
@@ -9,7 +11,12 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "base/async/run_until.h"
+#include "platform/color_scheme/color_scheme.h"
 
 namespace platform::test {
 
@@ -23,7 +30,9 @@ class PortalStandIn {
     static const GDBusInterfaceVTable vtable = {&PortalStandIn::call, nullptr, nullptr, {}};
     _object = g_dbus_connection_register_object(_bus, "/org/freedesktop/portal/desktop", _info->interfaces[0], &vtable,
                                                 this, nullptr, nullptr);
-    _owner = g_bus_own_name_on_connection(_bus, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
+    const std::string name = "org.freedesktop.portal.Desktop.StandIn" + std::to_string(getpid());
+    DesktopColorScheme::usePortalNameForTest(name);
+    _owner = g_bus_own_name_on_connection(_bus, name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           &PortalStandIn::acquired, nullptr, this, nullptr);
     if (!base::runUntil([this] { return _owned; }, 5000)) throw std::runtime_error("portal name not owned");
   }
@@ -33,6 +42,7 @@ class PortalStandIn {
     g_dbus_node_info_unref(_info);
     g_dbus_connection_flush_sync(_bus, nullptr, nullptr);
     g_object_unref(_bus);
+    DesktopColorScheme::usePortalNameForTest({});
   }
 
   void change(std::uint32_t scheme) {
