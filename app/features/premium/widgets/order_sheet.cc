@@ -16,6 +16,7 @@
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/progress.h"
 #include "ui/semantics.h"
@@ -59,7 +60,14 @@ class OrderSheetState : public ui::State<OrderSheet> {
         {.left = 22, .top = 18, .right = 22, .bottom = 22},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min, .spacing = 12},
                    std::move(column)));
-    return ui::make<SheetMessenger>(_messengerKey, body);
+    // Neither form paints a surface behind a sheet: without its own, the page below shows through.
+    ui::Ref surface =
+        ui::Box({.decoration = {.color = c.sheet, .radius = sheetRadius(cx), .border = ui::Border::all(c.line, 1)},
+                 .clip = true},
+                body);
+    const ui::MediaData* media = ui::MediaQuery::maybeOf(cx);
+    return ui::Padding({.bottom = media ? media->viewInsets.bottom : 0.0},
+                       ui::make<SheetMessenger>(_messengerKey, surface));
   }
 
  private:

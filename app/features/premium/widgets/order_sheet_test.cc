@@ -3,7 +3,9 @@
 #include "features/premium/widgets/order_sheet.h"
 
 #include "core/app_lifecycle.h"
+#include "core/theme/app_colors.h"
 #include "features/premium/premium_test_fixture.h"
+#include "ui/decoration.h"
 
 namespace bl {
 namespace {
@@ -84,6 +86,42 @@ TEST_F(OrderSheetTest, AHostedOrderConfirmsOnTheReturnToTheFrontAndOffersHelpAtT
   frames(t);
   ASSERT_TRUE(answer.done());
   EXPECT_EQ(answer.result(), std::optional<bool>(false));
+}
+
+// Neither form of the presenter paints behind a sheet: the sheet's own surface keeps the page
+// below from running through its text.
+TEST_F(OrderSheetTest, PaintsItsOwnSurfaceOverABusyPageAsADialogAndAsABottomSheet) {
+  for (const ui::Size window : {ui::Size{1280, 720}, ui::Size{800, 720}}) {
+    SCOPED_TRACE(window.width);
+    ui::Tester t({.size = window});
+    mountRoot(t);
+    ui::Context* busy = nullptr;
+    base::spawn(root()->push(ui::pageRoute({.builder = [&busy](ui::Context&) -> ui::Ref {
+      return ui::Builder([&busy](ui::Context& cx) -> ui::Ref {
+        busy = &cx;
+        ui::Refs lines;
+        for (int i = 0; i < 40; ++i)
+          lines.push_back(ui::Text("Every movie. Full speed. No ads. Choose a fixed-duration plan.",
+                                   {.style = {.size = 18, .color = ui::Color(0xFF202020)}}));
+        return ui::ColoredBox(ui::Color(0xFFFFFFFF), ui::Column({}, std::move(lines)));
+      });
+    }})));
+    frames(t);
+    ASSERT_TRUE(busy);
+    auto answer = showOrderSheet(*busy, false, order("awaiting_payment"), TelebirrPayee{"Brisalune PLC", "0911223344"});
+    frames(t);
+    t.pump(600);
+    frames(t, 4);
+    const ui::Color sheet = AppColors::of(*busy).sheet;
+    const ui::Rect r = t.rect(ui::find::byType<OrderSheet>());
+    const ui::Rect title = t.rect(ui::find::text("Finish your payment"));
+    for (const auto& [x, y] : {std::pair{r.x + 10, title.y + 4},
+                               {r.x + 10, r.y + r.height / 2},
+                               {r.x + r.width - 10, title.y + 4},
+                               {title.right() + 20, title.y + title.height / 2}})
+      EXPECT_EQ(t.pixel(int(x), int(y)), sheet) << x << "," << y;
+    EXPECT_FALSE(answer.done());
+  }
 }
 
 // A refused reference read as "We're checking your payment now", with no field to correct it.
