@@ -354,6 +354,19 @@ struct RenderCustomPaint final : RenderBox {
       setSize(constraints().constrain(_p.o.size));
     }
   }
+  // Without a child the painting is as big as its size, in every measure.
+  double minIntrinsicWidth(double h) const override {
+    return child() ? RenderBox::minIntrinsicWidth(h) : _p.o.size.width;
+  }
+  double maxIntrinsicWidth(double h) const override {
+    return child() ? RenderBox::maxIntrinsicWidth(h) : _p.o.size.width;
+  }
+  double minIntrinsicHeight(double w) const override {
+    return child() ? RenderBox::minIntrinsicHeight(w) : _p.o.size.height;
+  }
+  double maxIntrinsicHeight(double w) const override {
+    return child() ? RenderBox::maxIntrinsicHeight(w) : _p.o.size.height;
+  }
   Rect paintBounds() const override { return Rect::fromOffsetSize({}, size()).inflate(_p.o.overflow); }
   void paintWith(const std::shared_ptr<const Painter>& painter, PaintContext& cx, Offset offset) {
     cairo_t* cr = cx.cr();

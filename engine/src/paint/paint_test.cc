@@ -181,6 +181,18 @@ class Pie : public ui::Painter {
   bool shouldRepaint(const ui::Painter&) const override { return false; }
 };
 
+// A childless painting of a given size counts that size when a row is measured for its natural
+// width, so a label beside an icon keeps its room.
+TEST(Paint, ACustomPaintOfAGivenSizeReportsThatSizeAsItsIntrinsicSize) {
+  ui::Tester t({.size = {300, 100}});
+  t.mount(at(ui::Keyed(
+      ui::Key("row"),
+      ui::IntrinsicWidth(ui::Row({ui::Sized({.width = 50, .height = 10}), ui::Gap(7),
+                                  ui::CustomPaint({.painter = std::make_shared<Pie>(), .size = {16, 24}})})))));
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("row"))).width, 73);
+  EXPECT_EQ(t.rect(ui::find::byKey(ui::Key("row"))).height, 24);
+}
+
 TEST(Paint, CanvasDrawsArcsPathsStrokesAndDashes) {
   ui::Tester t({.size = {100, 100}});
   auto pie = std::make_shared<Pie>();
