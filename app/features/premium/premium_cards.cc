@@ -450,7 +450,9 @@ ui::Ref RequestTitleLink(std::function<void()> onTap) {
   return Tactile(
       {.onTap = std::move(onTap), .scale = 0.955, .semanticLabel = label},
       ui::Row({.mainAxis = ui::MainAxisAlignment::center, .crossAxis = ui::CrossAxisAlignment::center, .spacing = 4},
-              {ui::Flexible(ui::Text(label, {.style = prose(14, 0.7, {}, {}, 600), .align = ui::TextAlign::center})),
+              // A centred text fills the width it is given: held to its words, the chevron follows them.
+              {ui::Flexible(ui::IntrinsicWidth(
+                   ui::Text(label, {.style = prose(14, 0.7, {}, {}, 600), .align = ui::TextAlign::center}))),
                AppIcon(icons::chevron, {.size = 16, .color = white(0.7)})}));
 }
 

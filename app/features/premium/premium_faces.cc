@@ -176,10 +176,14 @@ ui::Ref PremiumScreenState::dialog(ui::Context& cx) {
         {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                    {fadingFace(_mode, face(), faceRows(cx, wide)), ui::Gap(28), LegalFooter()}));
-    ui::Ref scroll = ui::ScrollView(
-        {.controller = &_scroll, .physics = AppScrollPhysics::bouncing(), .padding = {32, 28, 32, 24}}, column);
-    return ui::Stack({ui::PositionedFill(Backdrop(_wall)), ui::PositionedFill(scroll),
-                      ui::Positioned({.top = 12, .right = 12}, close)});
+    // The card follows the column's height up to its greatest, so a short face leaves no black field below.
+    ui::Ref scroll = ui::ScrollView({.controller = &_scroll,
+                                     .physics = AppScrollPhysics::bouncing(),
+                                     .padding = {32, 28, 32, 24},
+                                     .shrinkWrap = true},
+                                    column);
+    return ui::Stack({.fit = ui::StackFit::passthrough},
+                     {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)});
   });
 }
 

@@ -4,10 +4,10 @@
 
 #include <gmock/gmock.h>
 
-
 #include "base/async/run_until.h"
 #include "core/account_pause.h"
 #include "core/api/premium_status.h"
+#include "core/theme/app_typography.h"
 #include "features/auth/test_viewer.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_state.h"
@@ -116,6 +116,29 @@ TEST_F(PremiumScreenTest, TheDialogCardFitsItsAreaAndTurnsTwoColumnFromA640WideD
   }
 }
 
+// The card is as tall as its face, up to its greatest height, not a black field under a short one.
+TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
+  ui::Tester t({.size = {1920, 1080}});
+  test::signInViewer("v");
+  ui::Context& cx = mountShell(t, true);
+  base::spawn(openPremiumScreen(cx, {.mode = PremiumMode::gift}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Who is it for?")); }));
+  const auto card = [&] {
+    idle(t);
+    t.pump(400);
+    idle(t);
+    return t.rect(ui::find::byType<PremiumScreen>());
+  };
+  const ui::Rect shortFace = card();
+  EXPECT_LT(shortFace.height, 700);
+  EXPECT_GT(shortFace.bottom(), t.rect(ui::find::text("Continue")).bottom() + 40);
+  EXPECT_NEAR(shortFace.y + shortFace.height / 2, 540, 1);  // still centred
+  screen(t).switchMode(PremiumMode::buy);
+  const ui::Rect longFace = card();
+  EXPECT_GT(longFace.height, shortFace.height + 200);
+  EXPECT_LE(longFace.height, 972);
+}
+
 // The perk cards stand side by side in the dialog: each holds its wrapped text, and the payment
 // heading starts below them.
 TEST_F(PremiumScreenTest, TheDialogsPerkCardsHoldTheirTextAboveThePaymentHeading) {
@@ -143,6 +166,32 @@ TEST_F(PremiumScreenTest, TheDialogsPerkCardsHoldTheirTextAboveThePaymentHeading
     t.pumpAndSettle();
     premium::resetForTest();
   }
+}
+
+// The members' face: its Patreon pill keeps its whole label beside the link mark, and the
+// title-request line is only as wide as its words, with the chevron right after them.
+TEST_F(PremiumScreenTest, TheActiveFacesPillAndRequestLineKeepTheirWords) {
+  const std::string connect = "Connect Patreon account", request = "Can't find a film or show? Request it";
+  double natural = 0;
+  {
+    ui::Tester m({.size = {800, 200}});
+    m.mount(ui::Align({.alignment = ui::Alignment::topLeft},
+                      ui::Text(connect, {.style = AppTypography::prose(ui::Color(0xFFFFFFFF), 15, {.weight = 600})})));
+    natural = m.rect(ui::find::text(connect)).width;
+  }
+  Json offer = offerJson();
+  offer["membership"] = {{"active", true}, {"extendable", true}};
+  svc.on("GET", "/svc/api/payments/config").json(offer);
+  ui::Tester t({.size = {1280, 720}});
+  test::signInViewer("v");
+  ui::Context& cx = mountShell(t, true);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text(connect)); }));
+  idle(t);
+  EXPECT_GE(t.rect(ui::find::text(connect)).width, natural - 0.5);
+  const ui::Rect line = t.rect(ui::find::text(request));
+  EXPECT_LT(line.width, 400);
+  EXPECT_NEAR(line.x + line.width / 2, 640 - 10, 2);  // the words, 4 and a 16 chevron, centred together
 }
 
 TEST_F(PremiumScreenTest, AppliesOnlyTheNewestLoadsOfferSoAPaidOpenOrderIsNotBroughtBack) {
