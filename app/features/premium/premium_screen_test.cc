@@ -34,10 +34,7 @@ class PremiumScreenTest : public PremiumViewTest {
  protected:
   void SetUp() override {
     PremiumViewTest::SetUp();
-    premium::resetForTest();
-    AccountPauses::resetForTest();
-    account_pause::resetForTest();
-    PremiumStatus::resetForTest();
+    forgetScreens();
     svc.on("*", "/svc/*").status(404);
     svc.on("GET", "/svc/api/payments/config").json(offerJson());
   }

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "core/account_pause.h"
 #include "core/api/api_test_fixture.h"
+#include "core/api/premium_status.h"
 #include "core/theme/app_theme.h"
+#include "features/premium/account_pause_notice.h"
+#include "features/premium/premium_screen.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/launcher/launcher.h"
 #include "ui/key.h"
@@ -45,6 +49,14 @@ class PremiumViewTest : public ApiClientTest {
   void TearDown() override {
     platform::Launcher::install(nullptr);
     ApiClientTest::TearDown();
+  }
+  // The screen's process-wide memories as at start: the last route, the pauses heard, the
+  // notice's quiet time, the membership.
+  static void forgetScreens() {
+    premium::resetForTest();
+    AccountPauses::resetForTest();
+    account_pause::resetForTest();
+    PremiumStatus::resetForTest();
   }
   // A root navigator under a snack-bar host, its first page a plain text; the page's context.
   ui::Context& mountRoot(ui::Tester& t) { return mountShell(t, false); }
