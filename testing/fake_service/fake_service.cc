@@ -254,7 +254,7 @@ base::Task<void> play(std::shared_ptr<platform::ServerExchange> ex, std::shared_
     h.emplace_back("cache-control", "no-cache");
     ex->begin(a.status, h);
     if (!a.body.empty()) co_await ex->write(a.body);
-    route->stream().add(ex);
+    (a.stream ? *a.stream : route->stream()).add(ex);
     co_await ex->ended().wait();
     co_return;
   }

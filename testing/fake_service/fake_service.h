@@ -32,6 +32,8 @@ namespace bl::fake {
 
 using platform::Headers;
 
+class EventStream;
+
 // One programmed answer.
 struct Answer {
   int status = 200;
@@ -49,6 +51,8 @@ struct Answer {
   bool chunked = false;  // send without a content-length
   std::string filePath;  // serve this file with ranges instead of `body`
   bool events = false;   // a server-sent event stream that stays open
+  // The streams an event answer joins, for stand-ins with streams of their own (the route's when none).
+  std::shared_ptr<EventStream> stream;
   // `body` repeated until the client leaves: `length` bytes declared in the head
   // (and sent at most), or chunked and endless without one.
   bool repeat = false;

@@ -8,10 +8,20 @@
 //    "shareTargets": {"friends": [...], "items": [...]},
 //    "parties": {"LIVE1": {"preview": {...}, "state": {...}}}}
 //
-// A start makes a live party hosted by the viewer (or answers the title's
-// refusal); a preview, join, state or heartbeat reads the party as it is now;
-// a join makes the viewer a present member, a leave takes them out. Party
-// events open with "hello" and the state and stay open.
+// Each account is told apart by its session or token (the asker): a preview
+// says whether the asker is in the party; a start makes a live party hosted by
+// the asker (or answers the title's refusal); a join makes the asker a present
+// member, a leave takes them out (a host who leaves hands the party to the first
+// member here with Premium, or ends it); "away" and a heartbeat mark them gone
+// and back. Actions change the state as the service would (steering, the title,
+// who controls and picks, the host, removing a member, ending the party), only
+// for those allowed. Every change raises the state's version and goes to every
+// open event stream of the party ("state", or "presence" for comings and goings
+// of members already listed), as do reactions ("reaction") and chat lines
+// ("chat"). A party's event stream opens with "hello" and the state.
+
+#include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +29,9 @@
 
 namespace bl::fake {
 
-void installPartyScreenRoutes(FakeService& svc, const nlohmann::json& parties, nlohmann::json viewer);
+// The user who asks (a JSON object with "id" and "name"), or none when signed out.
+using PartyAsker = std::function<std::optional<nlohmann::json>(const RecordedRequest&)>;
+
+void installPartyScreenRoutes(FakeService& svc, const nlohmann::json& parties, PartyAsker asker);
 
 }  // namespace bl::fake

@@ -94,12 +94,41 @@ struct Account {
   std::string email;
   std::string password;
   json user;
-  std::set<std::string> sessions;
+  // The demo's other accounts: each signs in with its own e-mail and password, and scripts
+  // act as it with its token ("authorization: Bearer …").
+  struct Other {
+    std::string email;
+    std::string password;
+    std::string token;
+    json user;
+  };
+  std::vector<Other> others;
+  std::map<std::string, int> sessions;  // by session token: -1 the account, else an index of others
   int issued = 0;
 
   bool signedIn(const RecordedRequest& r) const {
     auto token = cookie(r, kSessionCookie);
     return token && sessions.count(*token) > 0;
+  }
+  const json& userAt(int who) const { return who < 0 ? user : others[static_cast<std::size_t>(who)].user; }
+  // Who asks: a live session's account, else another account by its token.
+  const json* userOf(const RecordedRequest& r) const {
+    if (auto token = cookie(r, kSessionCookie))
+      if (auto it = sessions.find(*token); it != sessions.end()) return &userAt(it->second);
+    const std::string auth = r.header("authorization").value_or("");
+    constexpr std::string_view bearer = "Bearer ";
+    if (auth.starts_with(bearer))
+      for (const Other& o : others)
+        if (!o.token.empty() && auth.substr(bearer.size()) == o.token) return &o.user;
+    return nullptr;
+  }
+  // The account whose e-mail and password these are.
+  std::optional<int> matching(const std::string& mail, const std::string& secret) const {
+    if (lower(mail) == lower(email) && secret == password) return -1;
+    for (std::size_t i = 0; i < others.size(); ++i)
+      if (!others[i].email.empty() && lower(mail) == lower(others[i].email) && secret == others[i].password)
+        return static_cast<int>(i);
+    return std::nullopt;
   }
 };
 
@@ -108,23 +137,25 @@ void installAccount(FakeService& svc, std::shared_ptr<Account> account) {
     auto body = objectBody(r);
     if (!body || !body->value("email", json()).is_string() || !body->value("password", json()).is_string())
       return refused(400, "Enter your e-mail and password");
-    if (lower((*body)["email"].get<std::string>()) != lower(account->email) ||
-        (*body)["password"].get<std::string>() != account->password)
+    const std::optional<int> who =
+        account->matching((*body)["email"].get<std::string>(), (*body)["password"].get<std::string>());
+    if (!who)
       return jsonAnswer({{"code", "INVALID_EMAIL_OR_PASSWORD"}, {"message", "Invalid email or password"}}, 401);
     const std::string token = "demo-session-" + std::to_string(++account->issued);
-    account->sessions.insert(token);
-    Answer a = jsonAnswer({{"token", token}, {"user", account->user}});
+    account->sessions[token] = *who;
+    Answer a = jsonAnswer({{"token", token}, {"user", account->userAt(*who)}});
     a.headers.emplace_back("set-cookie",
                            std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; Max-Age=2592000");
     return a;
   });
   svc.on("GET", "/svc/api/auth/get-session").handle([account](const RecordedRequest& r) {
     if (!account->signedIn(r)) return jsonAnswer(nullptr);
+    const json& user = account->userAt(account->sessions.at(*cookie(r, kSessionCookie)));
     const std::int64_t expires = base::clock().wallMs() + 30LL * 24 * 3600 * 1000;
     json session = {{"token", *cookie(r, kSessionCookie)},
-                    {"userId", account->user.value("id", "")},
+                    {"userId", user.value("id", "")},
                     {"expiresAt", isoTime(expires)}};
-    return jsonAnswer({{"session", session}, {"user", account->user}});
+    return jsonAnswer({{"session", session}, {"user", user}});
   });
   svc.on("POST", "/svc/api/auth/sign-out").handle([account](const RecordedRequest& r) {
     if (auto token = cookie(r, kSessionCookie)) account->sessions.erase(*token);
@@ -431,6 +462,11 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     account->email = a->at("email").get<std::string>();
     account->password = a->at("password").get<std::string>();
     account->user = a->at("user");
+    for (const json& o : state.value("otherAccounts", json::array()))
+      account->others.push_back({.email = o.value("email", ""),
+                                 .password = o.value("password", ""),
+                                 .token = o.value("token", ""),
+                                 .user = o.value("user", json::object())});
     installAccount(svc, account);
   }
   if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
@@ -452,10 +488,16 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
     installBrowseRoutes(svc, *b, state.value("collection", json::object()));
   if (const auto t = state.find("tvs"); t != state.end())
     installCastRoutes(svc, *t, [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
-  if (const auto p = state.find("parties"); p != state.end())
-    installPartyScreenRoutes(svc, *p, account ? account->user : json::object());
-  if (const auto p = state.find("parties"); p != state.end())
-    installVoiceRoutes(svc, *p, account ? account->user : json::object());
+  if (const auto p = state.find("parties"); p != state.end()) {
+    // Without an account everyone is one viewer; with one, each account is told apart.
+    PartyAsker asker = [account](const RecordedRequest& r) -> std::optional<json> {
+      if (!account) return json::object();
+      const json* user = account->userOf(r);
+      return user ? std::optional<json>(*user) : std::nullopt;
+    };
+    installPartyScreenRoutes(svc, *p, asker);
+    installVoiceRoutes(svc, *p, asker);
+  }
   if (const auto c = state.find("collection"); c != state.end()) {
     // The Me section adds the viewer's further lists, enough to page.
     json collection = *c;
@@ -469,9 +511,12 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
   if (const auto f = state.find("familyPlan"); f != state.end()) installFamilyRoutes(svc, *f);
   if (const auto a = state.find("amharic"); a != state.end())
     installAmharicRoutes(svc, *a, state.value("collection", json::object()).value("titles", json::object()));
-  if (const auto c = state.find("circles"); c != state.end())
-    installCircleRoutes(svc, *c, account ? account->user : json::object(),
+  if (const auto c = state.find("circles"); c != state.end()) {
+    json circles = *c;
+    if (!circles.contains("otherAccounts")) circles["otherAccounts"] = state.value("otherAccounts", json::array());
+    installCircleRoutes(svc, circles, account ? account->user : json::object(),
                         [account](const RecordedRequest& r) { return !account || account->signedIn(r); });
+  }
   if (const auto st = state.find("settings"); st != state.end() && account)
     installSettingsRoutes(
         svc, *st,

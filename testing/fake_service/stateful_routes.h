@@ -3,6 +3,7 @@
 // runs, installed from the "state.json" of a fixtures folder:
 //
 //   {"account": {"email": "...", "password": "...", "user": {...}},
+//    "otherAccounts": [{"email": "...", "password": "...", "token": "...", "user": {...}}],
 //    "membership": {"premium": true, ...},
 //    "watchProgress": {"items": [...], "watched": {"12": [{"seasonKey": "s1", "episodeIndex": 0}]}},
 //    "streams": {"clips": "/media/clips"},
@@ -10,7 +11,9 @@
 //    "telegramHistory": {"items": [...], "pageSize": 4}}
 //
 // "account": sign-in with that e-mail and password sets a session cookie that
-// get-session answers with the user until sign-out. "membership": the answer
+// get-session answers with the user until sign-out; each of "otherAccounts" signs in the same way with its
+// own, or acts with its token ("authorization: Bearer …"): the parties tell it apart by either, the circles by
+// its token; the other routes answer its session as the account's. "membership": the answer
 // of the membership status for a signed-in viewer. "watchProgress": the list
 // and the watched marks take the program's writes. "streams": a claim of
 // channel C, message M gets a session whose address is the clip
