@@ -13,7 +13,7 @@ void recap(base::Subscriptions& fills) {
     return ui::make<party::PartyCardMessage>(card.code, card.title, card.image, card.circleId);
   });
   fills += party::RecapDoors::openWatchParty.fill(
-      [](ui::Context& cx, std::string code) { return PartyDoors::openWatchParty(cx, std::move(code)); });
+      [](ui::NavigatorState& root, std::string code) { return party::openWatchPartyOn(root, std::move(code)); });
   fills += party::WatchPartyDoors::openPartyRecap.fill(
       [](ui::Context& cx, std::string code, std::optional<std::int64_t> circleId, bool justEnded) {
         return party::openPartyRecap(cx, std::move(code), {.circleId = circleId, .justEnded = justEnded});

@@ -37,7 +37,7 @@
 
 namespace bl::party {
 
-base::Slot<base::Task<>(ui::Context&, std::string)> RecapDoors::openWatchParty{"RecapDoors.openWatchParty"};
+base::Slot<base::Task<>(ui::NavigatorState&, std::string)> RecapDoors::openWatchParty{"RecapDoors.openWatchParty"};
 
 namespace {
 
@@ -347,7 +347,7 @@ class RecapState : public ui::State<PartyRecapScreen> {
     if (*_closed) co_return;
     ui::NavigatorState& root = ui::Navigator::rootOf(context());
     ui::Navigator::of(context()).pop();
-    base::spawn(RecapDoors::openWatchParty(root.context(), code));
+    base::spawn(RecapDoors::openWatchParty(root, code));
   }
 
   RecapView _view = RecapView::loading;

@@ -16,12 +16,17 @@
 #include "ui/image/raster_image.h"
 #include "ui/view.h"
 
+namespace ui {
+class NavigatorState;
+}
+
 namespace bl::party {
 
 class RecapDoors {
  public:
-  // The party screens' one way into a party by its code; ends when that screen closes.
-  static base::Slot<base::Task<>(ui::Context&, std::string code)> openWatchParty;
+  // The party screens' one way into a party by its code, on the root navigator (the recap has
+  // closed by then); ends when that screen closes.
+  static base::Slot<base::Task<>(ui::NavigatorState& root, std::string code)> openWatchParty;
 };
 
 struct RecapOpenOptions {

@@ -199,7 +199,7 @@ TEST_F(RecapScreenTest, StartingAgainOpensTheNewPartyOnceWhateverThePresses) {
   svc.on("GET", kRecap).json({{"recap", recapWith(0)}});
   svc.on("POST", "/svc/api/watch-party/").delay(500).json({{"code", "NEW1"}});
   std::vector<std::string> opened;
-  auto fill = RecapDoors::openWatchParty.fill([&](ui::Context&, std::string code) -> base::Task<> {
+  auto fill = RecapDoors::openWatchParty.fill([&](ui::NavigatorState&, std::string code) -> base::Task<> {
     opened.push_back(code);
     co_return;
   });
