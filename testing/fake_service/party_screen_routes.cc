@@ -156,10 +156,11 @@ Answer join(Party& p, const json& user) {
   if (!isLive(p)) return jsonAnswer({{"error", "This watch party has ended."}}, 410);
   const std::string id = idOf(user);
   if (p.removed.count(id)) return jsonAnswer({{"message", "The host removed you from this party."}}, 403);
+  // One who left goes from the list first, so that coming back is a join.
+  if (p.gone.count(id)) changed(p);
   if (json* m = memberOf(p, id)) {
     if (!m->value("present", false)) {
       (*m)["present"] = true;
-      p.gone.erase(id);
       broadcastPresence(p);
     }
   } else {
