@@ -57,8 +57,6 @@ ui::Refs liveBody(PartyScreenModel& m, const std::string& title) {
   const std::size_t here = s.state() ? s.state()->here().size() : 0;
   ui::Refs out = {headline("You are in the party"), ui::Gap(8),
                   say(title + " · " + std::to_string(here) + " watching", 14, ui::Color::white.withOpacity(0.7))};
-  // Who did what while the viewer is here rather than over the film.
-  if (s.notice()) out.insert(out.end(), {ui::Gap(10), say(*s.notice(), 14, kPink, 600)});
   if ((s.state() && s.state()->waitingForCompany) || m.waiting()) {
     const PartyState* st = s.state() ? &*s.state() : nullptr;
     const std::int64_t need = st && st->rules && st->rules->minPresent > 1 ? st->rules->minPresent : 2;

@@ -223,29 +223,6 @@ TEST_F(JoinScreenTest, AnEndedPartyOpensItsRecapOnceWhenTheScreenIsOnTop) {
   EXPECT_EQ(opened, 1);
 }
 
-TEST_F(JoinScreenTest, WhoComesAndWhatOthersDoShowWhileTheViewerIsHere) {
-  preview(livePreview({{"canJoin", true}, {"inParty", true}}));
-  Json s = waitingState(Json::array({member("ana", "Ana", true, true), member("me", "Me")}));
-  s["waitingForCompany"] = false;
-  joinAnswers(s);
-  open();
-  ASSERT_TRUE(shown("You are in the party"));
-  ASSERT_TRUE(reached("GET", "/svc/api/watch-party/P1/events", 1));
-  t.pump(100);
-  s["v"] = 4;
-  s["members"].push_back(member("bo", "Bo"));
-  events->send(s.dump(), "state");
-  EXPECT_TRUE(t.pumpUntil([&] { return shown("Bo joined"); }));
-  EXPECT_TRUE(shown("Night Ferry · 3 watching"));
-  s["v"] = 5;
-  s["last"] = {{"action", "pause"}, {"by", "ana"}, {"at", 9000}};
-  events->send(s.dump(), "state");
-  EXPECT_TRUE(t.pumpUntil([&] { return shown("Ana paused"); }));
-  EXPECT_FALSE(shown("Bo joined"));
-  t.pump(3600);
-  EXPECT_FALSE(shown("Ana paused"));
-}
-
 TEST(PartyLayoutTest, ThePanelSitsByTheWindowsShape) {
   EXPECT_EQ(partyLayoutOf({1280, 720}), PartyLayout::docked);
   EXPECT_EQ(partyLayoutOf({1000, 700}), PartyLayout::drawer);
