@@ -55,8 +55,25 @@ for ((i = 0; i < ${#programs[@]}; i += batch)); do
   echo "[each] ${some[*]}: $(grep -o '[0-9]*% tests passed.*' "$dir/each-test.log")"
   for p in "${some[@]}"; do rm -f "$dir/bin/$p"; done
 done
-# The rest of the suite: layer checks, packaging, start loops.
-ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E '_NOT_BUILT$' || failed+=("rest")
+# The rest of the suite: layer checks, packaging, start loops: the tests that are no program's
+# case, picked by number (the start loop needs the host's window test, built again for it).
+cmake --build "$dir" "$@" --target host_window_test >"$dir/each-build.log" 2>&1 || failed+=("host_window_test (build)")
+rest=$(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
+import json, sys
+programs = set(sys.argv[2:])
+picked = []
+for i, test in enumerate(json.load(sys.stdin)["tests"], 1):
+    command = test.get("command") or [""]
+    name = command[0].rsplit("/", 1)[-1]
+    whole = test["name"].removesuffix(".one_process")
+    if name in programs or whole in programs or test["name"].endswith("_NOT_BUILT"):
+        continue
+    picked.append(str(i))
+print(",".join(picked))' "$dir" "${programs[@]}")
+if [ -n "$rest" ]; then
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -I "0,0,0,$rest" || failed+=("rest")
+fi
+rm -f "$dir/bin/host_window_test"
 if [ ${#failed[@]} -gt 0 ]; then
   printf '[each] failed: %s\n' "${failed[@]}"
   exit 1
