@@ -17,6 +17,7 @@
 #include "base/async/worker.h"
 #include "platform/server/http_server.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/net/refusing_port.h"
 
 namespace platform {
 namespace {
@@ -192,11 +193,8 @@ TEST(HttpClient, ConnectionFaultsAreOffline) {
   svc.on("GET", "/drop").drop();
   svc.on("GET", "/reset").drop(true);
   svc.on("GET", "/cut").body(std::string(100'000, 'z')).dropAfter(1000);
-  int closedPort;
-  {
-    HttpServer gone;
-    closedPort = gone.port();
-  }
+  testing_net::RefusingPort refused;
+  const int closedPort = refused.port();
   HttpClient client;
   for (const std::string& url : {svc.origin() + "/drop", svc.origin() + "/reset", svc.origin() + "/cut",
                                  "http://127.0.0.1:" + std::to_string(closedPort) + "/"}) {

@@ -18,6 +18,7 @@
 #include "platform/video/player.h"
 #include "testing/media/media.h"
 #include "testing/net/raw_exchange.h"
+#include "testing/net/refusing_port.h"
 
 namespace bl {
 namespace {
@@ -28,11 +29,10 @@ using testing_net::rawExchange;
 using testing_net::RawRead;
 
 // A port nothing listens on.
+// Refused for the whole run: a port only closed again could be taken by another test's server.
 int deadPort() {
-  platform::HttpServer s;
-  int port = s.port();
-  s.close();
-  return port;
+  static testing_net::RefusingPort held;
+  return held.port();
 }
 
 std::string pattern(std::int64_t n) {
