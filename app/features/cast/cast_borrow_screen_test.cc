@@ -8,7 +8,6 @@
 #include "features/cast/cast_pages_fixture.h"
 #include "features/cast/cast_sheet.h"
 #include "features/cast/data/cast_borrow.h"
-#include "testing/pictures.h"
 #include "ui/semantics_checks.h"
 #include "ui/text.h"
 
@@ -44,7 +43,6 @@ TEST_F(CastBorrowScreenTest, LinksOpenTheCodePageOrTheFlowAtOnce) {
   open("");
   EXPECT_TRUE(face("type"));
   EXPECT_FALSE(face("type-error"));
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/borrow-type-1280x720.png"));
   back();
   open("xyz");
   EXPECT_TRUE(face("type"));
@@ -59,7 +57,6 @@ TEST_F(CastBorrowScreenTest, LinksOpenTheCodePageOrTheFlowAtOnce) {
                     "account."));
   EXPECT_TRUE(shown("Signed in as ana@example.com"));
   EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/borrow-ready-1280x720.png"));
 }
 
 TEST_F(CastBorrowScreenTest, TheCodePageFiltersReviewsAndKeepsItsText) {
@@ -128,7 +125,6 @@ TEST_F(CastBorrowScreenTest, ConnectingHandsTheTvToTheControllerAndDisconnectGiv
   settleShown();
   EXPECT_TRUE(face("connected"));
   EXPECT_TRUE(shown("Connected to Den"));
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/borrow-connected-1280x720.png"));
   ASSERT_TRUE(cast().tv());
   EXPECT_EQ(cast().tv()->id, "den");
   t.tap(ui::find::text("Disconnect"));

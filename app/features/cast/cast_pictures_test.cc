@@ -9,6 +9,7 @@
 #include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/semantics_checks.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -47,6 +48,8 @@ class CastPicturesTest : public CastScreenTest {
   void settleShown() {
     for (int i = 0; i < 8; ++i) {
       settle();
+      // Posters decode on workers: the loop runs a while in real time.
+      base::runUntil([] { return false; }, 10);
       t.pump(100);
     }
   }
@@ -96,8 +99,9 @@ TEST_F(CastPicturesTest, TheChooserInBothLayouts) {
 
 // The title page's line with one TV, and with two (which asks which).
 TEST_F(CastPicturesTest, TheTitleLineNamesItsTvOrAsksWhich) {
-  const Layout& l = kLayouts[0];
-  for (bool two : {false, true}) {
+  for (const Layout& l : kLayouts) for (bool two : {false, true}) {
+    SCOPED_TRACE(l.name);
+    t.setWindow(l.size, 1);
     Json devices = Json::array({device("den", "Living room TV")});
     if (two) devices.push_back(device("attic", "Attic TV"));
     read(devices);
@@ -114,26 +118,74 @@ TEST_F(CastPicturesTest, TheTitleLineNamesItsTvOrAsksWhich) {
   }
 }
 
-TEST_F(CastPicturesTest, TheRemotePlayingAndItsSubtitleListInBothLayouts) {
+// The remote in each phase, with the title's poster, and its two choice lists.
+TEST_F(CastPicturesTest, TheRemoteInEachPhaseAndItsListsInBothLayouts) {
+  svc.on("GET", "/img/salt.png").body(testing_pictures::solidPng(0x3d5a73, 160, 240), "image/png");
+  svc.on("GET", "/svc/api/content/42").json({{"id", 42}, {"poster", svc.origin() + "/img/salt.png"}});
+  fake::EventStream* events = &svc.on("GET", "/svc/api/cast/devices/*/events").events();
+  struct Face {
+    const char* name;
+    const char* field;  // set true in the report, or none
+    bool online = true;
+    bool idle = false;      // a report without a title
+    bool sending = false;   // a title just sent from here
+    const char* status;
+    const char* list = nullptr;  // the chip that opens a list, and the row it shows
+    const char* row = nullptr;
+  };
+  const Face faces[] = {
+      {"starting", nullptr, true, true, true, "Starting on Living room TV…"},
+      {"playing", nullptr, true, false, false, "S1 E2 · Playing on Living room TV"},
+      {"paused", "paused", true, false, false, "S1 E2 · Paused on Living room TV"},
+      {"buffering", "buffering", true, false, false, "S1 E2 · Loading on the TV…"},
+      {"idle", nullptr, true, true, false, "Find something on this device and press Stream. It plays on the TV."},
+      {"ended", "ended", true, false, false, "S1 E2 · Finished"},
+      {"error", nullptr, true, false, false, "The file could not be read on the TV."},
+      {"offline", nullptr, false, true, true,
+       "Check it is on, with Brisalune open on it. The remote picks up again by itself."},
+      {"subtitles", nullptr, true, false, false, "S1 E2 · Playing on Living room TV", "Subtitles off", "Amharic"},
+      {"audio", nullptr, true, false, false, "S1 E2 · Playing on Living room TV", "Original", "Amharic dub"},
+  };
   for (const Layout& l : kLayouts) {
-    SCOPED_TRACE(l.name);
     t.setWindow(l.size, 1);
-    mountPage([] { return ui::Text("Home"); });
-    Json state = film(clock->wallMs());
-    state["subs"] = {"English", "Amharic"};
-    read(Json::array({device("den", "Den", true, state)}));
-    cast().connect(cast().devices().at(0));
-    base::spawn(openCastRemote(t.one(ui::find::text("Home"))));
-    settleShown();
-    ASSERT_TRUE(t.exists(ui::find::byType<CastRemoteScreen>()));
-    if (l.size.width < 900) {
-      EXPECT_TRUE(matches("remote-playing", l));
+    for (const Face& f : faces) {
+      SCOPED_TRACE(std::string(l.name) + " " + f.name);
+      mountPage([] { return ui::Text("Home"); });
+      Json state = Json::object();
+      if (!f.idle) {
+        state = film(clock->wallMs());
+        state["hasPrev"] = true;
+        state["hasNext"] = true;
+        state["subs"] = {"English", "Amharic"};
+        state["audio"] = {"Original", "Amharic dub"};
+        if (f.field) state[f.field] = true;
+        if (std::string(f.name) == "error") state["error"] = "The file could not be read on the TV.";
+      }
+      read(Json::array({device("den", "Living room TV", true, state)}));
+      const CastDevice tv = cast().devices().at(0);
+      if (f.sending)
+        base::spawn(cast().cast(tv, CastLoad{.contentId = 42},
+                                SentTitle{42, "Salt and Cedar", svc.origin() + "/img/salt.png"}));
+      else
+        cast().connect(tv);
+      base::spawn(openCastRemote(t.one(ui::find::text("Home"))));
+      settleShown();
+      if (!f.online) {
+        // Gone while it started the title sent from here: the remote keeps its poster, dimmed.
+        ASSERT_TRUE(base::runUntil([&] { return events->hasClients(); }, 5000));
+        events->send(R"({"online":false})", "presence");
+        settleShown();
+      }
+      ASSERT_TRUE(t.exists(ui::find::text(f.status))) << t.dumpSemantics();
+      if (f.list) {
+        ASSERT_TRUE(t.perform({f.list, ui::SemanticsRole::button}, ui::SemanticsAction::tap));
+        settleShown();
+        ASSERT_TRUE(t.exists(ui::find::text(f.row)));
+      }
+      EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+      EXPECT_TRUE(matches(std::string("remote-") + f.name, l));
+      clear();
     }
-    ASSERT_TRUE(t.perform({"Subtitles off", ui::SemanticsRole::button}, ui::SemanticsAction::tap));
-    settleShown();
-    ASSERT_TRUE(t.exists(ui::find::text("Amharic")));
-    EXPECT_TRUE(matches("remote-subtitles", l));
-    clear();
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/theme/app_theme.h"
 #include "features/cast/cast_screen_fixture.h"
-#include "testing/pictures.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/semantics_checks.h"
@@ -58,7 +57,6 @@ TEST_F(CastRemoteTest, PlayingShowsTheFilmControlsAndPressesShowAtOnce) {
   EXPECT_TRUE(t.semanticsOne({"Previous episode", ui::SemanticsRole::button}).data.flags.enabled == false);
   EXPECT_EQ(t.semanticsOne({"Position", ui::SemanticsRole::slider}).data.value, "1:01");
   EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/remote-playing-1280x720.png"));
 
   std::vector<ui::SemanticsAnnouncement> told;
   auto heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate& u) {
@@ -127,9 +125,6 @@ TEST_F(CastRemoteTest, EachPhaseSaysWhatGoesOn) {
     EXPECT_TRUE(shown(k.exit));
     if (std::string(k.name) == "ended") {
       EXPECT_TRUE(t.semanticsExists({"Play", ui::SemanticsRole::button}));
-    }
-    if (std::string(k.name) == "offline") {
-      EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/remote-offline-1280x720.png"));
     }
     cast().disconnect();
     t.pump(400);

@@ -6,7 +6,6 @@
 #include "core/app_lifecycle.h"
 #include "features/cast/cast_pages_fixture.h"
 #include "features/connect_tv/data/tv_pair_api.h"
-#include "testing/pictures.h"
 #include "ui/semantics_checks.h"
 #include "ui/text.h"
 
@@ -89,14 +88,12 @@ TEST_F(ConnectTvTest, APairLinkWarnsBeforeConnectingAStrangersCode) {
   EXPECT_TRUE(shown("Signed in as ana@example.com"));
   EXPECT_TRUE(t.exists(ui::find::byKey("connect-tv-warning")));
   EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/connect-ready-link-1280x720.png"));
   back();
   // Typed, the code page has said it already.
   open(std::nullopt);
   EXPECT_TRUE(face("type"));
   EXPECT_TRUE(shown("Enter the 6-character code shown on your TV screen. It signs that TV in to ana@example.com."));
   EXPECT_TRUE(t.exists(ui::find::textContaining("Only enter a code you can read off your own TV.")));
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/connect-type-1280x720.png"));
   for (const char* k : {"p", "q", "r", "2", "3", "0", "Return"}) t.sendKey(k);
   settleShown();
   EXPECT_TRUE(shown("Codes never use I, O, 0 or 1. Check your TV again."));
@@ -123,7 +120,6 @@ TEST_F(ConnectTvTest, TheWaitReadsEveryOneAndAHalfSecondsThenEveryFiveAndSaysItI
   wait(1500);
   EXPECT_EQ(reads(), before + 14);
   EXPECT_TRUE(shown("Still waiting for your TV"));
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/connect-still-waiting-1280x720.png"));
   // Failed reads do not end the wait; from now on every 5 s.
   svc.on("POST", kStatus).status(503).json(Json::object());
   wait(4999);
@@ -149,7 +145,6 @@ TEST_F(ConnectTvTest, ConnectedWithoutPremiumReReadsUntilPremiumAndCountsOnce) {
   AppLifecycle::set("resumed");
   open("PQR234");
   EXPECT_TRUE(shown("Get Premium to start watching on it."));
-  EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/cast/connect-connected-free-1280x720.png"));
   EXPECT_EQ(tvConnections().get(), count + 1);
   // In the background the timer goes on but nothing is read.
   AppLifecycle::set("hidden");
