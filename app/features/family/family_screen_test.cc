@@ -178,5 +178,35 @@ TEST_F(FamilyScreenTest, TheEntryCardShowsOnlyAFamilyAndFollowsItsChanges) {
   ASSERT_TRUE(shows(t, "2 of 5 people · ended"));
 }
 
+// The demo's family-owner fixture (scripts/demo --family-owner) as the service it stands for:
+// the owner's face, an invite made until the places are full, one cancelled, a member removed.
+TEST_F(FamilyScreenTest, TheDemosOwnerInvitesCancelsAndRemoves) {
+  svc.loadFixtures(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/family-owner");
+  test::signInViewer("me");
+  ui::Tester t({.size = {1280, 720}});
+  open(t);
+  ASSERT_TRUE(shows(t, "Sara Haile"));
+  EXPECT_TRUE(t.exists(ui::find::text("You · Owner")));
+  ASSERT_TRUE(shows(t, "Invite someone"));
+  t.tap(ui::find::text("Invite someone"));
+  // Two members and two invites fill the five places.
+  ASSERT_TRUE(settle(t, [&] { return t.count(ui::find::textContaining("Expires")) == 2; }));
+  EXPECT_FALSE(t.exists(ui::find::text("Invite someone")));
+  const auto invites = svc.requests("POST", "/svc/api/family/invites");
+  ASSERT_EQ(invites.size(), 1u);
+
+  t.tap(ui::find::byKey(ui::Key("invite-cancel-inv1")));
+  ASSERT_TRUE(settle(t, [&] { return t.count(ui::find::textContaining("Expires")) == 1; }));
+  ASSERT_TRUE(shows(t, "Invite someone"));
+
+  t.tap(ui::find::byKey(ui::Key("member-remove-fam-sara")));
+  ASSERT_TRUE(shows(t, "Remove Sara Haile?"));
+  t.tap(ui::find::byKey(ui::Key("confirm-destructive")));
+  ASSERT_TRUE(settle(t, [&] { return !t.exists(ui::find::text("Sara Haile")); }));
+  EXPECT_TRUE(t.exists(ui::find::text("Dawit Alemu")));
+  // A removed member's second removal has gone already.
+  EXPECT_EQ(svc.requests("POST", "/svc/api/family/members/fam-sara/remove").size(), 1u);
+}
+
 }  // namespace
 }  // namespace bl

@@ -12,11 +12,13 @@
 #include "core/account_pause.h"
 #include "core/api/api_test_fixture.h"
 #include "core/api/premium_status.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_screen.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/launcher/launcher.h"
+#include "ui/decoration.h"
 #include "ui/key.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -39,6 +41,17 @@ class RecordingLauncher final : public platform::Launcher {
   std::vector<std::string> opened;
   bool opens = true;
 };
+
+// The page's own dark ground under a card, as the screens that hold it have.
+inline ui::Ref backdrop(ui::Ref card) {
+  return ui::Builder([card](ui::Context& cx) {
+    return ui::Box({.width = ui::kInfinity,
+                    .height = ui::kInfinity,
+                    .padding = ui::Insets::all(16),
+                    .decoration = {.color = AppColors::of(cx).background}},
+                   ui::Align({.alignment = ui::Alignment::topCenter}, card));
+  });
+}
 
 class PremiumViewTest : public ApiClientTest {
  protected:

@@ -287,17 +287,6 @@ TEST_F(GiftPremiumCardTest, TheAmharicEditionHasNoPatreonNote) {
   EXPECT_TRUE(t.exists(ui::find::text("OR SEND TO AN EMAIL")));
 }
 
-// The page's own dark ground under a card, as the screens that hold it have.
-ui::Ref backdrop(ui::Ref card) {
-  return ui::Builder([card](ui::Context& cx) {
-    return ui::Box({.width = ui::kInfinity,
-                    .height = ui::kInfinity,
-                    .padding = ui::Insets::all(16),
-                    .decoration = {.color = AppColors::of(cx).background}},
-                   ui::Align({.alignment = ui::Alignment::topCenter}, card));
-  });
-}
-
 TEST_F(PlanOffersTest, PicturesOfTheOfferCardsAndTheGiftPremiumCard) {
   UnpaidAsk ask{"o1",
                 "3 months",
@@ -319,14 +308,14 @@ TEST_F(PlanOffersTest, PicturesOfTheOfferCardsAndTheGiftPremiumCard) {
     const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
     {
       ui::Tester t({.size = size});
-      mountCard(t, backdrop(offers()));
+      mountCard(t, premium_test::backdrop(offers()));
       idle(t);
       EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/premium/offer-cards-" + at + ".png"));
     }
     ui::Tester g({.size = size});
     mountShell(g, size.width >= 900);
     base::spawn(root()->push(ui::pageRoute({.builder = [&](ui::Context&) {
-      return ui::make<DesktopShell>(size.width >= 900, backdrop(ui::make<GiftPremiumCard>()));
+      return ui::make<DesktopShell>(size.width >= 900, premium_test::backdrop(ui::make<GiftPremiumCard>()));
     }})));
     idle(g);
     EXPECT_TRUE(testing_pictures::matches(g, "docs/pictures/premium/gift-premium-card-" + at + ".png"));

@@ -2,6 +2,7 @@
 // extend button, the country card's hide window, opening and bonus, the welcome-back claim,
 // dismissal and clock formats, the invite-friends share, and each card absent with nothing to show.
 #include <cstdlib>
+#include <fstream>
 
 #include "base/async/run_until.h"
 #include "core/api/premium_status.h"
@@ -16,6 +17,7 @@
 #include "features/premium/widgets/plan_expiry_bar.h"
 #include "features/premium/widgets/welcome_back_card.h"
 #include "platform/prefs/prefs.h"
+#include "testing/pictures.h"
 #include "ui/layout.h"
 
 namespace bl {
@@ -101,6 +103,30 @@ TEST_F(PremiumCardsTest, TheCountdownsDayBoundariesAndItsExtendButton) {
   std::size_t opened = 0;
   for (const auto& r : root()->stack().routes()) opened += r->settings().name == "premium";
   EXPECT_EQ(opened, 1u);
+}
+
+// The demo's membership (testing/fixtures/demo/service/state.json) ends a few days after its
+// service starts, on a plan that can be extended: the home's bar counts the days down.
+TEST_F(PremiumCardsTest, TheDemosMembershipShowsTheCountdown) {
+  ui::Tester t({.size = {1280, 720}});  // its clock from here on
+  std::ifstream file(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/state.json");
+  auto membership =
+      parseJsonOrThrow(std::string(std::istreambuf_iterator<char>(file), {})).at("membership");
+  const std::int64_t days = membership.at("expiresInDays").get<std::int64_t>();
+  // As the demo's service answers it: that many days and an hour from its start.
+  const std::time_t end = std::time_t((base::clock().wallMs() + days * kDay + kHour) / 1000);
+  std::tm u{};
+  gmtime_r(&end, &u);
+  char iso[32];
+  std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &u);
+  membership["expiresAt"] = iso;
+  svc.on("GET", "/svc/api/premium/download/status").json(membership);
+  test::signInViewer("v");
+  mountCard(t, PlanExpiryBar());
+  auto refresh = PremiumStatus::instance().refresh();
+  ASSERT_TRUE(base::runUntil([&] { return refresh.done(); }, 5000));
+  ASSERT_TRUE(shows(t, "Extend Premium"));
+  EXPECT_TRUE(t.exists(ui::find::text(std::to_string(days + 1))));  // days and an hour, counted up
 }
 
 class CountryCardTest : public PremiumCardsTest {
@@ -250,6 +276,64 @@ TEST_F(PremiumCardsTest, InviteFriendsShowsOnlyWithALinkAndCopiesItToShare) {
   ASSERT_TRUE(shows(t, "2 paid · you earned 14 days"));
   t.tap(ui::find::text("Share your link"));
   EXPECT_TRUE(shows(t, "Link copied"));
+}
+
+// Each card as the home and the Me tab show it, at 1280x720 and below 900 wide: the countdown
+// (a lighter and an urgent ring), the welcome back's offer and its running day, and the invite
+// card before and after friends paid.
+TEST_F(PremiumCardsTest, PicturesOfEachCard) {
+  const Moment now = Moment(std::chrono::milliseconds(1'800'000'000'000));
+  const auto notice = [&](std::int64_t left) {
+    return *expiryNotice(now + std::chrono::milliseconds(left), true, now, true);
+  };
+  auto referrals = [](const char* json) {
+    return [json]() -> base::Task<std::optional<ReferralView>> { co_return ReferralView::fromJson(parseJsonOrThrow(json)); };
+  };
+  auto column = [](ui::Refs cards) {
+    return premium_test::backdrop(ui::Column(
+        {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min}, std::move(cards)));
+  };
+  const struct {
+    const char* name;
+    const char* welcomeBack;  // the service's answer, for the welcome-back card
+    const char* shown;
+  } cards[] = {
+      {"countdown-cards", nullptr, "5"},
+      {"welcome-back-offer", R"({"show":true,"state":"offer"})", "Start my free day"},
+      {"welcome-back-on", R"({"show":true,"state":"on","until":"2099-01-01T12:00:00Z"})", "Keep Premium"},
+      {"invite-friends-cards", nullptr, "2 paid · you earned 14 days"},
+  };
+  // The referral link names the site: the real one, not the test service's port.
+  const std::string origin = g_getenv("BL_SERVICE_ORIGIN");
+  for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{600, 900}}) {
+    const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    for (const auto& c : cards) {
+      SCOPED_TRACE(std::string(c.name) + " " + at);
+      const std::string name = c.name;
+      ui::Ref card;
+      if (name == "countdown-cards") {
+        card = column({PlanCountdownCard(notice(5 * kDay)), ui::Gap(12), PlanCountdownCard(notice(20 * kHour))});
+      } else if (c.welcomeBack) {
+        test::signInViewer("v");
+        api().forgetAnswer("/api/me/welcome-back");
+        svc.on("GET", "/svc/api/me/welcome-back").json(parseJsonOrThrow(c.welcomeBack));
+        card = column({ui::make<WelcomeBackCard>()});
+      } else {
+        g_setenv("BL_SERVICE_ORIGIN", "https://brisalune.com", TRUE);
+        card = column({ui::make<InviteFriendsCard>(referrals(R"({"on":true,"code":"DEMO7","days":7,"paid":0})")),
+                       ui::Gap(12),
+                       ui::make<InviteFriendsCard>(
+                           referrals(R"({"on":true,"code":"DEMO7","days":7,"paid":2,"daysEarned":14})"))});
+      }
+      ui::Tester t({.size = size});
+      mountCard(t, card);
+      ASSERT_TRUE(shows(t, c.shown));
+      idle(t);
+      EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/premium/" + name + "-" + at + ".png"));
+      g_setenv("BL_SERVICE_ORIGIN", origin.c_str(), TRUE);
+      test::signOutViewer();
+    }
+  }
 }
 
 }  // namespace
