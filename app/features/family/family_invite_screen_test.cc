@@ -10,8 +10,8 @@ namespace {
 using base::parseJsonOrThrow;
 using family_test::FamilyViewTest;
 
-const char* kCode = "ABCD0123EFGH4567";
-const char* kLookup = "/svc/api/family/invites/lookup";
+using family_test::kCode;
+using family_test::kLookup;
 
 std::string lookupJson(const std::string& viewer, const std::string& family = R"("familyActive":true)") {
   return R"({"invite":{"status":"open","owner":{"name":"Abebe Kebede"},"members":1,"seats":5,)" + family +

@@ -12,8 +12,8 @@ namespace {
 using base::parseJsonOrThrow;
 using family_test::FamilyViewTest;
 
-const char* kCode = "ABCD0123EFGH4567";
-const char* kLookup = "/svc/api/family/invites/lookup";
+using family_test::kCode;
+using family_test::kLookup;
 
 const char* kOwner = R"({"role":"owner","family":{"active":true,"expiresAt":"2027-03-05T12:00:00Z","seats":5,
   "owner":{"name":"Abebe Kebede"},"members":[{"userId":"m1","name":"Sara Haile","email":"sara@mail.et",

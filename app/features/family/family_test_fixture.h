@@ -16,6 +16,10 @@
 
 namespace bl::family_test {
 
+// An invite code and the lookup it goes to.
+inline constexpr const char* kCode = "ABCD0123EFGH4567";
+inline constexpr const char* kLookup = "/svc/api/family/invites/lookup";
+
 class FamilyViewTest : public premium_test::PremiumViewTest {
  protected:
   void SetUp() override {

@@ -439,13 +439,13 @@ TEST_F(PremiumOffersTest, AMembersOffersAreSeenOnceAndSteerTheScreen) {
   svc.on("GET", "/svc/api/payments/config").json(offer);
   svc.on("GET", "/svc/api/me/plan-offers").json(base::parseJsonOrThrow(R"({
     "giftMonths":[{"code":"G1","url":"https://brisalune.test/g/G1"}],
-    "year":{"saves":{"label":"Save 380 ETB"},"monthsInARow":3},"family":{}})"));
+    "year":{"saves":{"label":"380 ETB"},"monthsInARow":3},"family":{}})"));
   ui::Tester t({.size = {800, 2000}});
   ui::Context& cx = mountShell(t, false);
   base::spawn(openPremiumScreen(cx, {}));
   ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("A month to give")); }));
   idle(t);
-  EXPECT_TRUE(t.semanticsExists({.name = "You've paid monthly 3 times in a row. The year saves Save 380 ETB."}));
+  EXPECT_TRUE(t.semanticsExists({.name = "You've paid monthly 3 times in a row. The year saves 380 ETB."}));
   EXPECT_TRUE(shows(t, "family-offer"));
   // The two cards note themselves at once, so their events may reach the service in either order.
   EXPECT_THAT(events(), testing::UnorderedElementsAre("year/seen", "family/seen"));
@@ -471,7 +471,7 @@ TEST_F(PremiumOffersTest, AMembersOffersAreSeenOnceAndSteerTheScreen) {
 TEST_F(PremiumOffersTest, TheUnpaidAskAndTheExtendNudgeStandAboveThePlansWhereTheyApply) {
   svc.on("GET", "/svc/api/me/plan-offers").json(base::parseJsonOrThrow(R"({
     "unpaid":{"orderId":"o1","planName":"Month","reasons":[{"label":"Too dear","reason":"price"}]},
-    "year":{"saves":{"label":"Save 380 ETB"}}})"));
+    "year":{"saves":{"label":"380 ETB"}}})"));
   ui::Tester t({.size = {800, 2400}});
   ui::Context& cx = mountShell(t, false);
   base::spawn(openPremiumScreen(cx, {}));

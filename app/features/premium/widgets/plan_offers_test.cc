@@ -301,7 +301,7 @@ TEST_F(PlanOffersTest, PicturesOfTheOfferCardsAndTheGiftPremiumCard) {
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                    {ui::make<UnpaidWhyCard>(
                         ask, [](bool) {}, [] {}),
-                    ui::Gap(12), ui::make<YearNudgeLine>(YearNudge{"Save 380 ETB", 3}, [] {}), ui::Gap(12),
+                    ui::Gap(12), ui::make<YearNudgeLine>(YearNudge{"380 ETB", 3}, [] {}), ui::Gap(12),
                     ui::make<FamilyOfferCard>([] {}, [] {}), ui::Gap(12), ui::make<GiftMonthsCard>(months)}));
   };
   for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{600, 900}}) {

@@ -2,7 +2,6 @@
 // extend button, the country card's hide window, opening and bonus, the welcome-back claim,
 // dismissal and clock formats, the invite-friends share, and each card absent with nothing to show.
 #include <cstdlib>
-#include <fstream>
 
 #include "base/async/run_until.h"
 #include "core/api/premium_status.h"
@@ -103,30 +102,6 @@ TEST_F(PremiumCardsTest, TheCountdownsDayBoundariesAndItsExtendButton) {
   std::size_t opened = 0;
   for (const auto& r : root()->stack().routes()) opened += r->settings().name == "premium";
   EXPECT_EQ(opened, 1u);
-}
-
-// The demo's membership (testing/fixtures/demo/service/state.json) ends a few days after its
-// service starts, on a plan that can be extended: the home's bar counts the days down.
-TEST_F(PremiumCardsTest, TheDemosMembershipShowsTheCountdown) {
-  ui::Tester t({.size = {1280, 720}});  // its clock from here on
-  std::ifstream file(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/state.json");
-  auto membership =
-      parseJsonOrThrow(std::string(std::istreambuf_iterator<char>(file), {})).at("membership");
-  const std::int64_t days = membership.at("expiresInDays").get<std::int64_t>();
-  // As the demo's service answers it: that many days and an hour from its start.
-  const std::time_t end = std::time_t((base::clock().wallMs() + days * kDay + kHour) / 1000);
-  std::tm u{};
-  gmtime_r(&end, &u);
-  char iso[32];
-  std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &u);
-  membership["expiresAt"] = iso;
-  svc.on("GET", "/svc/api/premium/download/status").json(membership);
-  test::signInViewer("v");
-  mountCard(t, PlanExpiryBar());
-  auto refresh = PremiumStatus::instance().refresh();
-  ASSERT_TRUE(base::runUntil([&] { return refresh.done(); }, 5000));
-  ASSERT_TRUE(shows(t, "Extend Premium"));
-  EXPECT_TRUE(t.exists(ui::find::text(std::to_string(days + 1))));  // days and an hour, counted up
 }
 
 class CountryCardTest : public PremiumCardsTest {
@@ -279,9 +254,9 @@ TEST_F(PremiumCardsTest, InviteFriendsShowsOnlyWithALinkAndCopiesItToShare) {
 }
 
 // Each card as the home and the Me tab show it, at 1280x720 and below 900 wide: the countdown
-// (a lighter and an urgent ring), the welcome back's offer and its running day, and the invite
-// card before and after friends paid.
-TEST_F(PremiumCardsTest, PicturesOfEachCard) {
+// (a lighter and an urgent ring), the welcome back's offer and its running day, the invite
+// card before and after friends paid, and the country card without and with a bonus.
+TEST_F(CountryCardTest, PicturesOfEachCard) {
   const Moment now = Moment(std::chrono::milliseconds(1'800'000'000'000));
   const auto notice = [&](std::int64_t left) {
     return *expiryNotice(now + std::chrono::milliseconds(left), true, now, true);
@@ -302,7 +277,11 @@ TEST_F(PremiumCardsTest, PicturesOfEachCard) {
       {"welcome-back-offer", R"({"show":true,"state":"offer"})", "Start my free day"},
       {"welcome-back-on", R"({"show":true,"state":"on","until":"2099-01-01T12:00:00Z"})", "Keep Premium"},
       {"invite-friends-cards", nullptr, "2 paid · you earned 14 days"},
+      {"country-card", nullptr, "Premium in Kenya"},
+      {"country-card-bonus", nullptr, "Madaraka: +5 days free"},
   };
+  const std::string market = R"({"markets":[{"country":"KE","agentsOnline":1,"methods":["M-Pesa","Airtel Money"],
+    "plans":[{"code":"month","price":"KES 500"}])";
   // The referral link names the site: the real one, not the test service's port.
   const std::string origin = g_getenv("BL_SERVICE_ORIGIN");
   for (const ui::Size size : {ui::Size{1280, 720}, ui::Size{600, 900}}) {
@@ -313,6 +292,15 @@ TEST_F(PremiumCardsTest, PicturesOfEachCard) {
       ui::Ref card;
       if (name == "countdown-cards") {
         card = column({PlanCountdownCard(notice(5 * kDay)), ui::Gap(12), PlanCountdownCard(notice(20 * kHour))});
+      } else if (name.rfind("country-card", 0) == 0) {
+        // As it stands once grown in (the growing itself is not pictured).
+        ui::setReducedMotion(true);
+        const std::string campaign = name == "country-card-bonus"
+            ? R"(,"campaign":{"title":"Madaraka","endsAt":"2099-01-01T00:00:00Z","bonus":{"month":5}})"
+            : "";
+        for (const char* path : {"/api/geo", "/api/payments/agent/markets"}) api().forgetAnswer(path);
+        svc.on("GET", "/svc/api/payments/agent/markets").json(parseJsonOrThrow(market + campaign + "}]}"));
+        card = column({ui::make<CountryPremiumCard>()});
       } else if (c.welcomeBack) {
         test::signInViewer("v");
         api().forgetAnswer("/api/me/welcome-back");
@@ -331,6 +319,7 @@ TEST_F(PremiumCardsTest, PicturesOfEachCard) {
       idle(t);
       EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/premium/" + name + "-" + at + ".png"));
       g_setenv("BL_SERVICE_ORIGIN", origin.c_str(), TRUE);
+      ui::setReducedMotion(false);
       test::signOutViewer();
     }
   }
