@@ -122,7 +122,7 @@ void installFamilyRoutes(FakeService& svc, const json& plan) {
   svc.on("POST", "/svc/api/family/join").handle([s](const RecordedRequest&) {
     if (s->joined) return jsonAnswer({{"message", "in_other_family"}}, 409);
     s->joined = true;
-    return jsonAnswer({{"until", iso(s->endsAt)}, {"renews", false}});
+    return jsonAnswer({{"expiresAt", iso(s->endsAt)}, {"renews", false}});
   });
   svc.on("POST", "/svc/api/family/leave").handle([s](const RecordedRequest&) {
     s->joined = false;

@@ -124,8 +124,11 @@ void installPremiumRoutes(FakeService& svc, const json& premium) {
   svc.on("GET", "/svc/api/me/plan-offers").handle([planOffers](const RecordedRequest&) { return answer(planOffers); });
   const json referrals = premium.value("referrals", json::object());
   svc.on("GET", "/svc/api/referrals/me").handle([referrals](const RecordedRequest&) { return answer(referrals); });
-  const json family = premium.value("family", json::object());
-  svc.on("GET", "/svc/api/family").handle([family](const RecordedRequest&) { return answer(family); });
+  // The viewer's family, when this section names one (else the family plan's routes answer it).
+  if (premium.contains("family"))
+    svc.on("GET", "/svc/api/family").handle([family = premium["family"]](const RecordedRequest&) {
+      return answer(family);
+    });
   const json prices = premium.value("familyPrices", json::object());
   svc.on("GET", "/svc/api/family/prices").handle([prices](const RecordedRequest& r) {
     return answer({{"plans", prices.value(r.param("currency").value_or(""), json::array())}});

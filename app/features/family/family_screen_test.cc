@@ -208,5 +208,15 @@ TEST_F(FamilyScreenTest, TheDemosOwnerInvitesCancelsAndRemoves) {
   EXPECT_EQ(svc.requests("POST", "/svc/api/family/members/fam-sara/remove").size(), 1u);
 }
 
+// scripts/demo --member lays its payment offer over the demo's service and keeps the family
+// plan's answers: a join, which names the family's end, still lands in the family.
+TEST_F(FamilyScreenTest, TheDemosMemberSwitchKeepsTheFamilyAJoinLandsIn) {
+  for (const char* dir : {"service", "member"})
+    svc.loadFixtures(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/" + dir);
+  test::signInViewer("me");
+  ASSERT_TRUE(base::runUntil(FamilyApi::join("ABCD0123EFGH4567")).until);
+  EXPECT_EQ(base::runUntil(FamilyApi::view()).role, FamilyRole::member);
+}
+
 }  // namespace
 }  // namespace bl
