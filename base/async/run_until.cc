@@ -2,10 +2,23 @@
 
 #include <glib.h>
 
+#include <cstdlib>
+
 namespace base {
 
+namespace {
+std::int64_t timeScale() {
+  static const std::int64_t scale = [] {
+    const char* set = std::getenv("BL_TEST_TIME_SCALE");
+    const long long n = set ? std::atoll(set) : 1;
+    return n >= 1 && n <= 100 ? static_cast<std::int64_t>(n) : std::int64_t{1};
+  }();
+  return scale;
+}
+}  // namespace
+
 bool runUntil(const std::function<bool()>& pred, std::int64_t timeoutMs) {
-  const gint64 deadline = g_get_monotonic_time() + timeoutMs * 1000;
+  const gint64 deadline = g_get_monotonic_time() + timeoutMs * timeScale() * 1000;
   GMainContext* ctx = g_main_context_default();
   while (!pred()) {
     if (g_get_monotonic_time() >= deadline) return false;

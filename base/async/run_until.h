@@ -9,7 +9,9 @@
 
 namespace base {
 
-// Runs loop iterations until pred() holds or timeoutMs of real time passed.
+// Runs loop iterations until pred() holds or timeoutMs of real time passed. BL_TEST_TIME_SCALE
+// (a whole number, default 1) stretches every such limit, for builds that run several times
+// slower (the sanitizers'); what the waits prove does not change.
 bool runUntil(const std::function<bool()>& pred, std::int64_t timeoutMs = 10000);
 
 // Runs the loop until the task finished and gives its result (rethrowing its

@@ -20,8 +20,12 @@ class LoopGate {
     struct Call {
       std::shared_ptr<std::atomic<bool>> alive;
       std::function<void()> fn;
+      // Published by the posting thread, taken by the loop's: the hand-over GLib makes under its
+      // own lock is not seen by the race checker, this pair is (and says so in the language).
+      std::atomic<bool> published{false};
     };
     auto* call = new Call{_alive, std::move(fn)};
+    call->published.store(true, std::memory_order_release);
     // Always later, never inside the caller, even on the loop's own thread.
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
@@ -29,6 +33,7 @@ class LoopGate {
         source,
         [](gpointer data) -> gboolean {
           auto* c = static_cast<Call*>(data);
+          c->published.load(std::memory_order_acquire);
           if (c->alive->load()) c->fn();
           return G_SOURCE_REMOVE;
         },
