@@ -411,6 +411,8 @@ ui::Ref MyListsScreenState::build(ui::Context& cx) {
                               if (alive) dropped(id);
                             }));
        },
+       // Cards past the view are built and painted between frames: a wheel only moves them.
+       .buildAheadExtent = 600,
        .padding = {.bottom = 24 + m.padding.bottom + DockMetrics::clearanceFor(cx)},
        .header = header});
   return ui::Box({.decoration = {.color = c.background}},

@@ -63,16 +63,33 @@ constexpr int kHeaderIndex = -1;
 
 struct RenderLazy final : ViewportBase {
   RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
-  void setProps(const LazyProps& p) {
+  // moved: a built item (its old index) and how far the new count moved it.
+  void setProps(const LazyProps& p, std::optional<std::pair<int, int>> moved = std::nullopt) {
     if (!(p == _p)) {
-      if (p.itemCount != _p.itemCount || p.itemExtent != _p.itemExtent) _extents.clear();
+      LazyProps counted = _p;
+      counted.itemCount = p.itemCount;
+      const bool countOnly = counted == p;
+      if (p.itemExtent != _p.itemExtent) {
+        _extents.clear();
+        _anchor = -1;
+      } else if (p.itemCount != _p.itemCount) {
+        recount(p.itemCount.value_or(0), moved);
+      }
       _p = p;
-      markNeedsLayout();
+      // A new count paints nothing of the viewport's own: the items that move or come mark it.
+      if (countOnly) {
+        relayout();
+      } else {
+        markNeedsLayout();
+      }
     } else {
       relayout();
     }
     follow(p.controller);
   }
+  // The measured extents under the new count: those of the items kept go with them (moved by the
+  // same distance as the item the view is anchored on), and the anchor follows its item.
+  void recount(int count, std::optional<std::pair<int, int>> moved);
   // Lays the items out again (to build what changed or waits) without repainting the viewport:
   // items that move mark it, and new or changed ones paint themselves. A scrollbar is its own pixels.
   void relayout() {
@@ -88,9 +105,12 @@ struct RenderLazy final : ViewportBase {
   // Lays out an item built between frames as the last layout would have (to learn its extent
   // and find it laid out), and asks for a layout to place it.
   void layOutBuilt(RenderBox& b, int i);
-  // Lays out and places item i, built ahead at mainPos (content coordinates) between frames;
-  // where the next item would start, while that is still within the ahead extent.
-  std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos);
+  // Lays out and places item i, built ahead at mainPos (content coordinates: where it starts, or
+  // behind the range where the item after it starts) between frames; where the next item on
+  // would start (or the one behind it end), while that is still within the ahead extent.
+  std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos, bool behind);
+  // The offset follows the content before the anchored item, so what is in view stays put.
+  void keepAnchor(double anchorPos);
   bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
   bool hitTestChildren(HitTestResult& result, Offset position) override;
@@ -111,7 +131,13 @@ struct RenderLazy final : ViewportBase {
   RenderBox* _pinnedBox = nullptr;
   // Where the last layout placed items from (the scroll offset and the cross start) and how far
   // ahead items may be built (content coordinates).
-  double _placedOffset = 0, _crossStart = 0, _aheadLimit = 0;
+  double _placedOffset = 0, _crossStart = 0, _aheadLimit = 0, _behindLimit = 0;
+  // The first item in view at the last layout (measured lists) and where it starts after the
+  // first item (content coordinates); -1: none.
+  int _anchor = -1;
+  double _anchorPos = 0;
+  std::optional<double> _lastOffset;
+  bool _towardHead = false;
 };
 
 class LazyElement final : public RenderElement {
@@ -133,15 +159,25 @@ class LazyElement final : public RenderElement {
   bool isBuilt(int i) const {
     return !_waiting.contains(i) && std::find(_indices.begin(), _indices.end(), i) != _indices.end();
   }
-  // Item i, past the range's far end at mainPos, is built in the idle turns (-1: none is).
-  void buildAheadWhenIdle(int i, double mainPos) {
-    _ahead = i;
-    _aheadPos = mainPos;
-    if (i < 0 || _aheadQueued || !_stage || hasPlaceholder()) return;
+  // An item to build in the idle turns past an end of the range (-1: none) and where it starts
+  // (ahead) or where the item after it starts (behind).
+  struct Ahead {
+    int index = -1;
+    double pos = 0;
+  };
+  // Builds ahead past both ends in the idle turns, first the way the list is moving.
+  void buildAheadWhenIdle(Ahead ahead, Ahead behind, bool towardHead) {
+    _ahead = ahead;
+    _behind = behind;
+    _towardHead = towardHead;
+    if ((ahead.index < 0 && behind.index < 0) || _aheadQueued || !_stage || hasPlaceholder()) return;
     _aheadQueued = true;
     _aheadIdle = IdleWork::post([this] { return buildOneAhead(); });
   }
   bool buildOneAhead();
+  // Where the built item at old index i went when the count changed by delta: the first of those
+  // at or after from (the anchor) whose name lies delta on, or where it was; none without names.
+  std::optional<std::pair<int, int>> movedByCount(int from, int delta) const;
 
  private:
   // A placeholder's list builds new items only while the frame's budget lasts, and only while it
@@ -233,16 +269,21 @@ class LazyElement final : public RenderElement {
     const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
     const int hi = have.empty() ? -1 : have.rbegin()->first;
     const int span = std::max(0, hi - lo + 1);
-    const int from = std::max(0, lo - span), to = count ? std::min(*count - 1, hi + span) : hi + span;
+    // And as far on as the count grew (or back as it shrank): a page that came before them.
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> out;
-    for (int i = from; i <= to && !was.empty(); ++i) {
-      auto w = was.find(v.itemKey(i));
-      if (w == was.end()) continue;
-      auto h = have.find(w->second);
-      if (_waiting.contains(w->second)) waiting.insert(i);
-      out[i] = std::move(h->second);
-      have.erase(h);
-      was.erase(w);
+    for (const int shift : {0, _countDelta}) {
+      const int from = std::max(0, lo + shift - span);
+      const int to = count ? std::min(*count - 1, hi + shift + span) : hi + shift + span;
+      for (int i = from; i <= to && !was.empty(); ++i) {
+        if (out.contains(i)) continue;
+        auto w = was.find(v.itemKey(i));
+        if (w == was.end()) continue;
+        auto h = have.find(w->second);
+        if (_waiting.contains(w->second)) waiting.insert(i);
+        out[i] = std::move(h->second);
+        have.erase(h);
+        was.erase(w);
+      }
     }
     // Names no longer near the range: their items go.
     for (auto it = have.begin(); it != have.end();) {
@@ -278,13 +319,14 @@ class LazyElement final : public RenderElement {
     std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
     for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
     if (v.itemKey) followKeys(have);
+    _countDelta = 0;
     std::vector<int> want;
     if (v.props.hasPinned) want.push_back(kPinnedIndex);
     if (v.props.hasHeader) want.push_back(kHeaderIndex);
     const std::size_t items = want.size();
     if (keep) {
-      // Items the list no longer has go.
-      for (int i : _indices) {
+      // Items the list no longer has go; named ones are kept where their names went.
+      for (const auto& [i, pair] : have) {
         if (i >= 0 && (!v.props.itemCount || i < *v.props.itemCount)) want.push_back(i);
       }
     }
@@ -368,7 +410,14 @@ class LazyElement final : public RenderElement {
   std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderLazy>(typed().props, this); }
   void updateRenderBox(RenderBox& box) override {
     _rebuildAll = true;
-    static_cast<RenderLazy&>(box).setProps(typed().props);
+    auto& r = static_cast<RenderLazy&>(box);
+    const LazyProps& p = typed().props;
+    std::optional<std::pair<int, int>> moved;
+    if (p.itemCount && r._p.itemCount && *p.itemCount != *r._p.itemCount) {
+      _countDelta = *p.itemCount - *r._p.itemCount;
+      moved = movedByCount(r._anchor, _countDelta);
+    }
+    r.setProps(p, moved);
   }
   const Refs& childViews() const override { return _views; }
   void performRebuild() override {
@@ -389,6 +438,7 @@ class LazyElement final : public RenderElement {
   Refs _views;
   std::vector<int> _indices;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
+  int _countDelta = 0;       // how far the count moved since the items were last named
   bool _rebuildAll = false;
   std::pair<int, int> _inView{0, -1};
   std::set<int> _waiting;  // items a placeholder stands for
@@ -397,8 +447,8 @@ class LazyElement final : public RenderElement {
   bool _watching = false;
   bool _idleQueued = false;
   base::Subscription _idle;
-  int _ahead = -1;  // the next item to build ahead
-  double _aheadPos = 0;
+  Ahead _ahead, _behind;  // the next items to build ahead
+  bool _towardHead = false;
   bool _aheadQueued = false;
   base::Subscription _aheadIdle;
   base::AliveFlag _alive;
@@ -439,26 +489,51 @@ bool LazyElement::buildOneWaiting() {
 
 bool LazyElement::buildOneAhead() {
   auto* box = static_cast<RenderLazy*>(_box.get());
-  const int i = _ahead;
   // Where a layout is owed, it places what is built here anew before anything paints.
   const std::optional<int> count = typed().props.itemCount;
-  if (!_stage || !box || i < 0 || !count || i >= *count || isBuilt(i)) {
+  for (Ahead* a : {&_ahead, &_behind}) {
+    if (!count || a->index >= *count || (a->index >= 0 && isBuilt(a->index))) a->index = -1;
+  }
+  const bool behind = _behind.index >= 0 && (_towardHead || _ahead.index < 0);
+  Ahead& a = behind ? _behind : _ahead;
+  if (!_stage || !box || a.index < 0) {
     _aheadQueued = false;
     return false;
   }
+  const int i = a.index;
   const auto k = std::size_t(std::upper_bound(_indices.begin(), _indices.end(), i) - _indices.begin());
   Ref view = itemView(i);
   _children.insert(_children.begin() + long(k), updateChild(nullptr, view));
   _views.insert(_views.begin() + long(k), std::move(view));
   _indices.insert(_indices.begin() + long(k), i);
+  // Named as those built in frames are, so the next layout keeps it.
+  if (typed().itemKey) _keys.insert_or_assign(i, typed().itemKey(i));
   relink();
   _stage->flushRelinks();
   RenderBox* b = boxAt(k);
-  const std::optional<double> next = b ? box->placeBuiltAhead(*b, i, _aheadPos) : std::nullopt;
-  _ahead = next ? i + 1 : -1;
-  _aheadPos = next.value_or(0);
-  _aheadQueued = _ahead >= 0;
+  const std::optional<double> next = b ? box->placeBuiltAhead(*b, i, a.pos, behind) : std::nullopt;
+  a.index = next ? (behind ? i - 1 : i + 1) : -1;
+  a.pos = next.value_or(0);
+  _aheadQueued = _ahead.index >= 0 || _behind.index >= 0;
   return _aheadQueued;
+}
+
+std::optional<std::pair<int, int>> LazyElement::movedByCount(int from, int delta) const {
+  const LazyView& v = typed();
+  if (!v.itemKey || !v.props.itemCount || from < 0) return std::nullopt;
+  const int count = *v.props.itemCount;
+  // A few of those in view are enough: a name that stayed is found among the first.
+  int tried = 0;
+  for (int i : _indices) {
+    if (i < from) continue;
+    if (++tried > 8) break;
+    auto it = _keys.find(i);
+    if (it == _keys.end() || it->second.empty()) continue;
+    for (int d : {delta, 0}) {
+      if (i + d >= 0 && i + d < count && v.itemKey(i + d) == it->second) return std::pair{i, d};
+    }
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<Element> LazyView::createElement() const { return std::make_unique<LazyElement>(); }
@@ -539,6 +614,9 @@ void RenderLazy::performLayout() {
     }
   }
 
+  // Which way the list moved last: its items are built ahead that way first.
+  if (_lastOffset && c->offset() != *_lastOffset) _towardHead = c->offset() < *_lastOffset;
+  const bool towardHead = _towardHead;
   int first = 0, last = -1;
   std::vector<double> positions;  // main position of each built item (content coordinates)
   double total = 0;
@@ -553,18 +631,20 @@ void RenderLazy::performLayout() {
     long lastRow = long(std::ceil(hi / rowExtent)) - 1;
     if (!endless) lastRow = std::min(lastRow, rows - 1);
     // Items built ahead between frames stay while they lie within the ahead extent.
-    _aheadLimit = hi + start + std::max(_p.buildAheadExtent, _p.buildAheadItems * rowExtent);
-    int aheadNext = -1;
+    const double aheadExtent = std::max(_p.buildAheadExtent, _p.buildAheadItems * rowExtent);
+    _aheadLimit = hi + start + aheadExtent;
+    _behindLimit = lo + start - aheadExtent;
+    LazyElement::Ahead aheadNext, behindNext;
     if (buildsAhead() && rowExtent > 0) {
       long j = std::max(lastRow + 1, firstRow);
       for (; j < rows && start + j * rowExtent < _aheadLimit && _owner->isBuilt(int(j)); ++j) lastRow = j;
-      aheadNext = j < rows && start + j * rowExtent < _aheadLimit ? int(j) : -1;
-      // Pages left behind stay as long (the way back is as ready as the way on).
-      const double behind = lo + start - _p.buildAheadItems * rowExtent;
-      for (long k = firstRow - 1;
-           _p.buildAheadItems > 0 && k >= 0 && start + (k + 1) * rowExtent > behind && _owner->isBuilt(int(k)); --k) {
-        firstRow = k;
-      }
+      if (j < rows && start + j * rowExtent < _aheadLimit) aheadNext = {int(j), start + j * rowExtent};
+      // Those left behind stay as long (the way back is as ready as the way on); a list (not a
+      // pager) builds them too.
+      long k = firstRow - 1;
+      for (; k >= 0 && start + (k + 1) * rowExtent > _behindLimit && _owner->isBuilt(int(k)); --k) firstRow = k;
+      if (_p.buildAheadExtent > 0 && k >= 0 && start + (k + 1) * rowExtent > _behindLimit)
+        behindNext = {int(k), start + (k + 1) * rowExtent};
     }
     if (lastRow >= firstRow && rowExtent > 0) {
       first = int(firstRow * cols);
@@ -577,13 +657,15 @@ void RenderLazy::performLayout() {
     }
     _owner->ensureRange(first, last);
     for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
-    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, start + aheadNext * rowExtent);
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
   } else {
     // Measured items: known extents, and the mean of those for the rest. A second pass corrects
     // the range once the newly built items are measured.
-    if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
-    int aheadNext = -1;
-    double aheadPos = 0;
+    if (long(_extents.size()) != count) {
+      _extents.assign(std::size_t(count), std::nan(""));
+      _anchor = -1;
+    }
+    LazyElement::Ahead aheadNext, behindNext;
     for (int pass = 0; pass < 2; ++pass) {
       const auto [known, nKnown, estimate] = measuredExtents(_extents);
       auto extentOf = [&](long k) {
@@ -591,6 +673,12 @@ void RenderLazy::performLayout() {
       };
       total = start + known + estimate * double(count - nKnown) +
               std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      // The offset follows the anchor before the new extents hold it in range.
+      if (_anchor >= 0 && _anchor < count) {
+        double anchorPos = 0;
+        for (long k = 0; k < _anchor; ++k) anchorPos += extentOf(k) + _p.mainAxisSpacing;
+        keepAnchor(anchorPos);
+      }
       c->applyDimensions(vp, 0, std::max(0.0, total - vp));
       const double o = std::max(0.0, c->offset());
       const double lo = o - _p.cacheExtent + pinnedExtent, hi = o + vp + _p.cacheExtent;
@@ -608,12 +696,17 @@ void RenderLazy::performLayout() {
         if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
         p += extentOf(j) + _p.mainAxisSpacing;
       }
-      // Items built ahead between frames stay while they lie within the ahead extent.
+      // Items built ahead between frames stay while they lie within the ahead extent, past
+      // either end.
       _aheadLimit = hi + _p.buildAheadExtent;
+      _behindLimit = lo - _p.buildAheadExtent;
       if (buildsAhead()) {
         for (; j < count && p < _aheadLimit && _owner->isBuilt(int(j)); ++j) p += extentOf(j) + _p.mainAxisSpacing;
-        aheadNext = j < count && p < _aheadLimit ? int(j) : -1;
-        aheadPos = p;
+        aheadNext = j < count && p < _aheadLimit ? LazyElement::Ahead{int(j), p} : LazyElement::Ahead{};
+        for (; i > 0 && pos - _p.mainAxisSpacing > _behindLimit && _owner->isBuilt(int(i - 1));)
+          pos -= extentOf(--i) + _p.mainAxisSpacing;
+        behindNext = i > 0 && pos - _p.mainAxisSpacing > _behindLimit ? LazyElement::Ahead{int(i - 1), pos}
+                                                                      : LazyElement::Ahead{};
       }
       const bool same = first == int(i) && last == int(j - 1);
       if (pass > 0 && same) break;
@@ -639,10 +732,24 @@ void RenderLazy::performLayout() {
               std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
     }
     c->applyDimensions(vp, 0, std::max(0.0, total - vp));
-    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, aheadPos);
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
+    // The first item in view anchors the next layout.
+    _anchor = -1;
+    const auto& built = _owner->indices();
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < built.size() && n < positions.size(); ++k) {
+      if (built[k] < 0 || !_owner->boxAt(k)) continue;
+      const double at = positions[n++];
+      if (at + _extents[std::size_t(built[k])] > c->offset() + pinnedExtent) {
+        _anchor = built[k];
+        _anchorPos = at - start;
+        break;
+      }
+    }
   }
 
   _itemConstraints = itemConstraints(ax, _p.grid ? cellCross : cross, fixed);
+  _lastOffset = c->offset();
   const double o = shownOffset(*c);
   _placedOffset = o;
   _crossStart = crossStart;
@@ -703,15 +810,53 @@ void RenderLazy::layOutBuilt(RenderBox& b, int i) {
   relayout();
 }
 
-std::optional<double> RenderLazy::placeBuiltAhead(RenderBox& b, int i, double mainPos) {
+std::optional<double> RenderLazy::placeBuiltAhead(RenderBox& b, int i, double mainPos, bool behind) {
   if (!_itemConstraints) return std::nullopt;
   b.layout(*_itemConstraints);
   const double extent = mainOf(_p.axis, b.size());
   if (i < int(_extents.size())) _extents[std::size_t(i)] = extent;
-  b.parentData.offset = at(_p.axis, mainPos - _placedOffset, _crossStart);
+  const double from = behind ? mainPos - _p.mainAxisSpacing - extent : mainPos;
+  b.parentData.offset = at(_p.axis, from - _placedOffset, _crossStart);
+  if (behind) {
+    if (i == 0 || from - _p.mainAxisSpacing <= _behindLimit) return std::nullopt;
+    return from;
+  }
   const double next = mainPos + extent + _p.mainAxisSpacing;
   if (i + 1 >= _p.itemCount.value_or(0) || next >= _aheadLimit) return std::nullopt;
   return next;
+}
+
+void RenderLazy::keepAnchor(double anchorPos) {
+  const double delta = anchorPos - _anchorPos;
+  _anchorPos = anchorPos;
+  if (delta == 0) return;
+  ScrollController* c = _p.controller;
+  const double before = c->offset();
+  {
+    const IgnoringOwnScroll ignoring(*this);
+    c->correctBy(delta);
+  }
+  movedContentBy(c->offset() - before);
+}
+
+void RenderLazy::recount(int count, std::optional<std::pair<int, int>> moved) {
+  if (_extents.empty()) return;
+  const int delta = moved ? moved->second : 0;
+  if (moved && _anchor >= 0 && moved->first != _anchor) {
+    // Anchored on the first kept item in view instead: where it started.
+    const auto [known, nKnown, estimate] = measuredExtents(_extents);
+    for (int k = _anchor; k < moved->first && k < int(_extents.size()); ++k) {
+      const double e = _extents[std::size_t(k)];
+      _anchorPos += (std::isnan(e) ? estimate : e) + _p.mainAxisSpacing;
+    }
+    _anchor = moved->first;
+  }
+  std::vector<double> extents(std::size_t(std::max(0, count)), std::nan(""));
+  for (int j = std::max(0, delta); j < count && j - delta < int(_extents.size()); ++j)
+    extents[std::size_t(j)] = _extents[std::size_t(j - delta)];
+  _extents = std::move(extents);
+  if (_anchor >= 0) _anchor += delta;
+  if (_anchor >= count) _anchor = -1;
 }
 
 void RenderLazy::paint(PaintContext& cx, Offset offset) {

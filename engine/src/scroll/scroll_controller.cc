@@ -103,6 +103,15 @@ void ScrollController::jumpTo(double offset) {
   save();
 }
 
+void ScrollController::correctBy(double delta) {
+  if (delta == 0) return;
+  if (_activity == Activity::animate) _animFrom += delta, _animTo += delta;
+  if (_snapTo) *_snapTo += delta;
+  _pixels += delta;
+  base::Notifier::notify();
+  save();
+}
+
 void ScrollController::animateTo(double offset, std::int64_t durationMs, Curve curve) {
   const double target = _hasDimensions ? std::clamp(offset, _min, _max) : offset;
   if (durationMs <= 0 || !_stage) return jumpTo(target);

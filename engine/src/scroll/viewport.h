@@ -78,7 +78,10 @@ class ViewportBase : public RenderBox {
   void follow(ScrollController* c) {
     if (c == _followed) return;
     _followed = c;
-    _sub = c ? c->listen([this] { markNeedsLayout(); }) : base::Subscription();
+    _sub = c ? c->listen([this] {
+      if (!_ignoringOwnScroll) markNeedsLayout();
+    })
+             : base::Subscription();
   }
   bool clipsChildren() const override { return true; }
   // A scroll view is read as a list that a reader can page through.
@@ -125,8 +128,19 @@ class ViewportBase : public RenderBox {
     }
     return true;
   }
+  // While the viewport moves its own offset in its layout, it does not hear itself.
+  struct IgnoringOwnScroll {
+    explicit IgnoringOwnScroll(ViewportBase& v) : v(v) { v._ignoringOwnScroll = true; }
+    ~IgnoringOwnScroll() { v._ignoringOwnScroll = false; }
+    ViewportBase& v;
+  };
+  // The offset moved with the content (an anchored layout): the pixels painted did not move.
+  void movedContentBy(double delta) {
+    if (_painted) _paintedOffset += delta;
+  }
   ScrollController* _followed = nullptr;
   base::Subscription _sub;
+  bool _ignoringOwnScroll = false;
   bool _painted = false;
   double _paintedOffset = 0;
   std::optional<Rect> _paintedThumb;

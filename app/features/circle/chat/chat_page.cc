@@ -162,7 +162,24 @@ ui::Ref CircleChatState::_list(ui::Context& cx) {
              o.onVote = [this, m](std::optional<std::int64_t> option) { base::spawn(_vote(m, option)); };
              o.onReact = [this, m](const std::string& emoji, bool on) { base::spawn(_react(m, emoji, on)); };
              return Bubble(std::move(o));
-           }}));
+           },
+           // Rows past the view are built between frames, both ways, so a wheel only moves rows.
+           .buildAheadExtent = 900,
+           // Named by the message they show (a day's row by the message it heads, the button by the
+           // message it loads before), so the rows in view stay there as an earlier page comes in.
+           .itemKey =
+               [rows, earlier, count, messages](int index) {
+                 if (earlier && index == 0)
+                   return ui::Key("earlier-" +
+                                  (messages->empty() ? std::string() : std::to_string(messages->front().id)));
+                 if (index == count - 1) return ui::Key("seen-by");
+                 const auto r = static_cast<std::size_t>(index - earlier);
+                 const ChatRow& row = (*rows)[r];
+                 // A day's row comes right before the first message of its day.
+                 const int message = row.message >= 0 ? row.message : (*rows)[r + 1].message;
+                 return ui::Key((row.message < 0 ? "day-" : "m-") +
+                                std::to_string((*messages)[static_cast<std::size_t>(message)].id));
+               }}));
 }
 
 ui::Ref CircleChatState::_renameNudge() {

@@ -201,7 +201,6 @@ base::Task<> CircleChatState::_earlier() {
   if (!_messages || _messages->empty() || _loadingEarlier) co_return;
   auto alive = _alive.guard();
   setState([&] { _loadingEarlier = true; });
-  const double before = _scroll.hasClients() ? _scroll.maxExtent() : 0;
   try {
     auto reading = CircleApi::messages(id(), {.before = _messages->front().id});
     const MessagePage page = co_await reading;
@@ -217,10 +216,6 @@ base::Task<> CircleChatState::_earlier() {
       _hasMore = page.hasMore;
       _pagedBack = true;
       _loadingEarlier = false;
-    });
-    // Keeps the same messages in view as the list grows above them.
-    context().stage().scheduler().addPostFrameCallback([this, alive, before] {
-      if (alive && mounted() && _scroll.hasClients()) _scroll.jumpTo(_scroll.offset() + _scroll.maxExtent() - before);
     });
   } catch (...) {
     if (!alive || !mounted()) co_return;

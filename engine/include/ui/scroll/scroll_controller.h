@@ -91,6 +91,10 @@ class ScrollController : public base::Notifier {
   void dragUpdate(double delta);
   void dragEnd(double velocity);
   void dragCancel() { dragEnd(0); }
+  // From layout: the content before what is in view grew by delta (shrank, when negative), and the
+  // offset moves with it so what is in view stays; a fling or an animation goes on from there.
+  // The extents the layout applies next hold it in range.
+  void correctBy(double delta);
   // A wheel or touchpad scroll; true when the offset moved.
   bool pointerScroll(double delta);
   // Stops a fling or animation where it is (a tap on a moving list).
