@@ -77,6 +77,34 @@ TEST_F(CircleScreensTest, EarlierPagesStayInFrontOfPolledOnes) {
   EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("chat-earlier"))));  // the earlier page said no more
 }
 
+// An earlier page comes in above the head of a long chat: the messages in view stay where they were.
+TEST_F(CircleScreensTest, AnEarlierPageLeavesTheMessagesInViewWhereTheyWere) {
+  auto lines = [](int from, int to) {
+    json items = json::array();
+    for (int i = from; i <= to; ++i) items.push_back(message(i, "line " + std::to_string(i), i % 2 ? "u2" : "me"));
+    return json{{"items", items}, {"hasMore", true}, {"seenBy", json::array()}};
+  };
+  svc.on("GET", kMessages).handle([&](const fake::RecordedRequest& r) {
+    fake::Answer a;
+    a.headers.emplace_back("content-type", "application/json");
+    a.body = (r.param("before") ? lines(1, 40) : lines(41, 80)).dump();
+    return a;
+  });
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("line 80"); }));
+  const ui::Offset list = t.center(ui::find::byKey(ui::Key("messages")));
+  for (int i = 0; i < 400 && (!shows("line 41") || t.rect(ui::find::text("line 41")).y < 100); ++i) {
+    t.scroll(list, {0, -5});
+    t.pump(16);
+  }
+  const double at = t.rect(ui::find::text("line 41")).y;
+  ASSERT_GT(at, 0);
+  t.tap(ui::find::byKey(ui::Key("chat-earlier")));
+  ASSERT_TRUE(pumpUntil([&] { return shows("line 40"); }));
+  EXPECT_NEAR(t.rect(ui::find::text("line 41")).y, at, 0.5);
+  EXPECT_EQ(svc.requests("GET", kMessages).back().param("before"), "41");
+}
+
 // A failed reaction puts back only that message's reactions: what a poll brought meanwhile stays,
 // and the next poll (same page as before) still repairs the list.
 TEST_F(CircleScreensTest, AFailedReactionRollsBackOnlyItsMessage) {

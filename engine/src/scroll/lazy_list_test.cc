@@ -68,15 +68,21 @@ std::shared_ptr<Rows> idsFrom(int first, int count, std::function<double(int)> h
   return r;
 }
 
+// The list on a stage of the tests' window, painted once.
+void show(ui::Stage& stage, double dpr, ui::ScrollController* c, std::shared_ptr<const Rows> rows,
+          const ListOptions& o) {
+  stage.setBackground(kBackground);
+  stage.setWindow({400, 500}, dpr);
+  stage.setRoot(rowsList(c, std::move(rows), o));
+  stage.frame(0);
+}
+
 // The same list painted afresh on a new stage at offset.
 void expectSameAsFresh(ui::Stage& live, double dpr, const std::shared_ptr<const Rows>& rows, const ListOptions& o,
                        double offset) {
   ui::ScrollController fc;
   ui::Stage fresh;
-  fresh.setBackground(kBackground);
-  fresh.setWindow({400, 500}, dpr);
-  fresh.setRoot(rowsList(&fc, rows, o));
-  fresh.frame(0);
+  show(fresh, dpr, &fc, rows, o);
   fc.jumpTo(offset);
   fresh.frame(16);
   ASSERT_DOUBLE_EQ(fc.offset(), offset);
@@ -99,10 +105,7 @@ TEST(LazyListAhead, AWheelTowardTheHeadFindsTheRowsBuiltBetweenFramesAndMovesThe
     auto rows = idsFrom(0, 200, [](int) { return 61.5; });
     ui::ScrollController c;
     ui::Stage live;
-    live.setBackground(kBackground);
-    live.setWindow({400, 500}, cs.dpr);
-    live.setRoot(rowsList(&c, rows, cs.list));
-    live.frame(0);
+    show(live, cs.dpr, &c, rows, cs.list);
     c.jumpTo(c.maxExtent());
     live.frame(16);
     int shifted = 0;
@@ -163,10 +166,7 @@ TEST(LazyListCount, APageAppendedPastTheEndRepaintsOnlyWhereItsRowsCome) {
     const ListOptions o{.header = true};
     ui::ScrollController c;
     ui::Stage live;
-    live.setBackground(kBackground);
-    live.setWindow({400, 500}, dpr);
-    live.setRoot(rowsList(&c, rows, o));
-    live.frame(0);
+    show(live, dpr, &c, rows, o);
     // Wheeled down to the foot, as a viewer reaches it.
     for (int f = 1; f < 40 && !c.atEnd(); ++f) {
       c.jumpTo(c.offset() + 300);
@@ -194,10 +194,7 @@ TEST(LazyListCount, AnEarlierPagePrependedKeepsTheRowsInViewWhereTheyAre) {
     const ListOptions o{.buildAheadExtent = 700, .keyed = true};
     ui::ScrollController c;
     ui::Stage live;
-    live.setBackground(kBackground);
-    live.setWindow({400, 500}, dpr);
-    live.setRoot(rowsList(&c, rows, o));
-    live.frame(0);
+    show(live, dpr, &c, rows, o);
     c.jumpTo(1000);
     live.frame(16);
     ui::testing::drainLoop();

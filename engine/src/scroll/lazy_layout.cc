@@ -1,0 +1,353 @@
+// Where a lazy list's items lie: built and measured as the view reaches them, built ahead past
+// both ends between frames, and kept where they are in view as the rows above them change.
+#include "lazy_parts.h"
+
+namespace ui::detail {
+
+void RenderLazy::performLayout() {
+  const Size s = constraints().biggest();
+  setSize(s);
+  ScrollController* c = _p.controller;
+  const ScrollAxis ax = _p.axis;
+  const Insets& pad = _p.padding;
+  const double vp = mainOf(ax, s);
+  const double padStart = vertical(ax) ? pad.top : pad.left;
+  const double padEnd = vertical(ax) ? pad.bottom : pad.right;
+  const double crossStart = vertical(ax) ? pad.left : pad.top;
+  const double cross = std::max(0.0, crossOf(ax, s) - (vertical(ax) ? pad.horizontal() : pad.vertical()));
+
+  int cols = 1;
+  if (_p.grid) {
+    if (_p.crossAxisCount > 0) {
+      cols = _p.crossAxisCount;
+    } else if (_p.maxCrossAxisExtent > 0) {
+      cols = std::max(1, int(std::ceil((cross + _p.crossAxisSpacing) / (_p.maxCrossAxisExtent + _p.crossAxisSpacing))));
+    }
+  }
+  const double cellCross = std::max(0.0, (cross - _p.crossAxisSpacing * (cols - 1)) / cols);
+  std::optional<double> fixed = _p.itemExtent;
+  if (!fixed && _p.viewportFraction) fixed = vp * *_p.viewportFraction;
+  if (!fixed && _p.grid) fixed = cellCross / std::max(1e-6, _p.childAspectRatio);
+  const bool endless = !_p.itemCount;
+  const long count = endless ? 0 : std::max(0, *_p.itemCount);
+
+  // Headers first: they are always built, and the content starts after them.
+  _owner->ensureHeaders();
+  double pinnedExtent = 0, headerExtent = 0;
+  auto headerBox = [&](int index) -> RenderBox* {
+    const auto& idx = _owner->indices();
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      if (idx[k] == index) return _owner->boxAt(k);
+    }
+    return nullptr;
+  };
+  if (RenderBox* b = headerBox(kPinnedIndex)) {
+    b->layout(itemConstraints(ax, crossOf(ax, s), std::nullopt));
+    pinnedExtent = mainOf(ax, b->size());
+  }
+  if (RenderBox* b = headerBox(kHeaderIndex)) {
+    b->layout(itemConstraints(ax, cross, std::nullopt));
+    headerExtent = mainOf(ax, b->size());
+  }
+  const double start = pinnedExtent + padStart + headerExtent;
+
+  if (!_initialDone) {
+    _initialDone = true;
+    if (_p.initialItem > 0 && c->offset() == 0 && fixed) {
+      const double rowExtent = *fixed + _p.mainAxisSpacing;
+      c->applyDimensions(vp, 0, endless ? 1e15 : std::max(0.0, start + count * rowExtent + padEnd - vp));
+      c->jumpTo(start - pinnedExtent + (_p.initialItem / cols) * rowExtent);
+    } else if (_p.initialItem > 0 && c->offset() == 0 && !fixed && !_p.grid && count > 0) {
+      // Measured items: those before it are measured once, to find where it starts.
+      if (long(_extents.size()) != count) _extents.assign(std::size_t(count), std::nan(""));
+      const long before = std::min<long>(_p.initialItem, count - 1);
+      double at = start - pinnedExtent;
+      for (long k = 0; k < before; ++k) {
+        if (std::isnan(_extents[std::size_t(k)])) measureItem(int(k), cross);
+        at += (std::isnan(_extents[std::size_t(k)]) ? 0.0 : _extents[std::size_t(k)]) + _p.mainAxisSpacing;
+      }
+      // And those that fill the view after it, so that near the end the extent is not guessed.
+      double filled = 0;
+      for (long k = before; k < count && filled < vp; ++k) {
+        if (std::isnan(_extents[std::size_t(k)])) measureItem(int(k), cross);
+        filled += (std::isnan(_extents[std::size_t(k)]) ? 0.0 : _extents[std::size_t(k)]) + _p.mainAxisSpacing;
+      }
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
+      const double total = start + known + estimate * double(count - nKnown) +
+                           std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+      c->jumpTo(at);
+    }
+  }
+
+  // Which way the list moved last: its items are built ahead that way first.
+  if (_lastOffset && c->offset() != *_lastOffset) _towardHead = c->offset() < *_lastOffset;
+  const bool towardHead = _towardHead;
+  int first = 0, last = -1;
+  std::vector<double> positions;  // main position of each built item (content coordinates)
+  double total = 0;
+  if (fixed) {
+    const double rowExtent = *fixed + _p.mainAxisSpacing;
+    const long rows = endless ? 0 : (count + cols - 1) / cols;
+    total = endless ? 1e15 : start + std::max(0.0, rows * rowExtent - _p.mainAxisSpacing) + padEnd;
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+    const double o = c->offset();
+    const double lo = o - _p.cacheExtent - start + pinnedExtent, hi = o + vp + _p.cacheExtent - start;
+    long firstRow = std::max(0L, long(std::floor(lo / rowExtent)));
+    long lastRow = long(std::ceil(hi / rowExtent)) - 1;
+    if (!endless) lastRow = std::min(lastRow, rows - 1);
+    // Items built ahead between frames stay while they lie within the ahead extent.
+    const double aheadExtent = std::max(_p.buildAheadExtent, _p.buildAheadItems * rowExtent);
+    _aheadLimit = hi + start + aheadExtent;
+    _behindLimit = lo + start - aheadExtent;
+    LazyElement::Ahead aheadNext, behindNext;
+    if (buildsAhead() && rowExtent > 0) {
+      long j = std::max(lastRow + 1, firstRow);
+      for (; j < rows && start + j * rowExtent < _aheadLimit && _owner->isBuilt(int(j)); ++j) lastRow = j;
+      if (j < rows && start + j * rowExtent < _aheadLimit) aheadNext = {int(j), start + j * rowExtent};
+      // Those left behind stay as long (the way back is as ready as the way on); a list (not a
+      // pager) builds them too.
+      long k = firstRow - 1;
+      for (; k >= 0 && start + (k + 1) * rowExtent > _behindLimit && _owner->isBuilt(int(k)); --k) firstRow = k;
+      if (_p.buildAheadExtent > 0 && k >= 0 && start + (k + 1) * rowExtent > _behindLimit)
+        behindNext = {int(k), start + (k + 1) * rowExtent};
+    }
+    if (lastRow >= firstRow && rowExtent > 0) {
+      first = int(firstRow * cols);
+      last = int(std::min<long>(endless ? (lastRow + 1) * cols - 1 : count - 1, (lastRow + 1) * cols - 1));
+    }
+    if (rowExtent > 0) {
+      const long inFirst = std::max(0L, long(std::floor((o - start + pinnedExtent) / rowExtent)));
+      const long inLast = long(std::ceil((o + vp - start) / rowExtent)) - 1;
+      _owner->setInView(int(inFirst * cols), int((inLast + 1) * cols - 1));
+    }
+    _owner->ensureRange(first, last);
+    for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
+  } else {
+    // Measured items: known extents, and the mean of those for the rest. A second pass corrects
+    // the range once the newly built items are measured.
+    if (long(_extents.size()) != count) {
+      _extents.assign(std::size_t(count), std::nan(""));
+      _anchor = -1;
+    }
+    LazyElement::Ahead aheadNext, behindNext;
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
+      auto extentOf = [&](long k) {
+        return std::isnan(_extents[std::size_t(k)]) ? estimate : _extents[std::size_t(k)];
+      };
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+      // The offset follows the anchor before the new extents hold it in range.
+      if (_anchor >= 0 && _anchor < count) {
+        double anchorPos = 0;
+        for (long k = 0; k < _anchor; ++k) anchorPos += extentOf(k) + _p.mainAxisSpacing;
+        keepAnchor(anchorPos);
+      }
+      c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+      const double o = std::max(0.0, c->offset());
+      const double lo = o - _p.cacheExtent + pinnedExtent, hi = o + vp + _p.cacheExtent;
+      double pos = start;
+      long i = 0;
+      for (; i < count; ++i) {
+        if (pos + extentOf(i) > lo) break;
+        pos += extentOf(i) + _p.mainAxisSpacing;
+      }
+      // Items are built and measured one at a time until the range is full: an estimate too small
+      // must not build the whole list.
+      double p = pos;
+      long j = i;
+      for (; j < count && p < hi; ++j) {
+        if (std::isnan(_extents[std::size_t(j)])) measureItem(int(j), cross);
+        p += extentOf(j) + _p.mainAxisSpacing;
+      }
+      // Items built ahead between frames stay while they lie within the ahead extent, past
+      // either end.
+      _aheadLimit = hi + _p.buildAheadExtent;
+      _behindLimit = lo - _p.buildAheadExtent;
+      if (buildsAhead()) {
+        for (; j < count && p < _aheadLimit && _owner->isBuilt(int(j)); ++j) p += extentOf(j) + _p.mainAxisSpacing;
+        aheadNext = j < count && p < _aheadLimit ? LazyElement::Ahead{int(j), p} : LazyElement::Ahead{};
+        for (; i > 0 && pos - _p.mainAxisSpacing > _behindLimit && _owner->isBuilt(int(i - 1));)
+          pos -= extentOf(--i) + _p.mainAxisSpacing;
+        behindNext = i > 0 && pos - _p.mainAxisSpacing > _behindLimit ? LazyElement::Ahead{int(i - 1), pos}
+                                                                      : LazyElement::Ahead{};
+      }
+      // The same range: built already, but placed anew from where the first starts now (the
+      // measured items moved the estimate for those before it).
+      const bool same = pass > 0 && first == int(i) && last == int(j - 1);
+      first = int(i);
+      last = int(j - 1);
+      if (!same) _owner->ensureRange(first, last);
+      const auto& idx = _owner->indices();
+      positions.clear();
+      double q = pos;
+      for (std::size_t k = 0; k < idx.size(); ++k) {
+        if (idx[k] < 0) continue;
+        RenderBox* b = _owner->boxAt(k);
+        if (!b) continue;
+        b->layout(itemConstraints(ax, cross, std::nullopt));
+        _extents[std::size_t(idx[k])] = mainOf(ax, b->size());
+        positions.push_back(q);
+        q += mainOf(ax, b->size()) + _p.mainAxisSpacing;
+      }
+      if (same) break;
+    }
+    {
+      const auto [known, nKnown, estimate] = measuredExtents(_extents);
+      total = start + known + estimate * double(count - nKnown) +
+              std::max(0.0, _p.mainAxisSpacing * double(count - 1)) + padEnd;
+    }
+    c->applyDimensions(vp, 0, std::max(0.0, total - vp));
+    if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
+    // The first item in view anchors the next layout.
+    _anchor = -1;
+    const auto& built = _owner->indices();
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < built.size() && n < positions.size(); ++k) {
+      if (built[k] < 0 || !_owner->boxAt(k)) continue;
+      const double at = positions[n++];
+      if (at + _extents[std::size_t(built[k])] > c->offset() + pinnedExtent) {
+        _anchor = built[k];
+        _anchorPos = at - start;
+        break;
+      }
+    }
+  }
+
+  _itemConstraints = itemConstraints(ax, _p.grid ? cellCross : cross, fixed);
+  _lastOffset = c->offset();
+  const double o = shownOffset(*c);
+  _placedOffset = o;
+  _crossStart = crossStart;
+  const auto& idx = _owner->indices();
+  std::size_t n = 0;
+  _pinnedBox = nullptr;
+  // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
+  // paints afresh anyway (a new item) damages its old and new places itself.
+  bool moved = false;
+  auto place = [&](RenderBox& b, Offset to) {
+    if (b.parentData.offset == to) return;
+    b.parentData.offset = to;
+    moved = moved || !b.needsPaint();
+  };
+  const auto placing = std::chrono::steady_clock::now();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    RenderBox* b = _owner->boxAt(k);
+    if (!b) continue;
+    const int i = idx[k];
+    if (i == kPinnedIndex) {
+      _pinnedBox = b;
+      place(*b, {});
+      continue;
+    }
+    if (i == kHeaderIndex) {
+      place(*b, at(ax, pinnedExtent + padStart - o, crossStart));
+      continue;
+    }
+    if (fixed) b->layout(itemConstraints(ax, _p.grid ? cellCross : cross, *fixed));
+    const double mainPos = n < positions.size() ? positions[n] : 0;
+    ++n;
+    const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
+    place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
+  }
+  if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
+  if (moved) markNeedsPaint();
+}
+
+void RenderLazy::measureItem(int i, double cross) {
+  _owner->ensureAlso(i, i);
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    if (idx[k] != i) continue;
+    if (RenderBox* b = _owner->boxAt(k)) {
+      b->layout(itemConstraints(_p.axis, cross, std::nullopt));
+      _extents[std::size_t(i)] = mainOf(_p.axis, b->size());
+    }
+    return;
+  }
+}
+
+void RenderLazy::layOutBuilt(RenderBox& b, int i) {
+  if (_itemConstraints) {
+    b.layout(*_itemConstraints);
+    if (!_p.itemExtent && !_p.viewportFraction && !_p.grid && i < int(_extents.size()))
+      _extents[std::size_t(i)] = mainOf(_p.axis, b.size());
+  }
+  relayout();
+}
+
+std::optional<double> RenderLazy::placeBuiltAhead(RenderBox& b, int i, double mainPos, bool behind) {
+  if (!_itemConstraints) return std::nullopt;
+  b.layout(*_itemConstraints);
+  const double extent = mainOf(_p.axis, b.size());
+  if (i < int(_extents.size())) _extents[std::size_t(i)] = extent;
+  const double from = behind ? mainPos - _p.mainAxisSpacing - extent : mainPos;
+  b.parentData.offset = at(_p.axis, from - _placedOffset, _crossStart);
+  if (behind) {
+    if (i == 0 || from - _p.mainAxisSpacing <= _behindLimit) return std::nullopt;
+    return from;
+  }
+  const double next = mainPos + extent + _p.mainAxisSpacing;
+  if (i + 1 >= _p.itemCount.value_or(0) || next >= _aheadLimit) return std::nullopt;
+  return next;
+}
+
+void RenderLazy::keepAnchor(double anchorPos) {
+  const double delta = anchorPos - _anchorPos;
+  _anchorPos = anchorPos;
+  if (delta == 0) return;
+  ScrollController* c = _p.controller;
+  const double before = c->offset();
+  {
+    const IgnoringOwnScroll ignoring(*this);
+    c->correctBy(delta);
+  }
+  movedContentBy(c->offset() - before);
+}
+
+void RenderLazy::recount(int count, std::optional<std::pair<int, int>> moved) {
+  if (_extents.empty()) return;
+  const int delta = moved ? moved->second : 0;
+  if (moved && _anchor >= 0 && moved->first != _anchor) {
+    // Anchored on the first kept item in view instead: where it started.
+    const auto [known, nKnown, estimate] = measuredExtents(_extents);
+    for (int k = _anchor; k < moved->first && k < int(_extents.size()); ++k) {
+      const double e = _extents[std::size_t(k)];
+      _anchorPos += (std::isnan(e) ? estimate : e) + _p.mainAxisSpacing;
+    }
+    _anchor = moved->first;
+  }
+  std::vector<double> extents(std::size_t(std::max(0, count)), std::nan(""));
+  for (int j = std::max(0, delta); j < count && j - delta < int(_extents.size()); ++j)
+    extents[std::size_t(j)] = _extents[std::size_t(j - delta)];
+  _extents = std::move(extents);
+  if (_anchor >= 0) _anchor += delta;
+  if (_anchor >= count) _anchor = -1;
+}
+
+void RenderLazy::paint(PaintContext& cx, Offset offset) {
+  notePainted(_p.scrollbar, _p.axis);
+  paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
+    const Rect visible = Rect::fromOffsetSize(offset, size());
+    for (RenderBox* c : children()) {
+      if (c != _pinnedBox) cx.paintChildIn(*c, offset + c->parentData.offset, visible);
+    }
+    if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
+  });
+}
+
+bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
+  auto test = [&](RenderBox* c) {
+    Offset local{position.x - c->parentData.offset.x, position.y - c->parentData.offset.y};
+    return c->hitTest(result, local);
+  };
+  if (_pinnedBox && test(_pinnedBox)) return true;
+  for (auto it = children().rbegin(); it != children().rend(); ++it) {
+    if (*it != _pinnedBox && test(*it)) return true;
+  }
+  return false;
+}
+
+}  // namespace ui::detail

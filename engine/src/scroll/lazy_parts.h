@@ -1,0 +1,458 @@
+// The lazy list's parts: its view, its element (what is built, and what is built between frames)
+// and its render object (where the items lie); lazy_layout.cc lays them out.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "base/async/alive.h"
+#include "lazy_list.h"
+#include "ui/decoration.h"
+#include "ui/element.h"
+#include "ui/idle_work.h"
+#include "ui/layout.h"
+#include "ui/stage.h"
+#include "ui/view_error.h"
+#include "viewport.h"
+
+namespace ui::detail {
+
+// The measured items' extents (NaN: not yet) summed and counted, and their mean, which stands in
+// for the items not measured yet.
+struct MeasuredExtents {
+  double known = 0;
+  long count = 0;
+  double estimate = 48;
+};
+inline MeasuredExtents measuredExtents(const std::vector<double>& extents) {
+  MeasuredExtents m;
+  for (double e : extents) {
+    if (!std::isnan(e)) {
+      m.known += e;
+      ++m.count;
+    }
+  }
+  if (m.count) m.estimate = m.known / double(m.count);
+  return m;
+}
+
+class LazyElement;
+
+class LazyView final : public View {
+ public:
+  LazyView(LazyProps p, ItemBuilder b, Ref header, Ref pinned, Ref placeholder = nullptr, ItemKey itemKey = nullptr)
+      : props(p),
+        builder(std::move(b)),
+        itemKey(std::move(itemKey)),
+        header(std::move(header)),
+        pinned(std::move(pinned)),
+        placeholder(std::move(placeholder)) {}
+  const LazyProps props;
+  const ItemBuilder builder;
+  const ItemKey itemKey;
+  const Ref header, pinned, placeholder;
+  std::unique_ptr<Element> createElement() const override;
+};
+
+constexpr int kPinnedIndex = -2;
+constexpr int kHeaderIndex = -1;
+
+struct RenderLazy final : ViewportBase {
+  RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
+  // moved: a built item (its old index) and how far the new count moved it.
+  void setProps(const LazyProps& p, std::optional<std::pair<int, int>> moved = std::nullopt) {
+    if (!(p == _p)) {
+      LazyProps counted = _p;
+      counted.itemCount = p.itemCount;
+      const bool countOnly = counted == p;
+      if (p.itemExtent != _p.itemExtent) {
+        _extents.clear();
+        _anchor = -1;
+      } else if (p.itemCount != _p.itemCount) {
+        recount(p.itemCount.value_or(0), moved);
+      }
+      _p = p;
+      // A new count paints nothing of the viewport's own: the items that move or come mark it.
+      if (countOnly) {
+        relayout();
+      } else {
+        markNeedsLayout();
+      }
+    } else {
+      relayout();
+    }
+    follow(p.controller);
+  }
+  // The measured extents under the new count: those of the items kept go with them (moved by the
+  // same distance as the item the view is anchored on), and the anchor follows its item.
+  void recount(int count, std::optional<std::pair<int, int>> moved);
+  // Lays the items out again (to build what changed or waits) without repainting the viewport:
+  // items that move mark it, and new or changed ones paint themselves. A scrollbar is its own pixels.
+  void relayout() {
+    if (_p.scrollbar) {
+      markNeedsLayout();
+    } else {
+      markNeedsRelayout();
+    }
+  }
+  void performLayout() override;
+  // Builds item i (keeping what is built) and lays it out to learn its extent.
+  void measureItem(int i, double cross);
+  // Lays out an item built between frames as the last layout would have (to learn its extent
+  // and find it laid out), and asks for a layout to place it.
+  void layOutBuilt(RenderBox& b, int i);
+  // Lays out and places item i, built ahead at mainPos (content coordinates: where it starts, or
+  // behind the range where the item after it starts) between frames; where the next item on
+  // would start (or the one behind it end), while that is still within the ahead extent.
+  std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos, bool behind);
+  // The offset follows the content before the anchored item, so what is in view stays put.
+  void keepAnchor(double anchorPos);
+  bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
+  void paint(PaintContext& cx, Offset offset) override;
+  bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool paintsOnlyChildren() const override { return !_p.scrollbar; }
+  bool shown() const { return _painted; }
+  bool contentShift(ContentShift& out) const override {
+    if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
+    if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
+    return true;
+  }
+
+  LazyProps _p;
+  LazyElement* _owner;
+  std::vector<double> _extents;  // measured items (NaN: not yet)
+  // How the last layout laid out its items (cross extent and fixed main extent), none before it.
+  std::optional<Constraints> _itemConstraints;
+  bool _initialDone = false;
+  RenderBox* _pinnedBox = nullptr;
+  // Where the last layout placed items from (the scroll offset and the cross start) and how far
+  // ahead items may be built (content coordinates).
+  double _placedOffset = 0, _crossStart = 0, _aheadLimit = 0, _behindLimit = 0;
+  // The first item in view at the last layout (measured lists) and where it starts after the
+  // first item (content coordinates); -1: none.
+  int _anchor = -1;
+  double _anchorPos = 0;
+  std::optional<double> _lastOffset;
+  bool _towardHead = false;
+};
+
+class LazyElement final : public RenderElement {
+ public:
+  const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
+
+  // Builds exactly the items first..last (and the headers), reusing what is built.
+  void ensureRange(int first, int last) { ensure(first, last, false); }
+  // Builds the headers and keeps the items as they are (the range is not known yet).
+  void ensureHeaders() { ensure(0, -1, true); }
+  // Builds first..last as well, keeping every item built (the range is still growing).
+  void ensureAlso(int first, int last) { ensure(first, last, true); }
+  // The items in view, built first when the budget cannot take them all.
+  void setInView(int first, int last) { _inView = {first, last}; }
+  // Builds one item that a placeholder stands for (those in view first, then the nearest) and
+  // lays it out; false when none is left.
+  bool buildOneWaiting();
+  // Built and not a placeholder's stand-in.
+  bool isBuilt(int i) const {
+    return !_waiting.contains(i) && std::find(_indices.begin(), _indices.end(), i) != _indices.end();
+  }
+  // An item to build in the idle turns past an end of the range (-1: none) and where it starts
+  // (ahead) or where the item after it starts (behind).
+  struct Ahead {
+    int index = -1;
+    double pos = 0;
+  };
+  // Builds ahead past both ends in the idle turns, first the way the list is moving.
+  void buildAheadWhenIdle(Ahead ahead, Ahead behind, bool towardHead) {
+    _ahead = ahead;
+    _behind = behind;
+    _towardHead = towardHead;
+    if ((ahead.index < 0 && behind.index < 0) || _aheadQueued || !_stage || hasPlaceholder()) return;
+    _aheadQueued = true;
+    _aheadIdle = IdleWork::post([this] { return buildOneAhead(); });
+  }
+  bool buildOneAhead();
+  // Where the built item at old index i went when the count changed by delta: the first of those
+  // at or after from (the anchor) whose name lies delta on, or where it was; none without names.
+  std::optional<std::pair<int, int>> movedByCount(int from, int delta) const;
+
+ private:
+  // A placeholder's list builds new items only while the frame's budget lasts, and only while it
+  // can be seen: the budget goes to what is in the window.
+  bool budgetLeft() const {
+    if (!typed().placeholder || !_stage || !_stage->lazyBuildBudget()) return true;
+    if (_offStage) return false;
+    const FrameStats& f = _stage->stats();
+    return f.lazyBuilt == 0 || f.lazyBuildMs < *_stage->lazyBuildBudget();
+  }
+  // Where the list was placed last lies wholly outside the window.
+  bool placedOffStage() const {
+    if (!_box || !_stage || !typed().placeholder || !_stage->lazyBuildBudget()) return false;
+    const Rect r = _box->globalRect();
+    const Size s = _stage->size();
+    return !r.isEmpty() && (r.right() <= 0 || r.bottom() <= 0 || r.x >= s.width || r.y >= s.height);
+  }
+  // A list that came after the window's first frame and has not been painted yet (a rail built
+  // ahead of the page's edge) waits as one outside the window does: the idle turns build it, and
+  // the frames only once it shows.
+  bool notYetShown() const;
+  // Off the window, what waits is tried again once a frame has placed the list in it; looking
+  // after each frame asks for no frames, so an idle window stays idle.
+  void watchFromOffStage() {
+    if (_watching || !_stage) return;
+    _watching = true;
+    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (_waiting.empty()) return;
+      if (placedOffStage() || notYetShown()) {
+        watchFromOffStage();
+      } else {
+        retryNextFrame();
+      }
+    });
+  }
+  // A placeholder's list builds between frames what waits, so the frames that bring the items into
+  // view find them built: the items in view are the only ones a frame builds itself.
+  bool buildsWhenIdle() const { return typed().placeholder && _stage && _stage->lazyBuildBudget(); }
+  bool inView(int i) const { return _inView.first <= _inView.second && i >= _inView.first && i <= _inView.second; }
+  bool leftToIdle(int i) const { return buildsWhenIdle() && _inView.first <= _inView.second && !inView(i); }
+  void buildWhenIdle() {
+    if (_idleQueued || _waiting.empty() || !buildsWhenIdle()) return;
+    _idleQueued = true;
+    _idle = IdleWork::post([this] { return buildOneWaiting(); });
+  }
+  int nextWaiting() const {
+    int best = *_waiting.begin(), bestDistance = -1;
+    for (int i : _waiting) {
+      const int d = inView(i) ? 0 : i < _inView.first ? _inView.first - i : i - _inView.second;
+      if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    return best;
+  }
+  Ref itemView(int i) {
+    const LazyView& v = typed();
+    Ref view = i == kPinnedIndex   ? v.pinned
+               : i == kHeaderIndex ? v.header
+               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
+                                   : nullptr;
+    if (!view) view = Nothing();
+    // Each item in its own layer: scrolling moves layers instead of repainting the items.
+    if (v.props.repaintBoundaries) view = RepaintBoundary(view);
+    return view;
+  }
+
+  // The built items under the indices their names have now: a moved item goes with its name, an
+  // index whose name is gone or new has nothing built (the items left over go).
+  void followKeys(std::map<int, std::pair<std::unique_ptr<Element>, Ref>>& have) {
+    const LazyView& v = typed();
+    const std::optional<int> count = v.props.itemCount;
+    struct KeyHash {
+      std::size_t operator()(const Key& k) const { return k.hash(); }
+    };
+    std::unordered_map<Key, int, KeyHash> was;
+    for (const auto& [i, pair] : have)
+      if (auto it = _keys.find(i); i >= 0 && it != _keys.end() && !it->second.empty()) was.emplace(it->second, i);
+    bool same = true;
+    for (const auto& [i, pair] : have) {
+      if (i < 0) continue;
+      auto it = _keys.find(i);
+      same = same && it != _keys.end() && (!count || i < *count) && it->second == v.itemKey(i);
+      if (!same) break;
+    }
+    if (same || was.empty()) return;
+    // Where each built name is now: looked for around the built range, as far as the list goes.
+    std::set<int> waiting;
+    const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
+    const int hi = have.empty() ? -1 : have.rbegin()->first;
+    const int span = std::max(0, hi - lo + 1);
+    // And as far on as the count grew (or back as it shrank): a page that came before them.
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> out;
+    for (const int shift : {0, _countDelta}) {
+      const int from = std::max(0, lo + shift - span);
+      const int to = count ? std::min(*count - 1, hi + shift + span) : hi + shift + span;
+      for (int i = from; i <= to && !was.empty(); ++i) {
+        if (out.contains(i)) continue;
+        auto w = was.find(v.itemKey(i));
+        if (w == was.end()) continue;
+        auto h = have.find(w->second);
+        if (_waiting.contains(w->second)) waiting.insert(i);
+        out[i] = std::move(h->second);
+        have.erase(h);
+        was.erase(w);
+      }
+    }
+    // Names no longer near the range: their items go.
+    for (auto it = have.begin(); it != have.end();) {
+      if (it->first < 0) {
+        ++it;
+        continue;
+      }
+      _waiting.erase(it->first);
+      it->second.first->unmount();
+      it = have.erase(it);
+    }
+    for (int i : _waiting)
+      if (i < 0) waiting.insert(i);
+    _waiting = std::move(waiting);
+    for (auto& [i, pair] : out) have[i] = std::move(pair);
+  }
+
+  // Items left as placeholders are tried again next frame.
+  void retryNextFrame() {
+    if (_retrying || !_stage) return;
+    _retrying = true;
+    _stage->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
+      if (!alive) return;
+      _retrying = false;
+      if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
+    });
+  }
+
+  void ensure(int first, int last, bool keep) {
+    const bool headersOnly = keep && last < first;
+    const LazyView& v = typed();
+    _offStage = placedOffStage() || notYetShown();
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
+    for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
+    if (v.itemKey) followKeys(have);
+    _countDelta = 0;
+    std::vector<int> want;
+    if (v.props.hasPinned) want.push_back(kPinnedIndex);
+    if (v.props.hasHeader) want.push_back(kHeaderIndex);
+    const std::size_t items = want.size();
+    if (keep) {
+      // Items the list no longer has go; named ones are kept where their names went.
+      for (const auto& [i, pair] : have) {
+        if (i >= 0 && (!v.props.itemCount || i < *v.props.itemCount)) want.push_back(i);
+      }
+    }
+    for (int i = first; i <= last; ++i) want.push_back(i);
+    std::sort(want.begin() + long(items), want.end());
+    want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
+    // Those in view first: they are the ones a spent budget must not leave out.
+    std::vector<int> order = want;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](int i) { return i < 0 || (i >= _inView.first && i <= _inView.second); });
+    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> made;
+    bool deferred = false, deferredInView = false;
+    for (int i : order) {
+      auto it = have.find(i);
+      std::unique_ptr<Element> e;
+      Ref view;
+      if (it != have.end()) {
+        e = std::move(it->second.first);
+        view = it->second.second;
+        have.erase(it);
+      }
+      const bool waiting = e && _waiting.contains(i);
+      // Only the range's own pass builds what waits, those in view first.
+      if (i >= 0 && (!e || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
+        e = updateChild(std::move(e), view = v.placeholder);
+        _waiting.insert(i);
+        if (!headersOnly) {
+          deferred = true;
+          deferredInView = deferredInView || !leftToIdle(i);
+          if (_stage) _stage->stats().lazyDeferred++;
+        }
+      } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
+        const auto started = std::chrono::steady_clock::now();
+        view = itemView(i);
+        e = updateChild(std::move(e), view);
+        _waiting.erase(i);
+        if (_stage) {
+          _stage->stats().built++;
+          if (v.placeholder && i >= 0) noteBuilt(started);
+        }
+      }
+      made[i] = {std::move(e), view};
+    }
+    std::vector<std::unique_ptr<Element>> kids;
+    Refs views;
+    std::vector<int> indices;
+    for (int i : want) {
+      kids.push_back(std::move(made[i].first));
+      views.push_back(made[i].second);
+      indices.push_back(i);
+    }
+    for (auto& [i, pair] : have) {
+      _waiting.erase(i);
+      pair.first->unmount();
+    }
+    if (deferred && _offStage) {
+      watchFromOffStage();
+    } else if (deferredInView) {
+      retryNextFrame();
+    }
+    if (deferred) buildWhenIdle();
+    have.clear();
+    if (!headersOnly) _rebuildAll = false;
+    _children = std::move(kids);
+    _views = std::move(views);
+    _indices = std::move(indices);
+    if (v.itemKey) {
+      _keys.clear();
+      for (int i : _indices)
+        if (i >= 0) _keys.emplace(i, v.itemKey(i));
+    }
+    relink();
+    if (_stage) _stage->flushRelinks();
+  }
+
+ public:
+  RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  const std::vector<int>& indices() const { return _indices; }
+
+ protected:
+  std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderLazy>(typed().props, this); }
+  void updateRenderBox(RenderBox& box) override {
+    _rebuildAll = true;
+    auto& r = static_cast<RenderLazy&>(box);
+    const LazyProps& p = typed().props;
+    std::optional<std::pair<int, int>> moved;
+    if (p.itemCount && r._p.itemCount && *p.itemCount != *r._p.itemCount) {
+      _countDelta = *p.itemCount - *r._p.itemCount;
+      moved = movedByCount(r._anchor, _countDelta);
+    }
+    r.setProps(p, moved);
+  }
+  const Refs& childViews() const override { return _views; }
+  void performRebuild() override {
+    _rebuildAll = true;
+    if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
+  }
+
+ public:
+  // Counts an item built since started (and laid out, when the list lays it out) against the budget.
+  void noteBuilt(std::chrono::steady_clock::time_point started, bool item = true) {
+    FrameStats& f = _stage->stats();
+    if (item) f.lazyBuilt++;
+    f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+  bool hasPlaceholder() const { return typed().placeholder != nullptr; }
+
+ private:
+  Refs _views;
+  std::vector<int> _indices;
+  std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
+  int _countDelta = 0;       // how far the count moved since the items were last named
+  bool _rebuildAll = false;
+  std::pair<int, int> _inView{0, -1};
+  std::set<int> _waiting;  // items a placeholder stands for
+  bool _retrying = false;
+  bool _offStage = false;
+  bool _watching = false;
+  bool _idleQueued = false;
+  base::Subscription _idle;
+  Ahead _ahead, _behind;  // the next items to build ahead
+  bool _towardHead = false;
+  bool _aheadQueued = false;
+  base::Subscription _aheadIdle;
+  base::AliveFlag _alive;
+};
+
+}  // namespace ui::detail
