@@ -289,8 +289,9 @@ TEST_F(CollectionScreens, TheListsScreenPagesPastAPageOfRepeats) {
   });
   mount(ui::make<ListsScreen>(false));
   ASSERT_TRUE(until([&] { return t.exists(ui::find::text("List 1")); }));
+  // A few wheel steps at a time, as a viewer reads on: a longer jump passes the new rows by.
   ASSERT_TRUE(until([&] {
-    t.scroll({640, 500}, {0, 20});
+    t.scroll({640, 500}, {0, 3});
     clock->advance(50);
     return svc.requests("GET", "/svc/api/lists/public").size() >= 3 && t.exists(ui::find::text("List 49"));
   }));
