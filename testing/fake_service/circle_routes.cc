@@ -88,10 +88,8 @@ json* findMessage(Circles& c, long long messageId) {
 // Who asks: another member by their token, else the viewer while signed in.
 std::optional<json> actor(const Circles& c, const RecordedRequest& r,
                           const std::function<bool(const RecordedRequest&)>& signedIn) {
-  const std::string auth = r.header("authorization").value_or("");
-  constexpr std::string_view bearer = "Bearer ";
-  if (auth.starts_with(bearer))
-    if (auto it = c.others.find(auth.substr(bearer.size())); it != c.others.end()) return it->second;
+  if (const auto token = r.bearer())
+    if (auto it = c.others.find(*token); it != c.others.end()) return it->second;
   if (signedIn(r)) return c.viewer;
   return std::nullopt;
 }

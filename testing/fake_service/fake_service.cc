@@ -68,6 +68,13 @@ std::optional<std::string> RecordedRequest::param(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<std::string> RecordedRequest::bearer() const {
+  constexpr std::string_view kBearer = "Bearer ";
+  const std::string auth = header("authorization").value_or("");
+  if (!auth.starts_with(kBearer)) return std::nullopt;
+  return auth.substr(kBearer.size());
+}
+
 nlohmann::json RecordedRequest::json() const { return nlohmann::json::parse(body); }
 
 // ---------------------------------------------------------------- event streams

@@ -71,6 +71,8 @@ struct RecordedRequest {
   std::string body;
   std::optional<std::string> header(std::string_view name) const { return platform::headerValue(headers, name); }
   std::optional<std::string> param(std::string_view name) const;
+  // The token of "authorization: Bearer …", when there is one.
+  std::optional<std::string> bearer() const;
   nlohmann::json json() const;  // the body as JSON (throws when it is not)
 };
 

@@ -115,11 +115,9 @@ struct Account {
   const json* userOf(const RecordedRequest& r) const {
     if (auto token = cookie(r, kSessionCookie))
       if (auto it = sessions.find(*token); it != sessions.end()) return &userAt(it->second);
-    const std::string auth = r.header("authorization").value_or("");
-    constexpr std::string_view bearer = "Bearer ";
-    if (auth.starts_with(bearer))
+    if (const auto token = r.bearer())
       for (const Other& o : others)
-        if (!o.token.empty() && auth.substr(bearer.size()) == o.token) return &o.user;
+        if (!o.token.empty() && *token == o.token) return &o.user;
     return nullptr;
   }
   // The account whose e-mail and password these are.
