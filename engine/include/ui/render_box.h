@@ -268,6 +268,8 @@ class RenderBox {
   // From the layer's pixels to the stage's at its last paint: while the layer lands there, its
   // pixels stand, and a change in its subtree repaints only the part it reaches.
   cairo_matrix_t _layerToStage{0, 0, 0, 0, 0, 0};
+  // Where the layer lay before its landing was rounded onto whole pixels, at that paint.
+  cairo_matrix_t _layerExactToStage{0, 0, 0, 0, 0, 0};
   bool _ownPaintChanged = true;  // marked for paint itself (not only below) since it last painted
   bool _paintedInStage = false;  // its last paint went straight into the stage's pixels, unfaded
   // Marked only for this part of its own paint (local) since it last painted.

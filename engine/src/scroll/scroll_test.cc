@@ -760,6 +760,7 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
     double dpr;
     Scene scene;
     bool shifts;  // the frames move pixels (else each repaints the list)
+    bool rowsRepaintInPart = false;
   };
   // Offsets down and back up, by whole rows and odd amounts, fractions of a pixel among them;
   // at kChange a card changes colour as the list moves.
@@ -767,11 +768,11 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
                                        700, 1400, 1390, 1000, 40,  0,     50,  150, 3000, 2990, 3100};
   constexpr std::size_t kChange = 9;
   const std::vector<Case> cases = {
-      {"list", 1, list, true},
-      {"list", 1.5, list, true},
-      {"list", 1.25, list, true},
-      {"list under a panel", 1, overlaid, false},
-      {"list under a panel", 2, overlaid, false},
+      {"list", 1, list, true, true},
+      {"list", 1.5, list, true, true},
+      {"list", 1.25, list, true, true},
+      {"list under a panel", 1, overlaid, false, true},
+      {"list under a panel", 2, overlaid, false, true},
       {"page on an opaque colour", 1, page({.color = ui::Color(0xff202428)}), true},
       {"page on an opaque colour", 1.5, page({.color = ui::Color(0xff202428)}), true},
       {"page between two bars", 1, barredPage, true},
@@ -781,8 +782,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"page on a gradient", 1,
        page({.gradient = ui::Gradient::linear({ui::Color(0xff000000), ui::Color(0xff4060a0)})}), false},
       {"page in rounded corners", 1, page({.color = ui::Color(0xff202428), .radius = 20}), false},
-      {"rail in a page, between device pixels", 1, railPage, true},
-      {"rail in a page, between device pixels", 1.5, railPage, true},
+      {"rail in a page, between device pixels", 1, railPage, true, true},
+      {"rail in a page, between device pixels", 1.5, railPage, true, true},
       {"list in a sheet over a page", 1, sheetOverPage, true},
       {"list in a sheet over a page", 1.5, sheetOverPage, true},
   };
@@ -794,7 +795,7 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
     live.setWindow({400, 500}, cs.dpr);
     live.setRoot(cs.scene(&c, -1));
     live.frame(0);
-    int shifted = 0;
+    int shifted = 0, partly = 0;
     for (std::size_t f = 0; f < offsets.size(); ++f) {
       SCOPED_TRACE("offset " + std::to_string(offsets[f]));
       const int changed = f >= kChange ? 37 + int(f) : -1;
@@ -802,6 +803,7 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       c.jumpTo(offsets[f]);
       live.frame(std::int64_t(f + 1) * 16);
       shifted += live.lastFrame().shifted;
+      partly += live.lastFrame().layersPartlyRepainted;
 
       ui::ScrollController fc;
       ui::Stage fresh;
@@ -816,6 +818,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       const int w = cairo_image_surface_get_width(fresh.surface());
       ASSERT_EQ(at, -1) << "first difference at " << at % std::max(1, w) << "," << at / std::max(1, w);
     }
+    // A row that moved by whole device pixels as a card in it changed repaints that card alone.
+    EXPECT_EQ(partly > 0, cs.rowsRepaintInPart);
     if (cs.shifts) {
       EXPECT_GE(shifted, 5);
     } else {

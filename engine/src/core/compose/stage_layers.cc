@@ -39,9 +39,10 @@ bool isBelow(const RenderBox& box, const RenderBox& ancestor) {
 
 }  // namespace
 
-cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage) {
+cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage, bool* owed) {
   cairo_region_t* region = cairo_region_create();
   auto node = _layerDamage.extract(&layer);
+  if (owed) *owed = node && !node.mapped().empty();
   cairo_matrix_t toLayer = toStage;
   if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) {
     cairo_region_destroy(region);

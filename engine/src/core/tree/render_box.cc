@@ -567,11 +567,14 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
 
 namespace {
 
-bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+// The same scale and turn, moved by (dx, dy) device pixels.
+bool movedBy(const cairo_matrix_t& a, const cairo_matrix_t& b, double dx, double dy) {
   auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
-  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0, b.x0) &&
-         near(a.y0, b.y0);
+  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0 - b.x0, dx) &&
+         near(a.y0 - b.y0, dy);
 }
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) { return movedBy(a, b, 0, 0); }
 
 bool sameBounds(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -586,6 +589,19 @@ void clipTo(cairo_t* cr, const cairo_region_t* region) {
   cairo_clip(cr);
 }
 
+// A layer's pixels stand where it lands as it did, or where it only moved by whole device pixels,
+// its fraction unchanged (a row of a scrolled list): the damage from this frame is where its boxes
+// are now. Damage kept from earlier frames was taken where the layer lay then.
+bool landsAsItsPixels(const cairo_matrix_t& last, const cairo_matrix_t& lastExact, const cairo_matrix_t& toStage,
+                      const cairo_matrix_t& exact, bool owed) {
+  if (sameMatrix(toStage, last)) return true;
+  if (owed) return false;
+  const double dx = toStage.x0 - last.x0, dy = toStage.y0 - last.y0;
+  if (dx != std::round(dx) || dy != std::round(dy)) return false;
+  // Every pixel painted inside lands the same within the layer under either.
+  return movedBy(toStage, last, dx, dy) && movedBy(exact, lastExact, dx, dy);
+}
+
 }  // namespace
 
 cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
@@ -595,11 +611,13 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   Stage* stage = box._stage;
   // What changed below since the layer's last paint, in its pixels: the rest of them stand while
   // the layer lands where it did and the box's own paint is the same.
-  cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage) : nullptr;
+  bool owed = false;
+  cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage, &owed) : nullptr;
   const bool sized =
       box._layer && cairo_image_surface_get_width(box._layer) == w && cairo_image_surface_get_height(box._layer) == h;
   const bool stands = within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() &&
-                      sameBounds(bounds, box._layerRect) && sameMatrix(toStage, box._layerToStage);
+                      sameBounds(bounds, box._layerRect) &&
+                      landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage, owed);
   if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
   if (box._layer && !sized) {
     detail::LayerPool::instance().give(box._layer);
@@ -646,6 +664,7 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   inner.record(box, {});
   cairo_destroy(lcr);
   box._layerToStage = toStage;
+  box._layerExactToStage = exactToStage;
   box._ownPaintChanged = false;
   return within;
 }
