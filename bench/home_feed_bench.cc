@@ -4,8 +4,8 @@
 // along a rail once the pictures are decoded, and the resident memory after every rail was scrolled.
 #include <benchmark/benchmark.h>
 
-#include "bench/thread_cpu.h"
 #include <glib.h>
+#include "bench/thread_cpu.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -135,8 +135,8 @@ void printFrame(const char* phase, int frame, double cpu, const ui::FrameStats& 
                "[bench] %s frame %d: %.2f ms built %d lazy %d (%.2f ms) laid_out %d painted %d repainted_rows %d "
                "shifted %d layers_kept %d partly %d cleared %d ahead %d semantics %.2f ms (%d walked)\n",
                phase, frame, cpu, s.built, s.lazyBuilt, s.lazyBuildMs, s.laidOut, s.painted, int(s.repainted.height),
-               int(s.shifted), s.layersKept, s.layersPartlyRepainted, s.layersCleared, s.layersPaintedAhead, s.semanticsMs,
-               s.semanticsWalked);
+               int(s.shifted), s.layersKept, s.layersPartlyRepainted, s.layersCleared, s.layersPaintedAhead,
+               s.semanticsMs, s.semanticsWalked);
 }
 
 // Wheel steps at a point, one per frame as the window's frame clock runs them.
@@ -234,10 +234,17 @@ void BM_HomeFeed(benchmark::State& state) {
             true, ui::make<bl::SmoothWheel>(true, ui::make<ui::SnackBarMessenger>(ui::make<bl::HomeScreen>())))));
     base::spawn(bl::endFirstScreenWarmUp(std::move(warming), bl::warmUpPixelRatio(&t.stage())));
     int updates = 0;
+    double walkWorst = 0;  // the slowest walk between frames
     base::Subscription heard;
     if (listening) {
-      heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) { ++updates; });
-      t.semantics().deferOffscreen(true);  // as the bus bridge has it
+      heard = t.semantics().updated().connect([&](const ui::SemanticsUpdate&) {
+        ++updates;
+        walkWorst = std::max(walkWorst, t.semantics().lastWalkMs());
+      });
+      // As the bus bridge has it: rows out of sight wait, and the walk a frame owes runs in the
+      // idle turn after it.
+      t.semantics().deferOffscreen(true);
+      t.semantics().walkAfterFrames(true);
     }
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
     firstStats = t.stage().lastFrame();
@@ -248,6 +255,7 @@ void BM_HomeFeed(benchmark::State& state) {
       continue;
     }
     settlePictures(t);
+    walkWorst = 0;
     // Down the page once to decode every rail's first pictures, then measured.
     for (int pass = 0; pass < 2; ++pass) {
       const WorstFrame worst = wheel(t, {640, 400}, {0, 3}, 240, pass == 1 ? "page" : "page-first");
@@ -276,6 +284,7 @@ void BM_HomeFeed(benchmark::State& state) {
     resident = residentMiB();
     if (listening) {
       state.counters["semantics_updates"] = updates;
+      state.counters["semantics_worst_walk_between_frames_ms"] = walkWorst;
       state.counters["semantics_nodes_walked_last"] = t.semantics().lastWalked();
     }
     t.mount(ui::Nothing());

@@ -100,8 +100,17 @@ class SemanticsTree {
   std::string dump(const SemanticsNode* from = nullptr) const;
   // Walks dirty parts (the stage calls it after a frame); answers what changed.
   void update();
-  // Boxes the tree walked over in the last update (for benchmarks and tests).
+  // Boxes the tree walked over in the last update, and how long that took (for benchmarks and tests).
   int lastWalked() const { return _walked; }
+  double lastWalkMs() const { return _walkMs; }
+  // Lets the walk a frame owes wait for the loop's next idle turn, after the frame is on screen
+  // (off at first): a reader hears of the change a turn later.
+  void walkAfterFrames(bool on);
+  bool walksAfterFrames() const { return _afterFrames; }
+  // The stage after each frame: walks now, or in the next idle turn.
+  void frameDone();
+  // Walks now what the frames since the last walk changed, if that waits for an idle turn.
+  void flush();
   // Lets new subtrees out of sight in a list wait for an idle turn (off at first).
   void deferOffscreen(bool on);
   // Some subtree under the node (0: anywhere) waits to be walked.
@@ -119,8 +128,7 @@ class SemanticsTree {
   struct Scratch;
   void recollect(SemanticsNode* node, Walk& walk);
   void visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent, Walk& walk);
-  void visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent,
-                Walk& walk);
+  void visitBox(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pending pending, SemanticsNode* parent, Walk& walk);
   bool keepUnder(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, SemanticsNode* parent, Walk& walk);
   bool letWait(const RenderBox& box, const cairo_matrix_t& m, const Rect& clip, const SemanticsNode& parent);
   void settleWhenIdle();
@@ -150,6 +158,9 @@ class SemanticsTree {
   std::unordered_map<const RenderBox*, SemanticsId> _waiting;
   std::unordered_set<const RenderBox*> _walkNow;
   base::Subscription _idleWalk;
+  bool _afterFrames = false;
+  base::Subscription _owedWalk;  // the walk owed since the last frame, in the next idle turn
+  double _walkMs = 0;
   SemanticsId _nextId = 1;
   std::uint64_t _walkNumber = 0;
   std::unique_ptr<Scratch> _scratch;  // the walks' tables, kept for their room

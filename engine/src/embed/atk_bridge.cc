@@ -148,8 +148,11 @@ class AtkBridge {
  public:
   AtkBridge(GtkWidget* widget, AtkObject* view, Stage& stage) : _widget(widget), _view(view), _stage(stage) {
     _sub = stage.semantics().updated().connect([this](const SemanticsUpdate& u) { onUpdate(u); });
-    // Rows built out of sight are walked in idle turns, or when a reader asks for their list.
+    // Rows built out of sight are walked in idle turns, or when a reader asks for their list. The
+    // walk a frame owes waits for the turn after it, so the frame goes to the screen first; until
+    // then a reader is answered from the tree as the last walk left it, whole.
     stage.semantics().deferOffscreen(true);
+    stage.semantics().walkAfterFrames(true);
   }
   ~AtkBridge() {
     g_object_set_data(G_OBJECT(_view), "gail-focus-object", nullptr);
@@ -364,9 +367,7 @@ AtkRole nodeRole(AtkObject* obj) {
   const ui::SemanticsNode* n = nodeOf(obj);
   return n ? ui::atkRole(n->data.role) : obj->role;
 }
-const char* liveName(ui::SemanticsLive live) {
-  return live == ui::SemanticsLive::assertive ? "assertive" : "polite";
-}
+const char* liveName(ui::SemanticsLive live) { return live == ui::SemanticsLive::assertive ? "assertive" : "polite"; }
 AtkAttributeSet* nodeAttributes(AtkObject* obj) {
   const ui::SemanticsNode* n = nodeOf(obj);
   if (!n) return nullptr;

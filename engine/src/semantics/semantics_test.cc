@@ -304,8 +304,9 @@ ui::Ref cardList(ui::ScrollController& c, int count, ui::FocusNode* focusAt45 = 
   ui::Refs items;
   for (int i = 0; i < count; ++i) {
     ui::Ref card = ui::GestureDetector(
-        {.onTap = [] {}}, ui::Sized({.height = 50}, ui::Padding({.all = 4}, ui::Row({ui::Text("Card " + std::to_string(i)),
-                                                                                     ui::Gap(4), ui::Text("Film")}))));
+        {.onTap = [] {}},
+        ui::Sized({.height = 50}, ui::Padding({.all = 4}, ui::Row({ui::Text("Card " + std::to_string(i)), ui::Gap(4),
+                                                                   ui::Text("Film")}))));
     if (i == 45 && focusAt45) card = ui::Focus({.node = focusAt45}, card);
     items.push_back(card);
   }
@@ -353,6 +354,38 @@ TEST(Semantics, NewRowsOutOfSightWaitForAnIdleTurnOrAReaderAskingForThem) {
   t.pump(16);
   ASSERT_NE(tree.focused(), 0u);
   EXPECT_EQ(tree.node(tree.focused())->name(), "Card 45 Film") << t.dumpSemantics();
+}
+
+// As the bus bridge has it, a frame's walk waits for the idle turn after the frame: the frame
+// walks nothing, a reader meanwhile reads the tree as the last walk left it, and the turn after
+// tells what changed.
+TEST(Semantics, AFramesWalkCanWaitForTheIdleTurnAfterIt) {
+  ui::ScrollController c;
+  ui::Tester t({.size = {200, 200}});
+  t.mount(cardList(c, 10));
+  ui::SemanticsTree& tree = t.semantics();
+  tree.walkAfterFrames(true);
+  std::vector<ui::SemanticsUpdate> heard;
+  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) { heard.push_back(u); });
+  const ui::SemanticsNode* list = listAsItStands(*tree.root());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->children.size(), 10u);
+
+  t.mount(cardList(c, 12));
+  EXPECT_EQ(t.stage().lastFrame().semanticsWalked, 0);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(list->children.size(), 10u) << "read as the last walk left it";
+  ASSERT_TRUE(base::runUntil([&] { return !heard.empty(); }, 2000));
+  EXPECT_EQ(list->children.size(), 12u);
+  EXPECT_EQ(list->children[11]->name(), "Card 11 Film");
+
+  // Turned off, the walk owed runs at once, and frames walk as they go again.
+  t.mount(cardList(c, 13));
+  EXPECT_EQ(list->children.size(), 12u);
+  tree.walkAfterFrames(false);
+  EXPECT_EQ(list->children.size(), 13u);
+  t.mount(cardList(c, 14));
+  EXPECT_EQ(list->children.size(), 14u);
 }
 
 TEST(Semantics, ASecondaryClickMenuIsALongPressAtTheBoxsCentre) {
@@ -449,29 +482,27 @@ TEST(Semantics, ALiveRegionTellsTheLinesThatAppearInIt) {
   t.mount(screen({ui::Text("Checking the code")}, {}, false));
   ui::SemanticsTree& tree = t.semantics();
   std::vector<ui::SemanticsAnnouncement> told;
-  auto sub = tree.updated().connect([&](const ui::SemanticsUpdate& u) {
-    told.insert(told.end(), u.announcements.begin(), u.announcements.end());
-  });
+  auto sub = tree.updated().connect(
+      [&](const ui::SemanticsUpdate& u) { told.insert(told.end(), u.announcements.begin(), u.announcements.end()); });
   EXPECT_NE(t.dumpSemantics().find("live=polite"), std::string::npos) << t.dumpSemantics();
   auto step = [&](ui::Ref v) {
     told.clear();
     t.mount(std::move(v));
     t.pump(16);
     std::vector<std::string> lines;
-    for (const auto& a : told)
-      lines.push_back((a.live == SemanticsLive::assertive ? "! " : "") + a.text);
+    for (const auto& a : told) lines.push_back((a.live == SemanticsLive::assertive ? "! " : "") + a.text);
     return lines;
   };
   using Lines = std::vector<std::string>;
   EXPECT_TRUE(told.empty());  // what shows as a reader starts listening is not told
   EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room")}, {}, false)),
             (Lines{"Play on this TV? Living room"}));
-  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},
-                        {}, false)),
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")}, {},
+                        false)),
             (Lines{"That code did not work"}));
   volume = "45%";
-  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},
-                        {}, false)),
+  EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")}, {},
+                        false)),
             Lines{});
   // A region that appears is told whole, at its own urgency; the one beside it has no news.
   EXPECT_EQ(step(screen({ui::Text("Play on this TV?"), ui::Text("Living room"), ui::Text("That code did not work")},

@@ -2,6 +2,7 @@
 #include "ui/semantics_tree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -255,6 +256,11 @@ SemanticsNode* SemanticsTree::nodeAbove(const RenderBox* box) const {
 }
 
 void SemanticsTree::update() {
+  struct Timed {
+    double& ms;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    ~Timed() { ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(); }
+  } timed{_walkMs};
   RenderBox* rootBox = _stage.rootBox();
   if (!rootBox) return;
   if (_root && !_root->box) _all = true;
@@ -334,7 +340,32 @@ void SemanticsTree::update() {
   if (!_liveLines.empty()) announceLive(walk.update, firstWalk);
   _walkNow.clear();
   if (!_waiting.empty()) settleWhenIdle();
+  _walkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timed.started).count();
   if (!walk.update.empty()) _updated.emit(walk.update);
+}
+
+void SemanticsTree::walkAfterFrames(bool on) {
+  _afterFrames = on;
+  if (!on) flush();
+}
+
+void SemanticsTree::frameDone() {
+  if (!_afterFrames) {
+    update();
+    return;
+  }
+  if (_owedWalk || (!_all && _dirty.empty() && !_focusMoved)) return;
+  _owedWalk = IdleWork::post([this] {
+    auto owed = std::move(_owedWalk);
+    update();
+    return false;
+  });
+}
+
+void SemanticsTree::flush() {
+  if (!_owedWalk) return;
+  _owedWalk.reset();
+  update();
 }
 
 void SemanticsTree::deferOffscreen(bool on) {
@@ -433,7 +464,8 @@ void SemanticsTree::visit(RenderBox& box, const cairo_matrix_t& m, Rect clip, Pe
   if (pending.empty() && walk.keepsClean && !walk.dirtyWithin.count(&box)) {
     SemanticsNode* kept = own == _idOfBox.end() ? nullptr : find(own->second);
     if (kept && !walk.seen.count(kept->id) &&
-        moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen, walk.seenIds)) {
+        moveKept(*kept, transformRect(m, Rect::fromOffsetSize({}, box.size())), clip, walk.update, walk.seen,
+                 walk.seenIds)) {
       kept->parent = parent;
       if (parent) parent->children.push_back(kept);
       return;
@@ -638,8 +670,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) {
     // A line that ends its own sentence (an ellipsis too) gets no second stop.
-    const bool ended = !text.empty() && (std::string(".!?:").find(text.back()) != std::string::npos ||
-                                         text.ends_with("\u2026"));
+    const bool ended =
+        !text.empty() && (std::string(".!?:").find(text.back()) != std::string::npos || text.ends_with("\u2026"));
     if (!text.empty()) text += ended ? " " : ". ";
     text += l;
   }

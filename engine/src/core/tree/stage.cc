@@ -321,10 +321,11 @@ void Stage::frame(std::int64_t nowMs) {
     addPlaneDamage();
     paintFrame();
     if (_semantics) {
-      const auto started = std::chrono::steady_clock::now();
-      _semantics->update();
-      _stats.semanticsMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      _stats.semanticsWalked = _semantics->lastWalked();
+      _semantics->frameDone();
+      if (!_semantics->walksAfterFrames()) {
+        _stats.semanticsMs = _semantics->lastWalkMs();
+        _stats.semanticsWalked = _semantics->lastWalked();
+      }
     }
     if (std::exchange(_cursorStale, false) && _input) _input->refreshCursor();
   } catch (...) {
