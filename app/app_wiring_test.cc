@@ -52,13 +52,7 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
     t.pump();  // the home's placeholder shimmers while it loads: the frame never settles
     // What later subsystems owe: each one that lands fills its doors and takes its group off.
     EXPECT_EQ(base::SlotBase::waitingList(),
-              "Account settings:\n"
-              "  MeDoors.showProfileEditSheet -> app/wiring/settings.cc:13\n"
-              "  TelegramConnect.available -> app/wiring/settings.cc:15\n"
-              "  TelegramConnect.open -> app/wiring/settings.cc:16\n"
-              "  TelegramConnect.prime -> app/wiring/settings.cc:14\n"
               "Cast and TV pairing:\n"
-              "  ShellLinks.overBody -> app/wiring/cast.cc:22\n"
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
               "Watch-party session and sync:\n"

@@ -9,7 +9,6 @@
 
 #include "base/observe/slot.h"
 #include "core/formats.h"
-#include "core/later_subsystems.h"
 #include "features/auth/auth_user.h"
 #include "ui/view.h"
 
@@ -26,8 +25,7 @@ void openMePage(ui::Context& cx, std::string name, ui::Ref page);
 struct MeDoors {
   static inline base::Slot<ui::Ref(const AuthUser&)> settingsTab{"MeDoors.settingsTab",
                                                                  [](const AuthUser&) { return meNothing(); }};
-  static inline base::Slot<void(ui::Context&)> showProfileEditSheet{"MeDoors.showProfileEditSheet",
-                                                                    base::waitsFor(later::accountSettings)};
+  static inline base::Slot<void(ui::Context&)> showProfileEditSheet{"MeDoors.showProfileEditSheet"};
   static inline base::Slot<void(ui::Context&, MePlanAsk)> openPremium{"MeDoors.openPremium"};
   // The countdown card of a plan ending within a week.
   static inline base::Slot<ui::Ref(const ExpiryNotice&)> planCountdownCard{

@@ -4,7 +4,6 @@
 
 #include "base/log/log.h"
 #include "core/i18n/tr.h"
-#include "core/later_subsystems.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "features/shell/app_refresh.h"
@@ -140,7 +139,7 @@ base::Slot<void(const std::string&)> ShellLinks::openCastLink{"ShellLinks.openCa
                                                               noted("cast")};
 base::Slot<void(const std::string&)> ShellLinks::openFamilyInvite{"ShellLinks.openFamilyInvite",
                                                                   noted("family")};
-base::Slot<ui::Ref(ui::Ref, double)> ShellLinks::overBody{"ShellLinks.overBody", base::waitsFor(later::castTv),
+base::Slot<ui::Ref(ui::Ref, double)> ShellLinks::overBody{"ShellLinks.overBody",
                                                            [](ui::Ref body, double) { return body; }};
 base::Slot<void()> ShellLinks::requestMeSettings{"ShellLinks.requestMeSettings"};
 base::Slot<void()> ShellLinks::syncAccountPreferences{"ShellLinks.syncAccountPreferences"};

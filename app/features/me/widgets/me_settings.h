@@ -18,7 +18,6 @@
 #include "base/async/alive.h"
 #include "base/async/task.h"
 #include "base/observe/slot.h"
-#include "core/later_subsystems.h"
 #include "features/auth/auth_user.h"
 #include "features/me/data/settings_api.h"
 #include "features/me/widgets/settings_panes.h"
@@ -34,12 +33,11 @@ class TelegramConnect {
  public:
   // Learns once whether the service links Telegram accounts, and hands the
   // viewer's link to the membership.
-  static inline base::Slot<base::Task<>()> prime{"TelegramConnect.prime", base::waitsFor(later::accountSettings)};
+  static inline base::Slot<base::Task<>()> prime{"TelegramConnect.prime"};
   // Whether linking is known to be available; not yet learnt answers false.
-  static inline base::Slot<bool()> available{"TelegramConnect.available", base::waitsFor(later::accountSettings)};
+  static inline base::Slot<bool()> available{"TelegramConnect.available"};
   // Shows the linking sheet, one at a time.
-  static inline base::Slot<base::Task<>(ui::Context&)> open{"TelegramConnect.open",
-                                                            base::waitsFor(later::accountSettings)};
+  static inline base::Slot<base::Task<>(ui::Context&)> open{"TelegramConnect.open"};
 };
 
 class MeSettingsTab : public ui::StatefulView {
