@@ -61,7 +61,9 @@ void RoomClient::opened(const std::string& error) {
 void RoomClient::message(const SignalResponse& r) {
   switch (r.message_case()) {
     case SignalResponse::kJoin: return joined(r.join());
-    case SignalResponse::kOffer: return subscriberOffer(r.offer().sdp());
+    case SignalResponse::kOffer:
+      _offerId = r.offer().id();
+      return subscriberOffer(r.offer().sdp());
     case SignalResponse::kAnswer:
       if (_pub) _pub->takeAnswer(r.answer().sdp());
       return;
@@ -122,6 +124,7 @@ bool RoomClient::makePeers(std::string& error) {
     SignalRequest request;
     request.mutable_answer()->set_type(type);
     request.mutable_answer()->set_sdp(sdp);
+    request.mutable_answer()->set_id(_offerId);
     send(request);
   };
   _pub->onDescription = [this](const std::string& type, const std::string& sdp) {

@@ -88,6 +88,7 @@ class RoomClient {
   Mic _mic;
   guint _pingTimer = 0, _pongTimer = 0, _resumeTimer = 0;
   int _pingTimeout = 15;
+  uint32_t _offerId = 0;  // of the room's latest offer, which our answer names
 };
 
 }  // namespace blrtc

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <sstream>
@@ -34,6 +35,10 @@ double toneShare(const float* x, size_t n, double rate, double hz) {
 namespace {
 
 constexpr double kRate = 48000;
+constexpr const char* kOpusCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+// The server release and protocol the room says it runs.
+constexpr const char* kServerVersion = "1.8.0";
+constexpr int kServerProtocol = 16;
 constexpr size_t kWindow = 4800;
 
 // The last tenth of a second of a decoded stream.
@@ -84,6 +89,14 @@ GstElement* meterBranch(const char* head, Samples* samples) {
   return bin;
 }
 
+// A browser page on another origin may read the room's HTTP answers.
+void allowPages(SoupServerMessage* msg) {
+  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Access-Control-Allow-Origin", "*");
+}
+
+// Where a connected client's decoded voice waits for the senders that carry it on.
+std::string voiceChannel(const std::string& identity) { return "bl-voice-fake-" + identity; }
+
 std::string queryValue(const char* query, const char* key) {
   if (!query) return "";
   GHashTable* table = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
@@ -113,6 +126,9 @@ struct Client {
   std::set<std::string> unsubscribed;          // track sids
   Samples heard;
   bool resumeAllowed = true;
+  uint32_t offerId = 0;     // of the client's latest offer, which the room's answer names
+  uint32_t sentOffers = 0;  // the room's offers to it, numbered from 1
+  GstWebRTCRTPTransceiver* placeholder = nullptr;  // the audio section offered before anybody talked
   // Held while an incoming branch is built; a stopping client takes none.
   std::mutex building;
   bool stopping = false;
@@ -138,6 +154,10 @@ struct VoiceFake::Impl {
     out->set_sid(m.sid);
     out->set_identity(m.identity);
     out->set_state(gone ? ParticipantInfo::DISCONNECTED : ParticipantInfo::ACTIVE);
+    // What every member's token grants; clients publish nothing without it.
+    out->mutable_permission()->set_can_subscribe(true);
+    out->mutable_permission()->set_can_publish(true);
+    out->mutable_permission()->set_can_publish_data(true);
     if (!m.trackSid.empty() && !gone) {
       auto* t = out->add_tracks();
       t->set_sid(m.trackSid);
@@ -192,6 +212,10 @@ struct VoiceFake::Impl {
     info(me, join->mutable_participant());
     for (const auto& [id, m] : members)
       if (id != identity) info(m, join->add_other_participants());
+    // Clients refuse a room that does not say which server it runs.
+    join->set_server_version(kServerVersion);
+    join->mutable_server_info()->set_version(kServerVersion);
+    join->mutable_server_info()->set_protocol(kServerProtocol);
     join->set_subscriber_primary(true);
     join->set_ping_interval(5);
     join->set_ping_timeout(15);
@@ -199,7 +223,8 @@ struct VoiceFake::Impl {
     broadcast(me);
     makeRecv(c);
     for (const auto& [id, m] : members)
-      if (m.scripted && !m.trackSid.empty()) addSender(c, m);
+      if (id != identity && !m.trackSid.empty()) addSender(c, m);
+    if (!c.send) makeSend(c, true);
   }
 
   void attach(Client& c, SoupWebsocketConnection* socket) {
@@ -230,13 +255,17 @@ struct VoiceFake::Impl {
       SignalResponse r;
       r.mutable_answer()->set_type(type);
       r.mutable_answer()->set_sdp(sdp);
+      r.mutable_answer()->set_id(cp->offerId);
       send(*cp, r);
     };
     c.recv->onCandidate = [this, cp](const std::string& json) { trickle(*cp, json, PUBLISHER); };
     c.recv->onIncoming = [cp](GstPad* pad, const std::string&) {
       std::lock_guard lock(cp->building);
       if (cp->stopping) return;
-      GstElement* branch = meterBranch("queue ! rtpopusdepay ! opusdec", &cp->heard);
+      // Metered, and handed on to the room's other members as the room forwards it.
+      const std::string head = "queue ! rtpopusdepay ! opusdec ! tee name=split ! queue ! audioconvert ! "
+                               "interaudiosink sync=false channel=" + voiceChannel(cp->identity) + " split. ! queue";
+      GstElement* branch = meterBranch(head.c_str(), &cp->heard);
       GstElement* pipeline = cp->recv->pipeline();
       gst_bin_add(GST_BIN(pipeline), branch);
       GstPad* sink = gst_element_get_static_pad(branch, "sink");
@@ -260,15 +289,17 @@ struct VoiceFake::Impl {
     std::istringstream in(sdp);
     std::ostringstream out;
     std::string line;
+    size_t index = 0;  // of the media section, counted from 1
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("a=msid:", 0) == 0) continue;
+      // One msid per section, the room's: browsers refuse a second (webrtcbin's own, at the ssrc).
+      if (line.rfind("a=msid:", 0) == 0 || (line.rfind("a=ssrc:", 0) == 0 && line.find(" msid:") != std::string::npos))
+        continue;
+      if (line.rfind("m=", 0) == 0) ++index;
       out << line << "\r\n";
-      if (line.rfind("a=mid:", 0) == 0) {
-        const size_t index = std::strtoul(line.c_str() + 6, nullptr, 10);
-        if (index < c.sentTracks.size())
-          out << "a=msid:" << owner(c.sentTracks[index]) << "|" << c.sentTracks[index] << " " << c.sentTracks[index]
-              << "\r\n";
+      if (line.rfind("a=mid:", 0) == 0 && index > 0 && index <= c.sentTracks.size() && !c.sentTracks[index - 1].empty()) {
+        const std::string& track = c.sentTracks[index - 1];
+        out << "a=msid:" << owner(track) << "|" << track << " " << track << "\r\n";
       }
     }
     return out.str();
@@ -280,23 +311,40 @@ struct VoiceFake::Impl {
     return "PA_gone";
   }
 
+  // The subscriber connection is the primary one: the room offers it at once,
+  // whether or not anybody talks yet, with an audio section the first talker's
+  // voice takes. (Not with a data channel first: this GStreamer's webrtcbin
+  // aborts on a bundle that opens with one.)
+  void makeSend(Client& c, bool placeholder = false) {
+    c.send = std::make_unique<Peer>("fake-talks-to-" + c.identity);
+    c.send->offerWhenNeeded(true);
+    Client* cp = &c;
+    c.send->onDescription = [this, cp](const std::string& type, const std::string& sdp) {
+      SignalResponse r;
+      r.mutable_offer()->set_type(type);
+      r.mutable_offer()->set_sdp(withTracks(*cp, sdp));
+      r.mutable_offer()->set_id(++cp->sentOffers);
+      send(*cp, r);
+    };
+    c.send->onCandidate = [this, cp](const std::string& json) { trickle(*cp, json, SUBSCRIBER); };
+    std::string error;
+    c.send->play(error);
+    if (!placeholder) return;
+    GstCaps* caps = gst_caps_from_string(kOpusCaps);
+    GstWebRTCRTPTransceiver* first = nullptr;
+    g_signal_emit_by_name(c.send->webrtc(), "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps, &first);
+    gst_caps_unref(caps);
+    c.placeholder = first;
+    if (first) gst_object_unref(first);
+    c.sentTracks.push_back("");
+  }
+
   void addSender(Client& c, const Member& m) {
-    if (!c.send) {
-      c.send = std::make_unique<Peer>("fake-talks-to-" + c.identity);
-      c.send->offerWhenNeeded(true);
-      Client* cp = &c;
-      c.send->onDescription = [this, cp](const std::string& type, const std::string& sdp) {
-        SignalResponse r;
-        r.mutable_offer()->set_type(type);
-        r.mutable_offer()->set_sdp(withTracks(*cp, sdp));
-        send(*cp, r);
-      };
-      c.send->onCandidate = [this, cp](const std::string& json) { trickle(*cp, json, SUBSCRIBER); };
-      std::string error;
-      c.send->play(error);
-    }
+    if (!c.send) makeSend(c);
+    const std::string source = m.scripted ? "audiotestsrc is-live=true wave=sine volume=0.4 freq=" + std::to_string(m.tone)
+                                          : "interaudiosrc channel=" + voiceChannel(m.identity);
     const std::string description =
-        "audiotestsrc is-live=true wave=sine volume=0.4 freq=" + std::to_string(m.tone) +
+        source +
         " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! valve name=gate drop=" +
         (m.muted ? "true" : "false") +
         " ! opusenc bitrate=32000 ! rtpopuspay pt=111 ! "
@@ -307,7 +355,30 @@ struct VoiceFake::Impl {
     GstElement* gate = gst_bin_get_by_name(GST_BIN(bin), "gate");
     gst_object_unref(gate);
     c.senders[m.identity] = gate;
-    c.sentTracks.push_back(m.trackSid);
+    // webrtcbin hands the first voice the placeholder's section when it is free,
+    // and does not ask to negotiate it again.
+    if (sendsOn(bin) == c.placeholder && c.placeholder) {
+      c.sentTracks[0] = m.trackSid;
+      c.send->offerNow();
+    } else {
+      c.sentTracks.push_back(m.trackSid);
+    }
+  }
+
+  static GstWebRTCRTPTransceiver* sendsOn(GstElement* bin) {
+    GstPad* out = gst_element_get_static_pad(bin, "src");
+    GstPad* into = out ? gst_pad_get_peer(out) : nullptr;
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    if (into) g_object_get(into, "transceiver", &transceiver, nullptr);
+    if (transceiver) gst_object_unref(transceiver);  // compared only; the connection keeps it
+    if (into) gst_object_unref(into);
+    if (out) gst_object_unref(out);
+    return transceiver;
+  }
+
+  void silence(Client& c, const std::string& publisher) {
+    auto s = c.senders.find(publisher);
+    if (s != c.senders.end()) g_object_set(s->second, "drop", TRUE, nullptr);
   }
 
   void gate(Client& c, const Member& m) {
@@ -321,6 +392,7 @@ struct VoiceFake::Impl {
     Member& me = members[c.identity];
     switch (q.message_case()) {
       case SignalRequest::kOffer:
+        c.offerId = q.offer().id();
         if (c.recv) c.recv->takeOffer(q.offer().sdp());
         return;
       case SignalRequest::kAnswer:
@@ -343,10 +415,13 @@ struct VoiceFake::Impl {
         t->set_muted(me.muted);
         send(c, r);
         broadcast(me);
+        for (auto& [id, other] : clients)
+          if (id != c.identity) addSender(*other, me);
         return;
       }
       case SignalRequest::kMute:
         if (q.mute().sid() == me.trackSid) me.muted = q.mute().muted();
+        for (auto& [id, other] : clients) gate(*other, me);
         broadcast(me);
         return;
       case SignalRequest::kSubscription:
@@ -398,6 +473,7 @@ struct VoiceFake::Impl {
     if (it == clients.end()) return;
     std::unique_ptr<Client> c = std::move(it->second);
     clients.erase(it);
+    for (auto& [id, other] : clients) silence(*other, identity);
     auto m = members.find(identity);
     if (m != members.end()) {
       Member gone = m->second;
@@ -439,6 +515,27 @@ VoiceFake::VoiceFake() : _impl(std::make_unique<Impl>()) {
         static_cast<Impl*>(self)->accepted(msg, socket);
       },
       &i, nullptr);
+  // The room speaks the first signalling path only: the newer one is not found
+  // here (clients that try it first go back to /rtc), and /rtc/validate tells a
+  // client whose socket failed whether its token was the reason.
+  soup_server_add_handler(
+      i.server, "/rtc/v1",
+      [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
+        allowPages(msg);
+        soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
+      },
+      nullptr, nullptr);
+  soup_server_add_handler(
+      i.server, "/rtc/validate",
+      [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query, gpointer) {
+        const char* token = query ? static_cast<const char*>(g_hash_table_lookup(query, "access_token")) : nullptr;
+        const bool known = token && *token;
+        allowPages(msg);
+        soup_server_message_set_status(msg, known ? SOUP_STATUS_OK : SOUP_STATUS_UNAUTHORIZED, nullptr);
+        const char* body = known ? "success" : "no access token";
+        soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, body, std::strlen(body));
+      },
+      nullptr, nullptr);
   if (!soup_server_listen_local(i.server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) return;
   GSList* uris = soup_server_get_uris(i.server);
   if (uris) {
@@ -488,10 +585,7 @@ void VoiceFake::leave(const std::string& identity) {
   auto it = _impl->members.find(identity);
   if (it == _impl->members.end()) return;
   Member gone = it->second;
-  for (auto& [id, c] : _impl->clients) {
-    auto s = c->senders.find(identity);
-    if (s != c->senders.end()) g_object_set(s->second, "drop", TRUE, nullptr);
-  }
+  for (auto& [id, c] : _impl->clients) _impl->silence(*c, identity);
   _impl->members.erase(it);
   _impl->broadcast(gone, true);
 }
