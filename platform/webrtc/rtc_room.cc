@@ -87,8 +87,7 @@ void RoomClient::message(const SignalResponse& r) {
       return end(r.leave().reason());
     case SignalResponse::kPong:
     case SignalResponse::kPongResp:
-      if (_pongTimer) g_source_remove(_pongTimer);
-      _pongTimer = 0;
+      cancel(_pongTimer);
       return;
     case SignalResponse::kReconnect: return resumed();
     default: return;
@@ -332,16 +331,12 @@ void RoomClient::quality(const ConnectionQualityUpdate& update) {
 
 void RoomClient::startPings(int interval, int timeout) {
   _pingTimeout = timeout;
-  _pingTimer = g_timeout_add_seconds(
-      static_cast<guint>(interval),
-      [](gpointer self) -> gboolean {
-        static_cast<RoomClient*>(self)->ping();
-        return G_SOURCE_CONTINUE;
-      },
-      this);
+  _pingInterval = interval;
+  _pingTimer = after<&RoomClient::ping>(interval * 1000);
 }
 
 void RoomClient::ping() {
+  _pingTimer = after<&RoomClient::ping>(_pingInterval * 1000);
   if (_resuming) return;
   SignalRequest request;
   const gint64 now = g_get_real_time() / 1000;
@@ -350,17 +345,13 @@ void RoomClient::ping() {
   SignalRequest req;
   req.mutable_ping_req()->set_timestamp(now);
   send(req);
-  if (_pongTimer) return;
-  _pongTimer = g_timeout_add_seconds(
-      static_cast<guint>(_pingTimeout),
-      [](gpointer data) -> gboolean {
-        auto* self = static_cast<RoomClient*>(data);
-        self->_pongTimer = 0;
-        self->_signal.close();
-        self->dropped();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (!_pongTimer) _pongTimer = after<&RoomClient::pongMissed>(_pingTimeout * 1000);
+}
+
+void RoomClient::pongMissed() {
+  _pongTimer = nullptr;
+  _signal.close();
+  dropped();
 }
 
 void RoomClient::dropped() {
@@ -381,17 +372,14 @@ void RoomClient::dropped() {
 void RoomClient::resume() {
   if (_resumeTimer) return;
   if (_resumeTries >= kResumeTries) return end(UNKNOWN_REASON);
-  const guint delay = 250u << _resumeTries;
+  const int delay = 250 << _resumeTries;
   ++_resumeTries;
-  _resumeTimer = g_timeout_add(
-      delay,
-      [](gpointer data) -> gboolean {
-        auto* self = static_cast<RoomClient*>(data);
-        self->_resumeTimer = 0;
-        self->_signal.open(signalAddress(self->_url, self->_token, self->_sid), self->_token);
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  _resumeTimer = after<&RoomClient::resumeNow>(delay);
+}
+
+void RoomClient::resumeNow() {
+  _resumeTimer = nullptr;
+  _signal.open(signalAddress(_url, _token, _sid), _token);
 }
 
 void RoomClient::resumed() {
@@ -420,10 +408,12 @@ void RoomClient::leave() {
 }
 
 void RoomClient::stopTimers() {
-  for (guint* t : {&_pingTimer, &_pongTimer, &_resumeTimer}) {
-    if (*t) g_source_remove(*t);
-    *t = 0;
-  }
+  for (void** t : {&_pingTimer, &_pongTimer, &_resumeTimer}) cancel(*t);
+}
+
+void RoomClient::cancel(void*& timer) {
+  if (timer) _cb.timer_cancel(timer);
+  timer = nullptr;
 }
 
 void RoomClient::teardown() {

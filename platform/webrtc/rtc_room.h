@@ -63,6 +63,14 @@ class RoomClient {
   void micDone(bool on, const char* error);
   void startPings(int interval, int timeout);
   void ping();
+  void pongMissed();
+  void resumeNow();
+  // Runs the member function once after ms on the program's clock.
+  template <void (RoomClient::*Fn)()>
+  void* after(int ms) {
+    return _cb.timer_add(ms, [](void* self) { (static_cast<RoomClient*>(self)->*Fn)(); }, this);
+  }
+  void cancel(void*& timer);
   void stopTimers();
   bool makePeers(std::string& error);
   void teardown();
@@ -86,7 +94,10 @@ class RoomClient {
   std::map<std::string, GstElement*> _volumes;    // track sid -> its branch's volume
   bool _stopping = false;
   Mic _mic;
-  guint _pingTimer = 0, _pongTimer = 0, _resumeTimer = 0;
+  void* _pingTimer = nullptr;
+  void* _pongTimer = nullptr;
+  void* _resumeTimer = nullptr;
+  int _pingInterval = 5;
   int _pingTimeout = 15;
   uint32_t _offerId = 0;  // of the room's latest offer, which our answer names
 };

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define BL_RTC_TABLE_VERSION 1
+#define BL_RTC_TABLE_VERSION 2
 
 typedef struct bl_rtc_room bl_rtc_room;
 
@@ -30,6 +30,10 @@ typedef struct {
   // A microphone switch finished: on is the state now, error null when the
   // room took it.
   void (*mic_done)(void* user, int on, const char* error);
+  // The room's timers, on the program's clock (which tests drive): fire(data)
+  // runs once after ms unless cancelled first; a timer that fired is gone.
+  void* (*timer_add)(int ms, void (*fire)(void* data), void* data);
+  void (*timer_cancel)(void* timer);
 } bl_rtc_callbacks;
 
 typedef struct {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/async/clock.h"
 #include "base/async/event.h"
 #include "base/async/worker.h"
 #include "platform/dynlib/late_library.h"
@@ -96,6 +97,23 @@ struct VoiceClient::State {
 
 namespace {
 VoiceClient::State* of(void* user) { return static_cast<VoiceClient::State::Link*>(user)->state; }
+
+// The library's timers, on the installed clock: a test's fake clock drives its
+// resumes and pings.
+struct LibraryTimer {
+  base::Timer timer;
+};
+
+void* timerAdd(int ms, void (*fire)(void*), void* data) {
+  auto* t = new LibraryTimer;
+  t->timer = base::Timer::once(ms, [t, fire, data] {
+    delete t;
+    fire(data);
+  });
+  return t;
+}
+
+void timerCancel(void* timer) { delete static_cast<LibraryTimer*>(timer); }
 }  // namespace
 
 VoiceClient::VoiceClient(ClientEvents events) : _s(std::make_shared<State>()) { _s->events = std::move(events); }
@@ -119,6 +137,8 @@ base::Task<> VoiceClient::connect(std::string url, std::string token) {
   s->t = t;
   auto& c = s->callbacks;
   c.user = s->link;
+  c.timer_add = &timerAdd;
+  c.timer_cancel = &timerCancel;
   c.connected = [](void* u, const char* error) {
     auto* st = of(u);
     if (!st) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "testing/sound_server.h"
 #include "testing/voice_fake/voice_fake.h"
@@ -52,6 +53,17 @@ struct Voice {
     return false;
   }
 };
+
+// Waits on the real loop while the room's timers (resumes, pings) run on a fake
+// clock stepped a quarter second each turn.
+bool stepUntil(base::ScopedFakeClock& clock, const std::function<bool()>& pred) {
+  return runUntil(
+      [&] {
+        clock->advance(250);
+        return pred();
+      },
+      kWait);
+}
 
 class VoiceRoomTest : public ::testing::Test {
  protected:
@@ -113,6 +125,7 @@ TEST_F(VoiceRoomTest, OthersAndTheMicrophoneFollowMutes) {
 }
 
 TEST_F(VoiceRoomTest, AFailedCloseHasStoppedCaptureAlready) {
+  base::ScopedFakeClock clock;
   Voice v;
   v.join();
   ASSERT_TRUE(runUntil(v.room->setMicrophone(true), kWait));
@@ -125,7 +138,7 @@ TEST_F(VoiceRoomTest, AFailedCloseHasStoppedCaptureAlready) {
   EXPECT_FALSE(v.room->microphoneOn());
   EXPECT_TRUE(runUntil([&] { return v.fake.heard("u_me", kMicHz) < 0.02; }, kWait));
   EXPECT_TRUE(v.ends.empty());
-  EXPECT_TRUE(runUntil([&] { return !v.ends.empty(); }, kWait));
+  EXPECT_TRUE(stepUntil(clock, [&] { return !v.ends.empty(); }));
   EXPECT_EQ(v.ends, std::vector<VoiceEnd>{VoiceEnd::lost});
 }
 
@@ -149,19 +162,20 @@ TEST_F(VoiceRoomTest, TheRoomsEndsAreMappedAndARecoveredDropIsNoEnd) {
        VoiceEnd::otherDevice},
       {"unrecoverable drop", [](Voice& v) { v.fake.dropSocket("u_me", false); }, VoiceEnd::lost},
   };
+  base::ScopedFakeClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Voice v;
     v.join();
     c.act(v);
-    ASSERT_TRUE(runUntil([&] { return !v.ends.empty(); }, kWait));
+    ASSERT_TRUE(stepUntil(clock, [&] { return !v.ends.empty(); }));
     EXPECT_EQ(v.ends, std::vector<VoiceEnd>{c.expected});
   }
 
   Voice v;
   v.join();
   v.fake.dropSocket("u_me", true);
-  ASSERT_TRUE(runUntil([&] { return v.reconnects.size() == 2; }, kWait));
+  ASSERT_TRUE(stepUntil(clock, [&] { return v.reconnects.size() == 2; }));
   EXPECT_EQ(v.reconnects, (std::vector<bool>{true, false}));
   EXPECT_TRUE(v.ends.empty());
   // The resumed socket named this participant again.
