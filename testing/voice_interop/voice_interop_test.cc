@@ -33,7 +33,7 @@ using platform::webrtc::ClientEvents;
 using platform::webrtc::VoiceClient;
 
 constexpr double kOurHz = 880, kBrowserHz = 660;
-// The page's analyser: 8192 points at 48 kHz, under 6 Hz a bin.
+// The page's analyser: 8192 points, under 6 Hz a bin at 44.1 or 48 kHz.
 constexpr double kBinHz = 6;
 
 const fs::path kHere = fs::path(BL_TEST_SOURCE_DIR) / "testing/voice_interop";
