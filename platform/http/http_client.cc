@@ -264,8 +264,9 @@ struct Response::State {
   std::coroutine_handle<> headWaiter;
   GAsyncResult* headResult = nullptr;
   std::weak_ptr<State> self;  // set while the head is awaited
-  bool onWorker = false;       // an upload sent by sendBlocking
-  UploadAnswer answer;         // its outcome
+  bool onWorker = false;      // an upload sent by sendBlocking
+  GRef<GInputStream> upload;  // its body
+  UploadAnswer answer;        // its outcome
 
   int status = 0;
   std::string reason;
@@ -392,19 +393,22 @@ class HeadWait {
     struct Job {
       GRef<SoupSession> session;
       GRef<SoupMessage> msg;
+      GRef<GInputStream> body;
       GRef<GCancellable> cancellable;
     };
     std::weak_ptr<Response::State> weak = s;
     // Shared by the loop's task and the worker; the task, on the loop, lets go last.
     auto job = std::make_shared<Job>(Job{GRef<SoupSession>::share(s->session), GRef<SoupMessage>::share(s->msg),
+                                         GRef<GInputStream>::share(s->upload.get()),
                                          GRef<GCancellable>::share(s->cancellable)});
     base::spawn(base::launch([weak, job]() -> base::Task<> {
       auto sending = base::onWorker([weak, job] {
-        return sendBlocking(job->session.get(), job->msg.get(), job->cancellable.get(), HttpClient::kFetchBytes, [weak] {
-          base::postToLoop([weak] {
-            if (auto s = weak.lock()) s->connected();
-          });
-        });
+        return sendBlocking(job->session.get(), job->msg.get(), job->body.get(), job->cancellable.get(),
+                            HttpClient::kFetchBytes, [weak] {
+                              base::postToLoop([weak] {
+                                if (auto s = weak.lock()) s->connected();
+                              });
+                            });
       });
       UploadAnswer answer = co_await sending;
       auto s = weak.lock();
@@ -671,7 +675,7 @@ base::Task<Response> HttpClient::send(const Request& req) {
       goffset length = 0;
       GInputStream* in = multipartStream(req.body.parts(), &length);
       soup_message_set_request_body(s->msg, req.body.contentType().c_str(), in, static_cast<gssize>(length));
-      g_object_unref(in);
+      auto body = GRef<GInputStream>::adopt(in);
       const auto& files = req.body.parts().files;
       if (std::any_of(files.begin(), files.end(), [](const FilePart& f) { return !f.path.empty(); })) {
         // Files from disk go on a worker (see upload_send.h), through a session of their own
@@ -680,6 +684,7 @@ base::Task<Response> HttpClient::send(const Request& req) {
         g_object_unref(s->session);
         s->session = SOUP_SESSION(g_object_ref(_impl->uploads(_options)));
         s->onWorker = true;
+        s->upload = std::move(body);
         soup_message_headers_replace(out, "connection", "close");
       }
       break;

@@ -4,8 +4,11 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/http/upload_stream.h"
 
 namespace platform {
 
@@ -16,9 +19,29 @@ void UploadAnswer::clear() {
 
 namespace {
 
+// Passes the body from its stream to out in large writes. A read that fails leaves the
+// stream failing, so libsoup's own copy meets the same error; a write that fails makes it so.
+void sendBody(GInputStream* body, GOutputStream* out, GCancellable* cancellable) {
+  constexpr gsize kWrite = 256 << 10;
+  auto chunk = std::make_unique<char[]>(kWrite);
+  for (;;) {
+    gssize n = g_input_stream_read(body, chunk.get(), kWrite, cancellable, nullptr);
+    if (n <= 0) return;
+    GError* err = nullptr;
+    if (!g_output_stream_write_all(out, chunk.get(), static_cast<gsize>(n), nullptr, cancellable, &err)) {
+      UploadStream::fail(body, err);
+      g_error_free(err);
+      return;
+    }
+  }
+}
+
 struct Watch {
   const std::function<void()>& connected;
+  GInputStream* body;
+  GCancellable* cancellable;
   GSocket* corked = nullptr;
+  GIOStream* conn = nullptr;  // the connection libsoup writes to, once it is up
   bool told = false;
 
   void tell() {
@@ -40,12 +63,25 @@ struct Watch {
     g_clear_object(&corked);
   }
 
+  // Only a plain HTTP/1 exchange has its body as raw bytes right after the head.
+  bool bodyFollows(SoupMessage* msg) const {
+    return conn && soup_message_get_http_version(msg) != SOUP_HTTP_2_0 &&
+           !(soup_message_headers_get_expectations(soup_message_get_request_headers(msg)) & SOUP_EXPECTATION_CONTINUE);
+  }
+
   static void onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream* conn, gpointer self) {
     auto* w = static_cast<Watch*>(self);
     if (event == G_SOCKET_CLIENT_CONNECTED) w->cork(conn);
-    if (event == G_SOCKET_CLIENT_COMPLETE) w->tell();
+    if (event == G_SOCKET_CLIENT_COMPLETE) {
+      g_set_object(&w->conn, conn);
+      w->tell();
+    }
   }
-  static void onWroteHeaders(SoupMessage*, gpointer self) { static_cast<Watch*>(self)->tell(); }
+  static void onWroteHeaders(SoupMessage* msg, gpointer self) {
+    auto* w = static_cast<Watch*>(self);
+    w->tell();
+    if (w->bodyFollows(msg)) sendBody(w->body, g_io_stream_get_output_stream(w->conn), w->cancellable);
+  }
   static void onWroteBody(SoupMessage*, gpointer self) { static_cast<Watch*>(self)->uncork(); }
 };
 
@@ -67,12 +103,12 @@ bool readWhole(GInputStream* in, GCancellable* cancellable, gsize maxAnswer, std
 
 }  // namespace
 
-UploadAnswer sendBlocking(SoupSession* session, SoupMessage* msg, GCancellable* cancellable, gsize maxAnswer,
-                          const std::function<void()>& connected) {
+UploadAnswer sendBlocking(SoupSession* session, SoupMessage* msg, GInputStream* body, GCancellable* cancellable,
+                          gsize maxAnswer, const std::function<void()>& connected) {
   // A context of this thread's own, so nothing of the exchange is queued on the loop's.
   GMainContext* own = g_main_context_new();
   g_main_context_push_thread_default(own);
-  Watch watch{.connected = connected};
+  Watch watch{.connected = connected, .body = body, .cancellable = cancellable};
   const gulong events[] = {
       g_signal_connect(msg, "network-event", G_CALLBACK(&Watch::onNetworkEvent), &watch),
       g_signal_connect(msg, "wrote-headers", G_CALLBACK(&Watch::onWroteHeaders), &watch),
@@ -90,6 +126,7 @@ UploadAnswer sendBlocking(SoupSession* session, SoupMessage* msg, GCancellable* 
     g_object_unref(in);
   }
   watch.uncork();
+  g_clear_object(&watch.conn);
   for (gulong id : events) g_signal_handler_disconnect(msg, id);
   g_main_context_pop_thread_default(own);
   g_main_context_unref(own);

@@ -17,18 +17,21 @@ struct Piece {
 struct Cursor {
   std::vector<Piece> pieces;
   std::size_t index = 0;
-  goffset done = 0;     // bytes of the current text piece given out, or of the current file read
-  std::string buffer;   // a file's bytes read ahead
-  std::size_t at = 0;   // of them given out
+  goffset done = 0;          // bytes of the current text piece given out, or of the current file read
+  std::string buffer;        // a file's bytes read ahead
+  std::size_t at = 0;        // of them given out
+  GError* failed = nullptr;  // once a read failed, every later read fails the same way
 
   ~Cursor() {
     for (auto& p : pieces) {
       if (p.file) g_object_unref(p.file);
     }
+    g_clear_error(&failed);
   }
 };
 
-// Files are read this much at a time; the socket takes smaller slices of it.
+// Files are read this much at a time; a smaller read takes slices of it, a read this
+// large goes straight from the file into the reader's buffer.
 constexpr goffset kReadAhead = 256 << 10;
 
 std::string baseName(const std::string& path) {
@@ -70,6 +73,16 @@ bool refill(Cursor& c, Piece& p, GCancellable* cancellable, GError** error) {
   return true;
 }
 
+// A large read of the current file into out, with nothing read ahead.
+gssize readDirect(Cursor& c, Piece& p, char* out, gsize count, GCancellable* cancellable, GError** error) {
+  const auto want = static_cast<gsize>(std::min(static_cast<goffset>(count), p.what.size - c.done));
+  gssize n = g_input_stream_read(p.file, out, want, cancellable, error);
+  if (n == 0) changed(error, p, "got shorter");
+  if (n <= 0) return -1;
+  c.done += n;
+  return n;
+}
+
 // One read of the whole body: a slice of text, or of the current file's read-ahead.
 gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GError** error) {
   while (c.index < c.pieces.size()) {
@@ -83,6 +96,9 @@ gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GE
         return static_cast<gssize>(n);
       }
     } else {
+      if (c.at == c.buffer.size() && c.done < p.what.size && count >= static_cast<gsize>(kReadAhead)) {
+        return readDirect(c, p, out, count, cancellable, error);
+      }
       if (c.at == c.buffer.size() && c.done < p.what.size && !refill(c, p, cancellable, error)) return -1;
       if (c.at < c.buffer.size()) {
         const gsize n = std::min(count, c.buffer.size() - c.at);
@@ -98,6 +114,20 @@ gssize readSome(Cursor& c, char* out, gsize count, GCancellable* cancellable, GE
     c.done = 0;
   }
   return 0;
+}
+
+gssize readOrFail(Cursor& c, char* out, gsize count, GCancellable* cancellable, GError** error) {
+  if (c.failed) {
+    g_propagate_error(error, g_error_copy(c.failed));
+    return -1;
+  }
+  GError* err = nullptr;
+  gssize n = readSome(c, out, count, cancellable, &err);
+  if (n < 0) {
+    c.failed = g_error_copy(err);
+    g_propagate_error(error, err);
+  }
+  return n;
 }
 
 }  // namespace
@@ -123,7 +153,7 @@ G_DEFINE_TYPE_WITH_CODE(BlUploadStream, bl_upload_stream, G_TYPE_INPUT_STREAM,
 static gssize bl_upload_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
                                     GError** error) {
   auto* self = reinterpret_cast<BlUploadStream*>(stream);
-  return platform::readSome(*self->cursor, static_cast<char*>(buffer), count, cancellable, error);
+  return platform::readOrFail(*self->cursor, static_cast<char*>(buffer), count, cancellable, error);
 }
 
 static gboolean bl_upload_stream_can_poll(GPollableInputStream*) { return TRUE; }
@@ -139,7 +169,7 @@ static GSource* bl_upload_stream_create_source(GPollableInputStream* stream, GCa
 static gssize bl_upload_stream_read_nonblocking(GPollableInputStream* stream, void* buffer, gsize count,
                                                 GError** error) {
   auto* self = reinterpret_cast<BlUploadStream*>(stream);
-  return platform::readSome(*self->cursor, static_cast<char*>(buffer), count, nullptr, error);
+  return platform::readOrFail(*self->cursor, static_cast<char*>(buffer), count, nullptr, error);
 }
 
 static void bl_upload_stream_pollable_init(GPollableInputStreamInterface* iface) {
@@ -168,6 +198,11 @@ namespace platform {
 
 GQuark UploadStream::errorQuark() { return g_quark_from_static_string("bl-upload-source"); }
 
+void UploadStream::fail(GInputStream* stream, const GError* why) {
+  platform::Cursor& c = *reinterpret_cast<BlUploadStream*>(stream)->cursor;
+  if (!c.failed) c.failed = g_error_copy(why);
+}
+
 GInputStream* UploadStream::create(std::vector<UploadPiece> pieces, goffset* length) {
   auto cursor = std::make_unique<Cursor>();
   goffset total = 0;
@@ -177,7 +212,8 @@ GInputStream* UploadStream::create(std::vector<UploadPiece> pieces, goffset* len
       GFile* file = g_file_new_for_path(p.what.path.c_str());
       GError* err = nullptr;
       GFileInputStream* in = g_file_read(file, nullptr, &err);
-      GFileInfo* info = in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &err) : nullptr;
+      GFileInfo* info =
+          in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &err) : nullptr;
       g_object_unref(file);
       if (!info) {
         std::string msg = err && err->message ? err->message : "unknown error";

@@ -57,8 +57,10 @@ class LoopbackReader {
   ~LoopbackReader() { close(_listen); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/upload"; }
 
-  // Reads one request; answers the number of body bytes that came.
-  std::int64_t serve(const std::function<void(const char*, std::size_t, std::int64_t)>& onBody) {
+  // Reads one request; answers the number of body bytes that came. With dropAfter, the
+  // connection closes unanswered once that many body bytes came.
+  std::int64_t serve(const std::function<void(const char*, std::size_t, std::int64_t)>& onBody,
+                     std::int64_t dropAfter = -1) {
     if (!waitReadable(_listen)) return -1;
     int fd = accept(_listen, nullptr, nullptr);
     // A small receive buffer, read a little at a time: the sender stays mid-file.
@@ -85,6 +87,7 @@ class LoopbackReader {
         onBody(buf + at, static_cast<std::size_t>(n), got);
         got += n;
       }
+      if (dropAfter >= 0 && got >= dropAfter) break;
       if (length >= 0 && got >= length) {
         const char* ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
         (void)!write(fd, ok, std::strlen(ok));
@@ -205,6 +208,17 @@ TEST_F(UploadStreamTest, AWholeFileArrivesByteForByte) {
   EXPECT_EQ(wrong, -1) << "first wrong byte at " << wrong;
   EXPECT_TRUE(r.exitedNormally);
   EXPECT_EQ(r.said, "sent 200");
+}
+
+
+TEST_F(UploadStreamTest, AReaderThatHangsUpMidBodyFailsTheUploadAsOffline) {
+  LoopbackReader reader;
+  UploadChild child(reader.url(), file, dir / "said.txt");
+  const std::int64_t got = reader.serve([](const char*, std::size_t, std::int64_t) {}, 16 << 20);
+  ChildRun r = child.wait();
+  EXPECT_LT(got, kBig);
+  EXPECT_TRUE(r.exitedNormally) << "signal " << r.signal;
+  EXPECT_EQ(r.said.rfind("failed offline", 0), 0u) << r.said;
 }
 
 }  // namespace
