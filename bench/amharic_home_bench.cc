@@ -80,6 +80,7 @@ struct AmHome {
                  {"movie", {{"rows", rows("m", "MOVIE")}}}}}});
     tag = bl::PosterHooks::cornerTag.fill([](std::int64_t id) { return ui::Ref(ui::make<bl::AmCornerTag>(id)); });
     t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    t->stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     auto route = ui::pageRoute({.builder = [](ui::Context&) {
       return ui::make<bl::DesktopShell>(true, ui::make<bl::AmHomeScreen>());
     }});

@@ -178,8 +178,8 @@ TEST(RankNumeralPaint, ACardRepaintingBesideTheFigureLeavesItAsAFullPaintHasIt) 
 // A rail built again (scrolled off the page and back, or the layout rebuilt) is where the viewer left it.
 TEST_F(HomeCardsTest, ARailBuiltAgainKeepsItsPlace) {
   auto row = [&] {
-    return ui::make<DesktopShell>(
-        true, ui::make<PlanCardsSection>(PlanCardsOptions{.title = "Row", .titles = titles(1, 12), .railKey = "plan-row"}));
+    return ui::make<DesktopShell>(true, ui::make<PlanCardsSection>(PlanCardsOptions{
+                                            .title = "Row", .titles = titles(1, 12), .railKey = "plan-row"}));
   };
   mount(row());
   t.pumpAndSettle();
@@ -201,6 +201,28 @@ TEST_F(HomeCardsTest, ALongRankShrinksIntoTheOneDigitColumn) {
   const ui::Rect ten = t.rect(ui::find::byKey("ten"));
   EXPECT_LE(ten.width, one.width + 0.5);
   EXPECT_GT(ten.width, one.width * 0.8);
+}
+
+TEST_F(HomeCardsTest, TopTenAndBackdropRailsBuildTheirCardsAFewAFrameWhereTheyWillStand) {
+  const struct {
+    PlanStyle style;
+    const char* first;
+    const char* later;
+  } cases[] = {{PlanStyle::top10, "top10-1", "top10-6"}, {PlanStyle::backdrop, "backdrop-1", "backdrop-4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    t.stage().setLazyBuildBudget(0);  // one card a frame
+    mount(ui::make<DesktopShell>(
+        true, ui::make<PlanCardsSection>(PlanCardsOptions{.title = "Row", .style = c.style, .titles = titles(1, 12)})));
+    EXPECT_TRUE(shows(c.first));
+    EXPECT_FALSE(shows(c.later));
+    EXPECT_GT(t.stage().lastFrame().lazyDeferred, 0);
+    const ui::Rect first = t.rect(ui::find::byKey(ui::Key(c.first)));
+    t.pumpAndSettle();
+    EXPECT_TRUE(shows(c.later));
+    EXPECT_EQ(t.rect(ui::find::byKey(ui::Key(c.first))), first);
+    t.stage().setLazyBuildBudget(std::nullopt);
+  }
 }
 
 TEST_F(HomeCardsTest, EachStyleDrawsItsRowAndOnlyTheRanksHaveNoSeeAll) {

@@ -63,6 +63,17 @@ ui::Ref headed(const PlanCardsOptions& o, bool seeAll, ui::Ref rail) {
   });
 }
 
+// Where a card of a rail stands until it is built: its surface, as big as its picture.
+ui::Ref cardStandIn(double width, double height, double radius, ui::Edges around) {
+  return ui::Builder([=](ui::Context& cx) {
+    return ui::Align(
+        {.alignment = ui::Alignment::topLeft},
+        ui::Padding(
+            around,
+            ui::Box({.width = width, .height = height, .decoration = {.color = c(cx).card, .radius = radius}})));
+  });
+}
+
 ui::Ref backdropCard(const ApiContent& t, double w) {
   return ui::Builder([t, w](ui::Context& cx) {
     ui::Ref text = ui::Positioned(
@@ -89,7 +100,7 @@ ui::Ref backdropRail(Titles titles, std::string storageKey) {
         [titles, w](ui::Context&, int i) {
           return ui::Padding({.right = 12}, backdropCard((*titles)[static_cast<std::size_t>(i)], w));
         },
-        storageKey);
+        storageKey, cardStandIn(w, w * 9 / 16, 14, {.right = 12}));
     return ui::make<ArrowedRail>(w * 9 / 16, list);
   });
 }
@@ -105,9 +116,8 @@ ui::Ref top10Item(const ApiContent& t, int rank) {
                                                              RankNumeral(rank, RankNumeralFittedSize(rank, 104)))),
          ui::Positioned({.left = 46, .top = 0, .right = 12, .bottom = 0},
                         ui::ClipRRect(ui::Radius(12), ui::Stack({.fit = ui::StackFit::expand}, std::move(poster))))});
-    return Tactile(
-        {.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.97, .semanticLabel = top10Label(rank, t)}, item,
-        ui::Key("top10-" + std::to_string(rank)));
+    return Tactile({.onTap = [&cx, t] { openHomeTitle(cx, t); }, .scale = 0.97, .semanticLabel = top10Label(rank, t)},
+                   item, ui::Key("top10-" + std::to_string(rank)));
   });
 }
 
@@ -115,7 +125,7 @@ ui::Ref top10Rail(Titles titles, std::string storageKey) {
   ui::Ref list = HomeRailList(
       static_cast<int>(titles->size()), kTop10Extent,
       [titles](ui::Context&, int i) { return top10Item((*titles)[static_cast<std::size_t>(i)], i + 1); },
-      std::move(storageKey));
+      std::move(storageKey), cardStandIn(kTop10Extent - 58, kTop10Height, 12, {.left = 46, .right = 12}));
   return ui::make<ArrowedRail>(kTop10Height, list);
 }
 
@@ -223,14 +233,15 @@ ui::Ref PlanCardsSection::build(ui::Context&) const {
 }
 
 ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder,
-                     std::string storageKey) {
+                     std::string storageKey, ui::Ref placeholder) {
   return ui::LazyList({.axis = ui::ScrollAxis::horizontal,
                        .physics = AppScrollPhysics::bouncing(),
                        .storageKey = std::move(storageKey),
                        .itemCount = count,
                        .itemExtent = extent,
                        .builder = std::move(builder),
-                       .padding = ui::Insets::symmetric(16, 0)});
+                       .padding = ui::Insets::symmetric(16, 0),
+                       .placeholder = std::move(placeholder)});
 }
 
 ui::Ref PlanClosingCard(std::string title, std::string tagline, std::function<void()> onTap) {

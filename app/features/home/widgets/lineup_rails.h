@@ -44,9 +44,10 @@ std::string backdropMeta(const ApiContent& title);
 std::string top10Label(int rank, const ApiContent& title);
 
 // A horizontal rail of fixed-extent items, 16 in from both ends, with the app's rail physics.
-// With a storage key the rail keeps its place while it is off the page.
+// With a storage key the rail keeps its place while it is off the page; with a placeholder its
+// items come a few a frame, the placeholder standing in for those not built yet.
 ui::Ref HomeRailList(int count, double extent, std::function<ui::Ref(ui::Context&, int)> builder,
-                     std::string storageKey = {});
+                     std::string storageKey = {}, ui::Ref placeholder = nullptr);
 
 // A picture shown at a width: asked from the image host at that width in device
 // pixels, covering its box and fading in over the card surface (the surface alone
