@@ -65,7 +65,7 @@ struct Watch {
 
   // Only a plain HTTP/1 exchange has its body as raw bytes right after the head.
   bool bodyFollows(SoupMessage* msg) const {
-    return conn && soup_message_get_http_version(msg) != SOUP_HTTP_2_0 &&
+    return body && conn && soup_message_get_http_version(msg) != SOUP_HTTP_2_0 &&
            !(soup_message_headers_get_expectations(soup_message_get_request_headers(msg)) & SOUP_EXPECTATION_CONTINUE);
   }
 
