@@ -63,10 +63,14 @@ struct Watch {
     g_clear_object(&corked);
   }
 
-  // Only a plain HTTP/1 exchange has its body as raw bytes right after the head.
+  // Only a plain HTTP/1 exchange has its body as raw bytes right after the head, and only on the
+  // stream that carries them: over TLS, the encrypting one, never the socket under it.
   bool bodyFollows(SoupMessage* msg) const {
-    return body && conn && soup_message_get_http_version(msg) != SOUP_HTTP_2_0 &&
-           !(soup_message_headers_get_expectations(soup_message_get_request_headers(msg)) & SOUP_EXPECTATION_CONTINUE);
+    if (!body || !conn || soup_message_get_http_version(msg) == SOUP_HTTP_2_0) return false;
+    if (soup_message_headers_get_expectations(soup_message_get_request_headers(msg)) & SOUP_EXPECTATION_CONTINUE)
+      return false;
+    const bool secure = g_strcmp0(g_uri_get_scheme(soup_message_get_uri(msg)), "https") == 0;
+    return !secure || G_IS_TLS_CONNECTION(conn);
   }
 
   static void onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream* conn, gpointer self) {
