@@ -1,6 +1,8 @@
 #include "gradient_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "kept_surfaces.h"
 
@@ -37,8 +39,46 @@ cairo_surface_t* drawColumn(const GradientKey& k) {
   return s;
 }
 
+// A wide radial gradient whose last colour is clear is a disc of pixels around its centre: worked
+// out once per radius, it is laid down with its centre on the nearest device pixel wherever that
+// falls (a glow in a box whose height follows its content). So wide a gradient changes by well
+// under a level of colour across half a pixel. A disc is bigger than the box it fills: one is
+// made only for a radius asked for before, so a radius that changes every frame costs no more
+// than the gradient worked out in place.
+constexpr double kMinDiscRadius = 64;
+constexpr int kMaxDiscSide = 2048;
+constexpr std::size_t kMaxDiscs = 4;
+
+struct DiscKey {
+  Gradient gradient;
+  double radius;  // device pixels
+  bool operator==(const DiscKey&) const = default;
+};
+
+int discMargin(double radius) { return int(std::ceil(radius)) + 1; }
+
+cairo_surface_t* drawDisc(const DiscKey& k) {
+  const int m = discMargin(k.radius);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * m, 2 * m);
+  cairo_t* cr = cairo_create(s);
+  // The gradient as Gradient::pattern makes it, centred on the corner of pixel (m, m), for a
+  // box whose shortest side gives this radius.
+  const double side = k.radius / k.gradient.radius;
+  Gradient centred = k.gradient;
+  centred.center = Alignment::center;
+  cairo_pattern_t* p = centred.pattern({m - side / 2, m - side / 2, side, side});
+  cairo_set_source(cr, p);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  return s;
+}
+
 struct GradientCache {
   KeptSurfaces<GradientKey> kept{{.maxCount = kMaxColumns}};
+  KeptSurfaces<DiscKey> discs{{.maxCount = kMaxDiscs}};
+  std::deque<DiscKey> asked;  // the radii asked for lately, without a disc yet
   int rendered = 0;
 };
 
@@ -69,7 +109,51 @@ cairo_surface_t* keptGradientColumn(cairo_t* cr, const Gradient& gradient, const
   });
 }
 
+namespace {
+
+bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  if (gradient.kind != Gradient::Kind::radial || gradient.colors.empty() || gradient.radius <= 0) return false;
+  if (!gradient.colors.back().isTransparent()) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
+  if (rect.width * m.xx * rect.height * m.yy < double(kMinPixels)) return false;
+  const double radius = gradient.radius * rect.size().shortestSide() * m.xx;
+  if (radius < kMinDiscRadius || 2 * discMargin(radius) > kMaxDiscSide) return false;
+  Offset c = gradient.center.within(rect.size()) + rect.topLeft();
+  double x = c.x, y = c.y;
+  cairo_user_to_device(cr, &x, &y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  const double px = std::round(x), py = std::round(y);
+  const DiscKey key{gradient, radius};
+  GradientCache& kept = cache();
+  if (!kept.discs.find(key)) {
+    auto seen = std::find(kept.asked.begin(), kept.asked.end(), key);
+    if (seen == kept.asked.end()) {
+      kept.asked.push_front(key);
+      if (kept.asked.size() > 2 * kMaxDiscs) kept.asked.pop_back();
+      return false;
+    }
+    kept.asked.erase(seen);
+  }
+  cairo_surface_t* disc = kept.discs.get(key, [&] {
+    ++cache().rendered;
+    return drawDisc(key);
+  });
+  const int margin = discMargin(radius);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, disc, px - margin, py - margin);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+}  // namespace
+
 bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  if (fillWithKeptDisc(cr, gradient, rect)) return true;
   double top = 0;
   cairo_surface_t* column = keptGradientColumn(cr, gradient, rect, &top);
   if (!column) return false;
@@ -85,6 +169,10 @@ bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rec
 }
 
 int keptGradientsRendered() { return cache().rendered; }
-void clearKeptGradients() { cache().kept.clear(); }
+void clearKeptGradients() {
+  cache().kept.clear();
+  cache().discs.clear();
+  cache().asked.clear();
+}
 
 }  // namespace ui::detail

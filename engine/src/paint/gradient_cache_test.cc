@@ -22,6 +22,9 @@ struct Placement {
   bool clipRounded;  // inside a rounded clip, as a hero's scrims are
   bool opaque;
   bool kept;
+  // A radial gradient laid down as a disc comes out within this of the one worked out in place:
+  // its centre lies on the nearest device pixel.
+  int within = 0;
 };
 
 TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
@@ -30,7 +33,8 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
   const Gradient sheen = Gradient::linear({Color(0xFFE0A030), Color(0x403050E0), Color(0xFF20C060)},
                                           Alignment::centerLeft, Alignment::centerRight, {0, 0.3, 1});
   const Gradient glow = Gradient::radial({Color(0xFFFFFFFF), Color(0x00FFFFFF)}, Alignment(0.3, -0.2), 0.8);
-  // Only gradients down the box are kept (see fillWithKeptGradient).
+  const Gradient lamp = Gradient::radial({Color(0xFFFFFFFF), Color(0x80203040)}, Alignment(0.3, -0.2), 0.8);
+  // Gradients down the box are kept, and radial ones that end clear (see fillWithKeptGradient).
   const Placement cases[] = {
       {"a scrim on whole pixels", scrim, 1, {32, 64, 300, 180}, {}, false, true, true},
       {"a scrim in a rounded clip", scrim, 1, {32, 64, 300, 180}, {}, true, true, true},
@@ -43,7 +47,11 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
        false,
        true},
       {"stops across the box", sheen, 2, {10.5, 7, 150, 90}, {}, false, false, false},
-      {"radial", glow, 1.5, {4, 6, 200, 120}, {}, false, false, false},
+      {"radial", glow, 1.5, {4, 6, 200, 120}, {}, false, false, true, 2},
+      {"radial between device pixels in a rounded clip", glow, 1, {20.3, 16.6, 310.4, 170.1}, Radius(14), true, true,
+       true, 2},
+      {"radial too narrow to keep", glow, 1, {4, 6, 120, 70}, {}, false, false, false},
+      {"radial that ends in a colour", lamp, 1, {4, 6, 200, 120}, {}, false, false, false},
       {"between device pixels", scrim, 1, {32.3, 64.4, 300.5, 180.2}, {}, false, true, true},
       {"between device pixels at one and a half", scrim, 1.5, {21.1, 7.7, 301, 95.3}, Radius(9), true, false, true},
       {"too small to keep", scrim, 1, {0, 0, 40, 20}, {}, false, true, false},
@@ -71,7 +79,7 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
         cairo_destroy(cr);
       }
     }
-    EXPECT_EQ(largestDifference(kept.get(), fresh.get()), 0);
+    EXPECT_LE(largestDifference(kept.get(), fresh.get()), c.within);
     EXPECT_EQ(keptGradientsRendered() - before, c.kept ? 1 : 0);
   }
 }
@@ -86,6 +94,29 @@ TEST(KeptGradient, OneColumnServesEveryWidthAndPlaceAcross) {
   for (const Rect& r : {Rect{0, 40, 400, 160}, Rect{12.5, 40, 860, 160}, Rect{300, 40, 180, 160}}) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     EXPECT_TRUE(fillWithKeptGradient(cr, scrim, r));
+  }
+  cairo_destroy(cr);
+  EXPECT_EQ(keptGradientsRendered() - before, 1);
+}
+
+// A glow in a box whose height follows its content: worked out in place the first time, then laid
+// down from one disc while the box keeps its width; a box shorter than wide changes the radius
+// every time, and makes no disc.
+TEST(KeptGradient, OneDiscServesEveryHeightOfABoxOfOneWidth) {
+  const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
+  clearKeptGradients();
+  const int before = keptGradientsRendered();
+  Surface s = canvasOf(800, 1100, true);
+  cairo_t* cr = cairo_create(s.get());
+  const struct {
+    double height;
+    bool kept;
+  } fills[] = {{900, false}, {913.7, true}, {940.2, true}, {1000, true}, {600, false}, {610.5, false}, {620, false}};
+  for (const auto& f : fills) {
+    const Rect r{30, 40, 740, f.height};
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    EXPECT_EQ(fillWithKeptGradient(cr, glow, r), f.kept) << f.height;
+    cairo_new_path(cr);
   }
   cairo_destroy(cr);
   EXPECT_EQ(keptGradientsRendered() - before, 1);
