@@ -1,6 +1,7 @@
 // The Home tab against the fake service and a fake site root, on the fake clock.
 #include "features/home/screen/home_screen.h"
 
+#include "features/home/screen/home_doors.h"
 #include "features/home/screen/home_warm_up.h"
 #include "features/home/screen/resume_aware.h"
 
@@ -412,6 +413,49 @@ TEST_F(HomeScreenTest, SeeAllOnTrendingListsTheWindowsFortyEightTitles) {
   seeAllOnTrendingHere("row-trending");
 }
 
+// The Premium places: the welcome-back card right after the hero, the country card right after
+// the first row of the line-up (a ranked rail, or a continue-watching row with nothing in it),
+// before the second.
+TEST_F(HomeScreenTest, TheWelcomeBackCardFollowsTheHeroAndTheCountryCardTheFirstRow) {
+  auto place = [](const char* key) {
+    return [key] { return ui::Keyed(ui::Key(key), ui::Sized({.height = 40}, ui::Text(key))); };
+  };
+  auto welcome = HomeDoors::welcomeBackCard.fill(base::overriding, place("welcome-place"));
+  auto country = HomeDoors::countryPremiumCard.fill(base::overriding, place("country-place"));
+  const struct {
+    const char* first;  // the first row's own key, none when it shows nothing
+    const char* plan;
+  } cases[] = {
+      {"row-plan-top", kPlan},
+      {nullptr, R"({"hero":{"source":{"kind":"trending"},"count":3},"tabs":{"all":[
+        {"id":"cw","style":"poster","title":"Continue watching","source":{"kind":"continue_watching"}},
+        {"id":"latest","style":"section","title":"Just added","source":{"kind":"latest"}}]}})"}};
+  serve();
+  t.setWindow({1280, 4000});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    writeFile(assets / "home_plan.json", c.plan);
+    resetHomePlanForTest();
+    mount(true, true);
+    ASSERT_TRUE(showsSoon("row-latest"));
+    auto top = [&](const char* key) { return t.rect(ui::find::byKey(ui::Key(key))).y; };
+    auto bottom = [&](const char* key) {
+      const ui::Rect r = t.rect(ui::find::byKey(ui::Key(key)));
+      return r.y + r.height;
+    };
+    EXPECT_LE(bottom("hero-all"), top("welcome-place"));
+    const char* above = c.first ? c.first : "welcome-place";
+    if (c.first) {
+      EXPECT_LE(bottom("welcome-place"), top(c.first));
+    } else {
+      EXPECT_FALSE(shows("row-plan-top"));
+    }
+    EXPECT_LE(bottom(above), top("country-place"));
+    EXPECT_LE(bottom("country-place"), top("row-latest"));
+    t.mount(ui::Nothing());
+    t.pump();
+  }
+}
 
 }  // namespace
 }  // namespace bl
