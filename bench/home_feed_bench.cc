@@ -26,8 +26,13 @@
 #include "core/storage/test_folders.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/smooth_wheel.h"
+#include "features/auth/auth_service.h"
 #include "features/home/data/home_plan.h"
+#include "features/home/screen/home_doors.h"
 #include "features/home/screen/home_screen.h"
+#include "features/premium/widgets/country_premium_card.h"
+#include "features/premium/widgets/plan_expiry_bar.h"
+#include "features/premium/widgets/welcome_back_card.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/fake_service/fake_service.h"
 #include "ui/idle_work.h"
@@ -90,6 +95,21 @@ void serve(bl::fake::FakeService& svc) {
   for (int r = 0; r < kRails; ++r)
     svc.on("GET", "/svc/api/watch-type/wt" + std::to_string(r))
         .json({{"content", titles(o, 1 + r * kPosters, kPosters)}});
+  // A viewer in Ethiopia: the country card stands after the first row (signed out, the
+  // welcome-back card and the expiry bar take no room).
+  svc.on("GET", "/svc/api/geo").json({{"country", "ET"}});
+  svc.on("GET", "/svc/api/payments/plans")
+      .json({{"rails", {{"ethiopia", {{"available", true}}}}},
+             {"plans", json::array({{{"code", "month"}, {"etbMinor", 15000}, {"durationDays", 30}}})}});
+}
+
+// The home's Premium places, filled as the program's wiring fills them.
+base::Subscriptions premiumPlaces() {
+  base::Subscriptions fills;
+  fills += bl::HomeDoors::planExpiryBar.fill([] { return bl::PlanExpiryBar(); });
+  fills += bl::HomeDoors::welcomeBackCard.fill([] { return ui::make<bl::WelcomeBackCard>(); });
+  fills += bl::HomeDoors::countryPremiumCard.fill([] { return ui::make<bl::CountryPremiumCard>(); });
+  return fills;
 }
 
 // Pumps frames and the loop until done holds; gives the CPU time of the frame in which it first held.
@@ -208,6 +228,10 @@ void BM_HomeFeed(benchmark::State& state) {
   const std::string savedRoot = ui::assetRoot();
   ui::setAssetRoot(assets.string());
   serve(svc);
+  const base::Subscriptions places = premiumPlaces();
+  // The sign-in state is restored (signed out) as the program's start-up restores it.
+  auto restoring = bl::AuthService::instance().restore();
+  base::runUntil([&] { return restoring.done(); }, 5000);
 
   // The allocator's arenas and the picture cache's memory limit, as the program sets them.
   bl::limitAllocatorArenas();
@@ -247,6 +271,8 @@ void BM_HomeFeed(benchmark::State& state) {
       t.semantics().walkAfterFrames(true);
     }
     firstFrame = pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("hero-all"))); });
+    if (!firstOnly && pumpUntil(t, [&] { return t.exists(ui::find::byKey(ui::Key("country-premium"))); }) < 0)
+      state.SkipWithError("the country card did not show");
     firstStats = t.stage().lastFrame();
     firstResolved = t.state<bl::HomeScreenState>(ui::find::byType<bl::HomeScreen>()).resolvedInBuild();
     if (firstOnly) {
