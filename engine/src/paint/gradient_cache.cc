@@ -25,17 +25,21 @@ struct GradientKey {
   bool operator==(const GradientKey&) const = default;
 };
 
-cairo_surface_t* drawColumn(const GradientKey& k) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, k.rows);
-  cairo_t* cr = cairo_create(s);
-  cairo_translate(cr, 0, k.phase);
-  cairo_scale(cr, 1, k.sy);
-  cairo_pattern_t* p = k.gradient.pattern({0, 0, 1, k.height / k.sy});
+// Paints the pattern over all of cr's surface as it is, then lets both go.
+void paintAndRelease(cairo_t* cr, cairo_pattern_t* p) {
   cairo_set_source(cr, p);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_pattern_destroy(p);
   cairo_destroy(cr);
+}
+
+cairo_surface_t* drawColumn(const GradientKey& k) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, k.rows);
+  cairo_t* cr = cairo_create(s);
+  cairo_translate(cr, 0, k.phase);
+  cairo_scale(cr, 1, k.sy);
+  paintAndRelease(cr, k.gradient.pattern({0, 0, 1, k.height / k.sy}));
   return s;
 }
 
@@ -66,12 +70,7 @@ cairo_surface_t* drawDisc(const DiscKey& k) {
   const double side = k.radius / k.gradient.radius;
   Gradient centred = k.gradient;
   centred.center = Alignment::center;
-  cairo_pattern_t* p = centred.pattern({m - side / 2, m - side / 2, side, side});
-  cairo_set_source(cr, p);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_destroy(cr);
+  paintAndRelease(cr, centred.pattern({m - side / 2, m - side / 2, side, side}));
   return s;
 }
 
