@@ -58,27 +58,9 @@ ui::Refs liveBody(PartyScreenModel& m, const std::string& title) {
   ui::Refs out = {headline("You are in the party"), ui::Gap(8),
                   say(title + " · " + std::to_string(here) + " watching", 14, ui::Color::white.withOpacity(0.7))};
   if ((s.state() && s.state()->waitingForCompany) || m.waiting()) {
-    const PartyState* st = s.state() ? &*s.state() : nullptr;
-    const std::int64_t need = st && st->rules && st->rules->minPresent > 1 ? st->rules->minPresent : 2;
-    PartySession* session = const_cast<PartySession*>(&s);
-    out.insert(out.end(),
-               {ui::Gap(18), ui::make<PartyWaitingCard>(PartyWaitingCardOptions{
-                                 .code = s.code,
-                                 .item = st ? st->item : PartyItem{},
-                                 .need = need,
-                                 .isHost = s.isHost(),
-                                 .premium = partyPremium(s),
-                                 .limits = s.premiumLimits(),
-                                 .looking = s.looking(),
-                                 .sameNetwork = st && st->sameNetwork,
-                                 .onInvite =
-                                     [session](const std::string& who) {
-                                       session->log("click", "invite", base::Json{{"who", who}, {"waiting", true}});
-                                     },
-                                 .onPremium =
-                                     [session] {
-                                       session->log("click", "premium", base::Json{{"from", "waiting_room"}});
-                                     }})});
+    PartyWaitingCardOptions card = waitingCardFor(*const_cast<PartySession*>(&s), false);
+    card.limits = s.premiumLimits();
+    out.insert(out.end(), {ui::Gap(18), ui::make<PartyWaitingCard>(std::move(card))});
   }
   out.insert(out.end(), {ui::Gap(22),
                          button(

@@ -44,6 +44,19 @@ struct StreamPartyJoin {
   // Closes the screen for the party (once, with "back").
   std::function<void()> closeForParty;
 };
+// What the party's overlay over the film is told by the screen.
+struct StreamPartyOverlay {
+  bool controlsShown = false;
+  bool locked = false;
+  // Where the overlay's top row sits: under the player's top bar.
+  double top = 0;
+  // The player area is a strip.
+  bool strip = false;
+  ui::Size window;
+  // Opens or closes the party panel.
+  std::function<void()> onOpenParty;
+  bool panelShown = false;
+};
 // A joined party: what the screen tells it and asks of it. Empty members: not joined.
 struct StreamPartyLink {
   std::function<void()> stop;
@@ -53,6 +66,8 @@ struct StreamPartyLink {
   std::function<void(std::int64_t positionMs, std::string via)> viewerSeeked;
   std::function<void(std::string kind, std::string value)> viewerPicked;
   std::function<void(double rate)> viewerRate;
+  // The party's views over the film.
+  std::function<ui::Ref(StreamPartyOverlay)> overlay;
 };
 // What a TV is sent of the title playing.
 struct StreamTvSend {

@@ -141,6 +141,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   PlayerControlsOptions controlsOptions(ui::Size area);
   ui::Ref pipControls();
   void addOverlays(ui::Refs& layers, ui::Size area);
+  // The party's overlay over the film, while a joined party plays outside picture-in-picture.
+  void addPartyOverlay(ui::Refs& layers, const ui::MediaData& media);
   DesktopPlayerCallbacks desktopCallbacks();
 
   // ---- panels and sheets (stream_player_sheets.cc)
@@ -291,6 +293,7 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
 
   StreamPartyLink _party;
   bool _closingForParty = false;
+  bool _partyPanel = false;
   std::function<void()> _stopCastWatch;
   base::AliveFlag _alive;
 };

@@ -277,6 +277,18 @@ void StreamPlayerScreenState::addOverlays(ui::Refs& layers, ui::Size area) {
   }
 }
 
+void StreamPlayerScreenState::addPartyOverlay(ui::Refs& layers, const ui::MediaData& media) {
+  if (!_video || _inPip || !_party.overlay) return;
+  StreamPartyOverlay at{.controlsShown = _controlsShown,
+                        .locked = _locked.get(),
+                        .top = media.padding.top + PlayerControlMetrics::kTopBarHeight + 8,
+                        .strip = PlayerControlMetrics::strip(media.size),
+                        .window = media.size,
+                        .onOpenParty = [this] { setState([&] { _partyPanel = !_partyPanel; }); },
+                        .panelShown = _partyPanel};
+  layers.push_back(ui::Keyed("party-overlay", ui::PositionedFill(_party.overlay(std::move(at)))));
+}
+
 ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {
   const ui::MediaData& media = ui::MediaQuery::of(cx);
   const ui::Size area = media.size;
@@ -294,6 +306,7 @@ ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {
     layers.push_back(ui::Keyed("free-episode", freeEpisodeBadge(AppColors::of(cx), media.padding.top)));
   }
   if (_video && _inPip) layers.push_back(pipControls());
+  addPartyOverlay(layers, media);
   addOverlays(layers, area);
   ui::Ref page = ui::Keyed(ui::Key("stream-player-screen"), ui::Stack(std::move(layers)));
   page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);

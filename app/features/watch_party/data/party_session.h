@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ class PartySession : public base::Notifier, public std::enable_shared_from_this<
   std::function<base::Task<std::optional<MomentShot>>()> momentShot;
   std::function<base::Task<std::optional<double>>()> momentLight;
 
+  // Where floating reactions go across the film; tests seed it for repeatable pictures.
+  static std::mt19937& placeRandom();
   // A tab id: 16 base-36 characters from a secure random source.
   static std::string makeTab();
 

@@ -163,8 +163,13 @@ void PartySession::flash(std::string text) {
   changed();
 }
 
-void PartySession::floatReaction(std::string emoji, std::string name, ui::Color color) {
+std::mt19937& PartySession::placeRandom() {
   static std::mt19937 random{std::random_device{}()};
+  return random;
+}
+
+void PartySession::floatReaction(std::string emoji, std::string name, ui::Color color) {
+  std::mt19937& random = placeRandom();
   std::uniform_real_distribution<double> across(0.15, 0.85);
   const std::int64_t id = ++_floatCounter;
   _floating.push_back(

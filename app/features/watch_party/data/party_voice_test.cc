@@ -1,5 +1,6 @@
 // Push-to-talk voice on a stand-in room, on the fake clock.
 #include "features/watch_party/data/party_voice.h"
+#include "features/watch_party/data/stand_in_voice_room.h"
 
 #include <gtest/gtest.h>
 
@@ -9,38 +10,6 @@
 
 namespace bl::party {
 namespace {
-
-struct FakeRoom : VoiceRoom {
-  struct Shared {
-    VoiceRoomCallbacks callbacks;
-    bool failConnect = false;
-    bool grantMic = true;
-    bool mic = false;
-    int micCalls = 0;
-    int rechecks = 0;
-    int disconnects = 0;
-    std::vector<VoiceParticipant> others;
-  };
-  explicit FakeRoom(std::shared_ptr<Shared> s) : s(std::move(s)) {}
-  void bind(VoiceRoomCallbacks c) override { s->callbacks = std::move(c); }
-  base::Task<> connect(std::string, std::string) override {
-    if (s->failConnect) throw std::runtime_error("no route");
-    co_return;
-  }
-  base::Task<> disconnect() override {
-    ++s->disconnects;
-    co_return;
-  }
-  base::Task<bool> setMicrophone(bool on) override {
-    ++s->micCalls;
-    s->mic = on && s->grantMic;
-    co_return s->mic;
-  }
-  bool microphoneOn() const override { return s->mic; }
-  std::vector<VoiceParticipant> participants() const override { return s->others; }
-  void recheckMembers() override { ++s->rechecks; }
-  std::shared_ptr<Shared> s;
-};
 
 class PartyVoiceTest : public ::testing::Test {
  protected:

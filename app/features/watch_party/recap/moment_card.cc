@@ -10,7 +10,7 @@
 #include "core/theme/app_typography.h"
 #include "features/watch_party/recap/recap_cards.h"
 #include "features/watch_party/recap/recap_chat_sheet.h"
-#include "features/watch_party/recap/recap_stand_ins.h"
+#include "features/watch_party/widgets/party_float.h"
 #include "ui/canvas_effects.h"
 #include "ui/layout.h"
 #include "ui/media.h"
@@ -80,8 +80,9 @@ StageWords::StageWords(const PartyRecap& recap, const RecapMoment& moment, const
                 {.maxLines = 1, .maxWidth = kW - 92 - _mark->size().width - 40});
   const std::string cue = moment.cue.value_or("");
   gchar* trimmed = g_strstrip(g_strdup(cue.c_str()));
-  if (*trimmed) _cue = laid({.text = cue, .style = cueStyle}, {.align = ui::TextAlign::center, .maxLines = 3,
-                                                                 .maxWidth = 0.86 * kW});
+  if (*trimmed)
+    _cue =
+        laid({.text = cue, .style = cueStyle}, {.align = ui::TextAlign::center, .maxLines = 3, .maxWidth = 0.86 * kW});
   g_free(trimmed);
 }
 
@@ -162,7 +163,7 @@ std::vector<PlacedRiser> MomentCard::place(const PartyRecap& recap, const RecapM
   ui::TextStyle emojiStyle = base;
   emojiStyle.size = 40;
   const double e = laid({.text = "😂", .style = emojiStyle})->size().height;
-  const ui::TextStyle nameStyle = base.merge(recapFloatNameStyle());
+  const ui::TextStyle nameStyle = base.merge(PartyFloat::nameStyle());
   const double t = laid({.text = "You", .style = nameStyle})->size().height + 2;
   const double A = 193 - 0.8 * e - 0.8 * t;
   auto next = seeded(recap.code + ":" + jsNumber(moment.pos));
@@ -200,14 +201,15 @@ ui::Ref MomentCard::build(ui::Context& cx) const {
   const ui::TextStyle cue = cueStyle(base);
   const RecapMoment& m = recap->moments[moment];
   const std::vector<ui::Rect> clear = StageWords(*recap, m, cue).clear();
-  ui::Refs stage{ui::PositionedFill(ui::CustomPaint(
-      {.painter = std::make_shared<StagePainter>(recap, moment, picture, cue), .size = {StageWords::kW, StageWords::kH}}))};
+  ui::Refs stage{
+      ui::PositionedFill(ui::CustomPaint({.painter = std::make_shared<StagePainter>(recap, moment, picture, cue),
+                                          .size = {StageWords::kW, StageWords::kH}}))};
   for (const PlacedRiser& f : place(*recap, m, viewerId, clear, base)) {
     stage.push_back(ui::Positioned(
         {.left = f.box.x, .top = f.box.y, .width = f.box.width, .height = f.box.height},
-        ui::Opacity(f.fade, ui::Transform({.scale = f.lift},
-                                          ui::FittedBox({.fit = ui::BoxFit::scaleDown},
-                                                        RecapFloat(f.emoji, f.name, f.color))))));
+        ui::Opacity(f.fade,
+                    ui::Transform({.scale = f.lift}, ui::FittedBox({.fit = ui::BoxFit::scaleDown},
+                                                                   ui::make<PartyFloat>(f.emoji, f.name, f.color))))));
   }
   ui::MediaData media = ui::MediaQuery::of(cx);
   media.textScaleFactor = 1;

@@ -8,27 +8,15 @@ namespace bl::party {
 
 namespace {
 constexpr ui::Color kWhite{0xFFFFFFFF};
-constexpr ui::Color kInk{0xFF111111};
 }  // namespace
-
-ui::TextStyle recapFloatNameStyle() { return AppTypography::body(11, {.color = kInk, .weight = 700}); }
-
-ui::Ref RecapFloat(const std::string& emoji, const std::string& name, ui::Color color) {
-  ui::Refs parts{ui::Text(emoji, {.style = {.size = 40}, .softWrap = false})};
-  if (!name.empty()) {
-    parts.push_back(ui::Box({.padding = ui::Insets::symmetric(7, 1),
-                             .decoration = {.color = color, .radius = ui::Radius(8)}},
-                            ui::Text(name, {.style = recapFloatNameStyle(), .maxLines = 1, .softWrap = false})));
-  }
-  return ui::Column({.mainAxisSize = ui::MainAxisSize::min}, parts);
-}
 
 ui::Ref RecapChatRow(RecapChatRowOptions o) {
   const CircleMessage& m = o.message;
   ui::Refs lines;
   if (m.ref && m.ref->type == "watch_party") {
     lines.push_back(ui::Text("▶ Started watching " + m.ref->title.value_or(""),
-                             {.style = AppTypography::body(12, {.color = kWhite.withOpacity(0.6)}), .maxLines = 1,
+                             {.style = AppTypography::body(12, {.color = kWhite.withOpacity(0.6)}),
+                              .maxLines = 1,
                               .overflow = ui::TextOverflow::ellipsis}));
   } else {
     ui::Refs head{ui::Text(o.own ? "You" : m.author.name,
@@ -47,7 +35,9 @@ ui::Ref RecapChatRow(RecapChatRowOptions o) {
       chips.push_back(ui::Box(
           {.margin = {.top = 3, .right = 4},
            .padding = ui::Insets::symmetric(6, 1),
-           .decoration = {.color = kWhite.withOpacity(0.06), .radius = ui::Radius(10), .border = ui::Border::all(edge, 1)}},
+           .decoration = {.color = kWhite.withOpacity(0.06),
+                          .radius = ui::Radius(10),
+                          .border = ui::Border::all(edge, 1)}},
           ui::Text(r.emoji + " " + std::to_string(r.count), {.style = AppTypography::body(11, {.color = kWhite})})));
     }
     lines.push_back(ui::Row({.mainAxisSize = ui::MainAxisSize::min}, chips));

@@ -1,7 +1,6 @@
 #pragma once
-// Small stand-ins for two views of the party screens that the moment cards show: an emoji
-// with its sender's name tag, and a party chat row. Each keeps the narrow shape the cards use,
-// so the party screens' own views can take their place.
+// A small stand-in for a view of the party screens that the moment cards show: a party chat
+// row. It keeps the narrow shape the cards use, so the party screens' own view can take its place.
 
 #include <optional>
 #include <string>
@@ -11,11 +10,6 @@
 #include "ui/view.h"
 
 namespace bl::party {
-
-// The name tag's text style of a floating reaction.
-ui::TextStyle recapFloatNameStyle();
-// The emoji at size 40 and, when the name is not empty, a name tag in the colour.
-ui::Ref RecapFloat(const std::string& emoji, const std::string& name, ui::Color color);
 
 struct RecapChatRowOptions {
   CircleMessage message;

@@ -1,5 +1,7 @@
 #include "features/watch_party/widgets/party_waiting_card.h"
 
+#include <algorithm>
+
 #include "base/async/alive.h"
 #include "core/edition.h"
 #include "core/i18n/tr.h"
@@ -171,15 +173,13 @@ class CardState : public ui::State<PartyWaitingCard> {
     ui::Refs texts = {sentence};
     if (_promo) texts.insert(texts.end(), {ui::Gap(4), promoPriceLine(*_promo)});
     texts.insert(texts.end(), {ui::Gap(8), button});
-    return ui::Box(
-        {.padding = ui::Insets::all(12),
-         .decoration = {.color = kAmber.withOpacity(0.10),
-                        .radius = 14,
-                        .border = ui::Border::all(kAmber.withOpacity(0.25))}},
-        ui::Row(
-            {.crossAxis = ui::CrossAxisAlignment::start},
-            {AppIcon(PartyIcons::crown, {.size = 18, .color = kAmber}), ui::Gap(10),
-             ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(texts)))}));
+    return ui::Box({.padding = ui::Insets::all(12),
+                    .decoration = {.color = kAmber.withOpacity(0.10),
+                                   .radius = 14,
+                                   .border = ui::Border::all(kAmber.withOpacity(0.25))}},
+                   ui::Row({.crossAxis = ui::CrossAxisAlignment::start},
+                           {AppIcon(PartyIcons::crown, {.size = 18, .color = kAmber}), ui::Gap(10),
+                            ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(texts)))}));
   }
 
   base::Task<> _loadPromo() {
@@ -239,11 +239,11 @@ PromoLine promoLineOf(const LaunchPromo& promo) {
 ui::Ref promoPriceLine(const LaunchPromo& promo) {
   const PromoLine line = promoLineOf(promo);
   const ui::TextStyle rest = AppTypography::prose(ui::Color::white.withOpacity(0.55), 12);
-  return ui::RichText(ui::TextSpan{
-      .children = {ui::TextSpan{.text = line.before, .style = rest},
-                   ui::TextSpan{.text = line.price,
-                                .style = AppTypography::prose(ui::Color(0xffFDE68A), 12, {.weight = 600})},
-                   ui::TextSpan{.text = line.after, .style = rest}}});
+  return ui::RichText(
+      ui::TextSpan{.children = {ui::TextSpan{.text = line.before, .style = rest},
+                                ui::TextSpan{.text = line.price,
+                                             .style = AppTypography::prose(ui::Color(0xffFDE68A), 12, {.weight = 600})},
+                                ui::TextSpan{.text = line.after, .style = rest}}});
 }
 
 std::optional<std::string> waitingNextLine(std::int64_t looking, bool isHost, bool invited, const PartyItem& item) {
@@ -254,5 +254,27 @@ std::optional<std::string> waitingNextLine(std::int64_t looking, bool isHost, bo
 }
 
 std::unique_ptr<ui::StateBase> PartyWaitingCard::createState() const { return std::make_unique<CardState>(); }
+
+PartyWaitingCardOptions waitingCardFor(PartySession& session, bool compact) {
+  const auto& state = session.state();
+  const std::int64_t minPresent = state && state->rules ? state->rules->minPresent : 1;
+  PartySession* s = &session;
+  return {.code = session.code,
+          .item = state ? state->item : PartyItem{},
+          .need = std::max<std::int64_t>(2, minPresent),
+          .isHost = session.isHost(),
+          .premium = partyPremium(session),
+          .looking = session.looking(),
+          .sameNetwork = state && state->sameNetwork,
+          .compact = compact,
+          .onInvite =
+              [s](const std::string& who) {
+                s->log("click", "invite", base::Json{{"who", who}, {"waiting", true}});
+              },
+          .onPremium =
+              [s] {
+                s->log("click", "premium", base::Json{{"from", "waiting_room"}});
+              }};
+}
 
 }  // namespace bl::party

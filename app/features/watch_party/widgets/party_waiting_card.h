@@ -11,6 +11,7 @@
 #include <string>
 
 #include "features/player/launch/launch_services.h"
+#include "features/watch_party/data/party_session.h"
 #include "features/watch_party/data/party_state.h"
 #include "features/watch_party/data/watch_party_api.h"
 #include "ui/view.h"
@@ -46,6 +47,10 @@ class PartyWaitingCard : public ui::StatefulView {
   const PartyWaitingCardOptions options;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
+
+// The card's options for a party session: what it needs, who the viewer is, and the viewer's
+// invites and Premium taps noted in the party's log; no limits.
+PartyWaitingCardOptions waitingCardFor(PartySession& session, bool compact);
 
 // The line under the invite controls: who is opening the invite, or "Sent." after the host invited.
 std::optional<std::string> waitingNextLine(std::int64_t looking, bool isHost, bool invited, const PartyItem& item);
