@@ -15,7 +15,6 @@ namespace bl::party {
 
 namespace {
 
-constexpr ui::Color kTalk(0xFF10B981);
 constexpr ui::Color kInk(0xFF000000);
 
 class PartyVoiceBarState : public SessionListening<PartyVoiceBar> {
@@ -41,7 +40,7 @@ class PartyVoiceBarState : public SessionListening<PartyVoiceBar> {
   ui::Ref holdButton(PartyVoice& voice, double height) const {
     const bool compact = view().compact;
     const bool talking = voice.talking(), holding = voice.holding();
-    const ui::Color fill = talking ? kTalk : holding ? kTalk.withOpacity(0.5) : ui::Color::white.withOpacity(0.12);
+    const ui::Color fill = holdFill(voice, ui::Color::white.withOpacity(0.12));
     const ui::Color ink = holding ? kInk : ui::Color::white;
     const char* label = talking ? "Talking…" : holding ? "Opening mic…" : "Hold to talk";
     ui::Ref face = ui::Row(

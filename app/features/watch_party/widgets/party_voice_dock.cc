@@ -13,7 +13,6 @@ namespace bl::party {
 
 namespace {
 
-constexpr ui::Color kTalk(0xFF10B981);
 constexpr ui::Color kBlack(0xFF000000);
 
 class PartyVoiceDockState : public SessionListening<PartyVoiceDock> {
@@ -21,7 +20,7 @@ class PartyVoiceDockState : public SessionListening<PartyVoiceDock> {
   ui::Ref build(ui::Context&) override {
     PartyVoice& voice = view().session->voice();
     const bool talking = voice.talking(), holding = voice.holding();
-    const ui::Color fill = talking ? kTalk : holding ? kTalk.withOpacity(0.5) : kBlack.withOpacity(0.55);
+    const ui::Color fill = holdFill(voice, kBlack.withOpacity(0.55));
     ui::Ref disc = ui::AnimatedContainer(
         {.width = 48,
          .height = 48,
@@ -37,7 +36,7 @@ class PartyVoiceDockState : public SessionListening<PartyVoiceDock> {
       row.push_back(ui::Gap(8));
       row.push_back(ui::IgnorePointer(
           ui::Box({.padding = ui::Insets::symmetric(10, 6),
-                   .decoration = {.color = talking ? kTalk.withOpacity(0.9) : kBlack.withOpacity(0.65),
+                   .decoration = {.color = talking ? kTalkGreen.withOpacity(0.9) : kBlack.withOpacity(0.65),
                                   .radius = ui::Radius(16)}},
                   ui::Text(*text, {.style = AppTypography::body(12.5, {.color = talking ? kBlack : ui::Color::white}),
                                    .maxLines = 1}))));
