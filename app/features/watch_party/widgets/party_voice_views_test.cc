@@ -1,10 +1,12 @@
 // The voice bar's status line and the dock's pill in their order of rules,
-// and on the film: a quick tap on the dock's button shows the hint for 1.8 s,
+// and on the film: a quick tap on the dock's button shows the hint for 1.8 s, a dock taken
+// away mid-hold closes the microphone,
 // and pressing the bar's button while voices are off turns them back on.
 #include "features/watch_party/widgets/party_overlay_fixture.h"
 #include "features/watch_party/widgets/party_voice_bar.h"
 #include "features/watch_party/widgets/party_voice_lines.h"
 #include "ui/decoration.h"
+#include "ui/gestures/recognizers.h"
 
 namespace bl::party {
 namespace {
@@ -80,7 +82,7 @@ class VoiceViewsTest : public PartyOverStream {
   }
 };
 
-TEST_F(VoiceViewsTest, AQuickTapOnTheDockOpensNothingAndShowsTheHintFor1800ms) {
+TEST_F(VoiceViewsTest, AQuickTapShowsTheHintFor1800msAndADockGoneMidHoldClosesTheMicrophone) {
   joinWith(party({{"playing", true}}));
   play();
   voiceUp();
@@ -111,6 +113,21 @@ TEST_F(VoiceViewsTest, AQuickTapOnTheDockOpensNothingAndShowsTheHintFor1800ms) {
   t.pump(16);
   EXPECT_FALSE(room->mic);
   EXPECT_FALSE(shown("Hold to talk"));
+
+  // Opening the panel mid-hold takes the dock away, and the microphone with it.
+  t.pointerDown(t.center(talk));
+  base::drainLoop();
+  t.pump(400);
+  ASSERT_TRUE(room->mic);
+  const ui::Offset pill = t.center(ui::find::byKey(ui::Key("party-people-pill")));
+  t.pointerDown(pill, 1, ui::PointerDevice::touch, 1);
+  t.pointerUp(1);
+  t.pump(ui::kDoubleTapTimeoutMs);
+  base::drainLoop();
+  EXPECT_FALSE(t.exists(talk));
+  EXPECT_FALSE(session->voice().holding());
+  EXPECT_FALSE(room->mic);
+  t.pointerUp();
 }
 
 TEST_F(VoiceViewsTest, PressingTheBarWhileVoicesAreOffTurnsThemBackOn) {
