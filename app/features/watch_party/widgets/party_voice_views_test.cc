@@ -1,7 +1,6 @@
 // The voice bar's status line and the dock's pill in their order of rules,
-// and on the film: a quick tap on the dock's button shows the hint for 1.8 s, a dock taken
-// away mid-hold closes the microphone,
-// and pressing the bar's button while voices are off turns them back on.
+// and on the film: a quick tap on the dock's button shows the hint for 1.8 s, a dock taken away
+// mid-hold closes the microphone, and pressing the bar's button while voices are off turns them on.
 #include "features/watch_party/widgets/party_overlay_fixture.h"
 #include "features/watch_party/widgets/party_voice_bar.h"
 #include "features/watch_party/widgets/party_voice_lines.h"
