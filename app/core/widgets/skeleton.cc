@@ -37,7 +37,8 @@ class RenderShimmer : public ui::RenderBox {
       return;
     }
     cairo_t* cr = cx.cr();
-    cairo_pattern_t* group = cx.group([&] {
+    // The blocks lie within the shimmer's box, and so does the group.
+    cairo_pattern_t* group = cx.group(ui::Rect::fromOffsetSize(offset, size()), [&] {
       cx.paintChild(*c, offset);
       const double w = size().width;
       const double shift = (2 * _p.value - 1) * w;

@@ -289,8 +289,10 @@ class PaintContext {
   // is, even when it needs painting: items a viewport builds ahead of its edge are painted when they
   // come into view, not on the frame that built them.
   void paintChildIn(RenderBox& child, Offset offset, const Rect& visible);
-  // Runs fn with cr switched to a group (for opacity and filters); returns the group's pattern.
-  cairo_pattern_t* group(const std::function<void()>& fn);
+  // Runs fn with cr switched to a group (for opacity and filters) that holds only `covers` (cr's
+  // coordinates, rounded out to whole device pixels): a group as large as the clip would clear and
+  // lay down a whole repaint's pixels. Returns the group's pattern, transparent outside.
+  cairo_pattern_t* group(const Rect& covers, const std::function<void()>& fn);
   // An opaque picture that lands unscaled at deviceRect (whole device pixels of the stage) is
   // offered as the stage's video plane; true when taken: box paints nothing there then, and the
   // stage lays the picture under whatever paints after it. A box that paints its picture itself

@@ -26,7 +26,7 @@ struct RenderGradientMask final : RenderBox {
     cairo_save(cr);
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_clip(cr);
-    cairo_pattern_t* content = cx.group([&] { RenderBox::paint(cx, offset); });
+    cairo_pattern_t* content = cx.group(box, [&] { RenderBox::paint(cx, offset); });
     cairo_pattern_t* mask = _p.gradient.pattern(box);
     cairo_set_source(cr, content);
     cairo_mask(cr, mask);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <optional>
 
 #include "testing/pictures.h"
+#include "ui/pixel_diff.h"
 #include "ui/progress.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -164,6 +166,47 @@ TEST(Paint, OpacityClipsAndColourFilter) {
   EXPECT_TRUE(near(grey, Color(0xFF363636), 4));  // red's luminance
   EXPECT_TRUE(near(t.pixel(121, 1), kWhite));
   EXPECT_TRUE(near(t.pixel(140, 20), kRed));
+}
+
+// A group is as large as what it covers, on whole device pixels, not as the clip: its pixels,
+// laid down, are those of painting straight.
+TEST(Paint, AGroupHoldsOnlyWhatItCovers) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto paint = [&](bool grouped) {
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+      cairo_t* cr = cairo_create(s);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_scale(cr, scale, scale);
+      ui::PaintContext pc(cr, scale);
+      const ui::Rect box{10.3, 20.6, 40.2, 30.1};
+      auto draw = [&] {
+        cairo_set_source_rgba(cr, 1, 0, 0, 0.8);
+        cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+        cairo_fill(cr);
+      };
+      if (!grouped) {
+        draw();
+      } else {
+        cairo_pattern_t* g = pc.group(box, draw);
+        cairo_surface_t* inner = nullptr;
+        EXPECT_EQ(cairo_pattern_get_surface(g, &inner), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_surface_get_type(inner), CAIRO_SURFACE_TYPE_IMAGE);
+        if (cairo_surface_get_type(inner) == CAIRO_SURFACE_TYPE_IMAGE) {
+          EXPECT_LE(cairo_image_surface_get_width(inner), std::ceil(box.width * scale) + 2);
+          EXPECT_LE(cairo_image_surface_get_height(inner), std::ceil(box.height * scale) + 2);
+        }
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+      }
+      cairo_destroy(cr);
+      return ui::testing::Surface(s, &cairo_surface_destroy);
+    };
+    ui::testing::Surface straight = paint(false), grouped = paint(true);
+    EXPECT_EQ(ui::testing::largestDifference(straight.get(), grouped.get()), 0);
+  }
 }
 
 class Pie : public ui::Painter {

@@ -678,10 +678,28 @@ bool PaintContext::offerPlane(RenderBox& box, std::optional<Rect> deviceRect, Pl
   return false;
 }
 
-cairo_pattern_t* PaintContext::group(const std::function<void()>& fn) {
+cairo_pattern_t* PaintContext::group(const Rect& covers, const std::function<void()>& fn) {
+  cairo_save(_cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  const Rect device = transformRect(m, covers);
+  // A clip on whole device pixels leaves the edges' blends as they would be without it.
+  const double x0 = std::floor(device.x), y0 = std::floor(device.y);
+  cairo_identity_matrix(_cr);
+  cairo_rectangle(_cr, x0, y0, std::ceil(device.right()) - x0, std::ceil(device.bottom()) - y0);
+  cairo_clip(_cr);
+  cairo_set_matrix(_cr, &m);
   cairo_push_group(_cr);
-  fn();
-  return cairo_pop_group(_cr);
+  try {
+    fn();
+  } catch (...) {
+    cairo_pattern_destroy(cairo_pop_group(_cr));
+    cairo_restore(_cr);
+    throw;
+  }
+  cairo_pattern_t* pattern = cairo_pop_group(_cr);
+  cairo_restore(_cr);
+  return pattern;
 }
 
 }  // namespace ui
