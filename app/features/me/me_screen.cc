@@ -1,5 +1,7 @@
 #include "features/me/me_screen.h"
 
+#include <utility>
+
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
 #include "core/service_host.h"
@@ -20,6 +22,7 @@
 #include "features/me/me_library.h"
 #include "features/me/me_stats.h"
 #include "features/me/me_subscription.h"
+#include "features/me/stats_warm_up.h"
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_navigator.h"
@@ -116,6 +119,12 @@ void MeScreenState::initState() {
   }
   _requests = MeScreen::requestedTab().listen([this] { takeRequest(); });
   if (AuthService::instance().user()) load();
+}
+
+void MeScreenState::didChangeDependencies() {
+  if (std::exchange(_warmed, true)) return;
+  const ui::MediaData& media = ui::MediaQuery::of(context());
+  base::spawn(warmUpStatsText(media.textScaleFactor, media.devicePixelRatio));
 }
 
 void MeScreenState::dispose() {

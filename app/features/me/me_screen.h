@@ -47,6 +47,8 @@ MeFigures meFigures(const MeStats& stats, const MarkDeltas& deltas);
 class MeScreenState : public ui::State<MeScreen> {
  public:
   void initState() override;
+  // Warms the Stats tab's type once, in idle turns.
+  void didChangeDependencies() override;
   void dispose() override;
   ui::Ref build(ui::Context& cx) override;
 
@@ -78,6 +80,7 @@ class MeScreenState : public ui::State<MeScreen> {
   std::optional<std::vector<ApiContent>> _recent;
   MarkDeltas _deltas;
   base::Subscription _auth, _marks, _requests;
+  bool _warmed = false;
   base::AliveFlag _alive;
 };
 

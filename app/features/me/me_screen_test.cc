@@ -7,21 +7,26 @@
 
 #include <numbers>
 
+#include "base/async/run_until.h"
+
 #include "core/api/api_exception.h"
 #include "core/api/premium_status.h"
 #include "core/theme/app_theme.h"
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
+#include "features/me/data/me_test_fixture.h"
 #include "features/me/me_library.h"
 #include "features/me/me_stats.h"
 #include "features/me/me_subscription.h"
 #include "features/me/milestones.h"
 #include "ui/semantics_checks.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/tester.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -261,6 +266,59 @@ TEST_F(MeScreenTest, StatsCardsFromAFullAnswerAndTheEmptyValue) {
   EXPECT_DOUBLE_EQ(statBarFill(1.7), 1);
   EXPECT_EQ(filmsText(1), "1 film");
   EXPECT_EQ(filmsText(0), "0 films");
+}
+
+// A card is built again only when what it shows changes: the milestones' answer and a show-more
+// leave the other cards' views as they were.
+TEST_F(MeScreenTest, AStatsLoadOrShowMoreBuildsItsOwnCardAlone) {
+  auto& milestones = svc.on("GET", "/svc/api/me/milestones").json({{"milestones", Json::array()}}).hold();
+  svc.on("GET", "/svc/api/me/taste").json(Json::object());
+  mount(ui::make<MeStatsTab>(MeStats::fromJson(fullStatsAnswer())));
+  ASSERT_TRUE(until([&] { return milestones.held() == 1; }));
+  for (int i = 0; i < 16; ++i) t.pump(16);
+  auto viewOf = [&](const char* text) { return t.one(ui::find::text(text)).viewRef().get(); };
+  const ui::View* ratings = viewOf("Your ratings");
+  const ui::View* cast = viewOf("Cast you watch most");
+  const ui::View* week = viewOf("Your week");
+  milestones.release();
+  auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
+  ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  t.pump(16);
+  EXPECT_EQ(viewOf("Your ratings"), ratings);
+  EXPECT_EQ(viewOf("Cast you watch most"), cast);
+  EXPECT_EQ(viewOf("Your week"), week);
+
+  // Eleven actors: the cast card shows ten and a button that shows them all.
+  t.tap(ui::find::byKey("cast-more"));
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("Actor 11")));
+  EXPECT_NE(viewOf("Cast you watch most"), cast);
+  EXPECT_EQ(viewOf("Your ratings"), ratings);
+  EXPECT_EQ(viewOf("Your week"), week);
+}
+
+// While another tab shows, the Stats tab's type is warmed in idle turns: opening it, its cards
+// match no face of their own.
+TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
+  svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
+  Json ms = Json::array();
+  for (int i = 0; i < 8; ++i)
+    ms.push_back({{"key", "k" + std::to_string(i)}, {"title", "Canon " + std::to_string(i)}, {"total", 10},
+                  {"watched", i}, {"pct", i * 10}, {"subtitle", "Ten to see"}});
+  svc.on("GET", "/svc/api/me/milestones").json({{"milestones", ms}});
+  svc.on("GET", "/svc/api/me/taste").json(Json::object());
+  signIn("v1", "Viewer", "viewer");
+  mount(ui::make<MeScreen>());
+  ASSERT_TRUE(until([&] { return me().figures().has_value(); }));
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 10000));
+  const int faces = ui::fontStylesMatched();
+  me().select(MeTab::stats);
+  t.pump(16);
+  auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
+  ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  for (int i = 0; i < 20; ++i) t.pump(16);
+  ASSERT_TRUE(t.exists(ui::find::text("Top tags")));
+  EXPECT_EQ(ui::fontStylesMatched(), faces);
 }
 
 TEST_F(MeScreenTest, ThirteenMilestonesShowSixThenTwelveThenAllAndTheRingsArcs) {

@@ -141,14 +141,28 @@ void MeStatsTabState::initState() {
   base::spawn(loadTaste());
 }
 
+void MeStatsTabState::didUpdateView(const MeStatsTab&) { _cards = {}; }
+
+void MeStatsTabState::didChangeDependencies() { _cards = {}; }
+
+ui::Ref MeStatsTabState::card(Card which, const std::function<ui::Ref()>& make) {
+  if (!_cards[which]) _cards[which] = make();
+  return _cards[which];
+}
+
+void MeStatsTabState::change(Card which, const std::function<void()>& fn) {
+  setState(fn);
+  _cards[which] = nullptr;
+}
+
 base::Task<> MeStatsTabState::loadMilestones() {
   auto alive = _alive.guard();
   try {
     auto call = fetchMilestones();
     std::vector<Milestone> got = co_await call;
-    if (alive && mounted()) setState([&] { _milestones = std::move(got); });
+    if (alive && mounted()) change(milestonesC, [&] { _milestones = std::move(got); });
   } catch (...) {
-    if (alive && mounted()) setState([&] { _milestonesFailed = true; });
+    if (alive && mounted()) change(milestonesC, [&] { _milestonesFailed = true; });
   }
 }
 
@@ -157,7 +171,7 @@ base::Task<> MeStatsTabState::loadTaste() {
   try {
     auto call = fetchTastePicks();
     TastePicks got = co_await call;
-    if (alive && mounted()) setState([&] { _taste = std::move(got); });
+    if (alive && mounted()) change(picksC, [&] { _taste = std::move(got); });
   } catch (...) {
     // The picks card stays away.
   }
@@ -200,10 +214,11 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
   if (_ringsShown < count) {
     col.push_back(ui::Gap(20));
     col.push_back(ShowMoreButton(trf("Show more ({0} left)", {count - _ringsShown}),
-                                 [this] { setState([&] { _ringsShown += 6; }); }, "rings-more"));
+                                 [this] { change(milestonesC, [&] { _ringsShown += 6; }); }, "rings-more"));
   } else if (_ringsShown > 6) {
     col.push_back(ui::Gap(20));
-    col.push_back(ShowMoreButton(tr("Show less"), [this] { setState([&] { _ringsShown = 6; }); }, "rings-less"));
+    col.push_back(
+        ShowMoreButton(tr("Show less"), [this] { change(milestonesC, [&] { _ringsShown = 6; }); }, "rings-less"));
   }
   return StatsCard({.title = tr("Milestones"),
                     .subtitle = trf("How far you've made it through the canon — {0} a ring to see the films",
@@ -235,8 +250,8 @@ ui::Ref MeStatsTabState::ratingsCard(ui::Context& cx, const MeStats& s) {
                     .body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(body))});
 }
 
-ui::Ref MeStatsTabState::peopleCard(ui::Context& cx, const std::vector<StatPerson>& people, bool& expanded,
-                                    const char* key) {
+ui::Ref MeStatsTabState::peopleCard(ui::Context& cx, const std::vector<StatPerson>& people, Card which,
+                                    bool& expanded, const char* key) {
   if (people.empty()) return fillsIn(cx);
   std::vector<StatPersonCell> cells;
   for (std::size_t i = 0; i < people.size() && (expanded || i < 10); ++i)
@@ -252,7 +267,7 @@ ui::Ref MeStatsTabState::peopleCard(ui::Context& cx, const std::vector<StatPerso
   if (people.size() > 10) {
     col.push_back(ui::Gap(18));
     col.push_back(ShowMoreButton(expanded ? tr("Show less") : tr("Show more"),
-                                 [this, &expanded] { setState([&] { expanded = !expanded; }); }, key));
+                                 [this, which, &expanded] { change(which, [&] { expanded = !expanded; }); }, key));
   }
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
@@ -310,7 +325,7 @@ ui::Ref MeStatsTabState::tastePicksCard(ui::Context& cx) {
     if (shown < _taste->items.size()) {
       rows.push_back(ui::Gap(20));
       rows.push_back(ShowMoreButton(trf("Show more ({0} left)", {_taste->items.size() - shown}),
-                                    [this] { setState([&] { _tasteExpanded = true; }); }, "taste-more"));
+                                    [this] { change(picksC, [&] { _tasteExpanded = true; }); }, "taste-more"));
     }
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
   });
@@ -331,7 +346,7 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
          ui::Gap(20), ui::make<Skeleton>(std::nullopt, 220, 24)}));
   const MeStats& s = *view().stats;
   const std::int64_t now = base::clock().wallMs();
-  auto card = [](std::string title, std::string subtitle, const IconData& icon, ui::Color accent, ui::Ref body) {
+  auto statsCard = [](std::string title, std::string subtitle, const IconData& icon, ui::Color accent, ui::Ref body) {
     return StatsCard({.title = std::move(title), .subtitle = std::move(subtitle), .icon = icon, .accent = accent,
                       .body = std::move(body)});
   };
@@ -340,33 +355,53 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
                       {StatGroupLabel(tr(label), icon), ui::Gap(14), barsOrFillsIn(cx, pairs, color)});
   };
   ui::Refs cards;
-  if (!_milestonesFailed) cards.push_back(milestonesCard(cx));
-  cards.push_back(ratingsCard(cx, s));
-  cards.push_back(card(tr("Your watching rhythm"), tr("Titles watched · last 12 months"), MeIcons::clock, kAmber,
-                       StatColumns(monthColumns(s.overTime, now), kAmber, 170)));
-  cards.push_back(card(tr("Genres · Countries · Languages"), tr("Most watched across your library"), MeIcons::globe,
-                       kSage,
-                       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                  {group("Genres", MeIcons::film, s.topGenres, kAmber), ui::Gap(26),
-                                   group("Countries", MeIcons::globe, s.topCountries, kSage), ui::Gap(26),
-                                   group("Languages", MeIcons::tag, s.topLanguages, kLilac)})));
-  cards.push_back(card(tr("Cast you watch most"), tr("Ranked by films you have watched"), MeIcons::person, kRust,
-                       peopleCard(cx, s.topActors, _castExpanded, "cast-more")));
-  cards.push_back(card(tr("Directors you watch most"), tr("Ranked by films you have watched"), MeIcons::film, kLilac,
-                       peopleCard(cx, s.topDirectors, _directorsExpanded, "directors-more")));
-  cards.push_back(card(tr("What you watch"), tr("By content type"), MeIcons::grid, kAmber,
-                       StatBarList(contentTypeBars(s.byType), kAmber)));
-  cards.push_back(card(tr("Across the decades"), tr("Films by era"), MeIcons::calendar, kLilac,
-                       s.byDecade.empty() ? fillsIn(cx) : StatColumns(columnsOf(s.byDecade), kLilac, 150)));
-  cards.push_back(card(tr("Your week"), tr("Watches by weekday"), MeIcons::calendar, kSage,
-                       StatColumns(weekColumns(s.byWeekday), kSage, 150, true)));
-  cards.push_back(card(tr("Watchlist growth"), tr("Titles saved · last 12 months"), MeIcons::bookmark, kSand,
-                       StatColumns(monthColumns(s.watchlistGrowth, now), kSand, 140, true)));
-  cards.push_back(card(tr("Your taste fingerprint"), tr("The themes that recur across what you watch"), MeIcons::tag,
-                       kSage, barsOrFillsIn(cx, s.tasteTags, kSage, {kSage, kLilac})));
-  cards.push_back(card(tr("Top tags"), tr("Advanced tags across your watched titles"), MeIcons::tag, kRust,
-                       barsOrFillsIn(cx, s.topTags, kRust, {kAmber, kRust})));
-  if (_taste && !_taste->items.empty()) cards.push_back(tastePicksCard(cx));
+  if (!_milestonesFailed) cards.push_back(card(milestonesC, [&] { return milestonesCard(cx); }));
+  cards.push_back(card(ratingsC, [&] { return ratingsCard(cx, s); }));
+  cards.push_back(card(rhythmC, [&] {
+    return statsCard(tr("Your watching rhythm"), tr("Titles watched · last 12 months"), MeIcons::clock, kAmber,
+                     StatColumns(monthColumns(s.overTime, now), kAmber, 170));
+  }));
+  cards.push_back(card(placesC, [&] {
+    return statsCard(tr("Genres · Countries · Languages"), tr("Most watched across your library"), MeIcons::globe,
+                     kSage,
+                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                {group("Genres", MeIcons::film, s.topGenres, kAmber), ui::Gap(26),
+                                 group("Countries", MeIcons::globe, s.topCountries, kSage), ui::Gap(26),
+                                 group("Languages", MeIcons::tag, s.topLanguages, kLilac)}));
+  }));
+  cards.push_back(card(castC, [&] {
+    return statsCard(tr("Cast you watch most"), tr("Ranked by films you have watched"), MeIcons::person, kRust,
+                     peopleCard(cx, s.topActors, castC, _castExpanded, "cast-more"));
+  }));
+  cards.push_back(card(directorsC, [&] {
+    return statsCard(tr("Directors you watch most"), tr("Ranked by films you have watched"), MeIcons::film, kLilac,
+                     peopleCard(cx, s.topDirectors, directorsC, _directorsExpanded, "directors-more"));
+  }));
+  cards.push_back(card(typesC, [&] {
+    return statsCard(tr("What you watch"), tr("By content type"), MeIcons::grid, kAmber,
+                     StatBarList(contentTypeBars(s.byType), kAmber));
+  }));
+  cards.push_back(card(decadesC, [&] {
+    return statsCard(tr("Across the decades"), tr("Films by era"), MeIcons::calendar, kLilac,
+                     s.byDecade.empty() ? fillsIn(cx) : StatColumns(columnsOf(s.byDecade), kLilac, 150));
+  }));
+  cards.push_back(card(weekC, [&] {
+    return statsCard(tr("Your week"), tr("Watches by weekday"), MeIcons::calendar, kSage,
+                     StatColumns(weekColumns(s.byWeekday), kSage, 150, true));
+  }));
+  cards.push_back(card(growthC, [&] {
+    return statsCard(tr("Watchlist growth"), tr("Titles saved · last 12 months"), MeIcons::bookmark, kSand,
+                     StatColumns(monthColumns(s.watchlistGrowth, now), kSand, 140, true));
+  }));
+  cards.push_back(card(fingerprintC, [&] {
+    return statsCard(tr("Your taste fingerprint"), tr("The themes that recur across what you watch"), MeIcons::tag,
+                     kSage, barsOrFillsIn(cx, s.tasteTags, kSage, {kSage, kLilac}));
+  }));
+  cards.push_back(card(topTagsC, [&] {
+    return statsCard(tr("Top tags"), tr("Advanced tags across your watched titles"), MeIcons::tag, kRust,
+                     barsOrFillsIn(cx, s.topTags, kRust, {kAmber, kRust}));
+  }));
+  if (_taste && !_taste->items.empty()) cards.push_back(card(picksC, [&] { return tastePicksCard(cx); }));
   // The first screen's cards now, the ones below it a frame apart, so opening the tab is
   // not one long frame.
   constexpr std::size_t kFirstScreen = 2;

@@ -4,7 +4,9 @@
 // growth, the taste fingerprint, top tags and picks for the viewer's taste.
 // Milestones and picks are loaded once per showing of the tab.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ class MeStatsTab : public ui::StatefulView {
 class MeStatsTabState : public ui::State<MeStatsTab> {
  public:
   void initState() override;
+  // A new record, or new colours or words, builds every card afresh.
+  void didUpdateView(const MeStatsTab& old) override;
+  void didChangeDependencies() override;
   ui::Ref build(ui::Context& cx) override;
 
   const std::optional<std::vector<Milestone>>& milestones() const { return _milestones; }
@@ -48,12 +53,36 @@ class MeStatsTabState : public ui::State<MeStatsTab> {
   int ringsShown() const { return _ringsShown; }
 
  private:
+  enum Card : std::size_t {
+    milestonesC,
+    ratingsC,
+    rhythmC,
+    placesC,
+    castC,
+    directorsC,
+    typesC,
+    decadesC,
+    weekC,
+    growthC,
+    fingerprintC,
+    topTagsC,
+    picksC,
+    cardCount
+  };
   base::Task<> loadMilestones();
   base::Task<> loadTaste();
   ui::Ref milestonesCard(ui::Context& cx);
   ui::Ref ratingsCard(ui::Context& cx, const MeStats& s);
-  ui::Ref peopleCard(ui::Context& cx, const std::vector<StatPerson>& people, bool& expanded, const char* key);
+  ui::Ref peopleCard(ui::Context& cx, const std::vector<StatPerson>& people, Card which, bool& expanded,
+                     const char* key);
   ui::Ref tastePicksCard(ui::Context& cx);
+
+  // The cards in their order, each kept as built until what it shows changes, so a load or a
+  // show-more builds and lays out its own card alone.
+  ui::Ref card(Card which, const std::function<ui::Ref()>& make);
+  // Changes the state behind one card and builds that card again.
+  void change(Card which, const std::function<void()>& fn);
+  std::array<ui::Ref, cardCount> _cards;
 
   std::optional<std::vector<Milestone>> _milestones;
   bool _milestonesFailed = false;
