@@ -89,8 +89,24 @@ void MeSettingsTabState::select(SettingsCategory c) {
   setState([&] {
     _category = c;
     _cardsShown = 1;
+    _comingColumn = nullptr;
   });
-  revealNextCard(++_switches);
+  const int at = ++_switches;
+  context().stage().scheduler().addPostFrameCallback([this, alive = _alive.guard(), at] {
+    if (alive && mounted()) showComing(at);
+  });
+}
+
+// After the frame that laid out the chosen pane's first card out of sight: it takes the pane's place.
+void MeSettingsTabState::showComing(int at) {
+  if (at != _switches) return;
+  setState([&] {
+    _shown = _category;
+    _shownAt = at;
+    _keepShown = _comingColumn != nullptr;
+    _shownColumn = std::exchange(_comingColumn, nullptr);
+  });
+  revealNextCard(at);
 }
 
 // One more card after each frame, until the pane is whole or another switch came.
@@ -102,21 +118,35 @@ void MeSettingsTabState::revealNextCard(int at) {
   });
 }
 
+ui::Ref MeSettingsTabState::desktopPanes(std::vector<Entry> all) {
+  const bool coming = _shownAt != _switches;
+  std::vector<Entry> shown;
+  for (Entry& e : all)
+    if (e.category == (coming ? _category : _shown)) shown.push_back(std::move(e));
+  if (coming) {
+    if (!_comingColumn) _comingColumn = SettingsPaneColumn(stacked({shown.begin(), shown.begin() + std::min<std::ptrdiff_t>(1, shown.size())}));
+  } else if (!std::exchange(_keepShown, false) || !_shownColumn) {
+    if (shown.size() > _cardsShown) {
+      shown.resize(_cardsShown);
+    } else {
+      _cardsShown = SIZE_MAX;
+    }
+    _shownColumn = SettingsPaneColumn(stacked(shown));
+  }
+  return SettingsPanes({.category = _category,
+                        .onSelect = [this](SettingsCategory c) { select(c); },
+                        .shown = _shown,
+                        .showing = _shownAt,
+                        .pane = _shownColumn,
+                        .comingAs = _switches,
+                        .coming = coming ? _comingColumn : nullptr});
+}
+
 ui::Ref MeSettingsTabState::build(ui::Context& cx) {
   std::vector<Entry> all = entries();
   if (!desktopLayout(cx))
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, stacked(all));
-  std::vector<Entry> shown;
-  for (Entry& e : all)
-    if (e.category == _category) shown.push_back(std::move(e));
-  if (shown.size() > _cardsShown) {
-    shown.resize(_cardsShown);
-  } else {
-    _cardsShown = SIZE_MAX;
-  }
-  return SettingsPanes({.category = _category,
-                        .onSelect = [this](SettingsCategory c) { select(c); },
-                        .children = stacked(shown)});
+  return desktopPanes(std::move(all));
 }
 
 }  // namespace bl

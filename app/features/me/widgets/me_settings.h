@@ -70,15 +70,22 @@ class MeSettingsTabState : public ui::State<MeSettingsTab> {
   std::vector<Entry> entries();
   static ui::Refs stacked(const std::vector<Entry>& entries);
   void select(SettingsCategory c);
+  void showComing(int at);
   void revealNextCard(int at);
+  ui::Ref desktopPanes(std::vector<Entry> all);
 
   std::optional<SignInMethods> _methods;
   bool _methodsFailed = false;
   std::optional<std::string> _emailOverride;
   SettingsCategory _category = SettingsCategory::account;
-  // A switched-to pane shows its first card in the frame of the switch and one more in each
-  // frame after, so no one frame builds a whole pane. Each switch counts, so a later one ends
-  // an earlier one's reveal and cards of a category left are never built.
+  // A switch builds the chosen pane's first card out of sight while the pane shown stays (the
+  // frame of the switch), shows it in the next frame and one more card in each frame after, so
+  // no one frame builds, lays out and paints a whole pane. Each switch counts, so a later one
+  // ends an earlier one's and cards of a category left are never built.
+  SettingsCategory _shown = SettingsCategory::account;
+  int _shownAt = 0;  // the switch that brought the shown pane
+  ui::Ref _shownColumn, _comingColumn;
+  bool _keepShown = false;  // the shown column came in as it was laid out: not built again
   std::size_t _cardsShown = SIZE_MAX;
   int _switches = 0;
   bool _warmed = false;

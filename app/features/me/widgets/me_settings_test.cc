@@ -49,6 +49,25 @@ TEST_F(MeSettingsTest, TheDesktopWalksCategoriesWithoutWrapAndTheNarrowLayoutSta
   ASSERT_TRUE(until([&] { return shows("Sessions") && shows("Sign-in methods"); }));
 }
 
+// The frame of a switch lays out the chosen pane's first card out of sight while the shown pane
+// stays; the next frame shows the card in its place.
+TEST_F(MeSettingsTest, ASwitchShowsTheChosenPaneAFrameAfterLayingOutItsFirstCard) {
+  mount();
+  ASSERT_TRUE(until([&] { return shows("Brisalune app on Linux"); }));
+  t.tap(ui::find::byKey("settings-category-Account"));
+  const ui::SemanticsQuery support{"Message support", std::nullopt, true}, dark{"Dark look", std::nullopt, true};
+  ASSERT_TRUE(t.semanticsExists(support));
+  t.sendKeyDown("Down");
+  EXPECT_EQ(tab().category(), SettingsCategory::appearance);
+  EXPECT_TRUE(t.exists(ui::find::byKey("look-dark")));
+  EXPECT_FALSE(t.semanticsExists(dark));
+  EXPECT_TRUE(t.semanticsExists(support));
+  t.sendKeyUp("Down");
+  EXPECT_TRUE(t.semanticsExists(dark));
+  EXPECT_FALSE(t.semanticsExists(support));
+  EXPECT_FALSE(shows("Message support"));
+}
+
 TEST_F(MeSettingsTest, APasswordForAGoogleOnlyAccountTakesTheConflictAsDoneAndFallsBackToEmail) {
   methods(Json::array({account("google")}));
   auto& set = svc.on("POST", "/svc/api/auth-helper/set-password").status(409).json({{"message", "exists"}});
@@ -157,7 +176,7 @@ TEST_F(MeSettingsTest, ClearedMarksLeaveTheDeviceEvenWhenTheCardHasClosedAndAFai
   base::runUntil(InteractionsStore::instance().load());
   ASSERT_TRUE(InteractionsStore::instance().has(Interaction::watchlist, 5));
   t.tap(ui::find::byKey("settings-category-Library"));
-  t.pump(400);
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey("clear-Liked")); }));
   t.tap(ui::find::byKey("clear-Liked"));
   ASSERT_TRUE(until([&] { return shows("Clear liked titles?"); }));
   t.tap(ui::find::byKey("confirm-destructive"));

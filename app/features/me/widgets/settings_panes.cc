@@ -1,6 +1,7 @@
 #include "features/me/widgets/settings_panes.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/i18n/tr.h"
@@ -183,14 +184,21 @@ SettingsCategory settingsCategoryStep(SettingsCategory c, int delta) {
   return i < 0 || i >= kSettingsCategoryCount ? c : static_cast<SettingsCategory>(i);
 }
 
+ui::Ref SettingsPaneColumn(ui::Refs children) {
+  return ui::ConstrainedBox({.maxWidth = 720},
+                            ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(children)));
+}
+
 ui::Ref SettingsPanes(SettingsPanesOptions o) {
   // Keyed inside the alignment: a switch replaces only the pane's column, so the frame repaints
-  // its width rather than the whole row's.
-  ui::Ref pane = ui::Align({.alignment = ui::Alignment::topLeft},
-                           ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(o.category)),
-                                     ui::ConstrainedBox({.maxWidth = 720},
-                                                        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                                   std::move(o.children)))));
+  // its width rather than the whole row's. The coming pane keeps its element as it comes into sight.
+  auto keyed = [](SettingsCategory c, int showing, bool offstage, ui::Ref column) {
+    return ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(c) + "-" + std::to_string(showing)),
+                     ui::Offstage(offstage, std::move(column)));
+  };
+  ui::Refs panes = {keyed(o.shown, o.showing, false, std::move(o.pane))};
+  if (o.coming) panes.push_back(keyed(o.category, o.comingAs, true, std::move(o.coming)));
+  ui::Ref pane = ui::Align({.alignment = ui::Alignment::topLeft}, ui::Stack({.clip = false}, std::move(panes)));
   return ui::Row({.crossAxis = ui::CrossAxisAlignment::start},
                  {ui::Sized({.width = 220}, ui::make<CategoryList>(o.category, o.onSelect)), ui::Gap(28),
                   ui::Expanded(pane)});

@@ -1,9 +1,11 @@
 #pragma once
 // The settings tab's desktop form: the category list on the left (Up and Down
 // step through it without wrapping) and the chosen category's cards on the
-// right, keyed by the category so that switching starts its cards afresh.
+// right, keyed by the category and the switch that brought them, so that
+// switching starts its cards afresh.
 //
-//   SettingsPanes({.category = chosen, .onSelect = [&](SettingsCategory c) { choose(c); }, .children = cards})
+//   SettingsPanes({.category = chosen, .onSelect = [&](SettingsCategory c) { choose(c); },
+//                  .shown = chosen, .pane = SettingsPaneColumn(cards)})
 
 #include <functional>
 #include <string>
@@ -22,10 +24,21 @@ const IconData& settingsCategoryIcon(SettingsCategory c);
 // The category `delta` steps from c, or c itself past either end.
 SettingsCategory settingsCategoryStep(SettingsCategory c, int delta);
 
+// A category's cards, stacked, in the pane's column.
+ui::Ref SettingsPaneColumn(ui::Refs children);
+
 struct SettingsPanesOptions {
-  SettingsCategory category = SettingsCategory::account;
+  SettingsCategory category = SettingsCategory::account;  // chosen in the list
   std::function<void(SettingsCategory)> onSelect;
-  ui::Refs children;
+  // What the pane shows: a SettingsPaneColumn of `shown`'s cards, keyed by `showing` (a pane
+  // shown again under another number starts afresh).
+  SettingsCategory shown = SettingsCategory::account;
+  int showing = 0;
+  ui::Ref pane;
+  // The chosen category's pane while it waits to take the pane's place: laid out out of sight, so
+  // a switch builds its first card in one frame and shows it in the next. None when settled.
+  int comingAs = 0;
+  ui::Ref coming;
 };
 ui::Ref SettingsPanes(SettingsPanesOptions o);
 
