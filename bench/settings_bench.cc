@@ -5,6 +5,7 @@
 // without their answers.
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_work.h"
 #include "bench/thread_cpu.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ using bench::threadCpuMs;
 // Each measured step is one frame: its input and the frame that follows. The loop then runs
 // between frames (answers, idle work).
 struct Frames {
+  ui::Tester* t = nullptr;
   double worst = 0, sum = 0;
   int count = 0;
   template <typename F>
@@ -41,6 +43,7 @@ struct Frames {
     const double c0 = threadCpuMs();
     frame();
     const double used = threadCpuMs() - c0;
+    if (used > 4) bench::tellOverBudget(*t, used);
     worst = std::max(worst, used);
     sum += used;
     ++count;
@@ -78,6 +81,7 @@ void BM_SettingsCategoriesAndLooks(benchmark::State& state) {
     t.mount(bl::Themed(bl::AppTheme::dark(),
                        ui::make<bl::DesktopShell>(true, ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                             ui::NavigatorOptions{.initialRoutes = {route}})))));
+    for (Frames* f : {&walk, &looks, &walkAfter, &looksAfter}) f->t = &t;
     settleFor(t, 120);
     t.tap(ui::find::byKey("settings-category-Account"));
     settleFor(t, 30);
