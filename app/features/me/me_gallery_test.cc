@@ -49,11 +49,7 @@ class MeGallery : public HomeDataTest {
     svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
     svc.on("GET", "/svc/api/lists").json({{"items", lists(7)}, {"total", 7}, {"hasMore", false}});
     svc.on("GET", "/svc/api/interactions/watched").json({{"items", Json::array()}});
-    Json ms = Json::array();
-    for (int i = 0; i < 8; ++i)
-      ms.push_back({{"key", "k" + std::to_string(i)}, {"title", "Canon " + std::to_string(i)}, {"total", 10},
-                    {"watched", i}, {"pct", i * 14}, {"subtitle", "Ten to see"}});
-    svc.on("GET", "/svc/api/me/milestones").json({{"milestones", ms}});
+    svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 14));
     svc.on("GET", "/svc/api/me/taste").json(Json::object());
     svc.on("GET", "/svc/api/premium/download/status").json({{"premium", false}});
     svc.on("GET", "/svc/api/profile/ana")

@@ -301,11 +301,7 @@ TEST_F(MeScreenTest, AStatsLoadOrShowMoreBuildsItsOwnCardAlone) {
 // match no face of their own.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
-  Json ms = Json::array();
-  for (int i = 0; i < 8; ++i)
-    ms.push_back({{"key", "k" + std::to_string(i)}, {"title", "Canon " + std::to_string(i)}, {"total", 10},
-                  {"watched", i}, {"pct", i * 10}, {"subtitle", "Ten to see"}});
-  svc.on("GET", "/svc/api/me/milestones").json({{"milestones", ms}});
+  svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10));
   svc.on("GET", "/svc/api/me/taste").json(Json::object());
   signIn("v1", "Viewer", "viewer");
   mount(ui::make<MeScreen>());

@@ -2,6 +2,7 @@
 // The requests of a method whose path starts with a prefix, in order (the fake
 // service matches exact paths only), and a statistics answer that fills every card.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,15 @@ inline base::Json fullStatsAnswer() {
           {"overTime", months}, {"watchlistGrowth", months}, {"byWeekday", weekdays}, {"topActors", actors},
           {"topTags", {{{"tag", "Slow burn"}, {"count", 9}}, {{"tag", "Coastal"}, {"count", 4}}}},
           {"byDecade", {{{"decade", "2010s"}, {"count", 14}}, {{"decade", "2020s"}, {"count", 13}}}}};
+}
+
+// n milestones of ten titles each, the i-th with i watched and i × pctStep per cent.
+inline base::Json milestonesAnswer(int n, int pctStep) {
+  base::Json ms = base::Json::array();
+  for (int i = 0; i < n; ++i)
+    ms.push_back({{"key", "k" + std::to_string(i)}, {"title", "Canon " + std::to_string(i)}, {"total", 10},
+                  {"watched", i}, {"pct", i * pctStep}, {"subtitle", "Ten to see"}});
+  return {{"milestones", ms}};
 }
 
 }  // namespace bl

@@ -12,12 +12,12 @@ namespace {
 
 // The characters of labels, addresses, counts and dates.
 constexpr const char* kSample =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·…—";
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·…—½";
 
-std::vector<ui::TextSpan> textLooks() {
+std::vector<ui::TextStyle> textLooks() {
   using T = AppTypography;
   const ui::Color ink = ui::Color::white;
-  std::vector<ui::TextStyle> styles = {
+  return {
       // Card titles, headings and buttons.
       T::head(14), T::head(16), T::head(18), T::head(18, {.weight = 600}), T::head(13.5, {.weight = 600}),
       T::head(14.5, {.weight = 600}),
@@ -30,15 +30,19 @@ std::vector<ui::TextSpan> textLooks() {
       T::prose(ink, 14, {.weight = 500}), T::prose(ink, 14, {.weight = 700}), T::prose(ink, 14.5, {.weight = 700}),
       T::prose(ink, 15, {.weight = 700}),
   };
-  std::vector<ui::TextSpan> spans;
-  for (ui::TextStyle& st : styles) spans.push_back({.text = kSample, .style = std::move(st)});
-  return spans;
 }
 
 }  // namespace
 
+base::Task<void> warmUpTextLooks(std::vector<ui::TextStyle> styles, double textScale, double pixelRatio) {
+  std::vector<ui::TextSpan> spans;
+  for (ui::TextStyle& st : styles) spans.push_back({.text = kSample, .style = std::move(st)});
+  auto warming = ui::warmUpText(std::move(spans), textScale, pixelRatio);
+  co_await warming;
+}
+
 base::Task<void> warmUpSettingsText(double textScale, double pixelRatio) {
-  auto warming = ui::warmUpText(textLooks(), textScale, pixelRatio);
+  auto warming = warmUpTextLooks(textLooks(), textScale, pixelRatio);
   co_await warming;
 }
 

@@ -5,10 +5,16 @@
 //
 //   base::spawn(warmUpSettingsText(media.textScaleFactor, media.devicePixelRatio));
 
+#include <vector>
+
 #include "base/async/task.h"
+#include "ui/text.h"
 
 namespace bl {
 
 base::Task<void> warmUpSettingsText(double textScale, double pixelRatio);
+
+// Each style laid out and drawn once over the characters of labels, addresses, counts and dates.
+base::Task<void> warmUpTextLooks(std::vector<ui::TextStyle> styles, double textScale, double pixelRatio);
 
 }  // namespace bl
