@@ -56,8 +56,7 @@ TEST(Wiring, OnlyLaterSubsystemsDoorsStayOnTheirStandIns) {
               "  StreamScreenHooks.playOnTv\n"
               "  StreamScreenHooks.watchCast\n"
               "Watch-party session and sync:\n"
-              "  LaunchHooks.partyWaiting\n"
-              "  StreamScreenHooks.joinParty\n");
+              "  LaunchHooks.partyWaiting\n");
     // Every other door is filled, by the wiring room or the screen on stage; a seam only by tests.
     for (const base::SlotBase* slot : base::SlotBase::all()) {
       if (slot->kind().role == base::SlotRole::door) {

@@ -10,14 +10,23 @@ namespace bl {
 
 void StreamPlayerScreenState::joinParty(const std::shared_ptr<NativeVideo>& engine) {
   const StreamPlayerArgs& in = args();
-  _party = StreamScreenHooks::joinParty(StreamPartyJoin{.contentId = in.contentId,
-                                                        .place = in.place,
-                                                        .label = in.episodeLabel,
-                                                        .timelineOffset = in.playback ? in.playback->timelineOffset : 0,
-                                                        .engine = engine,
-                                                        .closeForParty = [this, a = _alive.guard()] {
-                                                          if (a) closeForParty();
-                                                        }});
+  _party = StreamScreenHooks::joinParty(StreamPartyJoin{
+      .contentId = in.contentId,
+      .place = in.place,
+      .label = in.episodeLabel,
+      .timelineOffset = in.playback ? in.playback->timelineOffset : 0,
+      .engine = engine,
+      .closeForParty =
+          [this, a = _alive.guard()] {
+            if (a) closeForParty();
+          },
+      .locked = &_locked,
+      .showing = [this, a = _alive.guard()] { return a && mounted() && !_leaving; },
+      .captionLines = [this, a = _alive.guard()] { return a ? captionLines() : std::vector<std::string>{}; },
+      .rebuild =
+          [this, a = _alive.guard()] {
+            if (a && mounted() && !_leaving) setState();
+          }});
   if (partyJoined() && mounted()) setState();
 }
 

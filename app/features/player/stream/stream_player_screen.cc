@@ -17,8 +17,7 @@
 
 namespace bl {
 
-base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty",
-                                                                          base::waitsFor(later::watchParty)};
+base::Slot<StreamPartyLink(StreamPartyJoin)> StreamScreenHooks::joinParty{"StreamScreenHooks.joinParty"};
 base::Slot<base::Task<bool>(ui::Context&, StreamTvSend)> StreamScreenHooks::playOnTv{"StreamScreenHooks.playOnTv",
                                                                                      base::waitsFor(later::castTv)};
 base::Slot<std::function<void()>(std::int64_t, std::function<void(bool)>)> StreamScreenHooks::watchCast{

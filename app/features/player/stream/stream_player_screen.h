@@ -13,6 +13,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "base/observe/value.h"
 #include "features/player/native_video.h"
 #include "ui/navigation/navigator.h"
 #include "ui/view.h"
@@ -43,6 +44,14 @@ struct StreamPartyJoin {
   std::shared_ptr<NativeVideo> engine;
   // Closes the screen for the party (once, with "back").
   std::function<void()> closeForParty;
+  // The controls lock: while it is on, push-to-talk is off.
+  base::Value<bool>* locked = nullptr;
+  // The screen is mounted and not leaving.
+  std::function<bool()> showing;
+  // The caption lines on screen now.
+  std::function<std::vector<std::string>()> captionLines;
+  // Builds the screen again (the viewer's right to steer changed).
+  std::function<void()> rebuild;
 };
 // What the party's overlay over the film is told by the screen.
 struct StreamPartyOverlay {

@@ -129,9 +129,9 @@ void PartyPlayerSync::step() {
 
   const Steer steered = PartyClock::steer(*s, snapshot, now, fresh, lead);
   const Steer held = PartyClock::whileLoading(steered, loading, snapshot, running);
-  const Steer d = PartyClock::patience(held, fresh, snapshot, local, _lastSyncSeek ? std::optional<LastSeek>(LastSeek{
-                                                                                         _lastSyncSeek->at, _lastSyncSeek->to})
-                                                                                   : std::nullopt);
+  const Steer d = PartyClock::patience(
+      held, fresh, snapshot, local,
+      _lastSyncSeek ? std::optional<LastSeek>(LastSeek{_lastSyncSeek->at, _lastSyncSeek->to}) : std::nullopt);
   if (held.kind == SteerKind::seek && d.kind == SteerKind::none && !_pullWaitLogged) {
     _pullWaitLogged = true;
     _session.log("sync", "pull_wait",
@@ -154,8 +154,9 @@ void PartyPlayerSync::logDecision(const Steer& d, double pos, double party, doub
       return;
     case SteerKind::seek: {
       if (_viewerSeek && local - _viewerSeek->at < 4000 && std::abs(d.to - _viewerSeek->to) > 2.5)
-        _session.log("error", "snap_back",
-                     Json{{"wanted", _viewerSeek->to}, {"pulledTo", d.to}, {"msAfter", local - _viewerSeek->at}, {"v", v}});
+        _session.log(
+            "error", "snap_back",
+            Json{{"wanted", _viewerSeek->to}, {"pulledTo", d.to}, {"msAfter", local - _viewerSeek->at}, {"v", v}});
       Json detail{{"from", pos}, {"to", d.to}, {"fresh", fresh}, {"v", v}};
       if (!d.play && running) detail["lead"] = std::round(lead * 10) / 10;
       _session.log("sync", "pulled_to_party", detail);

@@ -9,6 +9,7 @@
 
 #include "features/player/stream/stream_test_host.h"
 #include "features/watch_party/data/party_test_fixture.h"
+#include "wiring/wiring.h"
 
 namespace bl::party {
 namespace {
@@ -23,7 +24,8 @@ Json stateJson(std::int64_t v, Json extra = Json::object()) {
          {"hostId", "host"},
          {"control", "host"},
          {"item", {{"contentId", 42}, {"title", "Salt"}}},
-         {"members", Json::array({member("me", "Me"), Json{{"id", "host"}, {"name", "Hana"}, {"present", true}, {"host", true}}})},
+         {"members",
+          Json::array({member("me", "Me"), Json{{"id", "host"}, {"name", "Hana"}, {"present", true}, {"host", true}}})},
          {"playing", true},
          {"pos", 100.0},
          {"at", 5000}};
@@ -55,7 +57,7 @@ class PartySyncTest : public PartyServiceTest {
   }
   void join(Json extra = Json::object()) {
     joinWith(stateJson(1, std::move(extra)));
-    ASSERT_TRUE(base::runUntil([&] { return events->clients() >= 1; }, 5000));
+    ASSERT_TRUE(base::runUntil([&] { return events->clients() >= 1 && session->connected(); }, 5000));
   }
   void player(Player p) {
     host.send({{"type", "state"},
@@ -195,13 +197,15 @@ TEST_F(PartySyncTest, EasingEndsOnceTheDriftIsSmallAndAPausedPartyPausesThePlaye
   EXPECT_EQ(take(), (std::vector<std::string>{"seek 101500"}));
 
   const std::vector<Json> logged = entries();
-  EXPECT_EQ(names(logged), (std::vector<std::string>{"joined", "easing", "in_step", "followed_pause", "pulled_to_party"}));
+  EXPECT_EQ(names(logged),
+            (std::vector<std::string>{"joined", "easing", "in_step", "followed_pause", "pulled_to_party"}));
   EXPECT_EQ(detail(logged, "easing"), (nlohmann::json{{"drift", -0.5}, {"rate", 0.94}}));
-  EXPECT_EQ(detail(logged, "pulled_to_party"), (nlohmann::json{{"from", 102.5}, {"to", 101.5}, {"fresh", false}, {"v", 2}}));
+  EXPECT_EQ(detail(logged, "pulled_to_party"),
+            (nlohmann::json{{"from", 102.5}, {"to", 101.5}, {"fresh", false}, {"v", 2}}));
 }
 
 TEST_F(PartySyncTest, StepsLeaveAnotherItemAndTheFilmsEndAloneAndSeeksStayInsideTheFilm) {
-  join({{"item", {{"contentId", 42}, {"title", "Salt"}, {"episodic", true}, {"season", 1}, {"episode", 2}}}});
+  join({{"item", {{"contentId", 42}, {"title", "Salt"}, {"kind", "episodic"}, {"season", 1}, {"episode", 2}}}});
   player({.at = 10});
   startSync();
   clock->advance(1000);
@@ -264,11 +268,13 @@ TEST_F(PartySyncTest, AControllersSeekIsSentAndHeldThroughTheOwnWindowThenAnothe
 
   // Hana seeks back to 100 s: the window closes and the player follows.
   const std::int64_t now = session->serverNow();
-  state(stateJson(2, {{"control", "everyone"}, {"at", now}, {"last", {{"action", "seek"}, {"by", "host"}, {"at", now}}}}));
+  state(stateJson(2,
+                  {{"control", "everyone"}, {"at", now}, {"last", {{"action", "seek"}, {"by", "host"}, {"at", now}}}}));
   EXPECT_EQ(take(), std::vector<std::string>{"seek 100000"});
   const std::vector<Json> logged = entries();
   EXPECT_EQ(detail(logged, "seek"), (nlohmann::json{{"at", 102.0}, {"to", 130.0}, {"via", "skip_intro"}}));
-  EXPECT_EQ(detail(logged, "snap_back"), (nlohmann::json{{"wanted", 130.0}, {"pulledTo", 100.0}, {"msAfter", 3500}, {"v", 2}}));
+  EXPECT_EQ(detail(logged, "snap_back"),
+            (nlohmann::json{{"wanted", 130.0}, {"pulledTo", 100.0}, {"msAfter", 3500}, {"v", 2}}));
   EXPECT_EQ(named(logged, "snap_back")["kind"], "error");
 }
 
@@ -351,26 +357,184 @@ TEST_F(PartySyncTest, AStallIsReportedAfter700MsAndReadinessOnceAVersionDuringAH
   EXPECT_EQ(detail(logged, "buffering_over"), (nlohmann::json{{"ms", 300}}));
 }
 
+// A guest's refusal (its 50 ms step), a stall and a play/pause check are all
+// waiting when the sync stops: none of them reaches the player or the party.
 TEST_F(PartySyncTest, StopEndsEveryTimerAndListener) {
-  join({{"control", "everyone"}});
-  player({.at = 100});
+  join();
   Player p{.at = 100};
   player(p);
   startSync();
   playOn(p, 2000);
   take();
-  player({.at = 95, .playing = false, .buffering = true});
+  player({.at = 102, .playing = false, .buffering = true});
   sync->viewerPause();
   sync->stop();
   clock->advance(5000);
-  state(stateJson(2, {{"control", "everyone"}, {"pos", 10.0}, {"at", 7000}, {"last", {{"action", "seek"}, {"by", "host"}, {"at", 7000}}}}));
-  player({.at = 95});
+  state(stateJson(2, {{"pos", 10.0}, {"at", 7000}, {"last", {{"action", "seek"}, {"by", "host"}, {"at", 7000}}}}));
+  player({.at = 102, .playing = true});
+  player({.at = 102, .playing = false});
   clock->advance(1000);
   EXPECT_EQ(take(), std::vector<std::string>{});
-  EXPECT_EQ(actions(), std::vector<std::string>{"pause"});
+  EXPECT_EQ(actions(), std::vector<std::string>{});
   EXPECT_FALSE(session->buffering);
   sync.reset();
-  state(stateJson(3, {{"control", "everyone"}}));
+  state(stateJson(3));
+}
+
+// The stream player screen's join, as the wiring room fills it: the screen's
+// side is played by hand here.
+class StreamPartyJoinTest : public PartySyncTest {
+ protected:
+  void SetUp() override {
+    PartySyncTest::SetUp();
+    wiring::watchParty(fills);
+    PartyPlaySlots::follow = [this] { ++follows; };
+    PartyPlaySlots::replay = [this] { ++replays; };
+  }
+  void TearDown() override {
+    if (link.stop) link.stop();
+    fills.clear();
+    PartySyncTest::TearDown();
+  }
+  StreamPartyLink joinAs(std::optional<std::int64_t> contentId, std::optional<SeasonEpisode> place = std::nullopt) {
+    return StreamScreenHooks::joinParty(
+        StreamPartyJoin{.contentId = contentId,
+                        .place = place,
+                        .label = "S1 E3",
+                        .engine = engine,
+                        .closeForParty = [this] { ++closes; },
+                        .locked = &locked,
+                        .showing = [] { return true; },
+                        .captionLines = [] { return std::vector<std::string>{"<i>Run</i>"}; },
+                        .rebuild = [this] { ++rebuilds; }});
+  }
+
+  base::Subscriptions fills;
+  base::Value<bool> locked{false};
+  StreamPartyLink link;
+  int closes = 0, follows = 0, replays = 0, rebuilds = 0;
+};
+
+TEST_F(StreamPartyJoinTest, OnlyTheLivePartysTitleOrTheOneBeingLaunchedJoinsAndThenTheSyncSteersTheEngine) {
+  join({{"control", "everyone"}});
+  EXPECT_FALSE(joinAs(42).stop);  // no live party in the process
+  PartyPlaySlots::setParty(session);
+  EXPECT_FALSE(joinAs(std::nullopt).stop);
+  EXPECT_FALSE(joinAs(43).stop);
+  PartyPlaySlots::launchingTitle = 43;
+  StreamPartyLink launched = joinAs(43);
+  ASSERT_TRUE(launched.stop);
+  launched.stop();
+
+  player({.at = 90});
+  link = joinAs(42);
+  ASSERT_TRUE(link.stop);
+  EXPECT_TRUE(link.canControl());
+  EXPECT_TRUE(base::runUntil([&] { return host.seeks == std::vector<std::int64_t>{100'000}; }));
+  link.viewerSeeked(130'000, "bar");
+  EXPECT_EQ(actions(), std::vector<std::string>{"seek"});
+  EXPECT_EQ(closes, 0);
+}
+
+TEST_F(StreamPartyJoinTest, TheLockDuckingAndMomentsReachTheSessionUntilTheScreenStops) {
+  join();
+  PartyPlaySlots::setParty(session);
+  player({.at = 100});
+  link = joinAs(42);
+  ASSERT_TRUE(link.stop);
+  EXPECT_FALSE(link.canControl());
+
+  locked.set(true);
+  EXPECT_TRUE(session->voice().locked());
+  locked.set(false);
+  EXPECT_FALSE(session->voice().locked());
+
+  ASSERT_TRUE(session->voice().onDuck);
+  session->voice().onDuck(0.3);
+  EXPECT_TRUE(base::runUntil([&] { return host.called("volume"); }));
+  EXPECT_DOUBLE_EQ(engine->boost().duck, 0.3);
+
+  // A moment picture: a frame 1280 wide is asked for (the fake engine has none to give).
+  ASSERT_TRUE(session->momentShot && session->momentLight);
+  EXPECT_EQ(base::runUntil(session->momentShot()), std::nullopt);
+  EXPECT_TRUE(host.called("frame"));
+  host.calls.clear();
+  player({.at = 96});  // 4 s from the party: not the party's moment
+  EXPECT_EQ(base::runUntil(session->momentShot()), std::nullopt);
+  EXPECT_FALSE(host.called("frame"));
+
+  locked.set(true);
+  link.stop();
+  link = {};
+  EXPECT_FALSE(session->voice().locked());
+  EXPECT_FALSE(session->voice().onDuck);
+  EXPECT_FALSE(session->momentShot);
+  EXPECT_FALSE(session->momentLight);
+}
+
+TEST_F(StreamPartyJoinTest, TheScreenClosesForTheEndANewTitleOrARejoinAndFollowsThePartyAfterward) {
+  join();
+  PartyPlaySlots::setParty(session);
+  player({.at = 100});
+  link = joinAs(42);
+  state(stateJson(2, {{"item", {{"contentId", 43}, {"title", "Pepper"}}}}));
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(follows, 1);
+  state(stateJson(3, {{"status", "ended"}}));
+  EXPECT_EQ(closes, 1);  // once only
+  link.stop();
+
+  join();
+  PartyPlaySlots::setParty(session);
+  link = joinAs(42);
+  state(stateJson(2, {{"status", "ended"}}));
+  EXPECT_EQ(session->phase(), PartyPhase::ended);
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(follows, 1);
+  link.stop();
+
+  join();
+  PartyPlaySlots::setParty(session);
+  link = joinAs(42);
+  base::runUntil(session->start());
+  EXPECT_EQ(closes, 3);
+  EXPECT_EQ(replays, 1);
+}
+
+TEST_F(StreamPartyJoinTest, AControllerOnAnotherEpisodeMakesItThePartysAndAGuestFollowsTheParty) {
+  const Json episode2{{"contentId", 42}, {"title", "Salt"}, {"kind", "episodic"}, {"season", 1}, {"episode", 2}};
+  join({{"control", "everyone"}, {"item", episode2}});
+  PartyPlaySlots::setParty(session);
+  link = joinAs(42, SeasonEpisode{1, 3});
+  ASSERT_TRUE(link.stop);
+  EXPECT_EQ(actions(), std::vector<std::string>{"item"});
+  const Json sent = lastAction();
+  EXPECT_EQ(sent["pos"], 0.0);
+  EXPECT_EQ(sent["item"]["season"], 1);
+  EXPECT_EQ(sent["item"]["episode"], 3);
+  session->flash("Hana joined");  // the session changes before the service's next state
+  EXPECT_EQ(closes, 0);
+  Json episode3 = episode2;
+  episode3["episode"] = 3;
+  state(stateJson(2, {{"control", "everyone"}, {"item", episode3}}));
+  EXPECT_EQ(closes, 0);
+  link.stop();
+
+  // A refused announcement leaves the party on its episode, and the screen follows it.
+  join({{"control", "everyone"}, {"item", episode2}});
+  PartyPlaySlots::setParty(session);
+  svc.on("POST", "/svc/api/watch-party/P1/action").status(400).json({{"message", "Not now"}});
+  link = joinAs(42, SeasonEpisode{1, 3});
+  EXPECT_TRUE(base::runUntil([&] { return closes == 1; }, 5000));
+  EXPECT_EQ(follows, 1);
+  link.stop();
+
+  // A guest on episode 3 while the party plays episode 2: closes and follows.
+  join({{"item", episode2}});
+  PartyPlaySlots::setParty(session);
+  link = joinAs(42, SeasonEpisode{1, 3});
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(follows, 2);
 }
 
 }  // namespace
