@@ -204,6 +204,23 @@ TEST_F(PartySyncTest, EasingEndsOnceTheDriftIsSmallAndAPausedPartyPausesThePlaye
             (nlohmann::json{{"from", 102.5}, {"to", 101.5}, {"fresh", false}, {"v", 2}}));
 }
 
+// The player is stuck where the sync seeked it: no seek follows for 6 s, and the wait is logged once.
+TEST_F(PartySyncTest, ASeekThatHasNotLandedIsWaitedForNotRepeated) {
+  join();
+  player({.at = 100});
+  startSync();
+  player({.at = 95.5});
+  clock->advance(500);
+  EXPECT_EQ(take(), std::vector<std::string>{"seek 100500"});
+  player({.at = 100.5, .buffering = true});
+  clock->advance(4000);
+  EXPECT_EQ(take(), std::vector<std::string>{"rate 1.06"});  // catching up, no second seek
+  const std::vector<Json> logged = entries();
+  const std::vector<std::string> n = names(logged);
+  EXPECT_EQ(std::count(n.begin(), n.end(), "pull_wait"), 1);
+  EXPECT_EQ(detail(logged, "pull_wait")["loading"], true);
+}
+
 TEST_F(PartySyncTest, StepsLeaveAnotherItemAndTheFilmsEndAloneAndSeeksStayInsideTheFilm) {
   join({{"item", {{"contentId", 42}, {"title", "Salt"}, {"kind", "episodic"}, {"season", 1}, {"episode", 2}}}});
   player({.at = 10});
