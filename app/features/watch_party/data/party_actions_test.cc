@@ -9,20 +9,8 @@ namespace {
 
 using base::Json;
 
-Json member(const char* id, const char* name) { return {{"id", id}, {"name", name}, {"present", true}}; }
-
-Json stateJson(std::int64_t v, Json extra = Json::object()) {
-  Json s{{"v", v},
-         {"status", "live"},
-         {"hostId", "host"},
-         {"item", {{"contentId", 42}, {"title", "Salt"}}},
-         {"members", Json::array({member("me", "Me"), member("host", "Hana")})},
-         {"playing", true},
-         {"pos", 100.0},
-         {"at", 5000}};
-  for (auto& [k, val] : extra.items()) s[k] = val;
-  return s;
-}
+Json member(const char* id, const char* name) { return partyMember(id, name); }
+Json stateJson(std::int64_t v, Json extra = Json::object()) { return partyState(v, std::move(extra)); }
 
 class PartyActionsTest : public PartyServiceTest {
  protected:

@@ -16,22 +16,7 @@ namespace {
 
 using base::Json;
 
-Json member(const char* id, const char* name) { return {{"id", id}, {"name", name}, {"present", true}}; }
-
-Json stateJson(std::int64_t v, Json extra = Json::object()) {
-  Json s{{"v", v},
-         {"status", "live"},
-         {"hostId", "host"},
-         {"control", "host"},
-         {"item", {{"contentId", 42}, {"title", "Salt"}}},
-         {"members",
-          Json::array({member("me", "Me"), Json{{"id", "host"}, {"name", "Hana"}, {"present", true}, {"host", true}}})},
-         {"playing", true},
-         {"pos", 100.0},
-         {"at", 5000}};
-  for (auto& [k, val] : extra.items()) s[k] = val;
-  return s;
-}
+Json stateJson(std::int64_t v, Json extra = Json::object()) { return partyState(v, std::move(extra)); }
 
 struct Player {
   double at = 100;  // seconds on the player's timeline

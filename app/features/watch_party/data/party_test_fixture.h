@@ -14,6 +14,26 @@
 
 namespace bl::party {
 
+inline base::Json partyMember(const char* id, const char* name, bool host = false) {
+  base::Json m{{"id", id}, {"name", name}, {"present", true}};
+  if (host) m["host"] = true;
+  return m;
+}
+
+// Party P1 playing "Salt" (42) from 100 s at service time 5000, hosted by Hana; extra keys replace.
+inline base::Json partyState(std::int64_t v, base::Json extra = base::Json::object()) {
+  base::Json s{{"v", v},
+               {"status", "live"},
+               {"hostId", "host"},
+               {"item", {{"contentId", 42}, {"title", "Salt"}}},
+               {"members", base::Json::array({partyMember("me", "Me"), partyMember("host", "Hana", true)})},
+               {"playing", true},
+               {"pos", 100.0},
+               {"at", 5000}};
+  for (auto& [k, val] : extra.items()) s[k] = val;
+  return s;
+}
+
 class PartyServiceTest : public ApiClientTest {
  protected:
   void SetUp() override {
