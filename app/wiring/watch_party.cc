@@ -17,6 +17,7 @@
 #include "features/watch_party/data/watch_party_api.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/watch_party_screen.h"
+#include "features/watch_party/widgets/party_overlay.h"
 #include "features/watch_party/widgets/watch_together_button.h"
 
 namespace bl::wiring {
@@ -249,6 +250,8 @@ StreamPartyLink joinStreamParty(StreamPartyJoin j) {
           [p](double rate) {
             if (!p->stopped) p->sync->viewerRate(rate);
           },
+      .overlay =
+          [p](StreamPartyOverlay at) { return p->stopped ? ui::Nothing() : party::partyOverlayFor(p->session, at); },
   };
 }
 
