@@ -77,6 +77,8 @@ struct StreamPartyLink {
   std::function<void(double rate)> viewerRate;
   // The party's views over the film.
   std::function<ui::Ref(StreamPartyOverlay)> overlay;
+  // The party's panel: under the film when stacked (no close), else beside it with a close that hides it.
+  std::function<ui::Ref(bool stacked, std::function<void()> close)> dock;
 };
 // What a TV is sent of the title playing.
 struct StreamTvSend {

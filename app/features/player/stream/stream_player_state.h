@@ -33,6 +33,10 @@
 #include "ui/lifecycle.h"
 #include "ui/media.h"
 
+namespace bl::party {
+enum class PartyLayout;
+}
+
 namespace bl {
 
 class HlsBeat;
@@ -143,6 +147,13 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   void addOverlays(ui::Refs& layers, ui::Size area);
   // The party's overlay over the film, while a joined party plays outside picture-in-picture.
   void addPartyOverlay(ui::Refs& layers, const ui::MediaData& media);
+  // The film's layers, sized by the window that cx's media reports.
+  ui::Ref filmView(ui::Context& cx);
+  // The film beside (or above) the party's panel while one is shown; Back closes a drawer first.
+  ui::Ref withPartyPanel(ui::Context& cx, ui::Ref film);
+  bool closePartyDrawer();
+  // The party's panel shows in this layout: always when stacked, else as opened or closed.
+  bool partyPanelShown(party::PartyLayout layout) const;
   DesktopPlayerCallbacks desktopCallbacks();
 
   // ---- panels and sheets (stream_player_sheets.cc)
@@ -293,7 +304,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
 
   StreamPartyLink _party;
   bool _closingForParty = false;
-  bool _partyPanel = false;
+  // The party panel shown (true) or hidden; none: as its layout starts (a drawer closed).
+  std::optional<bool> _panelOpen;
   std::function<void()> _stopCastWatch;
   base::AliveFlag _alive;
 };

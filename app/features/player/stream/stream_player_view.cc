@@ -5,6 +5,8 @@
 #include "core/api/premium_stream_api.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/tactile.h"
 #include "features/player/controls/pip_controls.h"
 #include "features/player/controls/player_controls.h"
 #include "features/player/data/episode_meta.h"
@@ -13,12 +15,16 @@
 #include "features/player/widgets/connection_notice.h"
 #include "features/player/widgets/loading_ring.h"
 #include "features/player/widgets/skip_overlays.h"
+#include "features/watch_party/watch_party_screen.h"
+#include "features/watch_party/widgets/party_dock.h"
+#include "features/watch_party/widgets/party_dock_icons.h"
 #include "ui/decoration.h"
 #include "ui/focus/shortcuts.h"
 #include "ui/layout.h"
 #include "ui/lifecycle.h"
 #include "ui/media.h"
 #include "ui/text.h"
+#include "ui/tooltip/tooltip.h"
 
 namespace bl {
 
@@ -159,7 +165,10 @@ PlayerControlsOptions StreamPlayerScreenState::controlsOptions(ui::Size area) {
   PlayerControlsOptions o{
       .markers = _markers,
       .title = heading(),
-      .onBack = [this] { leave(exitWith("back")); },
+      .onBack =
+          [this] {
+            if (!closePartyDrawer()) leave(exitWith("back"));
+          },
       .onPlayPause = [this] { viewerPlayPause(); },
       .qualityLabel = qualityLabel(),
       .onQuality = [this] { base::spawn(pickQuality()); },
@@ -279,17 +288,18 @@ void StreamPlayerScreenState::addOverlays(ui::Refs& layers, ui::Size area) {
 
 void StreamPlayerScreenState::addPartyOverlay(ui::Refs& layers, const ui::MediaData& media) {
   if (!_video || _inPip || !_party.overlay) return;
+  const bool shown = partyPanelShown(party::partyLayoutOf(ui::MediaQuery::of(context()).size));
   StreamPartyOverlay at{.controlsShown = _controlsShown,
                         .locked = _locked.get(),
                         .top = media.padding.top + PlayerControlMetrics::kTopBarHeight + 8,
                         .strip = PlayerControlMetrics::strip(media.size),
                         .window = media.size,
-                        .onOpenParty = [this] { setState([&] { _partyPanel = !_partyPanel; }); },
-                        .panelShown = _partyPanel};
+                        .onOpenParty = [this, shown] { setState([&] { _panelOpen = !shown; }); },
+                        .panelShown = shown};
   layers.push_back(ui::Keyed("party-overlay", ui::PositionedFill(_party.overlay(std::move(at)))));
 }
 
-ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {
+ui::Ref StreamPlayerScreenState::filmView(ui::Context& cx) {
   const ui::MediaData& media = ui::MediaQuery::of(cx);
   const ui::Size area = media.size;
   ui::Refs layers{ui::PositionedFill(ui::ColoredBox(kBlack))};
@@ -308,13 +318,70 @@ ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {
   if (_video && _inPip) layers.push_back(pipControls());
   addPartyOverlay(layers, media);
   addOverlays(layers, area);
-  ui::Ref page = ui::Keyed(ui::Key("stream-player-screen"), ui::Stack(std::move(layers)));
+  return ui::Stack(std::move(layers));
+}
+
+bool StreamPlayerScreenState::partyPanelShown(party::PartyLayout layout) const {
+  if (!_party.dock) return false;
+  return layout == party::PartyLayout::stacked || _panelOpen.value_or(layout == party::PartyLayout::docked);
+}
+
+bool StreamPlayerScreenState::closePartyDrawer() {
+  if (!_party.dock || _inPip || !mounted()) return false;
+  const party::PartyLayout layout = party::partyLayoutOf(ui::MediaQuery::of(context()).size);
+  if (layout != party::PartyLayout::drawer || !_panelOpen.value_or(false)) return false;
+  setState([&] { _panelOpen = false; });
+  return true;
+}
+
+ui::Ref StreamPlayerScreenState::withPartyPanel(ui::Context& cx, ui::Ref film) {
+  if (!_video || _inPip || !_party.dock) return film;
+  const ui::MediaData& media = ui::MediaQuery::of(cx);
+  const party::PartyLayout layout = party::partyLayoutOf(media.size);
+  const bool stacked = layout == party::PartyLayout::stacked;
+  const bool shown = partyPanelShown(layout);
+  if (!shown) {
+    const std::string label = tr("Show the party");
+    ui::Ref open =
+        ui::Tooltip({.message = label},
+                    Tactile({.onTap = [this] { setState([&] { _panelOpen = true; }); }, .semanticLabel = label},
+                            ui::Box({.width = 40,
+                                     .height = 40,
+                                     .decoration = {.color = kBlack.withOpacity(0.55), .shape = ui::Shape::circle},
+                                     .alignment = ui::Alignment::center},
+                                    AppIcon(PartyDockIcons::chat, {.size = 20, .stroke = 2, .color = kWhite})),
+                            ui::Key("party-open")));
+    return ui::Stack(
+        {ui::PositionedFill(film),
+         ui::Positioned({.top = media.padding.top + PlayerControlMetrics::kTopBarHeight + 8, .right = 16}, open)});
+  }
+  const ui::Size size = party::PartyDock::film(media.size, stacked);
+  ui::MediaData filmMedia = media;
+  filmMedia.size = size;
+  ui::Ref picture = ui::make<ui::MediaQuery>(filmMedia, film);
+  std::function<void()> close;
+  if (!stacked) close = [this] { setState([&] { _panelOpen = false; }); };
+  ui::Ref dock = ui::Keyed(ui::Key("party-dock"), _party.dock(stacked, close));
+  if (stacked) {
+    const double top = media.padding.top;
+    return ui::Stack({ui::PositionedFill(ui::ColoredBox(kBlack)),
+                      ui::Positioned({.left = 0, .top = top, .width = size.width, .height = size.height}, picture),
+                      ui::Positioned({.left = 0, .top = top + size.height, .right = 0, .bottom = 0}, dock)});
+  }
+  return ui::Stack(
+      {ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = size.width}, picture),
+       ui::Positioned({.top = 0, .right = 0, .bottom = 0, .width = party::PartyDock::width(media.size.width)}, dock)});
+}
+
+ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {
+  ui::Ref film = ui::Builder([this](ui::Context& inner) { return filmView(inner); });
+  ui::Ref page = ui::Keyed(ui::Key("stream-player-screen"), withPartyPanel(cx, film));
   page = ui::LifecycleListener({.onChange = [this](ui::AppLifecycle state) { onLifecycle(state); }}, page);
   // The screen refuses a plain pop: every back leaves with its exit.
   page = ui::PopGuardView({.canPop = false,
                            .onPopInvoked =
                                [this](bool didPop, const std::any&) {
-                                 if (!didPop) leave(exitWith("back"));
+                                 if (!didPop && !closePartyDrawer()) leave(exitWith("back"));
                                }},
                           page);
   // Locked controls swallow every key; Escape unlocks them.
