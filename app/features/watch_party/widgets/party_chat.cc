@@ -1,8 +1,6 @@
 // The party sheet's chat tab: the party circle's newest page, sending through
 // the party, live reactions and the emoji panel, replying, reacting to a
 // message with its rollback, and jumping to a quoted message.
-#include <glib.h>
-
 #include "base/async/event.h"
 #include "core/api/api_exception.h"
 #include "core/i18n/tr.h"
@@ -89,8 +87,9 @@ ui::Ref PartySheetState::_chat(ui::Context& cx, bool stripHere, bool isShort, do
       const double most = std::min(0.4 * h, 0.6 * c.maxHeight);
       return ui::Column(
           {.crossAxis = ui::CrossAxisAlignment::stretch},
-          {ui::Expanded(list), ui::ConstrainedBox(ui::Constraints{.maxHeight = most},
-                                                  ui::Keyed(ui::Key("party-emoji-panel"), ui::ScrollView({}, grid)))});
+          {ui::Expanded(list),
+           ui::ConstrainedBox(ui::Constraints{.maxHeight = most},
+                              ui::Keyed(ui::Key("party-emoji-panel"), ui::ScrollView({.shrinkWrap = true}, grid)))});
     })));
     ui::Ref fewer =
         ui::Box({.height = 28, .alignment = ui::Alignment::center},
@@ -250,7 +249,7 @@ ui::KeyResult PartySheetState::_onKey(const ui::KeyEvent& e) {
 void PartySheetState::_pickEmoji(const std::string& emoji) {
   if (_text.text().empty()) return session().react(emoji);
   const ui::TextSelection& s = _text.selection();
-  const int length = static_cast<int>(g_utf8_strlen(_text.text().c_str(), -1));
+  const int length = static_cast<int>(_text.text().size());
   if (s.base < 0 || s.extent < 0 || s.base > length || s.extent > length) _text.setSelection({length, length});
   _text.replaceSelection(emoji);
 }

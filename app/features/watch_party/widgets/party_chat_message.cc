@@ -55,19 +55,16 @@ ui::Ref Avatar(const std::optional<std::string>& image, const std::string& label
 }
 
 ui::Ref Quote(const MessageQuote& q, std::function<void()> onTap) {
-  ui::Ref box = ui::Box(
-      {.decoration = {.color = kDark.withOpacity(0.10), .radius = 8}},
-      ui::IntrinsicHeight(ui::Row(
-          {.crossAxis = ui::CrossAxisAlignment::stretch},
-          {ui::Box({.width = 2, .decoration = {.color = kDark.withOpacity(0.45)}}),
-           ui::Flexible(ui::Padding(
-               {.left = 8, .top = 4, .right = 8, .bottom = 4},
-               ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
-                          {line(q.author, AppTypography::body(12, {.color = kDark.withOpacity(0.70), .weight = 700})),
-                           line(q.excerpt, AppTypography::body(12, {.color = kDark.withOpacity(0.60)}))})))})));
+  ui::Ref box =
+      ui::Box({.padding = {.left = 8, .top = 4, .right = 8, .bottom = 4},
+               .decoration = {.color = kDark.withOpacity(0.10), .border = {.left = {kDark.withOpacity(0.45), 2}}}},
+              ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                         {line(q.author, AppTypography::body(12, {.color = kDark.withOpacity(0.70), .weight = 700})),
+                          line(q.excerpt, AppTypography::body(12, {.color = kDark.withOpacity(0.60)}))}));
   box = ui::ClipRRect(8, box);
   if (!onTap) return box;
-  return Tactile({.onTap = std::move(onTap), .scale = 0.98, .semanticLabel = q.author + ": " + q.excerpt}, box);
+  return Tactile({.onTap = std::move(onTap), .scale = 0.98, .semanticLabel = q.author + ": " + q.excerpt}, box,
+                 ui::Key("message-quote"));
 }
 
 ui::Ref ReactionChip(const MessageReaction& r, ui::Color ownColor, std::function<void()> onTap) {
@@ -187,9 +184,8 @@ class MessageState : public ui::State<PartyChatMessage> {
     if (m.replyTo) {
       std::function<void()> jump;
       if (o.onJump) jump = [this, id = m.replyTo->id] { view().options.onJump(id); };
-      flow = ui::IntrinsicWidth(
-          ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                     {Quote(*m.replyTo, std::move(jump)), ui::Gap(5), flow}));
+      flow = ui::Column({.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
+                        {Quote(*m.replyTo, std::move(jump)), ui::Gap(5), flow});
     }
     const ui::Radius corners = o.own ? ui::Radius(18, 18, 6, 18) : ui::Radius(18, 18, 18, 6);
     ui::Ref box = ui::Box(

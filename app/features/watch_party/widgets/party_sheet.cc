@@ -96,15 +96,14 @@ ui::Ref PartySheetState::_headerRow(ui::Context& cx, double width) {
       ui::Semantics({.label = trf("Watching together · {0} here", {std::to_string(here)})},
                     ui::Box({.width = 8, .height = 8, .decoration = {.color = kLive, .shape = ui::Shape::circle}}));
   ui::Refs row{
-      dot,
-      ui::Gap(8),
+      dot, ui::Gap(8),
       Tab(
           tr("Chat"), _tab == SheetTab::chat, [this] { setState([&] { _tab = SheetTab::chat; }); }, "party-tab-chat"),
       ui::Gap(2),
-      ui::Flexible(Tab(
-          trf("People · {0}", {std::to_string(all)}), _tab == SheetTab::people,
-          [this] { setState([&] { _tab = SheetTab::people; }); }, "party-tab-people")),
-      ui::Spacer()};
+      ui::Expanded(ui::Align({.alignment = ui::Alignment::centerLeft},
+                             Tab(
+                                 trf("People · {0}", {std::to_string(all)}), _tab == SheetTab::people,
+                                 [this] { setState([&] { _tab = SheetTab::people; }); }, "party-tab-people")))};
   if (_inviteFits(cx, width))
     row.push_back(HeaderButton(
         PartyDockIcons::addPerson, ui::Color::white, tr("Invite people"),

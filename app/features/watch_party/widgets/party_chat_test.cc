@@ -1,0 +1,180 @@
+// The party chat in the stream player's panel: sending and its keys, only the
+// newest load counting, live reactions and emoji at the caret, a reaction's
+// rollback, jumping to a quoted message, and the message row's parts.
+#include "features/watch_party/widgets/party_chat_message.h"
+#include "features/watch_party/widgets/party_dock_fixture.h"
+#include "features/watch_party/widgets/party_sheet_state.h"
+
+namespace bl::party {
+namespace {
+
+class PartyChat : public PartyDockTest {
+ protected:
+  PartySheetState& sheet() { return t.state<PartySheetState>(ui::find::byType<PartySheet>()); }
+  const ui::Finder field = ui::find::byKey(ui::Key("party-field"));
+  ui::Rect firstRect(const ui::Finder& f) { return t.all(f).front()->renderBox()->globalRect(); }
+  void tapFirst(const ui::Finder& f) { t.tapAt(firstRect(f).center()); }
+  std::vector<std::string> chatBodies() {
+    std::vector<std::string> out;
+    for (const auto& r : svc.requests("POST", "/svc/api/watch-party/P1/chat")) {
+      const auto j = r.json();
+      out.push_back(j.value("body", "") + (j.contains("replyToId") ? " ↩" + j["replyToId"].get<std::string>() : ""));
+    }
+    return out;
+  }
+};
+
+TEST_F(PartyChat, EnterSendsTheTrimmedTextShiftEnterBreaksTheLineAndBlanksSendNothing) {
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({message(1, "ann", "Hi")}));
+  openWith(party());
+  t.enterText(field, "  hello there  ");
+  t.sendKey("Return");
+  settle();
+  EXPECT_EQ(chatBodies(), (std::vector<std::string>{"hello there"}));
+  EXPECT_EQ(sheet()._text.text(), "");
+  EXPECT_EQ(svc.requests("GET", "/svc/api/social/circles/9/messages").size(), 2u);  // the load after the send
+
+  t.sendKey("Return");  // empty: nothing sent, no line break
+  t.enterText(field, "   ");
+  t.sendKey("Return");
+  settle();
+  EXPECT_EQ(chatBodies().size(), 1u);
+  EXPECT_EQ(sheet()._text.text(), "   ");
+  t.enterText(field, "a");
+  t.sendKey("Return", {.shift = true});
+  t.pump(16);
+  EXPECT_EQ(sheet()._text.text(), "a\n");
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+}
+
+TEST_F(PartyChat, TextTypedAndAReplyChosenWhileAMessageIsOnItsWayStay) {
+  svc.on("GET", "/svc/api/social/circles/9/messages")
+      .json(page({message(1, "ann", "Who's in?"), message(2, "bob", "Me")}));
+  auto& chat = svc.on("POST", "/svc/api/watch-party/P1/chat").hold();
+  openWith(party());
+  t.enterText(field, "first");
+  t.sendKey("Return");
+  ASSERT_TRUE(base::runUntil([&] { return chat.held() == 1; }));
+  t.enterText(field, "second, typed meanwhile");
+  t.longPress(ui::find::text("Me"));
+  t.pump(16);
+  t.tap(ui::find::byKey(ui::Key("message-reply")));
+  t.pump(16);
+  chat.release();
+  settle();
+  EXPECT_EQ(chatBodies(), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(sheet()._text.text(), "second, typed meanwhile");
+  ASSERT_TRUE(sheet()._replyTo);
+  EXPECT_EQ(sheet()._replyTo->id, 2);
+  picture("dock-reply-1280x720.png");
+  // Escape lets the reply go; the next send carries none.
+  t.sendKey("Escape");
+  t.pump(16);
+  EXPECT_FALSE(sheet()._replyTo);
+}
+
+TEST_F(PartyChat, ARefusedSendKeepsTheTextAndSaysWhy) {
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({}));
+  svc.on("POST", "/svc/api/watch-party/P1/chat").status(429).json({{"error", "Slow down a little"}});
+  openWith(party());
+  t.enterText(field, "too fast");
+  t.sendKey("Return");
+  settle();
+  EXPECT_EQ(sheet()._text.text(), "too fast");
+  EXPECT_EQ(session->notice().value_or(""), "Slow down a little");
+  EXPECT_FALSE(sheet()._sending);
+}
+
+TEST_F(PartyChat, OnlyTheNewestLoadsAnswerCountsSoAnOlderPageCannotHideANewMessage) {
+  auto& reads = svc.on("GET", "/svc/api/social/circles/9/messages");
+  reads.hold()
+      .json(page({message(1, "ann", "Old page")}))
+      .then()
+      .json(page({message(1, "ann", "Old page"), message(2, "bob", "Just sent")}));
+  openWith(party());
+  ASSERT_TRUE(base::runUntil([&] { return reads.held() == 1; }));
+  events->send(base::Json::object().dump(), "chat");
+  settle();
+  EXPECT_TRUE(shown("Just sent"));
+  reads.release();
+  settle();
+  EXPECT_TRUE(shown("Just sent"));
+}
+
+TEST_F(PartyChat, AnEmojiFloatsWithAnEmptyComposerAndLandsAtTheCaretOtherwise) {
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({}));
+  openWith(party());
+  t.tap(ui::find::text("😂"));
+  settle();
+  ASSERT_EQ(svc.requests("POST", "/svc/api/watch-party/P1/react").size(), 1u);
+  EXPECT_EQ(svc.requests("POST", "/svc/api/watch-party/P1/react")[0].json().value("emoji", ""), "😂");
+  EXPECT_EQ(sheet()._text.text(), "");
+  t.enterText(field, "ab");
+  sheet()._text.setSelection({1, 1});
+  t.tap(ui::find::text("😂"));
+  t.pump(16);
+  EXPECT_EQ(sheet()._text.text(), "a😂b");
+  EXPECT_EQ(sheet()._text.selection().base, int(std::string("a😂").size()));
+  EXPECT_EQ(svc.requests("POST", "/svc/api/watch-party/P1/react").size(), 1u);
+
+  t.tap(ui::find::byKey(ui::Key("party-more-reactions")));
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("party-emoji-panel"))));
+  EXPECT_TRUE(shown("💯"));
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  picture("dock-emoji-panel-1280x720.png");
+  t.tap(ui::find::byKey(ui::Key("party-fewer")));
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("party-quick-row"))));
+}
+
+TEST_F(PartyChat, AReactionThatFailsIsRolledBackAndReported) {
+  base::Json liked = message(5, "ann", "Best scene");
+  liked["reactions"] = base::Json::array({{{"emoji", "🔥"}, {"count", 2}, {"mine", false}}});
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({liked}));
+  svc.on("POST", "/svc/api/social/messages/5/react").status(500);
+  openWith(party());
+  tapFirst(ui::find::text("🔥"));
+  t.pump(16);
+  EXPECT_TRUE(t.semanticsExists({.name = "🔥 3, yours", .role = ui::SemanticsRole::toggleButton}));
+  settle();
+  EXPECT_TRUE(t.semanticsExists({.name = "🔥 2", .role = ui::SemanticsRole::toggleButton}));
+  EXPECT_EQ(session->notice().value_or(""), "That reaction didn't stick");
+  const auto sent = svc.requests("POST", "/svc/api/social/messages/5/react");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json(), (base::Json{{"emoji", "🔥"}, {"on", true}}));
+}
+
+TEST_F(PartyChat, AQuoteJumpsUpToItsMessageAndHighlightsItForAWhile) {
+  base::Json items = base::Json::array();
+  for (int i = 1; i <= 40; ++i) items.push_back(message(i, i % 2 ? "ann" : "bob", "Line " + std::to_string(i)));
+  base::Json reply = message(41, "me", "Agreed");
+  reply["replyTo"] = {{"id", 20}, {"author", "Bob"}, {"excerpt", "Line 20"}};
+  items.push_back(reply);
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page(items));
+  openWith(party());
+  ASSERT_TRUE(shown("Agreed"));
+  ASSERT_EQ(t.count(ui::find::text("Line 20")), 1u);  // the quote's excerpt alone
+  t.tap(ui::find::text("Line 20"));
+  ASSERT_TRUE(base::runUntil([&] {
+    t.pump(16);
+    return sheet()._highlighted == 20;
+  }));
+  for (int i = 0; i < 20; ++i) t.pump(16);
+  const ui::Rect list = rectOf("party-messages");
+  const ui::Rect row = firstRect(ui::find::text("Line 20"));
+  EXPECT_NEAR(row.y + row.height / 2, list.y + list.height / 2, 40);
+  t.pump(1200);
+  EXPECT_FALSE(sheet()._highlighted);
+}
+
+TEST(PartyChatMessageTime, TheTimeOfDayIsLocalAndEmptyWhenItDoesNotRead) {
+  setCircleZoneForTest("+03:00");
+  EXPECT_EQ(partyClock("2026-12-29T09:07:00Z", true), "12:07");
+  EXPECT_EQ(partyClock("2026-12-29T09:07:00Z", false), "12:07 PM");
+  EXPECT_EQ(partyClock("not a time", true), "");
+  setCircleZoneForTest(std::nullopt);
+}
+
+}  // namespace
+}  // namespace bl::party

@@ -1,0 +1,118 @@
+#pragma once
+// The party panel's tests: the stream player screen on its fake engine while
+// "me" is in party P1 on the loopback service, its chat the messages of
+// circle 9. The screen's party hook hands it the dock of the test's session.
+
+#include <gtest/gtest.h>
+
+#include "core/app_lifecycle.h"
+#include "core/storage/app_storage.h"
+#include "features/auth/test_viewer.h"
+#include "features/circle/data/circle_time.h"
+#include "features/player/stream/stream_test_host.h"
+#include "features/watch_party/data/party_launch.h"
+#include "features/watch_party/data/party_session.h"
+#include "features/watch_party/widgets/party_dock.h"
+#include "testing/pictures.h"
+#include "ui/semantics_checks.h"
+
+namespace bl::party {
+
+class PartyDockTest : public bl::testing::StreamScreen {
+ protected:
+  void SetUp() override {
+    StreamScreen::SetUp();
+    AppLifecycle::resetForTest();
+    AppStorage::resetForTest();
+    test::signInViewer("me");
+    setCircleZoneForTest("UTC");
+    svc.on("*", "/svc/api/watch-party/*").json(base::Json::object());
+    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
+    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
+    events = &svc.on("GET", "/svc/api/watch-party/P1/events").events();
+    _hook = StreamScreenHooks::joinParty.fill([this](StreamPartyJoin) {
+      return StreamPartyLink{.stop = [] {},
+                             .dock =
+                                 [this](bool stacked, std::function<void()> close) {
+                                   return ui::make<PartyDock>(session, stacked, std::move(close));
+                                 }};
+    });
+  }
+  void TearDown() override {
+    if (leaving) {
+      windowCommand("close");
+      exitOf(*leaving);
+      leaving.reset();
+    }
+    if (session) session->dispose();
+    session.reset();
+    _hook = {};
+    settleExchanges();
+    PartyPlaySlots::clear();
+    setCircleZoneForTest(std::nullopt);
+    test::signOutViewer();
+    StreamScreen::TearDown();
+  }
+
+  static base::Json member(const std::string& id, const std::string& name, bool premium = false, bool host = false,
+                           bool present = true) {
+    return {{"id", id}, {"name", name}, {"premium", premium}, {"host", host}, {"present", present}};
+  }
+  // Me hosting Ann (premium) and Bob in circle 9.
+  static base::Json party(const std::string& host = "me") {
+    return {{"v", 1},
+            {"status", "live"},
+            {"hostId", host},
+            {"circleId", 9},
+            {"item", {{"contentId", 101}, {"title", "Film"}}},
+            {"members", base::Json::array({member("me", "Me", true, host == "me"),
+                                           member("ann", "Ann", true, host == "ann"), member("bob", "Bob")})}};
+  }
+  static base::Json message(std::int64_t id, const std::string& user, const std::string& body) {
+    return {{"id", id},
+            {"userId", user},
+            {"author",
+             {{"id", user},
+              {"name", user == "me"    ? "Me"
+                       : user == "ann" ? "Ann"
+                                       : "Bob"}}},
+            {"body", body},
+            {"createdAt", "2026-12-29T09:07:00Z"}};
+  }
+  static base::Json page(base::Json items) { return {{"items", std::move(items)}, {"hasMore", false}}; }
+
+  // The session joined with this state, then the screen playing the party's title at this window size.
+  void openWith(const base::Json& state, ui::Size window = {1280, 720}) {
+    svc.on("POST", "/svc/api/watch-party/P1/join").json({{"state", state}});
+    session = PartySession::create("P1", "me");
+    base::runUntil(session->start());
+    t.setWindow(window);
+    StreamPlayerArgs args = hls();
+    args.contentId = 101;
+    leaving.emplace(present(std::move(args)));
+    opened();
+    engine.send({{"type", "firstFrame"}});
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 6; ++i) {
+      settleExchanges();
+      t.pump(16);
+    }
+  }
+  bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
+  ui::Rect rectOf(const std::string& key) { return t.one(ui::find::byKey(ui::Key(key))).renderBox()->globalRect(); }
+  void picture(const std::string& name) {
+    t.pump(400);
+    EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/" + name));
+  }
+
+  fake::EventStream* events = nullptr;
+  std::shared_ptr<PartySession> session;
+  std::optional<base::Task<std::optional<StreamPlayerExit>>> leaving;
+
+ private:
+  base::Subscription _hook;
+};
+
+}  // namespace bl::party
