@@ -5,7 +5,7 @@
 #include "core/theme/app_typography.h"
 #include "features/watch_party/data/watch_party_api.h"
 #include "features/watch_party/recap/recap_icons.h"
-#include "features/watch_party/recap/recap_stand_ins.h"
+#include "features/watch_party/widgets/party_chat_message.h"
 #include "ui/decoration.h"
 #include "ui/gradient_mask.h"
 #include "ui/layout.h"
@@ -77,10 +77,13 @@ ui::Ref RecapSheet::build(ui::Context& cx) const {
   ui::Refs rows;
   for (std::size_t i = 0; i < m.chat.size(); ++i) {
     const RecapLine& line = m.chat[i];
-    rows.push_back(RecapChatRow({.message = message(line, std::int64_t(i)),
-                                 .own = viewerId && line.userId && *line.userId == *viewerId,
-                                 .authorColor = line.color,
-                                 .ownReactionColor = viewerColor}));
+    rows.push_back(ui::make<PartyChatMessage>(
+        PartyChatMessageOptions{.message = message(line, std::int64_t(i)),
+                                .own = viewerId && line.userId && *line.userId == *viewerId,
+                                .authorColor = line.color,
+                                .ownColor = viewerColor,
+                                .onReact = [](const std::string&, bool) {}},
+        ui::Key(std::int64_t(i))));
   }
   ui::Ref chat = ui::LayoutBuilder([rows](ui::Context&, const ui::Constraints& c) {
     const double h = std::max(1.0, c.maxHeight);
