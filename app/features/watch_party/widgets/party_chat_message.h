@@ -28,8 +28,8 @@ struct PartyChatMessageOptions {
 
 class PartyChatMessage : public ui::StatefulView {
  public:
-  explicit PartyChatMessage(PartyChatMessageOptions o, ui::Key key = {})
-      : StatefulView(std::move(key)), options(std::move(o)) {}
+  explicit PartyChatMessage(PartyChatMessageOptions o) : options(std::move(o)) {}
+  PartyChatMessage(PartyChatMessageOptions o, ui::Key key) : StatefulView(std::move(key)), options(std::move(o)) {}
   const PartyChatMessageOptions options;
   std::unique_ptr<ui::StateBase> createState() const override;
 };

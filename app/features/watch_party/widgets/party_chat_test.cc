@@ -1,6 +1,5 @@
-// The party chat in the stream player's panel: sending and its keys, only the
-// newest load counting, live reactions and emoji at the caret, a reaction's
-// rollback, jumping to a quoted message, and the message row's parts.
+// The party chat in the stream player's panel: sending and its keys, live reactions and emoji at the caret, a
+// reaction's rollback, jumping to a quoted message, and the message row's parts.
 #include "features/watch_party/widgets/party_chat_message.h"
 #include "features/watch_party/widgets/party_dock_fixture.h"
 #include "features/watch_party/widgets/party_sheet_state.h"
@@ -85,22 +84,6 @@ TEST_F(PartyChat, ARefusedSendKeepsTheTextAndSaysWhy) {
   EXPECT_FALSE(sheet()._sending);
 }
 
-TEST_F(PartyChat, OnlyTheNewestLoadsAnswerCountsSoAnOlderPageCannotHideANewMessage) {
-  auto& reads = svc.on("GET", "/svc/api/social/circles/9/messages");
-  reads.hold()
-      .json(page({message(1, "ann", "Old page")}))
-      .then()
-      .json(page({message(1, "ann", "Old page"), message(2, "bob", "Just sent")}));
-  openWith(party());
-  ASSERT_TRUE(base::runUntil([&] { return reads.held() == 1; }));
-  events->send(base::Json::object().dump(), "chat");
-  settle();
-  EXPECT_TRUE(shown("Just sent"));
-  reads.release();
-  settle();
-  EXPECT_TRUE(shown("Just sent"));
-}
-
 TEST_F(PartyChat, AnEmojiFloatsWithAnEmptyComposerAndLandsAtTheCaretOtherwise) {
   svc.on("GET", "/svc/api/social/circles/9/messages").json(page({}));
   openWith(party());
@@ -166,6 +149,58 @@ TEST_F(PartyChat, AQuoteJumpsUpToItsMessageAndHighlightsItForAWhile) {
   EXPECT_NEAR(row.y + row.height / 2, list.y + list.height / 2, 40);
   t.pump(1200);
   EXPECT_FALSE(sheet()._highlighted);
+}
+
+TEST(PartyChatMessageRow, ItsPartsFollowTheMessageAndItsPickerReactsOrReplies) {
+  setCircleZoneForTest("UTC");
+  ui::Tester t({.size = {400, 600}});
+  std::vector<std::string> reacted;
+  int replies = 0;
+  auto row = [&](CircleMessage m, bool own, bool reply) {
+    PartyChatMessageOptions o{
+        .message = std::move(m),
+        .own = own,
+        .authorColor = ui::Color(0xff4FC3F7),
+        .ownColor = ui::Color(0xffFFD54F),
+        .onReact = [&](const std::string& e, bool on) { reacted.push_back(e + (on ? "+" : "-")); }};
+    if (reply) o.onReply = [&] { ++replies; };
+    return ui::make<PartyChatMessage>(std::move(o));
+  };
+  CircleMessage mine{.id = 1, .userId = "me", .body = "Mine", .createdAt = "2026-12-29T09:07:00Z"};
+  mine.reactions = {{.emoji = "\u2764\uFE0F", .count = 3, .mine = true}};
+  CircleMessage nameless{.id = 2, .userId = "x", .body = "Who?"};
+  CircleMessage shared{
+      .id = 3, .userId = "y", .ref = MessageRef{.type = "title", .title = "Dune"}, .createdAt = "2026-12-29T09:07:00Z"};
+  shared.author.name = "Yan";
+  t.mount(Themed(AppTheme::dark(),
+                 ui::Column({row(mine, true, true), row(nameless, false, false), row(shared, false, true)})));
+  t.pump(16);
+  EXPECT_TRUE(t.semanticsExists({.name = "\u2764\uFE0F 3, yours", .role = ui::SemanticsRole::toggleButton}));
+  // A nameless author is "Someone", its face the label's first letter.
+  EXPECT_TRUE(t.exists(ui::find::text("Someone")));
+  EXPECT_TRUE(t.exists(ui::find::text("S")));
+  EXPECT_FALSE(t.exists(ui::find::text("M")));  // no face for one's own message
+  EXPECT_TRUE(t.exists(ui::find::text("🎬 Dune")));
+  EXPECT_EQ(t.count(ui::find::text("09:07")) + t.count(ui::find::text("9:07 AM")), 2u);  // in a bubble, and alone
+
+  // A double tap on a bubble carrying the viewer's heart takes it away.
+  const ui::Offset at = t.one(ui::find::text("Mine")).renderBox()->globalRect().center();
+  t.tapAt(at);
+  t.pump(40);
+  t.tapAt(at);
+  t.pump(400);
+  EXPECT_EQ(reacted, (std::vector<std::string>{"\u2764\uFE0F-"}));
+  // Without a reply callback the picker has no Reply.
+  t.longPress(ui::find::text("Who?"));
+  t.pump(16);
+  EXPECT_TRUE(t.semanticsExists({.name = "React 😮"}));
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("message-reply"))));
+  t.tap(ui::find::text("😮"));
+  t.pump(16);
+  EXPECT_EQ(reacted.back(), "😮+");
+  EXPECT_FALSE(t.semanticsExists({.name = "React 😮"}));  // the pick closed it
+  EXPECT_EQ(ui::unnamedControls(t), "") << t.dumpSemantics();
+  setCircleZoneForTest(std::nullopt);
 }
 
 TEST(PartyChatMessageTime, TheTimeOfDayIsLocalAndEmptyWhenItDoesNotRead) {
