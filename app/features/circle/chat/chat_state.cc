@@ -8,6 +8,7 @@
 #include "core/app_lifecycle.h"
 #include "core/i18n/tr.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/keep_at_end.h"
 #include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_cache.h"
 #include "features/shell/desktop_shell.h"
@@ -233,19 +234,7 @@ bool CircleChatState::_atEnd() const {
 // The list measures the rows it reaches as it goes, so its end can move after
 // a jump: jump again on the next frames until the end stays where the list is.
 void CircleChatState::_toBottom(int tries) {
-  if (!mounted() || tries <= 0) return;
-  auto alive = _alive.guard();
-  context().stage().scheduler().addPostFrameCallback([this, alive, tries] {
-    if (!alive || !mounted()) return;
-    if (_scroll.hasClients()) {
-      const double end = _scroll.maxExtent();
-      if (_scroll.offset() >= end - 0.5) return;
-      _scroll.jumpTo(end);
-    }
-    context().stage().scheduler().scheduleFrameCallback([this, alive, tries](std::int64_t) {
-      if (alive) _toBottom(tries - 1);
-    });
-  });
+  if (mounted()) keepAtEnd(context(), _scroll, _alive.guard(), tries);
 }
 
 }  // namespace bl

@@ -8,6 +8,7 @@
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/keep_at_end.h"
 #include "core/widgets/tactile.h"
 #include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_api.h"
@@ -52,22 +53,7 @@ base::Task<> PartySheetState::_load() {
   if (!alive || !mounted() || generation != _loadGeneration) co_return;
   const bool atNewest = !_scroll.hasClients() || _scroll.atEnd();
   setState([&] { _messages = std::move(page.items); });
-  if (atNewest) _toNewest();
-}
-
-void PartySheetState::_toNewest(int tries) {
-  if (!mounted() || tries <= 0) return;
-  auto alive = _alive.guard();
-  context().stage().scheduler().addPostFrameCallback([this, alive, tries] {
-    if (!alive || !mounted()) return;
-    if (_scroll.hasClients()) {
-      if (_scroll.offset() >= _scroll.maxExtent() - 0.5) return;
-      _scroll.jumpTo(_scroll.maxExtent());
-    }
-    context().stage().scheduler().scheduleFrameCallback([this, alive, tries](std::int64_t) {
-      if (alive) _toNewest(tries - 1);
-    });
-  });
+  if (atNewest) keepAtEnd(context(), _scroll, _alive.guard());
 }
 
 ui::Ref PartySheetState::_chat(ui::Context& cx, bool stripHere, bool isShort, double h) {

@@ -68,7 +68,6 @@ class PartySheetState : public ui::State<PartySheet> {
   base::Task<> _reactTo(CircleMessage m, std::string emoji, bool on);
   base::Task<> _jumpTo(std::int64_t id);
   ui::GlobalKey _row(std::int64_t id);
-  void _toNewest(int tries = 8);
 
   SheetTab _tab = SheetTab::chat;
   std::vector<CircleMessage> _messages;
