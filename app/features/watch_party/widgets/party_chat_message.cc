@@ -1,9 +1,5 @@
 #include "features/watch_party/widgets/party_chat_message.h"
 
-#include <langinfo.h>
-
-#include <cstring>
-
 #include "base/async/alive.h"
 #include "base/async/task.h"
 #include "core/i18n/tr.h"
@@ -17,6 +13,7 @@
 #include "features/watch_party/widgets/party_dock_icons.h"
 #include "features/watch_party/widgets/party_emoji_grid.h"
 #include "features/watch_party/widgets/party_face.h"
+#include "platform/clock_format/clock_format.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
@@ -120,7 +117,7 @@ class MessageState : public ui::State<PartyChatMessage> {
     if (!o.own)
       content.push_back(line(m.author.label(), AppTypography::body(12.5, {.color = o.authorColor, .weight = 700})));
     if (m.ref) content.push_back(reference(cx, *m.ref));
-    const std::string time = partyClock(m.createdAt, partyClock24());
+    const std::string time = partyClock(m.createdAt, platform::uses24HourClock());
     if (m.body && !m.body->empty()) {
       content.push_back(bubble(time));
     } else if (!time.empty()) {
@@ -269,18 +266,7 @@ std::unique_ptr<ui::StateBase> PartyChatMessage::createState() const { return st
 
 std::string partyClock(const std::string& createdAt, bool twentyFourHours) {
   const std::optional<LocalTime> t = localTimeOf(createdAt);
-  if (!t) return {};
-  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  if (twentyFourHours) return two(t->hour) + ":" + two(t->minute);
-  return clockLabel(createdAt);
-}
-
-bool partyClock24() {
-  // A locale whose time of day has no AM/PM part writes 24-hour times.
-  const char* ampm = nl_langinfo(T_FMT_AMPM);
-  const char* am = nl_langinfo(AM_STR);
-  return !ampm || !*ampm || !am || !*am || std::strstr(nl_langinfo(T_FMT), "%H") ||
-         std::strstr(nl_langinfo(T_FMT), "%R") || std::strstr(nl_langinfo(T_FMT), "%T");
+  return t ? platform::timeOfDay(t->hour, t->minute, twentyFourHours) : std::string();
 }
 
 }  // namespace bl::party

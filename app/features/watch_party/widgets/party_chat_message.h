@@ -36,7 +36,5 @@ class PartyChatMessage : public ui::StatefulView {
 
 // The time of day of an ISO 8601 time in local time ("12:07" in 24-hour form); empty when it does not read.
 std::string partyClock(const std::string& createdAt, bool twentyFourHours);
-// Whether this machine writes times of day in 24-hour form.
-bool partyClock24();
 
 }  // namespace bl::party

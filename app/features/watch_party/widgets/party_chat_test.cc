@@ -151,6 +151,41 @@ TEST_F(PartyChat, AQuoteJumpsUpToItsMessageAndHighlightsItForAWhile) {
   EXPECT_FALSE(sheet()._highlighted);
 }
 
+TEST_F(PartyChat, APickerOnTheNewestMessageScrollsJustEnoughToShowItself) {
+  base::Json items = base::Json::array();
+  for (int i = 1; i <= 30; ++i) items.push_back(message(i, i % 2 ? "ann" : "bob", "Row " + std::to_string(i)));
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page(items));
+  openWith(party());
+  const double end = sheet()._scroll.offset();
+  ASSERT_GT(end, 0);
+  t.longPress(ui::find::text("Row 30"));
+  t.pump(16);
+  t.pump(16);
+  const ui::Rect list = rectOf("party-messages"), picker = rectOf("message-picker");
+  EXPECT_GT(sheet()._scroll.offset(), end);
+  EXPECT_LE(picker.y + picker.height, list.y + list.height + 0.5);
+  // A row already in view with its picker does not move the list.
+  t.longPress(ui::find::text("Row 30"));
+  sheet()._scroll.jumpTo(0);
+  t.pump(16);
+  t.longPress(ui::find::text("Row 1"));
+  t.pump(16);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("message-picker"))));
+  EXPECT_DOUBLE_EQ(sheet()._scroll.offset(), 0);
+}
+
+TEST_F(PartyChat, APartyWithoutACircleNeverLoadsAndStillSends) {
+  base::Json state = party();
+  state["circleId"] = 0;
+  openWith(state);
+  EXPECT_EQ(svc.requests("GET", "/svc/api/social/circles/0/messages").size(), 0u);
+  t.enterText(field, "hello");
+  t.sendKey("Return");
+  settle();
+  EXPECT_EQ(chatBodies(), (std::vector<std::string>{"hello"}));
+}
+
 TEST(PartyChatMessageRow, ItsPartsFollowTheMessageAndItsPickerReactsOrReplies) {
   setCircleZoneForTest("UTC");
   ui::Tester t({.size = {400, 600}});

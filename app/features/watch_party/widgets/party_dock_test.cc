@@ -63,6 +63,8 @@ TEST_F(PartyPanel, StackedUnderTheFilmWithoutCloseAndAsADrawerOpenedOnDemand) {
   t.tap(ui::find::byKey(ui::Key("party-open")));
   t.pump(300);
   EXPECT_EQ(rectOf("party-dock"), (ui::Rect{640, 0, 360, 700}));
+  settle();
+  picture("dock-drawer-1000x700.png");
   // Back closes the drawer before it leaves the player.
   t.tap(ui::find::byKey(ui::Key("player-back")));
   t.pump(300);
