@@ -39,9 +39,6 @@ class PartySheet : public ui::StatefulView {
   const std::shared_ptr<PartySession> session;
   const std::function<void()> onClose;
   std::unique_ptr<ui::StateBase> createState() const override;
-
-  // The party's voice bar (given the session and the phone framing); empty: none is drawn.
-  static inline std::function<ui::Ref(std::shared_ptr<PartySession>, bool phoneFraming)> voiceBar;
 };
 
 // Whether the header has room for the invite button beside its two tabs, given their label widths.

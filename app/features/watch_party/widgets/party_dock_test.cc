@@ -73,9 +73,6 @@ TEST_F(PartyPanel, StackedUnderTheFilmWithoutCloseAndAsADrawerOpenedOnDemand) {
 }
 
 TEST_F(PartyPanel, AShortSheetLeavesOutTheVoiceBarAndTheReplyStripTakesTheHeaderUnder328) {
-  PartySheet::voiceBar = [](std::shared_ptr<PartySession>, bool) {
-    return ui::Keyed(ui::Key("voice-bar"), ui::Sized({.height = 40}, ui::Nothing()));
-  };
   svc.on("GET", "/svc/api/watch-party/available").json({{"voice", true}});
   svc.on("GET", "/svc/api/social/circles/9/messages").json(page({message(1, "ann", "Look at that")}));
   openWith(party(), {1280, 299});
@@ -105,7 +102,6 @@ TEST_F(PartyPanel, AShortSheetLeavesOutTheVoiceBarAndTheReplyStripTakesTheHeader
   t.setWindow({1280, 327});
   t.pump(16);
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("party-tab-chat"))));
-  PartySheet::voiceBar = nullptr;
 }
 
 TEST_F(PartyPanel, TheHostMakesHostsRemovesSwitchesModesAndEndsTheParty) {

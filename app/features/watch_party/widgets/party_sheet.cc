@@ -11,6 +11,7 @@
 #include "features/watch_party/sheets/party_invite_sheet.h"
 #include "features/watch_party/widgets/party_dock_icons.h"
 #include "features/watch_party/widgets/party_sheet_state.h"
+#include "features/watch_party/widgets/party_voice_bar.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -76,8 +77,9 @@ ui::Ref PartySheetState::build(ui::Context&) {
     const bool isShort = h < kShort;
     const bool stripInHeader = _replyTo && _tab == SheetTab::chat && h < kReplyInHeader;
     ui::Refs parts{stripInHeader ? _replying(44) : _header(cx)};
-    if (session().voiceOn() && !isShort && PartySheet::voiceBar)
-      parts.push_back(PartySheet::voiceBar(view().session, phoneFraming(ui::MediaQuery::of(cx).size)));
+    if (session().voiceOn() && !isShort)
+      parts.push_back(ui::Keyed(ui::Key("voice-bar"),
+                                ui::make<PartyVoiceBar>(view().session, phoneFraming(ui::MediaQuery::of(cx).size))));
     parts.push_back(ui::Expanded(_tab == SheetTab::people ? _people(cx) : _chat(cx, !stripInHeader, isShort, h)));
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(parts));
   });
