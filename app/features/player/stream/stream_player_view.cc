@@ -322,7 +322,8 @@ ui::Ref StreamPlayerScreenState::filmView(ui::Context& cx) {
 }
 
 bool StreamPlayerScreenState::partyPanelShown(party::PartyLayout layout) const {
-  if (!_party.dock) return false;
+  // Without a panel to lay out, only what the pill asked for.
+  if (!_party.dock) return _panelOpen.value_or(false);
   return layout == party::PartyLayout::stacked || _panelOpen.value_or(layout == party::PartyLayout::docked);
 }
 

@@ -84,7 +84,9 @@ TEST_F(PartyPanel, AShortSheetLeavesOutTheVoiceBarAndTheReplyStripTakesTheHeader
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("voice-bar"))));
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("party-quick-row"))));
 
-  // A reply chosen from the message's picker.
+  // A reply chosen from the message's picker, where the message has room beside the voice bar.
+  t.setWindow({1280, 600});
+  t.pump(16);
   t.longPress(ui::find::text("Look at that"));
   t.pump(16);
   t.tap(ui::find::byKey(ui::Key("message-reply")));
