@@ -7,6 +7,7 @@
 #include "../app_main.h"
 #include "base/async/process_lifetime.h"
 #include "features/circle/chat/party_doors.h"
+#include "features/circle/widgets/pick_title_sheet.h"
 #include "features/content/detail_links.h"
 #include "features/player/launch/launch_services.h"
 #include "features/player/stream/stream_player_screen.h"
@@ -17,6 +18,7 @@
 #include "features/watch_party/data/watch_party_api.h"
 #include "features/watch_party/sheets/party_limit_sheets.h"
 #include "features/watch_party/watch_party_screen.h"
+#include "features/watch_party/widgets/party_dock.h"
 #include "features/watch_party/widgets/party_overlay.h"
 #include "features/watch_party/widgets/watch_together_button.h"
 
@@ -252,10 +254,17 @@ StreamPartyLink joinStreamParty(StreamPartyJoin j) {
           },
       .overlay =
           [p](StreamPartyOverlay at) { return p->stopped ? ui::Nothing() : party::partyOverlayFor(p->session, at); },
+      .dock = [p](bool stacked, std::function<void()> close) -> ui::Ref {
+        if (p->stopped) return ui::Nothing();
+        return ui::make<party::PartyDock>(p->session, stacked, std::move(close));
+      },
+      .place = party::streamPartyPlace,
   };
 }
 
 void screens(base::Subscriptions& fills) {
+  fills += party::WatchPartyDoors::pickTitle.fill(
+      [](ui::Context& cx, std::string heading) { return showPickTitleSheet(cx, std::move(heading)); });
   fills += ShellLinks::openWatchParty.fill([](const std::string& code) {
     if (ui::NavigatorState* root = appRootOverlay()) base::spawn(party::openWatchPartyOn(*root, code));
   });

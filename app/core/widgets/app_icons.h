@@ -38,6 +38,7 @@ inline const IconData warning = {
 inline const IconData playCircle = {detail::circle("12", "12", "10"),
                                     detail::path("M10 8.6V15.4C10 15.9 10.5 16.2 10.9 15.9L15.8 12.6"
                                                  "C16.2 12.3 16.2 11.7 15.8 11.4L10.9 8.1C10.5 7.8 10 8.1 10 8.6Z")};
+inline const IconData chat = {detail::path("M4 5H20V16H9L5 19.5V16H4Z")};
 inline const IconData play = {
     detail::path("M7 5.2V18.8C7 19.6 7.9 20.1 8.6 19.6L18.6 13C19.2 12.6 19.2 11.4 18.6 11"
                  "L8.6 4.4C7.9 3.9 7 4.4 7 5.2Z")};

@@ -12,6 +12,7 @@
 
 #include "base/async/task.h"
 #include "base/observe/slot.h"
+#include "core/api/api_content.h"
 #include "core/later_subsystems.h"
 #include "ui/geometry.h"
 #include "ui/navigation/navigator.h"
@@ -32,6 +33,9 @@ class WatchPartyDoors {
   static inline base::Slot<base::Task<>(ui::Context&, std::string code, std::optional<std::int64_t> circleId,
                                         bool justEnded)>
       openPartyRecap{"WatchPartyDoors.openPartyRecap"};
+  // The circles' title picker under a heading; none when it closed without a pick.
+  static inline base::Slot<base::Task<std::optional<ApiContent>>(ui::Context&, std::string heading)> pickTitle{
+      "WatchPartyDoors.pickTitle"};
 };
 
 class WatchPartyScreen : public ui::StatefulView {

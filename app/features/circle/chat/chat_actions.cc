@@ -16,19 +16,7 @@ namespace bl {
 
 std::vector<MessageReaction> CircleChatState::_applied(const std::vector<MessageReaction>& reactions,
                                                        const std::string& emoji, bool on) {
-  std::vector<MessageReaction> out;
-  bool found = false;
-  for (const MessageReaction& r : reactions) {
-    if (r.emoji != emoji) {
-      out.push_back(r);
-      continue;
-    }
-    found = true;
-    const std::int64_t count = r.count + (on ? 1 : -1);
-    if (count > 0) out.push_back({.emoji = r.emoji, .count = count, .mine = on});
-  }
-  if (!found && on) out.push_back({.emoji = emoji, .count = 1, .mine = true});
-  return out;
+  return withOwnReaction(reactions, emoji, on);
 }
 
 bool CircleChatState::own(const CircleMessage& m) const {

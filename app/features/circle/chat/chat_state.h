@@ -32,7 +32,7 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   void dispose() override;
   ui::Ref build(ui::Context& cx) override;
 
-  // The viewer's reaction on (added) or off, in place; the party chat uses it too.
+  // The viewer's reaction on (added) or off, in place.
   static std::vector<MessageReaction> _applied(const std::vector<MessageReaction>& reactions, const std::string& emoji,
                                                bool on);
 

@@ -440,4 +440,21 @@ ActivityItem ActivityItem::fromJson(const Json& j) {
   return a;
 }
 
+std::vector<MessageReaction> withOwnReaction(const std::vector<MessageReaction>& reactions, const std::string& emoji,
+                                             bool on) {
+  std::vector<MessageReaction> out;
+  bool found = false;
+  for (const MessageReaction& r : reactions) {
+    if (r.emoji != emoji) {
+      out.push_back(r);
+      continue;
+    }
+    found = true;
+    const std::int64_t count = r.count + (on ? 1 : -1);
+    if (count > 0) out.push_back({.emoji = r.emoji, .count = count, .mine = on});
+  }
+  if (!found && on) out.push_back({.emoji = emoji, .count = 1, .mine = true});
+  return out;
+}
+
 }  // namespace bl

@@ -82,6 +82,9 @@ struct MessageReaction {
   base::Json toJson() const;
   bool operator==(const MessageReaction&) const = default;
 };
+// The reactions with the viewer's own emoji on (added) or off; a count that falls to 0 goes.
+std::vector<MessageReaction> withOwnReaction(const std::vector<MessageReaction>& reactions, const std::string& emoji,
+                                             bool on);
 
 struct MessageQuote {
   std::int64_t id = 0;

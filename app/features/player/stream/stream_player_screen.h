@@ -66,6 +66,13 @@ struct StreamPartyOverlay {
   std::function<void()> onOpenParty;
   bool panelShown = false;
 };
+// Where a joined party's panel goes in a window: beside the film, under it, or as a drawer.
+enum class StreamPanelLayout { docked, stacked, drawer };
+struct StreamPartyPlace {
+  StreamPanelLayout layout = StreamPanelLayout::docked;
+  ui::Size film;          // the film's area while the panel shows
+  double panelWidth = 0;  // the panel's width beside the film
+};
 // A joined party: what the screen tells it and asks of it. Empty members: not joined.
 struct StreamPartyLink {
   std::function<void()> stop;
@@ -79,6 +86,8 @@ struct StreamPartyLink {
   std::function<ui::Ref(StreamPartyOverlay)> overlay;
   // The party's panel: under the film when stacked (no close), else beside it with a close that hides it.
   std::function<ui::Ref(bool stacked, std::function<void()> close)> dock;
+  // Where the panel goes in a window of this size (given with dock).
+  std::function<StreamPartyPlace(ui::Size window)> place;
 };
 // What a TV is sent of the title playing.
 struct StreamTvSend {

@@ -33,10 +33,6 @@
 #include "ui/lifecycle.h"
 #include "ui/media.h"
 
-namespace bl::party {
-enum class PartyLayout;
-}
-
 namespace bl {
 
 class HlsBeat;
@@ -153,7 +149,8 @@ class StreamPlayerScreenState : public ui::State<StreamPlayerScreen>, public Pla
   ui::Ref withPartyPanel(ui::Context& cx, ui::Ref film);
   bool closePartyDrawer();
   // The party's panel shows in this layout: always when stacked, else as opened or closed.
-  bool partyPanelShown(party::PartyLayout layout) const;
+  bool partyPanelShown(StreamPanelLayout layout) const;
+  StreamPartyPlace partyPlace(ui::Size window) const;
   DesktopPlayerCallbacks desktopCallbacks();
 
   // ---- panels and sheets (stream_player_sheets.cc)

@@ -6,6 +6,7 @@
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
 #include "features/player/controls/pip_controls.h"
 #include "features/player/controls/player_controls.h"
@@ -15,9 +16,6 @@
 #include "features/player/widgets/connection_notice.h"
 #include "features/player/widgets/loading_ring.h"
 #include "features/player/widgets/skip_overlays.h"
-#include "features/watch_party/watch_party_screen.h"
-#include "features/watch_party/widgets/party_dock.h"
-#include "features/watch_party/widgets/party_dock_icons.h"
 #include "ui/decoration.h"
 #include "ui/focus/shortcuts.h"
 #include "ui/layout.h"
@@ -288,7 +286,7 @@ void StreamPlayerScreenState::addOverlays(ui::Refs& layers, ui::Size area) {
 
 void StreamPlayerScreenState::addPartyOverlay(ui::Refs& layers, const ui::MediaData& media) {
   if (!_video || _inPip || !_party.overlay) return;
-  const bool shown = partyPanelShown(party::partyLayoutOf(ui::MediaQuery::of(context()).size));
+  const bool shown = partyPanelShown(partyPlace(ui::MediaQuery::of(context()).size).layout);
   StreamPartyOverlay at{.controlsShown = _controlsShown,
                         .locked = _locked.get(),
                         .top = media.padding.top + PlayerControlMetrics::kTopBarHeight + 8,
@@ -321,16 +319,20 @@ ui::Ref StreamPlayerScreenState::filmView(ui::Context& cx) {
   return ui::Stack(std::move(layers));
 }
 
-bool StreamPlayerScreenState::partyPanelShown(party::PartyLayout layout) const {
+StreamPartyPlace StreamPlayerScreenState::partyPlace(ui::Size window) const {
+  return _party.place ? _party.place(window) : StreamPartyPlace{.film = window};
+}
+
+bool StreamPlayerScreenState::partyPanelShown(StreamPanelLayout layout) const {
   // Without a panel to lay out, only what the pill asked for.
   if (!_party.dock) return _panelOpen.value_or(false);
-  return layout == party::PartyLayout::stacked || _panelOpen.value_or(layout == party::PartyLayout::docked);
+  return layout == StreamPanelLayout::stacked || _panelOpen.value_or(layout == StreamPanelLayout::docked);
 }
 
 bool StreamPlayerScreenState::closePartyDrawer() {
   if (!_party.dock || _inPip || !mounted()) return false;
-  const party::PartyLayout layout = party::partyLayoutOf(ui::MediaQuery::of(context()).size);
-  if (layout != party::PartyLayout::drawer || !_panelOpen.value_or(false)) return false;
+  const StreamPanelLayout layout = partyPlace(ui::MediaQuery::of(context()).size).layout;
+  if (layout != StreamPanelLayout::drawer || !_panelOpen.value_or(false)) return false;
   setState([&] { _panelOpen = false; });
   return true;
 }
@@ -338,8 +340,9 @@ bool StreamPlayerScreenState::closePartyDrawer() {
 ui::Ref StreamPlayerScreenState::withPartyPanel(ui::Context& cx, ui::Ref film) {
   if (!_video || _inPip || !_party.dock) return film;
   const ui::MediaData& media = ui::MediaQuery::of(cx);
-  const party::PartyLayout layout = party::partyLayoutOf(media.size);
-  const bool stacked = layout == party::PartyLayout::stacked;
+  const StreamPartyPlace place = partyPlace(media.size);
+  const StreamPanelLayout layout = place.layout;
+  const bool stacked = layout == StreamPanelLayout::stacked;
   const bool shown = partyPanelShown(layout);
   if (!shown) {
     const std::string label = tr("Show the party");
@@ -350,13 +353,13 @@ ui::Ref StreamPlayerScreenState::withPartyPanel(ui::Context& cx, ui::Ref film) {
                                      .height = 40,
                                      .decoration = {.color = kBlack.withOpacity(0.55), .shape = ui::Shape::circle},
                                      .alignment = ui::Alignment::center},
-                                    AppIcon(PartyDockIcons::chat, {.size = 20, .stroke = 2, .color = kWhite})),
+                                    AppIcon(AppIcons::chat, {.size = 20, .stroke = 2, .color = kWhite})),
                             ui::Key("party-open")));
     return ui::Stack(
         {ui::PositionedFill(film),
          ui::Positioned({.top = media.padding.top + PlayerControlMetrics::kTopBarHeight + 8, .right = 16}, open)});
   }
-  const ui::Size size = party::PartyDock::film(media.size, stacked);
+  const ui::Size size = place.film;
   ui::MediaData filmMedia = media;
   filmMedia.size = size;
   ui::Ref picture = ui::make<ui::MediaQuery>(filmMedia, film);
@@ -369,9 +372,8 @@ ui::Ref StreamPlayerScreenState::withPartyPanel(ui::Context& cx, ui::Ref film) {
                       ui::Positioned({.left = 0, .top = top, .width = size.width, .height = size.height}, picture),
                       ui::Positioned({.left = 0, .top = top + size.height, .right = 0, .bottom = 0}, dock)});
   }
-  return ui::Stack(
-      {ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = size.width}, picture),
-       ui::Positioned({.top = 0, .right = 0, .bottom = 0, .width = party::PartyDock::width(media.size.width)}, dock)});
+  return ui::Stack({ui::Positioned({.left = 0, .top = 0, .bottom = 0, .width = size.width}, picture),
+                    ui::Positioned({.top = 0, .right = 0, .bottom = 0, .width = place.panelWidth}, dock)});
 }
 
 ui::Ref StreamPlayerScreenState::build(ui::Context& cx) {

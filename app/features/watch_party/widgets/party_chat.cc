@@ -10,7 +10,6 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/keep_at_end.h"
 #include "core/widgets/tactile.h"
-#include "features/circle/chat/chat_state.h"
 #include "features/circle/data/circle_api.h"
 #include "features/watch_party/widgets/party_chat_message.h"
 #include "features/watch_party/widgets/party_dock_icons.h"
@@ -250,7 +249,7 @@ base::Task<> PartySheetState::_reactTo(CircleMessage m, std::string emoji, bool 
   auto apply = [this, id = m.id, emoji](bool turnOn) {
     setState([&] {
       for (CircleMessage& x : _messages)
-        if (x.id == id) x.reactions = CircleChatState::_applied(x.reactions, emoji, turnOn);
+        if (x.id == id) x.reactions = withOwnReaction(x.reactions, emoji, turnOn);
     });
   };
   apply(on);

@@ -1,7 +1,9 @@
 #include "features/watch_party/widgets/party_dock.h"
+#include "features/watch_party/watch_party_screen.h"
 
 #include <algorithm>
 
+#include "features/watch_party/watch_party_screen.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -46,6 +48,16 @@ ui::Ref PartyDock::build(ui::Context& cx) const {
 bool inviteFits(double labelWidths, double rowWidth, bool canPick, bool canClose) {
   const double available = rowWidth - 32 - 36 * (1 + (canPick ? 1 : 0) + (canClose ? 1 : 0));
   return labelWidths + 40 + 2 <= available;
+}
+
+StreamPartyPlace streamPartyPlace(ui::Size window) {
+  const PartyLayout layout = partyLayoutOf(window);
+  const bool stacked = layout == PartyLayout::stacked;
+  return {.layout = stacked                         ? StreamPanelLayout::stacked
+                    : layout == PartyLayout::drawer ? StreamPanelLayout::drawer
+                                                    : StreamPanelLayout::docked,
+          .film = PartyDock::film(window, stacked),
+          .panelWidth = PartyDock::width(window.width)};
 }
 
 }  // namespace bl::party

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "features/player/stream/stream_player_screen.h"
 #include "features/watch_party/data/party_session.h"
 #include "ui/geometry.h"
 #include "ui/view.h"
@@ -40,6 +41,9 @@ class PartySheet : public ui::StatefulView {
   const std::function<void()> onClose;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
+
+// Where the stream player lays the dock in a window: the layout, the film's area and the panel's width.
+StreamPartyPlace streamPartyPlace(ui::Size window);
 
 // Whether the header has room for the invite button beside its two tabs, given their label widths.
 bool inviteFits(double labelWidths, double rowWidth, bool canPick, bool canClose);

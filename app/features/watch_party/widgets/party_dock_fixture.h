@@ -35,7 +35,8 @@ class PartyDockTest : public bl::testing::StreamScreen {
                              .dock =
                                  [this](bool stacked, std::function<void()> close) {
                                    return ui::make<PartyDock>(session, stacked, std::move(close));
-                                 }};
+                                 },
+                             .place = streamPartyPlace};
     });
   }
   void TearDown() override {

@@ -22,7 +22,7 @@ inline const IconData mic = {path("M9 5A3 3 0 0 1 15 5V11A3 3 0 0 1 9 11Z"), pat
 inline const IconData headphones = {path("M4 17V12A8 8 0 0 1 20 12V17"), path("M4 15H7V20H4Z"),
                                     path("M17 15H20V20H17Z")};
 inline const IconData send = {path("M3.5 11.5L20.5 4L13 20.5L11 13Z"), path("M11 13L20.5 4")};
-inline const IconData chat = {path("M4 5H20V16H9L5 19.5V16H4Z")};
+inline const IconData& chat = AppIcons::chat;
 inline const IconData reply = {path("M9.5 6L4 11.5L9.5 17"), path("M4 11.5H14C17.3 11.5 20 14.2 20 17.5V19")};
 
 }  // namespace bl::PartyDockIcons

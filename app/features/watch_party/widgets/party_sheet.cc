@@ -6,9 +6,9 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/tactile.h"
-#include "features/circle/widgets/pick_title_sheet.h"
 #include "features/player/screen/video_fit.h"
 #include "features/watch_party/sheets/party_invite_sheet.h"
+#include "features/watch_party/watch_party_screen.h"
 #include "features/watch_party/widgets/party_dock_icons.h"
 #include "features/watch_party/widgets/party_sheet_state.h"
 #include "features/watch_party/widgets/party_voice_bar.h"
@@ -134,7 +134,7 @@ bool PartySheetState::_inviteFits(ui::Context& cx, double width) const {
 
 base::Task<> PartySheetState::_changeTitle() {
   auto alive = _alive.guard();
-  auto picking = showPickTitleSheet(context(), "Change what you watch");
+  auto picking = WatchPartyDoors::pickTitle(context(), "Change what you watch");
   const std::optional<ApiContent> pick = co_await picking;
   if (!pick || !alive || !mounted()) co_return;
   const std::optional<PartyState>& state = session().state();
