@@ -249,6 +249,38 @@ class PosterHoverState : public ui::State<PosterHover> {
   base::Subscription _seen;
 };
 
+// The poster's picture grows a little under the mouse.
+class HoverScale : public ui::StatelessView {
+ public:
+  explicit HoverScale(ui::Ref image) : image(std::move(image)) {}
+  const ui::Ref image;
+  ui::Ref build(ui::Context& cx) const override {
+    const bool hovered = PosterHover::of(cx)->hovered;
+    return ui::AnimatedScale(hovered ? 1.04 : 1.0, {.durationMs = 160, .curve = ui::Curves::easeOutCubic}, image);
+  }
+};
+
+// The light ring round a hovered poster.
+class HoverRing : public ui::StatelessView {
+ public:
+  ui::Ref build(ui::Context& cx) const override {
+    return ui::LatentFade(PosterHover::of(cx)->hovered,
+                          ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}));
+  }
+};
+
+// The quick actions, shown while the card is hovered or focused (or no mouse is seen).
+class HoverActions : public ui::StatelessView {
+ public:
+  explicit HoverActions(PosterActions::Fields f) : f(std::move(f)) {}
+  const PosterActions::Fields f;
+  ui::Ref build(ui::Context& cx) const override {
+    PosterActions::Fields shown = f;
+    shown.visible = PosterHover::of(cx)->showActions;
+    return ui::make<PosterActions>(std::move(shown));
+  }
+};
+
 // The card's column; a state for the alive guard its menu's toggles check.
 class CardBody : public ui::StatefulView {
  public:
@@ -290,7 +322,7 @@ class CardBodyState : public ui::State<CardBody> {
     TactileOptions press{.onTap = f.onTap, .scale = 0.955};
     if (view().withMenu) press.onSecondaryTapUp = [this](ui::Offset at) { openMenu(at); };
     // The press region hears the mouse for the hover: one region for both.
-    if (const PosterHoverScope* hover = PosterHover::of(cx)) press.onHover = hover->setHovered;
+    if (const PosterHoverScope* hover = cx.find<PosterHoverScope>()) press.onHover = hover->setHovered;
     ui::Ref card = Tactile(std::move(press), column);
     if (!view().withMenu) return card;
     // One tab stop: the quick actions are in the menu, which the menu key or Shift+F10 opens.
@@ -313,25 +345,22 @@ class CardBodyState : public ui::State<CardBody> {
     const AppColors& c = AppColors::of(cx);
     const ui::MediaData* m = ui::MediaQuery::maybeOf(cx);
     const int pixels = static_cast<int>(std::lround(f.width * (m ? m->devicePixelRatio : 1)));
-    const PosterHoverScope* hover = PosterHover::of(cx);
+    // Only the hover's own pieces hear it: a hover change rebuilds them, not the card.
+    const bool hover = cx.find<PosterHoverScope>() != nullptr;
     const CdnBucket bucket = CdnBuckets::forPixels(pixels);
     ui::Ref image = ui::make<PosterImage>(f.poster ? cdnProvider(*f.poster, bucket, pixels) : nullptr,
                                           cdnDecodeWidth(bucket, pixels));
-    if (hover) {
-      image =
-          ui::AnimatedScale(hover->hovered ? 1.04 : 1.0, {.durationMs = 160, .curve = ui::Curves::easeOutCubic}, image);
-    }
+    if (hover) image = ui::make<HoverScale>(image);
     ui::Refs layers{ui::PositionedFill(image)};
     if (f.contentId) {
-      layers.push_back(ui::PositionedFill(
-          ui::ExcludeFocus(ui::make<PosterActions>(PosterActions::Fields{
-                               .visible = hover ? std::optional<bool>(hover->showActions) : std::nullopt,
-                               .contentId = *f.contentId,
-                               .contentType = f.contentType,
-                               .title = f.title,
-                               .posterUrl = f.poster,
-                               .runtimeMinutes = f.runtimeMinutes}),
-                           view().withMenu)));
+      PosterActions::Fields actions{.contentId = *f.contentId,
+                                    .contentType = f.contentType,
+                                    .title = f.title,
+                                    .posterUrl = f.poster,
+                                    .runtimeMinutes = f.runtimeMinutes};
+      ui::Ref shown = hover ? ui::Ref(ui::make<HoverActions>(std::move(actions)))
+                            : ui::Ref(ui::make<PosterActions>(std::move(actions)));
+      layers.push_back(ui::PositionedFill(ui::ExcludeFocus(shown, view().withMenu)));
     }
     if (f.typeLabel) {
       layers.push_back(ui::Positioned(
@@ -348,11 +377,7 @@ class CardBodyState : public ui::State<CardBody> {
     if (AppEdition::amharic && f.contentId) {
       if (ui::Ref tag = PosterHooks::cornerTag(*f.contentId)) layers.push_back(ui::Positioned({.right = 6, .bottom = 6}, tag));
     }
-    if (hover) {
-      layers.push_back(ui::PositionedFill(ui::LatentFade(
-          hover->hovered,
-          ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}))));
-    }
+    if (hover) layers.push_back(ui::PositionedFill(ui::make<HoverRing>()));
     return ui::AspectRatio(15.0 / 22.0, ui::Box({.decoration = {.color = c.muted, .radius = 14}, .clip = true},
                                                 ui::Stack({.fit = ui::StackFit::expand}, std::move(layers))));
   }

@@ -244,5 +244,23 @@ TEST_F(ContentCardTest, AnUnhoveredCardBuildsNoActionsAndTheFirstHoverFadesThemI
   EXPECT_DOUBLE_EQ(opacity(), 1.0);
 }
 
+// A hover changes the poster's scale, its ring and its actions: the card around them is not built
+// again (a still mouse over a wheeled grid hovers a new card every few frames).
+TEST_F(ContentCardTest, AHoverRebuildsOnlyThePiecesItChanges) {
+  ui::mouseSeen().set(true);
+  ui::Tester t({.size = {1200, 900}});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .rating = "8.1", .year = 2021, .onTap = [] {}})));
+  t.pumpAndSettle();
+  const ui::View* title = &t.one(ui::find::text("Dune")).view();
+  const ui::View* year = &t.one(ui::find::text("2021")).view();
+  t.hover(t.center(ui::find::text("Dune")));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("poster-download"))));
+  t.hover({1000, 800});
+  t.pumpAndSettle();
+  EXPECT_EQ(&t.one(ui::find::text("Dune")).view(), title);
+  EXPECT_EQ(&t.one(ui::find::text("2021")).view(), year);
+}
+
 }  // namespace
 }  // namespace bl

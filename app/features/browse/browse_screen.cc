@@ -174,25 +174,30 @@ ui::Ref BrowsePage(BrowsePageOptions o) {
     const int rows = (n + g.columns - 1) / g.columns;
     ui::Ref footer = o.footer;
     auto titles = o.titles;
+    // A row of cards costs more than a frame has to spare: the next rows are built (and painted)
+    // between frames, ahead of the wheel.
+    const double rowExtent = std::ceil(g.posterHeight + 92 + 20);
     if (!footer) {
       return ui::LazyList(
           {.controller = o.controller,
            .physics = physics,
            .itemCount = rows,
            // Rows on whole pixels, so a scroll moves their pixels instead of painting them again.
-           .itemExtent = std::ceil(g.posterHeight + 92 + 20),
+           .itemExtent = rowExtent,
            .builder = [titles, g](ui::Context& cx,
                                   int row) { return ui::Padding({.bottom = 20}, gridRow(cx, g, *titles, row)); },
+           .buildAheadExtent = 2 * rowExtent,
            .header = o.header});
     }
     return ui::LazyList({.controller = o.controller,
                          .physics = physics,
                          .itemCount = rows + extra,
-                         .builder = [titles, g, rows, footer](ui::Context& cx, int row) -> ui::Ref {
+                         .builder = [titles, g, rows, footer, rowExtent](ui::Context& cx, int row) -> ui::Ref {
                            if (row == rows) return footer;
-                           return ui::Sized({.height = std::ceil(g.posterHeight + 92 + 20)},
+                           return ui::Sized({.height = rowExtent},
                                             ui::Padding({.bottom = 20}, gridRow(cx, g, *titles, row)));
                          },
+                         .buildAheadExtent = 2 * rowExtent,
                          .header = o.header});
   });
 }

@@ -256,5 +256,20 @@ TEST_F(BrowseScreenTest, TheSheetAnswersItsDraftOnlyThroughShowResultsAndAnUncha
   EXPECT_EQ(rememberedBrowseFilter()->genres, TextSet({"Drama"}));
 }
 
+// A row of cards costs more than a frame has to spare: the next rows are built between frames,
+// before the wheel brings them in, and no further.
+TEST_F(BrowseScreenTest, RowsPastTheViewAreBuiltBetweenFrames) {
+  std::vector<int> ids;
+  for (int i = 1; i <= 200; ++i) ids.push_back(i);
+  svc.on("GET", "/svc/api/content/browse").json(answer(ids, 200));
+  mount();
+  ASSERT_TRUE(until([&] { return shows("200 results"); }));
+  // Seven to a row at this width: rows 0-2 lie in view or near it, rows 3 and 4 ahead of it.
+  ASSERT_EQ(browseGridGeometry(1280).columns, 7);
+  EXPECT_FALSE(shows("Title 22"));
+  EXPECT_TRUE(until([&] { return shows("Title 35"); }));
+  EXPECT_FALSE(shows("Title 36"));
+}
+
 }  // namespace
 }  // namespace bl

@@ -307,6 +307,7 @@ class PaintContext {
   void paintOwn(RenderBox& box, Offset offset);
   void paintOwnBelowShift(RenderBox& box, Offset offset);
   void paintLayer(RenderBox& box, Offset offset);
+  void followLayerMove(RenderBox& box, Offset offset);
   // Paints box's subtree into its layer, whose pixels land through toStage: all of it, or only
   // where the subtree changed while the layer's pixels stand. Returns what was repainted (the
   // layer's device pixels; null when all of it).

@@ -205,9 +205,8 @@ class Stage {
   bool takeLayerOverPlane(RenderBox& box, bool repainted, const cairo_region_t* within, cairo_t* cr);
   // ---- layers that keep their pixels
   // The layer's device pixels (toStage: from them to the stage's) that changes in its subtree
-  // since its last paint reach; the caller owns the region. owed: some of it was kept from earlier
-  // frames, where the layer may have lain elsewhere.
-  cairo_region_t* takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage, bool* owed = nullptr);
+  // since its last paint reach; the caller owns the region.
+  cairo_region_t* takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage);
   // A box is going: where it painted (the stage's device pixels) is damaged, in the stage and in
   // every layer around it.
   void addGoingDamage(RenderBox& box, const Rect& deviceRect);
@@ -248,6 +247,9 @@ class Stage {
   void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
   // Layers painted ahead (paint_ahead.cc).
   void paintAheadWhenIdle();
+  // A change below a layer, noted for its next paint (stage_layers.cc).
+  void oweLayer(RenderBox& layer, const Rect& deviceRect);
+  static Offset layerOrigin(const RenderBox& layer);
   // Paints the layer nearest the window that waits; false when none does.
   bool paintOneAhead();
   bool paintLayerAhead(RenderBox& layer);

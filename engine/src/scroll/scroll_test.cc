@@ -828,6 +828,67 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   }
 }
 
+// A card that changes in a row as the list moves by whole device pixels (a still mouse over a
+// wheeled grid hovers one card after another: its ring comes, its buttons come and go) repaints
+// that card in its row's layer, not the row.
+ui::Ref hoveredList(ui::ScrollController* c, int hovered) {
+  return ui::LazyList({.controller = c,
+                       .itemCount = 40,
+                       .itemExtent = 130,
+                       .builder =
+                           [hovered](ui::Context&, int i) {
+                             ui::Refs cards;
+                             for (int k = 0; k < 4; ++k) {
+                               const int n = i * 4 + k;
+                               ui::Refs layers{ui::PositionedFill(card(n, -1))};
+                               if (n == hovered) {
+                                 layers.push_back(ui::Positioned(
+                                     {.top = 12, .right = 12, .width = 24, .height = 24},
+                                     ui::Box({.decoration = {.color = ui::Color(0xccffffff), .radius = 12}})));
+                                 layers.push_back(ui::PositionedFill(ui::Box({.decoration = {
+                                     .radius = 9, .border = ui::Border::all(ui::Color(0x8cffffff), 1.5)}})));
+                               }
+                               cards.push_back(ui::Sized({.width = 100}, ui::Stack(std::move(layers))));
+                             }
+                             return ui::Row(cards);
+                           },
+                       .header = ui::Sized({.height = 70.4}, ui::Text("Intro"))});
+}
+
+TEST(LazyList, ACardChangingInAScrolledRowRepaintsOnlyItsPart) {
+  for (const double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE("dpr " + std::to_string(dpr));
+    ui::ScrollController c;
+    ui::Stage live;
+    live.setBackground(ui::Color(0xff0f0e0c));
+    live.setWindow({400, 500}, dpr);
+    live.setRoot(hoveredList(&c, -1));
+    live.frame(0);
+    for (int f = 1; f <= 8; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      const int hovered = 8 + f % 3;
+      live.setRoot(hoveredList(&c, hovered));
+      c.jumpTo(38.0 * f);
+      live.frame(f * 16);
+      const ui::FrameStats& stats = live.lastFrame();
+      EXPECT_TRUE(stats.shifted);
+      EXPECT_GE(stats.layersPartlyRepainted, 1) << "the row is not painted again whole";
+
+      ui::ScrollController fc;
+      ui::Stage fresh;
+      fresh.setBackground(ui::Color(0xff0f0e0c));
+      fresh.setWindow({400, 500}, dpr);
+      fresh.setRoot(hoveredList(&fc, hovered));
+      fresh.frame(0);
+      fc.jumpTo(38.0 * f);
+      fresh.frame(16);
+      const long at = firstDifference(live.surface(), fresh.surface());
+      const int w = cairo_image_surface_get_width(fresh.surface());
+      ASSERT_EQ(at, -1) << "first difference at " << at % std::max(1, w) << "," << at / std::max(1, w);
+    }
+  }
+}
+
 namespace {
 
 // Rails of placeholder lists down a page list whose rows have no layers of their own, as a home

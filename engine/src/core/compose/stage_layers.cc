@@ -39,10 +39,23 @@ bool isBelow(const RenderBox& box, const RenderBox& ancestor) {
 
 }  // namespace
 
-cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage, bool* owed) {
+// Changes owed to a layer are kept from where the layer lay then, so they are found in it wherever
+// it lies when it paints.
+Offset Stage::layerOrigin(const RenderBox& layer) {
+  if (!layer._everPainted) return {};
+  const Rect r = layer.recordedBounds();
+  return {r.x, r.y};
+}
+
+void Stage::oweLayer(RenderBox& layer, const Rect& deviceRect) {
+  const Offset o = layerOrigin(layer);
+  _layerDamage[&layer].push_back(deviceRect.translate({-o.x, -o.y}));
+}
+
+cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage) {
   cairo_region_t* region = cairo_region_create();
   auto node = _layerDamage.extract(&layer);
-  if (owed) *owed = node && !node.mapped().empty();
+  const Offset origin = layerOrigin(layer);
   cairo_matrix_t toLayer = toStage;
   if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) {
     cairo_region_destroy(region);
@@ -50,7 +63,7 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
   }
   auto add = [&](const Rect& deviceRect) { addRect(region, mapRect(toLayer, deviceRect)); };
   if (node) {
-    for (const Rect& r : node.mapped()) add(r);
+    for (const Rect& r : node.mapped()) add(r.translate(origin));
     // Boxes owed from frames that did not paint the layer may have moved on since.
     std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
       for (RenderBox* c : b._children) {
@@ -91,7 +104,7 @@ void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
   // going alone may change no layout and paint nothing new.
   for (RenderBox* p = box.parent(); p; p = p->parent()) {
     p->_subtreeNeedsPaint = true;
-    if (p->_layer) _layerDamage[p].push_back(deviceRect);
+    if (p->_layer) oweLayer(*p, deviceRect);
   }
 }
 

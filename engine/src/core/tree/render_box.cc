@@ -511,7 +511,31 @@ bool PaintContext::roundToWholePixels(cairo_matrix_t& landing) {
   return true;
 }
 
+// A kept layer laid elsewhere carries its subtree's pixels along: their recorded bounds move with
+// it, as with pixels a scroll moved, so a change inside is found where it lies in the layer.
+void PaintContext::followLayerMove(RenderBox& box, Offset offset) {
+  if (!box._everPainted || !box._layer) return;
+  Offset moved;
+  layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}, nullptr, &moved);
+  cairo_save(_cr);
+  cairo_translate(_cr, offset.x, offset.y);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  cairo_restore(_cr);
+  if (!isTranslation(m) || !isTranslation(_toStage)) return;
+  m.x0 += moved.x, m.y0 += moved.y;
+  cairo_matrix_t toStage;
+  cairo_matrix_multiply(&toStage, &m, &_toStage);
+  const Rect was = box.recordedBounds(), now = transformRect(toStage, box._localSubtreeBounds);
+  const Offset by{now.x - was.x, now.y - was.y};
+  if (std::abs(now.width - was.width) > 1e-6 || std::abs(now.height - was.height) > 1e-6) return;
+  if (by.x == 0 && by.y == 0) return;
+  box._lastDeviceBounds = box._lastDeviceBounds.translate(by);
+  box._boundsShift += by;
+}
+
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
+  followLayerMove(box, offset);
   const bool repaint = box._subtreeNeedsPaint || !box._layer;
   cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
@@ -590,12 +614,11 @@ void clipTo(cairo_t* cr, const cairo_region_t* region) {
 }
 
 // A layer's pixels stand where it lands as it did, or where it only moved by whole device pixels,
-// its fraction unchanged (a row of a scrolled list): the damage from this frame is where its boxes
-// are now. Damage kept from earlier frames was taken where the layer lay then.
+// its fraction unchanged (a row of a scrolled list): its subtree's recorded bounds and the damage
+// owed to it moved with it (followLayerMove, Stage::oweLayer).
 bool landsAsItsPixels(const cairo_matrix_t& last, const cairo_matrix_t& lastExact, const cairo_matrix_t& toStage,
-                      const cairo_matrix_t& exact, bool owed) {
+                      const cairo_matrix_t& exact) {
   if (sameMatrix(toStage, last)) return true;
-  if (owed) return false;
   const double dx = toStage.x0 - last.x0, dy = toStage.y0 - last.y0;
   if (dx != std::round(dx) || dy != std::round(dy)) return false;
   // Every pixel painted inside lands the same within the layer under either.
@@ -611,13 +634,12 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   Stage* stage = box._stage;
   // What changed below since the layer's last paint, in its pixels: the rest of them stand while
   // the layer lands where it did and the box's own paint is the same.
-  bool owed = false;
-  cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage, &owed) : nullptr;
+  cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage) : nullptr;
   const bool sized =
       box._layer && cairo_image_surface_get_width(box._layer) == w && cairo_image_surface_get_height(box._layer) == h;
   const bool stands = within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() &&
                       sameBounds(bounds, box._layerRect) &&
-                      landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage, owed);
+                      landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage);
   if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
   if (box._layer && !sized) {
     detail::LayerPool::instance().give(box._layer);

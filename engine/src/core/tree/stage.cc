@@ -722,9 +722,8 @@ void Stage::paintFrame() {
       if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
       for (RenderBox* p = box->parent(); p; p = p->parent()) {
         if (!p->_layer) continue;
-        std::vector<Rect>& owed = _layerDamage[p];
-        if (box->_everPainted) owed.push_back(box->recordedBounds());
-        owed.push_back(box->deviceBoundsNow());
+        if (box->_everPainted) oweLayer(*p, box->recordedBounds());
+        oweLayer(*p, box->deviceBoundsNow());
       }
     }
     _paintDirty.clear();
