@@ -337,6 +337,9 @@ ui::Ref CollectionGrid(CollectionBodyOptions o) {
                ui::Key key = t.contentId ? ui::Key(t.contentId) : ui::Key("card-" + std::to_string(i));
                return ui::Keyed(key, place(i, card));
              },
+         // Two rows past each edge: a wheel step brings in a row whose cards were built (within
+         // the frames' build budget) and painted while it was out of view.
+         .cacheExtent = 2 * (std::ceil(g.cellHeight) + 20),
          .crossAxisCount = g.columns,
          .mainAxisSpacing = 20,
          .header = o.header,
@@ -368,6 +371,8 @@ ui::Ref CollectionRows(CollectionBodyOptions o) {
                                              ContentListRow(t, o.numbered ? std::optional<int>(i + 1) : std::nullopt,
                                                             remove))));
            },
+       // Rows past the view are built between frames, ahead of the wheel.
+       .buildAheadExtent = 600,
        .header = o.header});
 }
 

@@ -19,6 +19,7 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -429,6 +430,43 @@ TEST_F(CollectionScreens, TheListsScreenBuildsOnlyTheRowsInViewAndItsPagesLookAs
     }
     EXPECT_TRUE(testing_pictures::matches(t, dir + name)) << name;
   }
+}
+
+// Under the wheel (three steps a frame), the grid's cards two rows past the view were built and
+// painted in earlier frames, and the list's rows past the view between frames.
+TEST_F(CollectionScreens, TitlesPastTheViewAreBuiltBeforeTheWheelBringsThemIn) {
+  CollectionScreenOptions o{.title = "Mine", .load = [] {
+                              return base::launch([]() -> base::Task<ApiPage> {
+                                ApiPage page;
+                                for (int i = 1; i <= 300; ++i) {
+                                  ApiContent t;
+                                  t.contentId = i;
+                                  t.title = "Title " + std::to_string(i);
+                                  page.items.push_back(t);
+                                }
+                                page.total = 300;
+                                co_return page;
+                              });
+                            }};
+  mount(ui::make<CollectionScreen>(o));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Title 1")); }));
+  auto settle = [&] {
+    for (int i = 0; i < 30; ++i) {
+      base::runUntil([] { return false; }, 2);
+      t.pump(16);
+    }
+  };
+  settle();
+  for (int step = 0; step < 20; ++step) {
+    t.scroll({640, 500}, {0, 3});
+    t.pump(16);
+    EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0) << "grid, wheel step " << step;
+    base::runUntil([] { return false; }, 2);
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 12);
+  }
+  t.tap(ui::find::byKey(ui::Key("list-view")));
+  settle();
+  EXPECT_TRUE(t.exists(ui::find::text("Title 12")));
 }
 
 }  // namespace
