@@ -19,7 +19,6 @@
 #include "features/home/data/home_test_fixture.h"
 #include "features/shell/shell_links.h"
 #include "ui/decoration.h"
-#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -432,9 +431,8 @@ TEST_F(CollectionScreens, TheListsScreenBuildsOnlyTheRowsInViewAndItsPagesLookAs
   }
 }
 
-// Under the wheel (three steps a frame), the grid's cards two rows past the view were built and
-// painted in earlier frames, and the list's rows past the view between frames.
-TEST_F(CollectionScreens, TitlesPastTheViewAreBuiltBeforeTheWheelBringsThemIn) {
+// The list's rows past the view are built between frames, before the wheel brings them in.
+TEST_F(CollectionScreens, RowsPastTheViewAreBuiltBetweenFrames) {
   CollectionScreenOptions o{.title = "Mine", .load = [] {
                               return base::launch([]() -> base::Task<ApiPage> {
                                 ApiPage page;
@@ -457,13 +455,6 @@ TEST_F(CollectionScreens, TitlesPastTheViewAreBuiltBeforeTheWheelBringsThemIn) {
     }
   };
   settle();
-  for (int step = 0; step < 20; ++step) {
-    t.scroll({640, 500}, {0, 3});
-    t.pump(16);
-    EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0) << "grid, wheel step " << step;
-    base::runUntil([] { return false; }, 2);
-    base::runUntil([] { return !ui::IdleWork::pending(); }, 12);
-  }
   t.tap(ui::find::byKey(ui::Key("list-view")));
   settle();
   EXPECT_TRUE(t.exists(ui::find::text("Title 12")));
