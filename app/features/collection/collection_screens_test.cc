@@ -6,7 +6,6 @@
 #include <set>
 
 #include "base/async/run_until.h"
-#include "testing/pictures.h"
 #include "core/api/catalogue_endpoints.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -18,6 +17,7 @@
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/shell/shell_links.h"
+#include "testing/pictures.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -38,6 +38,21 @@ Json listJson(int id, int score) {
           {"score", score},
           {"saves", 1},
           {"visibility", "public"}};
+}
+
+// A page of n titles, "Title 1" on.
+base::Task<ApiPage> titlesPage(int n) {
+  return base::launch([n]() -> base::Task<ApiPage> {
+    ApiPage p;
+    for (int id = 1; id <= n; ++id) {
+      ApiContent t;
+      t.contentId = id;
+      t.title = "Title " + std::to_string(id);
+      p.items.push_back(t);
+    }
+    p.total = n;
+    co_return p;
+  });
 }
 
 class CollectionScreens : public HomeDataTest {
@@ -213,20 +228,7 @@ TEST_F(CollectionScreens, ARefusedRemovalPutsTheTitleBack) {
   bool allow = false;
   CollectionScreenOptions o{
       .title = "Mine",
-      .load =
-          [] {
-            return base::launch([]() -> base::Task<ApiPage> {
-              ApiPage p;
-              for (int id : {1, 2, 3}) {
-                ApiContent t;
-                t.contentId = id;
-                t.title = "Title " + std::to_string(id);
-                p.items.push_back(t);
-              }
-              p.total = 3;
-              co_return p;
-            });
-          },
+      .load = [] { return titlesPage(3); },
       .onRemove = [&](std::int64_t) { return base::launch([&]() -> base::Task<bool> { co_return allow; }); }};
   mount(ui::make<CollectionScreen>(o));
   ASSERT_TRUE(until([&] { return t.exists(ui::find::text("3 titles")); }));
@@ -333,7 +335,6 @@ TEST_F(CollectionScreens, SavedListsShowTheirCountAndTheirWatchedCounts) {
   EXPECT_TRUE(t.exists(ui::find::text("List 5")));
   EXPECT_EQ(svc.requests("POST", "/svc/api/interactions/collection-progress").at(0).json()["listIds"],
             Json::array({5}));
-
 }
 
 TEST_F(CollectionScreens, AnEmptyOrFailedSavedPageSaysSoWithoutACount) {
@@ -433,19 +434,7 @@ TEST_F(CollectionScreens, TheListsScreenBuildsOnlyTheRowsInViewAndItsPagesLookAs
 
 // The list's rows past the view are built between frames, before the wheel brings them in.
 TEST_F(CollectionScreens, RowsPastTheViewAreBuiltBetweenFrames) {
-  CollectionScreenOptions o{.title = "Mine", .load = [] {
-                              return base::launch([]() -> base::Task<ApiPage> {
-                                ApiPage page;
-                                for (int i = 1; i <= 300; ++i) {
-                                  ApiContent t;
-                                  t.contentId = i;
-                                  t.title = "Title " + std::to_string(i);
-                                  page.items.push_back(t);
-                                }
-                                page.total = 300;
-                                co_return page;
-                              });
-                            }};
+  CollectionScreenOptions o{.title = "Mine", .load = [] { return titlesPage(300); }};
   mount(ui::make<CollectionScreen>(o));
   ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Title 1")); }));
   auto settle = [&] {

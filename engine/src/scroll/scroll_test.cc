@@ -832,27 +832,28 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
 // wheeled grid hovers one card after another: its ring comes, its buttons come and go) repaints
 // that card in its row's layer, not the row.
 ui::Ref hoveredList(ui::ScrollController* c, int hovered) {
-  return ui::LazyList({.controller = c,
-                       .itemCount = 40,
-                       .itemExtent = 130,
-                       .builder =
-                           [hovered](ui::Context&, int i) {
-                             ui::Refs cards;
-                             for (int k = 0; k < 4; ++k) {
-                               const int n = i * 4 + k;
-                               ui::Refs layers{ui::PositionedFill(card(n, -1))};
-                               if (n == hovered) {
-                                 layers.push_back(ui::Positioned(
-                                     {.top = 12, .right = 12, .width = 24, .height = 24},
-                                     ui::Box({.decoration = {.color = ui::Color(0xccffffff), .radius = 12}})));
-                                 layers.push_back(ui::PositionedFill(ui::Box({.decoration = {
-                                     .radius = 9, .border = ui::Border::all(ui::Color(0x8cffffff), 1.5)}})));
-                               }
-                               cards.push_back(ui::Sized({.width = 100}, ui::Stack(std::move(layers))));
-                             }
-                             return ui::Row(cards);
-                           },
-                       .header = ui::Sized({.height = 70.4}, ui::Text("Intro"))});
+  return ui::LazyList(
+      {.controller = c,
+       .itemCount = 40,
+       .itemExtent = 130,
+       .builder =
+           [hovered](ui::Context&, int i) {
+             ui::Refs cards;
+             for (int k = 0; k < 4; ++k) {
+               const int n = i * 4 + k;
+               ui::Refs layers{ui::PositionedFill(card(n, -1))};
+               if (n == hovered) {
+                 layers.push_back(
+                     ui::Positioned({.top = 12, .right = 12, .width = 24, .height = 24},
+                                    ui::Box({.decoration = {.color = ui::Color(0xccffffff), .radius = 12}})));
+                 layers.push_back(ui::PositionedFill(
+                     ui::Box({.decoration = {.radius = 9, .border = ui::Border::all(ui::Color(0x8cffffff), 1.5)}})));
+               }
+               cards.push_back(ui::Sized({.width = 100}, ui::Stack(std::move(layers))));
+             }
+             return ui::Row(cards);
+           },
+       .header = ui::Sized({.height = 70.4}, ui::Text("Intro"))});
 }
 
 TEST(LazyList, ACardChangingInAScrolledRowRepaintsOnlyItsPart) {
