@@ -13,46 +13,29 @@
 #include "features/watch_party/data/party_launch.h"
 #include "features/watch_party/data/party_session.h"
 #include "features/watch_party/widgets/party_dock.h"
+#include "features/watch_party/widgets/party_stream_fixture.h"
 #include "testing/pictures.h"
 #include "ui/semantics_checks.h"
 
 namespace bl::party {
 
-class PartyDockTest : public bl::testing::StreamScreen {
+class PartyDockTest : public PartyStreamScreen {
  protected:
   void SetUp() override {
-    StreamScreen::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    test::signInViewer("me");
+    PartyStreamScreen::SetUp();
     setCircleZoneForTest("UTC");
-    svc.on("*", "/svc/api/watch-party/*").json(base::Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
-    events = &svc.on("GET", "/svc/api/watch-party/P1/events").events();
-    _hook = StreamScreenHooks::joinParty.fill([this](StreamPartyJoin) {
-      return StreamPartyLink{.stop = [] {},
-                             .dock =
-                                 [this](bool stacked, std::function<void()> close) {
-                                   return ui::make<PartyDock>(session, stacked, std::move(close));
-                                 },
-                             .place = streamPartyPlace};
-    });
   }
   void TearDown() override {
-    if (leaving) {
-      windowCommand("close");
-      exitOf(*leaving);
-      leaving.reset();
-    }
-    if (session) session->dispose();
-    session.reset();
-    _hook = {};
-    settleExchanges();
-    PartyPlaySlots::clear();
+    PartyStreamScreen::TearDown();
     setCircleZoneForTest(std::nullopt);
-    test::signOutViewer();
-    StreamScreen::TearDown();
+  }
+  StreamPartyLink link() override {
+    return StreamPartyLink{.stop = [] {},
+                           .dock =
+                               [this](bool stacked, std::function<void()> close) {
+                                 return ui::make<PartyDock>(session, stacked, std::move(close));
+                               },
+                           .place = streamPartyPlace};
   }
 
   static base::Json member(const std::string& id, const std::string& name, bool premium = false, bool host = false,
@@ -95,25 +78,11 @@ class PartyDockTest : public bl::testing::StreamScreen {
     engine.send({{"type", "firstFrame"}});
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      settleExchanges();
-      t.pump(16);
-    }
-  }
-  bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
   ui::Rect rectOf(const std::string& key) { return t.one(ui::find::byKey(ui::Key(key))).renderBox()->globalRect(); }
   void picture(const std::string& name) {
     t.pump(400);
     EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/" + name));
   }
-
-  fake::EventStream* events = nullptr;
-  std::shared_ptr<PartySession> session;
-  std::optional<base::Task<std::optional<StreamPlayerExit>>> leaving;
-
- private:
-  base::Subscription _hook;
 };
 
 }  // namespace bl::party

@@ -12,44 +12,23 @@
 #include "features/watch_party/data/party_launch.h"
 #include "features/watch_party/data/party_session.h"
 #include "features/watch_party/data/stand_in_voice_room.h"
+#include "features/watch_party/widgets/party_stream_fixture.h"
 #include "features/watch_party/widgets/party_overlay.h"
 #include "testing/pictures.h"
 #include "ui/semantics_checks.h"
 
 namespace bl::party {
 
-class PartyOverStream : public testing::StreamScreen {
+class PartyOverStream : public PartyStreamScreen {
  protected:
   void SetUp() override {
-    StreamScreen::SetUp();
-    AppLifecycle::resetForTest();
-    AppStorage::resetForTest();
-    test::signInViewer("me");
+    PartyStreamScreen::SetUp();
     PartySession::placeRandom().seed(7);
-    svc.on("*", "/svc/api/watch-party/*").json(base::Json::object());
-    svc.on("GET", "/svc/api/watch-party/clock").json({{"now", 5000}});
-    svc.on("POST", "/svc/api/watch-party/P1/heartbeat").json({{"status", "live"}, {"member", true}});
-    events = &svc.on("GET", "/svc/api/watch-party/P1/events").events();
-    _hook = StreamScreenHooks::joinParty.fill([this](StreamPartyJoin) {
-      return StreamPartyLink{.stop = [] {},
-                             .canControl = [this] { return session && session->canControl(); },
-                             .overlay = [this](StreamPartyOverlay at) { return partyOverlayFor(session, at); }};
-    });
   }
-  void TearDown() override {
-    if (leaving) {
-      windowCommand("close");
-      exitOf(*leaving);
-      leaving.reset();
-    }
-    StreamScreen::TearDown();
-    _hook = {};
-    if (session) session->dispose();
-    session.reset();
-    settleExchanges();
-    PartyPlaySlots::clear();
-    test::signOutViewer();
-    AppStorage::resetForTest();
+  StreamPartyLink link() override {
+    return StreamPartyLink{.stop = [] {},
+                           .canControl = [this] { return session && session->canControl(); },
+                           .overlay = [this](StreamPartyOverlay at) { return partyOverlayFor(session, at); }};
   }
 
   static base::Json member(const std::string& id, const std::string& name, bool host = false) {
@@ -92,13 +71,6 @@ class PartyOverStream : public testing::StreamScreen {
     engine.send({{"type", "state"}, {"position", 1'000}, {"duration", 600'000}, {"playing", true}});
     t.pump(300);
   }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      settleExchanges();
-      t.pump(16);
-    }
-  }
-  bool shown(const std::string& text) { return t.exists(ui::find::text(text)); }
   // The party's log entries posted so far (a quiet queue posts after 4 s).
   std::vector<base::Json> logged(const std::string& name) {
     std::vector<base::Json> out;
@@ -112,13 +84,7 @@ class PartyOverStream : public testing::StreamScreen {
   }
   void picture(const std::string& name) { EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/party/" + name)); }
 
-  fake::EventStream* events = nullptr;
-  std::shared_ptr<PartySession> session;
   std::shared_ptr<FakeRoom::Shared> room = std::make_shared<FakeRoom::Shared>();
-  std::optional<base::Task<std::optional<StreamPlayerExit>>> leaving;
-
- private:
-  base::Subscription _hook;
 };
 
 }  // namespace bl::party
