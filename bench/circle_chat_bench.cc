@@ -2,13 +2,17 @@
 // (the newest 1 000, then the earlier 1 000 prepended by "Earlier messages")
 // scrolled by the wheel from the foot to the head, each frame's work against
 // 4 ms; and the 5 s poll answered with an unchanged page, its loop work against
-// 1 ms and the frames it asks for (none).
+// 1 ms and the frames it asks for (none). For the poll the service runs in a process
+// of its own, so its work building and sending pages is not counted as the app's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "base/async/clock.h"
 #include "bench/thread_cpu.h"
@@ -24,6 +28,7 @@
 #include "features/circle/data/circle_cache.h"
 #include "features/shell/desktop_shell.h"
 #include "testing/fake_service/circle_routes.h"
+#include "testing/fake_service/standalone.h"
 #include "ui/idle_work.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -77,14 +82,25 @@ struct ChatBench {
   bl::fake::FakeService svc;
   ui::Tester t{{.size = {1920, 1080}}};
 
-  explicit ChatBench(int pageSize) {
-    bl::useFakeService(folders.root / "home", svc);
+  std::unique_ptr<bl::fake::StandaloneFakeService> apart;
+
+  enum class Service { here, apart };
+  explicit ChatBench(int pageSize, Service where = Service::here) {
+    if (where == Service::apart) {
+      const auto served = folders.root / "served";
+      std::filesystem::create_directories(served);
+      std::ofstream(served / "state.json") << json{{"circles", chat(pageSize)}}.dump();
+      apart = std::make_unique<bl::fake::StandaloneFakeService>(BL_FAKE_SERVICE_BIN, served.string());
+      bl::useServiceAt(folders.root / "home", apart->origin());
+    } else {
+      bl::useFakeService(folders.root / "home", svc);
+      bl::fake::installCircleRoutes(svc, chat(pageSize), {{"id", "bench"}, {"name", "Bench"}},
+                                    [](const bl::fake::RecordedRequest&) { return true; });
+    }
     bl::AppStorage::resetForTest();
     bl::CircleCache::resetForTest();
     bl::AppLifecycle::resetForTest();
     bl::test::signInViewer("bench");
-    bl::fake::installCircleRoutes(svc, chat(pageSize), {{"id", "bench"}, {"name", "Bench"}},
-                                  [](const bl::fake::RecordedRequest&) { return true; });
     auto route = ui::pageRoute({.builder = [](ui::Context&) {
       return ui::make<bl::CircleChatScreen>(bl::CircleChatArgs{.circleId = 7, .name = "Film club"});
     }});
@@ -175,26 +191,19 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
 BENCHMARK(BM_CircleChatWheel2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CircleChatUnchangedPoll(benchmark::State& state) {
-  // The service's usual page of the newest 40, answered as stored text: the loopback
-  // service shares this thread, so what it spends building pages is not counted against the app.
-  ChatBench b(40);
+  // The service's usual page of the newest 40, built by the service's own process.
+  ChatBench b(40, ChatBench::Service::apart);
   b.frames(120);
-  json newest = json::array();
-  const json all = chat(40)["messages"]["7"];
-  for (std::size_t i = all.size() - 40; i < all.size(); ++i) newest.push_back(all[i]);
-  b.svc.on("GET", "/svc/api/social/circles/7/messages").json({{"items", newest}, {"hasMore", true}, {"seenBy", json::array()}});
   b.clock->advance(5000);
   b.frames(60);
   double worst = 0, sum = 0;
   int ticks = 0, asked = 0;
   for (auto _ : state) {
-    const std::size_t before = b.svc.requests("GET", "/svc/api/social/circles/7/messages").size();
     const double c0 = threadCpuMs();
     b.clock->advance(5000);
-    base::runUntil([&] {
-      return b.svc.requests("GET", "/svc/api/social/circles/7/messages").size() > before &&
-             bl::ApiClient::exchangesUnderWay() == 0;
-    }, 5000);
+    // The poll's exchange starts in the timer's turn and ends turns later, on the answer.
+    base::runUntil([] { return bl::ApiClient::exchangesUnderWay() > 0; }, 5000);
+    base::runUntil([] { return bl::ApiClient::exchangesUnderWay() == 0; }, 5000);
     const double used = threadCpuMs() - c0;
     if (b.t.stage().needsFrame()) ++asked;
     worst = std::max(worst, used);
@@ -208,7 +217,7 @@ void BM_CircleChatUnchangedPoll(benchmark::State& state) {
   state.counters["frames_asked"] = asked;
   state.counters["tick_budget_ms"] = 1;
 }
-BENCHMARK(BM_CircleChatUnchangedPoll)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CircleChatUnchangedPoll)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

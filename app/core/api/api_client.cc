@@ -422,7 +422,6 @@ base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, st
     try {
       auto call = send("GET", url, {});
       Answer a = co_await call;
-      flight->value = a.json;
       if (a.json && sameSession(generation)) {
         remember(key, *a.json);
         // path is set only when the disk cache holds this path and query.
@@ -431,6 +430,7 @@ base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, st
           co_await put;
         }
       }
+      flight->value = std::move(a.json);
     } catch (...) {
       flight->error = std::current_exception();
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "base/async/clock.h"
 #include "base/async/run_until.h"
@@ -20,15 +21,19 @@
 
 namespace bl {
 
-// Points a fresh service client at svc, with the data and cache folders under home.
-inline void useFakeService(const std::filesystem::path& home, const fake::FakeService& svc) {
+// Points a fresh service client at origin, with the data and cache folders under home.
+inline void useServiceAt(const std::filesystem::path& home, const std::string& origin) {
   g_setenv("XDG_DATA_HOME", (home / "data").c_str(), TRUE);
   g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
-  g_setenv("BL_SERVICE_ORIGIN", svc.origin().c_str(), TRUE);
+  g_setenv("BL_SERVICE_ORIGIN", origin.c_str(), TRUE);
   ApiClient::resetForTest();
   CookieJar::resetForTest();
   CatalogueCache::resetForTest();
   Reachability::instance().resetForTest();
+}
+
+inline void useFakeService(const std::filesystem::path& home, const fake::FakeService& svc) {
+  useServiceAt(home, svc.origin());
 }
 
 class ApiClientTest : public ::testing::Test {

@@ -159,14 +159,14 @@ base::Task<> CircleChatState::_vote(CircleMessage m, std::optional<std::int64_t>
   }
 }
 
-// Only the tapped message goes back, and the next poll is applied whatever its signature.
+// Only the tapped message goes back, and the next poll is applied even if it matches the last page.
 void CircleChatState::rollBack(std::int64_t messageId, const std::function<void(CircleMessage&)>& putBack,
                                const std::string& title) {
   setState([&] {
     if (_messages)
       for (CircleMessage& x : *_messages)
         if (x.id == messageId) putBack(x);
-    _lastSig.reset();
+    _lastPage.reset();
   });
   showAppSnackBar(context(), title,
                   {.detail = tr("Check your connection and try again."), .kind = AppSnackKind::error});

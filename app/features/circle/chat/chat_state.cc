@@ -1,6 +1,7 @@
 // The chat's reading side: cached messages at once, detail and messages
 // together, the 5 s poll that skips unchanged pages, and the merge that keeps
 // the earlier pages the viewer loaded.
+#include <algorithm>
 #include <set>
 #include <variant>
 
@@ -101,11 +102,10 @@ base::Task<> CircleChatState::_load() {
                    }});
 }
 
-std::string CircleChatState::_sigOf(const MessagePage& page) {
-  base::Json all = base::Json::array();
-  for (const CircleMessage& m : page.items) all.push_back(m.toJson());
-  for (const SocialUser& u : page.seenBy) all.push_back(u.id);
-  return base::dumpJson(all);
+bool CircleChatState::_sameAsLast(const MessagePage& page) const {
+  if (!_lastPage || _lastPage->items != page.items || _lastPage->seenBy.size() != page.seenBy.size()) return false;
+  return std::equal(page.seenBy.begin(), page.seenBy.end(), _lastPage->seenBy.begin(),
+                    [](const SocialUser& a, const SocialUser& b) { return a.id == b.id; });
 }
 
 void CircleChatState::_apply(const MessagePage& page, bool stick, bool sent) {
@@ -117,7 +117,7 @@ void CircleChatState::_apply(const MessagePage& page, bool stick, bool sent) {
       if (m.id < boundary) kept.push_back(m);
     keptAny = !kept.empty();
   }
-  _lastSig = _sigOf(page);
+  _lastPage = page;
   setState([&] {
     kept.insert(kept.end(), page.items.begin(), page.items.end());
     _messages = std::move(kept);
@@ -139,7 +139,7 @@ base::Task<> CircleChatState::_poll() {
     auto reading = CircleApi::messages(id(), {.fresh = true});
     const MessagePage page = co_await reading;
     if (!alive) co_return;
-    if (!mounted() || _sending || _sigOf(page) == _lastSig) {
+    if (!mounted() || _sending || _sameAsLast(page)) {
       _polling = false;
       co_return;
     }

@@ -43,7 +43,8 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   base::Task<> _hydrate();
   base::Task<> _load();
   void _apply(const MessagePage& page, bool stick, bool sent = false);
-  static std::string _sigOf(const MessagePage& page);
+  // True when page shows what the last applied page showed.
+  bool _sameAsLast(const MessagePage& page) const;
   base::Task<> _poll();
   base::Task<> _refresh();
   base::Task<> _rereadPass();
@@ -119,7 +120,7 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   bool _hostPremium = false;
   bool _polling = false;
   bool _inFront = true;
-  std::optional<std::string> _lastSig;
+  std::optional<MessagePage> _lastPage;
   // Circles whose owner chose to keep the first film's name; none until read.
   std::optional<std::set<std::int64_t>> _keptNames;
 
