@@ -414,6 +414,16 @@ bool ApiClient::servesStale(const std::string& path, const std::optional<QueryMa
   return disk.loaded() && disk.peek(key).has_value();
 }
 
+base::Task<Decoded> ApiClient::awaitFlight(std::shared_ptr<InFlight> flight) {
+  ++flight->waiting;
+  co_await flight->done.wait();
+  // The last reader takes the answer; the others get copies.
+  const bool last = --flight->waiting == 0;
+  if (flight->error) std::rethrow_exception(flight->error);
+  if (last) co_return std::move(flight->value);
+  co_return flight->value;
+}
+
 base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, std::string url) {
   auto flight = std::make_shared<InFlight>();
   _inFlight[key] = flight;
@@ -437,9 +447,7 @@ base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, st
     if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
     flight->done.set();
   }));
-  co_await flight->done.wait();
-  if (flight->error) std::rethrow_exception(flight->error);
-  co_return flight->value;
+  co_return co_await awaitFlight(flight);
 }
 
 void ApiClient::revalidate(std::string path, std::string key, std::string url, bool again) {
@@ -464,8 +472,11 @@ void ApiClient::revalidate(std::string path, std::string key, std::string url, b
             if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
             revalidate(path, key, url, true);
           }
+          // A read that joined this one gets its answer.
+          flight->value = std::move(a.json);
         } catch (...) {
-          // The stale copy stays in use.
+          // The stale copy stays in use here; a read that joined sees the failure.
+          flight->error = std::current_exception();
         }
         if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
         flight->done.set();
@@ -510,10 +521,8 @@ base::Task<Decoded> ApiClient::getJson(std::string path, GetOptions o) {
   }
   followSession();
   if (auto it = _inFlight.find(key); it != _inFlight.end()) {
-    auto flight = it->second;
-    co_await flight->done.wait();
-    if (flight->error) std::rethrow_exception(flight->error);
-    co_return flight->value;
+    auto waiting = awaitFlight(it->second);
+    co_return co_await waiting;
   }
   auto call = fetchShared(onDisk ? plainPath : std::string(), key, url);
   co_return co_await call;

@@ -118,6 +118,7 @@ class ApiClient : public std::enable_shared_from_this<ApiClient> {
     base::Event done;
     Decoded value;
     std::exception_ptr error;
+    int waiting = 0;  // readers of this answer not yet resumed
   };
   struct SendOptions {
     std::optional<base::Json> body;
@@ -146,6 +147,8 @@ class ApiClient : public std::enable_shared_from_this<ApiClient> {
   std::optional<base::Json> memoryAnswer(const std::string& key);
   void remember(const std::string& key, base::Json value);
   base::Task<Decoded> fetchShared(std::string path, std::string key, std::string url);
+  // The answer of a read under way, for one of the readers waiting on it.
+  static base::Task<Decoded> awaitFlight(std::shared_ptr<InFlight> flight);
   void revalidate(std::string path, std::string key, std::string url, bool again = false);
   std::unique_ptr<platform::HttpClient> newClient() const;
 

@@ -323,7 +323,10 @@ TEST_F(ApiClientTest, CatalogueAnswersServeFromDiskAfterARestartAndRevalidateOnc
   EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 1}}));
   ASSERT_TRUE(base::runUntil([&] { return held.held() == 1; }, 3000));
   EXPECT_EQ(base::runUntil(api().getJson("/api/home")), (Json{{"rails", 1}}));  // no second revalidation
+  // A fresh read joins the revalidation under way and gets its answer, not an empty one.
+  auto fresh = api().getJson("/api/home", {.fresh = true});
   held.release();
+  EXPECT_EQ(base::runUntil(fresh), (Json{{"rails", 2}}));
   ASSERT_TRUE(base::runUntil([&] { return announced == 1; }, 3000));
   EXPECT_EQ(CatalogueUpdates::instance().lastPath(), "/api/home");
   EXPECT_EQ(svc.requests("GET", "/svc/api/home").size(), 1u);
