@@ -24,6 +24,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside (a time limit), the folder still goes.
+trap 'exit 143' TERM INT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 "$top/scripts/package" --bundle "$build/bundle" --out "$work/packages"
@@ -53,7 +55,8 @@ dpkg-deb -f "$deb" Depends | grep -q 'libgtk-3-0' || fail "Depends lacks the GTK
 # Voice is optional: nothing of GStreamer is required.
 ! dpkg-deb -f "$deb" Depends | grep -q 'gstreamer' || fail "Depends asks for GStreamer: $(dpkg-deb -f "$deb" Depends)"
 ! rpm -qpR "$rpm" | grep -q 'libgst' || fail "the .rpm requires GStreamer"
-lintian --allow-root --fail-on error --tag-display-limit 0 "$deb"
+# Its unpacked copies (gigabytes under a sanitizer build) stay in the test's own folder.
+TMPDIR="$work" lintian --allow-root --fail-on error --tag-display-limit 0 "$deb"
 rpm -qp --qf '%{NAME} %{VERSION}+%{RELEASE}\n' "$rpm" | grep -qx "brisalune $(dpkg-deb -f "$deb" Version)" ||
   fail "the .rpm's version is not the .deb's"
 diff <(rpm -qpl "$rpm" | grep -v '^/usr/share/doc' | sort) \
