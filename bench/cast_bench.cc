@@ -58,8 +58,8 @@ void BM_CastFrames(benchmark::State& state) {
   bl::AppStorage::resetForTest();
   bl::AppLifecycle::resetForTest();
   serve(svc, clock.clock.wallMs());
-  double worst = 0, sum = 0;
-  int frames = 0, rebuilt = 0;
+  bench::FrameTally frames;
+  int rebuilt = 0;
   bool drawn = false, waiting = false;  // a frame ran (heard after it)
   for (auto _ : state) {
     ui::Tester t({.size = {1920, 1080}});
@@ -81,9 +81,7 @@ void BM_CastFrames(benchmark::State& state) {
       }
       const double used = bench::frameWork(t, nullptr);
       if (drawn && t.stage().lastFrame().built > 0) ++rebuilt;
-      worst = std::max(worst, used);
-      sum += used;
-      ++frames;
+      frames.add(used);
     }
     bl::cast().disconnect();
     t.mount(ui::Nothing());
@@ -92,10 +90,8 @@ void BM_CastFrames(benchmark::State& state) {
   bl::CastController::resetForTest();
   bl::AppLifecycle::resetForTest();
   bl::AppStorage::resetForTest();
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
+  frames.report(state);
   state.counters["frames_built"] = rebuilt;
-  state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_CastFrames)->Arg(0)->Arg(1)->ArgName("remote")->Unit(benchmark::kMillisecond)->Iterations(1);
 

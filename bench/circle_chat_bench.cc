@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "base/async/clock.h"
+#include "bench/frame_work.h"
 #include "bench/thread_cpu.h"
 #include "base/async/run_until.h"
 #include "core/api/api_client.h"
@@ -134,8 +135,7 @@ struct ChatBench {
 };
 
 void BM_CircleChatWheel2000(benchmark::State& state) {
-  double worst = 0, sum = 0;
-  int frames = 0;
+  bench::FrameTally frames;
   for (auto _ : state) {
     ChatBench b(1000);
     // The earlier page: from the head of the list, where its button stands.
@@ -160,13 +160,7 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
     base::runUntil([] { return !ui::IdleWork::pending(); }, 10'000);
     const ui::Offset at = b.listCentre();
     for (int f = 0; f < 3000 && !b.t.exists(ui::find::text(body(1))); ++f) {
-      ui::PointerEvent e;
-      e.kind = ui::PointerEvent::Kind::scroll;
-      e.x = at.x;
-      e.y = at.y;
-      e.scrollY = -3;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = b.t.now();
+      const ui::PointerEvent e = bench::wheelEvent(b.t, at, -3);
       const double c0 = threadCpuMs();
       b.t.stage().dispatchPointer(e, 0);
       b.t.pump(16);
@@ -176,17 +170,13 @@ void BM_CircleChatWheel2000(benchmark::State& state) {
         fprintf(stderr, "frame %d %.2f ms: built %d, laid out %d, painted %d, repainted %.0fx%.0f, shifted %d\n", f,
                 used, st.built, st.laidOut, st.painted, st.repainted.width, st.repainted.height, st.shifted);
       }
-      worst = std::max(worst, used);
-      sum += used;
-      ++frames;
+      frames.add(used);
       base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
     }
   }
   state.counters["messages"] = kMessages;
-  state.counters["frames"] = frames;
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  state.counters["frames"] = frames.frames;
+  frames.report(state);
 }
 BENCHMARK(BM_CircleChatWheel2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

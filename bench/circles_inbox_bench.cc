@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/async/clock.h"
+#include "bench/frame_work.h"
 #include "bench/thread_cpu.h"
 #include "base/async/run_until.h"
 #include "core/storage/app_storage.h"
@@ -56,8 +57,7 @@ void BM_CirclesInboxWheel10000(benchmark::State& state) {
   base::runUntil(bl::CircleCache::instance().load());
   bl::CircleCache::instance().saveInbox(inbox());
 
-  double worstFrame = 0, frameSum = 0;
-  int frames = 0;
+  bench::FrameTally frames;
   for (auto _ : state) {
     ui::Tester t({.size = {1920, 1080}});
     auto route = ui::pageRoute({.builder = [](ui::Context&) { return ui::make<bl::CirclesScreen>(); }});
@@ -70,29 +70,19 @@ void BM_CirclesInboxWheel10000(benchmark::State& state) {
       t.pump(16);
     }
     for (int f = 0; f < 900; ++f) {
-      ui::PointerEvent e;
-      e.kind = ui::PointerEvent::Kind::scroll;
-      e.x = 160;
-      e.y = 540;
-      e.scrollY = 3;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t.now();
+      const ui::PointerEvent e = bench::wheelEvent(t, {160, 540}, 3);
       const double c0 = threadCpuMs();
       t.stage().dispatchPointer(e, 0);
       t.pump(16);
       const double used = threadCpuMs() - c0;
-      worstFrame = std::max(worstFrame, used);
-      frameSum += used;
-      ++frames;
+      frames.add(used);
       base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
     }
     t.mount(ui::Nothing());
     t.pump();
   }
   state.counters["circles"] = kCircles;
-  state.counters["max_frame_cpu_ms"] = worstFrame;
-  state.counters["mean_frame_cpu_ms"] = frames ? frameSum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  frames.report(state);
   bl::test::signOutViewer();
   bl::CircleCache::resetForTest();
   bl::AppStorage::resetForTest();

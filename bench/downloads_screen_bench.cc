@@ -6,6 +6,7 @@
 // records) is reported beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_work.h"
 #include "bench/thread_cpu.h"
 
 #include <algorithm>
@@ -96,8 +97,8 @@ void BM_DownloadsScreenLiveRefresh500(benchmark::State& state) {
   base::runUntil(bl::DownloadManager::ensureReady());
   base::drainLoop();
 
-  double worstFrame = 0, worstLoop = 0, frameSum = 0;
-  int frames = 0;
+  bench::FrameTally frames;
+  double worstLoop = 0;
   for (auto _ : state) {
     ui::Stage stage;
     stage.setWindow({1920, 1080});
@@ -124,10 +125,8 @@ void BM_DownloadsScreenLiveRefresh500(benchmark::State& state) {
         const double c0 = threadCpuMs();
         stage.frame(clock->nowMs());
         const double used = threadCpuMs() - c0;
-        worstFrame = std::max(worstFrame, used);
+        frames.add(used);
         if (getenv("BL_BENCH_FRAMES") && used > 2) fprintf(stderr, "round %d frame %d %.2f ms\n", round, f, used);
-        frameSum += used;
-        ++frames;
       }
     }
     stage.setRoot(ui::Nothing());
@@ -135,10 +134,8 @@ void BM_DownloadsScreenLiveRefresh500(benchmark::State& state) {
     base::drainLoop();
   }
   state.counters["downloads"] = kDownloads;
-  state.counters["max_frame_cpu_ms"] = worstFrame;
-  state.counters["mean_frame_cpu_ms"] = frames ? frameSum / frames : 0;
+  frames.report(state);
   state.counters["max_loop_work_cpu_ms"] = worstLoop;
-  state.counters["frame_budget_ms"] = 4;
   bl::DesktopDownloadEngine::resetForTest();
   base::drainLoop();
   bl::DownloadManager::resetForTest();

@@ -2,10 +2,13 @@
 // What the page benches measure: one frame's work on the thread's CPU clock, given
 // what the frame is to do, and the wheel turned a frame at a time.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "base/async/run_until.h"
 #include "bench/thread_cpu.h"
@@ -15,6 +18,38 @@
 #include "ui/tester.h"
 
 namespace bench {
+
+// Frames' work, told as their worst and mean against the 4 ms budget.
+struct FrameTally {
+  double worst = 0, sum = 0;
+  int frames = 0;
+
+  void add(double ms) {
+    worst = std::max(worst, ms);
+    sum += ms;
+    ++frames;
+  }
+  double mean() const { return frames ? sum / frames : 0; }
+  // "max_<what>frame_cpu_ms" and "mean_<what>frame_cpu_ms", and "frame_budget_ms"; what is "" or
+  // ends in "_" ("wheel_").
+  void report(benchmark::State& state, const std::string& what = "") const {
+    state.counters["max_" + what + "frame_cpu_ms"] = worst;
+    state.counters["mean_" + what + "frame_cpu_ms"] = mean();
+    state.counters["frame_budget_ms"] = 4;
+  }
+};
+
+// A mouse wheel turned by lines at (x, y) (positive: down the page).
+inline ui::PointerEvent wheelEvent(ui::Tester& t, ui::Offset at, double lines) {
+  ui::PointerEvent e;
+  e.kind = ui::PointerEvent::Kind::scroll;
+  e.x = at.x;
+  e.y = at.y;
+  e.scrollY = lines;
+  e.device = ui::PointerDevice::mouse;
+  e.timeMs = t.now();
+  return e;
+}
 
 // With BL_BENCH_FRAMES set, a frame over its 4 ms is told with what it did.
 inline void tellOverBudget(ui::Tester& t, double used) {
@@ -41,16 +76,7 @@ inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
 inline double wheelFrames(ui::Tester& t, int frames, ui::Offset at, double& sum) {
   double worst = 0;
   for (int f = 0; f < frames; ++f) {
-    const double used = frameWork(t, [&] {
-      ui::PointerEvent e;
-      e.kind = ui::PointerEvent::Kind::scroll;
-      e.x = at.x;
-      e.y = at.y;
-      e.scrollY = 3;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t.now();
-      t.stage().dispatchPointer(e, 0);
-    });
+    const double used = frameWork(t, [&] { t.stage().dispatchPointer(wheelEvent(t, at, 3), 0); });
     worst = std::max(worst, used);
     sum += used;
   }
