@@ -366,11 +366,12 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
   const platform::ServerRequest& in = ex->request();
   _requests.push_back({in.method, in.path, in.query, in.params, in.headers, in.body});
   std::shared_ptr<Route> route;
-  for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
-    if ((*it)->matches(in.method, in.path)) {
-      route = *it;
-      break;
-    }
+  Answer a;
+  for (auto it = _routes.rbegin(); it != _routes.rend() && !route; ++it) {
+    if (!(*it)->matches(in.method, in.path)) continue;
+    a = (*it)->_handler ? (*it)->_handler(_requests.back())
+                        : (*it)->_answers[std::min((*it)->_next, (*it)->_answers.size() - 1)];
+    if (!a.passOn) route = *it;
   }
   if (!route) {
     if (onServed) onServed(_requests.back(), 404);
@@ -378,8 +379,6 @@ base::Task<void> FakeService::serve(std::shared_ptr<platform::ServerExchange> ex
     co_return;
   }
   ++route->_hits;
-  Answer a = route->_handler ? route->_handler(_requests.back())
-                             : route->_answers[std::min(route->_next, route->_answers.size() - 1)];
   ++route->_next;
   if (onServed) onServed(_requests.back(), a.status);
   std::shared_ptr<base::Event> release;

@@ -57,6 +57,8 @@ struct Answer {
   // (and sent at most), or chunked and endless without one.
   bool repeat = false;
   std::optional<std::int64_t> length;
+  // A handler declines the request: the next older route that matches answers it.
+  bool passOn = false;
 };
 
 // A JSON answer with that status.

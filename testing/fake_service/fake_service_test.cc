@@ -51,6 +51,26 @@ TEST(FakeService, AnswersInTurnAndRecordsRequests) {
   EXPECT_EQ(svc.requests("POST", "/svc/api/b/c").size(), 1u);
 }
 
+// A handler that passes a request on leaves it to the older route below it.
+TEST(FakeService, AHandlerPassesARequestOnToTheRouteBelow) {
+  FakeService svc;
+  Route& stored = svc.on("GET", "/svc/api/title/*").json({{"stored", true}});
+  svc.on("GET", "/svc/api/title/*").handle([](const RecordedRequest& r) {
+    if (r.header("authorization")) return jsonAnswer({{"message", "no"}}, 403);
+    Answer pass;
+    pass.passOn = true;
+    return pass;
+  });
+  HttpClient client;
+  FullResponse plain = base::runUntil(client.fetch({.url = svc.origin() + "/svc/api/title/7"}));
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.json()["stored"], true);
+  FullResponse refused = base::runUntil(
+      client.fetch({.url = svc.origin() + "/svc/api/title/7", .headers = {{"Authorization", "Bearer x"}}}));
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(stored.hits(), 1);
+}
+
 TEST(FakeService, ClearingAKindOfMarksEmptiesItAndCountsThem) {
   FakeService svc;
   installMeRoutes(svc, {{"marks", {{"watched", {101, 102}}, {"liked", {103}}}}}, nlohmann::json::object(),

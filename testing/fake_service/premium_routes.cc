@@ -47,9 +47,12 @@ std::int64_t priceOf(const json& offer, const std::string& code, const std::stri
   return 0;
 }
 
-json readOrder(Payments& s, const std::string& id) {
+// The order as it reads now; credited tells whether this read credited it.
+json readOrder(Payments& s, const std::string& id, bool& credited) {
   json order = s.orders.at(id);
+  credited = false;
   if (s.paid[id] && order["status"] != "credited") {
+    credited = true;
     order["status"] = "credited";
     s.orders[id] = order;
     s.membership["active"] = true;
@@ -62,7 +65,7 @@ json readOrder(Payments& s, const std::string& id) {
 
 }  // namespace
 
-void installPremiumRoutes(FakeService& svc, const json& premium) {
+void installPremiumRoutes(FakeService& svc, const json& premium, std::function<void(const RecordedRequest&)> credited) {
   auto s = std::make_shared<Payments>();
   s->offer = premium.value("offer", json::object());
   s->membership = premium.value("membership", json::object());
@@ -91,10 +94,13 @@ void installPremiumRoutes(FakeService& svc, const json& premium) {
     s->orders[id] = order;
     return answer({{"order", order}});
   });
-  svc.on("GET", "/svc/api/payments/orders/*").handle([s](const RecordedRequest& r) {
+  svc.on("GET", "/svc/api/payments/orders/*").handle([s, credited](const RecordedRequest& r) {
     const std::string id = orderIdIn(r.path);
     if (!s->orders.count(id)) return answer({{"message", "order_missing"}}, 404);
-    return answer({{"order", readOrder(*s, id)}});
+    bool now = false;
+    json order = readOrder(*s, id, now);
+    if (now && credited) credited(r);
+    return answer({{"order", order}});
   });
   svc.on("POST", "/svc/api/payments/orders/*/proof").handle([s](const RecordedRequest& r) {
     const std::string id = orderIdIn(r.path);

@@ -8,14 +8,18 @@
 //
 // A new order waits for payment; a proof of it, or a return from its payment
 // page ("/pay/<id>"), makes the next read of it "credited" and the viewer a
-// member. The streams of the titles in "paused" answer the account pause.
+// member (credited is then told of the request that read it, so its viewer can
+// become one too). The streams of the titles in "paused" answer the account pause.
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 #include "testing/fake_service/fake_service.h"
 
 namespace bl::fake {
 
-void installPremiumRoutes(FakeService& svc, const nlohmann::json& premium);
+void installPremiumRoutes(FakeService& svc, const nlohmann::json& premium,
+                          std::function<void(const RecordedRequest&)> credited = {});
 
 }  // namespace bl::fake

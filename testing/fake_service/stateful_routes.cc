@@ -111,14 +111,30 @@ struct Account {
     return token && sessions.count(*token) > 0;
   }
   const json& userAt(int who) const { return who < 0 ? user : others[static_cast<std::size_t>(who)].user; }
-  // Who asks: a live session's account, else another account by its token.
-  const json* userOf(const RecordedRequest& r) const {
+  // Who asks: a live session's account (-1 the account), else another account by its token.
+  std::optional<int> whoAsks(const RecordedRequest& r) const {
     if (auto token = cookie(r, kSessionCookie))
-      if (auto it = sessions.find(*token); it != sessions.end()) return &userAt(it->second);
+      if (auto it = sessions.find(*token); it != sessions.end()) return it->second;
     if (const auto token = r.bearer())
-      for (const Other& o : others)
-        if (!o.token.empty() && *token == o.token) return &o.user;
-    return nullptr;
+      for (std::size_t i = 0; i < others.size(); ++i)
+        if (!others[i].token.empty() && *token == others[i].token) return static_cast<int>(i);
+    return std::nullopt;
+  }
+  const json* userOf(const RecordedRequest& r) const {
+    const std::optional<int> who = whoAsks(r);
+    return who ? &userAt(*who) : nullptr;
+  }
+  // A signed-in viewer whose account says it has no Premium ("isPremium": false).
+  bool withoutPremium(const RecordedRequest& r) const {
+    const json* u = userOf(r);
+    return u && u->is_object() && !u->value("isPremium", true);
+  }
+  // The asking viewer's account has Premium from now on (a credited order).
+  void becomePremium(const RecordedRequest& r) {
+    const std::optional<int> who = whoAsks(r);
+    if (!who) return;
+    json& u = *who < 0 ? user : others[static_cast<std::size_t>(*who)].user;
+    if (u.is_object()) u["isPremium"] = true;
   }
   // The account whose e-mail and password these are.
   std::optional<int> matching(const std::string& mail, const std::string& secret) const {
@@ -177,9 +193,11 @@ void installMembership(FakeService& svc, json membership, std::shared_ptr<Accoun
   // "expiresInDays": the membership ends that many days (and an hour) after the service starts.
   if (const auto days = membership.find("expiresInDays"); days != membership.end() && days->is_number())
     membership["expiresAt"] = isoTime(base::clock().wallMs() + days->get<std::int64_t>() * 86'400'000 + 3'600'000);
-  svc.on("GET", "/svc/api/premium/download/status").handle(signedInOnly(account, [membership](const RecordedRequest&) {
-    return jsonAnswer(membership);
-  }));
+  svc.on("GET", "/svc/api/premium/download/status").handle(
+      signedInOnly(account, [membership, account](const RecordedRequest& r) {
+        if (account && account->withoutPremium(r)) return jsonAnswer({{"premium", false}, {"linked", false}});
+        return jsonAnswer(membership);
+      }));
 }
 
 // ---------------------------------------------------------------- watch progress
@@ -295,7 +313,8 @@ std::variant<std::string, Answer> clipOfClaim(FakeService& svc, const Streams& s
 
 void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_ptr<Account> account) {
   const std::string base = "/svc/api/premium/stream/";
-  svc.on("POST", base + "claim").handle(signedInOnly(account, [s, &svc](const RecordedRequest& r) {
+  svc.on("POST", base + "claim").handle(signedInOnly(account, [s, &svc, account](const RecordedRequest& r) {
+    if (account && account->withoutPremium(r)) return refused(403, "Streaming needs an active Premium subscription");
     auto clip = clipOfClaim(svc, *s, r);
     if (auto* refusal = std::get_if<Answer>(&clip)) return *refusal;
     const std::string& path = std::get<std::string>(clip);
@@ -317,6 +336,13 @@ void installStreams(FakeService& svc, std::shared_ptr<Streams> s, std::shared_pt
     if (it == s->urls.end()) return refused(404, "That stream session has ended");
     return jsonAnswer(sessionJson(it->second, it->first));
   }));
+  // The titles' stream catalogues refuse a viewer without Premium; everyone else reads the stored ones.
+  svc.on("GET", base + "*").handle([account](const RecordedRequest& r) {
+    if (account && account->withoutPremium(r)) return refused(403, "Streaming needs an active Premium subscription");
+    Answer stored;
+    stored.passOn = true;
+    return stored;
+  });
   svc.on("POST", base + "close").handle([s](const RecordedRequest& r) {
     if (auto body = objectBody(r); body && (*body)["sessionToken"].is_string())
       s->urls.erase((*body)["sessionToken"].get<std::string>());
@@ -503,7 +529,10 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
       for (const json& l : m->at("lists")) collection["lists"].push_back(l);
     installCollectionRoutes(svc, collection);
   }
-  if (const auto p = state.find("premium"); p != state.end()) installPremiumRoutes(svc, *p);
+  if (const auto p = state.find("premium"); p != state.end())
+    installPremiumRoutes(svc, *p, [account](const RecordedRequest& r) {
+      if (account) account->becomePremium(r);
+    });
   if (state.contains("premium")) installPlanOfferRoutes(svc);
   if (const auto r = state.find("recaps"); r != state.end()) installRecapRoutes(svc, *r);
   if (const auto f = state.find("familyPlan"); f != state.end()) installFamilyRoutes(svc, *f);
