@@ -229,7 +229,14 @@ ui::Ref Scrim() {
 
 ui::Ref Backdrop(const std::vector<std::string>& posters) {
   ui::Refs layers;
-  if (!posters.empty()) layers.push_back(ui::PositionedFill(PosterWall(posters)));
+  // The wall is as tall as the window whatever the box's height, and in its own layer: a dialog
+  // whose height follows its face lays the same wall pixels down each frame, never the tilted
+  // posters again.
+  if (!posters.empty())
+    layers.push_back(ui::Builder([posters](ui::Context& cx) {
+      return ui::Positioned({.left = 0, .top = 0, .right = 0, .height = ui::MediaQuery::of(cx).size.height},
+                            ui::Keyed(ui::Key("poster-wall"), ui::RepaintBoundary(PosterWall(posters))));
+    }));
   layers.push_back(ui::PositionedFill(Scrim()));
   return ui::RepaintBoundary(ui::Stack(std::move(layers)));
 }

@@ -136,6 +136,33 @@ TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
   EXPECT_LE(longFace.height, 972);
 }
 
+// While the card's height follows a new face, the poster wall keeps its size (and so its layer's
+// pixels): only the card's clip of it changes.
+TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsAFace) {
+  Json titles = Json::array();
+  for (int i = 0; i < 8; ++i)
+    titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
+  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  ui::Tester t({.size = {1920, 1080}});
+  test::signInViewer("v");
+  ui::Context& cx = mountShell(t, true);
+  base::spawn(openPremiumScreen(cx, {.mode = PremiumMode::gift}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::byKey("poster-wall")); }));
+  idle(t);
+  t.pump(400);
+  const ui::Rect wall = t.rect(ui::find::byKey("poster-wall"));
+  const double shortCard = t.rect(ui::find::byType<PremiumScreen>()).height;
+  EXPECT_EQ(wall.height, 1080);
+  screen(t).switchMode(PremiumMode::buy);
+  for (int f = 0; f < 16; ++f) {
+    t.pump(16);
+    const ui::Rect now = t.rect(ui::find::byKey("poster-wall"));
+    EXPECT_EQ(now.size(), wall.size()) << f;
+    EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
+  }
+  EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
+}
+
 // The perk cards stand side by side in the dialog: each holds its wrapped text, and the payment
 // heading starts below them.
 TEST_F(PremiumScreenTest, TheDialogsPerkCardsHoldTheirTextAboveThePaymentHeading) {
