@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "kept_surfaces.h"
 
@@ -149,10 +151,105 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
   return true;
 }
 
+// A radial gradient that ends clear, worked out in place where no disc is kept for its radius
+// (a glow whose radius follows a box's height changes it every frame): pixman's general radial
+// solves a quadratic a pixel, this takes one distance, and leaves the rows and ends of rows past
+// the last stop clear. The colours blend as pixman's do (unpremultiplied, then premultiplied), so
+// it comes out within a level of colour of the gradient pixman works out.
+bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  if (gradient.kind != Gradient::Kind::radial || gradient.colors.empty() || gradient.radius <= 0) return false;
+  if (!gradient.colors.back().isTransparent() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
+  if (rect.width * m.xx * rect.height * m.yy < double(kMinPixels)) return false;
+  const double radius = gradient.radius * rect.size().shortestSide() * m.xx;
+  if (radius < kMinDiscRadius) return false;
+  Offset c = gradient.center.within(rect.size()) + rect.topLeft();
+  double cx = c.x, cy = c.y;
+  cairo_user_to_device(cr, &cx, &cy);
+  // Where the fill can reach: the path within the clip, on whole device pixels.
+  double x1, y1, x2, y2, k1, l1, k2, l2;
+  cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_user_to_device(cr, &x2, &y2);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &k1, &l1, &k2, &l2);
+  cairo_restore(cr);
+  const int left = int(std::floor(std::max(x1, k1))), top = int(std::floor(std::max(y1, l1)));
+  const int w = int(std::ceil(std::min(x2, k2))) - left, h = int(std::ceil(std::min(y2, l2))) - top;
+  if (w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cy)) return true;
+  // The stops as pixman walks them: each colour unpremultiplied, from its offset on.
+  struct Stop {
+    double at, a, r, g, b;
+  };
+  std::vector<Stop> stops;
+  const std::size_t n = gradient.colors.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Color& col = gradient.colors[i];
+    const double at = i < gradient.stops.size() ? gradient.stops[i] : (n > 1 ? double(i) / double(n - 1) : 0);
+    stops.push_back({at, col.opacity(), col.red() / 255.0, col.green() / 255.0, col.blue() / 255.0});
+  }
+  const double reach = stops.back().at * radius;  // past it, clear
+  // Laid down from rows of the glow's own pixels, kept between fills (they differ in size by a
+  // few rows while a box's height follows its content).
+  static std::vector<std::uint32_t> pixels;
+  pixels.resize(std::size_t(w) * std::size_t(h));
+  const int stride = w * 4;
+  auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+  const auto pixel = [&](double t) -> std::uint32_t {
+    std::size_t i = 0;
+    while (i + 1 < stops.size() && t >= stops[i + 1].at) ++i;
+    const Stop& s0 = stops[i];
+    const Stop& s1 = stops[std::min(i + 1, stops.size() - 1)];
+    const double f = s1.at > s0.at ? std::clamp((t - s0.at) / (s1.at - s0.at), 0.0, 1.0) : (t < s0.at ? 0 : 1);
+    const double a = s0.a + (s1.a - s0.a) * f;
+    auto ch = [&](double v0, double v1) { return std::uint32_t((v0 + (v1 - v0) * f) * a * 255 + 0.5); };
+    return std::uint32_t(a * 255 + 0.5) << 24 | ch(s0.r, s1.r) << 16 | ch(s0.g, s1.g) << 8 | ch(s0.b, s1.b);
+  };
+  // One colour per step of distance, so fine that neighbouring steps differ by a small part of a
+  // level: a pixel is a distance and a lookup.
+  constexpr int kSteps = 8192;
+  std::vector<std::uint32_t> ramp(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) ramp[std::size_t(i)] = pixel(stops.back().at * (double(i) + 0.5) / kSteps);
+  ramp[kSteps] = 0;
+  const float perStep = float(kSteps / reach);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+    const double dy = top + y + 0.5 - cy;
+    if (std::abs(dy) >= reach) {
+      std::fill(row, row + w, 0u);
+      continue;
+    }
+    const double half = std::sqrt(reach * reach - dy * dy);
+    const int from = std::clamp(int(std::floor(cx - half - left)), 0, w);
+    const int to = std::clamp(int(std::ceil(cx + half - left)) + 1, from, w);
+    std::fill(row, row + from, 0u);
+    std::fill(row + to, row + w, 0u);
+    const float dy2 = float(dy * dy), x0 = float(left + 0.5 - cx);
+    for (int x = from; x < to; ++x) {
+      const float dx = x0 + float(x);
+      const int step = std::min(kSteps, int(std::sqrt(dx * dx + dy2) * perStep));
+      row[x] = ramp[std::size_t(step)];
+    }
+  }
+  cairo_surface_t* img = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, img, left, top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(img);
+  return true;
+}
+
 }  // namespace
 
 bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
   if (fillWithKeptDisc(cr, gradient, rect)) return true;
+  if (fillRadialInPlace(cr, gradient, rect)) return true;
   double top = 0;
   cairo_surface_t* column = keptGradientColumn(cr, gradient, rect, &top);
   if (!column) return false;

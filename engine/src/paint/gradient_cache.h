@@ -13,7 +13,8 @@ namespace ui::detail {
 
 // Fills cr's current path with gradient laid over rect (user space) from a kept column, when the
 // gradient runs down the box, the box is neither turned nor flipped, and it is large enough to
-// be worth keeping; false (nothing painted, the path kept) otherwise.
+// be worth keeping; a wide radial one that ends clear from a kept disc, or worked out in place
+// by a distance a pixel; false (nothing painted, the path kept) otherwise.
 bool fillWithKeptGradient(cairo_t* cr, const Gradient& gradient, const Rect& rect);
 
 // The column fillWithKeptGradient lays down for gradient over rect under cr's matrix (kept: the

@@ -48,8 +48,15 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
        true},
       {"stops across the box", sheen, 2, {10.5, 7, 150, 90}, {}, false, false, false},
       {"radial", glow, 1.5, {4, 6, 200, 120}, {}, false, false, true, 2},
-      {"radial between device pixels in a rounded clip", glow, 1, {20.3, 16.6, 310.4, 170.1}, Radius(14), true, true,
-       true, 2},
+      {"radial between device pixels in a rounded clip",
+       glow,
+       1,
+       {20.3, 16.6, 310.4, 170.1},
+       Radius(14),
+       true,
+       true,
+       true,
+       2},
       {"radial too narrow to keep", glow, 1, {4, 6, 120, 70}, {}, false, false, false},
       {"radial that ends in a colour", lamp, 1, {4, 6, 200, 120}, {}, false, false, false},
       {"between device pixels", scrim, 1, {32.3, 64.4, 300.5, 180.2}, {}, false, true, true},
@@ -101,25 +108,66 @@ TEST(KeptGradient, OneColumnServesEveryWidthAndPlaceAcross) {
 
 // A glow in a box whose height follows its content: worked out in place the first time, then laid
 // down from one disc while the box keeps its width; a box shorter than wide changes the radius
-// every time, and makes no disc.
+// every time, makes no disc, and is worked out in place each time.
 TEST(KeptGradient, OneDiscServesEveryHeightOfABoxOfOneWidth) {
   const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
   clearKeptGradients();
   const int before = keptGradientsRendered();
   Surface s = canvasOf(800, 1100, true);
   cairo_t* cr = cairo_create(s.get());
-  const struct {
-    double height;
-    bool kept;
-  } fills[] = {{900, false}, {913.7, true}, {940.2, true}, {1000, true}, {600, false}, {610.5, false}, {620, false}};
-  for (const auto& f : fills) {
-    const Rect r{30, 40, 740, f.height};
+  for (double height : {900.0, 913.7, 940.2, 1000.0, 600.0, 610.5, 620.0}) {
+    const Rect r{30, 40, 740, height};
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    EXPECT_EQ(fillWithKeptGradient(cr, glow, r), f.kept) << f.height;
+    EXPECT_TRUE(fillWithKeptGradient(cr, glow, r)) << height;
     cairo_new_path(cr);
   }
   cairo_destroy(cr);
   EXPECT_EQ(keptGradientsRendered() - before, 1);
+}
+
+// Worked out in place, a glow comes out within a level of colour of the one pixman works out,
+// wherever the box lies, in a rounded clip or not, with more than two stops.
+TEST(KeptGradient, AGlowWorkedOutInPlaceLooksAsPixmansOwn) {
+  const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
+  const Gradient rings = Gradient::radial({Color(0xFFFFFFFF), Color(0x80306090), Color(0x00000000)},
+                                          Alignment(0.3, 0.2), 0.6, {0.1, 0.5, 0.9});
+  const struct {
+    const char* name;
+    Gradient gradient;
+    double scale;
+    Rect rect;
+    bool clipRounded, opaque;
+  } cases[] = {
+      {"a short wide glow", glow, 1, {30, 40, 740, 530.6}, false, true},
+      {"between device pixels in a rounded clip", glow, 1, {20.3, 16.6, 610.4, 370.1}, true, false},
+      {"three stops at one and a half", rings, 1.5, {10.5, 7, 300, 250}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptGradients();
+    const int before = keptGradientsRendered();
+    Surface ours = canvasOf(800, 600, c.opaque), fresh = canvasOf(800, 600, c.opaque);
+    for (cairo_surface_t* s : {ours.get(), fresh.get()}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_scale(cr, c.scale, c.scale);
+      if (c.clipRounded) {
+        roundedRectPath(cr, c.rect.inflate(-1), Radius(24));
+        cairo_clip(cr);
+      }
+      cairo_rectangle(cr, c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+      if (s == ours.get()) {
+        EXPECT_TRUE(fillWithKeptGradient(cr, c.gradient, c.rect));
+      } else {
+        cairo_pattern_t* p = c.gradient.pattern(c.rect);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+      }
+      cairo_destroy(cr);
+    }
+    EXPECT_LE(largestDifference(ours.get(), fresh.get()), 1);
+    EXPECT_EQ(keptGradientsRendered() - before, 0);
+  }
 }
 
 }  // namespace
