@@ -231,14 +231,15 @@ ui::Ref Backdrop(const std::vector<std::string>& posters) {
   ui::Refs layers;
   // The wall is as tall as the window whatever the box's height, and in its own layer: a dialog
   // whose height follows its face lays the same wall pixels down each frame, never the tilted
-  // posters again.
+  // posters again. What reaches past the box is cut by what holds it (the page's window, the
+  // dialog's card), so the wall is laid without a clip of its own.
   if (!posters.empty())
     layers.push_back(ui::Builder([posters](ui::Context& cx) {
       return ui::Positioned({.left = 0, .top = 0, .right = 0, .height = ui::MediaQuery::of(cx).size.height},
                             ui::Keyed(ui::Key("poster-wall"), ui::RepaintBoundary(PosterWall(posters))));
     }));
   layers.push_back(ui::PositionedFill(Scrim()));
-  return ui::RepaintBoundary(ui::Stack(std::move(layers)));
+  return ui::RepaintBoundary(ui::Stack({.clip = false}, std::move(layers)));
 }
 
 ui::Ref HeroBadge(std::string label, const IconData& icon) {
