@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "kept_surfaces.h"
@@ -112,20 +113,41 @@ cairo_surface_t* keptGradientColumn(cairo_t* cr, const Gradient& gradient, const
 
 namespace {
 
-bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
-  if (gradient.kind != Gradient::Kind::radial || gradient.colors.empty() || gradient.radius <= 0) return false;
-  if (!gradient.colors.back().isTransparent()) return false;
+// A wide radial gradient that ends clear, in a box neither turned nor stretched: its centre and
+// radius in device pixels.
+struct Glow {
+  double x, y, radius;
+};
+std::optional<Glow> glowOf(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  if (gradient.kind != Gradient::Kind::radial || gradient.colors.empty() || gradient.radius <= 0) return {};
+  if (!gradient.colors.back().isTransparent()) return {};
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
-  if (rect.width * m.xx * rect.height * m.yy < double(kMinPixels)) return false;
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return {};
+  if (rect.width * m.xx * rect.height * m.yy < double(kMinPixels)) return {};
   const double radius = gradient.radius * rect.size().shortestSide() * m.xx;
-  if (radius < kMinDiscRadius || 2 * discMargin(radius) > kMaxDiscSide) return false;
+  if (radius < kMinDiscRadius) return {};
   Offset c = gradient.center.within(rect.size()) + rect.topLeft();
   double x = c.x, y = c.y;
   cairo_user_to_device(cr, &x, &y);
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  const double px = std::round(x), py = std::round(y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return {};
+  return Glow{x, y, radius};
+}
+
+// Fills cr's path (kept in device space) with pixels laid 1:1 from device pixel (x, y).
+void fillFromDevicePixels(cairo_t* cr, cairo_surface_t* pixels, double x, double y) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, pixels, x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
+  const std::optional<Glow> glow = glowOf(cr, gradient, rect);
+  if (!glow || 2 * discMargin(glow->radius) > kMaxDiscSide) return false;
+  const double radius = glow->radius, px = std::round(glow->x), py = std::round(glow->y);
   const DiscKey key{gradient, radius};
   GradientCache& kept = cache();
   if (!kept.discs.find(key)) {
@@ -142,12 +164,7 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
     return drawDisc(key);
   });
   const int margin = discMargin(radius);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, disc, px - margin, py - margin);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  fillFromDevicePixels(cr, disc, px - margin, py - margin);
   return true;
 }
 
@@ -157,17 +174,9 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
 // the last stop clear. The colours blend as pixman's do (unpremultiplied, then premultiplied), so
 // it comes out within a level of colour of the gradient pixman works out.
 bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
-  if (gradient.kind != Gradient::Kind::radial || gradient.colors.empty() || gradient.radius <= 0) return false;
-  if (!gradient.colors.back().isTransparent() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
-  if (rect.width * m.xx * rect.height * m.yy < double(kMinPixels)) return false;
-  const double radius = gradient.radius * rect.size().shortestSide() * m.xx;
-  if (radius < kMinDiscRadius) return false;
-  Offset c = gradient.center.within(rect.size()) + rect.topLeft();
-  double cx = c.x, cy = c.y;
-  cairo_user_to_device(cr, &cx, &cy);
+  const std::optional<Glow> glow = glowOf(cr, gradient, rect);
+  if (!glow || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  const double radius = glow->radius, cx = glow->x, cy = glow->y;
   // Where the fill can reach: the path within the clip, on whole device pixels.
   double x1, y1, x2, y2, k1, l1, k2, l2;
   cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
@@ -179,7 +188,7 @@ bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) 
   cairo_restore(cr);
   const int left = int(std::floor(std::max(x1, k1))), top = int(std::floor(std::max(y1, l1)));
   const int w = int(std::ceil(std::min(x2, k2))) - left, h = int(std::ceil(std::min(y2, l2))) - top;
-  if (w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cy)) return true;
+  if (w <= 0 || h <= 0) return true;
   // The stops as pixman walks them: each colour unpremultiplied, from its offset on.
   struct Stop {
     double at, a, r, g, b;
@@ -235,12 +244,7 @@ bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) 
     }
   }
   cairo_surface_t* img = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, img, left, top);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  fillFromDevicePixels(cr, img, left, top);
   cairo_surface_destroy(img);
   return true;
 }
