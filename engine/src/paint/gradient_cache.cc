@@ -202,8 +202,8 @@ bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) 
   }
   const double reach = stops.back().at * radius;  // past it, clear
   // Laid down from rows of the glow's own pixels, kept between fills (they differ in size by a
-  // few rows while a box's height follows its content).
-  static std::vector<std::uint32_t> pixels;
+  // few rows while a box's height follows its content), one buffer for each painting thread.
+  thread_local std::vector<std::uint32_t> pixels;
   pixels.resize(std::size_t(w) * std::size_t(h));
   const int stride = w * 4;
   auto* data = reinterpret_cast<unsigned char*>(pixels.data());
