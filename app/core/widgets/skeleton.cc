@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/theme/app_colors.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
@@ -36,13 +39,37 @@ class RenderShimmer : public ui::RenderBox {
       cx.paintChild(*c, offset);
       return;
     }
+    // The band is clear beyond its middle three fifths: only that strip of the box needs the
+    // group (a group costs a clear, the child again and a blend over all it holds); the rest
+    // of the child is painted straight. Both edges lie on whole device pixels, so the two parts
+    // meet without a seam.
     cairo_t* cr = cx.cr();
-    // The blocks lie within the shimmer's box, and so does the group.
-    cairo_pattern_t* group = cx.group(ui::Rect::fromOffsetSize(offset, size()), [&] {
+    const double w = size().width;
+    const double shift = (2 * _p.value - 1) * w;
+    const double bandLeft = offset.x + shift;
+    auto deviceX = [cr](double x, bool up) {
+      double y = 0;
+      cairo_user_to_device(cr, &x, &y);
+      x = up ? std::ceil(x) : std::floor(x);
+      cairo_device_to_user(cr, &x, &y);
+      return x;
+    };
+    const double from = deviceX(std::max(offset.x, bandLeft + 0.2 * w), false);
+    const double to = deviceX(std::min(offset.x + w, bandLeft + 0.8 * w), true);
+    if (to <= from) {
       cx.paintChild(*c, offset);
-      const double w = size().width;
-      const double shift = (2 * _p.value - 1) * w;
-      cairo_pattern_t* band = cairo_pattern_create_linear(offset.x + shift, 0, offset.x + shift + w, 0);
+      return;
+    }
+    const double top = offset.y - size().height, tall = 3 * size().height;
+    cairo_save(cr);
+    cairo_rectangle(cr, offset.x - w, top, from - (offset.x - w), tall);
+    cairo_rectangle(cr, to, top, offset.x + 2 * w - to, tall);
+    cairo_clip(cr);
+    cx.paintChild(*c, offset);
+    cairo_restore(cr);
+    cairo_pattern_t* group = cx.group({from, offset.y, to - from, size().height}, [&] {
+      cx.paintChild(*c, offset);
+      cairo_pattern_t* band = cairo_pattern_create_linear(bandLeft, 0, bandLeft + w, 0);
       const ui::Color h = _p.highlight;
       auto stop = [&](double at, double alpha) {
         cairo_pattern_add_color_stop_rgba(band, at, h.red() / 255.0, h.green() / 255.0, h.blue() / 255.0,
@@ -53,7 +80,7 @@ class RenderShimmer : public ui::RenderBox {
       stop(0.8, 0);
       cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
       cairo_set_source(cr, band);
-      cairo_rectangle(cr, offset.x, offset.y, w, size().height);
+      cairo_rectangle(cr, from, offset.y, to - from, size().height);
       cairo_fill(cr);
       cairo_pattern_destroy(band);
     });

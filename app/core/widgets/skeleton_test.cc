@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
@@ -40,6 +43,43 @@ TEST(SkeletonShimmer, SweepsUnlessMotionIsReduced) {
     EXPECT_EQ(first != half, !reduced) << reduced;
   }
   ui::setReducedMotion(false);
+}
+
+// Through a whole sweep, at whole and fractional pixel ratios: the band brightens only the
+// blocks, never the gap between them, and leaves no seam where it starts or ends.
+TEST(SkeletonShimmer, BandLiesOnlyOnTheBlocksWithoutSeams) {
+  for (double ratio : {1.0, 1.5}) {
+    ui::Tester t({.size = {240, 40}, .devicePixelRatio = ratio});
+    t.mount(Themed(AppTheme::dark(),
+                   ui::Align({.alignment = ui::Alignment::topLeft},
+                             ui::make<SkeletonShimmer>(ui::Row(
+                                 {.mainAxisSize = ui::MainAxisSize::min},
+                                 {ui::make<Skeleton>(60, 40, 0), ui::Gap(40), ui::make<Skeleton>(100, 40, 0)})))));
+    const int y = int(20 * ratio);
+    const ui::Color outside = t.pixel(int(230 * ratio), y);
+    const ui::Color block = AppTheme::dark()->colors.muted;
+    bool bright = false;
+    for (int step = 0; step < 28; ++step) {
+      t.pump(50);
+      ui::Color last = t.pixel(0, y);
+      for (int x = 0; x < int(200 * ratio); ++x) {
+        const ui::Color p = t.pixel(x, y);
+        const double css = x / ratio;
+        if (css > 61 && css < 99) {
+          ASSERT_EQ(p, outside) << "gap at " << x << ", ratio " << ratio << ", step " << step;
+        } else if (css < 59 || css > 101) {
+          for (int ch : {0, 1, 2}) {
+            const auto of = [ch](ui::Color c) { return ch == 0 ? c.red() : ch == 1 ? c.green() : c.blue(); };
+            ASSERT_GE(of(p) + 1, of(block)) << x << ", ratio " << ratio << ", step " << step;
+            ASSERT_LE(std::abs(of(p) - of(last)), 6) << "seam at " << x << ", ratio " << ratio << ", step " << step;
+          }
+          bright = bright || p.red() > block.red() + 8;
+        }
+        last = p;
+      }
+    }
+    EXPECT_TRUE(bright) << ratio;
+  }
 }
 
 }  // namespace
