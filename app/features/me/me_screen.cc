@@ -124,7 +124,7 @@ void MeScreenState::initState() {
 void MeScreenState::didChangeDependencies() {
   if (std::exchange(_warmed, true)) return;
   const ui::MediaData& media = ui::MediaQuery::of(context());
-  base::spawn(warmUpStatsText(media.textScaleFactor, media.devicePixelRatio));
+  base::spawn(warmUpStatsTab(media.textScaleFactor, media.devicePixelRatio, AppColors::of(context())));
 }
 
 void MeScreenState::dispose() {

@@ -134,6 +134,33 @@ std::string inSentence(const std::string& label) {
 
 int tastePickColumns(double width) { return std::max(2, static_cast<int>(std::floor((width + 12) / 162))); }
 
+MeStatsTabState::CardLook MeStatsTabState::look(Card which, const AppColors& c) {
+  switch (which) {
+    case milestonesC: return {MeIcons::trophy, c.ring};
+    case ratingsC: return {MeIcons::star, c.ring};
+    case rhythmC: return {MeIcons::clock, kAmber};
+    case placesC: return {MeIcons::globe, kSage};
+    case castC: return {MeIcons::person, kRust};
+    case directorsC: return {MeIcons::film, kLilac};
+    case typesC: return {MeIcons::grid, kAmber};
+    case decadesC: return {MeIcons::calendar, kLilac};
+    case weekC: return {MeIcons::calendar, kSage};
+    case growthC: return {MeIcons::bookmark, kSand};
+    case fingerprintC: return {MeIcons::tag, kSage};
+    case topTagsC: return {MeIcons::tag, kRust};
+    default: return {MeIcons::tag, kAmber};
+  }
+}
+
+void warmUpStatsIcons(const AppColors& c, double pixelRatio) {
+  for (std::size_t i = 0; i < MeStatsTabState::cardCount; ++i) {
+    const MeStatsTabState::CardLook l = MeStatsTabState::look(MeStatsTabState::Card(i), c);
+    warmUpStatsCardIcon(l.icon, l.accent, pixelRatio);
+  }
+  for (const IconData* icon : {&MeIcons::film, &MeIcons::globe, &MeIcons::tag})
+    warmUpStatGroupIcon(*icon, c, pixelRatio);
+}
+
 std::unique_ptr<ui::StateBase> MeStatsTab::createState() const { return std::make_unique<MeStatsTabState>(); }
 
 void MeStatsTabState::initState() {
@@ -192,7 +219,7 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
         } else if (!_milestones) {
           cellView = ui::make<SkeletonShimmer>(ui::Column(
               {.crossAxis = ui::CrossAxisAlignment::center},
-              {ui::make<Skeleton>(116, 116, 58), ui::Gap(12), ui::make<Skeleton>(cell * 0.7, 12, 6)}));
+              {ui::make<Skeleton>(kStatsRingSize, kStatsRingSize, kStatsRingSize / 2), ui::Gap(12), ui::make<Skeleton>(cell * 0.7, 12, 6)}));
         } else {
           const Milestone m = (*_milestones)[i];
           cellView = MilestoneRing({.title = m.title,
@@ -223,8 +250,8 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
   return StatsCard({.title = tr("Milestones"),
                     .subtitle = trf("How far you've made it through the canon — {0} a ring to see the films",
                                     {lower(DesktopShell::tap(cx))}),
-                    .icon = MeIcons::trophy,
-                    .accent = AppColors::of(cx).ring,
+                    .icon = look(milestonesC, AppColors::of(cx)).icon,
+                    .accent = look(milestonesC, AppColors::of(cx)).accent,
                     .body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col))});
 }
 
@@ -244,8 +271,8 @@ ui::Ref MeStatsTabState::ratingsCard(ui::Context& cx, const MeStats& s) {
   if (s.ratingCount == 0) body.push_back(fillsIn(cx, 12));
   return StatsCard({.title = tr("Your ratings"),
                     .subtitle = tr("How you score what you watch"),
-                    .icon = MeIcons::star,
-                    .accent = c.ring,
+                    .icon = look(ratingsC, c).icon,
+                    .accent = look(ratingsC, c).accent,
                     .headline = headline,
                     .body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(body))});
 }
@@ -331,8 +358,8 @@ ui::Ref MeStatsTabState::tastePicksCard(ui::Context& cx) {
   });
   return StatsCard({.title = tr("Picked for your taste"),
                     .subtitle = tr("From the tags you watch more than most"),
-                    .icon = MeIcons::tag,
-                    .accent = kAmber,
+                    .icon = look(picksC, c).icon,
+                    .accent = look(picksC, c).accent,
                     .body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                        {ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(chips)), ui::Gap(18),
                                         grid})});
@@ -346,8 +373,9 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
          ui::Gap(20), ui::make<Skeleton>(std::nullopt, 220, 24)}));
   const MeStats& s = *view().stats;
   const std::int64_t now = base::clock().wallMs();
-  auto statsCard = [](std::string title, std::string subtitle, const IconData& icon, ui::Color accent, ui::Ref body) {
-    return StatsCard({.title = std::move(title), .subtitle = std::move(subtitle), .icon = icon, .accent = accent,
+  auto statsCard = [&cx](std::string title, std::string subtitle, Card which, ui::Ref body) {
+    const CardLook l = look(which, AppColors::of(cx));
+    return StatsCard({.title = std::move(title), .subtitle = std::move(subtitle), .icon = l.icon, .accent = l.accent,
                       .body = std::move(body)});
   };
   auto group = [&cx](const char* label, const IconData& icon, const std::vector<StatPair>& pairs, ui::Color color) {
@@ -358,47 +386,45 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
   if (!_milestonesFailed) cards.push_back(card(milestonesC, [&] { return milestonesCard(cx); }));
   cards.push_back(card(ratingsC, [&] { return ratingsCard(cx, s); }));
   cards.push_back(card(rhythmC, [&] {
-    return statsCard(tr("Your watching rhythm"), tr("Titles watched · last 12 months"), MeIcons::clock, kAmber,
+    return statsCard(tr("Your watching rhythm"), tr("Titles watched · last 12 months"), rhythmC,
                      StatColumns(monthColumns(s.overTime, now), kAmber, 170));
   }));
   cards.push_back(card(placesC, [&] {
-    return statsCard(tr("Genres · Countries · Languages"), tr("Most watched across your library"), MeIcons::globe,
-                     kSage,
+    return statsCard(tr("Genres · Countries · Languages"), tr("Most watched across your library"), placesC,
                      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                 {group("Genres", MeIcons::film, s.topGenres, kAmber), ui::Gap(26),
                                  group("Countries", MeIcons::globe, s.topCountries, kSage), ui::Gap(26),
                                  group("Languages", MeIcons::tag, s.topLanguages, kLilac)}));
   }));
   cards.push_back(card(castC, [&] {
-    return statsCard(tr("Cast you watch most"), tr("Ranked by films you have watched"), MeIcons::person, kRust,
+    return statsCard(tr("Cast you watch most"), tr("Ranked by films you have watched"), castC,
                      peopleCard(cx, s.topActors, castC, _castExpanded, "cast-more"));
   }));
   cards.push_back(card(directorsC, [&] {
-    return statsCard(tr("Directors you watch most"), tr("Ranked by films you have watched"), MeIcons::film, kLilac,
+    return statsCard(tr("Directors you watch most"), tr("Ranked by films you have watched"), directorsC,
                      peopleCard(cx, s.topDirectors, directorsC, _directorsExpanded, "directors-more"));
   }));
   cards.push_back(card(typesC, [&] {
-    return statsCard(tr("What you watch"), tr("By content type"), MeIcons::grid, kAmber,
+    return statsCard(tr("What you watch"), tr("By content type"), typesC,
                      StatBarList(contentTypeBars(s.byType), kAmber));
   }));
   cards.push_back(card(decadesC, [&] {
-    return statsCard(tr("Across the decades"), tr("Films by era"), MeIcons::calendar, kLilac,
+    return statsCard(tr("Across the decades"), tr("Films by era"), decadesC,
                      s.byDecade.empty() ? fillsIn(cx) : StatColumns(columnsOf(s.byDecade), kLilac, 150));
   }));
   cards.push_back(card(weekC, [&] {
-    return statsCard(tr("Your week"), tr("Watches by weekday"), MeIcons::calendar, kSage,
+    return statsCard(tr("Your week"), tr("Watches by weekday"), weekC,
                      StatColumns(weekColumns(s.byWeekday), kSage, 150, true));
   }));
   cards.push_back(card(growthC, [&] {
-    return statsCard(tr("Watchlist growth"), tr("Titles saved · last 12 months"), MeIcons::bookmark, kSand,
+    return statsCard(tr("Watchlist growth"), tr("Titles saved · last 12 months"), growthC,
                      StatColumns(monthColumns(s.watchlistGrowth, now), kSand, 140, true));
   }));
   cards.push_back(card(fingerprintC, [&] {
-    return statsCard(tr("Your taste fingerprint"), tr("The themes that recur across what you watch"), MeIcons::tag,
-                     kSage, barsOrFillsIn(cx, s.tasteTags, kSage, {kSage, kLilac}));
+    return statsCard(tr("Your taste fingerprint"), tr("The themes that recur across what you watch"), fingerprintC, barsOrFillsIn(cx, s.tasteTags, kSage, {kSage, kLilac}));
   }));
   cards.push_back(card(topTagsC, [&] {
-    return statsCard(tr("Top tags"), tr("Advanced tags across your watched titles"), MeIcons::tag, kRust,
+    return statsCard(tr("Top tags"), tr("Advanced tags across your watched titles"), topTagsC,
                      barsOrFillsIn(cx, s.topTags, kRust, {kAmber, kRust}));
   }));
   if (_taste && !_taste->items.empty()) cards.push_back(card(picksC, [&] { return tastePicksCard(cx); }));

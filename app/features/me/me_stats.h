@@ -33,6 +33,10 @@ std::string inSentence(const std::string& label);
 // Columns of the taste picks' grid for a width: at least 2.
 int tastePickColumns(double width);
 
+struct AppColors;
+// Every card's icon and the group headings' icons rastered ahead.
+void warmUpStatsIcons(const AppColors& c, double pixelRatio);
+
 class MeStatsTab : public ui::StatefulView {
  public:
   explicit MeStatsTab(std::optional<MeStats> stats) : StatefulView(ui::Key("me-stats")), stats(std::move(stats)) {}
@@ -69,6 +73,12 @@ class MeStatsTabState : public ui::State<MeStatsTab> {
     picksC,
     cardCount
   };
+  struct CardLook {
+    const IconData& icon;
+    ui::Color accent;
+  };
+  static CardLook look(Card which, const AppColors& c);
+  friend void warmUpStatsIcons(const AppColors& c, double pixelRatio);
   base::Task<> loadMilestones();
   base::Task<> loadTaste();
   ui::Ref milestonesCard(ui::Context& cx);

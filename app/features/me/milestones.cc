@@ -1,6 +1,8 @@
 #include "features/me/milestones.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <numbers>
 
 #include "base/async/task.h"
@@ -13,6 +15,7 @@
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 
@@ -20,16 +23,24 @@ namespace {
 
 constexpr double kStroke = 9;
 
+// The ring is drawn as two kept pictures: the track, the same for every ring of a size, and the
+// arc, one for each share. Stroking a circle costs far more than laying down its pixels, and a
+// grid of rings or a second visit to it strokes each only once.
 class RingPainter : public ui::Painter {
  public:
-  RingPainter(std::int64_t pct, ui::Color track, ui::Color color) : pct(pct), track(track), color(color) {}
+  enum class Part { track, arc };
+  RingPainter(Part part, std::int64_t pct, ui::Color color) : part(part), pct(pct), color(color) {}
+  const Part part;
   const std::int64_t pct;
-  const ui::Color track, color;
+  const ui::Color color;
 
   void paint(ui::Canvas& canvas, ui::Size size) const override {
     const RingArc arc = ringArc(pct, size.width);
     const ui::Offset c{size.width / 2, size.height / 2};
-    canvas.drawCircle(c, arc.radius, {.color = track, .style = ui::PaintStyle::stroke, .strokeWidth = kStroke});
+    if (part == Part::track) {
+      canvas.drawCircle(c, arc.radius, {.color = color, .style = ui::PaintStyle::stroke, .strokeWidth = kStroke});
+      return;
+    }
     if (!arc.drawn) return;
     canvas.drawArc({c.x - arc.radius, c.y - arc.radius, 2 * arc.radius, 2 * arc.radius}, -std::numbers::pi / 2,
                    arc.sweep, false,
@@ -38,9 +49,18 @@ class RingPainter : public ui::Painter {
   }
   bool shouldRepaint(const ui::Painter& old) const override {
     const auto& o = static_cast<const RingPainter&>(old);
-    return o.pct != pct || o.track != track || o.color != color;
+    return o.part != part || o.color != color || (part == Part::arc && o.pct != pct);
+  }
+  std::string keepKey() const override {
+    const std::int64_t share = part == Part::track ? 0 : std::clamp<std::int64_t>(pct, 0, 100);
+    return std::string(part == Part::track ? "ring-track|" : "ring-arc|") + std::to_string(share) + "|" +
+           std::to_string(color.argb);
   }
 };
+
+std::shared_ptr<const RingPainter> ringTrackPainter(const AppColors& c) {
+  return std::make_shared<RingPainter>(RingPainter::Part::track, 0, c.text.withOpacity(0.1));
+}
 
 ui::Ref header(const Milestone& m) {
   return ui::Builder([m](ui::Context& cx) {
@@ -58,6 +78,10 @@ ui::Ref header(const Milestone& m) {
 }
 
 }  // namespace
+
+void warmUpRingTrack(const AppColors& c, double size, double pixelRatio) {
+  ui::warmUpPainter(*ringTrackPainter(c), {size, size}, pixelRatio);
+}
 
 RingArc ringArc(std::int64_t pct, double size) {
   RingArc a{.radius = (size - kStroke) / 2};
@@ -77,9 +101,12 @@ ui::Ref MilestoneRing(MilestoneRingOptions o) {
          ui::Gap(4),
          ui::Text(std::to_string(o.watched) + " of " + std::to_string(o.total),
                   {.style = AppTypography::prose(c.mutedText, 11, {.weight = 500})})});
-    ui::Ref ring = ui::CustomPaint(
-        {.painter = std::make_shared<RingPainter>(o.pct, c.text.withOpacity(0.1), c.ring), .size = {o.size, o.size}},
-        ui::Sized({.width = o.size, .height = o.size}, centre));
+    ui::Ref ring = ui::Sized({.width = o.size, .height = o.size}, centre);
+    if (ringArc(o.pct, o.size).drawn)
+      ring = ui::CustomPaint(
+          {.painter = std::make_shared<RingPainter>(RingPainter::Part::arc, o.pct, c.ring), .size = {o.size, o.size}},
+          ring);
+    ring = ui::CustomPaint({.painter = ringTrackPainter(c), .size = {o.size, o.size}}, ring);
     ui::Refs col = {ring};
     if (!o.title.empty()) {
       col.push_back(ui::Gap(12));

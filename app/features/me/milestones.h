@@ -23,14 +23,21 @@ struct RingArc {
 };
 RingArc ringArc(std::int64_t pct, double size);
 
+// The ring of the stats tab's grid.
+inline constexpr double kStatsRingSize = 116;
+
 struct MilestoneRingOptions {
   std::string title;
   std::optional<std::string> subtitle;
   std::int64_t total = 0, watched = 0, pct = 0;
   std::function<void()> onTap;
-  double size = 116;
+  double size = kStatsRingSize;
 };
 ui::Ref MilestoneRing(MilestoneRingOptions o);
+
+struct AppColors;
+// The ring's track of a size rastered ahead, so the first grid of rings strokes only the arcs.
+void warmUpRingTrack(const AppColors& c, double size, double pixelRatio);
 
 void openMilestone(ui::Context& cx, Milestone milestone);
 ui::Ref MilestoneScreen(Milestone milestone);

@@ -14,6 +14,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 
@@ -31,7 +32,17 @@ std::string upper(std::string s) {
   return s;
 }
 
+constexpr double kCardIconSize = 18, kGroupIconSize = 15, kIconStroke = 1.7;
+
 }  // namespace
+
+void warmUpStatsCardIcon(const IconData& icon, ui::Color accent, double pixelRatio) {
+  ui::warmUpSvg(iconSvg(icon, accent, kIconStroke), {kCardIconSize, kCardIconSize}, pixelRatio);
+}
+
+void warmUpStatGroupIcon(const IconData& icon, const AppColors& c, double pixelRatio) {
+  ui::warmUpSvg(iconSvg(icon, c.mutedText, kIconStroke), {kGroupIconSize, kGroupIconSize}, pixelRatio);
+}
 
 ui::Ref StatsCard(StatsCardOptions o) {
   return ui::Builder([o](ui::Context& cx) {
@@ -42,7 +53,7 @@ ui::Ref StatsCard(StatsCardOptions o) {
                   .height = 36,
                   .decoration = {.color = o.accent.withOpacity(0.14), .radius = 12},
                   .alignment = ui::Alignment::center},
-                 AppIcon(o.icon, {.size = 18, .stroke = 1.7, .color = o.accent})),
+                 AppIcon(o.icon, {.size = kCardIconSize, .stroke = kIconStroke, .color = o.accent})),
          ui::Gap(12),
          ui::Expanded(ui::Column(
              {.crossAxis = ui::CrossAxisAlignment::start},
@@ -209,7 +220,7 @@ ui::Ref ShowMoreButton(std::string label, std::function<void()> onTap, std::stri
 ui::Ref StatGroupLabel(std::string label, const IconData& icon) {
   return ui::Builder([label, &icon](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
-    return ui::Row({AppIcon(icon, {.size = 15, .stroke = 1.7, .color = c.mutedText}), ui::Gap(8),
+    return ui::Row({AppIcon(icon, {.size = kGroupIconSize, .stroke = kIconStroke, .color = c.mutedText}), ui::Gap(8),
                     ui::Text(upper(label), {.style = AppTypography::body(10.5, {.color = c.mutedText, .weight = 600})})});
   });
 }

@@ -14,6 +14,8 @@
 
 namespace bl {
 
+struct AppColors;
+
 // The stats palette, by position (i % 5 for lists).
 inline constexpr ui::Color kStatsPalette[] = {ui::Color(0xFFE8A13A), ui::Color(0xFFD2714E), ui::Color(0xFF9BAA82),
                                               ui::Color(0xFFB49CC9), ui::Color(0xFFE4CFA6)};
@@ -26,6 +28,10 @@ struct StatsCardOptions {
   ui::Ref body;
 };
 ui::Ref StatsCard(StatsCardOptions o);
+// A card's icon and a group heading's icon drawn once ahead, so the card that first shows them
+// finds them parsed and rastered.
+void warmUpStatsCardIcon(const IconData& icon, ui::Color accent, double pixelRatio);
+void warmUpStatGroupIcon(const IconData& icon, const AppColors& c, double pixelRatio);
 
 struct StatColumn {
   std::string label;

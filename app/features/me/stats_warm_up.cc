@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "core/theme/app_typography.h"
+#include "features/me/me_stats.h"
+#include "features/me/milestones.h"
 #include "features/me/widgets/settings_warm_up.h"
 
 namespace bl {
 
-base::Task<void> warmUpStatsText(double textScale, double pixelRatio) {
+base::Task<void> warmUpStatsTab(double textScale, double pixelRatio, AppColors colors) {
   using T = AppTypography;
   const ui::Color ink = ui::Color::white;
   std::vector<ui::TextStyle> styles = {
@@ -18,7 +20,7 @@ base::Task<void> warmUpStatsText(double textScale, double pixelRatio) {
       // The ratings' average and count.
       T::head(30), T::body(12.5),
       // Milestone rings: the share, the count, the title and the subtitle.
-      T::head(0.2 * 116, {.weight = 600}), T::prose(ink, 11, {.weight = 500}), T::head(13.5, {.weight = 600}),
+      T::head(0.2 * kStatsRingSize, {.weight = 600}), T::prose(ink, 11, {.weight = 500}), T::head(13.5, {.weight = 600}),
       T::prose(ink, 11),
       // People: the initial, the name and the films; the show-more pill.
       T::head(20, {.weight = 600}), T::prose(ink, 13, {.weight = 600}), T::prose(ink, 12),
@@ -28,6 +30,8 @@ base::Task<void> warmUpStatsText(double textScale, double pixelRatio) {
   };
   auto warming = warmUpTextLooks(std::move(styles), textScale, pixelRatio);
   co_await warming;
+  warmUpStatsIcons(colors, pixelRatio);
+  warmUpRingTrack(colors, kStatsRingSize, pixelRatio);
 }
 
 }  // namespace bl
