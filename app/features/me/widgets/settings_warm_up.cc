@@ -22,7 +22,8 @@ std::vector<ui::TextStyle> textLooks() {
       T::head(14), T::head(16), T::head(18), T::head(18, {.weight = 600}), T::head(13.5, {.weight = 600}),
       T::head(14.5, {.weight = 600}),
       // Rows, chips, labels and notes.
-      T::body(10.5, {.weight = 600}), T::body(11, {.weight = 600}), T::body(11.5), T::body(12), T::body(12.5),
+      T::body(10.5, {.weight = 600}), T::body(11, {.weight = 600}), T::body(11.5), T::body(11.5, {.weight = 600}),
+      T::body(12), T::body(12.5),
       T::body(12.5, {.weight = 500}), T::body(13), T::body(13, {.weight = 600}), T::body(13.5),
       T::body(13.5, {.weight = 500}), T::body(13.5, {.weight = 600}), T::body(14), T::body(14, {.weight = 600}),
       // Subtitles and explanations.
