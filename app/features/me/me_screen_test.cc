@@ -297,6 +297,35 @@ TEST_F(MeScreenTest, AStatsLoadOrShowMoreBuildsItsOwnCardAlone) {
   EXPECT_EQ(viewOf("Your week"), week);
 }
 
+// The cards below the first screen come one a frame, and a frame that an answer has already given
+// work brings no card besides.
+TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
+  auto& milestones = svc.on("GET", "/svc/api/me/milestones").json({{"milestones", Json::array()}}).hold();
+  svc.on("GET", "/svc/api/me/taste").json(Json::object());
+  mount(ui::make<MeStatsTab>(MeStats::fromJson(fullStatsAnswer())));
+  ASSERT_TRUE(base::runUntil([&] { return milestones.held() == 1; }, 5000));
+  auto cards = [&] {
+    int n = 0;
+    for (const char* title : {"Milestones", "Your ratings", "Your watching rhythm", "Genres · Countries · Languages",
+                              "Cast you watch most", "Directors you watch most", "What you watch",
+                              "Across the decades", "Your week", "Watchlist growth", "Your taste fingerprint",
+                              "Top tags"})
+      n += t.exists(ui::find::text(title));
+    return n;
+  };
+  const int first = cards();
+  ASSERT_LT(first, 10);
+  t.pump(16);
+  EXPECT_EQ(cards(), first + 1);
+  milestones.release();
+  auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
+  ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
+  t.pump(16);
+  EXPECT_EQ(cards(), first + 1);
+  t.pump(16);
+  EXPECT_EQ(cards(), first + 2);
+}
+
 // While another tab shows, the Stats tab's type is warmed in idle turns: opening it, its cards
 // match no face of their own.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "base/async/clock.h"
 #include "core/i18n/tr.h"
@@ -22,6 +23,7 @@
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/stage.h"
 #include "ui/text.h"
 
 namespace bl {
@@ -166,9 +168,22 @@ std::unique_ptr<ui::StateBase> MeStatsTab::createState() const { return std::mak
 void MeStatsTabState::initState() {
   base::spawn(loadMilestones());
   base::spawn(loadTaste());
+  if (view().stats) revealNextCard();
 }
 
-void MeStatsTabState::didUpdateView(const MeStatsTab&) { _cards = {}; }
+void MeStatsTabState::revealNextCard() {
+  _revealing = true;
+  context().stage().scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
+    if (!alive || !mounted()) return;
+    if (!std::exchange(_changed, false)) setState([&] { ++_cardsShown; });
+    if (_cardsShown < cardCount) revealNextCard();
+  });
+}
+
+void MeStatsTabState::didUpdateView(const MeStatsTab&) {
+  _cards = {};
+  if (view().stats && !_revealing) revealNextCard();
+}
 
 void MeStatsTabState::didChangeDependencies() { _cards = {}; }
 
@@ -180,6 +195,7 @@ ui::Ref MeStatsTabState::card(Card which, const std::function<ui::Ref()>& make) 
 void MeStatsTabState::change(Card which, const std::function<void()>& fn) {
   setState(fn);
   _cards[which] = nullptr;
+  _changed = true;
 }
 
 base::Task<> MeStatsTabState::loadMilestones() {
@@ -428,14 +444,9 @@ ui::Ref MeStatsTabState::build(ui::Context& cx) {
                      barsOrFillsIn(cx, s.topTags, kRust, {kAmber, kRust}));
   }));
   if (_taste && !_taste->items.empty()) cards.push_back(card(picksC, [&] { return tastePicksCard(cx); }));
-  // The first screen's cards now, the ones below it a frame apart, so opening the tab is
-  // not one long frame.
-  constexpr std::size_t kFirstScreen = 2;
   ui::Refs col;
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    ui::Ref c = i ? ui::Padding({.top = 20}, cards[i]) : cards[i];
-    col.push_back(i < kFirstScreen ? c : ui::Deferred({.frames = int(i - kFirstScreen + 1)}, c));
-  }
+  for (std::size_t i = 0; i < cards.size() && i < _cardsShown; ++i)
+    col.push_back(i ? ui::Padding({.top = 20}, cards[i]) : cards[i]);
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
 
