@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <numbers>
+#include <string>
 
 #include "base/async/task.h"
 #include "core/theme/app_colors.h"
