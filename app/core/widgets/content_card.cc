@@ -171,9 +171,11 @@ class PosterActionsState : public ui::State<PosterActions> {
   }
 
   // Hidden, a button is not built at all: a card costs little until it is hovered or focused.
-  static ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, double size, ui::Ref button) {
+  ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, double size, ui::Ref button) const {
     if (!visible) return button;
-    return ui::FadeBuilt({.shown = *visible || ownState, .standIn = ui::Sized({.width = size, .height = size})},
+    return ui::FadeBuilt({.shown = *visible || ownState,
+                          .durationMs = view().f.fade ? 160 : 0,
+                          .standIn = ui::Sized({.width = size, .height = size})},
                          std::move(button));
   }
 
@@ -222,8 +224,10 @@ class PosterActionsState : public ui::State<PosterActions> {
 class PosterHoverState : public ui::State<PosterHover> {
  public:
   void initState() override {
+    // Seeing the mouse hides every card's actions at once: a fade on each would repaint them all
+    // for as long as it runs.
     _seen = ui::mouseSeen().listen([this] {
-      if (mounted()) setState();
+      if (mounted()) setState([&] { _fade = false; });
     });
   }
   void dispose() override { _seen = {}; }
@@ -234,18 +238,19 @@ class PosterHoverState : public ui::State<PosterHover> {
                       .skipTraversal = true,
                       .onFocusChange =
                           [this](bool focused) {
-                            if (focused != _focused && mounted()) setState([&] { _focused = focused; });
+                            if (focused != _focused && mounted()) setState([&] { _focused = focused, _fade = true; });
                           }},
                      ui::make<PosterHoverScope>(
-                         _hovered, showActions, [this](bool on) { setHovered(on); }, view().child));
+                         _hovered, showActions, _fade, [this](bool on) { setHovered(on); }, view().child));
   }
 
  private:
   void setHovered(bool on) {
-    if (on != _hovered && mounted()) setState([&] { _hovered = on; });
+    if (on != _hovered && mounted()) setState([&] { _hovered = on, _fade = true; });
   }
   bool _hovered = false;
   bool _focused = false;
+  bool _fade = true;
   base::Subscription _seen;
 };
 
@@ -276,7 +281,9 @@ class HoverActions : public ui::StatelessView {
   const PosterActions::Fields f;
   ui::Ref build(ui::Context& cx) const override {
     PosterActions::Fields shown = f;
-    shown.visible = PosterHover::of(cx)->showActions;
+    const PosterHoverScope* hover = PosterHover::of(cx);
+    shown.visible = hover->showActions;
+    shown.fade = hover->fade;
     return ui::make<PosterActions>(std::move(shown));
   }
 };

@@ -98,6 +98,8 @@ class PosterActions : public ui::StatefulView {
   struct Fields {
     // Whether the hover shows the actions; none: always.
     std::optional<bool> visible;
+    // Whether they fade in and out; a change the hover did not make (the mouse first seen) is at once.
+    bool fade = true;
     std::int64_t contentId = 0;
     std::optional<std::string> contentType;
     std::string title;
@@ -115,13 +117,16 @@ class PosterActions : public ui::StatefulView {
 // What a hovered card tells its poster; the card's press region tells it the mouse through setHovered.
 class PosterHoverScope : public ui::InheritedView {
  public:
-  PosterHoverScope(bool hovered, bool showActions, std::function<void(bool)> setHovered, ui::Ref child)
+  PosterHoverScope(bool hovered, bool showActions, bool fade, std::function<void(bool)> setHovered, ui::Ref child)
       : ui::InheritedView(std::move(child)),
         hovered(hovered),
         showActions(showActions),
+        fade(fade),
         setHovered(std::move(setHovered)) {}
   const bool hovered;
   const bool showActions;
+  // The last change of showActions came from the hover or the focus, and fades.
+  const bool fade;
   const std::function<void(bool)> setHovered;
   bool updateShouldNotify(const ui::InheritedView& old) const override {
     const auto& o = static_cast<const PosterHoverScope&>(old);

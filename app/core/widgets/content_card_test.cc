@@ -244,6 +244,25 @@ TEST_F(ContentCardTest, AnUnhoveredCardBuildsNoActionsAndTheFirstHoverFadesThemI
   EXPECT_DOUBLE_EQ(opacity(), 1.0);
 }
 
+// Until a mouse is seen the actions show on every card; the mouse first seen hides them at once
+// (a fade on every card in view would repaint them all while it ran), and a hover still fades.
+TEST_F(ContentCardTest, TheMouseFirstSeenHidesTheActionsAtOnceAndAHoverStillFades) {
+  ui::Tester t({.size = {1200, 900}});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
+  t.pumpAndSettle();
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("poster-download"))));
+  auto opacity = [&] { return ui::firstRenderBox(t.one(ui::find::byKey(ui::Key("poster-download"))))->layerOpacity(); };
+  ASSERT_DOUBLE_EQ(opacity(), 1.0);
+  ui::mouseSeen().set(true);
+  t.pump(16);
+  EXPECT_DOUBLE_EQ(opacity(), 0.0);
+  t.hover(t.center(ui::find::text("Dune")));
+  t.pump(16);
+  t.pump(80);
+  EXPECT_GT(opacity(), 0.0);
+  EXPECT_LT(opacity(), 1.0);
+}
+
 // A hover changes the poster's scale, its ring and its actions: the card around them is not built
 // again (a still mouse over a wheeled grid hovers a new card every few frames).
 TEST_F(ContentCardTest, AHoverRebuildsOnlyThePiecesItChanges) {

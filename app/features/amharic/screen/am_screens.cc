@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/async/alive.h"
@@ -12,6 +13,7 @@
 #include "core/theme/app_typography.h"
 #include "features/amharic/data/am_feed.h"
 #include "features/amharic/data/am_stats.h"
+#include "features/amharic/screen/am_home_warm_up.h"
 #include "features/amharic/widgets/am_views.h"
 #include "features/home/data/home_plan.h"
 #include "features/home/expand/rail_expand_screen.h"
@@ -27,6 +29,7 @@
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
 
@@ -160,6 +163,11 @@ class AmFeedState : public ui::State<V> {
 class AmHomeState : public AmFeedState<AmHomeScreen> {
  public:
   AmHomeState() : AmFeedState("/api/am/home") {}
+  void didChangeDependencies() override {
+    if (std::exchange(_warmed, true)) return;
+    const ui::MediaData& media = ui::MediaQuery::of(context());
+    base::spawn(warmUpAmHomeText(media.textScaleFactor, media.devicePixelRatio));
+  }
   ui::Ref build(ui::Context& cx) override {
     const bool desktop = DesktopShell::of(cx);
     const std::string type = sliceKeyOf(_type);
@@ -190,6 +198,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
 
  private:
   ContentTypeFilter _type = ContentTypeFilter::all;
+  bool _warmed = false;
 };
 
 class AmBrowseState : public AmFeedState<AmBrowseScreen> {

@@ -16,9 +16,11 @@
 #include "features/shell/desktop_shell.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/semantics_checks.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -57,15 +59,7 @@ class AmharicScreens : public BrowsePageTest {
                  {{"id", 11}, {"state", "full"}},
                  {{"id", 13}, {"state", "partial"}}}}});
     ASSERT_TRUE(base::runUntil(AmCatalog::instance().refresh()));
-    svc.on("GET", "/svc/api/am/home")
-        .json({{"tabs",
-                {{"all",
-                  {{"hero", titles(2, 1)},
-                   {"rows",
-                    {{{"id", "am-new"}, {"title", "አዲስ የተተረጎሙ"}, {"style", "poster"}, {"items", titles(8, 1)}},
-                     {{"id", "am-top"}, {"title", "ምርጥ 10"}, {"style", "top10"}, {"items", titles(8, 11)}},
-                     {{"id", "am-empty"}, {"title", "Nothing"}, {"items", Json::array()}}}}}},
-                 {"series", {{"rows", {{{"id", "am-series"}, {"title", "ተከታታይ"}, {"items", titles(6, 21, "TV_SHOW")}}}}}}}}});
+    svc.on("GET", "/svc/api/am/home").json(homeFeed());
     svc.on("GET", "/svc/api/am/browse")
         .json({{"tabs",
                 {{"all",
@@ -79,6 +73,17 @@ class AmharicScreens : public BrowsePageTest {
     AmStats::resetForTest();
     AmCatalog::resetForTest();
     AppEdition::amharic = false;
+  }
+  static Json homeFeed() {
+    return {
+        {"tabs",
+         {{"all",
+           {{"hero", titles(2, 1)},
+            {"rows",
+             {{{"id", "am-new"}, {"title", "አዲስ የተተረጎሙ"}, {"style", "poster"}, {"items", titles(8, 1)}},
+              {{"id", "am-top"}, {"title", "ምርጥ 10"}, {"style", "top10"}, {"items", titles(8, 11)}},
+              {{"id", "am-empty"}, {"title", "Nothing"}, {"items", Json::array()}}}}}},
+          {"series", {{"rows", {{{"id", "am-series"}, {"title", "ተከታታይ"}, {"items", titles(6, 21, "TV_SHOW")}}}}}}}}};
   }
   // A fresh navigator each time (a page opened from the last one goes with it).
   void mountTab(ui::Ref screen, bool wide = true) {
@@ -116,6 +121,20 @@ TEST_F(AmharicScreens, TheHomeShowsItsRowsWithTagsAndCountsATapForItsRow) {
   t.tap(ui::find::byKey("chip-series"));
   ASSERT_TRUE(until([&] { return shows("ተከታታይ"); }));
   EXPECT_FALSE(shows("አዲስ የተተረጎሙ"));
+}
+
+// While the feed loads, the home warms its faces over the Ethiopic letters in idle turns: the frame
+// that brings the rows matches no face of its own.
+TEST_F(AmharicScreens, TheHomesRowsFindTheirEthiopicFacesWarmed) {
+  auto& feed = svc.on("GET", "/svc/api/am/home").json(homeFeed()).hold();
+  mountTab(ui::make<AmHomeScreen>());
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 10000));
+  const int faces = ui::fontStylesMatched();
+  feed.release();
+  ASSERT_TRUE(until([&] { return shows("አዲስ የተተረጎሙ"); }));
+  for (int i = 0; i < 20; ++i) t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("አማርኛ")));
+  EXPECT_EQ(ui::fontStylesMatched(), faces);
 }
 
 TEST_F(AmharicScreens, BrowseOffersATryAfterAFailedLoadThenShowsTheEditionsRows) {

@@ -23,28 +23,8 @@ constexpr const char* kSample =
     " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·★…";
 
 std::vector<ui::TextSpan> textLooks() {
-  using T = AppTypography;
-  std::vector<ui::TextStyle> styles = {
-      // Hero: title, chip, facts, plot, buttons.
-      T::head(44, {.weight = 700}),
-      T::body(12, {.weight = 600}),
-      T::body(13),
-      T::prose(ui::Color::white, 14),
-      T::body(14, {.weight = 600}),
-      // Header tabs and badges.
-      T::body(13, {.weight = 500}),
-      T::body(10.5, {.weight = 600}),
-      // Rail headings, their tabs and the cards' titles and facts.
-      T::head(16, {.weight = 500}),
-      T::body(12, {.weight = 500}),
-      T::head(14, {.weight = 500}),
-      T::body(14, {.weight = 500}),
-      T::body(14),
-      // The top ten's rank numerals.
-      T::head(104, {.weight = 800}),
-  };
   std::vector<ui::TextSpan> spans;
-  for (ui::TextStyle& st : styles) spans.push_back({.text = kSample, .style = std::move(st)});
+  for (ui::TextStyle& st : homeTextStyles()) spans.push_back({.text = kSample, .style = std::move(st)});
   spans.push_back(brisaWordmarkSpan(ui::Color::white, ui::Color::white, 24));
   return spans;
 }
@@ -81,6 +61,29 @@ std::vector<IconLook> iconLooks(const AppColors& p) {
 }
 
 }  // namespace
+
+std::vector<ui::TextStyle> homeTextStyles() {
+  using T = AppTypography;
+  return {
+      // Hero: title, chip, facts, plot, buttons.
+      T::head(44, {.weight = 700}),
+      T::body(12, {.weight = 600}),
+      T::body(13),
+      T::prose(ui::Color::white, 14),
+      T::body(14, {.weight = 600}),
+      // Header tabs and badges.
+      T::body(13, {.weight = 500}),
+      T::body(10.5, {.weight = 600}),
+      // Rail headings, their tabs and the cards' titles and facts.
+      T::head(16, {.weight = 500}),
+      T::body(12, {.weight = 500}),
+      T::head(14, {.weight = 500}),
+      T::body(14, {.weight = 500}),
+      T::body(14),
+      // The top ten's rank numerals.
+      T::head(104, {.weight = 800}),
+  };
+}
 
 base::Task<void> warmUpHomeText(double textScale, double pixelRatio) {
   auto warming = ui::warmUpText(textLooks(), textScale, pixelRatio);

@@ -9,15 +9,19 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "base/async/task.h"
 #include "base/observe/notifier.h"
 #include "core/theme/app_theme.h"
+#include "ui/text.h"
 
 namespace bl {
 
 // The faces, on a worker (the colours of text do not change what is matched).
 base::Task<void> warmUpHomeText(double textScale, double pixelRatio);
+// The styles of the header, hero, rail headings and cards that warmUpHomeText draws.
+std::vector<ui::TextStyle> homeTextStyles();
 // The icons, in theme's colours, and the hero's round buttons.
 void warmUpHomeIcons(const AppTheme& theme, double pixelRatio);
 
