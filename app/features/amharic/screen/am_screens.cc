@@ -1,5 +1,6 @@
 #include "features/amharic/screen/am_screens.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_navigator.h"
+#include "ui/focus/focus.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
@@ -124,23 +126,28 @@ class AmFeedState : public ui::State<V> {
         sections.tail.push_back(HomeSkeleton());
       }
     }
+    return framed(cx, list(cx, std::move(sections)), std::move(top));
+  }
+  // The sections in one lazy list: only the rows on screen (and a little beyond) are built.
+  static ui::Ref list(ui::Context& cx, Sections sections) {
     sections.tail.push_back(ui::Gap(DockMetrics::clearanceFor(cx) + 24));
     auto items = std::make_shared<const Sections>(std::move(sections));
     const int head = static_cast<int>(items->head.size());
-    ui::Ref list = ui::LazyList(
-        {.itemCount = head + items->rows + static_cast<int>(items->tail.size()),
-         .builder =
-             [items, head](ui::Context&, int i) {
-               if (i < head) return items->head[static_cast<std::size_t>(i)];
-               if (i < head + items->rows) return items->row(i - head);
-               return items->tail[static_cast<std::size_t>(i - head - items->rows)];
-             },
-         .cacheExtent = 400,
-         // As on the home: rows are built in idle turns before the wheel brings them near,
-         // and paint straight into the window.
-         .buildAheadExtent = 800,
-         .repaintBoundaries = false});
-    ui::Ref body = ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return load(true); }, .child = list});
+    return ui::LazyList({.itemCount = head + items->rows + static_cast<int>(items->tail.size()),
+                         .builder =
+                             [items, head](ui::Context&, int i) {
+                               if (i < head) return items->head[static_cast<std::size_t>(i)];
+                               if (i < head + items->rows) return items->row(i - head);
+                               return items->tail[static_cast<std::size_t>(i - head - items->rows)];
+                             },
+                         .cacheExtent = 400,
+                         // As on the home: rows are built in idle turns before the wheel brings them near,
+                         // and paint straight into the window.
+                         .buildAheadExtent = 800,
+                         .repaintBoundaries = false});
+  }
+  ui::Ref framed(ui::Context& cx, ui::Ref body, std::optional<ui::Ref> top) {
+    body = ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return load(true); }, .child = body});
     if (top) body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {*top, ui::Expanded(body)});
     return ui::ColoredBox(c(cx).background, body);
   }
@@ -177,28 +184,49 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
                           : ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                        {ui::Sized({.height = 56}, ui::Padding({.horizontal = 16}, ui::make<HomeHeader>())),
                                         ui::Sized({.height = 48}, ui::Padding({.horizontal = 12, .vertical = 4}, chips))});
-    Sections sections;
-    if (_feed) {
-      const AmTab& tab = _feed->tab(type);
-      const bool withType = type == "all";
-      sections = rowsOf(_feed, tab.rows, [withType](const AmRow& row) {
-        return ui::Ref(ui::make<AmRowScope>(row.id, rowSection(row, withType)));
-      });
-      if (!tab.hero.empty()) {
-        sections.head.push_back(heroOf(tab.hero, type, _alive.guard()));
-        sections.head.push_back(ui::Gap(kGap));
-      }
-      sections.head.push_back(ContinueRail("የጀመሩትን ይቀጥሉ", "am-continue"));
-      if (tab.rows.empty() && tab.hero.empty())
-        sections.tail.push_back(RailNote(tr("No content here yet — try another category.")));
-    }
-    sections.head.insert(sections.head.begin(), ui::Gap(12));
-    return page(cx, std::move(sections), top);
+    if (!_feed) return page(cx, {}, top);
+    return framed(cx, pages(cx, type), top);
   }
 
  private:
+  // The page of each type shown since the feed came, kept while another shows: a chip back to it
+  // builds nothing, and one to a new type tears none down.
+  ui::Ref pages(ui::Context& cx, const std::string& type) {
+    const double clearance = DockMetrics::clearanceFor(cx);
+    if (_pagesOf != _feed || _pagesClearance != clearance) {
+      _pages.clear();
+      _pagesOf = _feed;
+      _pagesClearance = clearance;
+    }
+    auto kept = std::find_if(_pages.begin(), _pages.end(), [&](const auto& p) { return p.first == type; });
+    if (kept == _pages.end()) kept = _pages.insert(_pages.end(), {type, list(cx, sectionsOf(type))});
+    ui::Refs shown;
+    for (const auto& [key, page] : _pages)
+      shown.push_back(ui::Keyed(ui::Key("am-page-" + key), ui::ExcludeFocus(page, key != type)));
+    return ui::IndexedStack(static_cast<int>(kept - _pages.begin()), std::move(shown));
+  }
+  Sections sectionsOf(const std::string& type) {
+    const AmTab& tab = _feed->tab(type);
+    const bool withType = type == "all";
+    Sections sections = rowsOf(_feed, tab.rows, [withType](const AmRow& row) {
+      return ui::Ref(ui::make<AmRowScope>(row.id, rowSection(row, withType)));
+    });
+    sections.head.push_back(ui::Gap(12));
+    if (!tab.hero.empty()) {
+      sections.head.push_back(heroOf(tab.hero, type, _alive.guard()));
+      sections.head.push_back(ui::Gap(kGap));
+    }
+    sections.head.push_back(ContinueRail("የጀመሩትን ይቀጥሉ", "am-continue"));
+    if (tab.rows.empty() && tab.hero.empty())
+      sections.tail.push_back(RailNote(tr("No content here yet — try another category.")));
+    return sections;
+  }
+
   ContentTypeFilter _type = ContentTypeFilter::all;
   bool _warmed = false;
+  std::vector<std::pair<std::string, ui::Ref>> _pages;
+  std::shared_ptr<const AmFeed> _pagesOf;
+  double _pagesClearance = 0;
 };
 
 class AmBrowseState : public AmFeedState<AmBrowseScreen> {

@@ -120,7 +120,28 @@ TEST_F(AmharicScreens, TheHomeShowsItsRowsWithTagsAndCountsATapForItsRow) {
   ASSERT_TRUE(until([&] { return shows("አዲስ የተተረጎሙ"); }));
   t.tap(ui::find::byKey("chip-series"));
   ASSERT_TRUE(until([&] { return shows("ተከታታይ"); }));
-  EXPECT_FALSE(shows("አዲስ የተተረጎሙ"));
+  // The page it left is kept, out of sight and out of the screen reader's reach.
+  EXPECT_EQ(t.dumpSemantics().find("አዲስ የተተረጎሙ"), std::string::npos);
+}
+
+// A chip to another type keeps the page it leaves: back on it, its rows are where they were and
+// are not built again.
+TEST_F(AmharicScreens, AChipBackToATypeFindsItsPageAsItWasLeft) {
+  mountTab(ui::make<AmHomeScreen>());
+  ASSERT_TRUE(until([&] { return shows("ምርጥ 10"); }));
+  t.pump(600);
+  t.scroll(t.center(ui::find::text("አዲስ የተተረጎሙ")), {0, 6});
+  t.pump(600);
+  const double top10 = t.rect(ui::find::text("ምርጥ 10")).y;
+  const ui::Element* row = &t.one(ui::find::byKey(ui::Key("am-row-am-top")));
+  t.tap(ui::find::byKey("chip-series"));
+  ASSERT_TRUE(until([&] { return shows("ተከታታይ"); }));
+  t.pump(600);
+  t.tap(ui::find::byKey("chip-all"));
+  t.pump(16);
+  EXPECT_EQ(&t.one(ui::find::byKey(ui::Key("am-row-am-top"))), row);
+  EXPECT_DOUBLE_EQ(t.rect(ui::find::text("ምርጥ 10")).y, top10);
+  EXPECT_NE(t.dumpSemantics().find("ምርጥ 10"), std::string::npos);
 }
 
 // While the feed loads, the home warms its faces over the Ethiopic letters in idle turns: the frame
