@@ -198,12 +198,17 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
       _pagesOf = _feed;
       _pagesClearance = clearance;
     }
-    auto kept = std::find_if(_pages.begin(), _pages.end(), [&](const auto& p) { return p.first == type; });
-    if (kept == _pages.end()) kept = _pages.insert(_pages.end(), {type, list(cx, sectionsOf(type))});
-    ui::Refs shown;
-    for (const auto& [key, page] : _pages)
-      shown.push_back(ui::Keyed(ui::Key("am-page-" + key), ui::ExcludeFocus(page, key != type)));
-    return ui::IndexedStack(static_cast<int>(kept - _pages.begin()), std::move(shown));
+    if (std::none_of(_pages.begin(), _pages.end(), [&](const auto& p) { return p.first == type; }))
+      _pages.emplace_back(type, list(cx, sectionsOf(type)));
+    // Hidden, not offstage: the same constraints lay each page out as when it shows, and the stack
+    // paints no pixels of its own, so the wheel still slides the shown page's pixels.
+    ui::Refs stacked;
+    for (const auto& [key, page] : _pages) {
+      const bool hidden = key != type;
+      stacked.push_back(ui::Keyed(ui::Key("am-page-" + key), ui::Visibility({.visible = !hidden, .maintainSize = true},
+                                                                            ui::ExcludeFocus(page, hidden))));
+    }
+    return ui::Stack({.fit = ui::StackFit::expand}, std::move(stacked));
   }
   Sections sectionsOf(const std::string& type) {
     const AmTab& tab = _feed->tab(type);
