@@ -21,8 +21,9 @@ struct RenderPadding final : RenderBox {
     bool operator==(const Props&) const = default;
   };
   explicit RenderPadding(const Props& p) : _p(p) {}
+  // It paints nothing of its own: new insets move or resize the child, which damages its places.
   void setProps(const Props& p) {
-    if (assignChanged(_p, p)) markNeedsLayout();
+    if (assignChanged(_p, p)) markNeedsRelayout();
   }
   void performLayout() override {
     const Insets& i = _p.insets;

@@ -315,11 +315,11 @@ TEST(Layout, IntrinsicHeightMeasuresFlexibleChildrenAtTheirShare) {
   const std::string words = "Every movie and series, in your browser. Subtitles, audio choices, no waiting.";
   auto card = [&](const char* key) { return ui::Keyed(key, ui::Text(words, {.style = style})); };
   ui::Tester t({.size = {600, 400}});
-  t.mount(ui::Align({.alignment = ui::Alignment::topLeft},
-                    ui::Sized({.width = 340},
-                              ui::IntrinsicHeight(ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch},
-                                                          {box("fixed", 40, 10), ui::Expanded(card("one"), 1),
-                                                           ui::Gap(0), ui::Expanded(card("two"), 2)})))));
+  t.mount(ui::Align(
+      {.alignment = ui::Alignment::topLeft},
+      ui::Sized({.width = 340}, ui::IntrinsicHeight(ui::Row({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                            {box("fixed", 40, 10), ui::Expanded(card("one"), 1),
+                                                             ui::Gap(0), ui::Expanded(card("two"), 2)})))));
   // 300 left for flex: 100 and 200.
   const double narrow = ui::measureText({.text = words}, {.style = style}, 100).size.height;
   const double oneLine = ui::measureText({.text = words}, {.style = style}).size.height;
@@ -412,6 +412,83 @@ TEST(Layout, RelayoutOfOneRowLeavesSiblingsAlone) {
   EXPECT_EQ(keys[11].rect()->y, 11 * 20 + 20);
   // The column, the changed row and the parents above it: not the other 499 rows.
   EXPECT_LT(t.stage().lastFrame().laidOut, 10);
+}
+
+// A padding paints nothing of its own: new insets damage only where its child was and now is.
+TEST(Layout, NewInsetsOfAPaddingDamageOnlyWhereItsChildMoves) {
+  ui::Tester t({.size = {300, 300}});
+  t.stage().setBackground(ui::Color::white);
+  auto mount = [&](double top, bool child) {
+    ui::Ref tile = child ? ui::Sized({.width = 30, .height = 30}, ui::ColoredBox(ui::Color(0xFF2255AA))) : nullptr;
+    t.mount(ui::Align({.alignment = ui::Alignment::topLeft}, ui::Padding({.left = 20, .top = top}, tile)));
+    t.pump();
+  };
+  mount(100, true);
+  mount(104, true);
+  EXPECT_LE(t.stage().lastFrame().repainted.height, 36);  // its two places, a pixel of margin each side
+  EXPECT_EQ(t.pixel(30, 102), ui::Color::white);
+  EXPECT_EQ(t.pixel(30, 130), ui::Color(0xFF2255AA));
+  mount(104, false);
+  mount(140, false);
+  EXPECT_EQ(t.stage().lastFrame().repainted.height, 0) << "an empty padding repainted";
+}
+
+// An unclipped stack paints nothing of its own: a positioned child that comes, goes or moves
+// damages only where it was and where it lands, and the pixels are those a paint from scratch gives.
+TEST(Layout, AnUnclippedStacksPositionedChildrenDamageOnlyTheirOwnPlaces) {
+  ui::Tester t({.size = {300, 300}});
+  t.stage().setBackground(ui::Color::white);
+  struct Spot {
+    int id;
+    double left, bottom;
+  };
+  auto mount = [&](const std::vector<Spot>& spots) {
+    ui::Refs kids;
+    for (const Spot& s : spots) {
+      const std::uint32_t rgb = std::uint32_t(s.id) * 0x2468ACu & 0xFFFFFFu;
+      kids.push_back(ui::Keyed(ui::Key(s.id), ui::Positioned({.left = s.left, .bottom = s.bottom},
+                                                             ui::Sized({.width = 30, .height = 30},
+                                                                       ui::ColoredBox(ui::Color(0xFF000000u | rgb))))));
+    }
+    t.mount(ui::Box({.decoration = {.color = ui::Color::white}}, ui::Stack({.clip = false}, std::move(kids))));
+    t.pump();
+  };
+  auto pixels = [&] {
+    cairo_surface_t* s = t.stage().surface();
+    cairo_surface_flush(s);
+    const auto* d = cairo_image_surface_get_data(s);
+    return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  auto samePixelsAsAFreshPaint = [&] {
+    const auto partial = pixels();
+    t.stage().setBackground(ui::Color::white);  // everything again, from scratch
+    t.pump();
+    return partial == pixels();
+  };
+  std::vector<Spot> spots{{1, 10, 10}, {2, 100, 100}};
+  mount(spots);
+  spots.push_back({3, 200, 200});
+  mount(spots);
+  // A pixel of margin on each side.
+  EXPECT_LE(t.stage().lastFrame().repainted.width, 32) << "a new child repainted the stack";
+  EXPECT_LE(t.stage().lastFrame().repainted.height, 32);
+  ASSERT_TRUE(samePixelsAsAFreshPaint());
+  spots[1].bottom = 104;  // moves up by 4
+  mount(spots);
+  EXPECT_LE(t.stage().lastFrame().repainted.height, 36);
+  ASSERT_TRUE(samePixelsAsAFreshPaint());
+
+  std::srand(3);
+  for (int round = 0; round < 30; ++round) {
+    const int op = std::rand() % 3;
+    const std::size_t at = std::size_t(std::rand()) % (spots.size() + 1);
+    const double left = std::rand() % 280, bottom = std::rand() % 280;
+    if (op == 0) spots.insert(spots.begin() + std::ptrdiff_t(at), {100 + round, left, bottom});
+    if (op == 1 && at < spots.size()) spots.erase(spots.begin() + std::ptrdiff_t(at));
+    if (op == 2 && at < spots.size()) spots[at].left = left, spots[at].bottom = bottom;
+    mount(spots);
+    ASSERT_TRUE(samePixelsAsAFreshPaint()) << "round " << round << " op " << op;
+  }
 }
 
 }  // namespace

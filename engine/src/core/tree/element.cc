@@ -481,7 +481,13 @@ void RenderElement::relink() {
     for (Element* p : path) p->applyParentData(data);
     if (!(data == box->parentData)) {
       box->parentData = data;
-      _box->markNeedsLayout();
+      // A box that paints nothing of its own only lays out again: a child that moves damages
+      // where it was and where it lands (positionChild), and a new one paints where it lands.
+      if (_box->paintsNothingOfItsSize()) {
+        _box->markNeedsRelayout();
+      } else {
+        _box->markNeedsLayout();
+      }
     }
     boxes.push_back(box);
   }
