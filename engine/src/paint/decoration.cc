@@ -84,19 +84,59 @@ struct ShadowKey {
 };
 
 int shadowMasksMadeCount = 0;
+long long shadowPixelsBlurredCount = 0;
 
-// Blurred masks of rounded rectangles, reused between frames (cards share them).
+// A rounded rectangle blurred afresh, with pad blank pixels around it before the blur.
+cairo_surface_t* blurredRoundedRect(const ShadowKey& k, int pad) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, k.w + 2 * pad, k.h + 2 * pad);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  roundedRectPath(cr, {double(pad), double(pad), double(k.w), double(k.h)}, Radius(k.tl, k.tr, k.br, k.bl));
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  blurSurface(s, k.sigma);
+  shadowPixelsBlurredCount += (k.w + 2LL * pad) * (k.h + 2LL * pad);
+  return s;
+}
+
+// Blurred masks of rounded rectangles, reused between frames (cards share them). Every column
+// (row) farther than the corners and the blur's reach from both ends of the shape comes out the
+// same, so a long shape is blurred as a short one whose middle column (row) is then repeated: the
+// same pixels, and cards of other lengths share the short one.
 cairo_surface_t* shadowMask(const ShadowKey& k, int pad) {
+  static detail::KeptSurfaces<ShadowKey> shorts({.maxCount = 64});
   static detail::KeptSurfaces<ShadowKey> masks({.maxCount = 128});
   return masks.get(k, [&] {
     ++shadowMasksMadeCount;
+    const int reach = 3 * detail::blurBoxRadius(k.sigma);
+    const int left = int(std::ceil(std::max(k.tl, k.bl))), right = int(std::ceil(std::max(k.tr, k.br)));
+    const int top = int(std::ceil(std::max(k.tl, k.tr))), bottom = int(std::ceil(std::max(k.bl, k.br)));
+    ShadowKey sk = k;
+    sk.w = std::min(k.w, left + right + 2 * reach + 1);
+    sk.h = std::min(k.h, top + bottom + 2 * reach + 1);
+    if (sk == k) return blurredRoundedRect(k, pad);
+    cairo_surface_t* small = shorts.get(sk, [&] { return blurredRoundedRect(sk, pad); });
+    // The middle column and row of the short mask, and how many more of them the long one has.
+    const int mx = pad + left + reach, my = pad + top + reach, extraX = k.w - sk.w, extraY = k.h - sk.h;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, k.w + 2 * pad, k.h + 2 * pad);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    roundedRectPath(cr, {double(pad), double(pad), double(k.w), double(k.h)}, Radius(k.tl, k.tr, k.br, k.bl));
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    blurSurface(s, k.sigma);
+    cairo_surface_flush(small);
+    const std::uint8_t* from = cairo_image_surface_get_data(small);
+    std::uint8_t* to = cairo_image_surface_get_data(s);
+    const int fromStride = cairo_image_surface_get_stride(small), toStride = cairo_image_surface_get_stride(s);
+    const int width = k.w + 2 * pad, shortWidth = sk.w + 2 * pad;
+    for (int y = 0; y < k.h + 2 * pad; ++y) {
+      const int sy = y < my ? y : (y >= my + extraY ? y - extraY : my);
+      const std::uint8_t* row = from + std::size_t(sy) * std::size_t(fromStride);
+      std::uint8_t* out = to + std::size_t(y) * std::size_t(toStride);
+      if (extraX == 0) {
+        std::memcpy(out, row, std::size_t(width));
+        continue;
+      }
+      std::memcpy(out, row, std::size_t(mx));
+      std::memset(out + mx, row[mx], std::size_t(extraX));
+      std::memcpy(out + mx + extraX, row + mx, std::size_t(shortWidth - mx));
+    }
+    cairo_surface_mark_dirty(s);
     return s;
   });
 }
@@ -127,6 +167,20 @@ cairo_surface_t* tintedShadow(const ShadowKey& k, int pad, Color color) {
 }  // namespace
 
 int detail::shadowMasksMade() { return shadowMasksMadeCount; }
+long long detail::shadowPixelsBlurred() { return shadowPixelsBlurredCount; }
+
+std::vector<std::uint8_t> detail::shadowMaskPixels(int w, int h, const Radius& r, double sigma, int pad, bool afresh) {
+  const ShadowKey k{w, h, r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, sigma};
+  cairo_surface_t* s = afresh ? blurredRoundedRect(k, pad) : shadowMask(k, pad);
+  cairo_surface_flush(s);
+  const std::uint8_t* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s), width = cairo_image_surface_get_width(s);
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+    out.insert(out.end(), d + y * stride, d + y * stride + width);
+  if (afresh) cairo_surface_destroy(s);
+  return out;
+}
 
 int detail::blurBoxRadius(double sigma) {
   return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));

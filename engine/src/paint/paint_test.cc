@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "shadow_masks.h"
 #include "testing/pictures.h"
 #include "ui/pixel_diff.h"
 #include "ui/progress.h"
@@ -92,6 +93,34 @@ TEST(Paint, ShadowsBlurOutsideTheBox) {
   EXPECT_LT(farShadow.red(), 255);
   EXPECT_TRUE(near(gone, kWhite, 2));
   EXPECT_TRUE(near(t.pixel(cx, 200), kWhite));  // the card itself covers its shadow
+}
+
+// A long shape's shadow is blurred as a short one with its middle repeated: the mask has the
+// pixels a blur of the whole shape gives, and another length of the same shape blurs nothing more.
+TEST(Paint, ALongShadowsMaskIsAShortOneStretchedWithTheSamePixels) {
+  struct Case {
+    const char* what;
+    int w, h;
+    ui::Radius r;
+    double sigma;
+  };
+  const Case cases[] = {
+      {"a wide card", 920, 180, ui::Radius(48), 28},
+      {"a tall one with a sharp corner", 80, 700, ui::Radius(18, 18, 6, 18), 9.5},
+      {"long both ways", 600, 500, ui::Radius(12), 4.3},
+      {"corners scaled down to fit", 640, 40, ui::Radius(30), 14},
+      {"short: blurred as it is", 60, 50, ui::Radius(8), 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int pad = int(std::ceil(c.sigma * 3));
+    EXPECT_TRUE(ui::detail::shadowMaskPixels(c.w, c.h, c.r, c.sigma, pad, false) ==
+                ui::detail::shadowMaskPixels(c.w, c.h, c.r, c.sigma, pad, true));
+  }
+  // The wide card, 500 wider: its mask comes of the short one already blurred.
+  const long long blurred = ui::detail::shadowPixelsBlurred();
+  ui::detail::shadowMaskPixels(1420, 180, ui::Radius(48), 28, 84, false);
+  EXPECT_EQ(ui::detail::shadowPixelsBlurred(), blurred);
 }
 
 TEST(Paint, AnOpaqueBoxOverItsShadowLooksAsIfTheWholeShadowWerePainted) {

@@ -1,10 +1,20 @@
 #pragma once
 // Box shadows blur a mask of their shape once per size, corners and blur, and keep it. Main loop only.
 
+#include <cstdint>
+#include <vector>
+
+#include "ui/geometry.h"
+
 namespace ui::detail {
 
-// Masks blurred so far (tests).
+// Masks made so far (tests).
 int shadowMasksMade();
+// Mask pixels blurred so far (tests): a long shape blurs only a short one.
+long long shadowPixelsBlurred();
+// The rows of a shadow's mask (device pixels, pad blank around the shape before the blur), as
+// paint gets it or blurred afresh (tests).
+std::vector<std::uint8_t> shadowMaskPixels(int w, int h, const Radius& r, double sigma, int pad, bool afresh);
 // The box width of blurSurface's passes for sigma (device pixels): a pixel takes from three of
 // them around it.
 int blurBoxRadius(double sigma);
