@@ -76,10 +76,20 @@ class PartyBubbleState : public ui::AnimatedState<PartyBubble> {
     const double dragFade = _dx == 0 ? 1 : std::max(0.2, 1 - std::abs(_dx) / 160);
     const double dy = still ? 0 : -life * o.rise + (1 - e) * 24;
     const double opacity = std::clamp(lifeFade * e * dragFade * (1 - leave), 0.0, 1.0);
-    return ui::Transform({.translate = {_dx + leave * 20, dy}}, ui::Opacity(opacity, card(o)));
+    // The card is built once and keeps its pixels in a layer: each frame only moves and fades it.
+    if (!_card) _card = ui::RepaintBoundary(card(o));
+    return ui::Transform({.translate = {_dx + leave * 20, dy}}, ui::Opacity(opacity, _card));
+  }
+  void didUpdateView(const PartyBubble& old) override {
+    const PartyBubbleOptions &a = old.options, &b = view().options;
+    if (a.name != b.name || a.image != b.image || a.text != b.text || a.color != b.color || a.wide != b.wide)
+      _card = nullptr;
   }
 
  private:
+  void open() const {
+    if (view().options.onOpen) view().options.onOpen();
+  }
   ui::Ref card(const PartyBubbleOptions& o) {
     ui::Ref words = ui::Column(
         {.crossAxis = ui::CrossAxisAlignment::start, .mainAxisSize = ui::MainAxisSize::min},
@@ -91,9 +101,9 @@ class PartyBubbleState : public ui::AnimatedState<PartyBubble> {
                            .overflow = ui::TextOverflow::ellipsis})});
     ui::Ref opener = ui::Semantics({.label = o.name + ": " + o.text + ". Open the chat",
                                     .role = ui::SemanticsRole::button,
-                                    .actions = {.tap = o.onOpen}},
+                                    .actions = {.tap = [this] { open(); }}},
                                    ui::ExcludeSemantics(ui::GestureDetector(
-                                       {.onTap = o.onOpen, .behavior = ui::HitBehavior::opaque},
+                                       {.onTap = [this] { open(); }, .behavior = ui::HitBehavior::opaque},
                                        ui::Row({.mainAxisSize = ui::MainAxisSize::min},
                                                {bubbleFace(o.image, o.name), ui::Gap(12), ui::Flexible(words)}))));
     ui::Ref close = ui::Tooltip(
@@ -158,6 +168,7 @@ class PartyBubbleState : public ui::AnimatedState<PartyBubble> {
   }
 
   ui::AnimationControllerRef _life, _enter, _leave;
+  ui::Ref _card;
   std::vector<base::Subscription> _subs;
   bool _pressed = false, _hovered = false, _dragging = false;
   double _dx = 0;

@@ -91,11 +91,15 @@ class PartyOverlayState : public ui::State<PartyOverlay> {
       const ui::Size size = c.biggest();
       ui::Refs risings;
       for (const FloatingReaction& r : session->floating()) {
-        risings.push_back(ui::Keyed("rising-" + std::to_string(r.id),
-                                    ui::PositionedFill(ui::make<PartyRising>(PartyRisingOptions{
-                                        .x = r.x * size.width, .emoji = r.emoji, .name = r.name, .color = r.color}))));
+        const double x = r.x * size.width;
+        risings.push_back(
+            ui::Keyed("rising-" + std::to_string(r.id),
+                      ui::Positioned({.left = x - PartyRising::kLeft, .bottom = PartyRising::kBottom},
+                                     ui::make<PartyRising>(PartyRisingOptions{
+                                         .height = size.height, .emoji = r.emoji, .name = r.name, .color = r.color}))));
       }
-      return ui::Stack(std::move(risings));
+      // Unclipped, a reaction that comes or goes damages only its own place.
+      return ui::Stack({.clip = false}, std::move(risings));
     });
   }
 

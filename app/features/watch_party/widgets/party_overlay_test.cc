@@ -3,8 +3,11 @@
 // and what the panel and the lock hide, and the reactions rising with names.
 #include "features/watch_party/widgets/party_overlay_fixture.h"
 
+#include "features/watch_party/widgets/party_bubble.h"
+#include "features/watch_party/widgets/party_float.h"
 #include "features/watch_party/widgets/party_rising.h"
 #include "ui/gestures/recognizers.h"
+#include "ui/stage.h"
 
 namespace bl::party {
 namespace {
@@ -152,6 +155,67 @@ TEST_F(OverlayTest, ReactionsRiseWithTheirNamesAndFadeOverTheirLastFifth) {
   EXPECT_EQ(t.count(ui::find::byType<PartyRising>()), 0u);
 }
 
+// While reactions rise and a bubble floats, a frame moves and fades their painted faces alone: it
+// keeps the views they were built from, lays out nothing, damages only where a face is, and
+// leaves the pixels a paint from scratch gives.
+TEST_F(OverlayTest, RisingReactionsAndBubblesMoveTheirPaintedFacesAlone) {
+  svc.on("GET", "/svc/api/social/circles/9/messages").json({{"items", Json::array()}});
+  joinWith(party({{"playing", true}}));
+  play();
+  t.stage().setBackground(ui::Color(0xFF000000));
+  ASSERT_TRUE(t.pumpUntil([&] { return !t.exists(ui::find::byKey(ui::Key("party-people-pill"))); }));
+  t.pump(400);  // the controls have hidden
+  auto frameAlone = [&](const char* what) {
+    SCOPED_TRACE(what);
+    t.pump(16);
+    const ui::FrameStats& f = t.stage().lastFrame();
+    EXPECT_EQ(f.laidOut, 0);
+    EXPECT_GT(f.painted, 0);
+    return f.damage;
+  };
+  auto pixels = [&] {
+    cairo_surface_t* s = t.stage().surface();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  auto samePixelsAsAFreshPaint = [&] {
+    const std::vector<std::uint8_t> partial = pixels();
+    t.stage().setBackground(ui::Color(0xFF000000));  // everything again, from scratch
+    t.pump();
+    return partial == pixels();
+  };
+
+  session->react("🔥");
+  t.pump(16);
+  t.pump(16);
+  const ui::View* face = t.one(ui::find::byType<PartyFloat>()).viewRef().get();
+  for (int i = 0; i < 5; ++i) {
+    const ui::Rect damage = frameAlone("one reaction");
+    EXPECT_LT(damage.width, 120) << "more than the face was repainted";
+    EXPECT_LT(damage.height, 120);
+  }
+  EXPECT_EQ(t.one(ui::find::byType<PartyFloat>()).viewRef().get(), face);
+  EXPECT_TRUE(samePixelsAsAFreshPaint());
+
+  svc.on("GET", "/svc/api/social/circles/9/messages")
+      .json(
+          {{"items", {{{"id", 1}, {"userId", "ana"}, {"author", {{"id", "ana"}, {"name", "Ana"}}}, {"body", "Wow"}}}}});
+  events->send("{}", "chat");
+  ASSERT_TRUE(base::runUntil([&] {
+    t.pump(16);
+    return t.exists(ui::find::text("Wow"));
+  }));
+  t.pump(300);  // in, and rising
+  const ui::View* card = t.one(ui::find::text("Wow")).viewRef().get();
+  for (int i = 0; i < 5; ++i) frameAlone("a bubble and a reaction");
+  EXPECT_EQ(t.one(ui::find::text("Wow")).viewRef().get(), card) << "the bubble's card was built again";
+  EXPECT_TRUE(samePixelsAsAFreshPaint());
+  t.pump(PartyBubble::kLifeMs * 6 / 10);  // the bubble fades out
+  frameAlone("a fading bubble");
+  EXPECT_TRUE(samePixelsAsAFreshPaint());
+}
+
 TEST_F(OverlayTest, TheOverlayWithReactionsBubblesAndTheVoiceDockAtTwoSizes) {
   svc.on("GET", "/svc/api/watch-party/available").json({{"voice", true}});
   svc.on("GET", "/svc/api/social/circles/9/messages").json({{"items", Json::array()}});
@@ -174,8 +238,8 @@ TEST_F(OverlayTest, TheOverlayWithReactionsBubblesAndTheVoiceDockAtTwoSizes) {
     events->send("{}", "chat");
     ASSERT_TRUE(reached("GET", "/svc/api/social/circles/9/messages", first + 1));  // 2, then 4
     ASSERT_TRUE(exchangesEnd());
-    t.pump(16);
-    ASSERT_TRUE(t.exists(ui::find::textContaining("ferry horn")));
+    // A loaded machine may take another turn of the loop to hand the page to the bubbles.
+    ASSERT_TRUE(t.pumpUntil([&] { return t.exists(ui::find::textContaining("ferry horn")); }));
     t.pump(400);
     session->react("🔥");
     t.pump(300);

@@ -1,7 +1,8 @@
 #pragma once
 // One reaction rising over the film for 3 s from its place near the bottom,
-// fading out over its last fifth. It fills the reactions layer and places
-// itself; keyed by the reaction's number, its motion survives the others.
+// fading out over its last fifth. The reactions layer places it at its start;
+// it moves only its painted face, which it paints once. Keyed by the
+// reaction's number, its motion survives the others.
 
 #include <string>
 
@@ -10,8 +11,8 @@
 namespace bl::party {
 
 struct PartyRisingOptions {
-  // The horizontal centre, in pixels.
-  double x = 0;
+  // The overlay's height: it rises 0.35 of it.
+  double height = 0;
   std::string emoji;
   std::string name;
   ui::Color color;
@@ -21,6 +22,9 @@ class PartyRising : public ui::StatefulView {
  public:
   explicit PartyRising(PartyRisingOptions o) : options(std::move(o)) {}
   static constexpr std::int64_t kRiseMs = 3000;
+  // Its bottom edge starts this far above the overlay's bottom, its left edge this far left of
+  // the reaction's place.
+  static constexpr double kBottom = 96, kLeft = 24;
   const PartyRisingOptions options;
   std::unique_ptr<ui::StateBase> createState() const override;
 };
