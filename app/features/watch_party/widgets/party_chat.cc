@@ -63,6 +63,8 @@ ui::Ref PartySheetState::_chat(ui::Context& cx, bool stripHere, bool isShort, do
           {.controller = &_scroll,
            .itemCount = static_cast<int>(messages->size()),
            .builder = [this, messages](ui::Context&, int i) { return _messageRow((*messages)[std::size_t(i)]); },
+           // Rows past the view are built between frames, both ways, so a wheel only moves rows.
+           .buildAheadExtent = 900,
            .padding = {.top = 6, .bottom = 6},
            .itemKey = [messages](int i) { return ui::Key(std::int64_t((*messages)[std::size_t(i)].id)); }}));
   ui::Refs parts;

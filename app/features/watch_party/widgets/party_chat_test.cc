@@ -1,8 +1,12 @@
 // The party chat in the stream player's panel: sending and its keys, live reactions and emoji at the caret, a
 // reaction's rollback, jumping to a quoted message, and the message row's parts.
+#include <set>
+
 #include "features/watch_party/widgets/party_chat_message.h"
 #include "features/watch_party/widgets/party_dock_fixture.h"
 #include "features/watch_party/widgets/party_sheet_state.h"
+#include "ui/idle_work.h"
+#include "ui/stage.h"
 
 namespace bl::party {
 namespace {
@@ -173,6 +177,28 @@ TEST_F(PartyChat, APickerOnTheNewestMessageScrollsJustEnoughToShowItself) {
   t.pump(16);
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("message-picker"))));
   EXPECT_DOUBLE_EQ(sheet()._scroll.offset(), 0);
+}
+
+// Rows past the view are built between frames, so a frame of the wheel builds no row.
+TEST_F(PartyChat, RowsPastTheViewAreBuiltBetweenFramesSoTheWheelOnlyMovesRows) {
+  base::Json items = base::Json::array();
+  for (int i = 1; i <= 200; ++i) items.push_back(message(i, i % 2 ? "ann" : "bob", "Row " + std::to_string(i)));
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page(items));
+  openWith(party());
+  auto rows = [&] {
+    std::set<std::int64_t> ids;
+    for (ui::Element* e : t.all(ui::find::byType<PartyChatMessage>()))
+      ids.insert(static_cast<const PartyChatMessage&>(*e->viewRef()).options.message.id);
+    return ids;
+  };
+  const ui::Offset at = t.center(ui::find::byKey(ui::Key("party-messages")));
+  for (int i = 0; i < 6; ++i) {
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 2000);  // the loop's idle turns between frames
+    const std::set<std::int64_t> before = rows();
+    t.scroll(at, {0, -3});
+    for (std::int64_t id : rows()) EXPECT_TRUE(before.count(id)) << "row " << id << " built in wheel frame " << i;
+  }
+  EXPECT_FALSE(shown("Row 200"));
 }
 
 TEST_F(PartyChat, APartyWithoutACircleNeverLoadsAndStillSends) {
