@@ -47,9 +47,17 @@ Json message(int id) {
   return m;
 }
 
-Json page(int count) {
+// The page of the first `count` messages, and after them these texts of the others.
+Json page(int count, const std::vector<std::string>& more = {}) {
   Json items = Json::array();
   for (int i = 1; i <= count; ++i) items.push_back(message(i));
+  for (const std::string& text : more) {
+    Json m = message(int(items.size()) + 1);
+    m["userId"] = "ana";
+    m["author"] = {{"id", "ana"}, {"name", "Ana"}};
+    m["body"] = text;
+    items.push_back(std::move(m));
+  }
   return {{"items", items}, {"hasMore", false}};
 }
 
@@ -164,15 +172,24 @@ struct PartyScreen {
 void BM_StreamPartyOverlay(benchmark::State& state) {
   double worst = 0, sum = 0;
   int frames = 0;
-  std::size_t most = 0, bubbles = 0;
+  std::size_t most = 0, bubbles = 0, left = 0;
   for (auto _ : state) {
     PartyScreen s;
     s.tap("party-close");  // the panel hides: the bubbles show over the film
-    // The first fetch only sets the start; then three new messages arrive at once.
-    s.svc.on("GET", kChat).json(page(kMessages + 3));
+    // The player's controls hide first (their fade is bench_player_controls' to measure): the
+    // people pill goes with them.
+    s.until([&] { return !s.t->exists(ui::find::byKey(ui::Key("party-people-pill"))); });
+    s.idle(30);
+    // A bubble and a round of each reaction first, not counted: the faces' first glyphs.
+    s.svc.on("GET", kChat).json(page(kMessages, {"Here we go"}));
     s.events->send("{}", "chat");
-    s.until([&] { return s.t->count(ui::find::byType<bl::party::PartyBubble>()) == 3; });
-    bubbles = s.t->count(ui::find::byType<bl::party::PartyBubble>());
+    for (int n = 0; n < 6; ++n) s.react(n);
+    s.idle(int(bl::party::PartyBubble::kLifeMs / 16) + 60);
+    // Now three new messages arrive at once.
+    s.svc.on("GET", kChat)
+        .json(page(kMessages, {"Here we go", "Look at that light on the water",
+                               "The ferry horn made me jump, turn it up for the next bit", "No way"}));
+    s.events->send("{}", "chat");
     // A reaction every 8 frames keeps 24 rising (each lives 3.2 s) for the bubbles' 9 s and past it.
     for (int f = 0; f < 660; ++f) {
       if (f % 8 == 0) s.react(f / 8);
@@ -181,10 +198,12 @@ void BM_StreamPartyOverlay(benchmark::State& state) {
       sum += used;
       ++frames;
       most = std::max(most, s.session->floating().size());
+      bubbles = std::max(bubbles, s.t->count(ui::find::byType<bl::party::PartyBubble>()));
     }
-    bubbles = std::max(bubbles, s.t->count(ui::find::byType<bl::party::PartyBubble>()));
+    left = s.t->count(ui::find::byType<bl::party::PartyBubble>());
   }
-  state.counters["bubbles_at_start"] = double(bubbles);
+  state.counters["most_bubbles"] = double(bubbles);
+  state.counters["bubbles_at_end"] = double(left);
   state.counters["most_rising"] = double(most);
   state.counters["max_frame_cpu_ms"] = worst;
   state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
@@ -198,12 +217,18 @@ void BM_StreamPartyDockedChat1000Wheel(benchmark::State& state) {
   for (auto _ : state) {
     PartyScreen s;
     s.until([&] { return s.t->exists(ui::find::textContaining("Message 1000:")); });
+    s.until([&] { return !s.t->exists(ui::find::byKey(ui::Key("party-people-pill"))); });
     s.idle(60);
     base::runUntil([] { return !ui::IdleWork::pending(); }, 10'000);
+    // Up from the newest to the oldest, then down again.
     const ui::Offset at = s.t->center(ui::find::byKey(ui::Key("party-messages")));
-    worst = bench::wheelFrames(*s.t, 1500, at, sum, -3);
-    frames += 1500;
+    for (const double lines : {-3.0, 3.0}) {
+      const char* end = lines < 0 ? "Message 1:" : "Message 1000:";
+      for (int f = 0; f < 3000 && !s.t->exists(ui::find::textContaining(end)); ++f, ++frames)
+        worst = std::max(worst, bench::wheelFrames(*s.t, 1, at, sum, lines));
+    }
   }
+  state.counters["frames"] = frames;
   state.counters["messages"] = kMessages;
   state.counters["max_frame_cpu_ms"] = worst;
   state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
