@@ -2,6 +2,8 @@
 // reaction's rollback, jumping to a quoted message, and the message row's parts.
 #include <set>
 
+#include "features/watch_party/recap/party_recap_screen.h"
+#include "features/watch_party/watch_party_screen.h"
 #include "features/watch_party/widgets/party_chat_message.h"
 #include "features/watch_party/widgets/party_dock_fixture.h"
 #include "features/watch_party/widgets/party_sheet_state.h"
@@ -199,6 +201,39 @@ TEST_F(PartyChat, RowsPastTheViewAreBuiltBetweenFramesSoTheWheelOnlyMovesRows) {
     for (std::int64_t id : rows()) EXPECT_TRUE(before.count(id)) << "row " << id << " built in wheel frame " << i;
   }
   EXPECT_FALSE(shown("Row 200"));
+}
+
+// A party card in the chat opens that party's recap, as a party that did not just end and without
+// a circle; the recap screen then shows it from the service.
+TEST_F(PartyChat, APartyCardTappedOpensThatPartysRecap) {
+  std::vector<std::string> opened;
+  auto recap = WatchPartyDoors::openPartyRecap.fill(
+      [&](ui::Context& cx, std::string code, std::optional<std::int64_t> circleId, bool justEnded) {
+        opened.push_back(code + (circleId ? " circle" : "") + (justEnded ? " ended" : ""));
+        return openPartyRecap(cx, std::move(code), {.circleId = circleId, .justEnded = justEnded});
+      });
+  base::Json card = message(7, "ann", "");
+  card["ref"] = {{"type", "watch_party_recap"}, {"code", "CARD1"}, {"title", "Night Ferry"}};
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({message(6, "bob", "What a night"), card}));
+  svc.on("GET", "/svc/api/watch-party/CARD1/recap")
+      .json({{"recap",
+              {{"code", "CARD1"},
+               {"item", {{"contentId", 202}, {"title", "Night Ferry"}}},
+               {"film", {{"to", 3000}}},
+               {"people", base::Json::array({{{"id", "me"}, {"name", "Me"}, {"watchMs", 600000}}})},
+               {"moments", base::Json::array()}}}});
+  openWith(party());
+  const std::string line = "🎞️ The party's card · Night Ferry";
+  ASSERT_TRUE(shown(line));
+  EXPECT_TRUE(t.semanticsExists({.name = line, .role = ui::SemanticsRole::button}));
+  t.tap(ui::find::text(line));
+  ASSERT_TRUE(t.pumpUntil([&] { return shown("Save image"); }));
+  EXPECT_EQ(opened, (std::vector<std::string>{"CARD1"}));
+  EXPECT_EQ(svc.requests("GET", "/svc/api/watch-party/CARD1/recap").size(), 1u);
+  EXPECT_TRUE(t.exists(ui::find::byType<PartyRecapScreen>()));
+  t.sendKey("Escape");  // the recap closes
+  t.pump(400);
+  settle();
 }
 
 TEST_F(PartyChat, APartyWithoutACircleNeverLoadsAndStillSends) {

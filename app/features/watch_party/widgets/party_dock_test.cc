@@ -1,6 +1,8 @@
 // The party panel in the stream player screen: its sizes beside and under the
-// film, the header's fit, the drawer, the sheet's layout by height, and the
-// people tab with the host's controls.
+// film, the header's fit, the drawer, the sheet's layout by height, changing
+// the title, and the people tab with the host's controls.
+#include "features/circle/widgets/pick_title_sheet.h"
+#include "features/watch_party/watch_party_screen.h"
 #include "features/watch_party/widgets/party_dock_fixture.h"
 #include "ui/layout.h"
 
@@ -142,6 +144,55 @@ TEST_F(PartyPanel, TheHostMakesHostsRemovesSwitchesModesAndEndsTheParty) {
   settle();
   const auto acts = svc.requests("POST", "/svc/api/watch-party/P1/action");
   EXPECT_EQ(acts.back().json().value("type", ""), "end");
+}
+
+// "Watch something else" opens the circles' title picker; a title picked there becomes the party's
+// item from its start and the party says so; the title already playing sends nothing, and a
+// refused change says the service's word.
+TEST_F(PartyPanel, WatchSomethingElseSendsThePickedTitleFromItsStartAndSaysSo) {
+  auto picker = WatchPartyDoors::pickTitle.fill(
+      [](ui::Context& cx, std::string heading) { return showPickTitleSheet(cx, std::move(heading)); });
+  svc.on("GET", "/svc/api/social/circles/9/messages").json(page({}));
+  svc.on("GET", "/svc/api/search*")
+      .json({{"results", {{{"content_id", 202}, {"title", "Night Ferry"}}, {{"content_id", 101}, {"title", "Film"}}}}});
+  openWith(party());
+  auto pick = [&](std::int64_t id) {
+    t.tap(ui::find::byKey(ui::Key("party-change-title")));
+    t.pump(400);
+    EXPECT_TRUE(shown("Change what you watch"));
+    t.enterText(ui::find::byKey(ui::Key("pick-title-field")), "fi");
+    t.pump(300);
+    const ui::Finder row = ui::find::byKey(ui::Key("pick-title-" + std::to_string(id)));
+    ASSERT_TRUE(t.pumpUntil([&] { return t.exists(row); }));
+    t.tap(row);
+    t.pump(400);
+    settle();
+  };
+  auto items = [&] {
+    std::vector<base::Json> out;
+    for (const auto& r : svc.requests("POST", "/svc/api/watch-party/P1/action")) out.push_back(r.json());
+    return out;
+  };
+  EXPECT_TRUE(t.semanticsExists({.name = "Watch something else", .role = ui::SemanticsRole::button}));
+
+  pick(202);
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].value("type", ""), "item");
+  EXPECT_EQ(items()[0]["pos"], 0.0);
+  const auto item = items()[0]["item"];
+  EXPECT_EQ(item["contentId"], 202);
+  for (const char* k : {"season", "episode", "label"}) EXPECT_TRUE(item[k].is_null()) << k;
+  EXPECT_EQ(session->notice().value_or(""), "Switching to Night Ferry");
+  t.pump(PartySession::kNoticeMs);
+
+  pick(101);  // what the party watches now
+  EXPECT_EQ(items().size(), 1u);
+  EXPECT_FALSE(session->notice());
+
+  svc.on("POST", "/svc/api/watch-party/P1/action").status(403).json({{"message", "Only the host picks"}});
+  pick(202);
+  EXPECT_EQ(items().size(), 2u);
+  EXPECT_EQ(session->notice().value_or(""), "Only the host picks");
 }
 
 TEST_F(PartyPanel, AGuestReadsTheRulesAndHasNoHostControls) {
