@@ -72,12 +72,11 @@ inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
   return used;
 }
 
-// The wheel turned `lines` a frame at (x, y), down unless lines is below 0; answers the worst frame
-// and adds each to sum.
-inline double wheelFrames(ui::Tester& t, int frames, ui::Offset at, double& sum, double lines = 3) {
+// Three lines of the wheel a frame at (x, y); answers the worst frame and adds each to sum.
+inline double wheelFrames(ui::Tester& t, int frames, ui::Offset at, double& sum) {
   double worst = 0;
   for (int f = 0; f < frames; ++f) {
-    const double used = frameWork(t, [&] { t.stage().dispatchPointer(wheelEvent(t, at, lines), 0); });
+    const double used = frameWork(t, [&] { t.stage().dispatchPointer(wheelEvent(t, at, 3), 0); });
     worst = std::max(worst, used);
     sum += used;
   }

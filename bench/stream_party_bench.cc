@@ -170,8 +170,7 @@ struct PartyScreen {
 };
 
 void BM_StreamPartyOverlay(benchmark::State& state) {
-  double worst = 0, sum = 0;
-  int frames = 0;
+  bench::FrameTally frames;
   std::size_t most = 0, bubbles = 0, left = 0;
   for (auto _ : state) {
     PartyScreen s;
@@ -193,10 +192,7 @@ void BM_StreamPartyOverlay(benchmark::State& state) {
     // A reaction every 8 frames keeps 24 rising (each lives 3.2 s) for the bubbles' 9 s and past it.
     for (int f = 0; f < 660; ++f) {
       if (f % 8 == 0) s.react(f / 8);
-      const double used = bench::frameWork(*s.t, nullptr);
-      worst = std::max(worst, used);
-      sum += used;
-      ++frames;
+      frames.add(bench::frameWork(*s.t, nullptr));
       most = std::max(most, s.session->floating().size());
       bubbles = std::max(bubbles, s.t->count(ui::find::byType<bl::party::PartyBubble>()));
     }
@@ -205,15 +201,12 @@ void BM_StreamPartyOverlay(benchmark::State& state) {
   state.counters["most_bubbles"] = double(bubbles);
   state.counters["bubbles_at_end"] = double(left);
   state.counters["most_rising"] = double(most);
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  frames.report(state);
 }
 BENCHMARK(BM_StreamPartyOverlay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StreamPartyDockedChat1000Wheel(benchmark::State& state) {
-  double worst = 0, sum = 0;
-  int frames = 0;
+  bench::FrameTally frames;
   for (auto _ : state) {
     PartyScreen s;
     s.until([&] { return s.t->exists(ui::find::textContaining("Message 1000:")); });
@@ -224,15 +217,13 @@ void BM_StreamPartyDockedChat1000Wheel(benchmark::State& state) {
     const ui::Offset at = s.t->center(ui::find::byKey(ui::Key("party-messages")));
     for (const double lines : {-3.0, 3.0}) {
       const char* end = lines < 0 ? "Message 1:" : "Message 1000:";
-      for (int f = 0; f < 3000 && !s.t->exists(ui::find::textContaining(end)); ++f, ++frames)
-        worst = std::max(worst, bench::wheelFrames(*s.t, 1, at, sum, lines));
+      for (int f = 0; f < 3000 && !s.t->exists(ui::find::textContaining(end)); ++f)
+        frames.add(bench::frameWork(*s.t, [&] { s.t->stage().dispatchPointer(bench::wheelEvent(*s.t, at, lines), 0); }));
     }
   }
-  state.counters["frames"] = frames;
+  state.counters["frames"] = frames.frames;
   state.counters["messages"] = kMessages;
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  frames.report(state);
 }
 BENCHMARK(BM_StreamPartyDockedChat1000Wheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
