@@ -261,24 +261,23 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
   }
   // Only the rows near the view are built: a long search stays cheap to show and to scroll.
   const int count = int(rows.size());
-  return ui::LazyList({.physics = ui::ScrollPhysics{.alwaysScrollable = true},
-                       .itemCount = count + (_query->loadingMore() ? 1 : 0),
-                       .builder = [this, desktop, count](ui::Context&, int i) {
-                         return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton();
-                       },
-                       .padding = ui::Insets::all(12)});
+  return ui::LazyList(
+      {.physics = ui::ScrollPhysics{.alwaysScrollable = true},
+       .itemCount = count + (_query->loadingMore() ? 1 : 0),
+       .builder = [this, desktop, count](
+                      ui::Context&, int i) { return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton(); },
+       .padding = ui::Insets::all(12)});
 }
 
 ui::Ref SearchOverlayState::resultRow(int index, bool desktop) {
   const SearchResult& r = _query->results()->at(std::size_t(index));
-  ui::Ref row =
-      ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
-                                                         .expanded = _query->expanded() == index,
-                                                         .highlighted = _query->highlight() == index,
-                                                         .onToggle = [this, index] { _query->toggle(index); },
-                                                         .onOpen = [this, r] { _query->openResult(r); },
-                                                         .onAction = [this] { _query->remember(); }},
-                                ui::Key("search-row-" + std::to_string(index)));
+  ui::Ref row = ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
+                                                                   .expanded = _query->expanded() == index,
+                                                                   .highlighted = _query->highlight() == index,
+                                                                   .onToggle = [this, index] { _query->toggle(index); },
+                                                                   .onOpen = [this, r] { _query->openResult(r); },
+                                                                   .onAction = [this] { _query->remember(); }},
+                                          ui::Key("search-row-" + std::to_string(index)));
   if (desktop)
     row = ui::MouseRegion({.onEnter = [this, index](const ui::PointerDetails&) { _query->hover(index); }}, row);
   return ui::Padding({.bottom = 4}, row);
@@ -403,13 +402,14 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
       !_query->requesting() && _query->results() && !_query->query().empty() && _query->canLoadMore();
   ui::Ref panel = ui::BackdropBlur(
       18,
-      ui::Box(
-          {.decoration = {.color = p.sheet.withOpacity(0.86), .radius = 20, .border = ui::Border::all(p.line, 1)}},
-          ui::make<NearEndListener>([this] { _query->loadMore(); },
-                                    showsRows() ? results(cx, desktop)
-                                                : ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)),
-                                    listening)),
-      ui::Radius(20));
+      ui::Box({.decoration = {.color = p.sheet.withOpacity(0.86), .radius = 20, .border = ui::Border::all(p.line, 1)}},
+              ui::make<NearEndListener>([this] { _query->loadMore(); },
+                                        showsRows()
+                                            ? results(cx, desktop)
+                                            : ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)),
+                                        listening)),
+      // The panel grows with its results: the column's room below it is blurred with it.
+      ui::Radius(20), true);
   ui::Refs column = {header(cx), field(cx, desktop)};
   if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&
       !_query->query().empty()) {
@@ -418,7 +418,8 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
   } else {
     column.push_back(ui::Gap(12));
   }
-  column.push_back(ui::Flexible(panel));
+  // Keyed: the line above it changes type as results come, and the panel keeps its element.
+  column.push_back(ui::Keyed(ui::Key("search-panel"), ui::Flexible(panel)));
   ui::Ref body = ui::Padding(
       ui::Edges::from(m.padding + ui::Insets{.bottom = m.viewInsets.bottom} + ui::Insets::all(16)),
       ui::Align({.alignment = ui::Alignment::topCenter},

@@ -132,7 +132,9 @@ struct ColorFilterOptions {
 };
 Ref ColorFiltered(ColorFilterOptions o, Ref child);
 // Blurs what is painted behind the box (frosted panels), then paints the child over it.
-Ref BackdropBlur(double sigma, Ref child, Radius radius = {});
+// roomToGrow: the blur keeps what lies behind all the room its constraints give it below and to
+// the right, so a box that grows within that room finds the part it grew into blurred already.
+Ref BackdropBlur(double sigma, Ref child, Radius radius = {}, bool roomToGrow = false);
 // Paints the subtree into a cached layer, so its changes stay apart from the rest.
 Ref RepaintBoundary(Ref child);
 

@@ -21,7 +21,14 @@ struct Grab {
   double sigma = 0;
   bool fromStage = false;  // read from the stage's pixels, which keep last frame's outside a repaint
   bool operator==(const Grab&) const = default;
+  // Blurred alike (the pixels a pad away from a copy's edges do not depend on where it ends).
+  bool holds(const Grab& g) const {
+    return sigma == g.sigma && fromStage == g.fromStage && g.x >= x && g.y >= y && g.x + g.w <= x + w &&
+           g.y + g.h <= y + h;
+  }
 };
+
+std::int64_t pixelsBlurred = 0;
 
 cairo_rectangle_int_t inflated(cairo_rectangle_int_t r, int by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
@@ -42,6 +49,7 @@ struct RenderBackdrop final : RenderBox {
   struct Props {
     double sigma = 0;
     Radius radius;
+    bool roomToGrow = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderBackdrop(const Props& p) : _p(p) {}
@@ -72,16 +80,27 @@ struct RenderBackdrop final : RenderBox {
       if (iw > 0 && ih > 0) {
         const Grab g{ix - pad, iy - pad, iw + 2 * pad, ih + 2 * pad, sigma, repaint != nullptr};
         cairo_surface_t* blurred = nullptr;
-        if (repaint && _source && _grab == g && !covers(repaint, target, g)) {
-          blurred = refreshed(target, repaint);
+        if (repaint && image && _source && _grab.holds(g)) {
+          // Outside the repaint the stage's pixels stood since the area was last read.
+          const bool readBefore = repaint && _read == g;
+          if (readBefore && !covers(repaint, target, g)) {
+            blurred = refreshed(target, repaint);
+          } else {
+            const cairo_rectangle_int_t area{g.x, g.y, g.w, g.h};
+            cairo_region_t* all = cairo_region_create_rectangle(&area);
+            blurred = refreshed(target, all);
+            cairo_region_destroy(all);
+          }
         } else {
-          blurred = blurredCopy(grab(target, g), g);
+          const Grab keep = _p.roomToGrow && repaint ? withRoom(g, pad, target, cx.devicePixelRatio()) : g;
+          blurred = blurredCopy(grab(target, keep), keep);
         }
+        _read = g;
         cairo_save(cr);
         roundedRectPath(cr, r, _p.radius);
         cairo_clip(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, blurred, g.x - gx, g.y - gy);
+        cairo_set_source_surface(cr, blurred, _grab.x - gx, _grab.y - gy);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -96,7 +115,20 @@ struct RenderBackdrop final : RenderBox {
     if (_source) cairo_surface_destroy(_source);
     if (_blurred) cairo_surface_destroy(_blurred);
     _source = _blurred = nullptr;
-    _grab = {};
+    _grab = _read = {};
+  }
+  // The grab of g grown over the room the constraints leave below and to the right, within the
+  // target (and its pad).
+  Grab withRoom(const Grab& g, int pad, cairo_surface_t* target, double dpr) const {
+    const Constraints& k = constraints();
+    Grab out = g;
+    if (std::isfinite(k.maxWidth) && k.maxWidth > size().width)
+      out.w = std::max(g.w, std::min(int(std::ceil(k.maxWidth * dpr)) + 1 + 2 * pad,
+                                     cairo_image_surface_get_width(target) + pad - g.x));
+    if (std::isfinite(k.maxHeight) && k.maxHeight > size().height)
+      out.h = std::max(g.h, std::min(int(std::ceil(k.maxHeight * dpr)) + 1 + 2 * pad,
+                                     cairo_image_surface_get_height(target) + pad - g.y));
+    return out;
   }
   static cairo_surface_t* grab(cairo_surface_t* target, const Grab& g) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.w, g.h);
@@ -135,6 +167,7 @@ struct RenderBackdrop final : RenderBox {
                 std::size_t(stride) * std::size_t(g.h));
     cairo_surface_mark_dirty(_blurred);
     blurSurface(_blurred, g.sigma);
+    pixelsBlurred += std::int64_t(g.w) * g.h;
     return _blurred;
   }
   // Takes the repainted pixels into the kept copy and blurs again around those that changed.
@@ -206,6 +239,7 @@ struct RenderBackdrop final : RenderBox {
     }
     cairo_surface_mark_dirty(part);
     blurSurface(part, _grab.sigma);
+    pixelsBlurred += std::int64_t(work.width) * work.height;
     cairo_surface_flush(part);
     cairo_surface_flush(_blurred);
     for (int y = out.y; y < out.y + out.height; ++y) {
@@ -218,13 +252,16 @@ struct RenderBackdrop final : RenderBox {
   Props _p;
   cairo_surface_t* _source = nullptr;   // what lay behind, as last read
   cairo_surface_t* _blurred = nullptr;  // its blur
-  Grab _grab;
+  Grab _grab;                           // what the copy holds
+  Grab _read;                           // the part read at the last paint
 };
 
 }  // namespace
 
-Ref BackdropBlur(double sigma, Ref child, Radius radius) {
-  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius},
+std::int64_t detail::backdropPixelsBlurred() { return pixelsBlurred; }
+
+Ref BackdropBlur(double sigma, Ref child, Radius radius, bool roomToGrow) {
+  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius, roomToGrow},
                                           child ? Refs{std::move(child)} : Refs{});
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "shadow_masks.h"
 #include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
@@ -100,3 +106,136 @@ TEST(BackdropBlur, APartialRepaintBlursAgainOnlyWhatTheChangeReachesAndMatchesAF
 }
 
 }  // namespace
+
+namespace {
+
+// A panel's content whose height a test changes.
+class Tall : public ui::StatefulView {
+ public:
+  explicit Tall(ui::Key k) : StatefulView(std::move(k)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class TallState : public ui::State<Tall> {
+ public:
+  double height = 40;
+  ui::Ref build(ui::Context&) override { return ui::Sized({.height = height}); }
+};
+std::unique_ptr<ui::StateBase> Tall::createState() const { return std::make_unique<TallState>(); }
+
+// A panel that grows and shrinks within the room it was given blurs nothing again for it, and
+// stays the picture a paint from scratch gives, also after a change in the room beside it.
+TEST(BackdropBlur, APanelGrowingWithinItsRoomFindsItBlurredAlready) {
+  for (const double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    ui::GlobalKey tall, dot;
+    ui::Tester t({.size = {240, 160}, .devicePixelRatio = dpr});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel = ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}, ui::make<Tall>(tall)),
+                                     ui::Radius(14), true);
+    t.mount(ui::Stack({ui::PositionedFill(stripes()), ui::Positioned({.left = 96, .top = 120}, ui::make<Dot>(dot, 6)),
+                       ui::Positioned({.left = 30, .top = 20, .width = 180, .height = 130},
+                                      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
+                                                  .mainAxisSize = ui::MainAxisSize::min},
+                                                 {ui::Flexible(panel)}))}));
+    auto* s = tall.currentState<TallState>();
+    auto* d = dot.currentState<DotState>();
+    struct Step {
+      double height;
+      std::optional<Color> dot;  // a change in the room first: only what takes from it is blurred again
+    };
+    const Step steps[] = {{100, {}}, {60, {}}, {130, Color(0xFFE040E0)}, {20, {}}, {120, {}}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.height);
+      if (step.dot) {
+        d->setState([&] { d->color = *step.dot; });
+        t.pump();
+      }
+      const std::int64_t before = ui::detail::backdropPixelsBlurred();
+      s->setState([&] { s->height = step.height; });
+      t.pump();
+      const std::int64_t blurred = ui::detail::backdropPixelsBlurred() - before;
+      if (step.dot) {
+        EXPECT_GT(blurred, 0);
+        EXPECT_LT(blurred, (180 + 30) * (130 + 30) * dpr * dpr / 2);  // the room with its pad
+      } else {
+        EXPECT_EQ(blurred, 0);
+      }
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The blur as three box passes read one line at a time, across then down: what blurSurface must
+// give, however it walks the pixels.
+void lineByLineBlur(cairo_surface_t* s, double sigma) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const int channels = cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8 ? 1 : 4;
+  std::uint8_t* data = cairo_image_surface_get_data(s);
+  const int radius = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const int window = 2 * radius + 1;
+  auto line = [&](std::uint8_t* p, int count, int step) {
+    std::vector<int> was(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) was[std::size_t(i)] = p[i * step];
+    for (int i = 0; i < count; ++i) {
+      int sum = 0;
+      for (int j = i - radius; j <= i + radius; ++j) sum += j >= 0 && j < count ? was[std::size_t(j)] : 0;
+      p[i * step] = std::uint8_t((sum + window / 2) / window);
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y)
+      for (int c = 0; c < channels; ++c) line(data + y * stride + c, w, channels);
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < channels; ++c) line(data + x * channels + c, h, stride);
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+// Sizes around the box width (narrower, as wide, much wider), both formats, ratios of 1 and 2.
+TEST(BackdropBlur, TheBlurGivesTheLineByLineBoxPassesExactly) {
+  struct Blur {
+    cairo_format_t format;
+    int w, h;
+    double sigma;
+  };
+  const Blur cases[] = {{CAIRO_FORMAT_ARGB32, 97, 61, 18},  {CAIRO_FORMAT_ARGB32, 40, 300, 36},
+                        {CAIRO_FORMAT_ARGB32, 5, 3, 12},    {CAIRO_FORMAT_ARGB32, 1, 1, 4},
+                        {CAIRO_FORMAT_A8, 123, 45, 14},     {CAIRO_FORMAT_A8, 2, 77, 9},
+                        {CAIRO_FORMAT_ARGB32, 256, 16, 0.5}};
+  std::uint32_t seed = 12345;
+  for (const Blur& b : cases) {
+    SCOPED_TRACE(testing::Message() << b.w << "x" << b.h << " sigma " << b.sigma);
+    cairo_surface_t* fast = cairo_image_surface_create(b.format, b.w, b.h);
+    cairo_surface_t* plain = cairo_image_surface_create(b.format, b.w, b.h);
+    cairo_surface_flush(fast);
+    cairo_surface_flush(plain);
+    const int stride = cairo_image_surface_get_stride(fast);
+    std::uint8_t* f = cairo_image_surface_get_data(fast);
+    std::uint8_t* p = cairo_image_surface_get_data(plain);
+    for (int i = 0; i < stride * b.h; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      f[i] = p[i] = std::uint8_t(seed >> 16);
+    }
+    cairo_surface_mark_dirty(fast);
+    cairo_surface_mark_dirty(plain);
+    ui::blurSurface(fast, b.sigma);
+    lineByLineBlur(plain, b.sigma);
+    const int bytes = b.w * (b.format == CAIRO_FORMAT_A8 ? 1 : 4);
+    int differing = 0;
+    for (int y = 0; y < b.h; ++y) differing += std::memcmp(f + y * stride, p + y * stride, std::size_t(bytes)) != 0;
+    EXPECT_EQ(differing, 0);
+    cairo_surface_destroy(fast);
+    cairo_surface_destroy(plain);
+  }
+}

@@ -62,18 +62,55 @@ void shapePath(cairo_t* cr, const Rect& rect, const Decoration& d) {
   }
 }
 
-void boxBlurLine(std::uint8_t* data, int count, int stride, int radius, std::vector<int>& tmp) {
-  if (radius <= 0 || count <= 0) return;
-  tmp.resize(count);
-  for (int i = 0; i < count; ++i) tmp[i] = data[i * stride];
-  const int window = 2 * radius + 1;
-  int sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? tmp[i] : 0;
-  for (int i = 0; i < count; ++i) {
-    data[i * stride] = std::uint8_t((sum + window / 2) / window);
-    int out = i - radius, in = i + radius + 1;
-    if (out >= 0) sum -= tmp[out];
-    if (in < count) sum += tmp[in];
+// One box pass along each row, every channel at once: a window's running sum, nothing beyond the
+// row's ends, rounded to the nearest.
+void boxBlurRows(std::uint8_t* data, int w, int h, int stride, int channels, int radius, const std::uint8_t* mean,
+                 std::vector<std::uint8_t>& line) {
+  const int n = w * channels;
+  line.resize(std::size_t(n));
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = data + std::ptrdiff_t(y) * stride;
+    std::memcpy(line.data(), row, std::size_t(n));
+    int sum[4] = {0, 0, 0, 0};
+    for (int i = 0; i <= radius && i < w; ++i)
+      for (int c = 0; c < channels; ++c) sum[c] += line[std::size_t(i * channels + c)];
+    for (int i = 0; i < w; ++i) {
+      const int out = i - radius, in = i + radius + 1;
+      for (int c = 0; c < channels; ++c) {
+        row[i * channels + c] = mean[sum[c]];
+        if (out >= 0) sum[c] -= line[std::size_t(out * channels + c)];
+        if (in < w) sum[c] += line[std::size_t(in * channels + c)];
+      }
+    }
+  }
+}
+
+// The same pass down the columns, a row at a time (the rows lie apart in memory; a column does
+// not): the rows the window has left are kept as they were in a ring.
+void boxBlurColumns(std::uint8_t* data, int w, int h, int stride, int channels, int radius, const std::uint8_t* mean,
+                    std::vector<int>& sums, std::vector<std::uint8_t>& ring) {
+  const std::size_t n = std::size_t(w * channels);
+  const int slots = radius + 1;
+  sums.assign(n, 0);
+  ring.resize(n * std::size_t(slots));
+  auto rowAt = [&](int y) { return data + std::ptrdiff_t(y) * stride; };
+  for (int y = 0; y <= radius && y < h; ++y) {
+    const std::uint8_t* r = rowAt(y);
+    for (std::size_t k = 0; k < n; ++k) sums[k] += r[k];
+  }
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = rowAt(y);
+    std::uint8_t* kept = ring.data() + n * std::size_t(y % slots);
+    std::memcpy(kept, row, n);
+    for (std::size_t k = 0; k < n; ++k) row[k] = mean[sums[k]];
+    if (const int out = y - radius; out >= 0) {
+      const std::uint8_t* r = ring.data() + n * std::size_t(out % slots);
+      for (std::size_t k = 0; k < n; ++k) sums[k] -= r[k];
+    }
+    if (const int in = y + radius + 1; in < h) {
+      const std::uint8_t* r = rowAt(in);
+      for (std::size_t k = 0; k < n; ++k) sums[k] += r[k];
+    }
   }
 }
 
@@ -195,14 +232,14 @@ void blurSurface(cairo_surface_t* surface, double sigma) {
   const int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
   // Three box passes approximate a Gaussian of this sigma.
   const int radius = detail::blurBoxRadius(sigma);
-  std::vector<int> tmp;
+  const int window = 2 * radius + 1;
+  std::vector<std::uint8_t> mean(std::size_t(255 * window + 1));
+  for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = std::uint8_t((int(sum) + window / 2) / window);
+  std::vector<std::uint8_t> line, ring;
+  std::vector<int> sums;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) {
-      for (int ch = 0; ch < channels; ++ch) boxBlurLine(data + y * stride + ch, w, channels, radius, tmp);
-    }
-    for (int x = 0; x < w; ++x) {
-      for (int ch = 0; ch < channels; ++ch) boxBlurLine(data + x * channels + ch, h, stride, radius, tmp);
-    }
+    boxBlurRows(data, w, h, stride, channels, radius, mean.data(), line);
+    boxBlurColumns(data, w, h, stride, channels, radius, mean.data(), sums, ring);
   }
   cairo_surface_mark_dirty(surface);
 }

@@ -15,6 +15,8 @@ long long shadowPixelsBlurred();
 // The rows of a shadow's mask (device pixels, pad blank around the shape before the blur), as
 // paint gets it or blurred afresh (tests).
 std::vector<std::uint8_t> shadowMaskPixels(int w, int h, const Radius& r, double sigma, int pad, bool afresh);
+// Pixels that backdrop blurs have blurred so far (tests).
+std::int64_t backdropPixelsBlurred();
 // The box width of blurSurface's passes for sigma (device pixels): a pixel takes from three of
 // them around it.
 int blurBoxRadius(double sigma);
