@@ -181,33 +181,43 @@ base::Task<> CollectionScreenState::remove(ApiContent title) {
 
 ui::Ref CollectionScreenState::top(ui::Context& cx) {
   const CollectionScreenOptions& o = view().o;
-  const AppColors& p = c(cx);
   const std::int64_t count = _total.value_or(0);
-  ui::Refs col = {BackRow()};
+  // The parts a change leaves as they are stay the same views: only what it changes is built.
+  ui::Refs col = {_kept.get("back", "", [] { return BackRow(); })};
   if (o.header) col.push_back(o.header);
   ui::Ref statusBar;
   if (o.showWatchStatus && _items) {
     std::int64_t watched = 0;
     for (const ApiContent& t : *_items) watched += isWatched(t);
-    statusBar = WatchStatusBar({.total = count,
-                                .watched = watched,
-                                .status = _status,
-                                .dim = _dimWatched,
-                                .onStatus =
-                                    [this](WatchStatus s) {
-                                      setState([&] {
-                                        _status = s;
-                                        changed();
-                                      });
-                                    },
-                                .onDim = [this](bool on) { setState([&] { _dimWatched = on; }); }});
+    const std::string look = std::to_string(count) + "/" + std::to_string(watched) + "/" +
+                             std::to_string(int(_status)) + (_dimWatched ? "/dim" : "");
+    statusBar = _kept.get("status", look, [&] {
+      return WatchStatusBar({.total = count,
+                             .watched = watched,
+                             .status = _status,
+                             .dim = _dimWatched,
+                             .onStatus =
+                                 [this](WatchStatus s) {
+                                   setState([&] {
+                                     _status = s;
+                                     changed();
+                                   });
+                                 },
+                             .onDim = [this](bool on) { setState([&] { _dimWatched = on; }); }});
+    });
   }
-  ui::Ref countLine = o.showCount && _items
-                          ? ui::Text(countText(count), {.style = AppTypography::body(13, {.color = p.mutedText})})
-                          : nullptr;
+  const bool counted = o.showCount && _items;
+  auto countLine = [count](ui::Context& cx) {
+    return ui::Text(countText(count), {.style = AppTypography::body(13, {.color = c(cx).mutedText})});
+  };
   ui::Refs controls;
-  if (o.allowListView && _items && !_items->empty())
-    controls.push_back(ui::Row({ui::Spacer(), StructureToggle(listView(), [this](bool l) { setListView(l); })}));
+  if (o.allowListView && _items && !_items->empty()) {
+    const bool list = listView();
+    controls.push_back(_kept.get("toggle", list ? "list" : "grid", [&] {
+      return ui::Padding({.horizontal = 16, .vertical = 4},
+                         ui::Row({ui::Spacer(), StructureToggle(list, [this](bool l) { setListView(l); })}));
+    }));
+  }
   if (o.filterable) {
     std::vector<std::string> genres = _genres;
     std::optional<std::vector<std::string>> types;
@@ -216,29 +226,40 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
       genres = offeredGenres(_genres, facets, _filters);
       types = offeredTypes(facets, _filters);
     }
-    controls.push_back(ui::Keyed(ui::Key("toolbar"),
-                                 CollectionToolbar({.filters = _filters,
-                                                    .onChanged = [this](CollectionFilterState f) { setFilters(f); },
-                                                    .genres = genres,
-                                                    .types = types})));
+    controls.push_back(
+        ui::Padding({.horizontal = 16, .vertical = 4},
+                    ui::Keyed(ui::Key("toolbar"),
+                              CollectionToolbar({.filters = _filters,
+                                                 .onChanged = [this](CollectionFilterState f) { setFilters(f); },
+                                                 .genres = genres,
+                                                 .types = types}))));
   }
+  const std::string countLook = counted ? std::to_string(count) : "";
   if (o.layout == CollectionLayout::standard) {
-    ui::Refs heading = {
-        ui::Flexible(ui::Text(o.title, {.style = AppTypography::head(26, {.color = p.text, .weight = 700}),
-                                        .maxLines = 1,
-                                        .overflow = ui::TextOverflow::ellipsis}))};
-    if (countLine) {
-      heading.push_back(ui::Gap(10));
-      heading.push_back(countLine);
-    }
-    col.push_back(ui::Padding({.horizontal = 16, .vertical = 8},
-                              ui::Row({.crossAxis = ui::CrossAxisAlignment::baseline}, std::move(heading))));
-    for (ui::Ref& r : controls) col.push_back(ui::Padding({.horizontal = 16, .vertical = 4}, r));
+    col.push_back(_kept.get("heading", countLook, [&] {
+      return ui::Builder([title = o.title, counted, countLine](ui::Context& cx) {
+        ui::Refs heading = {
+            ui::Flexible(ui::Text(title, {.style = AppTypography::head(26, {.color = c(cx).text, .weight = 700}),
+                                          .maxLines = 1,
+                                          .overflow = ui::TextOverflow::ellipsis}))};
+        if (counted) {
+          heading.push_back(ui::Gap(10));
+          heading.push_back(countLine(cx));
+        }
+        return ui::Padding({.horizontal = 16, .vertical = 8},
+                           ui::Row({.crossAxis = ui::CrossAxisAlignment::baseline}, std::move(heading)));
+      });
+    }));
+    for (ui::Ref& r : controls) col.push_back(r);
     if (statusBar) col.push_back(statusBar);
   } else {
     if (statusBar) col.push_back(statusBar);
-    if (countLine) col.push_back(ui::Padding({.horizontal = 16, .vertical = 6}, countLine));
-    for (ui::Ref& r : controls) col.push_back(ui::Padding({.horizontal = 16, .vertical = 4}, r));
+    if (counted)
+      col.push_back(_kept.get("count", countLook, [&] {
+        return ui::Builder(
+            [countLine](ui::Context& cx) { return ui::Padding({.horizontal = 16, .vertical = 6}, countLine(cx)); });
+      }));
+    for (ui::Ref& r : controls) col.push_back(r);
   }
   col.push_back(ui::Gap(8));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));

@@ -14,6 +14,7 @@
 #include "base/async/task.h"
 #include "base/observe/subscription.h"
 #include "core/api/api_content.h"
+#include "core/widgets/kept_views.h"
 #include "features/collection/collection_rows.h"
 #include "features/collection/data/collection_filters.h"
 #include "ui/view.h"
@@ -94,6 +95,7 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   std::shared_ptr<const std::vector<std::u16string>> _keys;
   mutable std::optional<Shown> _shown;
   std::shared_ptr<CollectionCardCache> _cards = std::make_shared<CollectionCardCache>();
+  KeptViews _kept;  // the header's parts
   std::optional<std::int64_t> _total;
   std::exception_ptr _error;
   std::vector<std::string> _genres;

@@ -9,6 +9,7 @@
 #include "core/api/catalogue_endpoints.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "features/browse/data/browse_vocabulary.h"
 #include "features/collection/collection_screen.h"
 #include "features/collection/data/structure_choice.h"
 #include "features/collection/franchises_screen.h"
@@ -69,6 +70,7 @@ class CollectionScreens : public HomeDataTest {
     t.pump();
     svc.releaseAll();
     settleExchanges();
+    GenreVocabulary::resetForTest();  // a filterable page read the genres: the next test reads its own
     HomeDataTest::TearDown();
   }
   void mount(ui::Ref page) {
@@ -188,6 +190,7 @@ TEST_F(CollectionScreens, AFranchiseSlugIsOneEscapedSegment) {
 }  // namespace
 }  // namespace bl
 
+#include "features/browse/data/browse_vocabulary.h"
 #include "features/collection/collection_screen.h"
 #include "features/collection/widgets/collection_toolbar.h"
 
@@ -221,6 +224,28 @@ TEST_F(CollectionScreens, TheToolbarHandsOnWholeStatesAndReadsVoteFieldsStrictly
   }
   EXPECT_EQ(FilterOptions::years().size(), 77u);
   EXPECT_EQ(FilterOptions::years().front(), 2026);
+}
+
+// A sort tap builds again what it changes (its chip, the Sort button, the titles) and leaves the
+// back row, the heading and the other chips as they stood.
+TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
+  mount(ui::make<CollectionScreen>(
+      CollectionScreenOptions{.title = "Mine", .filterable = true, .load = [] { return titlesPage(3); }}));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("3 titles")); }));
+  t.tap(ui::find::byKey(ui::Key("sort-button")));
+  t.pump();
+  auto viewOf = [&](const std::string& key) { return t.one(ui::find::byKey(ui::Key(key))).viewRef().get(); };
+  const ui::View* back = viewOf("back-row");
+  const ui::View* year = viewOf("sort-Year");
+  const ui::View* title = viewOf("sort-Title");
+  const ui::View* heading = t.one(ui::find::text("Mine")).viewRef().get();
+  t.tap(ui::find::byKey(ui::Key("sort-Title")));
+  t.pump();
+  EXPECT_EQ(viewOf("back-row"), back);
+  EXPECT_EQ(viewOf("sort-Year"), year);
+  EXPECT_EQ(t.one(ui::find::text("Mine")).viewRef().get(), heading);
+  EXPECT_NE(viewOf("sort-Title"), title);
+  EXPECT_TRUE(t.exists(ui::find::text("Title")));  // the Sort button names the sort
 }
 
 // A removal shows at once; one the caller refuses comes back at its place with the count.

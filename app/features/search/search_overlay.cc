@@ -11,6 +11,7 @@
 #include "core/utils/pattern.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/kept_views.h"
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/near_end_listener.h"
 #include "core/widgets/skeleton.h"
@@ -135,6 +136,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   bool showsRows() const;
   ui::Ref results(ui::Context& cx, bool desktop);
   ui::Ref resultRow(int index, bool desktop);
+  ui::Ref makeRow(int index, const SearchResult& r, bool expanded, bool highlighted, bool desktop);
   ui::Ref note(ui::Context& cx, const std::string& text);
 
   std::unique_ptr<ui::TextEditingController> _controller;
@@ -144,6 +146,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   base::Subscription _historyChanged;
   std::optional<std::vector<std::string>> _popular;
   ui::GlobalKey _categoryKey;
+  KeptViews _rows;  // by index
   bool _menuOpen = false;
   base::AliveFlag _alive;
 };
@@ -266,14 +269,25 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
        .itemCount = count + (_query->loadingMore() ? 1 : 0),
        .builder = [this, desktop, count](
                       ui::Context&, int i) { return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton(); },
+       // Rows past the view are built between frames, ahead of the wheel.
+       .buildAheadExtent = 600,
        .padding = ui::Insets::all(12)});
 }
 
 ui::Ref SearchOverlayState::resultRow(int index, bool desktop) {
   const SearchResult& r = _query->results()->at(std::size_t(index));
+  // A row stays the same view while it shows the same: a hover that moves the highlight builds
+  // the two rows it changes, not every row in view.
+  const bool expanded = _query->expanded() == index, highlighted = _query->highlight() == index;
+  const std::string look = std::to_string(_query->generation()) + (expanded ? "/open" : "") +
+                           (highlighted ? "/lit" : "") + (desktop ? "/desk" : "");
+  return _rows.get(std::to_string(index), look, [&] { return makeRow(index, r, expanded, highlighted, desktop); });
+}
+
+ui::Ref SearchOverlayState::makeRow(int index, const SearchResult& r, bool expanded, bool highlighted, bool desktop) {
   ui::Ref row = ui::make<SearchResultRow>(SearchResultRow::Options{.result = r,
-                                                                   .expanded = _query->expanded() == index,
-                                                                   .highlighted = _query->highlight() == index,
+                                                                   .expanded = expanded,
+                                                                   .highlighted = highlighted,
                                                                    .onToggle = [this, index] { _query->toggle(index); },
                                                                    .onOpen = [this, r] { _query->openResult(r); },
                                                                    .onAction = [this] { _query->remember(); }},

@@ -57,6 +57,8 @@ class SearchQuery {
   std::string query() const;
   SearchCategory category() const { return _category; }
   const std::optional<std::vector<SearchResult>>& results() const { return _results; }
+  // Changes with every new answer; pages of the same answer only add rows.
+  std::int64_t generation() const { return _generation; }
   bool loadingMore() const { return _loadingMore; }
   bool failed() const { return _failed; }
   std::optional<int> expanded() const { return _expanded; }

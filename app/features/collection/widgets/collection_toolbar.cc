@@ -243,9 +243,12 @@ ui::Ref CollectionToolbarState::voteRow(ui::Context& cx, int value, const std::s
                                         std::function<void(int)> set, const std::string& key) {
   const AppColors& p = c(cx);
   ui::Refs presets;
-  for (const auto& [v, label] : votePresets())
-    presets.push_back(
-        ToolbarChip({.label = v == 0 ? tr(label) : label, .selected = v == value, .onTap = [set, v] { set(v); }}));
+  for (const auto& [v, label] : votePresets()) {
+    const bool on = v == value;
+    presets.push_back(_kept.get(key + "-" + label, on ? "on" : "off", [&, v = v, label = label] {
+      return ToolbarChip({.label = v == 0 ? tr(label) : label, .selected = on, .onTap = [set, v] { set(v); }});
+    }));
+  }
   // Starts empty at every build; submitting reads it, anything but a whole number counting 0.
   ui::Ref field = ui::Box(
       {.padding = ui::Insets::symmetric(12, 8),
@@ -269,35 +272,52 @@ ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
   for (const char* type : {"All", "Movie", "TV Show", "Anime", "Asian"}) {
     if (o.types && std::find(o.types->begin(), o.types->end(), type) == o.types->end()) continue;
     const std::string t = type;
-    types.push_back(ToolbarChip(
-        {.label = tr(t), .selected = f.type == t, .onTap = [this, t] { change({.type = t}); }, .leading = typeIcon(t)},
-        ui::Key("type-" + t)));
+    const bool on = f.type == t;
+    types.push_back(_kept.get("type-" + t, on ? "on" : "off", [&] {
+      return ToolbarChip(
+          {.label = tr(t), .selected = on, .onTap = [this, t] { change({.type = t}); }, .leading = typeIcon(t)},
+          ui::Key("type-" + t));
+    }));
   }
   col.push_back(wrap(std::move(types)));
   if (!o.genres.empty()) {
     col.push_back(sectionLabel(cx, tr("Genre")));
     ui::Refs genres;
-    for (const std::string& g : o.genres)
-      genres.push_back(ToolbarChip({.label = g,
-                                    .selected = f.genres.contains(g),
-                                    .onTap = [this, g] { change({.genres = view().o.filters.genres.toggled(g)}); }},
-                                   ui::Key("genre-" + g)));
+    for (const std::string& g : o.genres) {
+      const bool on = f.genres.contains(g);
+      genres.push_back(_kept.get("genre-" + g, on ? "on" : "off", [&] {
+        return ToolbarChip({.label = g,
+                            .selected = on,
+                            .onTap = [this, g] { change({.genres = view().o.filters.genres.toggled(g)}); }},
+                           ui::Key("genre-" + g));
+      }));
+    }
     col.push_back(ui::ConstrainedBox(ui::Constraints{.maxHeight = 132},
                                      ui::ScrollView({.shrinkWrap = true}, wrap(std::move(genres)))));
   }
   col.push_back(sectionLabel(cx, "Year"));
+  auto year = [](std::optional<int> y) { return y ? std::to_string(*y) : std::string(); };
   col.push_back(ui::Row(
-      {ui::Expanded(ui::make<YearSelect>(
-           f.yearFrom, [this](std::optional<int> y) { change({.yearFrom = y}); }, ui::Key("year-from"))),
+      {ui::Expanded(_kept.get("year-from", year(f.yearFrom),
+                              [&] {
+                                return ui::make<YearSelect>(
+                                    f.yearFrom, [this](std::optional<int> y) { change({.yearFrom = y}); },
+                                    ui::Key("year-from"));
+                              })),
        ui::Padding({.horizontal = 10}, ui::Text("–", {.style = AppTypography::body(13, {.color = c(cx).mutedText})})),
-       ui::Expanded(ui::make<YearSelect>(
-           f.yearTo, [this](std::optional<int> y) { change({.yearTo = y}); }, ui::Key("year-to")))}));
+       ui::Expanded(_kept.get("year-to", year(f.yearTo), [&] {
+         return ui::make<YearSelect>(
+             f.yearTo, [this](std::optional<int> y) { change({.yearTo = y}); }, ui::Key("year-to"));
+       }))}));
   col.push_back(sectionLabel(cx, tr("Min rating")));
   ui::Refs ratings;
-  for (const auto& [v, label] : ratingSteps())
-    ratings.push_back(ToolbarChip({.label = v == 0 ? tr(label) : label,
-                                   .selected = f.minRating == v,
-                                   .onTap = [this, v = v] { change({.minRating = v}); }}));
+  for (const auto& [v, label] : ratingSteps()) {
+    const bool on = f.minRating == v;
+    ratings.push_back(_kept.get("rating-" + label, on ? "on" : "off", [&, v = v, label = label] {
+      return ToolbarChip(
+          {.label = v == 0 ? tr(label) : label, .selected = on, .onTap = [this, v] { change({.minRating = v}); }});
+    }));
+  }
   col.push_back(wrap(std::move(ratings)));
   col.push_back(sectionLabel(cx, tr("Min votes")));
   col.push_back(voteRow(
@@ -319,8 +339,11 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
   ui::Refs keys;
   for (const char* key : {"Default", "Rating", "Year", "Votes", "Title", "Runtime"}) {
     const std::string k = key;
-    keys.push_back(ToolbarChip({.label = k, .selected = f.sort == k, .onTap = [this, k] { change({.sort = k}); }},
-                               ui::Key("sort-" + k)));
+    const bool on = f.sort == k;
+    keys.push_back(_kept.get("sort-" + k, on ? "on" : "off", [&] {
+      return ToolbarChip({.label = k, .selected = on, .onTap = [this, k] { change({.sort = k}); }},
+                         ui::Key("sort-" + k));
+    }));
   }
   ui::Refs col = {wrap(std::move(keys))};
   if (f.sorted()) {

@@ -15,6 +15,7 @@
 #include "base/async/alive.h"
 #include "base/async/task.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/kept_views.h"
 #include "features/collection/data/collection_filters.h"
 #include "ui/key.h"
 #include "ui/view.h"
@@ -101,6 +102,8 @@ class CollectionToolbarState : public ui::State<CollectionToolbarView> {
 
   bool _filterOpen = false;
   bool _sortOpen = false;
+  // The panels' chips and pickers: a tap rebuilds the ones it changes.
+  KeptViews _kept;
 };
 
 }  // namespace bl
