@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
 #include "core/edition.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
@@ -121,7 +122,7 @@ TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTh
   EXPECT_FALSE(shows("Back to search"));
 }
 
-// A long answer builds only the rows near the view.
+// A long answer builds only the rows near the view, and those past it between frames.
 TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   svc.on("GET", "/svc/api/search/popular").status(404);
   Json rows = Json::array();
@@ -133,6 +134,16 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   clock->advance(300);
   ASSERT_TRUE(until([&] { return shows("Lantern 1"); }));
   EXPECT_TRUE(t.exists(ui::find::byKey("search-row-0")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
+  int built = 0;
+  while (t.exists(ui::find::byKey("search-row-" + std::to_string(built + 1)))) ++built;
+  for (int i = 0; i < 30; ++i) {
+    base::runUntil([] { return false; }, 2);
+    t.pump(16);
+  }
+  int ahead = built;
+  while (t.exists(ui::find::byKey("search-row-" + std::to_string(ahead + 1)))) ++ahead;
+  EXPECT_GE(ahead, built + 5);
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
 }
 
