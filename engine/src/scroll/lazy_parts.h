@@ -366,7 +366,10 @@ class LazyElement final : public RenderElement {
         _waiting.erase(i);
         if (_stage) {
           _stage->stats().built++;
-          if (v.placeholder && i >= 0) noteBuilt(started);
+          if (v.placeholder && i >= 0) {
+            layOutAsBuilt(*e);
+            noteBuilt(started);
+          }
         }
       }
       made[i] = {std::move(e), view};
@@ -434,6 +437,13 @@ class LazyElement final : public RenderElement {
     f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   }
   bool hasPlaceholder() const { return typed().placeholder != nullptr; }
+  // An item of a fixed extent is laid out as it is built (as the last layout laid its items out),
+  // so the frame's budget counts its layout too, not only its build.
+  void layOutAsBuilt(Element& e) {
+    auto* r = static_cast<RenderLazy*>(_box.get());
+    if (!r || !r->_itemConstraints || !(r->_p.grid || r->_p.itemExtent)) return;
+    if (RenderBox* b = firstRenderBox(e)) b->layout(*r->_itemConstraints);
+  }
 
  private:
   Refs _views;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <map>
 #include <set>
 
@@ -8,6 +10,7 @@
 #include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/input/pointer.h"
+#include "ui/render_view.h"
 #include "ui/scroll/refresh.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
@@ -160,10 +163,11 @@ TEST(LazyList, NamedItemsKeepTheirStateWhereverTheListMovesThemAndOnlyNewNamesAr
     auto shown = std::make_shared<std::vector<int>>(std::move(ids));
     return ui::LazyGrid({.itemCount = int(shown->size()),
                          .itemExtent = 50,
-                         .builder = [shown, &made](ui::Context&, int i) {
-                           const int id = (*shown)[std::size_t(i)];
-                           return ui::Keyed(ui::Key(id), ui::make<CountedRow>(id, &made));
-                         },
+                         .builder =
+                             [shown, &made](ui::Context&, int i) {
+                               const int id = (*shown)[std::size_t(i)];
+                               return ui::Keyed(ui::Key(id), ui::make<CountedRow>(id, &made));
+                             },
                          .crossAxisCount = 2,
                          .itemKey = [shown](int i) { return ui::Key((*shown)[std::size_t(i)]); }});
   };
@@ -232,6 +236,48 @@ TEST(LazyList, AListWithAPlaceholderBuildsTheItemsComingIntoRangeWithinTheFrames
   c.jumpTo(1000);
   t.pump(16);
   for (int i = 10; i <= 15; ++i) EXPECT_TRUE(t.exists(ui::find::text("Item " + std::to_string(i)))) << i;
+}
+
+// A box whose layout takes a while (a card with much text in it).
+struct RenderSlowLayout final : ui::RenderBox {
+  struct Props {
+    double ms = 0;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderSlowLayout(const Props& p) : _p(p) {}
+  void setProps(const Props& p) { _p = p; }
+  void performLayout() override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(_p.ms * 1000));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    setSize(constraints().biggest());
+  }
+  Props _p;
+};
+
+// A grid whose new cells take long to lay out brings them in over frames: the budget counts their
+// layout as well as their build.
+TEST(LazyList, TheBuildBudgetCountsTheLayoutOfTheItemsBuilt) {
+  ui::ScrollController c;  // outlives the tester, whose views hold it
+  ui::Tester t({.size = {400, 400}});
+  t.stage().setLazyBuildBudget(2);
+  t.mount(ui::LazyGrid({.controller = &c,
+                        .itemCount = 400,
+                        .builder =
+                            [](ui::Context&, int i) {
+                              return ui::Keyed(ui::Key(i),
+                                               ui::make<ui::RenderView<RenderSlowLayout>>(RenderSlowLayout::Props{1}));
+                            },
+                        .crossAxisCount = 4,
+                        .placeholder = ui::ColoredBox(ui::Color(0xff333333))}));
+  t.pumpAndSettle();
+  // Far on: sixteen cells come into view, a few a frame.
+  c.jumpTo(5000);
+  t.pump(16);
+  EXPECT_LE(t.stage().lastFrame().lazyBuilt, 3);
+  EXPECT_GT(t.stage().lastFrame().lazyDeferred, 0);
+  t.pumpAndSettle();
+  for (int i = 200; i < 216; ++i) EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key(i)))) << i;
 }
 
 TEST(LazyList, OffsetKeptByKeyWhenTheListIsMadeAgain) {
