@@ -204,6 +204,7 @@ void BM_FavouritesGrid500(benchmark::State& state) {
   int tiles = 0;
   for (auto _ : state) {
     ui::Tester t({.size = {1920, 1080}});
+    t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     mount(t, [] { return bl::RankScreen(); });
     warm(t, 60);
     t.tap(ui::find::byKey(ui::Key("rank-pick-favourites")));

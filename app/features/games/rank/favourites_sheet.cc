@@ -1,6 +1,7 @@
 #include "features/games/rank/favourites_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "base/async/alive.h"
@@ -105,14 +106,19 @@ class SheetState : public ui::State<SheetView> {
       const int count = int(_items.size()) + skeletons;
       // Posters are decoded at the width they are painted, so a scroll paints them unscaled.
       const double tileWidth = std::max(1.0, (box.maxWidth - 40 - 12.0 * (columns - 1)) / columns);
+      constexpr double kAspect = 2.0 / 3 * 0.74;  // room for a two-line title under the poster
       return ui::LazyGrid({.controller = &_scroll,
                            .itemCount = count,
                            .builder = [this, tileWidth](ui::Context&, int i) { return tile(i, tileWidth); },
+                           // Two rows past each edge, built within the frames' budget while out
+                           // of view, so a wheel step brings in a row already built.
+                           .cacheExtent = 2 * (std::ceil(tileWidth / kAspect) + 12),
                            .padding = ui::Insets::symmetric(20, 0),
                            .crossAxisCount = columns,
                            .mainAxisSpacing = 12,
                            .crossAxisSpacing = 12,
-                           .childAspectRatio = 2.0 / 3 * 0.74});  // room for a two-line title under the poster
+                           .childAspectRatio = kAspect,
+                           .placeholder = ui::Sized({})});
     });
   }
 
