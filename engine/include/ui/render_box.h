@@ -235,6 +235,13 @@ class RenderBox {
   // For a box marked for paint in part that lies where it painted last: that part, in the stage's
   // device pixels, which is all it damages; none when its damage is all it painted and covers now.
   std::optional<Rect> changedPartNow();
+  // What the clipping ancestors up to `top` (all, when null) let this box's pixels reach, in the
+  // stage's device pixels: as they painted last (where its pixels can be now), or as they lie now.
+  // A box's damage stops there; `top`, a layer, holds only what its own subtree clipped.
+  Rect recordedClip(const RenderBox* top = nullptr) const;
+  Rect clipNow(const RenderBox* top = nullptr) const;
+  Rect recordedDamage(const RenderBox* top = nullptr) const { return recordedBounds().intersect(recordedClip(top)); }
+  Rect damageNow(const RenderBox* top = nullptr) { return deviceBoundsNow().intersect(clipNow(top)); }
 
   RenderBox* _parent = nullptr;
   std::vector<RenderBox*> _children;

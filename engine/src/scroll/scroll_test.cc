@@ -794,6 +794,27 @@ ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
                     ui::Positioned({.left = 10, .top = 30, .right = 10, .bottom = 10}, ui::Opacity(1, sheet))});
 }
 
+// A list under a heading, as a sheet shows it: the rows it builds ahead above its view lie under
+// the heading, hidden by the list's clip. Its top lies between device pixels at dpr 1.5.
+constexpr double kHeading = 101;
+ui::Ref listUnderHeading(ui::ScrollController* c, int changed) {
+  ui::Ref list = ui::LazyList({.controller = c,
+                               .itemCount = 60,
+                               .itemExtent = 130,
+                               .builder =
+                                   [changed](ui::Context&, int i) {
+                                     ui::Refs cards;
+                                     for (int k = 0; k < 4; ++k) cards.push_back(card(i * 4 + k, changed));
+                                     return ui::Row(cards);
+                                   },
+                               .cacheExtent = 260});
+  return ui::DecoratedBox(
+      {.color = ui::Color(0xff1a1815)},
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                 {ui::Box({.height = kHeading, .decoration = {.color = ui::Color(0xff553322)}}, ui::Text("Pick")),
+                  ui::Expanded(list)}));
+}
+
 TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
   using Scene = std::function<ui::Ref(ui::ScrollController*, int)>;
   const Scene list = [](ui::ScrollController* c, int changed) { return cardList(c, changed, false); };
@@ -807,6 +828,7 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
     Scene scene;
     bool shifts;  // the frames move pixels (else each repaints the list)
     bool rowsRepaintInPart = false;
+    double keptAbove = 0;  // no frame repaints above this (logical pixels)
   };
   // Offsets down and back up, by whole rows and odd amounts, fractions of a pixel among them;
   // at kChange a card changes colour as the list moves.
@@ -832,6 +854,8 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       {"rail in a page, between device pixels", 1.5, railPage, true, true},
       {"list in a sheet over a page", 1, sheetOverPage, true},
       {"list in a sheet over a page", 1.5, sheetOverPage, true},
+      {"list under a heading", 1, listUnderHeading, true, true, kHeading},
+      {"list under a heading", 1.5, listUnderHeading, true, true, kHeading},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name + " at dpr " + std::to_string(cs.dpr));
@@ -850,6 +874,12 @@ TEST(LazyList, ScrolledFramesMatchARepaintFromScratch) {
       live.frame(std::int64_t(f + 1) * 16);
       shifted += live.lastFrame().shifted;
       partly += live.lastFrame().layersPartlyRepainted;
+      // Rows going from, changing in or built into the cache above the view damage nothing there;
+      // what lies over it is repainted along its edge alone.
+      const ui::Rect& repainted = live.lastFrame().repainted;
+      if (cs.keptAbove > 0 && !repainted.isEmpty()) {
+        EXPECT_GE(repainted.y, std::floor(cs.keptAbove * cs.dpr) - 3);
+      }
 
       ui::ScrollController fc;
       ui::Stage fresh;

@@ -79,8 +79,8 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
       add(*part);
       continue;
     }
-    if (box->_everPainted) add(box->recordedBounds());
-    add(box->deviceBoundsNow());
+    if (box->_everPainted) add(box->recordedDamage(&layer));
+    add(box->damageNow(&layer));
   }
   // A reader of what lies behind it inside the layer reads it anew wherever it is touched.
   for (bool grew = true; grew;) {
@@ -98,13 +98,15 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
 }
 
 void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
-  addDamage(deviceRect);
-  _went.push_back(deviceRect);
+  // Only what its clipping ancestors let through showed (a row above a list's view shows nothing).
+  const Rect shown = deviceRect.intersect(box.recordedClip());
+  addDamage(shown);
+  _went.push_back(shown);
   // Every layer it went from repaints where it was, however its parents were marked: the box's
   // going alone may change no layout and paint nothing new.
   for (RenderBox* p = box.parent(); p; p = p->parent()) {
     p->_subtreeNeedsPaint = true;
-    if (p->_layer) oweLayer(*p, deviceRect);
+    if (p->_layer) oweLayer(*p, deviceRect.intersect(box.recordedClip(p)));
   }
 }
 

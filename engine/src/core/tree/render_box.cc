@@ -331,6 +331,42 @@ std::optional<Rect> RenderBox::changedPartNow() {
   return transformRect(deviceMatrix(*this), *_changedWithin).intersect(now);
 }
 
+namespace {
+// Finite, so that its right and bottom edges are numbers.
+constexpr double kFar = 1e15;
+constexpr Rect kEverywhere = Rect::fromLTRB(-kFar, -kFar, kFar, kFar);
+}  // namespace
+
+// An ancestor that clips paints its children within its paint bounds, so its recorded bounds
+// (which stop there) bound whatever they painted since, moved as its pixels were.
+Rect RenderBox::recordedClip(const RenderBox* top) const {
+  Rect clip = kEverywhere;
+  Offset above = ancestorsShift();
+  for (const RenderBox* p = _parent; p; p = p->_parent) {
+    above = above - p->_boundsShift;
+    if (p->clipsChildren() && p->_everPainted) clip = clip.intersect(p->recordedBoundsUnder(above));
+    if (p == top) break;
+  }
+  return clip;
+}
+
+Rect RenderBox::clipNow(const RenderBox* top) const {
+  std::vector<const RenderBox*> chain;
+  for (const RenderBox* b = this; b; b = b->_parent) chain.push_back(b);
+  std::size_t upTo = chain.size() - 1;
+  while (top && upTo > 0 && chain[upTo] != top) --upTo;
+  if (top && chain[upTo] != top) upTo = chain.size() - 1;
+  const double dpr = _stage ? _stage->devicePixelRatio() : 1;
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, dpr, dpr);
+  Rect clip = kEverywhere;
+  for (std::size_t i = chain.size() - 1; i > 0; --i) {
+    if (i <= upTo && chain[i]->clipsChildren()) clip = clip.intersect(transformRect(m, chain[i]->paintBounds()));
+    chain[i]->applyPaintTransform(*chain[i - 1], m);
+  }
+  return clip;
+}
+
 // ---- PaintContext
 
 namespace {

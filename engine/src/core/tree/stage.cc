@@ -549,9 +549,14 @@ RenderBox* Stage::findShift(int w, int h) {
       const int left = mv.x + mv.width;
       addDamageAfterShift(Rect{double(left), double(v.y), double(v.x + v.width - left), double(v.height)});
     }
+    // Only its pixels on the viewport move, with a pixel round them for their blends: a heading
+    // over a list is repainted along the list's edge alone.
+    cairo_rectangle_int_t reach = v;
+    reach.x -= 1, reach.y -= 1, reach.width += 2, reach.height += 2;
+    const Rect near{double(reach.x), double(reach.y), double(reach.width), double(reach.height)};
     for (auto& [s, above] : edging) {
-      if (s->_everPainted) addDamage(s->recordedBoundsUnder(above));
-      addDamageAfterShift(s->deviceBoundsNow());
+      if (s->_everPainted) addDamage(s->recordedBoundsUnder(above).intersect(near));
+      addDamageAfterShift(s->deviceBoundsNow().intersect(near));
     }
     for (const Rect& r : overPainted) {
       addDamage(r);
@@ -571,7 +576,7 @@ RenderBox* Stage::findShift(int w, int h) {
     for (RenderBox* ch : box->children()) {
       if (std::find(cs.fixedChildren.begin(), cs.fixedChildren.end(), ch) != cs.fixedChildren.end()) continue;
       if (!ch->_everPainted) {
-        addDamageAfterShift(ch->deviceBoundsNow());
+        addDamageAfterShift(ch->damageNow());
         continue;
       }
       const Rect last = ch->recordedBoundsUnder(underBox);
@@ -586,9 +591,11 @@ RenderBox* Stage::findShift(int w, int h) {
       }
       if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
           std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
-        addDamage(last);
-        addDamageAfterShift(moved);
-        addDamageAfterShift(ch->deviceBoundsNow());
+        // Only what the viewport's clip let show, as with any box's damage.
+        const Rect shown = last.intersect(ch->recordedClip());
+        addDamage(shown);
+        addDamageAfterShift(shown.translate({double(sh.dx), double(sh.dy)}));
+        addDamageAfterShift(ch->damageNow());
       } else {
         // Its pixels go there with the rest; a box left out of this paint must not damage,
         // later, where it no longer is.
@@ -640,8 +647,8 @@ void Stage::computeDamage() {
         _stats.partlyDamaged++;
         continue;
       }
-      if (box->_everPainted) addDamage(box->recordedBounds());
-      addDamageAfterShift(box->deviceBoundsNow());
+      if (box->_everPainted) addDamage(box->recordedDamage());
+      addDamageAfterShift(box->damageNow());
     }
   }
   cairo_rectangle_int_t all{0, 0, w, h};
