@@ -218,5 +218,41 @@ TEST_F(RankScreenTest, TheFavouritesSheetClosesOnceItsMarksAreWritten) {
   ASSERT_TRUE(until([&] { return !has("favourites-done"); }));
 }
 
+// Between frames, within the stage's budget, the grid builds its tiles two rows past each edge:
+// the frames of a wheel step that brings a row into view build none.
+TEST_F(RankScreenTest, AWheelStepThroughTheFavouritesFindsItsTilesBuilt) {
+  overview(false);
+  svc.on("GET", "/svc/api/interactions")
+      .json({{"watched", Json::array()}, {"liked", Json::array()}, {"watchlist", Json::array()}});
+  Json items = Json::array();
+  for (int i = 1; i <= 60; ++i) items.push_back(item(i));
+  svc.on("GET", "/svc/api/me/onboarding-titles").json({{"items", items}, {"hasMore", false}});
+  t.stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
+  mount();
+  ASSERT_TRUE(shows("Pick 4 more favourites to play: the game pairs titles you love."));
+  t.tap(ui::find::byKey(ui::Key("rank-pick-favourites")));
+  ASSERT_TRUE(until([&] { return has("favourite-1"); }));
+  ASSERT_TRUE(exchangesEnd());
+  const ui::Rect first = t.rect(ui::find::byKey(ui::Key("favourite-1")));
+  auto settle = [&] {
+    t.pumpAndSettle();
+    base::drainLoop();
+    t.pumpAndSettle();
+  };
+  settle();
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE("wheel step " + std::to_string(step));
+    t.scroll(first.center(), {0, 1});
+    for (int f = 0; f < 60 && t.stage().needsFrame(); ++f) {
+      t.pump(16);
+      EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0);
+    }
+    settle();
+  }
+  // The steps went past more than a row of five.
+  EXPECT_FALSE(has("favourite-1"));
+  EXPECT_TRUE(has("favourite-21"));
+}
+
 }  // namespace
 }  // namespace bl
