@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "features/auth/auth_service.h"
 #include "features/content/data/interactions_store.h"
 #include "features/games/games_screen_fixture.h"
@@ -240,12 +243,28 @@ TEST_F(RankScreenTest, AWheelStepThroughTheFavouritesFindsItsTilesBuilt) {
     t.pumpAndSettle();
   };
   settle();
+  auto built = [&] {
+    std::set<int> ids;
+    for (int i = 1; i <= 60; ++i) {
+      if (has(("favourite-" + std::to_string(i)).c_str())) ids.insert(i);
+    }
+    return ids;
+  };
+  auto newTiles = [&](const std::set<int>& before) {
+    std::vector<int> fresh;
+    for (int id : built()) {
+      if (!before.count(id)) fresh.push_back(id);
+    }
+    return fresh;
+  };
   for (int step = 0; step < 8; ++step) {
     SCOPED_TRACE("wheel step " + std::to_string(step));
+    const std::set<int> before = built();
     t.scroll(first.center(), {0, 1});
+    EXPECT_EQ(newTiles(before), std::vector<int>{});
     for (int f = 0; f < 60 && t.stage().needsFrame(); ++f) {
       t.pump(16);
-      EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0);
+      EXPECT_EQ(newTiles(before), std::vector<int>{});
     }
     settle();
   }
