@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 #include "base/async/alive.h"
 #include "base/async/event.h"
@@ -122,15 +124,26 @@ class SheetState : public ui::State<SheetView> {
     });
   }
 
+  // A tile keeps its view while its title, mark and width stay: the grid's rebuild on each page
+  // that comes then costs nothing for the tiles already there.
   ui::Ref tile(int i, double width) {
-    if (i >= int(_items.size())) return ui::make<SkeletonShimmer>(ui::make<Skeleton>(std::nullopt, std::nullopt, 12));
+    if (i >= int(_items.size())) {
+      if (!_skeleton) _skeleton = ui::make<SkeletonShimmer>(ui::make<Skeleton>(std::nullopt, std::nullopt, 12));
+      return _skeleton;
+    }
     const RankItem& item = _items[std::size_t(i)];
     const bool picked = _marks.has(Interaction::watched, item.contentId);
-    return Tactile({.onTap = [this, id = item.contentId] { _toggle(id); },
-                    .semanticLabel = item.title,
-                    .semanticRole = ui::SemanticsRole::toggleButton,
-                    .toggled = picked},
-                   rank::TitleTile(item, width, picked), ui::Key("favourite-" + std::to_string(item.contentId)));
+    CachedTile& kept = _tiles[item.contentId];
+    if (kept.view && kept.picked == picked && kept.width == width && kept.title == item.title &&
+        kept.poster == item.poster)
+      return kept.view;
+    kept = {picked, width, item.title, item.poster,
+            Tactile({.onTap = [this, id = item.contentId] { _toggle(id); },
+                     .semanticLabel = item.title,
+                     .semanticRole = ui::SemanticsRole::toggleButton,
+                     .toggled = picked},
+                    rank::TitleTile(item, width, picked), ui::Key("favourite-" + std::to_string(item.contentId)))};
+    return kept.view;
   }
 
   bool _nearEnd() const {
@@ -243,6 +256,14 @@ class SheetState : public ui::State<SheetView> {
   base::AliveFlag _alive;
   base::Subscription _marksChanged, _scrolled;
   std::vector<RankItem> _items;
+  struct CachedTile {
+    bool picked = false;
+    double width = 0;
+    std::string title, poster;
+    ui::Ref view;
+  };
+  std::unordered_map<std::int64_t, CachedTile> _tiles;
+  ui::Ref _skeleton;
   std::optional<std::int64_t> _nextOffset = 0;
   bool _firstLoad = true;
   bool _loading = false;
