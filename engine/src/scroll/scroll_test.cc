@@ -696,18 +696,22 @@ ui::Ref card(int n, int changed) {
       }));
 }
 
+// Rows of `perRow` cards, numbered across.
+ui::ItemBuilder cardRows(int changed, int perRow) {
+  return [changed, perRow](ui::Context&, int i) {
+    ui::Refs cards;
+    for (int k = 0; k < perRow; ++k) cards.push_back(card(i * perRow + k, changed));
+    return ui::Row(cards);
+  };
+}
+
 // changed: the card drawn in another colour; overlay: a panel over part of the list.
 ui::Ref cardList(ui::ScrollController* c, int changed, bool overlay) {
   ui::Ref list = ui::LazyList(
       {.controller = c,
        .itemCount = 40,
        .itemExtent = 130,
-       .builder =
-           [changed](ui::Context&, int i) {
-             ui::Refs cards;
-             for (int k = 0; k < 4; ++k) cards.push_back(card(i * 4 + k, changed));
-             return ui::Row(cards);
-           },
+       .builder = cardRows(changed, 4),
        .header = ui::Sized({.height = 70}, ui::Text("Intro")),
        .pinnedHeader = ui::Box({.height = 40, .decoration = {.color = ui::Color(0xc0303540)}}, ui::Text("Pinned")),
        .scrollbar = true});
@@ -778,12 +782,7 @@ ui::Ref railPage(ui::ScrollController* c, int changed) {
 // rounded edge, hides the page and the dimming under the list; its border runs over the list's
 // sides. Its header's text sets the list's top between device pixels.
 ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
-  ui::Ref list =
-      ui::LazyList({.controller = c, .itemCount = 50, .itemExtent = 120, .builder = [changed](ui::Context&, int i) {
-                      ui::Refs cards;
-                      for (int k = 0; k < 3; ++k) cards.push_back(card(i * 3 + k, changed));
-                      return ui::Row(cards);
-                    }});
+  ui::Ref list = ui::LazyList({.controller = c, .itemCount = 50, .itemExtent = 120, .builder = cardRows(changed, 3)});
   ui::Ref sheet = ui::Box(
       {.decoration = {.color = ui::Color(0xff1a1815), .radius = 18, .border = ui::Border::all(ui::Color(0xff2e2a26))}},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
@@ -798,16 +797,8 @@ ui::Ref sheetOverPage(ui::ScrollController* c, int changed) {
 // the heading, hidden by the list's clip. Its top lies between device pixels at dpr 1.5.
 constexpr double kHeading = 101;
 ui::Ref listUnderHeading(ui::ScrollController* c, int changed) {
-  ui::Ref list = ui::LazyList({.controller = c,
-                               .itemCount = 60,
-                               .itemExtent = 130,
-                               .builder =
-                                   [changed](ui::Context&, int i) {
-                                     ui::Refs cards;
-                                     for (int k = 0; k < 4; ++k) cards.push_back(card(i * 4 + k, changed));
-                                     return ui::Row(cards);
-                                   },
-                               .cacheExtent = 260});
+  ui::Ref list = ui::LazyList(
+      {.controller = c, .itemCount = 60, .itemExtent = 130, .builder = cardRows(changed, 4), .cacheExtent = 260});
   return ui::DecoratedBox(
       {.color = ui::Color(0xff1a1815)},
       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
