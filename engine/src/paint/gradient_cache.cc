@@ -134,16 +134,6 @@ std::optional<Glow> glowOf(cairo_t* cr, const Gradient& gradient, const Rect& re
   return Glow{x, y, radius};
 }
 
-// Fills cr's path (kept in device space) with pixels laid 1:1 from device pixel (x, y).
-void fillFromDevicePixels(cairo_t* cr, cairo_surface_t* pixels, double x, double y) {
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels, x, y);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_fill(cr);
-  cairo_restore(cr);
-}
-
 bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
   const std::optional<Glow> glow = glowOf(cr, gradient, rect);
   if (!glow || 2 * discMargin(glow->radius) > kMaxDiscSide) return false;
@@ -164,7 +154,7 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
     return drawDisc(key);
   });
   const int margin = discMargin(radius);
-  fillFromDevicePixels(cr, disc, px - margin, py - margin);
+  layDownAtDevicePixel(cr, disc, px - margin, py - margin, true);
   return true;
 }
 
@@ -244,7 +234,7 @@ bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect) 
     }
   }
   cairo_surface_t* img = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
-  fillFromDevicePixels(cr, img, left, top);
+  layDownAtDevicePixel(cr, img, left, top, true);
   cairo_surface_destroy(img);
   return true;
 }

@@ -9,13 +9,18 @@
 
 namespace ui::detail {
 
-// Lays pixels down 1:1 with their top left at device pixel (x, y), whatever cr's space.
-inline void layDownAtDevicePixel(cairo_t* cr, cairo_surface_t* pixels, double x, double y) {
+// Lays pixels down 1:1 with their top left at device pixel (x, y), whatever cr's space: over
+// the clip, or with fillPath within cr's path (kept in device space).
+inline void layDownAtDevicePixel(cairo_t* cr, cairo_surface_t* pixels, double x, double y, bool fillPath = false) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, pixels, x, y);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
+  if (fillPath) {
+    cairo_fill(cr);
+  } else {
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 }
 
