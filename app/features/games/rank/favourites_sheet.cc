@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "base/async/alive.h"
 #include "base/async/event.h"
@@ -14,6 +13,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/kept_views.h"
 #include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
 #include "features/content/data/interactions_store.h"
@@ -133,17 +133,15 @@ class SheetState : public ui::State<SheetView> {
     }
     const RankItem& item = _items[std::size_t(i)];
     const bool picked = _marks.has(Interaction::watched, item.contentId);
-    CachedTile& kept = _tiles[item.contentId];
-    if (kept.view && kept.picked == picked && kept.width == width && kept.title == item.title &&
-        kept.poster == item.poster)
-      return kept.view;
-    kept = {picked, width, item.title, item.poster,
-            Tactile({.onTap = [this, id = item.contentId] { _toggle(id); },
-                     .semanticLabel = item.title,
-                     .semanticRole = ui::SemanticsRole::toggleButton,
-                     .toggled = picked},
-                    rank::TitleTile(item, width, picked), ui::Key("favourite-" + std::to_string(item.contentId)))};
-    return kept.view;
+    const std::string look =
+        std::string(picked ? "on" : "off") + '\x1f' + std::to_string(width) + '\x1f' + item.title + '\x1f' + item.poster;
+    return _tiles.get(std::to_string(item.contentId), look, [&] {
+      return Tactile({.onTap = [this, id = item.contentId] { _toggle(id); },
+                      .semanticLabel = item.title,
+                      .semanticRole = ui::SemanticsRole::toggleButton,
+                      .toggled = picked},
+                     rank::TitleTile(item, width, picked), ui::Key("favourite-" + std::to_string(item.contentId)));
+    });
   }
 
   bool _nearEnd() const {
@@ -256,13 +254,7 @@ class SheetState : public ui::State<SheetView> {
   base::AliveFlag _alive;
   base::Subscription _marksChanged, _scrolled;
   std::vector<RankItem> _items;
-  struct CachedTile {
-    bool picked = false;
-    double width = 0;
-    std::string title, poster;
-    ui::Ref view;
-  };
-  std::unordered_map<std::int64_t, CachedTile> _tiles;
+  KeptViews _tiles;  // by title
   ui::Ref _skeleton;
   std::optional<std::int64_t> _nextOffset = 0;
   bool _firstLoad = true;
