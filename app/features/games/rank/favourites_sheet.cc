@@ -112,9 +112,10 @@ class SheetState : public ui::State<SheetView> {
       return ui::LazyGrid({.controller = &_scroll,
                            .itemCount = count,
                            .builder = [this, tileWidth](ui::Context&, int i) { return tile(i, tileWidth); },
-                           // Two rows past each edge, built within the frames' budget while out
-                           // of view, so a wheel step brings in a row already built.
-                           .cacheExtent = 2 * (std::ceil(tileWidth / kAspect) + 12),
+                           // Four rows past each edge, built in the turns between frames while
+                           // out of view, so a wheel step brings in a row already built; two let a
+                           // fast wheel (three steps a frame) outrun those turns.
+                           .cacheExtent = 4 * (std::ceil(tileWidth / kAspect) + 12),
                            .padding = ui::Insets::symmetric(20, 0),
                            .crossAxisCount = columns,
                            .mainAxisSpacing = 12,

@@ -269,8 +269,7 @@ TEST_F(RankScreenTest, AWheelStepThroughTheFavouritesFindsItsTilesBuilt) {
     settle();
   }
   // The steps went past more than a row of five.
-  EXPECT_FALSE(has("favourite-1"));
-  EXPECT_TRUE(has("favourite-21"));
+  EXPECT_LT(t.rect(ui::find::byKey(ui::Key("favourite-6"))).y, first.y);
 }
 
 }  // namespace
