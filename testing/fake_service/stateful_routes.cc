@@ -101,6 +101,10 @@ struct Account {
     std::string password;
     std::string token;
     json user;
+    // New to the taste ranking: {"watched": n, "watchedNeeded": m}; the titles this viewer has
+    // marked watched since count on.
+    json newToRanking;
+    std::set<long long> markedWatched;
   };
   std::vector<Other> others;
   std::map<std::string, int> sessions;  // by session token: -1 the account, else an index of others
@@ -135,6 +139,13 @@ struct Account {
     if (!who) return;
     json& u = *who < 0 ? user : others[static_cast<std::size_t>(*who)].user;
     if (u.is_object()) u["isPremium"] = true;
+  }
+  // The asking viewer when their account is new to the taste ranking.
+  Other* newToRanking(const RecordedRequest& r) {
+    const std::optional<int> who = whoAsks(r);
+    if (!who || *who < 0) return nullptr;
+    Other& o = others[static_cast<std::size_t>(*who)];
+    return o.newToRanking.is_object() ? &o : nullptr;
   }
   // The account whose e-mail and password these are.
   std::optional<int> matching(const std::string& mail, const std::string& secret) const {
@@ -176,6 +187,37 @@ void installAccount(FakeService& svc, std::shared_ptr<Account> account) {
     Answer a = jsonAnswer({{"success", true}});
     a.headers.emplace_back("set-cookie", std::string(kSessionCookie) + "=; Path=/; Max-Age=0");
     return a;
+  });
+}
+
+Answer passedOn() {
+  Answer a;
+  a.passOn = true;
+  return a;
+}
+
+// A viewer new to the taste ranking is told it is not ready until they have marked enough
+// titles watched (the favourites sheet's marks); then the stored overview answers.
+void installRankingNewcomers(FakeService& svc, std::shared_ptr<Account> account) {
+  svc.on("POST", "/svc/api/interactions/watched").handle([account](const RecordedRequest& r) {
+    if (Account::Other* o = account->newToRanking(r))
+      if (auto body = objectBody(r); body && (*body)["contentId"].is_number_integer())
+        o->markedWatched.insert((*body)["contentId"].get<long long>());
+    return passedOn();
+  });
+  svc.on("DELETE", "/svc/api/interactions/watched/*").handle([account](const RecordedRequest& r) {
+    if (Account::Other* o = account->newToRanking(r))
+      o->markedWatched.erase(std::atoll(r.path.substr(r.path.rfind('/') + 1).c_str()));
+    return passedOn();
+  });
+  svc.on("GET", "/svc/api/taste/overview").handle([account](const RecordedRequest& r) {
+    Account::Other* o = account->newToRanking(r);
+    if (!o) return passedOn();
+    const long long watched = o->newToRanking.value("watched", 0LL) + static_cast<long long>(o->markedWatched.size());
+    const long long needed = o->newToRanking.value("watchedNeeded", 6LL);
+    if (watched >= needed) return passedOn();
+    return jsonAnswer({{"ready", false}, {"reason", "need_watched"}, {"watched", watched},
+                       {"watchedNeeded", needed}, {"ranked", 0}, {"themes", json::array()}});
   });
 }
 
@@ -490,7 +532,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
       account->others.push_back({.email = o.value("email", ""),
                                  .password = o.value("password", ""),
                                  .token = o.value("token", ""),
-                                 .user = o.value("user", json::object())});
+                                 .user = o.value("user", json::object()),
+                                 .newToRanking = o.value("newToRanking", json())});
     installAccount(svc, account);
   }
   if (const auto m = state.find("membership"); m != state.end()) installMembership(svc, *m, account);
@@ -559,6 +602,8 @@ void installStatefulRoutes(FakeService& svc, const nlohmann::json& state) {
         svc, *s, state.value("collection", json::object()).value("titles", json::object()),
         [account](const RecordedRequest& r) { return !account || account->signedIn(r); },
         [account] { return !account || account->user.value("isPremium", false); });
+  // After the marks' routes, which it passes on to.
+  if (account) installRankingNewcomers(svc, account);
 }
 
 }  // namespace bl::fake
