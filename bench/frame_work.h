@@ -3,10 +3,13 @@
 // what the frame is to do, and the wheel turned a frame at a time.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -59,13 +62,33 @@ inline void tellOverBudget(ui::Tester& t, double used) {
                s.laidOut, s.painted, s.repainted.width, s.repainted.height, s.shifted ? ", shifted" : "");
 }
 
+// With BL_PERF_CTL and BL_PERF_ACK naming the fifos of `perf record -D -1
+// --control=fifo:<ctl>,<ack>`, the profiler samples the measured frames alone, not the set-up or
+// the turns between frames; each switch waits for the profiler's answer, so none is late.
+inline void profileFrames(bool on) {
+  static const std::pair<int, int> fds = [] {
+    const char* ctl = std::getenv("BL_PERF_CTL");
+    const char* ack = std::getenv("BL_PERF_ACK");
+    if (!ctl || !ack) return std::pair{-1, -1};
+    const int c = ::open(ctl, O_WRONLY | O_CLOEXEC);
+    return std::pair{c, c < 0 ? -1 : ::open(ack, O_RDONLY | O_CLOEXEC)};
+  }();
+  if (fds.second < 0) return;
+  const char* command = on ? "enable\n" : "disable\n";
+  char answer[8];
+  if (::write(fds.first, command, std::strlen(command)) < 0 || ::read(fds.second, answer, sizeof answer) <= 0)
+    std::perror("BL_PERF_CTL");
+}
+
 // The work of one 16 ms frame with its input. The loop then runs between frames
 // (answers, idle work), even after a frame over its 16 ms.
 inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
+  profileFrames(true);
   const double c0 = threadCpuMs();
   if (input) input();
   t.pump(16);
   const double used = threadCpuMs() - c0;
+  profileFrames(false);
   if (used > 4) tellOverBudget(t, used);
   base::runUntil([] { return false; }, 2);
   base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 14 - used)));
