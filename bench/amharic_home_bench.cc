@@ -122,25 +122,22 @@ struct AmHome {
 };
 
 void BM_AmHome10000Rows(benchmark::State& state) {
-  double first = 0, worstWheel = 0, sum = 0, worstChip = 0;
-  int frames = 0;
+  double first = 0, worstChip = 0;
+  bench::FrameTally wheel;
   bool shown = false;
   for (auto _ : state) {
     AmHome p;
     first = p.firstFrame;
     shown = p.t->exists(ui::find::byKey(ui::Key("am-row-a0")));
-    worstWheel = bench::wheelFrames(*p.t, 1500, {960, 700}, sum);
-    frames += 1500;
+    bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
       worstChip = std::max(worstChip, p.tap(chip));
   }
   if (!shown) state.SkipWithError("the rows never showed");
   state.counters["rows"] = kRows;
   state.counters["first_rows_frame_cpu_ms"] = first;
-  state.counters["max_wheel_frame_cpu_ms"] = worstWheel;
-  state.counters["mean_wheel_frame_cpu_ms"] = frames ? sum / frames : 0;
+  wheel.report(state, "wheel_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
-  state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_AmHome10000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -95,15 +95,18 @@ inline double frameWork(ui::Tester& t, const std::function<void()>& input) {
   return used;
 }
 
-// Three lines of the wheel a frame at (x, y); answers the worst frame and adds each to sum.
+// Three lines of the wheel a frame at (x, y), each frame told to the tally.
+inline void wheelFrames(ui::Tester& t, int frames, ui::Offset at, FrameTally& tally) {
+  for (int f = 0; f < frames; ++f)
+    tally.add(frameWork(t, [&] { t.stage().dispatchPointer(wheelEvent(t, at, 3), 0); }));
+}
+
+// The same, answering the worst frame and adding each to sum.
 inline double wheelFrames(ui::Tester& t, int frames, ui::Offset at, double& sum) {
-  double worst = 0;
-  for (int f = 0; f < frames; ++f) {
-    const double used = frameWork(t, [&] { t.stage().dispatchPointer(wheelEvent(t, at, 3), 0); });
-    worst = std::max(worst, used);
-    sum += used;
-  }
-  return worst;
+  FrameTally tally;
+  wheelFrames(t, frames, at, tally);
+  sum += tally.sum;
+  return tally.worst;
 }
 
 // A tap at (x, y) as a viewer makes it: the press in one frame, the release in the next, then

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "base/async/clock.h"
+#include "bench/frame_work.h"
 #include "bench/thread_cpu.h"
 #include "base/async/run_until.h"
 #include "core/api/api_test_fixture.h"
@@ -43,26 +44,22 @@ std::string poster() {
 }
 
 // One counted frame: what the action and the frame cost this thread.
-struct Frames {
-  double worst = 0, sum = 0;
-  int count = 0;
+struct Frames : bench::FrameTally {
   ui::FrameStats worstStats;
 
   void frame(ui::Tester& t, const std::function<void()>& action = {}) {
+    bench::profileFrames(true);
     const double c0 = threadCpuMs();
     if (action) action();
     t.pump(16);
     const double used = threadCpuMs() - c0;
-    if (used > worst) {
-      worst = used;
-      worstStats = t.stage().lastFrame();
-    }
-    sum += used;
-    ++count;
-    // BENCH_TRACE=1 names each frame over budget with what it did.
-    if (std::getenv("BENCH_TRACE") && used > 4) {
+    bench::profileFrames(false);
+    if (used > worst) worstStats = t.stage().lastFrame();
+    add(used);
+    // BL_BENCH_FRAMES=1 names each frame over budget with what it did.
+    if (std::getenv("BL_BENCH_FRAMES") && used > 4) {
       const ui::FrameStats& st = t.stage().lastFrame();
-      std::fprintf(stderr, "frame %d %.2f ms built %d laid %d painted %d rep %.0fx%.0f shifted %d lazy %d %.2f sem %.2f %d\n", count, used,
+      std::fprintf(stderr, "frame %d %.2f ms built %d laid %d painted %d rep %.0fx%.0f shifted %d lazy %d %.2f sem %.2f %d\n", frames, used,
                    st.built, st.laidOut, st.painted, st.repainted.width, st.repainted.height, int(st.shifted), st.lazyBuilt,
                    st.lazyBuildMs, st.semanticsMs, st.semanticsWalked);
     }
@@ -70,9 +67,7 @@ struct Frames {
     base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
   }
   void report(benchmark::State& state) const {
-    state.counters["max_frame_cpu_ms"] = worst;
-    state.counters["mean_frame_cpu_ms"] = count ? sum / count : 0;
-    state.counters["frame_budget_ms"] = 4;
+    FrameTally::report(state);
     state.counters["worst_built"] = worstStats.built;
     state.counters["worst_laid_out"] = worstStats.laidOut;
     state.counters["worst_painted"] = worstStats.painted;

@@ -89,38 +89,33 @@ struct MePage {
     base::runUntil([] { return false; }, 2);
     t->pump(16);
   }
-  double wheel(int frames, double& sum) { return bench::wheelFrames(*t, frames, {1100, 700}, sum); }
+  void wheel(int frames, bench::FrameTally& tally) { bench::wheelFrames(*t, frames, {1100, 700}, tally); }
 };
 
 void BM_MeStatsTabFull(benchmark::State& state) {
-  double open = 0, worst = 0, sum = 0;
-  int frames = 0;
+  double open = 0;
+  bench::FrameTally wheel;
   for (auto _ : state) {
     MePage p(ui::make<bl::MeScreen>());
     // The tap on the tab, then the frames its content fades and loads in.
     open = std::max(open, bench::tapFrames(*p.t, p.t->center(ui::find::byKey("me-tab-Stats")), 40));
-    worst = std::max(worst, p.wheel(300, sum));
-    frames += 300;
+    p.wheel(300, wheel);
   }
   state.counters["open_max_frame_cpu_ms"] = open;
-  state.counters["wheel_max_frame_cpu_ms"] = worst;
-  state.counters["wheel_mean_frame_cpu_ms"] = frames ? sum / frames : 0;
+  state.counters["wheel_max_frame_cpu_ms"] = wheel.worst;
+  state.counters["wheel_mean_frame_cpu_ms"] = wheel.mean();
   state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_MeStatsTabFull)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MyLists10000Wheel(benchmark::State& state) {
-  double worst = 0, sum = 0;
-  int frames = 0;
+  bench::FrameTally wheel;
   for (auto _ : state) {
     MePage p(ui::make<bl::MyListsScreen>());
-    worst = std::max(worst, p.wheel(3000, sum));
-    frames += 3000;
+    p.wheel(3000, wheel);
   }
   state.counters["lists"] = kLists;
-  state.counters["max_frame_cpu_ms"] = worst;
-  state.counters["mean_frame_cpu_ms"] = frames ? sum / frames : 0;
-  state.counters["frame_budget_ms"] = 4;
+  wheel.report(state);
 }
 BENCHMARK(BM_MyLists10000Wheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -34,19 +34,17 @@ using bench::threadCpuMs;
 
 // Each measured step is one frame: its input and the frame that follows. The loop then runs
 // between frames (answers, idle work).
-struct Frames {
+struct Frames : bench::FrameTally {
   ui::Tester* t = nullptr;
-  double worst = 0, sum = 0;
-  int count = 0;
   template <typename F>
   double measure(F&& frame) {
+    bench::profileFrames(true);
     const double c0 = threadCpuMs();
     frame();
     const double used = threadCpuMs() - c0;
+    bench::profileFrames(false);
     if (used > 4) bench::tellOverBudget(*t, used);
-    worst = std::max(worst, used);
-    sum += used;
-    ++count;
+    add(used);
     base::runUntil([] { return !ui::IdleWork::pending(); }, std::int64_t(std::max(0.0, 16 - used)));
     return used;
   }
@@ -113,10 +111,10 @@ void BM_SettingsCategoriesAndLooks(benchmark::State& state) {
   state.counters["category_max_frame_cpu_ms"] = std::max(walk.worst, walkAfter.worst);
   state.counters["category_after_max_frame_cpu_ms"] = walkAfter.worst;
   state.counters["category_revisit_max_frame_cpu_ms"] = revisitWorst;
-  state.counters["category_mean_frame_cpu_ms"] = walk.count ? walk.sum / walk.count : 0;
+  state.counters["category_mean_frame_cpu_ms"] = walk.mean();
   state.counters["look_max_frame_cpu_ms"] = std::max(looks.worst, looksAfter.worst);
   state.counters["look_after_max_frame_cpu_ms"] = looksAfter.worst;
-  state.counters["look_mean_frame_cpu_ms"] = looks.count ? looks.sum / looks.count : 0;
+  state.counters["look_mean_frame_cpu_ms"] = looks.mean();
   state.counters["frame_budget_ms"] = 4;
   bl::test::signOutViewer();
   bl::AppearancePrefs::resetForTest();
