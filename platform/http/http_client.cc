@@ -256,6 +256,7 @@ struct Response::State {
   base::Timer totalTimer;             // readAll's overall limit
   Limits limits;
   std::size_t chunkBytes = 256 * 1024;
+  std::int64_t received = 0;  // body bytes handed out
   std::optional<CancelToken> token;
   std::uint64_t tokenId = 0;
   bool ended = false;
@@ -471,7 +472,12 @@ base::Task<std::optional<std::string>> Response::next() {
     State* raw = s.get();
     s->stepTimer = base::Timer::once(s->limits.bodyIdleMs, [raw] { raw->force(HttpFailure::bodyIdleTimeout); });
   }
-  std::string buf(s->chunkBytes, '\0');
+  // A body of known length is read into a buffer of what is left of it (the end is told by a
+  // small read), not a whole chunk's worth to clear and give back.
+  std::size_t want = s->chunkBytes;
+  if (const std::optional<std::int64_t> len = decodedLength())
+    want = std::min(want, std::size_t(std::max<std::int64_t>(*len - s->received, 4096)));
+  std::string buf(want, '\0');
   GRef<GAsyncResult> res = co_await GioCall([&](GAsyncReadyCallback cb, gpointer data) {
     g_input_stream_read_async(s->stream, buf.data(), buf.size(), G_PRIORITY_DEFAULT, s->cancellable, cb, data);
   });
@@ -491,6 +497,7 @@ base::Task<std::optional<std::string>> Response::next() {
     co_return std::nullopt;
   }
   buf.resize(static_cast<std::size_t>(n));
+  s->received += n;
   co_return buf;
 }
 

@@ -150,8 +150,11 @@ std::unique_ptr<platform::HttpClient> ApiClient::newClient() const {
 }
 
 bool ApiClient::isOurApi(const std::string& url) {
+  // An address under the site root itself is ours without parsing it (every call's own).
+  const std::string root = siteRoot();
+  if (url.size() > root.size() && url[root.size()] == '/' && url.compare(0, root.size(), root) == 0) return true;
   auto host = hostOf(url);
-  return host && host == hostOf(siteRoot());
+  return host && host == hostOf(root);
 }
 
 std::optional<std::string> ApiClient::cookiesFor() { return CookieJar::instance().header(); }
@@ -245,7 +248,8 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
         platform::Headers sent = headers;
         const std::int64_t jarGeneration = CookieJar::instance().sessionGeneration();
         // The session cookies go to our own hosts only, also after a redirect.
-        if (isOurApi(target)) {
+        const bool ours = isOurApi(target);
+        if (ours) {
           if (auto cookie = CookieJar::instance().header()) setHeader(sent, "cookie", *cookie);
         }
         platform::Request req{.method = currentMethod, .url = target, .headers = sent};
@@ -256,7 +260,7 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
         probe->status = response.status();
         answered = true;
         Reachability::instance().reached();
-        if (isOurApi(target) && CookieJar::instance().sessionGeneration() == jarGeneration) {
+        if (ours && CookieJar::instance().sessionGeneration() == jarGeneration) {
           auto cookies = platform::headerValues(response.headers(), "set-cookie");
           if (!cookies.empty()) CookieJar::instance().store(cookies);
         }
@@ -282,9 +286,12 @@ base::Task<ApiClient::Answer> ApiClient::exchange(std::string method, std::strin
       const int status = response.status();
       if (status >= 200 && status < 300) {
         if (options.text) co_return Answer{std::nullopt, validText(bytes)};
+        if (options.skipDecode && options.skipDecode(bytes)) co_return Answer{.skipped = true};
+        std::shared_ptr<const std::string> kept;
+        if (options.keepBody) kept = std::make_shared<const std::string>(bytes);
         auto call = decode(std::move(bytes));
         Decoded decoded = co_await call;
-        co_return Answer{std::move(decoded), std::nullopt};
+        co_return Answer{std::move(decoded), std::nullopt, std::move(kept)};
       }
       if (status < 500) throw errorAnswer(status, bytes, response);
       // A write that reached the service is never sent again.
@@ -424,15 +431,28 @@ base::Task<Decoded> ApiClient::awaitFlight(std::shared_ptr<InFlight> flight) {
   co_return flight->value;
 }
 
-base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, std::string url) {
+std::shared_ptr<ApiClient::InFlight> ApiClient::startFlight(std::string path, std::string key, std::string url,
+                                                            bool comparing, std::shared_ptr<const std::string> known) {
   auto flight = std::make_shared<InFlight>();
+  flight->comparing = comparing;
+  flight->known = std::move(known);
   _inFlight[key] = flight;
   const std::int64_t generation = _sessionGeneration;
   base::spawn(base::launch([this, self = shared_from_this(), flight, generation, path, key, url]() -> base::Task<void> {
     try {
-      auto call = send("GET", url, {});
+      SendOptions options;
+      options.keepBody = flight->comparing;
+      if (flight->known) {
+        // Left undecoded only while no other reader joined: they need the value.
+        options.skipDecode = [f = flight.get()](const std::string& b) { return f->waiting <= 1 && b == *f->known; };
+      }
+      auto call = send("GET", url, std::move(options));
       Answer a = co_await call;
-      if (a.json && sameSession(generation)) {
+      if (a.skipped) {
+        flight->unchanged = true;
+        // What memory keeps may be older than this answer, which was not decoded: it goes.
+        std::erase_if(_memory, [&](const auto& e) { return e.first == key; });
+      } else if (a.json && sameSession(generation)) {
         remember(key, *a.json);
         // path is set only when the disk cache holds this path and query.
         if (!path.empty()) {
@@ -441,12 +461,18 @@ base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, st
         }
       }
       flight->value = std::move(a.json);
+      flight->body = std::move(a.body);
     } catch (...) {
       flight->error = std::current_exception();
     }
     if (auto it = _inFlight.find(key); it != _inFlight.end() && it->second == flight) _inFlight.erase(it);
     flight->done.set();
   }));
+  return flight;
+}
+
+base::Task<Decoded> ApiClient::fetchShared(std::string path, std::string key, std::string url) {
+  auto flight = startFlight(std::move(path), key, std::move(url));
   co_return co_await awaitFlight(flight);
 }
 
@@ -526,6 +552,32 @@ base::Task<Decoded> ApiClient::getJson(std::string path, GetOptions o) {
   }
   auto call = fetchShared(onDisk ? plainPath : std::string(), key, url);
   co_return co_await call;
+}
+
+base::Task<BodyAnswer> ApiClient::getJsonUnless(std::string path, std::shared_ptr<const std::string> known,
+                                                std::optional<QueryMap> query) {
+  const auto self = shared_from_this();
+  const std::string url = uri(path, query);
+  followSession();
+  std::shared_ptr<InFlight> flight;
+  if (auto it = _inFlight.find(url); it != _inFlight.end()) {
+    flight = it->second;
+  } else {
+    // The disk cache keeps what it holds decoded, so its paths are compared after decoding.
+    const std::string plainPath = path.substr(0, path.find('?'));
+    const bool onDisk = CatalogueCache::holds(plainPath, query);
+    if (onDisk) known.reset();
+    flight = startFlight(onDisk ? plainPath : std::string(), url, url, true, std::move(known));
+  }
+  auto waiting = awaitFlight(flight);
+  Decoded value = co_await waiting;
+  BodyAnswer answer;
+  answer.unchanged = flight->unchanged;
+  if (!answer.unchanged) {
+    answer.json = std::move(value);
+    answer.body = flight->body;
+  }
+  co_return answer;
 }
 
 base::Task<std::optional<std::string>> ApiClient::getText(std::string path, std::optional<QueryMap> query) {

@@ -9,6 +9,7 @@
 //   co_await bl::api().postJson("/api/watch-progress", {{"content_id", 42}});
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,13 @@ struct ApiStream {
 // A decoded answer: none for an empty body.
 using Decoded = std::optional<base::Json>;
 
+// A read's answer with the bytes it came from, for readers that tell an unchanged answer by them.
+struct BodyAnswer {
+  Decoded json;                             // none also when unchanged
+  std::shared_ptr<const std::string> body;  // none when unchanged, or when the read joined one under way
+  bool unchanged = false;                   // the body was the known one, byte for byte: nothing decoded
+};
+
 // Every exchange holds the client it started on, so a client dropped while its requests run
 // (a test's reset) stays until they have ended: they are cancelled and not retried.
 class ApiClient : public std::enable_shared_from_this<ApiClient> {
@@ -63,6 +71,10 @@ class ApiClient : public std::enable_shared_from_this<ApiClient> {
   static const char* userAgent;
 
   base::Task<Decoded> getJson(std::string path, GetOptions options = {});
+  // A fresh GET whose body, when it is `known` byte for byte, is not decoded: a poll's unchanged
+  // answer costs no parse. Identical GETs under way are joined as with getJson.
+  base::Task<BodyAnswer> getJsonUnless(std::string path, std::shared_ptr<const std::string> known,
+                                       std::optional<QueryMap> query = std::nullopt);
   base::Task<std::optional<std::string>> getText(std::string path, std::optional<QueryMap> query = std::nullopt);
   base::Task<Decoded> postJson(std::string path, std::optional<base::Json> body = std::nullopt, bool retry = true);
   base::Task<Decoded> postJsonRead(std::string path, base::Json body, std::optional<QueryMap> query = std::nullopt,
@@ -119,17 +131,26 @@ class ApiClient : public std::enable_shared_from_this<ApiClient> {
     Decoded value;
     std::exception_ptr error;
     int waiting = 0;  // readers of this answer not yet resumed
+    // Of a read that compares bodies: the body it knows (none: any body is news), and what came.
+    bool comparing = false;
+    std::shared_ptr<const std::string> known, body;
+    bool unchanged = false;
   };
   struct SendOptions {
     std::optional<base::Json> body;
     platform::Headers headers;
     bool retry = true;
     bool text = false;
+    // A body for which this says true is not decoded (the answer comes back `skipped`).
+    std::function<bool(const std::string&)> skipDecode;
+    bool keepBody = false;
   };
   // What an exchange answers: decoded JSON or text.
   struct Answer {
     Decoded json;
     std::optional<std::string> text;
+    std::shared_ptr<const std::string> body;  // with keepBody
+    bool skipped = false;
   };
 
   base::Task<Answer> send(std::string method, std::string url, SendOptions options);
@@ -147,6 +168,10 @@ class ApiClient : public std::enable_shared_from_this<ApiClient> {
   std::optional<base::Json> memoryAnswer(const std::string& key);
   void remember(const std::string& key, base::Json value);
   base::Task<Decoded> fetchShared(std::string path, std::string key, std::string url);
+  // Starts the one read of key under way. A comparing read keeps the body, and leaves one
+  // equal to `known` undecoded.
+  std::shared_ptr<InFlight> startFlight(std::string path, std::string key, std::string url, bool comparing = false,
+                                        std::shared_ptr<const std::string> known = nullptr);
   // The answer of a read under way, for one of the readers waiting on it.
   static base::Task<Decoded> awaitFlight(std::shared_ptr<InFlight> flight);
   void revalidate(std::string path, std::string key, std::string url, bool again = false);

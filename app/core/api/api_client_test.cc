@@ -118,6 +118,56 @@ TEST_F(ApiClientTest, IdenticalReadsJoinAndMemoryAnswersLast120Seconds) {
   EXPECT_EQ(svc.requests("GET", "/svc/api/me/lists").size(), 4u);
 }
 
+// A poll's read: an answer whose bytes are the ones the reader holds is not decoded (here it
+// is not even JSON); one that changed comes with its bytes, and a reader that joined gets the value.
+TEST_F(ApiClientTest, AComparingReadLeavesTheKnownBodyUndecoded) {
+  base::ScopedFakeClock clock;
+  std::string body = R"({"n":1})";
+  svc.on("GET", "/svc/api/poll").handle([&](const fake::RecordedRequest&) {
+    fake::Answer a;
+    a.headers.emplace_back("content-type", "application/json");
+    a.body = body;
+    return a;
+  });
+  auto asked = [&] { return svc.requests("GET", "/svc/api/poll").size(); };
+  auto read = [&](std::shared_ptr<const std::string> known) {
+    return base::runUntil(api().getJsonUnless("/api/poll", std::move(known)));
+  };
+
+  const BodyAnswer first = read(nullptr);
+  EXPECT_FALSE(first.unchanged);
+  EXPECT_EQ(first.json, (Json{{"n", 1}}));
+  ASSERT_TRUE(first.body);
+  EXPECT_EQ(*first.body, body);
+  EXPECT_EQ(base::runUntil(api().getJson("/api/poll")), (Json{{"n", 1}}));  // kept in memory
+  EXPECT_EQ(asked(), 1u);
+
+  const BodyAnswer same = read(first.body);
+  EXPECT_TRUE(same.unchanged);
+  EXPECT_FALSE(same.json);
+  EXPECT_FALSE(same.body);
+  // What memory kept may be older than the undecoded answer: the next read asks the service.
+  base::runUntil(api().getJson("/api/poll"));
+  EXPECT_EQ(asked(), 3u);
+
+  body = "{not json";
+  EXPECT_TRUE(read(std::make_shared<const std::string>(body)).unchanged);
+
+  // A reader that joined needs the value: decoded, for both.
+  body = R"({"n":1})";
+  auto comparing = api().getJsonUnless("/api/poll", first.body);
+  auto joined = api().getJson("/api/poll", {.fresh = true});
+  EXPECT_EQ(base::runUntil(joined), (Json{{"n", 1}}));
+  EXPECT_EQ(base::runUntil(comparing).json, (Json{{"n", 1}}));
+
+  body = R"({"n":2})";
+  const BodyAnswer changed = read(first.body);
+  EXPECT_FALSE(changed.unchanged);
+  EXPECT_EQ(changed.json, (Json{{"n", 2}}));
+  EXPECT_EQ(*changed.body, body);
+  EXPECT_EQ(asked(), 6u);
+}
+
 TEST_F(ApiClientTest, AWriteWhoseHeadArrivedIsNeverSentAgain) {
   base::ScopedFakeClock clock;
   // The head comes at once; the body never finishes.

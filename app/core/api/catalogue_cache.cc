@@ -50,9 +50,12 @@ bool CatalogueCache::isCataloguePath(std::string_view path) {
   static const PathPattern content("^/api/content/\\d+(/similar)?$");
   static const PathPattern list("^/api/lists/\\d+$");
   static const PathPattern reviews("^/api/reviews/content/\\d+$");
+  // The patterns run only on the paths their own start could match.
   return path == "/api/home" || startsWith(path, "/api/home/") || startsWith(path, "/api/watch-type/") ||
-         startsWith(path, "/api/franchise/") || path == "/api/content/browse" || content.matches(path) ||
-         path == "/api/lists/public" || list.matches(path) || reviews.matches(path);
+         startsWith(path, "/api/franchise/") || path == "/api/content/browse" ||
+         (startsWith(path, "/api/content/") && content.matches(path)) || path == "/api/lists/public" ||
+         (startsWith(path, "/api/lists/") && list.matches(path)) ||
+         (startsWith(path, "/api/reviews/") && reviews.matches(path));
 }
 
 bool CatalogueCache::holds(std::string_view path, const std::optional<QueryMap>& query) {

@@ -55,6 +55,36 @@ TEST_F(CircleScreensTest, CachedAtOnceThenPollsOnlyInFrontAndSkipsUnchangedPages
   EXPECT_EQ(reads(), asked + 1);
 }
 
+// A poll tells an unchanged answer by its bytes: only against the page last applied, so a
+// page that goes back to what an earlier poll read, after a send's reload, shows again.
+TEST_F(CircleScreensTest, APollBackToAnEarlierPollsAnswerAfterASendShowsIt) {
+  std::string body = page({message(1, "hello")}).dump();
+  svc.on("GET", kMessages).handle([&](const fake::RecordedRequest&) {
+    fake::Answer a;
+    a.headers.emplace_back("content-type", "application/json");
+    a.body = body;
+    return a;
+  });
+  svc.on("POST", kMessages).json({{"ok", true}});
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  nextPoll();  // the same page: its bytes are kept
+  body = page({message(1, "hello"), message(2, "news")}).dump();
+  nextPoll();
+  ASSERT_TRUE(shows("news"));
+  nextPoll();
+  const std::string polled = body;
+
+  body = page({message(1, "hello"), message(2, "news"), message(3, "mine", "me")}).dump();
+  t.enterText(ui::find::byKey(ui::Key("composer-field")), "mine");
+  t.tap(ui::find::byKey(ui::Key("composer-send")));
+  ASSERT_TRUE(pumpUntil([&] { return t.exists(ui::find::byKey(ui::Key("message-3"))); }));
+  body = polled;  // taken down elsewhere
+  nextPoll();
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("message-3"))));
+  EXPECT_TRUE(shows("news"));
+}
+
 TEST_F(CircleScreensTest, EarlierPagesStayInFrontOfPolledOnes) {
   svc.on("GET", kMessages).json(page({message(10, "ten"), message(11, "eleven")}, true));
   openChat();

@@ -103,8 +103,10 @@ base::Task<> CircleChatState::_load() {
 }
 
 bool CircleChatState::_sameAsLast(const MessagePage& page) const {
-  if (!_lastPage || _lastPage->items != page.items || _lastPage->seenBy.size() != page.seenBy.size()) return false;
-  return std::equal(page.seenBy.begin(), page.seenBy.end(), _lastPage->seenBy.begin(),
+  if (!_lastPage) return false;
+  const MessagePage& last = _lastPage->page;
+  if (last.items != page.items || last.seenBy.size() != page.seenBy.size()) return false;
+  return std::equal(page.seenBy.begin(), page.seenBy.end(), last.seenBy.begin(),
                     [](const SocialUser& a, const SocialUser& b) { return a.id == b.id; });
 }
 
@@ -117,7 +119,7 @@ void CircleChatState::_apply(const MessagePage& page, bool stick, bool sent) {
       if (m.id < boundary) kept.push_back(m);
     keptAny = !kept.empty();
   }
-  _lastPage = page;
+  _lastPage = LastPage{.page = page};
   setState([&] {
     kept.insert(kept.end(), page.items.begin(), page.items.end());
     _messages = std::move(kept);
@@ -136,18 +138,33 @@ base::Task<> CircleChatState::_poll() {
   _polling = true;
   base::spawn(_rereadPass());
   try {
-    auto reading = CircleApi::messages(id(), {.fresh = true});
-    const MessagePage page = co_await reading;
+    const std::shared_ptr<const std::string> known = _lastPage ? _lastPage->body : nullptr;
+    auto reading = CircleApi::messagesUnless(id(), known);
+    std::optional<PolledPage> polled = co_await reading;
     if (!alive) co_return;
-    if (!mounted() || _sending || _sameAsLast(page)) {
+    if (!mounted() || _sending) {
       _polling = false;
       co_return;
     }
+    // No page: the body was the one the last page was read from, so it shows the same. When
+    // that page was set aside meanwhile (a tap rolled back), read again to compare with.
+    if (!polled) {
+      _polling = false;
+      if (!_lastPage || _lastPage->body != known) base::spawn(_poll());
+      co_return;
+    }
+    if (_sameAsLast(polled->page)) {
+      _lastPage->body = std::move(polled->body);
+      _polling = false;
+      co_return;
+    }
+    const MessagePage& page = polled->page;
     std::set<std::int64_t> shown;
     for (const CircleMessage& m : *_messages) shown.insert(m.id);
     const bool news =
         std::any_of(page.items.begin(), page.items.end(), [&](const CircleMessage& m) { return !shown.count(m.id); });
     _apply(page, _atEnd());
+    _lastPage->body = std::move(polled->body);
     if (news) base::spawn(base::quietly(CircleApi::markRead(id())));
   } catch (...) {
     if (!alive) co_return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -120,7 +121,13 @@ class CircleChatState : public ui::State<CircleChatScreen> {
   bool _hostPremium = false;
   bool _polling = false;
   bool _inFront = true;
-  std::optional<MessagePage> _lastPage;
+  // The last page applied, and the body of a poll's answer that shows the same: a poll whose
+  // answer is these bytes again is unchanged without decoding it.
+  struct LastPage {
+    MessagePage page;
+    std::shared_ptr<const std::string> body;
+  };
+  std::optional<LastPage> _lastPage;
   // Circles whose owner chose to keep the first film's name; none until read.
   std::optional<std::set<std::int64_t>> _keptNames;
 

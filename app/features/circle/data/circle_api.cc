@@ -43,6 +43,16 @@ std::vector<T> itemsOf(const Decoded& answer) {
   return out;
 }
 
+// A message page: an answer that is not an object gives the empty page.
+MessagePage pageOf(const Decoded& answer) {
+  MessagePage page;
+  if (!answer || !answer->is_object()) return page;
+  page.items = recordsAt<CircleMessage>(*answer, "items");
+  page.hasMore = flagAt(*answer, "hasMore").value_or(false);
+  page.seenBy = recordsAt<SocialUser>(*answer, "seenBy");
+  return page;
+}
+
 base::Task<> postMessage(std::int64_t id, Json body) {
   auto posting = api().postJson(circlePath(id) + "/messages", std::move(body));
   co_await posting;
@@ -74,13 +84,16 @@ base::Task<MessagePage> CircleApi::messages(std::int64_t id, MessagesOptions opt
   GetOptions get{.fresh = options.fresh};
   if (options.before) get.query = QueryMap{{"before", std::to_string(*options.before)}};
   auto reading = api().getJson(circlePath(id) + "/messages", get);
-  const Decoded answer = co_await reading;
-  MessagePage page;
-  if (!answer || !answer->is_object()) co_return page;
-  page.items = recordsAt<CircleMessage>(*answer, "items");
-  page.hasMore = flagAt(*answer, "hasMore").value_or(false);
-  page.seenBy = recordsAt<SocialUser>(*answer, "seenBy");
-  co_return page;
+  co_return pageOf(co_await reading);
+}
+
+base::Task<std::optional<PolledPage>> CircleApi::messagesUnless(std::int64_t id,
+                                                                std::shared_ptr<const std::string> known) {
+  auto reading = api().getJsonUnless(circlePath(id) + "/messages", std::move(known));
+  BodyAnswer answer = co_await reading;
+  if (answer.unchanged) co_return std::nullopt;
+  PolledPage polled{.page = pageOf(answer.json), .body = std::move(answer.body)};
+  co_return polled;
 }
 
 base::Task<> CircleApi::send(std::int64_t id, std::string body, std::optional<std::int64_t> replyTo) {

@@ -4,6 +4,7 @@
 // client and lets its failures (and records that do not read) reach the caller.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ struct MessagePage {
   bool hasMore = false;
   std::vector<CircleMessage> items;  // oldest first
   std::vector<SocialUser> seenBy;
+};
+
+// A newest page read fresh, with the body it was read from (none when the read joined another).
+struct PolledPage {
+  MessagePage page;
+  std::shared_ptr<const std::string> body;
 };
 
 struct ShareTargets {
@@ -37,6 +44,10 @@ class CircleApi {
   static base::Task<std::vector<ActivityItem>> activity(bool fresh = false);
   static base::Task<CircleDetail> detail(std::int64_t id, bool fresh = false);
   static base::Task<MessagePage> messages(std::int64_t id, MessagesOptions options = {});
+  // The newest page read fresh; none when its answer is `known` byte for byte, so an unchanged
+  // page costs no decoding.
+  static base::Task<std::optional<PolledPage>> messagesUnless(std::int64_t id,
+                                                              std::shared_ptr<const std::string> known);
   static base::Task<> send(std::int64_t id, std::string body, std::optional<std::int64_t> replyTo);
   static base::Task<> sendShare(std::int64_t id, std::int64_t titleId);
   static base::Task<> sendWatch(std::int64_t id, std::int64_t titleId);
