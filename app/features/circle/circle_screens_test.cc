@@ -163,6 +163,38 @@ TEST_F(CircleScreensTest, AFailedReactionRollsBackOnlyItsMessage) {
   EXPECT_TRUE(reads("🔥 2"));
 }
 
+// A tap rolled back while a poll is on its way: that poll's unchanged answer cannot be told
+// from its bytes any more, so the chat reads again and the service's view comes back at once.
+TEST_F(CircleScreensTest, ARollBackDuringAPollIsRepairedWithoutWaitingForTheNext) {
+  json first = message(1, "hello");
+  first["reactions"] = json::array({{{"emoji", "🔥"}, {"count", 1}, {"mine", false}}});
+  svc.on("GET", kMessages).json(page({first}));
+  openChat();
+  ASSERT_TRUE(pumpUntil([&] { return shows("hello"); }));
+  auto& react = svc.on("POST", "/svc/api/social/messages/1/react").status(500).hold();
+  t.tap(ui::find::byKey(ui::Key("reaction-🔥")));
+  ASSERT_TRUE(reached("POST", "/svc/api/social/messages/1/react", 1));
+  json counted = first;
+  counted["reactions"][0]["count"] = 2;
+  counted["reactions"][0]["mine"] = true;
+  svc.on("GET", kMessages).json(page({counted}));
+  t.pump(5000);
+  ASSERT_TRUE(reached("GET", kMessages, 2));
+  runLoop();  // applied, its bytes kept
+  auto& polling = svc.on("GET", kMessages).json(page({counted})).hold();
+  const std::size_t asked = reads();
+  t.pump(5000);
+  ASSERT_TRUE(reached("GET", kMessages, asked + 1));
+  react.release();
+  ASSERT_TRUE(pumpUntil([&] { return reads("🔥 1"); }));
+  svc.on("GET", kMessages).json(page({counted}));
+  polling.release();
+  exchangesEnd();
+  runLoop();
+  EXPECT_TRUE(reads("🔥 2"));
+  EXPECT_EQ(reads(), asked + 2);
+}
+
 TEST_F(CircleScreensTest, APassIsSpentByOneMessageAndRefusalsSpeakTheServicesWords) {
   svc.on("GET", "/svc/api/social/circles/7").json({{"id", 7}, {"kind", "dm"}, {"name", "Ann"}, {"dmStatus", "pass"}});
   svc.on("GET", kMessages).json(page({}));
