@@ -1,14 +1,18 @@
 #include "ui/animation/implicit.h"
 
+#include <algorithm>
 #include <numbers>
 #include <optional>
 
+#include "base/async/alive.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/animation/implicit_tween.h"
 #include "ui/animation/lerp.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/ticker_mode.h"
+#include "ui/built_in_turns.h"
+#include "ui/layout.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
 
@@ -343,31 +347,31 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
   }
   void didUpdateView(const SwitcherView&) override {
     const Ref& next = view().child;
+    // One still being built that is no longer wanted never showed: it goes at once.
+    if (!_entries.empty() && _entries.back().waiting && !sameIdentity(_entries.back().child, next)) _entries.pop_back();
     Entry* current = _entries.empty() ? nullptr : &_entries.back();
     if (current && !current->leaving && sameIdentity(current->child, next)) {
       current->child = next;
-      current->view = makeTransition(*current);
+      current->view = makeView(*current);
       return;
     }
-    // Reversing may finish at once (0 ms) and drop the entry: collect first.
-    std::vector<AnimationControllerRef> out;
-    for (Entry& e : _entries) {
-      if (!e.leaving) {
-        e.leaving = true;
-        e.controller->setDurationMs(duration(true));
-        out.push_back(e.controller);
-      }
+    if (next && view().options.buildInTurns) {
+      add(next, true);
+      return;
     }
-    for (auto& c : out) c->reverse();
+    leaveAll(0);
     if (next) add(next, true);
   }
   void dispose() override { _entries.clear(); }
   Ref build(Context&) override {
+    const Entry* shown = nullptr;
+    for (const Entry& e : _entries)
+      if (!e.leaving && !e.waiting) shown = &e;
     Ref current;
     Refs previous;
     for (const Entry& e : _entries) {
       Ref v = Keyed(Key(e.serial), e.view);
-      if (!e.leaving && &e == &_entries.back()) {
+      if (&e == shown) {
         current = v;
       } else {
         previous.push_back(v);
@@ -387,6 +391,9 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     AnimationRef<double> animation;
     Ref view;
     bool leaving = false;
+    // Built over frames, unseen, before it comes in.
+    bool waiting = false;
+    TurnsRef turns;
     base::Subscription status;
   };
 
@@ -396,9 +403,37 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     return effectiveMs(ms, o.honourReducedMotion);
   }
 
-  Ref makeTransition(const Entry& e) const {
-    if (view().options.transition) return view().options.transition(e.child, e.animation);
-    return FadeTransition(e.animation, e.child);
+  Ref makeView(const Entry& e) const {
+    Ref v = view().options.transition ? view().options.transition(e.child, e.animation)
+                                      : FadeTransition(e.animation, e.child);
+    if (!e.turns) return v;
+    return TurnsScope(e.turns, Offstage(e.waiting, v));
+  }
+
+  // Every entry but the one of serial keep animates out.
+  void leaveAll(std::int64_t keep) {
+    // Reversing may finish at once (0 ms) and drop the entry: collect first.
+    std::vector<AnimationControllerRef> out;
+    for (Entry& e : _entries) {
+      if (!e.leaving && e.serial != keep) {
+        e.leaving = true;
+        e.controller->setDurationMs(duration(true));
+        out.push_back(e.controller);
+      }
+    }
+    for (auto& c : out) c->reverse();
+  }
+
+  // The waiting entry is built: the fades begin.
+  void comeIn(std::int64_t serial) {
+    auto it = std::find_if(_entries.begin(), _entries.end(), [serial](const Entry& e) { return e.serial == serial; });
+    if (it == _entries.end() || !it->waiting || !mounted()) return;
+    it->waiting = false;
+    it->view = makeView(*it);
+    AnimationControllerRef in = it->controller;
+    leaveAll(serial);
+    in->forward();
+    setState();
   }
 
   void add(Ref child, bool animate) {
@@ -415,9 +450,17 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
         if (mounted()) setState();
       }
     });
-    e.view = makeTransition(e);
+    if (animate && view().options.buildInTurns) {
+      e.waiting = true;
+      e.turns = makeTurns([this, serial, alive = _alive.guard()] {
+        if (alive) comeIn(serial);
+      });
+    }
+    e.view = makeView(e);
     _entries.push_back(std::move(e));
-    if (animate) {
+    if (_entries.back().waiting) {
+      // Laid out now, shown once built.
+    } else if (animate) {
       _entries.back().controller->forward();
     } else {
       _entries.back().controller->setValue(1.0);
@@ -427,6 +470,7 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
 
   std::vector<Entry> _entries;
   std::int64_t _next = 1;
+  base::AliveFlag _alive;
 };
 
 std::unique_ptr<StateBase> SwitcherView::createState() const { return std::make_unique<SwitcherState>(); }

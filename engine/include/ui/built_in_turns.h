@@ -1,0 +1,25 @@
+#pragma once
+// What comes in out of sight can be built over frames. Under a TurnsScope each InTurn holds its
+// child back until its turn; the turns go in the order the pieces came, each frame as many as the
+// stage's build budget lets (at least one; no budget: all at once). After the first frame in which
+// none is left waiting, the scope's onDone runs. Without a scope, or once it is done, a piece
+// builds its child at once.
+//
+//   ui::Column({...}, {ui::InTurn(header), ui::InTurn(plans), ui::InTurn(footer)})
+
+#include <functional>
+#include <memory>
+
+#include "ui/view.h"
+
+namespace ui {
+
+class Turns;
+using TurnsRef = std::shared_ptr<Turns>;
+TurnsRef makeTurns(std::function<void()> onDone);
+bool turnsDone(const Turns& turns);
+
+Ref TurnsScope(TurnsRef turns, Ref child);
+Ref InTurn(Ref child);
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+#include "ui/built_in_turns.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/animation/implicit.h"
+#include "ui/layout.h"
+#include "ui/stage.h"
+#include "ui/tester.h"
+
+namespace ui {
+namespace {
+
+// A face of `pieces` bands 20 high in turns, each counting its builds under its name.
+struct Faces {
+  std::map<std::string, int> builds;
+
+  Ref face(const std::string& name, int pieces, std::uint32_t rgb) {
+    Refs rows;
+    for (int i = 0; i < pieces; ++i) {
+      const std::string id = name + std::to_string(i);
+      rows.push_back(InTurn(Builder([this, id, rgb, i](Context&) {
+        ++builds[id];
+        return ColoredBox(Color(0xFF000000u | (rgb + std::uint32_t(i) * 0x10)), Sized({.height = 20}));
+      })));
+    }
+    return Keyed(Key(name), Column({.crossAxis = CrossAxisAlignment::stretch, .mainAxisSize = MainAxisSize::min},
+                                   std::move(rows)));
+  }
+  int built(const std::string& name) const {
+    int n = 0;
+    for (const auto& [id, count] : builds)
+      if (id.starts_with(name)) n += count > 0;
+    return n;
+  }
+};
+
+Ref switcher(Ref child) {
+  return Align({.alignment = Alignment::topLeft},
+               Sized({.width = 120}, AnimatedSwitcher({.durationMs = 100, .buildInTurns = true}, std::move(child))));
+}
+
+// Holds what it shows, changed in a frame's build as a screen's own state would.
+class Holder final : public StatefulView {
+ public:
+  explicit Holder(Ref first) : first(std::move(first)) {}
+  const Ref first;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class HolderState final : public State<Holder> {
+ public:
+  void initState() override { _shown = view().first; }
+  Ref build(Context&) override { return _shown; }
+  void show(Ref v) {
+    _shown = std::move(v);
+    setState();
+  }
+
+ private:
+  Ref _shown;
+};
+std::unique_ptr<StateBase> Holder::createState() const { return std::make_unique<HolderState>(); }
+
+// Switches the tester's holder to v, in one frame.
+void show(Tester& t, Ref v) {
+  t.state<HolderState>(find::byType<Holder>()).show(switcher(std::move(v)));
+  t.pump(16);
+}
+
+std::vector<std::uint8_t> pixels(Tester& t) {
+  cairo_surface_t* s = t.stage().surface();
+  cairo_surface_flush(s);
+  const auto* d = cairo_image_surface_get_data(s);
+  return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+
+// The incoming face is built a piece a frame with no budget to spare, the old one standing as it
+// was; its fade begins once all are built, and the end is the picture a paint from scratch gives.
+TEST(BuiltInTurns, ASwitcherBuildsTheIncomingFaceOverFramesBeforeItsFade) {
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.stage().setLazyBuildBudget(0);
+  t.mount(make<Holder>(switcher(f.face("a", 3, 0x203040))));
+  EXPECT_EQ(f.built("a"), 3) << "the first face waits for nothing";
+  const auto before = pixels(t);
+
+  show(t, f.face("b", 4, 0x805020));
+  for (int frame = 1; frame <= 4; ++frame) {
+    EXPECT_EQ(f.built("b"), frame) << "frame " << frame;
+    EXPECT_EQ(pixels(t), before) << "the old face changed while the new one was built, frame " << frame;
+    t.pump(16);
+  }
+  EXPECT_NE(pixels(t), before) << "no fade the frame after the last piece";
+  t.pumpAndSettle();
+  EXPECT_EQ(f.builds["b0"], 1) << "a piece built twice";
+
+  Faces g;
+  Tester fresh({.size = {200, 200}});
+  fresh.mount(switcher(g.face("b", 4, 0x805020)));
+  EXPECT_EQ(pixels(t), pixels(fresh));
+}
+
+TEST(BuiltInTurns, ASwitchWhileAFaceIsBuiltDropsItAndAWayBackKeepsTheOldFace) {
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.stage().setLazyBuildBudget(0);
+  t.mount(make<Holder>(switcher(f.face("a", 2, 0x203040))));
+  const auto before = pixels(t);
+  show(t, f.face("b", 4, 0x805020));
+  t.pump(16);
+  // Back to the face shown: it stays, with nothing to fade.
+  show(t, f.face("a", 2, 0x203040));
+  EXPECT_EQ(f.built("b"), 2);
+  t.pumpAndSettle();
+  EXPECT_EQ(f.built("b"), 2) << "a dropped face went on building";
+  EXPECT_EQ(pixels(t), before);
+
+  // A third face while the second is built: the second never shows, the third comes in.
+  show(t, f.face("c", 3, 0x406080));
+  show(t, f.face("d", 2, 0x10A010));
+  t.pumpAndSettle();
+  EXPECT_EQ(f.built("c"), 1);
+  Faces g;
+  Tester fresh({.size = {200, 200}});
+  fresh.mount(switcher(g.face("d", 2, 0x10A010)));
+  EXPECT_EQ(pixels(t), pixels(fresh));
+}
+
+TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.mount(Column({}, {f.face("a", 3, 0x203040)}));
+  EXPECT_EQ(f.built("a"), 3) << "no scope";
+
+  t.stage().setLazyBuildBudget(std::nullopt);
+  t.mount(make<Holder>(switcher(f.face("b", 2, 0x203040))));
+  show(t, f.face("c", 5, 0x805020));
+  EXPECT_EQ(f.built("c"), 5) << "no budget";
+  t.pump(50);
+  EXPECT_TRUE(t.stage().needsFrame()) << "the fade did not start the frame after";
+  t.pumpAndSettle();
+  EXPECT_EQ(f.builds["b0"], 1);
+  EXPECT_FALSE(t.exists(find::byKey("b")));
+
+  // A scope with no pieces is done after its first frame.
+  int done = 0;
+  TurnsRef turns = makeTurns([&] { ++done; });
+  t.mount(TurnsScope(turns, Sized({.width = 10, .height = 10})));
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(turnsDone(*turns));
+}
+
+}  // namespace
+}  // namespace ui
