@@ -14,6 +14,7 @@
 #include "features/premium/widgets/plan_offers.h"
 #include "features/shell/app_sheet.h"
 #include "ui/animation/implicit.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
@@ -114,6 +115,7 @@ namespace {
 // The face's rows, cross-faded when the mode or the face changes.
 ui::Ref fadingFace(PremiumMode mode, PremiumFace face, ui::Refs rows) {
   const std::string key = std::to_string(int(mode)) + "/" + std::to_string(int(face));
+  for (ui::Ref& row : rows) row = ui::InTurn(std::move(row));
   return FadeSwitch(key,
                     ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                                std::move(rows)));

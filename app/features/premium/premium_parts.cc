@@ -93,8 +93,11 @@ ui::Ref FadeSwitch(std::string key, ui::Ref child) {
              for (auto& p : previous)
                all.push_back(ui::Keyed(p->key, ui::Positioned({.left = 0, .top = 0, .right = 0}, p)));
              if (current) all.push_back(ui::Keyed(current->key, ui::Positioned({}, current)));
-             return ui::Stack({.alignment = ui::Alignment::topCenter}, std::move(all));
-           }},
+             // Clipped around an unclipped stack, which a face coming or going does not repaint whole.
+             return ui::ClipRect(ui::Stack({.alignment = ui::Alignment::topCenter, .clip = false}, std::move(all)));
+           },
+       // The new face's pieces are built over frames before the fade, so no frame builds it whole.
+       .buildInTurns = true},
       ui::Keyed(ui::Key(std::move(key)), std::move(child)));
 }
 

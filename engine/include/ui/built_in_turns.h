@@ -20,6 +20,7 @@ TurnsRef makeTurns(std::function<void()> onDone);
 bool turnsDone(const Turns& turns);
 
 Ref TurnsScope(TurnsRef turns, Ref child);
+// Takes its child's key.
 Ref InTurn(Ref child);
 
 }  // namespace ui

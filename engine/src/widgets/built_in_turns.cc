@@ -1,23 +1,20 @@
+// Pieces that take turns: each builds and lays out its child in its own layout, while the
+// frame's build budget lasts; one that finds it spent takes no space and tries the next frame.
 #include "ui/built_in_turns.h"
 
-#include <algorithm>
 #include <chrono>
-#include <deque>
 #include <set>
 
 #include "ui/element.h"
+#include "ui/render_view.h"
 #include "ui/stage.h"
+#include "ui/view_error.h"
 
 namespace ui {
 
 namespace {
 
-class Piece {
- public:
-  virtual ~Piece() = default;
-  virtual void takeTurn() = 0;
-};
-
+class InTurnElement;
 using Started = std::chrono::steady_clock::time_point;
 
 }  // namespace
@@ -31,30 +28,28 @@ class Turns : public std::enable_shared_from_this<Turns> {
     _stage = &stage;
     watch();
   }
-  // True when the piece may build now.
-  bool join(Piece* p, Stage& stage) {
-    _stage = &stage;
-    if (_done) return true;
+  void join(InTurnElement* p) {
+    _unbuilt.insert(p);
     watch();
-    if (_queue.empty() && budgetLeft()) {
-      _owed.insert(p);
-      return true;
-    }
-    _queue.push_back(p);
+  }
+  void leave(InTurnElement* p) {
+    _unbuilt.erase(p);
+    _waiting.erase(p);
+  }
+  // Whether p may build now; when not, it is laid out again at the next frame.
+  bool mayBuild(InTurnElement* p) {
+    if (_done || budgetLeft()) return true;
+    _waiting.insert(p);
     askFrame();
     return false;
   }
-  void leave(Piece* p) {
-    _owed.erase(p);
-    std::erase(_queue, p);
-  }
-  // A piece built (its whole subtree) since started; the next one goes while the budget lasts.
-  void built(Piece* p, Started started) {
-    _owed.erase(p);
+  // p built and laid out its child since started.
+  void built(InTurnElement* p, Started started) {
+    _unbuilt.erase(p);
+    _waiting.erase(p);
     FrameStats& f = _stage->stats();
     f.lazyBuilt++;
     f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    if (!_queue.empty() && budgetLeft()) grantNext();
   }
 
  private:
@@ -63,45 +58,27 @@ class Turns : public std::enable_shared_from_this<Turns> {
     const FrameStats& f = _stage->stats();
     return !budget || f.lazyBuilt == 0 || f.lazyBuildMs < *budget;
   }
-  void grantNext() {
-    Piece* p = _queue.front();
-    _queue.pop_front();
-    _owed.insert(p);
-    p->takeTurn();
-  }
-  // The next frame starts with the next turn.
-  void askFrame() {
-    if (_frameAsked) return;
-    _frameAsked = true;
-    _stage->scheduler().scheduleFrameCallback([weak = weak_from_this()](std::int64_t) {
-      auto self = weak.lock();
-      if (!self) return;
-      self->_frameAsked = false;
-      self->watch();
-      if (!self->_queue.empty()) self->grantNext();
-    });
-  }
-  // After each frame: done once nothing waits, else on to the next frame.
+  void askFrame();
+  // After each frame: done once every piece is built.
   void watch() {
-    if (_watching || _done) return;
+    if (_watching || _done || !_stage) return;
     _watching = true;
     _stage->scheduler().addPostFrameCallback([weak = weak_from_this()] {
       auto self = weak.lock();
       if (!self) return;
       self->_watching = false;
-      if (self->_queue.empty() && self->_owed.empty()) {
+      if (self->_unbuilt.empty()) {
         self->_done = true;
         if (self->_onDone) self->_onDone();
-      } else if (!self->_queue.empty()) {
-        self->askFrame();
+      } else {
+        self->watch();
       }
     });
   }
 
   std::function<void()> _onDone;
   Stage* _stage = nullptr;
-  std::deque<Piece*> _queue;
-  std::set<Piece*> _owed;  // given their turn, not built yet
+  std::set<InTurnElement*> _unbuilt, _waiting;
   bool _done = false, _watching = false, _frameAsked = false;
 };
 
@@ -134,56 +111,99 @@ class StartState final : public State<StartView> {
 
 std::unique_ptr<StateBase> StartView::createState() const { return std::make_unique<StartState>(); }
 
-class InTurnView final : public StatefulView {
+class InTurnView final : public View {
  public:
-  explicit InTurnView(Ref child) : child(std::move(child)) {}
+  // The child's key is its own, so keyed rows keep matching as before.
+  explicit InTurnView(Ref child) : View(child ? child->key : Key{}), child(std::move(child)) {}
   const Ref child;
-  std::unique_ptr<StateBase> createState() const override;
   std::unique_ptr<Element> createElement() const override;
 };
 
-class InTurnState final : public State<InTurnView>, public Piece {
+struct RenderInTurn final : RenderBox {
+  explicit RenderInTurn(InTurnElement* e) : _owner(e) {}
+  bool paintsOnlyChildren() const override { return true; }
+  void performLayout() override;
+  InTurnElement* _owner;
+};
+
+class InTurnElement final : public RenderElement {
  public:
-  void initState() override {
-    if (const ScopeView* scope = context().find<ScopeView>()) _turns = scope->turns;
-    _shown = !_turns || _turns->join(this, context().stage());
-    _counting = _turns && _shown;
+  void mount(Element* parent, Stage* stage) override {
+    RenderElement::mount(parent, stage);
+    if (const ScopeView* scope = find<ScopeView>()) _turns = scope->turns;
+    if (_turns) _turns->join(this);
   }
-  void dispose() override {
+  void unmount() override {
     if (_turns) _turns->leave(this);
+    RenderElement::unmount();
   }
-  Ref build(Context&) override { return _shown ? view().child : Nothing(); }
-  void takeTurn() override {
-    _shown = _counting = true;
-    setState();
+  // Builds (or brings up to date) and lays out the child, unless its turn has not come.
+  bool layOut(RenderBox& box) {
+    if (_built) {
+      if (std::exchange(_stale, false)) buildChild();
+      return true;
+    }
+    if (_turns && !_turns->mayBuild(this)) return false;
+    const Started started = std::chrono::steady_clock::now();
+    buildChild();
+    _built = true;
+    if (RenderBox* c = box.child()) c->layout(box.constraints());
+    if (_turns) _turns->built(this, started);
+    return true;
   }
-  // The build that brings the child in counts against the budget.
-  bool counting() const { return _counting; }
-  void builtSince(Started started) {
-    _counting = false;
-    _turns->built(this, started);
+  void retry() {
+    if (_box) _box->markNeedsRelayout();
+  }
+
+ protected:
+  std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderInTurn>(this); }
+  void updateRenderBox(RenderBox& box) override {
+    _stale = true;
+    box.markNeedsRelayout();
+  }
+  const Refs& childViews() const override { return _views; }
+  void performRebuild() override {
+    if (_box) updateRenderBox(*_box);
   }
 
  private:
-  TurnsRef _turns;
-  bool _shown = false, _counting = false;
-};
-
-class InTurnElement final : public StatefulElement {
- protected:
-  void performRebuild() override {
-    auto* s = static_cast<InTurnState*>(state());
-    if (!s || !s->counting()) return StatefulElement::performRebuild();
-    const Started started = std::chrono::steady_clock::now();
-    StatefulElement::performRebuild();
-    s->builtSince(started);
+  void buildChild() {
+    _views = {static_cast<const InTurnView&>(*_view).child};
+    _children = updateChildren(std::move(_children), _views);
+    relink();
+    if (_stage) _stage->flushRelinks();
   }
+  TurnsRef _turns;
+  Refs _views;
+  bool _built = false, _stale = false;
 };
 
-std::unique_ptr<StateBase> InTurnView::createState() const { return std::make_unique<InTurnState>(); }
+void RenderInTurn::performLayout() {
+  if (_owner->layOut(*this) && child()) {
+    RenderBox* c = child();
+    c->layout(constraints());
+    positionChild(*c, {});
+    setSize(constraints().constrain(c->size()));
+  } else {
+    setSize(constraints().smallest());
+  }
+}
+
 std::unique_ptr<Element> InTurnView::createElement() const { return std::make_unique<InTurnElement>(); }
 
 }  // namespace
+
+// Those that waited try again, in their order, at the start of the next frame.
+void Turns::askFrame() {
+  if (_frameAsked) return;
+  _frameAsked = true;
+  _stage->scheduler().scheduleFrameCallback([weak = weak_from_this()](std::int64_t) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->_frameAsked = false;
+    for (InTurnElement* p : std::exchange(self->_waiting, {})) p->retry();
+  });
+}
 
 Ref TurnsScope(TurnsRef turns, Ref child) { return make<StartView>(std::move(turns), std::move(child)); }
 Ref InTurn(Ref child) { return make<InTurnView>(std::move(child)); }

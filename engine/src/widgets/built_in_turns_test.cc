@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,6 +128,34 @@ TEST(BuiltInTurns, ASwitchWhileAFaceIsBuiltDropsItAndAWayBackKeepsTheOldFace) {
   Tester fresh({.size = {200, 200}});
   fresh.mount(switcher(g.face("d", 2, 0x10A010)));
   EXPECT_EQ(pixels(t), pixels(fresh));
+}
+
+// A piece's layout counts against the budget as its build does: pieces cheap to build but slow to
+// lay out (1.5 ms each against 1 ms) come one a frame.
+TEST(BuiltInTurns, APiecesLayoutCountsAgainstTheBudget) {
+  int laidOut = 0;
+  auto slowFace = [&](const char* name) {
+    Refs rows;
+    for (int i = 0; i < 3; ++i)
+      rows.push_back(InTurn(LayoutBuilder([&laidOut](Context&, const Constraints&) {
+        ++laidOut;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        return Sized({.height = 20});
+      })));
+    return Keyed(Key(name), Column({.mainAxisSize = MainAxisSize::min}, std::move(rows)));
+  };
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.stage().setLazyBuildBudget(1);
+  t.mount(make<Holder>(switcher(f.face("a", 1, 0x203040))));
+  show(t, slowFace("slow"));
+  EXPECT_EQ(laidOut, 1);
+  t.pump(16);
+  EXPECT_EQ(laidOut, 2);
+  t.pumpAndSettle();
+  EXPECT_EQ(laidOut, 3);
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
