@@ -163,6 +163,47 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
 }
 
+// A mode switch in the dialog builds the new face out of sight a piece a frame (with no budget to
+// spare), the old face standing as it was, untouched; then the cross-fade, and the picture is the
+// one a dialog opened in that mode paints.
+TEST_F(PremiumScreenTest, AModeSwitchBuildsTheNewFaceOverFramesBeforeItsFade) {
+  const auto open = [&](ui::Tester& t, PremiumMode mode) {
+    t.stage().setLazyBuildBudget(0);
+    ui::Context& cx = mountShell(t, true);
+    base::spawn(openPremiumScreen(cx, {.mode = mode}));
+    ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::byType<PremiumScreen>()); }));
+    idle(t);
+    t.pump(400);
+    idle(t);
+  };
+  const auto pixels = [](ui::Tester& t) {
+    cairo_surface_t* s = t.stage().surface();
+    cairo_surface_flush(s);
+    const auto* d = cairo_image_surface_get_data(s);
+    return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  test::signInViewer("v");
+  ui::Tester t({.size = {1920, 1080}});
+  open(t, PremiumMode::gift);
+  const auto before = pixels(t);
+  screen(t).switchMode(PremiumMode::buy);
+  for (int f = 0; f < 3; ++f) {
+    t.pump(16);
+    EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 1) << f;
+    EXPECT_EQ(t.stage().lastFrame().painted, 0) << f;
+    EXPECT_TRUE(pixels(t) == before) << "the old face changed while the new one was built, frame " << f;
+  }
+  idle(t);
+  t.pump(400);
+  idle(t);
+  const auto after = pixels(t);
+  t.mount(ui::Nothing());
+  t.pump();
+  forgetScreens();
+  open(t, PremiumMode::buy);
+  EXPECT_TRUE(after == pixels(t)) << "the switched dialog is not the one opened in its mode";
+}
+
 // The perk cards stand side by side in the dialog: each holds its wrapped text, and the payment
 // heading starts below them.
 TEST_F(PremiumScreenTest, TheDialogsPerkCardsHoldTheirTextAboveThePaymentHeading) {
