@@ -59,8 +59,8 @@ struct PremiumPage {
     bl::useFakeService(folders.root / "home", svc);
     svc.on("*", "/svc/*").status(404);
     bl::fake::installPremiumRoutes(
-        svc, json::parse(std::ifstream(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/state.json"))
-                 ["premium"]);
+        svc, json::parse(
+                 std::ifstream(std::string(BL_SOURCE_DIR) + "/testing/fixtures/demo/service/state.json"))["premium"]);
     // The wall: sixteen posters.
     const unsigned colours[] = {0x3B2A4A, 0x1F3B4D, 0x4A2F24, 0x24402E, 0x3A3A52, 0x4D3B1F, 0x2E2440, 0x1F4D47};
     json titles = json::array();
@@ -72,6 +72,7 @@ struct PremiumPage {
     svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
     bl::test::signInViewer("demo");
     t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
+    t->stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
     auto first = ui::pageRoute({.builder = [this](ui::Context&) {
       return ui::make<bl::DesktopShell>(true, ui::Builder([this](ui::Context& cx) {
                                           home = &cx;
@@ -99,9 +100,7 @@ struct PremiumPage {
     t->pump(16);
   }
   bool shown() { return t->exists(ui::find::byType<bl::PremiumScreen>()); }
-  bl::PremiumScreenState& screen() {
-    return t->state<bl::PremiumScreenState>(ui::find::byType<bl::PremiumScreen>());
-  }
+  bl::PremiumScreenState& screen() { return t->state<bl::PremiumScreenState>(ui::find::byType<bl::PremiumScreen>()); }
   // The plans are on the sales face once the offer landed.
   bool withPlans() { return shown() && screen().offer() && t->exists(ui::find::text("Continue with Telebirr")); }
 };
@@ -149,7 +148,8 @@ void BM_PremiumModeCrossFades(benchmark::State& state) {
       for (bl::PremiumMode m : order) {
         // The switch in one frame, then the 220 ms fade and the card's height following it.
         for (int f = 0; f < 30; ++f) {
-          const double used = bench::frameWork(*p.t, f ? std::function<void()>() : [&] { p.screen().switchMode(m); });
+          const double used = bench::frameWork(
+              *p.t, f ? std::function<void()>() : [&] { p.screen().switchMode(m); });
           worst = std::max(worst, used);
           sum += used;
           ++frames;

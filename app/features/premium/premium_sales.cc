@@ -14,6 +14,7 @@
 #include "features/premium/premium_state.h"
 #include "features/premium/widgets/plan_offers.h"
 #include "ui/animation/implicit.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
 
@@ -401,6 +402,7 @@ ui::Ref PremiumScreenState::offerBody(ui::Context& cx) {
     }
     rows.push_back(ui::Gap(14));
     rows.push_back(checkoutPanel(cx, offer));
+    for (ui::Ref& row : rows) row = ui::InTurn(std::move(row));
     body = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                       std::move(rows));
   }

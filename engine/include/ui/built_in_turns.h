@@ -23,4 +23,12 @@ Ref TurnsScope(TurnsRef turns, Ref child);
 // Takes its child's key.
 Ref InTurn(Ref child);
 
+// Hidden, laid out as it would be shown but taking no space, neither hit nor read; the frames do
+// not paint it, and its layers are painted ahead between them, so it shows at once when it comes.
+Ref Unseen(bool hidden, Ref child);
+
+// Its child at an opacity. Below full opacity, 0 included, the child lives in a layer: unseen, it
+// is painted ahead, so a fade from 0 begins without painting it; at full opacity it paints in place.
+Ref LayerFade(double opacity, Ref child);
+
 }  // namespace ui

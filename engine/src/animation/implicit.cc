@@ -404,10 +404,21 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
   }
 
   Ref makeView(const Entry& e) const {
-    Ref v = view().options.transition ? view().options.transition(e.child, e.animation)
-                                      : FadeTransition(e.animation, e.child);
+    // Built in turns, the child coming in is painted ahead into its layer while it waits, so its
+    // fade's first frame does not paint it.
+    const auto& o = view().options;
+    Ref v;
+    if (o.transition) {
+      v = o.transition(o.buildInTurns ? RepaintBoundary(e.child) : e.child, e.animation);
+    } else if (o.buildInTurns) {
+      auto* a = e.animation.get();
+      v = AnimatedBuilder(
+          e.animation, [a](Context&, const Ref& c) { return LayerFade(a->value(), c); }, e.child);
+    } else {
+      v = FadeTransition(e.animation, e.child);
+    }
     if (!e.turns) return v;
-    return TurnsScope(e.turns, Offstage(e.waiting, v));
+    return TurnsScope(e.turns, Unseen(e.waiting, v));
   }
 
   // Every entry but the one of serial keep animates out.

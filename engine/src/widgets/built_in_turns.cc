@@ -2,6 +2,7 @@
 // frame's build budget lasts; one that finds it spent takes no space and tries the next frame.
 #include "ui/built_in_turns.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -191,6 +192,81 @@ void RenderInTurn::performLayout() {
 
 std::unique_ptr<Element> InTurnView::createElement() const { return std::make_unique<InTurnElement>(); }
 
+// Hidden, the child is laid out as it will be shown but takes no space, and the frames leave its
+// layers to be painted ahead between them.
+struct RenderUnseen final : RenderBox {
+  struct Props {
+    bool hidden = false;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderUnseen(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (!assignChanged(_p, p)) return;
+    markNeedsLayout();
+    markNeedsSemanticsUpdate();
+  }
+  bool paintsOnlyChildren() const override { return true; }
+  void performLayout() override {
+    RenderBox* ch = child();
+    if (ch) {
+      ch->layout(constraints());
+      positionChild(*ch, {});
+    }
+    setSize(_p.hidden || !ch ? constraints().smallest() : constraints().constrain(ch->size()));
+    // A frame with nothing to repaint does not come down here: what was laid out waits for the
+    // painting ahead all the same.
+    if (_p.hidden && ch && stage()) stage()->noteLeftUnpainted(*this);
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    RenderBox* ch = child();
+    if (!ch) return;
+    if (_p.hidden) {
+      cx.paintChildIn(*ch, offset, {});
+    } else {
+      cx.paintChild(*ch, offset);
+    }
+  }
+  Rect paintBounds() const override { return _p.hidden ? Rect{} : RenderBox::paintBounds(); }
+  bool clipsChildren() const override { return _p.hidden; }
+  bool hitTest(HitTestResult& r, Offset p) override { return !_p.hidden && RenderBox::hitTest(r, p); }
+  bool childHasSemantics(const RenderBox&) const override { return !_p.hidden; }
+  std::optional<double> baseline() const override { return _p.hidden ? std::nullopt : RenderBox::baseline(); }
+  Props _p;
+};
+
+// Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
+// ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
+// back and its child paints in place, as from scratch.
+struct RenderLayerFade final : RenderBox {
+  struct Props {
+    double opacity = 1;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderLayerFade(const Props& p) : _p(p) {}
+  static bool layered(double opacity) { return opacity < 1; }
+  void setProps(const Props& p) {
+    const Props was = _p;
+    if (!assignChanged(_p, p)) return;
+    if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
+    if (layered(was.opacity) && layered(_p.opacity)) {
+      markNeedsComposite();
+      return;
+    }
+    if (layered(was.opacity)) releaseLayer();
+    markNeedsPaint();
+  }
+  bool paintsOnlyChildren() const override { return !layered(_p.opacity); }
+  bool isRepaintBoundary() const override { return layered(_p.opacity); }
+  double layerOpacity() const override { return _p.opacity; }
+  bool layerHoldsOnlyChildren() const override { return true; }
+  void paint(PaintContext& cx, Offset offset) override {
+    if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
+  }
+  bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
+  bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
+  Props _p;
+};
+
 }  // namespace
 
 // Those that waited try again, in their order, at the start of the next frame.
@@ -207,5 +283,12 @@ void Turns::askFrame() {
 
 Ref TurnsScope(TurnsRef turns, Ref child) { return make<StartView>(std::move(turns), std::move(child)); }
 Ref InTurn(Ref child) { return make<InTurnView>(std::move(child)); }
+Ref LayerFade(double opacity, Ref child) {
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0)},
+                                           child ? Refs{std::move(child)} : Refs{});
+}
+Ref Unseen(bool hidden, Ref child) {
+  return make<RenderView<RenderUnseen>>(RenderUnseen::Props{hidden}, child ? Refs{std::move(child)} : Refs{});
+}
 
 }  // namespace ui

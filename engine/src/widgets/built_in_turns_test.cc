@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/async/run_until.h"
 #include "ui/animation/implicit.h"
+#include "ui/canvas.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
@@ -156,6 +159,49 @@ TEST(BuiltInTurns, APiecesLayoutCountsAgainstTheBudget) {
   EXPECT_EQ(laidOut, 2);
   t.pumpAndSettle();
   EXPECT_EQ(laidOut, 3);
+}
+
+// Counts its paints; paints a band of its colour.
+struct CountingPainter final : Painter {
+  CountingPainter(int* paints, Color c) : paints(paints), colour(c) {}
+  int* paints;
+  Color colour;
+  void paint(Canvas& canvas, Size size) const override {
+    ++*paints;
+    canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = colour});
+  }
+  bool shouldRepaint(const Painter&) const override { return false; }
+};
+
+// A face that waits unseen is painted ahead between frames, so its fade's first frame does not
+// paint it; it is laid out as it will show meanwhile; and once shown whole it
+// paints in place, the picture being the one a paint from scratch gives.
+TEST(BuiltInTurns, AFaceWaitingUnseenIsPaintedAheadAndComesInWithoutBeingPainted) {
+  int paints = 0, oldPaints = 0;
+  auto counted = [&](int* n, const char* name, Color c) {
+    return Keyed(Key(name), CustomPaint({.painter = std::make_shared<CountingPainter>(n, c), .size = {120, 60}}));
+  };
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(switcher(counted(&oldPaints, "a", Color(0xFF203040)))));
+  t.state<HolderState>(find::byType<Holder>())
+      .show(switcher(Keyed(Key("face-b"), Column({}, {InTurn(counted(&paints, "b", Color(0xFF805020)))}))));
+  t.pump(16);
+  EXPECT_EQ(paints, 0) << "the frame painted the face it built";
+  EXPECT_EQ(t.rect(find::byKey("face-b")).width, 120) << "not laid out as it will show";
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+  EXPECT_EQ(paints, 1) << "not painted ahead between frames";
+  t.pump(16);  // it comes in
+  t.pump(16);  // the fade's first frame
+  EXPECT_EQ(paints, 1) << "the fade painted it again";
+  t.pumpAndSettle();
+  EXPECT_EQ(paints, 2) << "at full opacity it paints in place";
+
+  int freshPaints = 0;
+  Tester fresh({.size = {200, 200}});
+  fresh.mount(switcher(Column({}, {InTurn(Keyed(Key("b"), CustomPaint({.painter = std::make_shared<CountingPainter>(
+                                                                           &freshPaints, Color(0xFF805020)),
+                                                                       .size = {120, 60}})))})));
+  EXPECT_EQ(pixels(t), pixels(fresh));
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
