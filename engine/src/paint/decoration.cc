@@ -515,6 +515,19 @@ struct RenderBoundary final : RenderBox {
   void setProps(const Props&) {}
   bool isRepaintBoundary() const override { return true; }
   bool layerHoldsOnlyChildren() const override { return true; }
+  // Laid out under a zero opacity (a fade in from nothing), its layer is painted in the loop's
+  // idle turns as a viewport's layers built ahead are: the frame the fade starts in only lays it.
+  void performLayout() override {
+    RenderBox::performLayout();
+    if (RenderBox* hidden = hiddenBy(); hidden && stage()) stage()->noteLeftUnpainted(*hidden);
+  }
+  RenderBox* hiddenBy() const {
+    for (RenderBox* b = parent(); b; b = b->parent()) {
+      if (b->layerOpacity() <= 0) return b;
+      if (b->isRepaintBoundary()) return nullptr;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace

@@ -167,6 +167,50 @@ TEST(Paint, AShadowLaidOutHiddenIsMadeBetweenFramesAndShowsAsAPaintFromScratch) 
   }
 }
 
+// A layer laid out under a zero opacity, as a fade in from nothing starts it, is painted between
+// frames: the frame the fade starts in paints nothing inside it, and its pixels, where it has moved
+// to by then, are those of a paint from scratch.
+TEST(Paint, ALayerLaidOutUnderAZeroOpacityIsPaintedBetweenFramesAndFadesInAsAPaintFromScratch) {
+  auto card = [](double opacity, ui::Offset at) {
+    return ui::Stack({ui::Positioned(
+        {.left = 30, .top = 30},
+        ui::Transform(
+            {.translate = at},
+            ui::Opacity(opacity,
+                        ui::RepaintBoundary(ui::Box(
+                            {.width = 150,
+                             .padding = ui::Insets::all(12),
+                             .decoration = {.color = Color(0xFF8FD3C5),
+                                            .radius = 18,
+                                            .shadows = {{.color = Color(0x40000000), .offset = {0, 8}, .blur = 16}}}},
+                            ui::Text("Look at that light on the water",
+                                     {.style = {.size = 15, .color = Color(0xFF111111)}, .maxLines = 3}))))))});
+  };
+  struct Case {
+    double dpr;
+    ui::Offset hidden, shown;
+  };
+  for (const Case& c : {Case{1, {0, 24}, {0.4, 19.7}}, Case{1.5, {3, 24}, {-2.25, 21.5}}}) {
+    SCOPED_TRACE("dpr " + std::to_string(c.dpr));
+    ui::Stage live;
+    live.setBackground(kWhite);
+    live.setWindow({260, 200}, c.dpr);
+    live.setRoot(card(0, c.hidden));
+    live.frame(0);
+    ui::testing::drainLoop();
+    live.setRoot(card(0.55, c.shown));
+    live.frame(16);
+    EXPECT_EQ(live.lastFrame().layersPaintedAhead, 1);
+    EXPECT_EQ(live.lastFrame().layersKept, 1);
+    ui::Stage fresh;
+    fresh.setBackground(kWhite);
+    fresh.setWindow({260, 200}, c.dpr);
+    fresh.setRoot(card(0.55, c.shown));
+    fresh.frame(0);
+    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
 TEST(Paint, AnOpaqueBoxOverItsShadowLooksAsIfTheWholeShadowWerePainted) {
   struct Case {
     const char* what;
