@@ -10,6 +10,7 @@
 #include "testing/pictures.h"
 #include "ui/pixel_diff.h"
 #include "ui/progress.h"
+#include "ui/stage.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
 
@@ -121,6 +122,93 @@ TEST(Paint, ALongShadowsMaskIsAShortOneStretchedWithTheSamePixels) {
   const long long blurred = ui::detail::shadowPixelsBlurred();
   ui::detail::shadowMaskPixels(1420, 180, ui::Radius(48), 28, 84, false);
   EXPECT_EQ(ui::detail::shadowPixelsBlurred(), blurred);
+}
+
+// A shadowed card laid out hidden, as a fade in starts it, has its shadow blurred in the idle turn
+// after that frame: the frame it first shows in blurs nothing and looks as a paint from scratch.
+// One painted in the frame that lays it out leaves the idle turn nothing to make.
+TEST(Paint, AShadowLaidOutHiddenIsMadeBetweenFramesAndShowsAsAPaintFromScratch) {
+  auto card = [](double opacity, double height) {
+    return at(ui::Padding(
+        {.all = 40},
+        ui::Opacity(opacity,
+                    ui::RepaintBoundary(ui::Box(
+                        {.width = 173,
+                         .height = height,
+                         .decoration = {.color = Color(0xFFE8C547),
+                                        .radius = 24,
+                                        .shadows = {{.color = Color(0x40000000), .offset = {0, 12}, .blur = 24}}}})))));
+  };
+  struct Case {
+    double dpr, height;
+    bool hidden;
+  };
+  for (const Case& c : {Case{1, 61, true}, Case{1.5, 61, true}, Case{1.25, 47, false}}) {
+    SCOPED_TRACE("dpr " + std::to_string(c.dpr) + (c.hidden ? ", hidden first" : ", shown at once"));
+    ui::testing::drainLoop();
+    ui::Stage live;
+    live.setBackground(kWhite);
+    live.setWindow({320, 240}, c.dpr);
+    live.setRoot(card(c.hidden ? 0 : 0.6, c.height));
+    const int before = ui::detail::shadowMasksMade();
+    live.frame(0);
+    EXPECT_EQ(ui::detail::shadowMasksMade(), before + (c.hidden ? 0 : 1));
+    ui::testing::drainLoop();
+    EXPECT_EQ(ui::detail::shadowMasksMade(), before + 1);
+    live.setRoot(card(0.6, c.height));
+    live.frame(16);
+    EXPECT_EQ(ui::detail::shadowMasksMade(), before + 1);
+    ui::Stage fresh;
+    fresh.setBackground(kWhite);
+    fresh.setWindow({320, 240}, c.dpr);
+    fresh.setRoot(card(0.6, c.height));
+    fresh.frame(0);
+    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
+// A layer laid out under a zero opacity, as a fade in from nothing starts it, is painted between
+// frames: the frame the fade starts in paints nothing inside it, and its pixels, where it has moved
+// to by then, are those of a paint from scratch.
+TEST(Paint, ALayerLaidOutUnderAZeroOpacityIsPaintedBetweenFramesAndFadesInAsAPaintFromScratch) {
+  auto card = [](double opacity, ui::Offset at) {
+    return ui::Stack({ui::Positioned(
+        {.left = 30, .top = 30},
+        ui::Transform(
+            {.translate = at},
+            ui::Opacity(opacity,
+                        ui::RepaintBoundary(ui::Box(
+                            {.width = 150,
+                             .padding = ui::Insets::all(12),
+                             .decoration = {.color = Color(0xFF8FD3C5),
+                                            .radius = 18,
+                                            .shadows = {{.color = Color(0x40000000), .offset = {0, 8}, .blur = 16}}}},
+                            ui::Text("Look at that light on the water",
+                                     {.style = {.size = 15, .color = Color(0xFF111111)}, .maxLines = 3}))))))});
+  };
+  struct Case {
+    double dpr;
+    ui::Offset hidden, shown;
+  };
+  for (const Case& c : {Case{1, {0, 24}, {0.4, 19.7}}, Case{1.5, {3, 24}, {-2.25, 21.5}}}) {
+    SCOPED_TRACE("dpr " + std::to_string(c.dpr));
+    ui::Stage live;
+    live.setBackground(kWhite);
+    live.setWindow({260, 200}, c.dpr);
+    live.setRoot(card(0, c.hidden));
+    live.frame(0);
+    ui::testing::drainLoop();
+    live.setRoot(card(0.55, c.shown));
+    live.frame(16);
+    EXPECT_EQ(live.lastFrame().layersPaintedAhead, 1);
+    EXPECT_EQ(live.lastFrame().layersKept, 1);
+    ui::Stage fresh;
+    fresh.setBackground(kWhite);
+    fresh.setWindow({260, 200}, c.dpr);
+    fresh.setRoot(card(0.55, c.shown));
+    fresh.frame(0);
+    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
 }
 
 TEST(Paint, AnOpaqueBoxOverItsShadowLooksAsIfTheWholeShadowWerePainted) {

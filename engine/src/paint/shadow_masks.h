@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/decoration.h"
 #include "ui/geometry.h"
 
 namespace ui::detail {
+
+// What painting shadow s of a rounded rectangle (as paintBoxShadow takes them) at whole device
+// pixels blurs and colours: made already, or made now.
+bool boxShadowMade(const Rect& rect, const Radius& radius, const BoxShadow& s, double dpr);
+void makeBoxShadow(const Rect& rect, const Radius& radius, const BoxShadow& s, double dpr);
 
 // Masks made so far (tests).
 int shadowMasksMade();

@@ -4,6 +4,8 @@
 #include "features/watch_party/widgets/party_bubble.h"
 #include "features/watch_party/widgets/party_overlay_fixture.h"
 #include "ui/gestures/recognizers.h"
+#include "ui/idle_work.h"
+#include "ui/stage.h"
 
 namespace bl::party {
 namespace {
@@ -77,6 +79,26 @@ TEST_F(BubblesTest, TheFirstFetchOnlySetsTheStartAndOnlyTheOthersTextsShowThreeA
   EXPECT_FALSE(shown("Six"));
   // Oldest on top.
   EXPECT_LT(t.rect(ui::find::text("Nine")).top(), t.rect(ui::find::text("Eleven")).top());
+}
+
+// Bubbles come in from nothing: their cards are painted between frames, so the frame in which
+// three arriving together first show lays their kept pixels and paints none of them afresh.
+TEST_F(BubblesTest, BubblesArrivingTogetherShowFromCardsPaintedBetweenFrames) {
+  answer({});
+  joinWith(party({{"playing", true}}));
+  play();
+  settle();
+  answer({message(2, "ana", "Look at that light on the water"),
+          message(3, "ben", "The ferry horn made me jump, turn it up for the next bit"), message(4, "ana", "No way")});
+  events->send("{}", "chat");
+  ASSERT_TRUE(reached("GET", kMessages, fetches() + 1));
+  settleExchanges();
+  t.pump(16);
+  ASSERT_EQ(bubbles(), 3u);
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().layersPaintedAhead, 3);
+  EXPECT_GE(t.stage().lastFrame().layersKept, 3);
 }
 
 TEST_F(BubblesTest, FetchesNeverOverlapAndAPartyWithoutACircleAsksNothing) {
