@@ -242,6 +242,7 @@ class Stage {
   bool backdropReaderOver(const cairo_rectangle_int_t& r) const;
   // Grows _pending by what the backdrop readers must read and paint anew.
   void growDamageUnderReaders();
+  void growWithinReader(const cairo_rectangle_int_t& area, int reach);
   void settlePlane() const;
   bool compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const;
   void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
@@ -269,10 +270,11 @@ class Stage {
   struct BackdropReader {
     double reach = 0;  // device pixels
     bool keeps = false;
-    int order = 0;  // in its last paint, among the readers
+    std::int64_t order = 0;  // in paint order, counted over every paint
   };
   std::map<RenderBox*, BackdropReader> _backdropReaders;
-  int _readersPainted = 0;
+  std::int64_t _readersPainted = 0;
+  std::int64_t _readersPaintBase = 0;  // the first order of the last paint
   bool _layoutDirty = true;
   bool _needsFrame = false;
   bool _frameRequested = false;

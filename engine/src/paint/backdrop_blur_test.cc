@@ -239,3 +239,53 @@ TEST(BackdropBlur, TheBlurGivesTheLineByLineBoxPassesExactly) {
     cairo_surface_destroy(plain);
   }
 }
+
+namespace {
+
+// A panel whose place a test changes.
+class Moving : public ui::StatefulView {
+ public:
+  Moving(ui::Key k, ui::Ref child) : StatefulView(std::move(k)), child(std::move(child)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::Ref child;
+};
+class MovingState : public ui::State<Moving> {
+ public:
+  double top = 40;
+  ui::Ref build(ui::Context&) override {
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {ui::Sized({.height = top}), ui::Sized({.height = 120}, view().child)});
+  }
+};
+std::unique_ptr<ui::StateBase> Moving::createState() const { return std::make_unique<MovingState>(); }
+
+}  // namespace
+
+// A panel's blur that reads all anew (it moved) repaints its own area and what it reads; the
+// window-wide blur under it repaints only what its reach takes from that, not the whole window.
+TEST(BackdropBlur, APanelMovingOverAWindowWideBlurRepaintsAroundThePanelOnly) {
+  for (const double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    ui::GlobalKey key;
+    ui::Tester t({.size = {480, 320}, .devicePixelRatio = dpr});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel = ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}), ui::Radius(14));
+    t.mount(ui::Stack(
+        {ui::PositionedFill(stripes()),
+         ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))),
+         ui::Positioned({.left = 120, .top = 0, .width = 160, .height = 320}, ui::make<Moving>(key, panel))}));
+    auto* s = key.currentState<MovingState>();
+    for (const double top : {60.0, 150.0, 10.0}) {
+      SCOPED_TRACE(top);
+      s->setState([&] { s->top = top; });
+      t.pump();
+      // The panel's old and new places, each with what it reads and what the blur under takes from that.
+      const double reach = (5 * 3 + 3 * 3 + 2) * dpr;
+      EXPECT_LE(t.stage().stats().repainted.width, 160 * dpr + 2 * reach + 4);
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
+    }
+  }
+}

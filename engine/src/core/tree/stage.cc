@@ -206,46 +206,37 @@ void Stage::noteBackdropReader(RenderBox* box, double reach, bool keepsBackdrop)
 }
 
 // A reader that keeps what it read repaints what blurs anew: its reach around the damage, within
-// its area. Readers go in paint order, as each reads what those before it painted. Where one
-// that reads all anew is touched, all read their whole areas, as any may read another's output.
+// its area. One that reads all anew (it moved, or its own paint changed) repaints its whole area
+// and what it reads. Readers go in paint order, as each reads what those before it painted (what
+// one adds is seen by those after it). A reader the last paint did not reach has no place in that
+// order: where one is touched, all read their whole areas, as any may read another's output.
 void Stage::growDamageUnderReaders() {
   if (_fullDamage || _backdropReaders.empty()) return;
-  std::vector<std::pair<int, RenderBox*>> keeping;
-  bool whole = false;
+  std::vector<std::pair<std::int64_t, RenderBox*>> readers;
   for (auto& [box, reader] : _backdropReaders) {
-    if (!box->_everPainted) continue;
-    const Rect was = box->recordedBounds(), now = box->deviceBoundsNow();
+    if (box->_everPainted) readers.push_back({reader.order, box});
+  }
+  std::sort(readers.begin(), readers.end());
+  bool whole = false;
+  for (auto& [order, box] : readers) {
+    const BackdropReader& reader = _backdropReaders[box];
+    const Rect was = box->recordedBounds();
     const cairo_rectangle_int_t ri = toIntRect(was.inflate(reader.reach));
     if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_OUT) continue;
-    if (reader.keeps && !box->_needsPaint && was == now) {
-      keeping.push_back({reader.order, box});
-    } else {
+    if (order < _readersPaintBase) {
       whole = true;
+      break;
+    }
+    if (reader.keeps && !box->_needsPaint && was == box->deviceBoundsNow()) {
+      growWithinReader(toIntRect(was), int(std::ceil(reader.reach)));
+    } else {
+      // What it reads where it lies now too: the stage's pixels there may hold more than what is behind.
+      const cairo_rectangle_int_t now = toIntRect(box->deviceBoundsNow().inflate(reader.reach));
+      cairo_region_union_rectangle(_pending, &ri);
+      cairo_region_union_rectangle(_pending, &now);
     }
   }
-  if (!whole) {
-    std::sort(keeping.begin(), keeping.end());
-    for (auto& [order, box] : keeping) {
-      const int reach = int(std::ceil(_backdropReaders[box].reach));
-      const cairo_rectangle_int_t area = toIntRect(box->recordedBounds());
-      cairo_rectangle_int_t around = area;
-      around.x -= reach, around.y -= reach, around.width += 2 * reach, around.height += 2 * reach;
-      cairo_region_t* under = cairo_region_copy(_pending);
-      cairo_region_intersect_rectangle(under, &around);
-      cairo_region_t* grown = cairo_region_create();
-      for (int i = 0, n = cairo_region_num_rectangles(under); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(under, i, &r);
-        r.x -= reach, r.y -= reach, r.width += 2 * reach, r.height += 2 * reach;
-        cairo_region_union_rectangle(grown, &r);
-      }
-      cairo_region_intersect_rectangle(grown, &area);
-      cairo_region_union(_pending, grown);
-      cairo_region_destroy(grown);
-      cairo_region_destroy(under);
-    }
-    return;
-  }
+  if (!whole) return;
   for (bool grew = true; grew;) {
     grew = false;
     for (auto& [box, reader] : _backdropReaders) {
@@ -257,6 +248,25 @@ void Stage::growDamageUnderReaders() {
       }
     }
   }
+}
+
+// The damage within reach of area, grown by reach and kept within area.
+void Stage::growWithinReader(const cairo_rectangle_int_t& area, int reach) {
+  cairo_rectangle_int_t around = area;
+  around.x -= reach, around.y -= reach, around.width += 2 * reach, around.height += 2 * reach;
+  cairo_region_t* under = cairo_region_copy(_pending);
+  cairo_region_intersect_rectangle(under, &around);
+  cairo_region_t* grown = cairo_region_create();
+  for (int i = 0, n = cairo_region_num_rectangles(under); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(under, i, &r);
+    r.x -= reach, r.y -= reach, r.width += 2 * reach, r.height += 2 * reach;
+    cairo_region_union_rectangle(grown, &r);
+  }
+  cairo_region_intersect_rectangle(grown, &area);
+  cairo_region_union(_pending, grown);
+  cairo_region_destroy(grown);
+  cairo_region_destroy(under);
 }
 
 namespace {
@@ -800,7 +810,7 @@ bool Stage::paintOnce(RenderBox& root) {
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;
-  _readersPainted = 0;
+  _readersPaintBase = _readersPainted;
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
   root._subtreeNeedsPaint = true;
   bool painted = true;
