@@ -209,10 +209,10 @@ TEST(BackdropBlur, TheBlurGivesTheLineByLineBoxPassesExactly) {
     int w, h;
     double sigma;
   };
-  const Blur cases[] = {{CAIRO_FORMAT_ARGB32, 97, 61, 18},  {CAIRO_FORMAT_ARGB32, 40, 300, 36},
-                        {CAIRO_FORMAT_ARGB32, 5, 3, 12},    {CAIRO_FORMAT_ARGB32, 1, 1, 4},
-                        {CAIRO_FORMAT_A8, 123, 45, 14},     {CAIRO_FORMAT_A8, 2, 77, 9},
-                        {CAIRO_FORMAT_ARGB32, 256, 16, 0.5}};
+  const Blur cases[] = {
+      {CAIRO_FORMAT_ARGB32, 97, 61, 18},   {CAIRO_FORMAT_ARGB32, 40, 300, 36},   {CAIRO_FORMAT_ARGB32, 5, 3, 12},
+      {CAIRO_FORMAT_ARGB32, 1, 1, 4},      {CAIRO_FORMAT_A8, 123, 45, 14},       {CAIRO_FORMAT_A8, 2, 77, 9},
+      {CAIRO_FORMAT_ARGB32, 256, 16, 0.5}, {CAIRO_FORMAT_ARGB32, 300, 260, 130}, {CAIRO_FORMAT_A8, 64, 300, 125}};
   std::uint32_t seed = 12345;
   for (const Blur& b : cases) {
     SCOPED_TRACE(testing::Message() << b.w << "x" << b.h << " sigma " << b.sigma);
