@@ -289,3 +289,51 @@ TEST(BackdropBlur, APanelMovingOverAWindowWideBlurRepaintsAroundThePanelOnly) {
     }
   }
 }
+
+// What paints after the blurs read (inside the panel, or over the window-wide blur beside it)
+// leaves what they read standing: only its own pixels are painted again, and the picture is the
+// one a paint from scratch gives. What paints before them still reaches through their blur.
+TEST(BackdropBlur, ChangesOverTheBlursRepaintOnlyThemselves) {
+  struct Place {
+    const char* name;
+    bool inPanel;  // else a sibling after both blurs
+    bool behind;   // a sibling before both blurs
+  };
+  const Place places[] = {{"inside the panel", true, false},
+                          {"over the window-wide blur", false, false},
+                          {"behind the blurs", false, true}};
+  for (const double dpr : {1.0, 2.0}) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(testing::Message() << place.name << " at " << dpr);
+      ui::GlobalKey key;
+      ui::Tester t({.size = {240, 160}, .devicePixelRatio = dpr});
+      t.stage().setBackground(Color(0xFF000000));
+      ui::Ref dot = ui::make<Dot>(key, 6);
+      ui::Ref inside = place.inPanel ? ui::Stack({ui::Positioned({.left = 50, .top = 40}, dot)}) : ui::Sized({});
+      ui::Refs layers = {ui::PositionedFill(stripes())};
+      if (place.behind) layers.push_back(ui::Positioned({.left = 96, .top = 76}, dot));
+      layers.push_back(ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))));
+      layers.push_back(ui::Positioned(
+          {.left = 30, .top = 20, .width = 180, .height = 120},
+          ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}, inside), ui::Radius(14))));
+      if (!place.inPanel && !place.behind) layers.push_back(ui::Positioned({.left = 8, .top = 70}, dot));
+      t.mount(ui::Stack(std::move(layers)));
+      auto* s = key.currentState<DotState>();
+      for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF), Color(0xFF20C040)}) {
+        s->setState([&] { s->color = color; });
+        t.pump();
+        const double own = 6 * dpr + 4;
+        if (place.behind) {
+          EXPECT_GT(t.stage().stats().repainted.width, own + 2 * 5 * 3 * dpr);
+        } else {
+          EXPECT_LE(t.stage().stats().repainted.width, own);
+          EXPECT_LE(t.stage().stats().repainted.height, own);
+        }
+        ui::testing::Surface partial = copyOf(t.stage().surface());
+        t.stage().setBackground(Color(0xFF000000));
+        t.pump();
+        EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
+      }
+    }
+  }
+}
