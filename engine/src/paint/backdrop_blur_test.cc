@@ -337,3 +337,37 @@ TEST(BackdropBlur, ChangesOverTheBlursRepaintOnlyThemselves) {
     }
   }
 }
+
+// A frame whose paint did not reach the panel leaves its blur out of that paint's order: the next
+// change inside it still repaints around the panel only, and gives the picture a paint from
+// scratch gives.
+TEST(BackdropBlur, AChangeAfterAFrameThatMissedThePanelRepaintsAroundItOnly) {
+  ui::GlobalKey near, far;
+  ui::Tester t({.size = {360, 260}});
+  t.stage().setBackground(Color(0xFF000000));
+  t.mount(ui::Stack(
+      {ui::PositionedFill(stripes()),
+       ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))),
+       ui::Positioned(
+           {.left = 30, .top = 20, .width = 180, .height = 120},
+           ui::BackdropBlur(5,
+                            ui::Box({.decoration = {.color = Color(0x40FFFFFF)}},
+                                    ui::Stack({ui::Positioned({.left = 50, .top = 40}, ui::make<Dot>(near, 6))})),
+                            ui::Radius(14))),
+       ui::Positioned({.left = 330, .top = 230}, ui::make<Dot>(far, 6))}));
+  auto* n = near.currentState<DotState>();
+  auto* f = far.currentState<DotState>();
+  for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF)}) {
+    SCOPED_TRACE(color.argb);
+    f->setState([&] { f->color = color; });
+    t.pump();
+    EXPECT_LE(t.stage().stats().repainted.width, 6 + 4);
+    n->setState([&] { n->color = color; });
+    t.pump();
+    EXPECT_LE(t.stage().stats().repainted.width, 180 + 2 * (5 * 3 + 3 * 3) + 4);
+    ui::testing::Surface partial = copyOf(t.stage().surface());
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
+  }
+}

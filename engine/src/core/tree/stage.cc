@@ -208,38 +208,44 @@ void Stage::noteBackdropReader(RenderBox* box, double reach, bool keepsBackdrop)
 // A reader that keeps what it read repaints what blurs anew: its reach around the damage behind
 // it, within its area; where none lies within its reach, what it blurred last stands. One that
 // reads all anew (it moved, or its own paint changed) repaints its whole area and what it reads.
-// Readers go in paint order, as each reads what those before it painted (what one adds is seen
-// by those after it). A reader the last paint did not reach has no place in that order: where one
-// is touched, all read their whole areas, as any may read another's output.
+// Readers go in paint order, as each reads what those before it painted (what one adds lies
+// behind those after it).
 void Stage::growDamageUnderReaders() {
   _backdropStands.clear();
   if (_fullDamage || _backdropReaders.empty()) return;
-  std::vector<std::pair<std::int64_t, RenderBox*>> readers;
+  std::vector<std::pair<std::int64_t, RenderBox*>> inOrder;
   for (auto& [box, reader] : _backdropReaders) {
-    if (box->_everPainted) readers.push_back({reader.order, box});
+    if (box->_everPainted) inOrder.push_back({reader.order, box});
   }
-  std::sort(readers.begin(), readers.end());
-  // What no box is known to have caused lies behind every reader, as what readers add does.
-  cairo_region_t* behindAll = cairo_region_copy(_pending);
-  for (const DamageSource& d : _damageSources) cairo_region_subtract_rectangle(behindAll, &d.rect);
-  bool whole = false;
-  for (auto& [order, box] : readers) {
+  std::sort(inOrder.begin(), inOrder.end());
+  // What no box is known to have caused lies behind every reader, as what other readers add does.
+  cairo_region_t* unknown = cairo_region_copy(_pending);
+  for (const DamageSource& d : _damageSources) cairo_region_subtract_rectangle(unknown, &d.rect);
+  std::map<RenderBox*, cairo_region_t*> addedBy;
+  auto reach = [&](RenderBox* box) { return toIntRect(box->recordedBounds().inflate(_backdropReaders[box].reach)); };
+  auto touched = [&](RenderBox* box) {
+    const cairo_rectangle_int_t ri = reach(box);
+    return cairo_region_contains_rectangle(_pending, &ri) != CAIRO_REGION_OVERLAP_OUT;
+  };
+  auto take = [&](RenderBox* box) {
     const BackdropReader& reader = _backdropReaders[box];
     const Rect was = box->recordedBounds();
-    const cairo_rectangle_int_t ri = toIntRect(was.inflate(reader.reach));
-    if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_OUT) continue;
-    if (order < _readersPaintBase) {
-      whole = true;
-      break;
-    }
+    const cairo_rectangle_int_t ri = reach(box);
     cairo_region_t* added = nullptr;
     if (reader.keeps && !box->_needsPaint && was == box->deviceBoundsNow()) {
-      cairo_region_t* behind = cairo_region_copy(behindAll);
+      cairo_region_t* behind = cairo_region_copy(unknown);
+      for (auto& [other, region] : addedBy) {
+        if (other != box) cairo_region_union(behind, region);
+      }
       for (const DamageSource& d : _damageSources) {
         if (std::find(d.after.begin(), d.after.end(), box) == d.after.end())
           cairo_region_union_rectangle(behind, &d.rect);
       }
-      if (cairo_region_contains_rectangle(behind, &ri) == CAIRO_REGION_OVERLAP_OUT) _backdropStands.insert(box);
+      if (cairo_region_contains_rectangle(behind, &ri) == CAIRO_REGION_OVERLAP_OUT) {
+        _backdropStands.insert(box);
+      } else {
+        _backdropStands.erase(box);
+      }
       added = grownWithin(behind, toIntRect(was), int(std::ceil(reader.reach)));
       cairo_region_destroy(behind);
     } else {
@@ -249,23 +255,32 @@ void Stage::growDamageUnderReaders() {
       cairo_region_union_rectangle(added, &now);
     }
     cairo_region_union(_pending, added);
-    cairo_region_union(behindAll, added);
-    cairo_region_destroy(added);
-  }
-  cairo_region_destroy(behindAll);
-  if (!whole) return;
-  _backdropStands.clear();
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (auto& [box, reader] : _backdropReaders) {
-      if (!box->_everPainted) continue;
-      const cairo_rectangle_int_t ri = toIntRect(box->recordedBounds().inflate(reader.reach));
-      if (cairo_region_contains_rectangle(_pending, &ri) == CAIRO_REGION_OVERLAP_PART) {
-        cairo_region_union_rectangle(_pending, &ri);
-        grew = true;
-      }
+    cairo_region_t*& mine = addedBy[box];
+    if (!mine) {
+      mine = added;
+    } else {
+      cairo_region_union(mine, added);
+      cairo_region_destroy(added);
     }
+  };
+  bool staleTouched = false;
+  for (auto& [order, box] : inOrder) {
+    if (order < _readersPaintBase) continue;
+    if (touched(box)) take(box);
   }
+  for (auto& [order, box] : inOrder) staleTouched = staleTouched || (order < _readersPaintBase && touched(box));
+  // A reader the last paint did not reach has no place in that order: each takes what any adds
+  // as lying behind it, until none adds more.
+  for (bool grew = staleTouched; grew;) {
+    cairo_region_t* before = cairo_region_copy(_pending);
+    for (auto& [order, box] : inOrder) {
+      if (touched(box)) take(box);
+    }
+    grew = !cairo_region_equal(before, _pending);
+    cairo_region_destroy(before);
+  }
+  cairo_region_destroy(unknown);
+  for (auto& [box, region] : addedBy) cairo_region_destroy(region);
 }
 
 // As the last paint went: box (or the nearest of its parents that paint reached) began after the
