@@ -253,6 +253,8 @@ class RenderBox {
   bool _needsPaint = true;
   bool _subtreeNeedsPaint = true;
   bool _everPainted = false;
+  // When the stage's last paints reached it, counted over every paint (Stage::paintsAfterReading).
+  std::int64_t _paintSeq = -1;
   bool _detachDamaged = false;  // beginDetach added this subtree's damage
   bool _failed = false;
   // Device-pixel rectangle of what this subtree painted last, for damage: read it through

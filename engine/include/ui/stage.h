@@ -172,11 +172,20 @@ class Stage {
   void addDamage(const Rect& deviceRect);
   // Damage where something paints after this frame's shift (it does not move).
   void addDamageAfterShift(const Rect& deviceRect);
+  // The whole device pixels damage at deviceRect takes (a pixel round it for antialiasing).
+  static cairo_rectangle_int_t damageRect(const Rect& deviceRect);
   // Boxes that read what is painted behind them (backdrop blur), as they paint: damage under one
   // grows to its whole area, or it would blur its own earlier output. One that keeps what it read
   // (it paints straight into the stage's pixels and reads outside the repaint from its own copy)
   // needs only the pixels its reach takes from the damage, within its area.
   void noteBackdropReader(RenderBox* box, double reachDevicePixels, bool keepsBackdrop = false);
+  // No damage of this frame lies behind the reader within its reach (all of it paints after it
+  // reads, as its own content does): what it blurred last stands.
+  bool backdropStands(const RenderBox* reader) const { return _backdropStands.count(reader) > 0; }
+  // The stage's paint reaches box (from PaintContext, in paint order).
+  void notePainting(RenderBox& box) {
+    if (_painting) box._paintSeq = _paintSeqNext++;
+  }
   // Builds what is dirty now (also used by layout builders during layout).
   void buildDirty();
   void flushRelinks();
@@ -242,6 +251,7 @@ class Stage {
   bool backdropReaderOver(const cairo_rectangle_int_t& r) const;
   // Grows _pending by what the backdrop readers must read and paint anew.
   void growDamageUnderReaders();
+  static cairo_region_t* grownWithin(const cairo_region_t* damage, const cairo_rectangle_int_t& area, int reach);
   void settlePlane() const;
   bool compositeWithPlane(cairo_t* cr, const cairo_region_t* damage) const;
   void copyPixels(cairo_t* cr, const cairo_region_t* damage) const;
@@ -269,10 +279,22 @@ class Stage {
   struct BackdropReader {
     double reach = 0;  // device pixels
     bool keeps = false;
-    int order = 0;  // in its last paint, among the readers
+    std::int64_t order = 0;  // in paint order, counted over every paint
   };
   std::map<RenderBox*, BackdropReader> _backdropReaders;
-  int _readersPainted = 0;
+  std::int64_t _readersPainted = 0;
+  // Damage of this frame and the readers whose reading it follows (paintsAfterReading), for
+  // backdropStands.
+  struct DamageSource {
+    cairo_rectangle_int_t rect;
+    std::vector<const RenderBox*> after;
+  };
+  std::vector<DamageSource> _damageSources;
+  std::unordered_set<const RenderBox*> _backdropStands;
+  std::int64_t _paintSeqNext = 0, _paintSeqBase = 0;  // the next and the last paint's first
+  void noteDamageSource(RenderBox& box, const Rect& deviceRect);
+  bool paintsAfterReading(const RenderBox& box, const RenderBox& reader) const;
+  std::int64_t _readersPaintBase = 0;  // the first order of the last paint
   bool _layoutDirty = true;
   bool _needsFrame = false;
   bool _frameRequested = false;

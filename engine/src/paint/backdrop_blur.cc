@@ -83,7 +83,9 @@ struct RenderBackdrop final : RenderBox {
         if (repaint && image && _source && _grab.holds(g)) {
           // Outside the repaint the stage's pixels stood since the area was last read.
           const bool readBefore = repaint && _read == g;
-          if (readBefore && !covers(repaint, target, g)) {
+          if (readBefore && stage() && stage()->backdropStands(this)) {
+            blurred = _blurred;  // only what paints after it changed: nothing to read
+          } else if (readBefore && !covers(repaint, target, g)) {
             blurred = refreshed(target, repaint);
           } else {
             const cairo_rectangle_int_t area{g.x, g.y, g.w, g.h};

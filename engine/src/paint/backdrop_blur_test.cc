@@ -209,10 +209,10 @@ TEST(BackdropBlur, TheBlurGivesTheLineByLineBoxPassesExactly) {
     int w, h;
     double sigma;
   };
-  const Blur cases[] = {{CAIRO_FORMAT_ARGB32, 97, 61, 18},  {CAIRO_FORMAT_ARGB32, 40, 300, 36},
-                        {CAIRO_FORMAT_ARGB32, 5, 3, 12},    {CAIRO_FORMAT_ARGB32, 1, 1, 4},
-                        {CAIRO_FORMAT_A8, 123, 45, 14},     {CAIRO_FORMAT_A8, 2, 77, 9},
-                        {CAIRO_FORMAT_ARGB32, 256, 16, 0.5}};
+  const Blur cases[] = {
+      {CAIRO_FORMAT_ARGB32, 97, 61, 18},   {CAIRO_FORMAT_ARGB32, 40, 300, 36},   {CAIRO_FORMAT_ARGB32, 5, 3, 12},
+      {CAIRO_FORMAT_ARGB32, 1, 1, 4},      {CAIRO_FORMAT_A8, 123, 45, 14},       {CAIRO_FORMAT_A8, 2, 77, 9},
+      {CAIRO_FORMAT_ARGB32, 256, 16, 0.5}, {CAIRO_FORMAT_ARGB32, 300, 260, 130}, {CAIRO_FORMAT_A8, 64, 300, 125}};
   std::uint32_t seed = 12345;
   for (const Blur& b : cases) {
     SCOPED_TRACE(testing::Message() << b.w << "x" << b.h << " sigma " << b.sigma);
@@ -237,5 +237,137 @@ TEST(BackdropBlur, TheBlurGivesTheLineByLineBoxPassesExactly) {
     EXPECT_EQ(differing, 0);
     cairo_surface_destroy(fast);
     cairo_surface_destroy(plain);
+  }
+}
+
+namespace {
+
+// A panel whose place a test changes.
+class Moving : public ui::StatefulView {
+ public:
+  Moving(ui::Key k, ui::Ref child) : StatefulView(std::move(k)), child(std::move(child)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::Ref child;
+};
+class MovingState : public ui::State<Moving> {
+ public:
+  double top = 40;
+  ui::Ref build(ui::Context&) override {
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                      {ui::Sized({.height = top}), ui::Sized({.height = 120}, view().child)});
+  }
+};
+std::unique_ptr<ui::StateBase> Moving::createState() const { return std::make_unique<MovingState>(); }
+
+}  // namespace
+
+// A panel's blur that reads all anew (it moved) repaints its own area and what it reads; the
+// window-wide blur under it repaints only what its reach takes from that, not the whole window.
+TEST(BackdropBlur, APanelMovingOverAWindowWideBlurRepaintsAroundThePanelOnly) {
+  for (const double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    ui::GlobalKey key;
+    ui::Tester t({.size = {480, 320}, .devicePixelRatio = dpr});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel = ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}), ui::Radius(14));
+    t.mount(ui::Stack(
+        {ui::PositionedFill(stripes()),
+         ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))),
+         ui::Positioned({.left = 120, .top = 0, .width = 160, .height = 320}, ui::make<Moving>(key, panel))}));
+    auto* s = key.currentState<MovingState>();
+    for (const double top : {60.0, 150.0, 10.0}) {
+      SCOPED_TRACE(top);
+      s->setState([&] { s->top = top; });
+      t.pump();
+      // The panel's old and new places, each with what it reads and what the blur under takes from that.
+      const double reach = (5 * 3 + 3 * 3 + 2) * dpr;
+      EXPECT_LE(t.stage().stats().repainted.width, 160 * dpr + 2 * reach + 4);
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
+    }
+  }
+}
+
+// What paints after the blurs read (inside the panel, or over the window-wide blur beside it)
+// leaves what they read standing: only its own pixels are painted again, and the picture is the
+// one a paint from scratch gives. What paints before them still reaches through their blur.
+TEST(BackdropBlur, ChangesOverTheBlursRepaintOnlyThemselves) {
+  struct Place {
+    const char* name;
+    bool inPanel;  // else a sibling after both blurs
+    bool behind;   // a sibling before both blurs
+  };
+  const Place places[] = {{"inside the panel", true, false},
+                          {"over the window-wide blur", false, false},
+                          {"behind the blurs", false, true}};
+  for (const double dpr : {1.0, 2.0}) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(testing::Message() << place.name << " at " << dpr);
+      ui::GlobalKey key;
+      ui::Tester t({.size = {240, 160}, .devicePixelRatio = dpr});
+      t.stage().setBackground(Color(0xFF000000));
+      ui::Ref dot = ui::make<Dot>(key, 6);
+      ui::Ref inside = place.inPanel ? ui::Stack({ui::Positioned({.left = 50, .top = 40}, dot)}) : ui::Sized({});
+      ui::Refs layers = {ui::PositionedFill(stripes())};
+      if (place.behind) layers.push_back(ui::Positioned({.left = 96, .top = 76}, dot));
+      layers.push_back(ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))));
+      layers.push_back(ui::Positioned(
+          {.left = 30, .top = 20, .width = 180, .height = 120},
+          ui::BackdropBlur(5, ui::Box({.decoration = {.color = Color(0x40FFFFFF)}}, inside), ui::Radius(14))));
+      if (!place.inPanel && !place.behind) layers.push_back(ui::Positioned({.left = 8, .top = 70}, dot));
+      t.mount(ui::Stack(std::move(layers)));
+      auto* s = key.currentState<DotState>();
+      for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF), Color(0xFF20C040)}) {
+        s->setState([&] { s->color = color; });
+        t.pump();
+        const double own = 6 * dpr + 4;
+        if (place.behind) {
+          EXPECT_GT(t.stage().stats().repainted.width, own + 2 * 5 * 3 * dpr);
+        } else {
+          EXPECT_LE(t.stage().stats().repainted.width, own);
+          EXPECT_LE(t.stage().stats().repainted.height, own);
+        }
+        ui::testing::Surface partial = copyOf(t.stage().surface());
+        t.stage().setBackground(Color(0xFF000000));
+        t.pump();
+        EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
+      }
+    }
+  }
+}
+
+// A frame whose paint did not reach the panel leaves its blur out of that paint's order: the next
+// change inside it still repaints around the panel only, and gives the picture a paint from
+// scratch gives.
+TEST(BackdropBlur, AChangeAfterAFrameThatMissedThePanelRepaintsAroundItOnly) {
+  ui::GlobalKey near, far;
+  ui::Tester t({.size = {360, 260}});
+  t.stage().setBackground(Color(0xFF000000));
+  t.mount(ui::Stack(
+      {ui::PositionedFill(stripes()),
+       ui::PositionedFill(ui::BackdropBlur(3, ui::Box({.decoration = {.color = Color(0x66000000)}}))),
+       ui::Positioned(
+           {.left = 30, .top = 20, .width = 180, .height = 120},
+           ui::BackdropBlur(5,
+                            ui::Box({.decoration = {.color = Color(0x40FFFFFF)}},
+                                    ui::Stack({ui::Positioned({.left = 50, .top = 40}, ui::make<Dot>(near, 6))})),
+                            ui::Radius(14))),
+       ui::Positioned({.left = 330, .top = 230}, ui::make<Dot>(far, 6))}));
+  auto* n = near.currentState<DotState>();
+  auto* f = far.currentState<DotState>();
+  for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF)}) {
+    SCOPED_TRACE(color.argb);
+    f->setState([&] { f->color = color; });
+    t.pump();
+    EXPECT_LE(t.stage().stats().repainted.width, 6 + 4);
+    n->setState([&] { n->color = color; });
+    t.pump();
+    EXPECT_LE(t.stage().stats().repainted.width, 180 + 2 * (5 * 3 + 3 * 3) + 4);
+    ui::testing::Surface partial = copyOf(t.stage().surface());
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
   }
 }

@@ -1,5 +1,6 @@
 // Box shadows: a blurred mask of the shape, made once per size, corners and blur and kept, then
 // laid down in the shadow's colour.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -14,26 +15,79 @@ namespace ui {
 namespace {
 
 // One box pass along each row, every channel at once: a window's running sum, nothing beyond the
-// row's ends, rounded to the nearest.
-void boxBlurRows(std::uint8_t* data, int w, int h, int stride, int channels, int radius, const std::uint8_t* mean,
-                 std::vector<std::uint8_t>& line) {
-  const int n = w * channels;
+// row's ends, rounded to the nearest. The sum takes a pixel in and lets one out only where those
+// lie on the row: the three stretches between (taking in, both, letting out) run without asking.
+template <int C>
+void boxBlurRowsOf(std::uint8_t* data, int w, int h, int stride, int radius, const std::uint8_t* mean,
+                   std::vector<std::uint8_t>& line) {
+  const int n = w * C;
   line.resize(std::size_t(n));
+  const int lets = std::clamp(radius, 0, w), takes = std::clamp(w - radius - 1, 0, w);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = data + std::ptrdiff_t(y) * stride;
+    const std::uint8_t* l = line.data();
     std::memcpy(line.data(), row, std::size_t(n));
-    int sum[4] = {0, 0, 0, 0};
+    int sum[C] = {};
     for (int i = 0; i <= radius && i < w; ++i)
-      for (int c = 0; c < channels; ++c) sum[c] += line[std::size_t(i * channels + c)];
-    for (int i = 0; i < w; ++i) {
-      const int out = i - radius, in = i + radius + 1;
-      for (int c = 0; c < channels; ++c) {
-        row[i * channels + c] = mean[sum[c]];
-        if (out >= 0) sum[c] -= line[std::size_t(out * channels + c)];
-        if (in < w) sum[c] += line[std::size_t(in * channels + c)];
+      for (int c = 0; c < C; ++c) sum[c] += l[i * C + c];
+    // The sums in locals of the stretch: stores to the row could otherwise reach them.
+    auto stretch = [&](int from, int to, bool out, bool in) {
+      int a[C];
+      for (int c = 0; c < C; ++c) a[c] = sum[c];
+      for (int i = from; i < to; ++i) {
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+          row[i * C + c] = mean[a[c]];
+          if (out) a[c] -= l[(i - radius) * C + c];
+          if (in) a[c] += l[(i + radius + 1) * C + c];
+        }
       }
+      for (int c = 0; c < C; ++c) sum[c] = a[c];
+    };
+    if (lets <= takes) {
+      stretch(0, lets, false, true);
+      stretch(lets, takes, true, true);
+      stretch(takes, w, true, false);
+    } else {
+      stretch(0, takes, false, true);
+      stretch(takes, lets, false, false);
+      stretch(lets, w, true, false);
     }
   }
+}
+
+void boxBlurRows(std::uint8_t* data, int w, int h, int stride, int channels, int radius, const std::uint8_t* mean,
+                 std::vector<std::uint8_t>& line) {
+  if (channels == 4) {
+    boxBlurRowsOf<4>(data, w, h, stride, radius, mean, line);
+  } else {
+    boxBlurRowsOf<1>(data, w, h, stride, radius, mean, line);
+  }
+}
+
+// Whole rows at once, in blocks of a fixed length the compiler turns into vector steps.
+constexpr std::size_t kBlock = 16;
+void addRow(int* __restrict sum, const std::uint8_t* __restrict r, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock)
+    for (std::size_t j = 0; j < kBlock; ++j) sum[k + j] += r[k + j];
+  for (; k < n; ++k) sum[k] += r[k];
+}
+void subtractRow(int* __restrict sum, const std::uint8_t* __restrict r, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock)
+    for (std::size_t j = 0; j < kBlock; ++j) sum[k + j] -= r[k + j];
+  for (; k < n; ++k) sum[k] -= r[k];
+}
+// The rounded mean as a multiply and a shift: exact for windows up to 241 (checked against the
+// table in the blur's tests).
+void meanRow(std::uint8_t* __restrict row, const int* __restrict sum, std::size_t n, std::uint32_t half,
+             std::uint32_t scale) {
+  std::size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock)
+    for (std::size_t j = 0; j < kBlock; ++j)
+      row[k + j] = std::uint8_t(((std::uint32_t(sum[k + j]) + half) * scale) >> 24);
+  for (; k < n; ++k) row[k] = std::uint8_t(((std::uint32_t(sum[k]) + half) * scale) >> 24);
 }
 
 // The same pass down the columns, a row at a time (the rows lie apart in memory; a column does
@@ -42,26 +96,23 @@ void boxBlurColumns(std::uint8_t* data, int w, int h, int stride, int channels, 
                     std::vector<int>& sums, std::vector<std::uint8_t>& ring) {
   const std::size_t n = std::size_t(w * channels);
   const int slots = radius + 1;
+  const int window = 2 * radius + 1;
+  const std::uint32_t scale = (std::uint32_t(1) << 24) / std::uint32_t(window) + 1, half = std::uint32_t(window / 2);
   sums.assign(n, 0);
   ring.resize(n * std::size_t(slots));
   auto rowAt = [&](int y) { return data + std::ptrdiff_t(y) * stride; };
-  for (int y = 0; y <= radius && y < h; ++y) {
-    const std::uint8_t* r = rowAt(y);
-    for (std::size_t k = 0; k < n; ++k) sums[k] += r[k];
-  }
+  for (int y = 0; y <= radius && y < h; ++y) addRow(sums.data(), rowAt(y), n);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = rowAt(y);
     std::uint8_t* kept = ring.data() + n * std::size_t(y % slots);
     std::memcpy(kept, row, n);
-    for (std::size_t k = 0; k < n; ++k) row[k] = mean[sums[k]];
-    if (const int out = y - radius; out >= 0) {
-      const std::uint8_t* r = ring.data() + n * std::size_t(out % slots);
-      for (std::size_t k = 0; k < n; ++k) sums[k] -= r[k];
+    if (window <= 241) {
+      meanRow(row, sums.data(), n, half, scale);
+    } else {
+      for (std::size_t k = 0; k < n; ++k) row[k] = mean[sums[k]];
     }
-    if (const int in = y + radius + 1; in < h) {
-      const std::uint8_t* r = rowAt(in);
-      for (std::size_t k = 0; k < n; ++k) sums[k] += r[k];
-    }
+    if (const int out = y - radius; out >= 0) subtractRow(sums.data(), ring.data() + n * std::size_t(out % slots), n);
+    if (const int in = y + radius + 1; in < h) addRow(sums.data(), rowAt(in), n);
   }
 }
 

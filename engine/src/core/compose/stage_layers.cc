@@ -101,6 +101,7 @@ void Stage::addGoingDamage(RenderBox& box, const Rect& deviceRect) {
   // Only what its clipping ancestors let through showed (a row above a list's view shows nothing).
   const Rect shown = deviceRect.intersect(box.recordedClip());
   addDamage(shown);
+  noteDamageSource(box, shown);
   _went.push_back(shown);
   // Every layer it went from repaints where it was, however its parents were marked: the box's
   // going alone may change no layout and paint nothing new.

@@ -432,6 +432,7 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
       if (cairo_region_contains_rectangle(_region, &ri) == CAIRO_REGION_OVERLAP_OUT) return;
     }
   }
+  if (child._stage) child._stage->notePainting(child);
   if (child.isRepaintBoundary()) {
     paintLayer(child, offset);
   } else {
