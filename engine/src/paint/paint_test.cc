@@ -34,6 +34,16 @@ const Color kRed(0xFFFF0000), kBlue(0xFF0000FF), kWhite(0xFFFFFFFF);
 
 ui::Ref at(ui::Ref child) { return ui::Align({.alignment = ui::Alignment::topLeft}, std::move(child)); }
 
+// How far live's pixels lie from those of a stage painting root from scratch at its size.
+int differenceFromFresh(const ui::Stage& live, ui::Ref root, ui::Size size, double dpr) {
+  ui::Stage fresh;
+  fresh.setBackground(kWhite);
+  fresh.setWindow(size, dpr);
+  fresh.setRoot(std::move(root));
+  fresh.frame(0);
+  return ui::testing::largestDifference(live.surface(), fresh.surface());
+}
+
 TEST(Paint, DecorationShapesBordersAndRadii) {
   ui::Tester t({.size = {200, 100}});
   t.stage().setBackground(kWhite);
@@ -158,12 +168,7 @@ TEST(Paint, AShadowLaidOutHiddenIsMadeBetweenFramesAndShowsAsAPaintFromScratch) 
     live.setRoot(card(0.6, c.height));
     live.frame(16);
     EXPECT_EQ(ui::detail::shadowMasksMade(), before + 1);
-    ui::Stage fresh;
-    fresh.setBackground(kWhite);
-    fresh.setWindow({320, 240}, c.dpr);
-    fresh.setRoot(card(0.6, c.height));
-    fresh.frame(0);
-    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+    EXPECT_EQ(differenceFromFresh(live, card(0.6, c.height), {320, 240}, c.dpr), 0);
   }
 }
 
@@ -202,12 +207,7 @@ TEST(Paint, ALayerLaidOutUnderAZeroOpacityIsPaintedBetweenFramesAndFadesInAsAPai
     live.frame(16);
     EXPECT_EQ(live.lastFrame().layersPaintedAhead, 1);
     EXPECT_EQ(live.lastFrame().layersKept, 1);
-    ui::Stage fresh;
-    fresh.setBackground(kWhite);
-    fresh.setWindow({260, 200}, c.dpr);
-    fresh.setRoot(card(0.55, c.shown));
-    fresh.frame(0);
-    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+    EXPECT_EQ(differenceFromFresh(live, card(0.55, c.shown), {260, 200}, c.dpr), 0);
   }
 }
 
