@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "base/async/event.h"
@@ -13,6 +12,7 @@
 #include "base/log/log.h"
 #include "platform/video/core.h"
 #include "platform/video/mpv_library.h"
+#include "platform/video/video_threads.h"
 
 namespace platform::video {
 
@@ -29,10 +29,10 @@ Core::Core(mpv_handle* h) : handle(h) { ++g_liveCores; }
 Core::~Core() {
   // mpv_terminate_destroy waits for the playback thread to finish; keep that off the loop.
   mpv_handle* h = handle;
-  std::thread([h] {
+  startThread([h] {
     mpv().terminate_destroy(h);
     --g_liveCores;
-  }).detach();
+  });
 }
 
 }  // namespace detail
@@ -199,7 +199,12 @@ struct Player::Impl {
 
   void startEventThread(std::shared_ptr<detail::Core> c) {
     std::weak_ptr<Impl> weak = self;
-    std::thread([c = std::move(c), weak] { eventLoop(c, weak); }).detach();
+    std::weak_ptr<detail::Core> core = c;
+    detail::startThread([c = std::move(c), weak] { eventLoop(c, weak); },
+                        [core] {
+                          std::shared_ptr<detail::Core> live = core.lock();
+                          return !live || live->stopping.load();
+                        });
   }
 
   static void eventLoop(std::shared_ptr<detail::Core> core, std::weak_ptr<Impl> weak) {

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -24,6 +23,7 @@
 #include "platform/dynlib/late_library.h"
 #include "platform/video/core.h"
 #include "platform/video/mpv_library.h"
+#include "platform/video/video_threads.h"
 
 #ifndef GL_FRAMEBUFFER
 #define GL_FRAMEBUFFER 0x8D40
@@ -464,7 +464,14 @@ VideoOutput::VideoOutput(Player& player, VideoOutputConfiguration configuration)
     }
     shared->wake.notify_one();
   });
-  std::thread(&Shared::run, _shared, core, std::move(configuration)).detach();
+  std::weak_ptr<Shared> weak = _shared;
+  detail::startThread([shared = _shared, core, configuration] { Shared::run(shared, core, configuration); },
+                      [weak] {
+                        std::shared_ptr<Shared> s = weak.lock();
+                        if (!s) return true;
+                        std::lock_guard lock(s->mutex);
+                        return s->stop;
+                      });
   // The player draws into the render context from its next file on; open
   // files after ready() so the context exists when libmpv makes its output.
   mpv().set_property_string(core->handle, "vo", "libmpv");
