@@ -153,7 +153,9 @@ class LazyElement final : public RenderElement {
     ensure(first, last, false, leavingWaits && buildsWhenIdle());
   }
   // Builds the headers and keeps the items as they are (the range is not known yet).
-  void ensureHeaders() { ensure(0, -1, true, false); }
+  void ensureHeaders() {
+    if (!headersStand()) ensure(0, -1, true, false);
+  }
   // Builds first..last as well, keeping every item built (the range is still growing).
   void ensureAlso(int first, int last) { ensure(first, last, true, false); }
   // The items in view, built first when the budget cannot take them all.
@@ -326,6 +328,22 @@ class LazyElement final : public RenderElement {
       _retrying = false;
       if (_box) static_cast<RenderLazy*>(_box.get())->relayout();
     });
+  }
+
+  // The headers are built and up to date, and every item built is one the list still has: the
+  // headers' pass would change nothing.
+  bool headersStand() const {
+    const LazyView& v = typed();
+    if (_rebuildAll || v.itemKey) return false;
+    std::size_t k = 0;
+    for (const auto& [wanted, index] :
+         {std::pair{v.props.hasPinned, kPinnedIndex}, {v.props.hasHeader, kHeaderIndex}}) {
+      if (!wanted) continue;
+      if (k >= _indices.size() || _indices[k] != index) return false;
+      ++k;
+    }
+    if (k < _indices.size() && _indices[k] < 0) return false;
+    return !v.props.itemCount || k == _indices.size() || _indices.back() < *v.props.itemCount;
   }
 
   // The item at i as it is to be (the placeholder, built, updated or kept as it was); false when it
