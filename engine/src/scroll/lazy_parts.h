@@ -466,7 +466,7 @@ class LazyElement final : public RenderElement {
     for (int i : _indices)
       if (i >= 0) _keys.emplace(i, typed().itemKey(i));
   }
-  // Unmounts the items left outside the range, one an idle turn.
+  // Unmounts the items left outside the range in the idle turns, one a step.
   void dropLeavingWhenIdle() {
     const bool leaving = std::any_of(_indices.begin(), _indices.end(),
                                      [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); });
