@@ -121,8 +121,8 @@ void RenderLazy::performLayout() {
       const long inLast = long(std::ceil((o + vp - start) / rowExtent)) - 1;
       _owner->setInView(int(inFirst * cols), int((inLast + 1) * cols - 1));
     }
-    _owner->ensureRange(first, last);
-    for (int i = first; i <= last; ++i) positions.push_back(start + (i / cols) * rowExtent);
+    // Items left outside the range stay until an idle turn, placed where their index puts them.
+    _owner->ensureRange(first, last, true);
     if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
   } else {
     // Measured items: known extents, and the mean of those for the rest. A second pass corrects
@@ -247,7 +247,9 @@ void RenderLazy::performLayout() {
       continue;
     }
     if (fixed) b->layout(itemConstraints(ax, _p.grid ? cellCross : cross, *fixed));
-    const double mainPos = n < positions.size() ? positions[n] : 0;
+    const double mainPos = fixed                  ? start + (i / cols) * (*fixed + _p.mainAxisSpacing)
+                           : n < positions.size() ? positions[n]
+                                                  : 0;
     ++n;
     const double crossPos = crossStart + (i % cols) * (cellCross + _p.crossAxisSpacing);
     place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));

@@ -23,7 +23,8 @@ bool LazyElement::buildOneWaiting() {
     const Offset at = stood ? stood->parentData.offset : Offset{};
     // Laid out again, not repainted: the new item paints itself (where it is in view).
     box->relayout();
-    Ref view = itemView(i);
+    _made[k] = itemMade(i);
+    Ref view = itemView(_made[k]);
     _children[k] = updateChild(std::move(_children[k]), view);
     _views[k] = std::move(view);
     relink();
@@ -52,9 +53,11 @@ bool LazyElement::buildOneAhead() {
   }
   const int i = a.index;
   const auto k = std::size_t(std::upper_bound(_indices.begin(), _indices.end(), i) - _indices.begin());
-  Ref view = itemView(i);
+  Ref made = itemMade(i);
+  Ref view = itemView(made);
   _children.insert(_children.begin() + long(k), updateChild(nullptr, view));
   _views.insert(_views.begin() + long(k), std::move(view));
+  _made.insert(_made.begin() + long(k), std::move(made));
   _indices.insert(_indices.begin() + long(k), i);
   // Named as those built in frames are, so the next layout keeps it.
   if (typed().itemKey) _keys.insert_or_assign(i, typed().itemKey(i));
@@ -66,6 +69,26 @@ bool LazyElement::buildOneAhead() {
   a.pos = next.value_or(0);
   _aheadQueued = _ahead.index >= 0 || _behind.index >= 0;
   return _aheadQueued;
+}
+
+bool LazyElement::dropOneLeaving() {
+  auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(),
+                                    [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); }) -
+                       _indices.begin());
+  if (!_stage || k >= _indices.size()) {
+    _leavingQueued = false;
+    return false;
+  }
+  _waiting.erase(_indices[k]);
+  _keys.erase(_indices[k]);
+  _children[k]->unmount();
+  _children.erase(_children.begin() + long(k));
+  _views.erase(_views.begin() + long(k));
+  _made.erase(_made.begin() + long(k));
+  _indices.erase(_indices.begin() + long(k));
+  relink();
+  _stage->flushRelinks();
+  return true;
 }
 
 std::optional<std::pair<int, int>> LazyElement::movedByCount(int from, int delta) const {

@@ -145,12 +145,19 @@ class LazyElement final : public RenderElement {
  public:
   const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
 
-  // Builds exactly the items first..last (and the headers), reusing what is built.
-  void ensureRange(int first, int last) { ensure(first, last, false); }
+  // Builds exactly the items first..last (and the headers), reusing what is built. With
+  // leavingWaits, built items outside the range stay (placed by their index) until an idle turn
+  // unmounts them, so a frame that scrolls does not pay for the items it leaves behind.
+  void ensureRange(int first, int last, bool leavingWaits = false) {
+    _range = {first, last};
+    ensure(first, last, false, leavingWaits && buildsWhenIdle());
+  }
   // Builds the headers and keeps the items as they are (the range is not known yet).
-  void ensureHeaders() { ensure(0, -1, true); }
+  void ensureHeaders() {
+    if (!headersStand()) ensure(0, -1, true, false);
+  }
   // Builds first..last as well, keeping every item built (the range is still growing).
-  void ensureAlso(int first, int last) { ensure(first, last, true); }
+  void ensureAlso(int first, int last) { ensure(first, last, true, false); }
   // The items in view, built first when the budget cannot take them all.
   void setInView(int first, int last) { _inView = {first, last}; }
   // Builds one item that a placeholder stands for (those in view first, then the nearest) and
@@ -234,21 +241,31 @@ class LazyElement final : public RenderElement {
     }
     return best;
   }
-  Ref itemView(int i) {
+  // What the builder makes for item i (or the header it stands for).
+  Ref itemMade(int i) {
     const LazyView& v = typed();
-    Ref view = i == kPinnedIndex   ? v.pinned
-               : i == kHeaderIndex ? v.header
-               : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
-                                   : nullptr;
-    if (!view) view = Nothing();
+    return i == kPinnedIndex   ? v.pinned
+           : i == kHeaderIndex ? v.header
+           : v.builder         ? buildContained(v, [&] { return v.builder(*this, i); })
+                               : nullptr;
+  }
+  // The child that shows made.
+  Ref itemView(const Ref& made) const {
+    Ref view = made ? made : Nothing();
     // Each item in its own layer: scrolling moves layers instead of repainting the items.
-    if (v.props.repaintBoundaries) view = RepaintBoundary(view);
+    if (typed().props.repaintBoundaries) view = RepaintBoundary(view);
     return view;
   }
+  // A built child, what it shows and what the builder made for it (none for a placeholder).
+  struct Built {
+    std::unique_ptr<Element> element;
+    Ref view, made;
+  };
+  using BuiltMap = std::map<int, Built>;
 
   // The built items under the indices their names have now: a moved item goes with its name, an
   // index whose name is gone or new has nothing built (the items left over go).
-  void followKeys(std::map<int, std::pair<std::unique_ptr<Element>, Ref>>& have) {
+  void followKeys(BuiltMap& have) {
     const LazyView& v = typed();
     const std::optional<int> count = v.props.itemCount;
     struct KeyHash {
@@ -271,7 +288,7 @@ class LazyElement final : public RenderElement {
     const int hi = have.empty() ? -1 : have.rbegin()->first;
     const int span = std::max(0, hi - lo + 1);
     // And as far on as the count grew (or back as it shrank): a page that came before them.
-    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> out;
+    BuiltMap out;
     for (const int shift : {0, _countDelta}) {
       const int from = std::max(0, lo + shift - span);
       const int to = count ? std::min(*count - 1, hi + shift + span) : hi + shift + span;
@@ -293,7 +310,7 @@ class LazyElement final : public RenderElement {
         continue;
       }
       _waiting.erase(it->first);
-      it->second.first->unmount();
+      it->second.element->unmount();
       it = have.erase(it);
     }
     for (int i : _waiting)
@@ -313,12 +330,73 @@ class LazyElement final : public RenderElement {
     });
   }
 
-  void ensure(int first, int last, bool keep) {
+  // The headers are built and up to date, and every item built is one the list still has: the
+  // headers' pass would change nothing.
+  bool headersStand() const {
+    const LazyView& v = typed();
+    if (_rebuildAll || v.itemKey) return false;
+    std::size_t k = 0;
+    for (const auto& [wanted, index] :
+         {std::pair{v.props.hasPinned, kPinnedIndex}, {v.props.hasHeader, kHeaderIndex}}) {
+      if (!wanted) continue;
+      if (k >= _indices.size() || _indices[k] != index) return false;
+      ++k;
+    }
+    if (k < _indices.size() && _indices[k] < 0) return false;
+    return !v.props.itemCount || k == _indices.size() || _indices.back() < *v.props.itemCount;
+  }
+
+  // The item at i as it is to be (the placeholder, built, updated or kept as it was); false when it
+  // was left to the placeholder.
+  bool bring(int i, Built& b, bool headersOnly) {
+    const LazyView& v = typed();
+    const bool waiting = b.element && _waiting.contains(i);
+    // Only the range's own pass builds what waits, those in view first.
+    if (i >= 0 && (!b.element || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
+      b.element = updateChild(std::move(b.element), b.view = v.placeholder);
+      b.made = nullptr;
+      _waiting.insert(i);
+      return false;
+    }
+    if (b.element && !waiting && !(_rebuildAll && (!headersOnly || i < 0))) return true;
+    const auto started = std::chrono::steady_clock::now();
+    Ref made = itemMade(i);
+    // The builder gave the very view it gave before: nothing below it changed.
+    if (b.element && !waiting && made && made == b.made) return true;
+    b.view = itemView(made);
+    b.made = std::move(made);
+    b.element = updateChild(std::move(b.element), b.view);
+    _waiting.erase(i);
+    if (_stage) {
+      _stage->stats().built++;
+      if (v.placeholder && i >= 0) {
+        layOutAsBuilt(*b.element);
+        noteBuilt(started);
+      }
+    }
+    return true;
+  }
+
+  // Built items outside the range that stay until an idle turn: those built (not placeholders)
+  // that the list still has, unless more wait already than the range holds.
+  void keepLeaving(const BuiltMap& have, std::vector<int>& want) const {
+    const std::optional<int> count = typed().props.itemCount;
+    std::vector<int> leaving;
+    for (const auto& [i, b] : have) {
+      if (i >= 0 && (i < _range.first || i > _range.second) && (!count || i < *count) && !_waiting.contains(i))
+        leaving.push_back(i);
+    }
+    if (int(leaving.size()) > std::max(8, _range.second - _range.first + 1)) return;
+    want.insert(want.end(), leaving.begin(), leaving.end());
+  }
+
+  void ensure(int first, int last, bool keep, bool leavingWaits) {
     const bool headersOnly = keep && last < first;
     const LazyView& v = typed();
     _offStage = placedOffStage() || notYetShown();
-    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> have;
-    for (std::size_t k = 0; k < _children.size(); ++k) have[_indices[k]] = {std::move(_children[k]), _views[k]};
+    BuiltMap have;
+    for (std::size_t k = 0; k < _children.size(); ++k)
+      have[_indices[k]] = {std::move(_children[k]), _views[k], _made[k]};
     if (v.itemKey) followKeys(have);
     _countDelta = 0;
     std::vector<int> want;
@@ -332,59 +410,38 @@ class LazyElement final : public RenderElement {
       }
     }
     for (int i = first; i <= last; ++i) want.push_back(i);
+    if (leavingWaits) keepLeaving(have, want);
     std::sort(want.begin() + long(items), want.end());
     want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
     // Those in view first: they are the ones a spent budget must not leave out.
     std::vector<int> order = want;
     std::stable_partition(order.begin(), order.end(),
                           [&](int i) { return i < 0 || (i >= _inView.first && i <= _inView.second); });
-    std::map<int, std::pair<std::unique_ptr<Element>, Ref>> made;
+    BuiltMap brought;
     bool deferred = false, deferredInView = false;
     for (int i : order) {
-      auto it = have.find(i);
-      std::unique_ptr<Element> e;
-      Ref view;
-      if (it != have.end()) {
-        e = std::move(it->second.first);
-        view = it->second.second;
+      Built b;
+      if (auto it = have.find(i); it != have.end()) {
+        b = std::move(it->second);
         have.erase(it);
       }
-      const bool waiting = e && _waiting.contains(i);
-      // Only the range's own pass builds what waits, those in view first.
-      if (i >= 0 && (!e || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
-        e = updateChild(std::move(e), view = v.placeholder);
-        _waiting.insert(i);
-        if (!headersOnly) {
-          deferred = true;
-          deferredInView = deferredInView || !leftToIdle(i);
-          if (_stage) _stage->stats().lazyDeferred++;
-        }
-      } else if (!e || waiting || (_rebuildAll && (!headersOnly || i < 0))) {
-        const auto started = std::chrono::steady_clock::now();
-        view = itemView(i);
-        e = updateChild(std::move(e), view);
-        _waiting.erase(i);
-        if (_stage) {
-          _stage->stats().built++;
-          if (v.placeholder && i >= 0) {
-            layOutAsBuilt(*e);
-            noteBuilt(started);
-          }
-        }
+      if (!bring(i, b, headersOnly) && !headersOnly) {
+        deferred = true;
+        deferredInView = deferredInView || !leftToIdle(i);
+        if (_stage) _stage->stats().lazyDeferred++;
       }
-      made[i] = {std::move(e), view};
+      brought[i] = std::move(b);
     }
     std::vector<std::unique_ptr<Element>> kids;
-    Refs views;
-    std::vector<int> indices;
+    Refs views, mades;
     for (int i : want) {
-      kids.push_back(std::move(made[i].first));
-      views.push_back(made[i].second);
-      indices.push_back(i);
+      kids.push_back(std::move(brought[i].element));
+      views.push_back(brought[i].view);
+      mades.push_back(brought[i].made);
     }
-    for (auto& [i, pair] : have) {
+    for (auto& [i, b] : have) {
       _waiting.erase(i);
-      pair.first->unmount();
+      b.element->unmount();
     }
     if (deferred && _offStage) {
       watchFromOffStage();
@@ -396,15 +453,28 @@ class LazyElement final : public RenderElement {
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
     _views = std::move(views);
-    _indices = std::move(indices);
-    if (v.itemKey) {
-      _keys.clear();
-      for (int i : _indices)
-        if (i >= 0) _keys.emplace(i, v.itemKey(i));
-    }
+    _made = std::move(mades);
+    _indices = std::move(want);
+    nameBuilt();
     relink();
     if (_stage) _stage->flushRelinks();
+    if (leavingWaits) dropLeavingWhenIdle();
   }
+  void nameBuilt() {
+    if (!typed().itemKey) return;
+    _keys.clear();
+    for (int i : _indices)
+      if (i >= 0) _keys.emplace(i, typed().itemKey(i));
+  }
+  // Unmounts the items left outside the range in the idle turns, one a step.
+  void dropLeavingWhenIdle() {
+    const bool leaving = std::any_of(_indices.begin(), _indices.end(),
+                                     [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); });
+    if (!leaving || _leavingQueued || !_stage) return;
+    _leavingQueued = true;
+    _leavingIdle = IdleWork::post([this] { return dropOneLeaving(); });
+  }
+  bool dropOneLeaving();
 
  public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
@@ -416,6 +486,8 @@ class LazyElement final : public RenderElement {
     _rebuildAll = true;
     auto& r = static_cast<RenderLazy&>(box);
     const LazyProps& p = typed().props;
+    // The same views in or out of their own layers are other children.
+    if (p.repaintBoundaries != r._p.repaintBoundaries) std::fill(_made.begin(), _made.end(), nullptr);
     std::optional<std::pair<int, int>> moved;
     if (p.itemCount && r._p.itemCount && *p.itemCount != *r._p.itemCount) {
       _countDelta = *p.itemCount - *r._p.itemCount;
@@ -447,7 +519,11 @@ class LazyElement final : public RenderElement {
 
  private:
   Refs _views;
+  Refs _made;  // what the builder made for each child (none for a placeholder)
   std::vector<int> _indices;
+  std::pair<int, int> _range{0, -1};  // the items the last range pass asked for
+  bool _leavingQueued = false;
+  base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
   int _countDelta = 0;       // how far the count moved since the items were last named
   bool _rebuildAll = false;

@@ -35,7 +35,9 @@
 namespace bl {
 namespace {
 
-constexpr double kNearEnd = 300;
+// The next page is asked for two views before the end: a fast wheel crosses a view in a few
+// frames, and the page's tiles come into range, built between frames, before they come into view.
+constexpr double kNearEndViews = 2;
 constexpr std::size_t kPlenty = 10;
 constexpr std::size_t kEnough = 5;
 
@@ -146,7 +148,8 @@ class SheetState : public ui::State<SheetView> {
   }
 
   bool _nearEnd() const {
-    return _scroll.hasClients() && std::max(0.0, _scroll.maxExtent() - _scroll.offset()) < kNearEnd;
+    return _scroll.hasClients() &&
+           std::max(0.0, _scroll.maxExtent() - _scroll.offset()) < kNearEndViews * _scroll.viewportExtent();
   }
 
   base::Task<void> _loadPage() {

@@ -1,0 +1,156 @@
+// A grid of tiles with a placeholder on a stage with the frame's build budget, as a favourites grid
+// pages in under the wheel: what each frame builds and unmounts, against a paint from scratch.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "base/async/run_until.h"
+#include "ui/pixel_diff.h"
+#include "ui/scroll/scrollable.h"
+#include "ui/stage.h"
+#include "ui/tester.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr double kCell = 80;  // 400 wide: five square cells a row
+
+// A tile that says while it is mounted.
+class Tile : public ui::StatefulView {
+ public:
+  Tile(int id, bool marked, std::set<int>* mounted) : id(id), marked(marked), mounted(mounted) {}
+  const int id;
+  const bool marked;
+  std::set<int>* const mounted;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class TileState : public ui::State<Tile> {
+ public:
+  void initState() override { view().mounted->insert(view().id); }
+  void dispose() override { view().mounted->erase(view().id); }
+  ui::Ref build(ui::Context&) override {
+    const unsigned tint = 0xff000000u | unsigned(view().id * 2654435761u >> 8);
+    return ui::Box({.decoration = {.color = ui::Color(tint),
+                                   .radius = 10,
+                                   .border = ui::Border::all(ui::Color(view().marked ? 0xffffffff : 0x00000000), 3)}},
+                   ui::Text(std::to_string(view().id)));
+  }
+};
+std::unique_ptr<ui::StateBase> Tile::createState() const { return std::make_unique<TileState>(); }
+
+// The tiles' views, kept by id while their mark stays (as a screen keeps them between builds), and
+// three loading cells after them while a page is on its way.
+struct Tiles {
+  int count = 0;
+  bool loading = false;
+  std::set<int> marked;
+  std::set<int> mounted;
+  std::map<int, std::pair<bool, ui::Ref>> kept;
+  ui::Ref loadingCell = ui::ColoredBox(ui::Color(0xff505050));
+
+  ui::Ref tile(int i) {
+    if (i >= count) return loadingCell;
+    auto& [mark, view] = kept[i];
+    if (!view || mark != marked.contains(i)) {
+      mark = marked.contains(i);
+      view = ui::make<Tile>(i, mark, &mounted);
+    }
+    return view;
+  }
+  ui::Ref grid(ui::ScrollController* c) {
+    return ui::LazyGrid({.controller = c,
+                         .itemCount = count + (loading ? 3 : 0),
+                         .builder = [this](ui::Context&, int i) { return tile(i); },
+                         .cacheExtent = 2 * kCell,
+                         .crossAxisCount = kColumns,
+                         .placeholder = ui::Sized({})});
+  }
+};
+
+void show(ui::Stage& stage, ui::ScrollController* c, Tiles& tiles, double offset) {
+  stage.setBackground(ui::Color(0xff0f0e0c));
+  stage.setWindow({400, 500}, 1);
+  stage.setRoot(tiles.grid(c));
+  stage.frame(0);
+  c->jumpTo(offset);
+  stage.frame(16);
+}
+
+// The same tiles painted afresh, everything in range built at once; answers what it mounted.
+std::set<int> expectSameAsFresh(ui::Stage& live, const Tiles& shown, double offset) {
+  Tiles tiles{.count = shown.count, .loading = shown.loading, .marked = shown.marked};
+  ui::ScrollController c;
+  ui::Stage fresh;
+  fresh.setLazyBuildBudget(std::nullopt);
+  show(fresh, &c, tiles, offset);
+  EXPECT_DOUBLE_EQ(c.offset(), offset);
+  EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  return tiles.mounted;
+}
+
+TEST(LazyGridPages, AGridMadeAgainRebuildsOnlyTheTilesWhoseViewsChanged) {
+  struct Case {
+    std::string name;
+    std::function<void(Tiles&)> change;
+    int built;  // tiles the frame builds: those in view whose view is new
+  };
+  const std::vector<Case> cases = {
+      // The loading cells (60-62, in the last row in view) become tiles, and so do 63 and 64 by
+      // them; the rows below the view wait for the idle turns.
+      {"a page past the end", [](Tiles& t) { t.count = 90, t.loading = false; }, 5},
+      {"a tile marked", [](Tiles& t) { t.marked.insert(52); }, 1},
+      {"nothing changed", [](Tiles&) {}, 0},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Tiles tiles{.count = 60, .loading = true};
+    ui::ScrollController c;
+    ui::Stage live;
+    // At the foot: rows 7 to 12 in view, the loading cells in the last.
+    show(live, &c, tiles, 13 * kCell - 500);
+    ui::testing::drainLoop();
+    live.frame(32);
+    cs.change(tiles);
+    live.setRoot(tiles.grid(&c));
+    live.frame(48);
+    EXPECT_EQ(live.lastFrame().lazyBuilt, cs.built);
+    ui::testing::drainLoop();
+    live.frame(64);
+    EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+    expectSameAsFresh(live, tiles, c.offset());
+  }
+}
+
+TEST(LazyGridPages, TilesTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheFrame) {
+  Tiles tiles{.count = 300};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, &c, tiles, 0);
+  ui::testing::drainLoop();
+  live.frame(32);
+  const std::set<int> atTop = tiles.mounted;
+  // Three rows on: the frame unmounts none of those it leaves behind.
+  c.jumpTo(3 * kCell);
+  live.frame(48);
+  for (int id : atTop) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
+  expectSameAsFresh(live, tiles, c.offset());
+  // Back before an idle turn: the tiles are still there, and the frame builds none.
+  c.jumpTo(0);
+  live.frame(64);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+  expectSameAsFresh(live, tiles, 0);
+  // Far on, then the idle turns: those left behind go, and what stays is what a fresh grid builds.
+  for (int f = 0; f < 6; ++f) {
+    c.jumpTo(c.offset() + 4 * kCell);
+    live.frame(80 + f * 16);
+  }
+  ui::testing::drainLoop();
+  live.frame(200);
+  EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+}
+
+}  // namespace
