@@ -326,8 +326,9 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   EXPECT_EQ(cards(), first + 2);
 }
 
-// While another tab shows, the Stats tab's type is warmed in idle turns: opening it, its cards
-// match no face of their own.
+// While another tab shows, the Stats tab's type and every tab's icon are warmed in idle turns:
+// opening it, its cards match no face of their own and no icon is parsed; the hero and the
+// figures stay as built.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
   svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10));
@@ -336,9 +337,15 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   mount(ui::make<MeScreen>());
   ASSERT_TRUE(until([&] { return me().figures().has_value(); }));
   ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 10000));
-  const int faces = ui::fontStylesMatched();
+  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
+  auto viewOf = [&](const char* text) { return t.one(ui::find::text(text)).viewRef().get(); };
+  const ui::View* name = viewOf("Viewer");
+  const ui::View* watched = viewOf("WATCHED");
   me().select(MeTab::stats);
   t.pump(16);
+  EXPECT_EQ(ui::svgDocumentsParsed(), icons);
+  EXPECT_EQ(viewOf("Viewer"), name);
+  EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
   ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
   for (int i = 0; i < 20; ++i) t.pump(16);
