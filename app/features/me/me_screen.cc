@@ -380,7 +380,7 @@ ui::Ref MeScreenState::tabTrack(ui::Context& cx, bool desktop) {
          .alignment = ui::Alignment::center},
         {.durationMs = 160},
         ui::Row({.mainAxis = ui::MainAxisAlignment::center},
-                {AppIcon(iconOf(t), {.size = kTabIconSize, .color = ink}), ui::Gap(8),
+                {AppIcon(iconOf(t), {.size = kTabIconSize, .color = ink, .wholePixels = true}), ui::Gap(8),
                  ui::Text(tr(meTabLabel(t)), {.style = AppTypography::body(14, {.color = ink, .weight = 600})})}));
     return ui::Expanded(ui::Keyed(ui::Key("me-tab-" + meTabLabel(t)),
                                   Tactile({.onTap = [this, t] { select(t); },

@@ -327,8 +327,8 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
 }
 
 // While another tab shows, the Stats tab's type and every tab's icon are warmed in idle turns:
-// opening it, its cards match no face of their own and no icon is parsed; the hero and the
-// figures stay as built.
+// opening it, its cards match no face of their own and no icon is parsed or rastered; the hero
+// and the figures stay as built.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
   svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10));
@@ -337,13 +337,14 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   mount(ui::make<MeScreen>());
   ASSERT_TRUE(until([&] { return me().figures().has_value(); }));
   ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 10000));
-  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
+  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed(), rasters = ui::svgRastersRendered();
   auto viewOf = [&](const char* text) { return t.one(ui::find::text(text)).viewRef().get(); };
   const ui::View* name = viewOf("Viewer");
   const ui::View* watched = viewOf("WATCHED");
   me().select(MeTab::stats);
   t.pump(16);
   EXPECT_EQ(ui::svgDocumentsParsed(), icons);
+  EXPECT_EQ(ui::svgRastersRendered(), rasters);
   EXPECT_EQ(viewOf("Viewer"), name);
   EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
