@@ -327,8 +327,8 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
 }
 
 // While another tab shows, the Stats tab's type and every tab's icon are warmed in idle turns:
-// opening it, its cards match no face of their own and no icon is parsed or rastered; the hero
-// and the figures stay as built.
+// opening it, its cards match no face of their own and no icon is parsed or rastered, and the
+// frame that shows the rings rasters none of them; the hero and the figures stay as built.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
   svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10));
@@ -348,7 +348,12 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   EXPECT_EQ(viewOf("Viewer"), name);
   EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
-  ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
+  // The rings' arcs were rastered ahead, and their track while the library showed.
+  const int pictures = ui::keptPaintersRastered();
+  t.pump(16);
+  ASSERT_TRUE(t.exists(ui::find::text("50%")));
+  EXPECT_EQ(ui::keptPaintersRastered(), pictures);
   for (int i = 0; i < 20; ++i) t.pump(16);
   ASSERT_TRUE(t.exists(ui::find::text("Top tags")));
   EXPECT_EQ(ui::fontStylesMatched(), faces);

@@ -102,6 +102,9 @@ class MeStatsTabState : public ui::State<MeStatsTab> {
   std::optional<std::vector<Milestone>> _milestones;
   bool _milestonesFailed = false;
   int _ringsShown = 6;
+  // What the rings are drawn with, for rastering their arcs ahead.
+  ui::Color _ringInk;
+  double _pixelRatio = 1;
   std::optional<TastePicks> _taste;
   bool _tasteExpanded = false, _castExpanded = false, _directorsExpanded = false;
   base::AliveFlag _alive;

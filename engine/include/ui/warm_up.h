@@ -38,5 +38,7 @@ int fontStylesMatched();
 // SVG documents parsed so far, and rasters of them rendered (per device size and sub-pixel place).
 int svgDocumentsParsed();
 int svgRastersRendered();
+// Pictures of kept painters (Painter::keepKey) rastered so far.
+int keptPaintersRastered();
 
 }  // namespace ui
