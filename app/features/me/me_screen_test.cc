@@ -297,7 +297,7 @@ TEST_F(MeScreenTest, AStatsLoadOrShowMoreBuildsItsOwnCardAlone) {
   EXPECT_EQ(viewOf("Your week"), week);
 }
 
-// The cards below the first screen come one a frame, and a frame that an answer has already given
+// The cards after the first come one a frame, and a frame that an answer has already given
 // work brings no card besides.
 TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   auto& milestones = svc.on("GET", "/svc/api/me/milestones").json({{"milestones", Json::array()}}).hold();
