@@ -343,6 +343,9 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   const ui::View* watched = viewOf("WATCHED");
   me().select(MeTab::stats);
   t.pump(16);
+  // The opening frame builds the milestones card alone.
+  EXPECT_TRUE(t.exists(ui::find::text("Milestones")));
+  EXPECT_FALSE(t.exists(ui::find::text("Your ratings")));
   EXPECT_EQ(ui::svgDocumentsParsed(), icons);
   EXPECT_EQ(ui::svgRastersRendered(), rasters);
   EXPECT_EQ(viewOf("Viewer"), name);
