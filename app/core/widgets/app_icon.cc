@@ -6,6 +6,7 @@
 
 #include "core/theme/app_colors.h"
 #include "ui/canvas.h"
+#include "ui/decoration.h"
 
 namespace bl {
 
@@ -98,8 +99,9 @@ std::string iconSvg(const IconData& icon, ui::Color color, std::optional<double>
 
 ui::Ref AppIconView::build(ui::Context& cx) const {
   const ui::Color color = options.color ? *options.color : c(cx).text;
-  return ui::CustomPaint({.painter = std::make_shared<IconPainter>(iconSvg(icon, color, options.stroke)),
-                          .size = {options.size, options.size}});
+  ui::Ref drawn = ui::CustomPaint({.painter = std::make_shared<IconPainter>(iconSvg(icon, color, options.stroke)),
+                                   .size = {options.size, options.size}});
+  return options.wholePixels ? ui::RepaintBoundary(drawn) : drawn;
 }
 
 ui::Ref AppIcon(const IconData& icon, AppIconOptions o) { return ui::make<AppIconView>(icon, o); }

@@ -30,6 +30,9 @@ struct AppIconOptions {
   double size = 24;
   std::optional<double> stroke;
   std::optional<ui::Color> color;
+  // Drawn on whole device pixels in a layer of its own: an icon warmed ahead (ui::warmUpSvg) is
+  // found rastered wherever its box lands, and a repaint around it lays the layer down again.
+  bool wholePixels = false;
 };
 
 class AppIconView : public ui::StatelessView {

@@ -29,6 +29,7 @@
 #include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
 #include "ui/media.h"
@@ -37,6 +38,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 
@@ -83,6 +85,22 @@ ui::Ref meAvatar(const AuthUser& user) {
   });
 }
 
+constexpr MeTab kTabs[] = {MeTab::library, MeTab::stats, MeTab::subscription, MeTab::settings};
+constexpr double kTabIconSize = 17;
+
+// The Stats tab's type and icons, then every tab's icon in both inks, so a first switch parses no
+// icon: its old tab's icon and its new one change ink.
+base::Task<> warmUpMeTabs(double textScale, double pixelRatio, AppColors c) {
+  auto stats = warmUpStatsTab(textScale, pixelRatio, c);
+  co_await stats;
+  for (MeTab tab : kTabs) {
+    auto turn = ui::IdleWork::turn();
+    co_await turn;
+    for (ui::Color ink : {c.text, c.mutedText})
+      ui::warmUpSvg(iconSvg(iconOf(tab), ink), {kTabIconSize, kTabIconSize}, pixelRatio);
+  }
+}
+
 }  // namespace
 
 std::string meTabLabel(MeTab tab) {
@@ -122,9 +140,17 @@ void MeScreenState::initState() {
 }
 
 void MeScreenState::didChangeDependencies() {
+  _head = nullptr;
   if (std::exchange(_warmed, true)) return;
   const ui::MediaData& media = ui::MediaQuery::of(context());
-  base::spawn(warmUpStatsTab(media.textScaleFactor, media.devicePixelRatio, AppColors::of(context())));
+  base::spawn(warmUpMeTabs(media.textScaleFactor, media.devicePixelRatio, AppColors::of(context())));
+}
+
+void MeScreenState::didUpdateView(const MeScreen&) { _head = nullptr; }
+
+void MeScreenState::changeShown(const std::function<void()>& fn) {
+  _head = nullptr;
+  setState(fn);
 }
 
 void MeScreenState::dispose() {
@@ -162,13 +188,13 @@ base::Task<> MeScreenState::loadStats() {
     auto call = fetchMeStats();
     MeStats stats = co_await call;
     if (!alive || !mounted()) co_return;
-    setState([&] {
+    changeShown([&] {
       if (_deltas.settle(snapshot)) _stats = std::move(stats);
     });
   } catch (...) {
     // A failed later read keeps what is shown.
     if (alive && mounted() && !_stats && snapshot.generation == _deltas.generation())
-      setState([&] { _stats = MeStats::empty(); });
+      changeShown([&] { _stats = MeStats::empty(); });
   }
 }
 
@@ -201,13 +227,13 @@ void MeScreenState::onMarks() {
   if (_deltas.onEvent(InteractionEvents::instance().last()) == MarkDeltas::Step::reload) {
     base::spawn(loadStats());
   } else {
-    setState();
+    changeShown();
   }
 }
 
 void MeScreenState::onSignIn() {
   if (!mounted()) return;
-  setState([&] {
+  changeShown([&] {
     _stats.reset();
     _lists.reset();
     _recent.reset();
@@ -238,9 +264,11 @@ ui::Ref MeScreenState::signedIn(ui::Context& cx) {
   const bool desktop = DesktopShell::of(cx);
   const ui::MediaData& m = ui::MediaQuery::of(cx);
   const double bottom = DockMetrics::clearanceFor(cx) + m.padding.bottom;
+  if (!_head)
+    _head = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                       {ProfileSwitchBar(), hero(cx), ui::Gap(14), strip(cx, desktop)});
   ui::Ref column = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
-                              {ProfileSwitchBar(), hero(cx), ui::Gap(14), strip(cx, desktop), ui::Gap(18),
-                               tabTrack(cx, desktop), ui::Gap(22), tabContent(cx)});
+                              {_head, ui::Gap(18), tabTrack(cx, desktop), ui::Gap(22), tabContent(cx)});
   ui::Ref scroll = ui::ScrollView(
       {.physics = AppScrollPhysics::bouncing(ui::ScrollPhysics{.alwaysScrollable = true}), .storageKey = "me"},
       ui::Padding({.left = 16 + m.padding.left, .top = 12 + m.padding.top, .right = 16 + m.padding.right,
@@ -352,7 +380,7 @@ ui::Ref MeScreenState::tabTrack(ui::Context& cx, bool desktop) {
          .alignment = ui::Alignment::center},
         {.durationMs = 160},
         ui::Row({.mainAxis = ui::MainAxisAlignment::center},
-                {AppIcon(iconOf(t), {.size = 17, .color = ink}), ui::Gap(8),
+                {AppIcon(iconOf(t), {.size = kTabIconSize, .color = ink, .wholePixels = true}), ui::Gap(8),
                  ui::Text(tr(meTabLabel(t)), {.style = AppTypography::body(14, {.color = ink, .weight = 600})})}));
     return ui::Expanded(ui::Keyed(ui::Key("me-tab-" + meTabLabel(t)),
                                   Tactile({.onTap = [this, t] { select(t); },
@@ -361,14 +389,13 @@ ui::Ref MeScreenState::tabTrack(ui::Context& cx, bool desktop) {
                                            .selected = on},
                                           face)));
   };
-  const MeTab all[] = {MeTab::library, MeTab::stats, MeTab::subscription, MeTab::settings};
   ui::Refs rows;
   const int perRow = desktop ? 4 : 2;
   for (int start = 0; start < 4; start += perRow) {
     ui::Refs row;
     for (int i = start; i < start + perRow; ++i) {
       if (i > start) row.push_back(ui::Gap(6));
-      row.push_back(button(all[i]));
+      row.push_back(button(kTabs[i]));
     }
     if (start) rows.push_back(ui::Gap(6));
     rows.push_back(ui::Row(std::move(row)));

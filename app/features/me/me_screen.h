@@ -49,6 +49,7 @@ class MeScreenState : public ui::State<MeScreen> {
   void initState() override;
   // Warms the Stats tab's type once, in idle turns.
   void didChangeDependencies() override;
+  void didUpdateView(const MeScreen& old) override;
   void dispose() override;
   ui::Ref build(ui::Context& cx) override;
 
@@ -73,6 +74,8 @@ class MeScreenState : public ui::State<MeScreen> {
   ui::Ref strip(ui::Context& cx, bool desktop);
   ui::Ref tabTrack(ui::Context& cx, bool desktop);
   ui::Ref tabContent(ui::Context& cx);
+  // Changes what the hero and the figures show; a tab switch alone keeps them as built.
+  void changeShown(const std::function<void()>& fn = {});
 
   MeTab _tab = MeTab::library;
   std::optional<MeStats> _stats;
@@ -81,6 +84,8 @@ class MeScreenState : public ui::State<MeScreen> {
   MarkDeltas _deltas;
   base::Subscription _auth, _marks, _requests;
   bool _warmed = false;
+  // The hero and the figures as last built, so a tab switch neither builds nor diffs them again.
+  ui::Ref _head;
   base::AliveFlag _alive;
 };
 

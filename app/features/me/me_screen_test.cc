@@ -297,7 +297,7 @@ TEST_F(MeScreenTest, AStatsLoadOrShowMoreBuildsItsOwnCardAlone) {
   EXPECT_EQ(viewOf("Your week"), week);
 }
 
-// The cards below the first screen come one a frame, and a frame that an answer has already given
+// The cards after the first come one a frame, and a frame that an answer has already given
 // work brings no card besides.
 TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   auto& milestones = svc.on("GET", "/svc/api/me/milestones").json({{"milestones", Json::array()}}).hold();
@@ -326,8 +326,9 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   EXPECT_EQ(cards(), first + 2);
 }
 
-// While another tab shows, the Stats tab's type is warmed in idle turns: opening it, its cards
-// match no face of their own.
+// While another tab shows, the Stats tab's type and every tab's icon are warmed in idle turns:
+// opening it, its cards match no face of their own and no icon is parsed or rastered, and the
+// frame that shows the rings rasters none of them; the hero and the figures stay as built.
 TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   svc.on("GET", "/svc/api/me/stats").json(fullStatsAnswer());
   svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10));
@@ -336,11 +337,26 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   mount(ui::make<MeScreen>());
   ASSERT_TRUE(until([&] { return me().figures().has_value(); }));
   ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 10000));
-  const int faces = ui::fontStylesMatched();
+  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed(), rasters = ui::svgRastersRendered();
+  auto viewOf = [&](const char* text) { return t.one(ui::find::text(text)).viewRef().get(); };
+  const ui::View* name = viewOf("Viewer");
+  const ui::View* watched = viewOf("WATCHED");
   me().select(MeTab::stats);
   t.pump(16);
+  // The opening frame builds the milestones card alone.
+  EXPECT_TRUE(t.exists(ui::find::text("Milestones")));
+  EXPECT_FALSE(t.exists(ui::find::text("Your ratings")));
+  EXPECT_EQ(ui::svgDocumentsParsed(), icons);
+  EXPECT_EQ(ui::svgRastersRendered(), rasters);
+  EXPECT_EQ(viewOf("Viewer"), name);
+  EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
-  ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
+  // The rings' arcs were rastered ahead, and their track while the library showed.
+  const int pictures = ui::keptPaintersRastered();
+  t.pump(16);
+  ASSERT_TRUE(t.exists(ui::find::text("50%")));
+  EXPECT_EQ(ui::keptPaintersRastered(), pictures);
   for (int i = 0; i < 20; ++i) t.pump(16);
   ASSERT_TRUE(t.exists(ui::find::text("Top tags")));
   EXPECT_EQ(ui::fontStylesMatched(), faces);

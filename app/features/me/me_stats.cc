@@ -21,7 +21,9 @@
 #include "features/shell/shell_links.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/stage.h"
 #include "ui/text.h"
@@ -203,7 +205,14 @@ base::Task<> MeStatsTabState::loadMilestones() {
   try {
     auto call = fetchMilestones();
     std::vector<Milestone> got = co_await call;
-    if (alive && mounted()) change(milestonesC, [&] { _milestones = std::move(got); });
+    // The arcs of the rings shown first are rastered in an idle turn, so the frame that shows them
+    // lays them down.
+    auto turn = ui::IdleWork::turn();
+    co_await turn;
+    if (!alive || !mounted()) co_return;
+    for (std::size_t i = 0; i < got.size() && i < std::size_t(_ringsShown); ++i)
+      warmUpRingArc(_ringInk, got[i].pct, kStatsRingSize, _pixelRatio);
+    change(milestonesC, [&] { _milestones = std::move(got); });
   } catch (...) {
     if (alive && mounted()) change(milestonesC, [&] { _milestonesFailed = true; });
   }
@@ -382,6 +391,9 @@ ui::Ref MeStatsTabState::tastePicksCard(ui::Context& cx) {
 }
 
 ui::Ref MeStatsTabState::build(ui::Context& cx) {
+  _ringInk = AppColors::of(cx).ring;
+  // Read without depending on the window: a resize builds no card again.
+  if (const auto* media = cx.find<ui::MediaQuery>()) _pixelRatio = media->data.devicePixelRatio;
   if (!view().stats)
     return ui::make<SkeletonShimmer>(ui::Column(
         {.crossAxis = ui::CrossAxisAlignment::stretch},

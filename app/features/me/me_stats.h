@@ -93,15 +93,19 @@ class MeStatsTabState : public ui::State<MeStatsTab> {
   // Changes the state behind one card and builds that card again.
   void change(Card which, const std::function<void()>& fn);
   std::array<ui::Ref, cardCount> _cards;
-  // The first screen's cards come at once, the others one a frame; a frame that an answer or a
-  // show-more has already given new work to brings no card besides.
+  // The first card comes with the tab (the milestones fill the first screen), the others one a
+  // frame; a frame that an answer or a show-more has already given new work to brings no card
+  // besides.
   void revealNextCard();
-  std::size_t _cardsShown = 2;
+  std::size_t _cardsShown = 1;
   bool _changed = false, _revealing = false;
 
   std::optional<std::vector<Milestone>> _milestones;
   bool _milestonesFailed = false;
   int _ringsShown = 6;
+  // What the rings are drawn with, for rastering their arcs ahead.
+  ui::Color _ringInk;
+  double _pixelRatio = 1;
   std::optional<TastePicks> _taste;
   bool _tasteExpanded = false, _castExpanded = false, _directorsExpanded = false;
   base::AliveFlag _alive;

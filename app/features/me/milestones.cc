@@ -12,6 +12,7 @@
 #include "features/collection/collection_screen.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/canvas.h"
+#include "ui/decoration.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
@@ -83,6 +84,11 @@ void warmUpRingTrack(const AppColors& c, double size, double pixelRatio) {
   ui::warmUpPainter(*ringTrackPainter(c), {size, size}, pixelRatio);
 }
 
+void warmUpRingArc(ui::Color ink, std::int64_t pct, double size, double pixelRatio) {
+  if (ringArc(pct, size).drawn)
+    ui::warmUpPainter(RingPainter(RingPainter::Part::arc, pct, ink), {size, size}, pixelRatio);
+}
+
 RingArc ringArc(std::int64_t pct, double size) {
   RingArc a{.radius = (size - kStroke) / 2};
   if (pct <= 0) return a;
@@ -106,7 +112,9 @@ ui::Ref MilestoneRing(MilestoneRingOptions o) {
       ring = ui::CustomPaint(
           {.painter = std::make_shared<RingPainter>(RingPainter::Part::arc, o.pct, c.ring), .size = {o.size, o.size}},
           ring);
-    ring = ui::CustomPaint({.painter = ringTrackPainter(c), .size = {o.size, o.size}}, ring);
+    // On whole device pixels in a layer of its own, so the track warmed ahead and an arc kept for
+    // its share are found rastered wherever the ring lands.
+    ring = ui::RepaintBoundary(ui::CustomPaint({.painter = ringTrackPainter(c), .size = {o.size, o.size}}, ring));
     ui::Refs col = {ring};
     if (!o.title.empty()) {
       col.push_back(ui::Gap(12));

@@ -38,6 +38,8 @@ ui::Ref MilestoneRing(MilestoneRingOptions o);
 struct AppColors;
 // The ring's track of a size rastered ahead, so the first grid of rings strokes only the arcs.
 void warmUpRingTrack(const AppColors& c, double size, double pixelRatio);
+// The arc of a share in ink rastered ahead, as the ring lays it in its layer.
+void warmUpRingArc(ui::Color ink, std::int64_t pct, double size, double pixelRatio);
 
 void openMilestone(ui::Context& cx, Milestone milestone);
 ui::Ref MilestoneScreen(Milestone milestone);

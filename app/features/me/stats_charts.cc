@@ -49,11 +49,12 @@ ui::Ref StatsCard(StatsCardOptions o) {
     const AppColors& c = AppColors::of(cx);
     ui::Refs col = {ui::Row(
         {.crossAxis = ui::CrossAxisAlignment::start},
-        {ui::Box({.width = 36,
-                  .height = 36,
-                  .decoration = {.color = o.accent.withOpacity(0.14), .radius = 12},
-                  .alignment = ui::Alignment::center},
-                 AppIcon(o.icon, {.size = kCardIconSize, .stroke = kIconStroke, .color = o.accent})),
+        {ui::Box(
+             {.width = 36,
+              .height = 36,
+              .decoration = {.color = o.accent.withOpacity(0.14), .radius = 12},
+              .alignment = ui::Alignment::center},
+             AppIcon(o.icon, {.size = kCardIconSize, .stroke = kIconStroke, .color = o.accent, .wholePixels = true})),
          ui::Gap(12),
          ui::Expanded(ui::Column(
              {.crossAxis = ui::CrossAxisAlignment::start},
@@ -220,8 +221,10 @@ ui::Ref ShowMoreButton(std::string label, std::function<void()> onTap, std::stri
 ui::Ref StatGroupLabel(std::string label, const IconData& icon) {
   return ui::Builder([label, &icon](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
-    return ui::Row({AppIcon(icon, {.size = kGroupIconSize, .stroke = kIconStroke, .color = c.mutedText}), ui::Gap(8),
-                    ui::Text(upper(label), {.style = AppTypography::body(10.5, {.color = c.mutedText, .weight = 600})})});
+    return ui::Row(
+        {AppIcon(icon, {.size = kGroupIconSize, .stroke = kIconStroke, .color = c.mutedText, .wholePixels = true}),
+         ui::Gap(8),
+         ui::Text(upper(label), {.style = AppTypography::body(10.5, {.color = c.mutedText, .weight = 600})})});
   });
 }
 

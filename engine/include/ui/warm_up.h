@@ -35,7 +35,10 @@ void warmUpPainter(const Painter& painter, Size size, double pixelRatio = 1);
 
 // Distinct faces asked for so far (family list, size, weight, slant): each is matched once.
 int fontStylesMatched();
-// SVG documents parsed so far.
+// SVG documents parsed so far, and rasters of them rendered (per device size and sub-pixel place).
 int svgDocumentsParsed();
+int svgRastersRendered();
+// Pictures of kept painters (Painter::keepKey) rastered so far.
+int keptPaintersRastered();
 
 }  // namespace ui

@@ -138,5 +138,6 @@ void warmUpSvg(const std::string& document, Size size, double pixelRatio) {
 }
 
 int svgDocumentsParsed() { return detail::SvgHandles::instance().parsed(); }
+int svgRastersRendered() { return detail::SvgRasterCache::instance().rendered(); }
 
 }  // namespace ui

@@ -169,4 +169,6 @@ void warmUpPainter(const Painter& painter, Size size, double pixelRatio) {
   cairo_surface_destroy(s);
 }
 
+int keptPaintersRastered() { return detail::keptPicturesRastered(); }
+
 }  // namespace ui
