@@ -1,5 +1,6 @@
 #include "platform/video/video_threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,7 +25,6 @@ struct Threads {
   std::mutex mutex;
   std::condition_variable ended;
   std::vector<Started> started;
-  int running = 0;
   std::uint64_t endings = 0;  // bodies returned so far
 
   // Joins the threads whose body returned: they are only letting go of their own state.
@@ -86,7 +86,6 @@ void startThread(std::function<void()> body, std::function<bool()> ending) {
   std::unique_lock lock(t.mutex);
   t.joinEnded(lock);
   auto done = std::make_shared<bool>(false);
-  ++t.running;
   t.started.push_back({std::thread([&t, done, body = std::move(body)]() mutable {
                          body();
                          // What it holds goes before it counts as ended: letting go of a
@@ -94,7 +93,6 @@ void startThread(std::function<void()> body, std::function<bool()> ending) {
                          body = nullptr;
                          std::lock_guard ended(t.mutex);
                          *done = true;
-                         --t.running;
                          ++t.endings;
                          t.ended.notify_all();
                        }),
@@ -104,7 +102,7 @@ void startThread(std::function<void()> body, std::function<bool()> ending) {
 int threadsRunning() {
   Threads& t = threads();
   std::lock_guard lock(t.mutex);
-  return t.running;
+  return int(std::count_if(t.started.begin(), t.started.end(), [](const Started& s) { return !*s.done; }));
 }
 
 }  // namespace platform::video::detail
