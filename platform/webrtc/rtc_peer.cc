@@ -189,7 +189,10 @@ void Peer::describe(GstPromise* promise, const char* field, bool offer) {
     });
     return;
   }
-  g_signal_emit_by_name(_webrtc, "set-local-description", description, nullptr);
+  // With no promise, webrtcbin keeps the reply it makes (an error, as at a close): a plain one owns it.
+  GstPromise* done = gst_promise_new();
+  g_signal_emit_by_name(_webrtc, "set-local-description", description, done);
+  gst_promise_unref(done);
   gchar* text = gst_sdp_message_as_text(description->sdp);
   std::string sdp = text;
   g_free(text);
@@ -227,7 +230,11 @@ void Peer::setDescription(GstWebRTCSDPType type, const std::string& sdp, bool an
         },
         this, nullptr);
   }
+  // Nothing waits on it: a plain promise owns webrtcbin's reply, as for the local description.
+  const bool plain = !promise;
+  if (plain) promise = gst_promise_new();
   g_signal_emit_by_name(_webrtc, "set-remote-description", description, promise);
+  if (plain) gst_promise_unref(promise);
   gst_webrtc_session_description_free(description);
   std::vector<std::string> early;
   {
