@@ -52,6 +52,7 @@ bool LazyElement::buildOneAhead() {
     return false;
   }
   const int i = a.index;
+  _leaving.erase(i);
   const auto k = std::size_t(std::upper_bound(_indices.begin(), _indices.end(), i) - _indices.begin());
   Ref made = itemMade(i);
   Ref view = itemView(made);
@@ -72,13 +73,14 @@ bool LazyElement::buildOneAhead() {
 }
 
 bool LazyElement::dropOneLeaving() {
-  auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(),
-                                    [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); }) -
-                       _indices.begin());
+  auto left = [&](int i) { return _leaving.contains(i) && (i < _range.first || i > _range.second); };
+  auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(), left) - _indices.begin());
   if (!_stage || k >= _indices.size()) {
+    _leaving.clear();
     _leavingQueued = false;
     return false;
   }
+  _leaving.erase(_indices[k]);
   _waiting.erase(_indices[k]);
   _keys.erase(_indices[k]);
   _children[k]->unmount();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,28 @@ ui::Ref bubble(int id, double height) {
                                                            ui::Text("Row " + std::to_string(id)))));
 }
 
+// Keeps the ids of the rows mounted.
+class Mounted : public ui::StatefulView {
+ public:
+  Mounted(int id, std::set<int>* into, ui::Ref child) : id(id), into(into), child(std::move(child)) {}
+  const int id;
+  std::set<int>* const into;
+  const ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class MountedState : public ui::State<Mounted> {
+ public:
+  void initState() override { view().into->insert(view().id); }
+  void dispose() override { view().into->erase(view().id); }
+  ui::Ref build(ui::Context&) override { return view().child; }
+};
+std::unique_ptr<ui::StateBase> Mounted::createState() const { return std::make_unique<MountedState>(); }
+
 struct Rows {
   std::vector<int> ids;  // what each index shows
   bool loading = false;  // a last row that stands for the next page
   std::function<double(int id)> height;
+  std::set<int>* mounted = nullptr;  // where the rows say they are mounted
 };
 
 struct ListOptions {
@@ -47,7 +66,8 @@ ui::Ref rowsList(ui::ScrollController* c, std::shared_ptr<const Rows> rows, List
                         .builder = [rows](ui::Context&, int i) -> ui::Ref {
                           if (i == int(rows->ids.size())) return ui::Sized({.height = 40}, ui::Text("Loading"));
                           const int id = rows->ids[std::size_t(i)];
-                          return bubble(id, rows->height(id));
+                          ui::Ref row = bubble(id, rows->height(id));
+                          return rows->mounted ? ui::make<Mounted>(id, rows->mounted, row) : row;
                         },
                         .cacheExtent = 250,
                         .buildAheadExtent = o.buildAheadExtent};
@@ -121,6 +141,41 @@ TEST(LazyListAhead, AWheelTowardTheHeadFindsTheRowsBuiltBetweenFramesAndMovesThe
     }
     EXPECT_GE(shifted, 10);
   }
+}
+
+TEST(LazyListAhead, RowsTheWheelLeavesBehindGoInTheIdleTurnsAndTheRowsBuiltAheadThereStay) {
+  std::set<int> mounted;
+  auto rows = idsFrom(0, 400, [](int) { return 61.5; });
+  const auto unwatched = std::make_shared<const Rows>(*rows);
+  rows->mounted = &mounted;
+  const ListOptions o{.itemExtent = 61.5, .buildAheadExtent = 300};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, 1, &c, rows, o);
+  for (int f = 0; f < 16; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ui::testing::drainLoop();
+    const std::set<int> before = mounted;
+    c.jumpTo(c.offset() + 300);
+    live.frame(16 + f * 16);
+    // The frame finds what comes in built ahead, and unmounts none of what it leaves.
+    EXPECT_EQ(live.lastFrame().built, 0);
+    for (int id : before) EXPECT_TRUE(mounted.contains(id)) << id;
+    expectSameAsFresh(live, 1, unwatched, o, c.offset());
+  }
+  // After the idle turns, what stays mounted is what a fresh list keeps there.
+  ui::testing::drainLoop();
+  const std::set<int> kept = mounted;
+  std::set<int> freshMounted;
+  auto freshRows = std::make_shared<Rows>(*unwatched);
+  freshRows->mounted = &freshMounted;
+  ui::ScrollController fc;
+  ui::Stage fresh;
+  show(fresh, 1, &fc, freshRows, o);
+  fc.jumpTo(c.offset());
+  fresh.frame(16);
+  ui::testing::drainLoop();
+  EXPECT_EQ(kept, freshMounted);
 }
 
 TEST(LazyListAhead, RowsMeasuredAboveTheViewLeaveTheRowsInViewWhereTheyAre) {

@@ -147,10 +147,11 @@ class LazyElement final : public RenderElement {
 
   // Builds exactly the items first..last (and the headers), reusing what is built. With
   // leavingWaits, built items outside the range stay (placed by their index) until an idle turn
-  // unmounts them, so a frame that scrolls does not pay for the items it leaves behind.
+  // unmounts them, where the list works in idle turns anyway (building what waits or what lies
+  // ahead), so a frame that scrolls does not pay for the items it leaves behind.
   void ensureRange(int first, int last, bool leavingWaits = false) {
     _range = {first, last};
-    ensure(first, last, false, leavingWaits && buildsWhenIdle());
+    ensure(first, last, false, leavingWaits && (buildsWhenIdle() || buildsAheadWhenIdle()));
   }
   // Builds the headers and keeps the items as they are (the range is not known yet).
   void ensureHeaders() {
@@ -226,6 +227,11 @@ class LazyElement final : public RenderElement {
   // A placeholder's list builds between frames what waits, so the frames that bring the items into
   // view find them built: the items in view are the only ones a frame builds itself.
   bool buildsWhenIdle() const { return typed().placeholder && _stage && _stage->lazyBuildBudget(); }
+  // A list building ahead by extent (a pager's pages go as it leaves them).
+  bool buildsAheadWhenIdle() const {
+    return _stage && _box && typed().props.buildAheadExtent > 0 &&
+           static_cast<const RenderLazy*>(_box.get())->buildsAhead();
+  }
   bool inView(int i) const { return _inView.first <= _inView.second && i >= _inView.first && i <= _inView.second; }
   bool leftToIdle(int i) const { return buildsWhenIdle() && _inView.first <= _inView.second && !inView(i); }
   void buildWhenIdle() {
@@ -378,16 +384,19 @@ class LazyElement final : public RenderElement {
   }
 
   // Built items outside the range that stay until an idle turn: those built (not placeholders)
-  // that the list still has, unless more wait already than the range holds.
-  void keepLeaving(const BuiltMap& have, std::vector<int>& want) const {
+  // that the list still has, unless more wait already than the range holds. Only these go in the
+  // idle turns, not the items built ahead there after them.
+  void keepLeaving(const BuiltMap& have, std::vector<int>& want) {
     const std::optional<int> count = typed().props.itemCount;
     std::vector<int> leaving;
     for (const auto& [i, b] : have) {
       if (i >= 0 && (i < _range.first || i > _range.second) && (!count || i < *count) && !_waiting.contains(i))
         leaving.push_back(i);
     }
+    _leaving.clear();
     if (int(leaving.size()) > std::max(8, _range.second - _range.first + 1)) return;
     want.insert(want.end(), leaving.begin(), leaving.end());
+    _leaving.insert(leaving.begin(), leaving.end());
   }
 
   void ensure(int first, int last, bool keep, bool leavingWaits) {
@@ -410,7 +419,11 @@ class LazyElement final : public RenderElement {
       }
     }
     for (int i = first; i <= last; ++i) want.push_back(i);
-    if (leavingWaits) keepLeaving(have, want);
+    if (leavingWaits) {
+      keepLeaving(have, want);
+    } else if (!keep) {
+      _leaving.clear();
+    }
     std::sort(want.begin() + long(items), want.end());
     want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
     // Those in view first: they are the ones a spent budget must not leave out.
@@ -468,9 +481,7 @@ class LazyElement final : public RenderElement {
   }
   // Unmounts the items left outside the range in the idle turns, one a step.
   void dropLeavingWhenIdle() {
-    const bool leaving = std::any_of(_indices.begin(), _indices.end(),
-                                     [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); });
-    if (!leaving || _leavingQueued || !_stage) return;
+    if (_leaving.empty() || _leavingQueued || !_stage) return;
     _leavingQueued = true;
     _leavingIdle = IdleWork::post([this] { return dropOneLeaving(); });
   }
@@ -522,6 +533,7 @@ class LazyElement final : public RenderElement {
   Refs _made;  // what the builder made for each child (none for a placeholder)
   std::vector<int> _indices;
   std::pair<int, int> _range{0, -1};  // the items the last range pass asked for
+  std::set<int> _leaving;             // built items that range left, to unmount in idle turns
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
