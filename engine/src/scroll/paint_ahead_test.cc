@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/pixel_diff.h"
+#include "ui/render_view.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/stage.h"
 #include "ui/ui.h"
@@ -141,6 +142,77 @@ TEST(PaintAhead, LayersOutsideTheViewArePaintedBetweenFramesAndComeIntoViewAsARe
     }
     EXPECT_GT(paintedAhead, 0);
   }
+}
+
+// A flat cell that counts how often its paint bounds are asked for.
+struct RenderCountedCell final : ui::RenderBox {
+  struct Props {
+    ui::Color color;
+    int* asked = nullptr;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderCountedCell(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    if (ui::assignChanged(_p, p)) markNeedsPaint();
+  }
+  void performLayout() override { setSize(constraints().biggest()); }
+  ui::Rect paintBounds() const override {
+    ++*_p.asked;
+    return RenderBox::paintBounds();
+  }
+  void paint(ui::PaintContext& cx, ui::Offset offset) override {
+    cairo_t* cr = cx.cr();
+    cairo_rectangle(cr, offset.x + 2, offset.y + 2, size().width - 4, size().height - 4);
+    cairo_set_source_rgb(cr, _p.color.red() / 255.0, _p.color.green() / 255.0, _p.color.blue() / 255.0);
+    cairo_fill(cr);
+  }
+  Props _p;
+};
+
+TEST(PaintAhead, ARowOwedAPaintOutsideTheViewIsToldApartWithoutAskingItsCleanCellsAndShowsItsChangeAsItComesIn) {
+  int cleanAsked = 0, changedAsked = 0;
+  auto page = [&](ui::ScrollController* c, int changed) {
+    return ui::LazyList(
+        {.controller = c, .itemCount = 40, .itemExtent = 60, .builder = [&, changed](ui::Context&, int row) {
+           ui::Refs cells;
+           for (int k = 0; k < 10; ++k) {
+             const int id = row * 10 + k;
+             const ui::Color color = id == changed ? ui::Color(0xff806030) : ui::Color(0xff3050a0);
+             cells.push_back(ui::Expanded(ui::make<ui::RenderView<RenderCountedCell>>(
+                 RenderCountedCell::Props{color, id == changed ? &changedAsked : &cleanAsked})));
+           }
+           return ui::Row(std::move(cells));
+         }});
+  };
+  ui::ScrollController c;
+  ui::Stage live;
+  live.setBackground(kBackground);
+  live.setWindow({400, 300}, 1);
+  live.setRoot(page(&c, -1));
+  live.frame(0);
+  // Row 0 scrolled out of the view, still within the cache: built, and left as it is.
+  c.jumpTo(150);
+  live.frame(16);
+  ui::testing::drainLoop();
+  live.frame(32);
+  // A cell of row 0 changes as the wheel moves on: the frame leaves the row unpainted, asking
+  // only the changed cell.
+  cleanAsked = changedAsked = 0;
+  live.setRoot(page(&c, 3));
+  c.jumpTo(170);
+  live.frame(48);
+  EXPECT_EQ(cleanAsked, 0);
+  EXPECT_GT(changedAsked, 0);
+  // Back at the head, the row shows its change as a paint from scratch has it.
+  c.jumpTo(0);
+  live.frame(64);
+  ui::ScrollController fc;
+  ui::Stage fresh;
+  fresh.setBackground(kBackground);
+  fresh.setWindow({400, 300}, 1);
+  fresh.setRoot(page(&fc, 3));
+  fresh.frame(0);
+  EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
 }
 
 }  // namespace

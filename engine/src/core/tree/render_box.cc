@@ -445,8 +445,25 @@ void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& vis
     if (child.subtreeBounds().translate(offset).inflate(1).overlaps(visible)) paintFresh(*this, child, offset);
     return;
   }
+  // The subtree's bounds as subtreeBounds() finds them, but where a clean part below gives those
+  // it recorded at its last paint, as a clean child does here: whether a child owed a paint
+  // reaches the view is told without walking all of it.
+  struct OverClean {
+    static Rect bounds(RenderBox& box) {
+      if (!box._subtreeNeedsPaint && box._everPainted) return box._localSubtreeBounds;
+      Rect r = box.paintBounds();
+      if (box.clipsChildren()) return r;
+      for (RenderBox* c : box._children) {
+        cairo_matrix_t m;
+        cairo_matrix_init_identity(&m);
+        box.applyPaintTransform(*c, m);
+        r = r.expandToInclude(transformRect(m, bounds(*c)));
+      }
+      return r;
+    }
+  };
   const bool clean = !child._subtreeNeedsPaint && child._everPainted;
-  const Rect local = (clean ? child._localSubtreeBounds : child.subtreeBounds()).translate(offset).inflate(1);
+  const Rect local = OverClean::bounds(child).translate(offset).inflate(1);
   if (!local.overlaps(visible)) {
     if (!clean && child._parent && child._stage) child._stage->noteLeftUnpainted(*child._parent);
     return;
