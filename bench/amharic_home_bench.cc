@@ -97,7 +97,7 @@ struct AmHome {
     // The frame in which the rows first show; then the first frames' fonts and glyphs settle.
     for (int i = 0; i < 600; ++i) {
       const double used = frame(nullptr);
-      if (t->exists(ui::find::byKey(ui::Key("am-row-a0")))) {
+      if (rowsShow()) {
         firstFrame = used;
         break;
       }
@@ -126,6 +126,10 @@ struct AmHome {
     }
     return used;
   }
+  // The first row is built and the skeleton gone (a page may be built unseen under it).
+  bool rowsShow() const {
+    return t->exists(ui::find::byKey(ui::Key("am-row-a0"))) && !t->exists(ui::find::byKey(ui::Key("home-skeleton")));
+  }
   double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
 };
 
@@ -137,7 +141,7 @@ void BM_AmHome10000Rows(benchmark::State& state) {
     AmHome p;
     first = p.firstFrame;
     skeleton = p.skeleton;
-    shown = p.t->exists(ui::find::byKey(ui::Key("am-row-a0")));
+    shown = p.rowsShow();
     bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
       worstChip = std::max(worstChip, p.tap(chip));
