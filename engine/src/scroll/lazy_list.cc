@@ -72,13 +72,15 @@ bool LazyElement::buildOneAhead() {
 }
 
 bool LazyElement::dropOneLeaving() {
-  auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(),
-                                    [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); }) -
-                       _indices.begin());
+  auto k =
+      std::size_t(std::find_if(_indices.begin(), _indices.end(),
+                               [&](int i) { return _leaving.contains(i) && (i < _range.first || i > _range.second); }) -
+                  _indices.begin());
   if (!_stage || k >= _indices.size()) {
     _leavingQueued = false;
     return false;
   }
+  _leaving.erase(_indices[k]);
   _waiting.erase(_indices[k]);
   _keys.erase(_indices[k]);
   _children[k]->unmount();

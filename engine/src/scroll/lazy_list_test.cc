@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,28 @@ ui::Ref bubble(int id, double height) {
                                                            ui::Text("Row " + std::to_string(id)))));
 }
 
+// Its child, telling while it is mounted.
+class Tracked : public ui::StatefulView {
+ public:
+  Tracked(int id, std::set<int>* mounted, ui::Ref child) : id(id), mounted(mounted), child(std::move(child)) {}
+  const int id;
+  std::set<int>* const mounted;
+  const ui::Ref child;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class TrackedState : public ui::State<Tracked> {
+ public:
+  void initState() override { view().mounted->insert(view().id); }
+  void dispose() override { view().mounted->erase(view().id); }
+  ui::Ref build(ui::Context&) override { return view().child; }
+};
+std::unique_ptr<ui::StateBase> Tracked::createState() const { return std::make_unique<TrackedState>(); }
+
 struct Rows {
   std::vector<int> ids;  // what each index shows
   bool loading = false;  // a last row that stands for the next page
   std::function<double(int id)> height;
+  std::set<int>* mounted = nullptr;  // the rows mounted, when told
 };
 
 struct ListOptions {
@@ -47,7 +66,8 @@ ui::Ref rowsList(ui::ScrollController* c, std::shared_ptr<const Rows> rows, List
                         .builder = [rows](ui::Context&, int i) -> ui::Ref {
                           if (i == int(rows->ids.size())) return ui::Sized({.height = 40}, ui::Text("Loading"));
                           const int id = rows->ids[std::size_t(i)];
-                          return bubble(id, rows->height(id));
+                          ui::Ref row = bubble(id, rows->height(id));
+                          return rows->mounted ? ui::make<Tracked>(id, rows->mounted, row) : row;
                         },
                         .cacheExtent = 250,
                         .buildAheadExtent = o.buildAheadExtent};
@@ -206,6 +226,34 @@ TEST(LazyListCount, AnEarlierPagePrependedKeepsTheRowsInViewWhereTheyAre) {
     EXPECT_DOUBLE_EQ(c.offset(), 1000 + 40 * 64.5);
     EXPECT_TRUE(live.lastFrame().repainted.isEmpty()) << live.lastFrame().repainted.height;
     expectSameAsFresh(live, dpr, all, o, c.offset());
+  }
+}
+
+TEST(LazyListAhead, RowsTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheFrame) {
+  for (const double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE("dpr " + std::to_string(dpr));
+    std::set<int> mounted;
+    auto rows = idsFrom(0, 200, [](int id) { return id % 2 ? 61.5 : 90; });
+    rows->mounted = &mounted;
+    const ListOptions o{.buildAheadExtent = 700};
+    ui::ScrollController c;
+    ui::Stage live;
+    show(live, dpr, &c, rows, o);
+    ui::testing::drainLoop();
+    live.frame(16);
+    const std::set<int> atTop = mounted;
+    // Far enough on that the first rows lie past what is kept built behind: the frame unmounts
+    // none of them, and paints as a fresh list does.
+    c.jumpTo(1500);
+    live.frame(32);
+    for (int id : atTop) EXPECT_TRUE(mounted.contains(id)) << id;
+    expectSameAsFresh(live, dpr, rows, o, c.offset());
+    // The idle turns unmount them, not the rows built ahead meanwhile.
+    ui::testing::drainLoop();
+    live.frame(48);
+    EXPECT_FALSE(mounted.contains(0));
+    EXPECT_TRUE(mounted.contains(int((1500 + 500 + 250 + 600) / 75.75)));
+    expectSameAsFresh(live, dpr, rows, o, c.offset());
   }
 }
 

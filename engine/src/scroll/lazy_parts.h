@@ -146,11 +146,11 @@ class LazyElement final : public RenderElement {
   const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
 
   // Builds exactly the items first..last (and the headers), reusing what is built. With
-  // leavingWaits, built items outside the range stay (placed by their index) until an idle turn
+  // leavingWaits, built items outside the range stay (placed beyond it) until an idle turn
   // unmounts them, so a frame that scrolls does not pay for the items it leaves behind.
   void ensureRange(int first, int last, bool leavingWaits = false) {
     _range = {first, last};
-    ensure(first, last, false, leavingWaits && buildsWhenIdle());
+    ensure(first, last, false, leavingWaits && leavesWhenIdle());
   }
   // Builds the headers and keeps the items as they are (the range is not known yet).
   void ensureHeaders() {
@@ -226,6 +226,13 @@ class LazyElement final : public RenderElement {
   // A placeholder's list builds between frames what waits, so the frames that bring the items into
   // view find them built: the items in view are the only ones a frame builds itself.
   bool buildsWhenIdle() const { return typed().placeholder && _stage && _stage->lazyBuildBudget(); }
+  // The idle turns unmount what the range leaves where they build what waits, or build ahead
+  // measured items (a row costs much to tear down as well).
+  bool leavesWhenIdle() const {
+    if (buildsWhenIdle()) return true;
+    const auto* r = static_cast<const RenderLazy*>(_box.get());
+    return _stage && r && r->buildsAhead() && !r->_p.itemExtent && !r->_p.viewportFraction;
+  }
   bool inView(int i) const { return _inView.first <= _inView.second && i >= _inView.first && i <= _inView.second; }
   bool leftToIdle(int i) const { return buildsWhenIdle() && _inView.first <= _inView.second && !inView(i); }
   void buildWhenIdle() {
@@ -411,6 +418,11 @@ class LazyElement final : public RenderElement {
     }
     for (int i = first; i <= last; ++i) want.push_back(i);
     if (leavingWaits) keepLeaving(have, want);
+    if (!keep) {
+      _leaving.clear();
+      for (int i : want)
+        if (i >= 0 && (i < first || i > last)) _leaving.insert(i);
+    }
     std::sort(want.begin() + long(items), want.end());
     want.erase(std::unique(want.begin() + long(items), want.end()), want.end());
     // Those in view first: they are the ones a spent budget must not leave out.
@@ -466,11 +478,10 @@ class LazyElement final : public RenderElement {
     for (int i : _indices)
       if (i >= 0) _keys.emplace(i, typed().itemKey(i));
   }
-  // Unmounts the items left outside the range in the idle turns, one a step.
+  // Unmounts the items left outside the range in the idle turns, one a step (not those built
+  // ahead since).
   void dropLeavingWhenIdle() {
-    const bool leaving = std::any_of(_indices.begin(), _indices.end(),
-                                     [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); });
-    if (!leaving || _leavingQueued || !_stage) return;
+    if (_leaving.empty() || _leavingQueued || !_stage) return;
     _leavingQueued = true;
     _leavingIdle = IdleWork::post([this] { return dropOneLeaving(); });
   }
@@ -522,6 +533,7 @@ class LazyElement final : public RenderElement {
   Refs _made;  // what the builder made for each child (none for a placeholder)
   std::vector<int> _indices;
   std::pair<int, int> _range{0, -1};  // the items the last range pass asked for
+  std::set<int> _leaving;             // kept outside the range by the last range pass, until an idle turn
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
