@@ -1,7 +1,7 @@
 // The edition's Home tab with 10 000 rows of six titles at 1920x1080 from the fake
 // service, the edition switch set: the skeleton's shimmer while the feed is held, the first
-// frame with the rows, then each frame's work against 4 ms under the wheel down the page and
-// after a type chip's tap.
+// frame with the rows and the second after it, then each frame's work against 4 ms under the
+// wheel down the page and after a type chip's tap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct AmHome {
   base::Subscription tag;
   std::unique_ptr<ui::Tester> t;
   double firstFrame = 0;
-  bench::FrameTally skeleton;
+  bench::FrameTally skeleton, settle;
 
   AmHome() {
     bl::AppStorage::resetForTest();
@@ -94,7 +94,8 @@ struct AmHome {
     frame(nullptr);
     for (int i = 0; i < kSkeletonFrames; ++i) skeleton.add(frame(nullptr));
     feed.release();
-    // The frame in which the rows first show; then the first frames' fonts and glyphs settle.
+    // The frame in which the rows first show, then a second of the frames after it (the rows'
+    // cards coming in).
     for (int i = 0; i < 600; ++i) {
       const double used = frame(nullptr);
       if (rowsShow()) {
@@ -102,7 +103,7 @@ struct AmHome {
         break;
       }
     }
-    for (int i = 0; i < 60; ++i) frame(nullptr);
+    for (int i = 0; i < 60; ++i) settle.add(frame(nullptr));
   }
   ~AmHome() {
     t->mount(ui::Nothing());
@@ -135,12 +136,13 @@ struct AmHome {
 
 void BM_AmHome10000Rows(benchmark::State& state) {
   double first = 0, worstChip = 0;
-  bench::FrameTally wheel, skeleton;
+  bench::FrameTally wheel, skeleton, settle;
   bool shown = false;
   for (auto _ : state) {
     AmHome p;
     first = p.firstFrame;
     skeleton = p.skeleton;
+    settle = p.settle;
     shown = p.rowsShow();
     bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
@@ -150,6 +152,7 @@ void BM_AmHome10000Rows(benchmark::State& state) {
   state.counters["rows"] = kRows;
   state.counters["first_rows_frame_cpu_ms"] = first;
   skeleton.report(state, "skeleton_");
+  settle.report(state, "after_rows_");
   wheel.report(state, "wheel_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
 }
