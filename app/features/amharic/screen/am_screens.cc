@@ -217,6 +217,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
   struct Page {
     std::string type;
     std::shared_ptr<const AmFeed> of;
+    double clearance = 0;
     std::shared_ptr<const Sections> items;
     std::shared_ptr<KeptViews> kept;
     ui::Ref list;
@@ -228,15 +229,11 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
   // builds nothing, and one to a new type tears none down. A page new to the stack is built
   // unseen while the one before it (or the skeleton) still shows, and takes its place once built.
   ui::Ref pages(ui::Context& cx, const std::string& type) {
-    const double clearance = DockMetrics::clearanceFor(cx);
-    if (_pagesClearance != clearance) {
-      _pages.clear();
-      _pagesClearance = clearance;
-    }
-    if (_feed &&
-        std::none_of(_pages.begin(), _pages.end(), [&](const Page& p) { return p.of == _feed && p.type == type; })) {
+    _clearance = DockMetrics::clearanceFor(cx);
+    if (_feed && std::none_of(_pages.begin(), _pages.end(), [&](const Page& p) { return current(p, type); })) {
       Page p{.type = type,
              .of = _feed,
+             .clearance = _clearance,
              .items = itemsOf(cx, sectionsOf(type)),
              .kept = std::make_shared<KeptViews>(),
              .id = ++_madePages};
@@ -246,7 +243,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     }
     const Page* shown = nullptr;
     for (const Page& p : _pages)
-      if (p.ready && p.of == _feed && p.type == type) shown = &p;
+      if (p.ready && current(p, type)) shown = &p;
     if (!shown)
       for (const Page& p : _pages)
         if (p.ready && p.id == _shownId) shown = &p;
@@ -282,13 +279,17 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     setState([&] {
       page->ready = true;
       page->list = list(page->items, nullptr, kept);
-      // Pages of an older feed go once this one shows in their place.
-      if (page->of == _feed) std::erase_if(_pages, [&](const Page& p) { return p.of != _feed; });
+      // Pages of an older feed (or dock) go once this one shows in their place.
+      if (current(*page, page->type)) std::erase_if(_pages, [&](const Page& p) { return !current(p, p.type); });
     });
     // Once the frame has made the list again, what it builds from here on is not kept.
     co_await ui::IdleWork::turn();
     kept->views.clear();
     kept->keeping = false;
+  }
+  // Made from the feed and for the dock there are now.
+  bool current(const Page& p, const std::string& type) const {
+    return p.of == _feed && p.clearance == _clearance && p.type == type;
   }
   Sections sectionsOf(const std::string& type) {
     const AmTab& tab = _feed->tab(type);
@@ -316,7 +317,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
   std::vector<Page> _pages;
   int _madePages = 0, _shownId = 0;
   ui::Ref _skeleton;
-  double _pagesClearance = 0;
+  double _clearance = 0;
 };
 
 class AmBrowseState : public AmFeedState<AmBrowseScreen> {
