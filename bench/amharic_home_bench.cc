@@ -1,6 +1,7 @@
 // The edition's Home tab with 10 000 rows of six titles at 1920x1080 from the fake
-// service, the edition switch set: the first frame with the rows, then each frame's
-// work against 4 ms under the wheel down the page and after a type chip's tap.
+// service, the edition switch set: the skeleton's shimmer while the feed is held, the first
+// frame with the rows and the second after it, then each frame's work against 4 ms under the
+// wheel down the page and after a type chip's tap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ using nlohmann::json;
 
 constexpr int kRows = 10'000;
 constexpr int kPerRow = 6;
+// A sweep of the shimmer and more, while the feed is held.
+constexpr int kSkeletonFrames = 120;
 
 json titles(int from, const char* type) {
   json out = json::array();
@@ -62,6 +65,7 @@ struct AmHome {
   base::Subscription tag;
   std::unique_ptr<ui::Tester> t;
   double firstFrame = 0;
+  bench::FrameTally skeleton, settle;
 
   AmHome() {
     bl::AppStorage::resetForTest();
@@ -74,8 +78,8 @@ struct AmHome {
     for (int i = 1; i <= kRows * kPerRow; i += 7) states.push_back({{"id", i}, {"state", i % 2 ? "full" : "partial"}});
     svc.on("GET", "/svc/api/am/catalog").json({{"titles", states}});
     base::runUntil(bl::AmCatalog::instance().refresh());
-    svc.on("GET", "/svc/api/am/home")
-        .json({{"tabs",
+    auto& feed = svc.on("GET", "/svc/api/am/home").hold();
+    feed.json({{"tabs",
                 {{"all", {{"hero", titles(900'000, "MOVIE")}, {"rows", rows("a", "MOVIE")}}},
                  {"movie", {{"rows", rows("m", "MOVIE")}}}}}});
     tag = bl::PosterHooks::cornerTag.fill([](std::int64_t id) { return ui::Ref(ui::make<bl::AmCornerTag>(id)); });
@@ -86,15 +90,20 @@ struct AmHome {
     }});
     t->mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                   ui::NavigatorOptions{.initialRoutes = {route}}))));
-    // The frame in which the rows first show; then the first frames' fonts and glyphs settle.
+    // The skeleton while the feed is held, after the mount's own frame.
+    frame(nullptr);
+    for (int i = 0; i < kSkeletonFrames; ++i) skeleton.add(frame(nullptr));
+    feed.release();
+    // The frame in which the rows first show, then a second of the frames after it (the rows'
+    // cards coming in).
     for (int i = 0; i < 600; ++i) {
       const double used = frame(nullptr);
-      if (t->exists(ui::find::byKey(ui::Key("am-row-a0")))) {
+      if (rowsShow()) {
         firstFrame = used;
         break;
       }
     }
-    for (int i = 0; i < 60; ++i) frame(nullptr);
+    for (int i = 0; i < 60; ++i) settle.add(frame(nullptr));
   }
   ~AmHome() {
     t->mount(ui::Nothing());
@@ -118,17 +127,23 @@ struct AmHome {
     }
     return used;
   }
+  // The first row is built and the skeleton gone (a page may be built unseen under it).
+  bool rowsShow() const {
+    return t->exists(ui::find::byKey(ui::Key("am-row-a0"))) && !t->exists(ui::find::byKey(ui::Key("home-skeleton")));
+  }
   double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
 };
 
 void BM_AmHome10000Rows(benchmark::State& state) {
   double first = 0, worstChip = 0;
-  bench::FrameTally wheel;
+  bench::FrameTally wheel, skeleton, settle;
   bool shown = false;
   for (auto _ : state) {
     AmHome p;
     first = p.firstFrame;
-    shown = p.t->exists(ui::find::byKey(ui::Key("am-row-a0")));
+    skeleton = p.skeleton;
+    settle = p.settle;
+    shown = p.rowsShow();
     bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
       worstChip = std::max(worstChip, p.tap(chip));
@@ -136,6 +151,8 @@ void BM_AmHome10000Rows(benchmark::State& state) {
   if (!shown) state.SkipWithError("the rows never showed");
   state.counters["rows"] = kRows;
   state.counters["first_rows_frame_cpu_ms"] = first;
+  skeleton.report(state, "skeleton_");
+  settle.report(state, "after_rows_");
   wheel.report(state, "wheel_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/theme/app_colors.h"
 #include "ui/animation/animated_state.h"
@@ -29,7 +30,19 @@ class RenderShimmer : public ui::RenderBox {
   };
   explicit RenderShimmer(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
-    if (ui::assignChanged(_p, p)) markNeedsPaint();
+    const Props was = _p;
+    if (!ui::assignChanged(_p, p)) return;
+    if (was.still || _p.still || !(was.highlight == _p.highlight)) {
+      markNeedsPaint();
+      return;
+    }
+    // Only the band moved: what changed lies where it lit and where it lights now.
+    const std::optional<ui::Rect> before = litStrip(was.value), now = litStrip(_p.value);
+    if (before && now) {
+      markNeedsPaintWithin(before->expandToInclude(*now));
+    } else if (before || now) {
+      markNeedsPaintWithin(before ? *before : *now);
+    }
   }
   void performLayout() override { layoutChildAndTakeSize(constraints()); }
   void paint(ui::PaintContext& cx, ui::Offset offset) override {
@@ -90,6 +103,15 @@ class RenderShimmer : public ui::RenderBox {
   }
 
  private:
+  // Where the band at value lights the box (a logical pixel wider each side, for the device
+  // pixels its edges are rounded out to), none when it lies beyond the box.
+  std::optional<ui::Rect> litStrip(double value) const {
+    const double w = size().width;
+    const double shift = (2 * value - 1) * w;
+    const double from = std::max(0.0, shift + 0.2 * w) - 1, to = std::min(w, shift + 0.8 * w) + 1;
+    if (to - from <= 2) return std::nullopt;
+    return ui::Rect{from, 0, to - from, size().height};
+  }
   Props _p;
 };
 

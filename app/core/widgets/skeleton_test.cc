@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "ui/animation/reduced_motion.h"
 #include "ui/layout.h"
+#include "ui/pixel_diff.h"
 #include "ui/tester.h"
 
 namespace bl {
@@ -79,6 +80,40 @@ TEST(SkeletonShimmer, BandLiesOnlyOnTheBlocksWithoutSeams) {
       }
     }
     EXPECT_TRUE(bright) << ratio;
+  }
+}
+
+// Each frame of a sweep repaints only where the band lit and lights (nothing while it lies beyond
+// the blocks), and what it leaves is what a paint of the whole window gives.
+TEST(SkeletonShimmer, RepaintsOnlyTheBandsStripAsAWholePaintWould) {
+  for (double ratio : {1.0, 1.5}) {
+    ui::Tester t({.size = {420, 120}, .devicePixelRatio = ratio});
+    t.mount(Themed(AppTheme::dark(),
+                   ui::Align({.alignment = ui::Alignment::topLeft},
+                             ui::make<SkeletonShimmer>(ui::Row(
+                                 {.mainAxisSize = ui::MainAxisSize::min},
+                                 {ui::make<Skeleton>(120, 100, 14), ui::Gap(40), ui::make<Skeleton>(240, 60, 8)})))));
+    const double box = 400 * ratio;
+    int still = 0;
+    for (int step = 0; step < 90; ++step) {
+      t.pump(16);
+      const double repainted = t.stage().lastFrame().repainted.width;
+      EXPECT_LT(repainted, 0.7 * box) << "step " << step << ", ratio " << ratio;
+      still += repainted == 0;
+      cairo_surface_t* live = t.stage().surface();
+      ui::testing::Surface kept =
+          ui::testing::canvasOf(cairo_image_surface_get_width(live), cairo_image_surface_get_height(live), false);
+      cairo_t* cr = cairo_create(kept.get());
+      cairo_set_source_surface(cr, live, 0, 0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      t.stage().setBackground(ui::Color::transparent);  // the whole window, at the same moment
+      t.stage().frame(t.now());
+      ASSERT_EQ(ui::testing::largestDifference(kept.get(), t.stage().surface()), 0)
+          << "step " << step << ", ratio " << ratio;
+    }
+    EXPECT_GT(still, 0) << ratio;
   }
 }
 

@@ -179,10 +179,19 @@ void RenderLazy::performLayout() {
       const bool same = pass > 0 && first == int(i) && last == int(j - 1);
       first = int(i);
       last = int(j - 1);
-      if (!same) _owner->ensureRange(first, last);
+      if (!same) _owner->ensureRange(first, last, true);
       const auto& idx = _owner->indices();
       positions.clear();
-      double q = pos;
+      // Items the range left, until an idle turn unmounts them, lie beyond its ends, out of view:
+      // those before it stacked up to where it starts.
+      double behind = 0;
+      for (std::size_t k = 0; k < idx.size() && idx[k] < first; ++k) {
+        RenderBox* b = idx[k] < 0 ? nullptr : _owner->boxAt(k);
+        if (!b) continue;
+        b->layout(itemConstraints(ax, cross, std::nullopt));
+        behind += mainOf(ax, b->size()) + _p.mainAxisSpacing;
+      }
+      double q = pos - behind;
       for (std::size_t k = 0; k < idx.size(); ++k) {
         if (idx[k] < 0) continue;
         RenderBox* b = _owner->boxAt(k);

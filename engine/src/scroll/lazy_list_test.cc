@@ -264,4 +264,32 @@ TEST(LazyListCount, AnEarlierPagePrependedKeepsTheRowsInViewWhereTheyAre) {
   }
 }
 
+TEST(LazyListAhead, RowsTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheFrame) {
+  for (const double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE("dpr " + std::to_string(dpr));
+    std::set<int> mounted;
+    auto rows = idsFrom(0, 200, [](int id) { return id % 2 ? 61.5 : 90; });
+    rows->mounted = &mounted;
+    const ListOptions o{.buildAheadExtent = 700};
+    ui::ScrollController c;
+    ui::Stage live;
+    show(live, dpr, &c, rows, o);
+    ui::testing::drainLoop();
+    live.frame(16);
+    const std::set<int> atTop = mounted;
+    // Far enough on that the first rows lie past what is kept built behind: the frame unmounts
+    // none of them, and paints as a fresh list does.
+    c.jumpTo(1500);
+    live.frame(32);
+    for (int id : atTop) EXPECT_TRUE(mounted.contains(id)) << id;
+    expectSameAsFresh(live, dpr, rows, o, c.offset());
+    // The idle turns unmount them, not the rows built ahead meanwhile.
+    ui::testing::drainLoop();
+    live.frame(48);
+    EXPECT_FALSE(mounted.contains(0));
+    EXPECT_TRUE(mounted.contains(int((1500 + 500 + 250 + 600) / 75.75)));
+    expectSameAsFresh(live, dpr, rows, o, c.offset());
+  }
+}
+
 }  // namespace

@@ -146,12 +146,13 @@ class LazyElement final : public RenderElement {
   const LazyView& typed() const { return static_cast<const LazyView&>(*_view); }
 
   // Builds exactly the items first..last (and the headers), reusing what is built. With
-  // leavingWaits, built items outside the range stay (placed by their index) until an idle turn
-  // unmounts them, where the list works in idle turns anyway (building what waits or what lies
-  // ahead), so a frame that scrolls does not pay for the items it leaves behind.
+  // leavingWaits, built items outside the range stay (placed by their index, or beyond the range
+  // for measured items) until an idle turn unmounts them, where the list works in idle turns anyway
+  // (building what waits or what lies ahead), so a frame that scrolls does not pay for the items
+  // it leaves behind.
   void ensureRange(int first, int last, bool leavingWaits = false) {
     _range = {first, last};
-    ensure(first, last, false, leavingWaits && (buildsWhenIdle() || buildsAheadWhenIdle()));
+    ensure(first, last, false, leavingWaits && leavesWhenIdle());
   }
   // Builds the headers and keeps the items as they are (the range is not known yet).
   void ensureHeaders() {
@@ -227,10 +228,12 @@ class LazyElement final : public RenderElement {
   // A placeholder's list builds between frames what waits, so the frames that bring the items into
   // view find them built: the items in view are the only ones a frame builds itself.
   bool buildsWhenIdle() const { return typed().placeholder && _stage && _stage->lazyBuildBudget(); }
-  // A list building ahead by extent (a pager's pages go as it leaves them).
-  bool buildsAheadWhenIdle() const {
-    return _stage && _box && typed().props.buildAheadExtent > 0 &&
-           static_cast<const RenderLazy*>(_box.get())->buildsAhead();
+  // The idle turns unmount what the range leaves where they build what waits, or build ahead by
+  // extent (a pager's pages go as it leaves them).
+  bool leavesWhenIdle() const {
+    if (buildsWhenIdle()) return true;
+    const auto* r = static_cast<const RenderLazy*>(_box.get());
+    return _stage && r && typed().props.buildAheadExtent > 0 && r->buildsAhead() && !r->_p.viewportFraction;
   }
   bool inView(int i) const { return _inView.first <= _inView.second && i >= _inView.first && i <= _inView.second; }
   bool leftToIdle(int i) const { return buildsWhenIdle() && _inView.first <= _inView.second && !inView(i); }
@@ -479,7 +482,8 @@ class LazyElement final : public RenderElement {
     for (int i : _indices)
       if (i >= 0) _keys.emplace(i, typed().itemKey(i));
   }
-  // Unmounts the items left outside the range in the idle turns, one a step.
+  // Unmounts the items left outside the range in the idle turns, one a step (not those built
+  // ahead since).
   void dropLeavingWhenIdle() {
     if (_leaving.empty() || _leavingQueued || !_stage) return;
     _leavingQueued = true;

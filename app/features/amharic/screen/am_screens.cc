@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/async/alive.h"
+#include "base/async/clock.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -29,7 +31,9 @@
 #include "features/shell/app_refresh.h"
 #include "features/shell/desktop_shell.h"
 #include "features/shell/shell_navigator.h"
+#include "ui/built_in_turns.h"
 #include "ui/focus/focus.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
@@ -92,6 +96,12 @@ struct Sections {
   std::function<ui::Ref(int)> row;
 };
 
+// The views a list's builder made, while it keeps them.
+struct KeptViews {
+  std::unordered_map<int, ui::Ref> views;
+  bool keeping = true;
+};
+
 // What both tabs share: the feed's load, its refresh and the scrolling page.
 template <typename V>
 class AmFeedState : public ui::State<V> {
@@ -129,22 +139,35 @@ class AmFeedState : public ui::State<V> {
     return framed(cx, list(cx, std::move(sections)), std::move(top));
   }
   // The sections in one lazy list: only the rows on screen (and a little beyond) are built.
-  static ui::Ref list(ui::Context& cx, Sections sections) {
+  static ui::Ref list(ui::Context& cx, Sections sections) { return list(itemsOf(cx, std::move(sections))); }
+  static std::shared_ptr<const Sections> itemsOf(ui::Context& cx, Sections sections) {
     sections.tail.push_back(ui::Gap(DockMetrics::clearanceFor(cx) + 24));
-    auto items = std::make_shared<const Sections>(std::move(sections));
+    return std::make_shared<const Sections>(std::move(sections));
+  }
+  // With a placeholder, a list that has not shown yet builds its items in the loop's idle turns;
+  // kept views answer the same view again for an index, so the list made again without it
+  // rebuilds none of the items built.
+  static ui::Ref list(std::shared_ptr<const Sections> items, ui::Ref placeholder = nullptr,
+                      std::shared_ptr<KeptViews> kept = nullptr) {
     const int head = static_cast<int>(items->head.size());
     return ui::LazyList({.itemCount = head + items->rows + static_cast<int>(items->tail.size()),
                          .builder =
-                             [items, head](ui::Context&, int i) {
-                               if (i < head) return items->head[static_cast<std::size_t>(i)];
-                               if (i < head + items->rows) return items->row(i - head);
-                               return items->tail[static_cast<std::size_t>(i - head - items->rows)];
+                             [items, head, kept](ui::Context&, int i) {
+                               if (kept)
+                                 if (auto it = kept->views.find(i); it != kept->views.end()) return it->second;
+                               ui::Ref made = i < head ? items->head[static_cast<std::size_t>(i)]
+                                              : i < head + items->rows
+                                                  ? items->row(i - head)
+                                                  : items->tail[static_cast<std::size_t>(i - head - items->rows)];
+                               if (kept && kept->keeping) kept->views.emplace(i, made);
+                               return made;
                              },
                          .cacheExtent = 400,
                          // As on the home: rows are built in idle turns before the wheel brings them near,
                          // and paint straight into the window.
                          .buildAheadExtent = 800,
-                         .repaintBoundaries = false});
+                         .repaintBoundaries = false,
+                         .placeholder = std::move(placeholder)});
   }
   ui::Ref framed(ui::Context& cx, ui::Ref body, std::optional<ui::Ref> top) {
     body = ui::make<AppRefresh>(AppRefreshOptions{.onRefresh = [this] { return load(true); }, .child = body});
@@ -184,31 +207,89 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
                           : ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
                                        {ui::Sized({.height = 56}, ui::Padding({.horizontal = 16}, ui::make<HomeHeader>())),
                                         ui::Sized({.height = 48}, ui::Padding({.horizontal = 12, .vertical = 4}, chips))});
-    if (!_feed) return page(cx, {}, top);
+    if (!_feed && _failed) return page(cx, {}, top);
     return framed(cx, pages(cx, type), top);
   }
 
  private:
+  // A page of one type, made from one feed: built unseen (its rows in idle turns) until it is
+  // ready to show, then shown or kept while another shows.
+  struct Page {
+    std::string type;
+    std::shared_ptr<const AmFeed> of;
+    double clearance = 0;
+    std::shared_ptr<const Sections> items;
+    std::shared_ptr<KeptViews> kept;
+    ui::Ref list;
+    bool ready = false;
+    int id = 0;
+  };
+
   // The page of each type shown since the feed came, kept while another shows: a chip back to it
-  // builds nothing, and one to a new type tears none down.
+  // builds nothing, and one to a new type tears none down. A page new to the stack is built
+  // unseen while the one before it (or the skeleton) still shows, and takes its place once built.
   ui::Ref pages(ui::Context& cx, const std::string& type) {
-    const double clearance = DockMetrics::clearanceFor(cx);
-    if (_pagesOf != _feed || _pagesClearance != clearance) {
-      _pages.clear();
-      _pagesOf = _feed;
-      _pagesClearance = clearance;
+    _clearance = DockMetrics::clearanceFor(cx);
+    if (_feed && std::none_of(_pages.begin(), _pages.end(), [&](const Page& p) { return current(p, type); })) {
+      Page p{.type = type,
+             .of = _feed,
+             .clearance = _clearance,
+             .items = itemsOf(cx, sectionsOf(type)),
+             .kept = std::make_shared<KeptViews>(),
+             .id = ++_madePages};
+      p.list = list(p.items, ui::Sized({.height = kRowEstimate}), p.kept);
+      _pages.push_back(std::move(p));
+      base::spawn(showWhenBuilt(_madePages));
     }
-    if (std::none_of(_pages.begin(), _pages.end(), [&](const auto& p) { return p.first == type; }))
-      _pages.emplace_back(type, list(cx, sectionsOf(type)));
-    // Hidden, not offstage: the same constraints lay each page out as when it shows, and the stack
-    // paints no pixels of its own, so the wheel still slides the shown page's pixels.
+    const Page* shown = nullptr;
+    for (const Page& p : _pages)
+      if (p.ready && current(p, type)) shown = &p;
+    if (!shown)
+      for (const Page& p : _pages)
+        if (p.ready && p.id == _shownId) shown = &p;
+    if (shown) _shownId = shown->id;
+    // Hidden pages lay out as when they show, and the stack paints no pixels of its own, so the
+    // wheel still slides the shown page's pixels.
     ui::Refs stacked;
-    for (const auto& [key, page] : _pages) {
-      const bool hidden = key != type;
-      stacked.push_back(ui::Keyed(ui::Key("am-page-" + key), ui::Visibility({.visible = !hidden, .maintainSize = true},
-                                                                            ui::ExcludeFocus(page, hidden))));
+    for (const Page& p : _pages) {
+      const bool hidden = &p != shown;
+      stacked.push_back(
+          ui::Keyed(ui::Key("am-page-" + std::to_string(p.id)), ui::Unseen(hidden, ui::ExcludeFocus(p.list, hidden))));
+    }
+    if (!shown) {
+      if (!_skeleton) _skeleton = list(cx, {.tail = {HomeSkeleton()}});
+      stacked.push_back(ui::Keyed(ui::Key("am-loading"), _skeleton));
+    } else {
+      _skeleton = nullptr;
     }
     return ui::Stack({.fit = ui::StackFit::expand}, std::move(stacked));
+  }
+  // Once the loop's idle turns have nothing left to build or paint ahead (or after a while in any
+  // case), the page shows, made again without its placeholder: nothing built is built again.
+  base::Task<> showWhenBuilt(int id) {
+    auto alive = _alive.guard();
+    for (int wait = 0; wait < kMostWaits; ++wait) {
+      co_await base::delay(kWaitMs);
+      if (!alive || !mounted()) co_return;
+      if (!ui::IdleWork::pending()) break;
+    }
+    auto page = std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
+    if (page == _pages.end()) co_return;
+    const std::shared_ptr<KeptViews> kept = page->kept;
+    setState([&] {
+      page->ready = true;
+      page->list = list(page->items, nullptr, kept);
+      // Pages of an older feed (or dock) go once this one shows in their place.
+      if (current(*page, page->type)) std::erase_if(_pages, [&](const Page& p) { return !current(p, p.type); });
+    });
+    // Once the frame has made the list again, what it builds from here on is not kept.
+    co_await ui::IdleWork::turn();
+    kept->views.clear();
+    kept->keeping = false;
+  }
+  // Made from the feed and for the dock there are now.
+  bool current(const Page& p, const std::string& type) const {
+    return p.of == _feed && p.clearance == _clearance && p.type == type;
   }
   Sections sectionsOf(const std::string& type) {
     const AmTab& tab = _feed->tab(type);
@@ -227,11 +308,16 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     return sections;
   }
 
+  // What a row stands in for until it is built, and how long a page waits for the idle turns.
+  static constexpr double kRowEstimate = 320;
+  static constexpr int kWaitMs = 16, kMostWaits = 20;
+
   ContentTypeFilter _type = ContentTypeFilter::all;
   bool _warmed = false;
-  std::vector<std::pair<std::string, ui::Ref>> _pages;
-  std::shared_ptr<const AmFeed> _pagesOf;
-  double _pagesClearance = 0;
+  std::vector<Page> _pages;
+  int _madePages = 0, _shownId = 0;
+  ui::Ref _skeleton;
+  double _clearance = 0;
 };
 
 class AmBrowseState : public AmFeedState<AmBrowseScreen> {

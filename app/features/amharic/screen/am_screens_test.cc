@@ -144,6 +144,25 @@ TEST_F(AmharicScreens, AChipBackToATypeFindsItsPageAsItWasLeft) {
   EXPECT_NE(t.dumpSemantics().find("ምርጥ 10"), std::string::npos);
 }
 
+// The page is built unseen under the skeleton, its rows in the loop's idle turns: the frame that
+// shows it builds no row and lays out little more than the page's frame.
+TEST_F(AmharicScreens, TheHomesPageIsBuiltUnseenBeforeTheFrameThatShowsIt) {
+  mountTab(ui::make<AmHomeScreen>());
+  bool shown = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    t.pump(16);
+    shown = !t.exists(ui::find::byKey(ui::Key("home-skeleton")));
+    // The loop between frames, as the window's runs it.
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  }
+  ASSERT_TRUE(shown);
+  const ui::FrameStats& f = t.stage().lastFrame();
+  EXPECT_EQ(f.lazyBuilt, 0);
+  EXPECT_LT(f.built, 8);
+  EXPECT_LT(f.laidOut, 60);
+  EXPECT_TRUE(shows("አዲስ የተተረጎሙ"));
+}
+
 // While the feed loads, the home warms its faces over the Ethiopic letters in idle turns: the frame
 // that brings the rows matches no face of its own.
 TEST_F(AmharicScreens, TheHomesRowsFindTheirEthiopicFacesWarmed) {
