@@ -137,7 +137,8 @@ TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
 }
 
 // While the card's height follows a new face, the poster wall keeps its size (and so its layer's
-// pixels): only the card's clip of it changes.
+// pixels): only the card's clip of it changes. The backdrop's layer, scrim and all, is painted
+// again once for the height the card goes to, not in every frame of its glide.
 TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsAFace) {
   Json titles = Json::array();
   for (int i = 0; i < 8; ++i)
@@ -154,13 +155,16 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
   const double shortCard = t.rect(ui::find::byType<PremiumScreen>()).height;
   EXPECT_EQ(wall.height, 1080);
   screen(t).switchMode(PremiumMode::buy);
+  int repainted = 0;
   for (int f = 0; f < 16; ++f) {
     t.pump(16);
     const ui::Rect now = t.rect(ui::find::byKey("poster-wall"));
     EXPECT_EQ(now.size(), wall.size()) << f;
     EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
+    repainted += t.stage().lastFrame().layersCleared > 0;
   }
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
+  EXPECT_LE(repainted, 1) << "the backdrop was painted again as the card grew";
 }
 
 // A mode switch in the dialog builds the new face out of sight a piece a frame (with no budget to

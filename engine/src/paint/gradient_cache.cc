@@ -64,16 +64,26 @@ struct DiscKey {
 
 int discMargin(double radius) { return int(std::ceil(radius)) + 1; }
 
+bool fillRadialInPlace(cairo_t* cr, const Gradient& gradient, const Rect& rect);
+
 cairo_surface_t* drawDisc(const DiscKey& k) {
   const int m = discMargin(k.radius);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * m, 2 * m);
   cairo_t* cr = cairo_create(s);
-  // The gradient as Gradient::pattern makes it, centred on the corner of pixel (m, m), for a
-  // box whose shortest side gives this radius.
+  // The gradient centred on the corner of pixel (m, m), for a box whose shortest side gives this
+  // radius: worked out as in place, so a disc costs about one fill in place, not a frame's worth,
+  // and lays down the pixels a fill in place gives a glow centred on a whole pixel.
   const double side = k.radius / k.gradient.radius;
   Gradient centred = k.gradient;
   centred.center = Alignment::center;
-  paintAndRelease(cr, centred.pattern({m - side / 2, m - side / 2, side, side}));
+  const Rect box{m - side / 2, m - side / 2, side, side};
+  cairo_rectangle(cr, 0, 0, 2 * m, 2 * m);
+  if (fillRadialInPlace(cr, centred, box)) {
+    cairo_destroy(cr);
+    return s;
+  }
+  cairo_new_path(cr);
+  paintAndRelease(cr, centred.pattern(box));
   return s;
 }
 

@@ -125,6 +125,24 @@ TEST(KeptGradient, OneDiscServesEveryHeightOfABoxOfOneWidth) {
   EXPECT_EQ(keptGradientsRendered() - before, 1);
 }
 
+// A glow laid down from its disc is the glow worked out in place where its centre lies on a whole
+// pixel: a box whose height comes back to one it had looks as it did.
+TEST(KeptGradient, AGlowFromItsDiscIsTheGlowWorkedOutInPlace) {
+  const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
+  clearKeptGradients();
+  const int before = keptGradientsRendered();
+  const Rect r{30, 40, 740, 900};  // its centre at (400, 310)
+  Surface inPlace = canvasOf(800, 1100, true), fromDisc = canvasOf(800, 1100, true);
+  for (cairo_surface_t* s : {inPlace.get(), fromDisc.get()}) {
+    cairo_t* cr = cairo_create(s);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    EXPECT_TRUE(fillWithKeptGradient(cr, glow, r));
+    cairo_destroy(cr);
+  }
+  EXPECT_EQ(keptGradientsRendered() - before, 1) << "the second fill took no disc";
+  EXPECT_EQ(largestDifference(inPlace.get(), fromDisc.get()), 0);
+}
+
 // Worked out in place, a glow comes out within a level of colour of the one pixman works out,
 // wherever the box lies, in a rounded clip or not, with more than two stops.
 TEST(KeptGradient, AGlowWorkedOutInPlaceLooksAsPixmansOwn) {
