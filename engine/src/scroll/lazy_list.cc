@@ -72,6 +72,11 @@ bool LazyElement::buildOneAhead() {
 }
 
 bool LazyElement::dropOneLeaving() {
+  if (!_retired.empty() && _stage) {
+    _retired.back()->unmount();
+    _retired.pop_back();
+    return true;
+  }
   auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(),
                                     [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); }) -
                        _indices.begin());

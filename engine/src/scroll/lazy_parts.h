@@ -310,7 +310,7 @@ class LazyElement final : public RenderElement {
         continue;
       }
       _waiting.erase(it->first);
-      it->second.element->unmount();
+      retire(std::move(it->second.element));
       it = have.erase(it);
     }
     for (int i : _waiting)
@@ -441,7 +441,7 @@ class LazyElement final : public RenderElement {
     }
     for (auto& [i, b] : have) {
       _waiting.erase(i);
-      b.element->unmount();
+      retire(std::move(b.element));
     }
     if (deferred && _offStage) {
       watchFromOffStage();
@@ -466,10 +466,23 @@ class LazyElement final : public RenderElement {
     for (int i : _indices)
       if (i >= 0) _keys.emplace(i, typed().itemKey(i));
   }
-  // Unmounts the items left outside the range in the idle turns, one a step.
+  // An item the list no longer shows: a list that builds between frames takes it out of the
+  // render tree at once (its pixels go this frame) and unmounts it in an idle turn, so a frame
+  // that changes every item (a new order) does not pay for the items it drops.
+  void retire(std::unique_ptr<Element> e) {
+    if (!buildsWhenIdle()) {
+      e->unmount();
+      return;
+    }
+    if (RenderBox* b = firstRenderBox(*e)) damageGoing(*b);
+    _retired.push_back(std::move(e));
+    dropLeavingWhenIdle();
+  }
+  // Unmounts the items retired or left outside the range in the idle turns, one a step.
   void dropLeavingWhenIdle() {
-    const bool leaving = std::any_of(_indices.begin(), _indices.end(),
-                                     [&](int i) { return i >= 0 && (i < _range.first || i > _range.second); });
+    const bool leaving = !_retired.empty() || std::any_of(_indices.begin(), _indices.end(), [&](int i) {
+      return i >= 0 && (i < _range.first || i > _range.second);
+    });
     if (!leaving || _leavingQueued || !_stage) return;
     _leavingQueued = true;
     _leavingIdle = IdleWork::post([this] { return dropOneLeaving(); });
@@ -478,6 +491,11 @@ class LazyElement final : public RenderElement {
 
  public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  void unmount() override {
+    for (auto& e : _retired) e->unmount();
+    _retired.clear();
+    RenderElement::unmount();
+  }
   const std::vector<int>& indices() const { return _indices; }
 
  protected:
@@ -521,7 +539,8 @@ class LazyElement final : public RenderElement {
   Refs _views;
   Refs _made;  // what the builder made for each child (none for a placeholder)
   std::vector<int> _indices;
-  std::pair<int, int> _range{0, -1};  // the items the last range pass asked for
+  std::pair<int, int> _range{0, -1};               // the items the last range pass asked for
+  std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
