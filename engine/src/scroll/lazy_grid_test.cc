@@ -161,7 +161,7 @@ TEST(LazyGridPages, TilesTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheF
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 
-TEST(LazyGridPages, TilesANewOrderDropsAreUnmountedInTheIdleTurnsAfterTheFrame) {
+TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFrame) {
   Tiles tiles{.count = 300, .named = true};
   ui::ScrollController c;
   ui::Stage live;
@@ -170,14 +170,18 @@ TEST(LazyGridPages, TilesANewOrderDropsAreUnmountedInTheIdleTurnsAfterTheFrame) 
   live.frame(32);
   const std::set<int> before = tiles.mounted;
   ASSERT_FALSE(before.empty());
-  // Every name changes (a filter that keeps none of them): the frame unmounts none of the tiles it
-  // drops; the idle turns do, and the grid ends as a fresh one of the new names.
+  // Every name changes (a filter that keeps none of them): the frame neither unmounts the tiles it
+  // drops nor builds the new ones. The idle turns do both and paint the new tiles' layers, so the
+  // next frame only lays them, and the grid ends as a fresh one of the new names.
   tiles.first = 1000;
   live.setRoot(tiles.grid(&c));
   live.frame(48);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
   for (int id : before) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
   ui::testing::drainLoop();
   live.frame(64);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+  EXPECT_GE(live.lastFrame().layersPaintedAhead, 25);  // five rows in view at least
   for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }

@@ -32,6 +32,8 @@ bool LazyElement::buildOneWaiting() {
     if (RenderBox* b = boxAt(k)) {
       b->parentData.offset = at;
       box->layOutBuilt(*b, i);
+      // Its layer is painted in an idle turn too, where it lies in view or not.
+      _stage->noteLeftUnpainted(*box);
     }
   }
   _idleQueued = !_waiting.empty();

@@ -282,6 +282,7 @@ class LazyElement final : public RenderElement {
       if (!same) break;
     }
     if (same || was.empty()) return;
+    waitForNewNamesThisFrame();
     // Where each built name is now: looked for around the built range, as far as the list goes.
     std::set<int> waiting;
     const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
@@ -319,6 +320,16 @@ class LazyElement final : public RenderElement {
     for (auto& [i, pair] : out) have[i] = std::move(pair);
   }
 
+  // A frame whose items took other names (a new order, a filter) builds none of the new ones: the
+  // idle turns build them and paint their layers ahead, so the frame after only lays them down.
+  void waitForNewNamesThisFrame() {
+    if (_namesMoved || !buildsWhenIdle()) return;
+    _namesMoved = true;
+    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (alive) _namesMoved = false;
+    });
+  }
+
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -352,7 +363,7 @@ class LazyElement final : public RenderElement {
     const LazyView& v = typed();
     const bool waiting = b.element && _waiting.contains(i);
     // Only the range's own pass builds what waits, those in view first.
-    if (i >= 0 && (!b.element || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
+    if (i >= 0 && (!b.element || waiting) && (headersOnly || leftToIdle(i) || _namesMoved || !budgetLeft())) {
       b.element = updateChild(std::move(b.element), b.view = v.placeholder);
       b.made = nullptr;
       _waiting.insert(i);
@@ -541,6 +552,7 @@ class LazyElement final : public RenderElement {
   std::vector<int> _indices;
   std::pair<int, int> _range{0, -1};               // the items the last range pass asked for
   std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
+  bool _namesMoved = false;                        // this frame's items took other names
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
