@@ -37,6 +37,7 @@ bool LazyElement::buildOneWaiting() {
     }
   }
   _idleQueued = !_waiting.empty();
+  if (!_idleQueued) _namesMoved = false;
   return _idleQueued;
 }
 

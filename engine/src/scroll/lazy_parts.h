@@ -282,7 +282,7 @@ class LazyElement final : public RenderElement {
       if (!same) break;
     }
     if (same || was.empty()) return;
-    waitForNewNamesThisFrame();
+    newNamesWaitForIdle();
     // Where each built name is now: looked for around the built range, as far as the list goes.
     std::set<int> waiting;
     const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
@@ -320,15 +320,10 @@ class LazyElement final : public RenderElement {
     for (auto& [i, pair] : out) have[i] = std::move(pair);
   }
 
-  // A frame whose items took other names (a new order, a filter) builds none of the new ones: the
-  // idle turns build them and paint their layers ahead, so the frame after only lays them down.
-  void waitForNewNamesThisFrame() {
-    if (_namesMoved || !buildsWhenIdle()) return;
-    _namesMoved = true;
-    _stage->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (alive) _namesMoved = false;
-    });
-  }
+  // Once its items took other names (a new order, a filter), the list builds none of the new ones
+  // in frames until none waits: the idle turns build them and paint their layers ahead, so the
+  // frames that follow only lay them.
+  void newNamesWaitForIdle() { _namesMoved = buildsWhenIdle(); }
 
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
@@ -438,7 +433,7 @@ class LazyElement final : public RenderElement {
       }
       if (!bring(i, b, headersOnly) && !headersOnly) {
         deferred = true;
-        deferredInView = deferredInView || !leftToIdle(i);
+        deferredInView = deferredInView || (!leftToIdle(i) && !_namesMoved);
         if (_stage) _stage->stats().lazyDeferred++;
       }
       brought[i] = std::move(b);
@@ -460,6 +455,7 @@ class LazyElement final : public RenderElement {
       retryNextFrame();
     }
     if (deferred) buildWhenIdle();
+    if (!headersOnly && _waiting.empty()) _namesMoved = false;
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -552,7 +548,7 @@ class LazyElement final : public RenderElement {
   std::vector<int> _indices;
   std::pair<int, int> _range{0, -1};               // the items the last range pass asked for
   std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
-  bool _namesMoved = false;                        // this frame's items took other names
+  bool _namesMoved = false;                        // the items took other names, and new ones still wait
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
