@@ -164,11 +164,10 @@ TEST(CollectionFilters, FacetsCountAgainstEveryOtherFilter) {
 TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere) {
   std::vector<ApiContent> items = {title(1, "Émile", 2001, 7, 10, {"Drama"}), title(2, "adam", 1999, 7, 30, {"War"}),
                                    title(3, "Zoe", 2005, 9, 20, {"Drama"}), title(4, "bea", 1990, 5, 40, {"Drama"})};
-  std::vector<std::u16string> keys;
-  for (const ApiContent& t : items) keys.push_back(collectionSortKey(t.title));
+  const CollectionSortKeys keys = collectionSortKeys(items);
   for (const char* sort : {"Default", "Title", "Year", "Rating", "Votes"}) {
-    const CollectionFilterState s =
-        CollectionFilterState{}.copyWith({.genres = TextSet{"Drama"}, .sort = std::string(sort), .order = SortOrder::asc});
+    const CollectionFilterState s = CollectionFilterState{}.copyWith(
+        {.genres = TextSet{"Drama"}, .sort = std::string(sort), .order = SortOrder::asc});
     std::vector<std::string> byPlaces, byKeys;
     for (std::uint32_t i : collectionFilterOrder(items, s)) byPlaces.push_back(items[i].title);
     for (std::uint32_t i : collectionFilterOrder(items, s, &keys)) byKeys.push_back(items[i].title);
