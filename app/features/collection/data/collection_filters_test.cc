@@ -174,8 +174,14 @@ TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere)
     EXPECT_EQ(byPlaces, names(applyCollectionFilters(items, s))) << sort;
     EXPECT_EQ(byKeys, byPlaces) << sort;
   }
-  const CollectionFilterState title = CollectionFilterState{}.copyWith({.sort = "Title", .order = SortOrder::asc});
-  EXPECT_EQ(collectionFilterOrder(items, title, &keys), (std::vector<std::uint32_t>{1, 3, 0, 2}));
+  const CollectionFilterState byTitle = CollectionFilterState{}.copyWith({.sort = "Title", .order = SortOrder::asc});
+  EXPECT_EQ(collectionFilterOrder(items, byTitle, &keys), (std::vector<std::uint32_t>{1, 3, 0, 2}));
+  // Titles of one key stand in the order of their own text, made here or from the keys.
+  items.push_back(title(5, "emile", 2003, 6, 50, {"War"}));
+  const CollectionSortKeys more = collectionSortKeys(items);
+  EXPECT_EQ(more.rank[0], more.rank[4]);
+  for (const CollectionSortKeys* k : {&more, static_cast<const CollectionSortKeys*>(nullptr)})
+    EXPECT_EQ(collectionFilterOrder(items, byTitle, k), (std::vector<std::uint32_t>{1, 3, 4, 0, 2}));
 }
 
 }  // namespace
