@@ -55,10 +55,10 @@ void CollectionScreenState::dispose() { _marks = {}; }
 
 void CollectionScreenState::setItems(std::vector<ApiContent> items) {
   if (view().o.filterable) {
-    auto keys = std::make_shared<std::vector<std::u16string>>();
-    keys->reserve(items.size());
-    for (const ApiContent& t : items) keys->push_back(collectionSortKey(t.title));
-    _keys = std::move(keys);
+    _keys = std::make_shared<const CollectionSortKeys>(collectionSortKeys(items));
+    std::unordered_set<std::int64_t> ids;
+    _repeats = std::any_of(items.begin(), items.end(),
+                           [&](const ApiContent& t) { return t.contentId != 0 && !ids.insert(t.contentId).second; });
   }
   _items = std::make_shared<const std::vector<ApiContent>>(std::move(items));
   changed();
@@ -105,7 +105,8 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
     const bool filtered = view().o.filterable && !neutral();
     std::vector<std::uint32_t> order;
     if (filtered) {
-      order = collectionFilterOrder(items, _filters, _keys && _keys->size() == items.size() ? _keys.get() : nullptr);
+      order =
+          collectionFilterOrder(items, _filters, _keys && _keys->keys.size() == items.size() ? _keys.get() : nullptr);
     } else {
       order.resize(items.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -115,11 +116,16 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
     titles->order.reserve(order.size());
     for (std::uint32_t i : order) {
       const ApiContent& t = items[i];
-      if (view().o.filterable && t.contentId != 0 && !seen.insert(t.contentId).second) continue;
+      if (_repeats && t.contentId != 0 && !seen.insert(t.contentId).second) continue;
       if (lensKeeps(t)) titles->order.push_back(i);
     }
-    if (view().o.filterable)
-      out.facets = collectionFacets(items, _filters, {.include = [this](const ApiContent& t) { return lensKeeps(t); }});
+    if (view().o.filterable) {
+      const CollectionFilterState unsorted = _filters.copyWith({.sort = "Default", .order = SortOrder::desc});
+      if (!_facets || _facets->first != unsorted)
+        _facets.emplace(unsorted, collectionFacets(items, unsorted,
+                                                   {.include = [this](const ApiContent& t) { return lensKeeps(t); }}));
+      out.facets = _facets->second;
+    }
   }
   out.titles = std::move(titles);
   _shown = std::move(out);
@@ -147,7 +153,7 @@ void CollectionScreenState::setListView(bool list) {
 void CollectionScreenState::setFilters(CollectionFilterState f) {
   setState([&] {
     _filters = std::move(f);
-    changed();
+    _shown.reset();  // the counts follow the filters themselves (shown())
   });
 }
 

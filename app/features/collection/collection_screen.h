@@ -77,7 +77,10 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   };
   const Shown& shown() const;
   void setItems(std::vector<ApiContent> items);
-  void changed() { _shown.reset(); }
+  void changed() {
+    _shown.reset();
+    _facets.reset();
+  }
   base::Task<> fetch();
   base::Task<> loadGenres();
   bool lensKeeps(const ApiContent& t) const;
@@ -91,9 +94,12 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   CollectionFilterState _filters;
   std::optional<bool> _listView;
   std::shared_ptr<const std::vector<ApiContent>> _items;
-  // Each title's sort key, in the titles' order: made once per load, not once per sort.
-  std::shared_ptr<const std::vector<std::u16string>> _keys;
+  // Each title's sort key and place among them: made once per load, not once per sort.
+  std::shared_ptr<const CollectionSortKeys> _keys;
+  bool _repeats = false;  // some id stands more than once in the titles
   mutable std::optional<Shown> _shown;
+  // The counts stand while the titles, the lens, the marks and the filters but the sort do.
+  mutable std::optional<std::pair<CollectionFilterState, CollectionFacets>> _facets;
   std::shared_ptr<CollectionCardCache> _cards = std::make_shared<CollectionCardCache>();
   KeptViews _kept;  // the header's parts
   std::optional<std::int64_t> _total;

@@ -174,6 +174,8 @@ class RenderElement : public Element {
   virtual void updateRenderBox(RenderBox& box) = 0;
   virtual const Refs& childViews() const = 0;
   void setChildElements(std::vector<std::unique_ptr<Element>> children) { _children = std::move(children); }
+  // A child taken out of the render tree now and unmounted later: its pixels go with this frame.
+  static void damageGoing(RenderBox& box);
 
   std::unique_ptr<RenderBox> _box;
   std::vector<std::unique_ptr<Element>> _children;

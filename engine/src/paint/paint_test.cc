@@ -211,6 +211,32 @@ TEST(Paint, ALayerLaidOutUnderAZeroOpacityIsPaintedBetweenFramesAndFadesInAsAPai
   }
 }
 
+// A layer its parent moves (a card that goes to another column) is laid again where it lands,
+// its pixels as they were, by whole and by part of a device pixel.
+TEST(Paint, ALayerItsParentMovesKeepsItsPixels) {
+  auto card = [](double left) {
+    return ui::Stack({ui::Positioned(
+        {.left = left, .top = 20},
+        ui::RepaintBoundary(ui::Box(
+            {.width = 120, .padding = ui::Insets::all(10), .decoration = {.color = Color(0xFF8FD3C5), .radius = 14}},
+            ui::Text("Night ferry", {.style = {.size = 15, .color = Color(0xFF111111)}}))))});
+  };
+  for (double dpr : {1.0, 1.5}) {
+    for (double to : {140.0, 77.3}) {
+      SCOPED_TRACE("dpr " + std::to_string(dpr) + ", to " + std::to_string(to));
+      ui::Stage live;
+      live.setBackground(kWhite);
+      live.setWindow({300, 120}, dpr);
+      live.setRoot(card(12));
+      live.frame(0);
+      live.setRoot(card(to));
+      live.frame(16);
+      EXPECT_EQ(live.lastFrame().layersKept, 1);
+      EXPECT_EQ(differenceFromFresh(live, card(to), {300, 120}, dpr), 0);
+    }
+  }
+}
+
 TEST(Paint, AnOpaqueBoxOverItsShadowLooksAsIfTheWholeShadowWerePainted) {
   struct Case {
     const char* what;

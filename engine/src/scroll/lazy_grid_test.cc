@@ -48,16 +48,19 @@ struct Tiles {
   int count = 0;
   bool loading = false;
   std::set<int> marked;
+  int first = 0;       // the id of the first tile
+  bool named = false;  // the grid names its tiles by id
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
   ui::Ref loadingCell = ui::ColoredBox(ui::Color(0xff505050));
 
   ui::Ref tile(int i) {
     if (i >= count) return loadingCell;
-    auto& [mark, view] = kept[i];
-    if (!view || mark != marked.contains(i)) {
-      mark = marked.contains(i);
-      view = ui::make<Tile>(i, mark, &mounted);
+    const int id = first + i;
+    auto& [mark, view] = kept[id];
+    if (!view || mark != marked.contains(id)) {
+      mark = marked.contains(id);
+      view = ui::make<Tile>(id, mark, &mounted);
     }
     return view;
   }
@@ -67,7 +70,8 @@ struct Tiles {
                          .builder = [this](ui::Context&, int i) { return tile(i); },
                          .cacheExtent = 2 * kCell,
                          .crossAxisCount = kColumns,
-                         .placeholder = ui::Sized({})});
+                         .placeholder = ui::Sized({}),
+                         .itemKey = named ? ui::ItemKey([this](int i) { return ui::Key(first + i); }) : nullptr});
   }
 };
 
@@ -82,7 +86,11 @@ void show(ui::Stage& stage, ui::ScrollController* c, Tiles& tiles, double offset
 
 // The same tiles painted afresh, everything in range built at once; answers what it mounted.
 std::set<int> expectSameAsFresh(ui::Stage& live, const Tiles& shown, double offset) {
-  Tiles tiles{.count = shown.count, .loading = shown.loading, .marked = shown.marked};
+  Tiles tiles{.count = shown.count,
+              .loading = shown.loading,
+              .marked = shown.marked,
+              .first = shown.first,
+              .named = shown.named};
   ui::ScrollController c;
   ui::Stage fresh;
   fresh.setLazyBuildBudget(std::nullopt);
@@ -150,6 +158,31 @@ TEST(LazyGridPages, TilesTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheF
   }
   ui::testing::drainLoop();
   live.frame(200);
+  EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+}
+
+TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFrame) {
+  Tiles tiles{.count = 300, .named = true};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, &c, tiles, 4 * kCell);
+  ui::testing::drainLoop();
+  live.frame(32);
+  const std::set<int> before = tiles.mounted;
+  ASSERT_FALSE(before.empty());
+  // Every name changes (a filter that keeps none of them): the frame neither unmounts the tiles it
+  // drops nor builds the new ones. The idle turns do both and paint the new tiles' layers, so the
+  // next frame only lays them, and the grid ends as a fresh one of the new names.
+  tiles.first = 1000;
+  live.setRoot(tiles.grid(&c));
+  live.frame(48);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+  for (int id : before) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
+  ui::testing::drainLoop();
+  live.frame(64);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+  EXPECT_GE(live.lastFrame().layersPaintedAhead, 25);  // five rows in view at least
+  for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 

@@ -32,9 +32,12 @@ bool LazyElement::buildOneWaiting() {
     if (RenderBox* b = boxAt(k)) {
       b->parentData.offset = at;
       box->layOutBuilt(*b, i);
+      // Its layer is painted in an idle turn too, where it lies in view or not.
+      _stage->noteLeftUnpainted(*box);
     }
   }
   _idleQueued = !_waiting.empty();
+  if (!_idleQueued) _namesMoved = false;
   return _idleQueued;
 }
 
@@ -73,6 +76,11 @@ bool LazyElement::buildOneAhead() {
 }
 
 bool LazyElement::dropOneLeaving() {
+  if (!_retired.empty() && _stage) {
+    _retired.back()->unmount();
+    _retired.pop_back();
+    return true;
+  }
   auto left = [&](int i) { return _leaving.contains(i) && (i < _range.first || i > _range.second); };
   auto k = std::size_t(std::find_if(_indices.begin(), _indices.end(), left) - _indices.begin());
   if (!_stage || k >= _indices.size()) {

@@ -291,6 +291,7 @@ class LazyElement final : public RenderElement {
       if (!same) break;
     }
     if (same || was.empty()) return;
+    newNamesWaitForIdle();
     // Where each built name is now: looked for around the built range, as far as the list goes.
     std::set<int> waiting;
     const int lo = have.upper_bound(-1) == have.end() ? 0 : have.upper_bound(-1)->first;
@@ -319,7 +320,7 @@ class LazyElement final : public RenderElement {
         continue;
       }
       _waiting.erase(it->first);
-      it->second.element->unmount();
+      retire(std::move(it->second.element));
       it = have.erase(it);
     }
     for (int i : _waiting)
@@ -327,6 +328,11 @@ class LazyElement final : public RenderElement {
     _waiting = std::move(waiting);
     for (auto& [i, pair] : out) have[i] = std::move(pair);
   }
+
+  // Once its items took other names (a new order, a filter), the list builds none of the new ones
+  // in frames until none waits: the idle turns build them and paint their layers ahead, so the
+  // frames that follow only lay them.
+  void newNamesWaitForIdle() { _namesMoved = buildsWhenIdle(); }
 
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
@@ -361,7 +367,7 @@ class LazyElement final : public RenderElement {
     const LazyView& v = typed();
     const bool waiting = b.element && _waiting.contains(i);
     // Only the range's own pass builds what waits, those in view first.
-    if (i >= 0 && (!b.element || waiting) && (headersOnly || leftToIdle(i) || !budgetLeft())) {
+    if (i >= 0 && (!b.element || waiting) && (headersOnly || leftToIdle(i) || _namesMoved || !budgetLeft())) {
       b.element = updateChild(std::move(b.element), b.view = v.placeholder);
       b.made = nullptr;
       _waiting.insert(i);
@@ -443,7 +449,7 @@ class LazyElement final : public RenderElement {
       }
       if (!bring(i, b, headersOnly) && !headersOnly) {
         deferred = true;
-        deferredInView = deferredInView || !leftToIdle(i);
+        deferredInView = deferredInView || (!leftToIdle(i) && !_namesMoved);
         if (_stage) _stage->stats().lazyDeferred++;
       }
       brought[i] = std::move(b);
@@ -457,7 +463,7 @@ class LazyElement final : public RenderElement {
     }
     for (auto& [i, b] : have) {
       _waiting.erase(i);
-      b.element->unmount();
+      retire(std::move(b.element));
     }
     if (deferred && _offStage) {
       watchFromOffStage();
@@ -465,6 +471,7 @@ class LazyElement final : public RenderElement {
       retryNextFrame();
     }
     if (deferred) buildWhenIdle();
+    if (!headersOnly && _waiting.empty()) _namesMoved = false;
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -482,10 +489,22 @@ class LazyElement final : public RenderElement {
     for (int i : _indices)
       if (i >= 0) _keys.emplace(i, typed().itemKey(i));
   }
-  // Unmounts the items left outside the range in the idle turns, one a step (not those built
-  // ahead since).
+  // An item the list no longer shows: a list that builds between frames takes it out of the
+  // render tree at once (its pixels go this frame) and unmounts it in an idle turn, so a frame
+  // that changes every item (a new order) does not pay for the items it drops.
+  void retire(std::unique_ptr<Element> e) {
+    if (!buildsWhenIdle()) {
+      e->unmount();
+      return;
+    }
+    if (RenderBox* b = firstRenderBox(*e)) damageGoing(*b);
+    _retired.push_back(std::move(e));
+    dropLeavingWhenIdle();
+  }
+  // Unmounts the items retired or left outside the range in the idle turns, one a step (not
+  // those built ahead since).
   void dropLeavingWhenIdle() {
-    if (_leaving.empty() || _leavingQueued || !_stage) return;
+    if ((_retired.empty() && _leaving.empty()) || _leavingQueued || !_stage) return;
     _leavingQueued = true;
     _leavingIdle = IdleWork::post([this] { return dropOneLeaving(); });
   }
@@ -493,6 +512,11 @@ class LazyElement final : public RenderElement {
 
  public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  void unmount() override {
+    for (auto& e : _retired) e->unmount();
+    _retired.clear();
+    RenderElement::unmount();
+  }
   const std::vector<int>& indices() const { return _indices; }
 
  protected:
@@ -536,8 +560,10 @@ class LazyElement final : public RenderElement {
   Refs _views;
   Refs _made;  // what the builder made for each child (none for a placeholder)
   std::vector<int> _indices;
-  std::pair<int, int> _range{0, -1};  // the items the last range pass asked for
-  std::set<int> _leaving;             // built items that range left, to unmount in idle turns
+  std::pair<int, int> _range{0, -1};               // the items the last range pass asked for
+  std::set<int> _leaving;                          // built items that range left, to unmount in idle turns
+  std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
+  bool _namesMoved = false;                        // the items took other names, and new ones still wait
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)

@@ -43,28 +43,39 @@ bool keptAscii(char16_t u) { return (u >= 'a' && u <= 'z') || (u >= '0' && u <= 
 
 int sign(SortOrder o) { return o == SortOrder::asc ? 1 : -1; }
 
+// Places among the keys of the titles at places (the others are left at 0).
+std::vector<std::uint32_t> ranksOf(const std::vector<std::u16string>& keys, std::vector<std::uint32_t> places) {
+  std::sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<std::uint32_t> rank(keys.size());
+  for (std::size_t k = 1; k < places.size(); ++k)
+    rank[places[k]] = rank[places[k - 1]] + (keys[places[k - 1]] < keys[places[k]]);
+  return rank;
+}
+
 // Sorts the places in items by the state's sort; keys are the titles' sort keys, or made here
 // once for the titles at those places.
 void sortOrder(std::vector<std::uint32_t>& order, const std::vector<ApiContent>& items, const CollectionFilterState& s,
-               const std::vector<std::u16string>* keys) {
+               const CollectionSortKeys* keys) {
   std::function<double(const ApiContent&)> key;
   if (s.sort == "Rating") key = [](const ApiContent& t) { return t.meanRating.value_or(0); };
   if (s.sort == "Year") key = [](const ApiContent& t) { return double(t.year()); };
   if (s.sort == "Votes") key = [](const ApiContent& t) { return double(t.totalVotes.value_or(0)); };
   if (s.sort == "Runtime") key = [](const ApiContent& t) { return double(t.runtimeMinutes.value_or(0)); };
   if (s.sort != "Title" && !key) return;
-  std::vector<std::u16string> made;
+  CollectionSortKeys made;
   if (!keys) {
-    made.resize(items.size());
-    for (std::uint32_t i : order) made[i] = collectionSortKey(items[i].title);
+    made.keys.resize(items.size());
+    for (std::uint32_t i : order) made.keys[i] = collectionSortKey(items[i].title);
+    made.rank = ranksOf(made.keys, order);
     keys = &made;
   }
-  const std::vector<std::u16string>& title = *keys;
+  const std::vector<std::uint32_t>& rank = keys->rank;
   const int dir = sign(s.order);
   if (s.sort == "Title") {
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      int c = title[a].compare(title[b]);
-      if (c == 0) c = utf16Of(items[a].title).compare(utf16Of(items[b].title));
+      int c = rank[a] == rank[b]  ? utf16Of(items[a].title).compare(utf16Of(items[b].title))
+              : rank[a] < rank[b] ? -1
+                                  : 1;
       return c * dir < 0;
     });
     return;
@@ -74,7 +85,7 @@ void sortOrder(std::vector<std::uint32_t>& order, const std::vector<ApiContent>&
   for (std::uint32_t i : order) value[i] = key(items[i]);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     if (value[a] != value[b]) return (value[a] < value[b]) == (dir > 0);
-    return title[a] < title[b];
+    return rank[a] < rank[b];
   });
 }
 
@@ -195,8 +206,18 @@ bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& 
   return true;
 }
 
+CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
+  CollectionSortKeys out;
+  out.keys.reserve(items.size());
+  for (const ApiContent& t : items) out.keys.push_back(collectionSortKey(t.title));
+  std::vector<std::uint32_t> all(items.size());
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  out.rank = ranksOf(out.keys, std::move(all));
+  return out;
+}
+
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const std::vector<std::u16string>* keys) {
+                                                 const CollectionSortKeys* keys) {
   std::vector<std::uint32_t> order;
   order.reserve(items.size());
   for (std::uint32_t i = 0; i < items.size(); ++i)

@@ -105,10 +105,16 @@ using CollectionFilterFn =
 
 // The titles that match, sorted by the state's sort; the input is left as it is.
 std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& items, const CollectionFilterState& s);
-// The same as places in items, without copying a title. keys, when given, holds each title's
-// collectionSortKey (made once by a caller that sorts the same titles again and again).
+// Each title's collectionSortKey and its place among them (equal keys, equal places), made once by
+// a caller that sorts the same titles again and again: a sort then compares numbers.
+struct CollectionSortKeys {
+  std::vector<std::u16string> keys;
+  std::vector<std::uint32_t> rank;
+};
+CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items);
+// The same as places in items, without copying a title; keys, when given, are the titles' own.
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const std::vector<std::u16string>* keys = nullptr);
+                                                 const CollectionSortKeys* keys = nullptr);
 // Whether a title passes the state's filters (the sets of the browse query drop nothing here).
 bool matchesCollectionFilters(const ApiContent& item, const CollectionFilterState& s);
 

@@ -458,6 +458,8 @@ void RenderElement::unmount() {
   Element::unmount();
 }
 
+void RenderElement::damageGoing(RenderBox& box) { box.beginDetach(); }
+
 void RenderElement::relink() {
   std::vector<RenderBox*> boxes;
   boxes.reserve(_children.size());

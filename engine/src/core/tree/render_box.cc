@@ -172,7 +172,13 @@ void RenderBox::layoutChildAndTakeSize(const Constraints& c) {
 
 void RenderBox::positionChild(RenderBox& child, Offset offset) {
   if (child.parentData.offset == offset) return;
-  child.markNeedsPaint();  // damages where it was
+  // A layer's pixels do not depend on where it lands: one that moves is laid again by this box,
+  // which damages where it was and where it goes. Any other child damages where it was.
+  if (child.isRepaintBoundary() && child._layer && child._everPainted) {
+    markNeedsPaint();
+  } else {
+    child.markNeedsPaint();
+  }
   child.parentData.offset = offset;
 }
 
