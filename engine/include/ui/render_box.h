@@ -332,6 +332,8 @@ class PaintContext {
   // (left as it is) otherwise.
   static bool roundToWholePixels(cairo_matrix_t& landing);
   void record(RenderBox& box, Offset offset);
+  // A box painted before the cover: only in the damage the cover leaves.
+  void paintBesideCover(RenderBox& box, Offset offset);
   cairo_t* _cr;
   double _dpr;
   // The stage's damage (device pixels), when painting straight into the stage's surface.
@@ -342,6 +344,11 @@ class PaintContext {
   cairo_matrix_t _exactToStage{1, 0, 0, 1, 0, 0};
   // The moves of the recorded bounds above the box being painted (RenderBox::_boundsShift).
   Offset _shiftAbove;
+  // Until it paints, a box whose opaque pixels lie over most of the damage, the boxes that paint
+  // before it (set by the stage), and the part of the damage it does not lie over.
+  const RenderBox* _cover = nullptr;
+  std::vector<const RenderBox*> _belowCover;
+  const cairo_region_t* _besideCover = nullptr;
 };
 
 }  // namespace ui

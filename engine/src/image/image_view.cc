@@ -29,30 +29,25 @@ struct RenderRawImage final : RenderBox {
   explicit RenderRawImage(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
     if (_p == p) return;
-    const bool relayout = naturalSize(_p) != naturalSize(p) || _p.o.width != p.o.width || _p.o.height != p.o.height;
     _p = p;
-    if (relayout) {
-      markNeedsLayout();
-    } else {
+    // A picture landing in a box whose size it does not decide (tight, or told) only repaints.
+    if (!needsLayout() && sizeFor(constraints(), _p) == size()) {
       markNeedsPaint();
+    } else {
+      markNeedsLayout();
     }
   }
   static Size naturalSize(const Props& p) {
     return p.image ? Size{double(p.image->width()), double(p.image->height())} : Size{};
   }
-  void performLayout() override {
-    const Constraints c = constraints().tighten(_p.o.width, _p.o.height);
-    if (c.isTight()) {
-      setSize(c.smallest());
-      return;
-    }
-    const Size natural = naturalSize(_p);
-    if (natural.isEmpty()) {
-      setSize(c.smallest());
-      return;
-    }
-    setSize(c.constrainWithAspect(natural));
+  static Size sizeFor(const Constraints& given, const Props& p) {
+    const Constraints c = given.tighten(p.o.width, p.o.height);
+    const Size natural = naturalSize(p);
+    if (c.isTight() || natural.isEmpty()) return c.smallest();
+    return c.constrainWithAspect(natural);
   }
+  void performLayout() override { setSize(sizeFor(constraints(), _p)); }
+  bool paintsOnlyChildren() const override { return !_p.image; }
   void paint(PaintContext& cx, Offset offset) override {
     if (!_p.image) return;
     paintImage(cx.cr(), *_p.image, Rect::fromOffsetSize(offset, size()),
@@ -98,8 +93,8 @@ class ImageState final : public AnimatedState<ImageView> {
 
   Ref build(Context& cx) override {
     const auto& o = view().options;
+    const RawImageOptions raw{o.width, o.height, o.fit, o.alignment, o.opacity, o.smooth, o.wholePixels};
     if (_image) {
-      RawImageOptions raw{o.width, o.height, o.fit, o.alignment, o.opacity, o.smooth, o.wholePixels};
       // Once faded, the structure stays as it is: no element swap at the end of the fade.
       if (_fade) {
         auto fade = curved(_fade, o.fadeInCurve);
@@ -123,7 +118,9 @@ class ImageState final : public AnimatedState<ImageView> {
       shown = o.placeholder(cx);
     }
     if (o.width || o.height) return Sized({.width = o.width, .height = o.height}, shown);
-    return shown ? shown : Nothing();
+    // An empty picture box of the same kind: the picture lands in it without a new element.
+    if (!shown) return RawImage(nullptr, raw);
+    return shown;
   }
 
  private:

@@ -154,6 +154,50 @@ TEST(ImageView, RawImageSizesFromThePicture) {
   EXPECT_EQ(t.pixel(30, 20), kBlue);
 }
 
+// A picture that loads into a box whose size it does not decide lands with a repaint alone, and
+// looks as a first paint of it does; one that decides its size is laid out.
+TEST(ImageView, APictureLandingInABoxOfItsOwnSizeIsNotLaidOut) {
+  struct Case {
+    const char* name;
+    std::function<Ref(Ref)> around;
+    bool laysOut;
+  };
+  const std::vector<Case> cases = {
+      {"a sized box", [](Ref img) { return topLeft(Sized({.width = 50, .height = 40}, std::move(img))); }, false},
+      {"a stack's fill",
+       [](Ref img) {
+         return topLeft(Sized({.width = 60, .height = 90},
+                              Stack({PositionedFill(std::move(img)), Positioned({.left = 4, .top = 4}, Text("x"))})));
+       },
+       false},
+      {"its own size", [](Ref img) { return topLeft(std::move(img)); }, true},
+  };
+  auto pixels = [](Tester& t) {
+    cairo_surface_t* s = t.stage().surface();
+    cairo_surface_flush(s);
+    const auto* d = cairo_image_surface_get_data(s);
+    return std::vector<unsigned char>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageCache cache;
+    auto view = [&] { return c.around(Image(memoryImage(halvesPng()), {.fit = BoxFit::cover, .cache = &cache})); };
+    Tester t({.size = {240, 200}});
+    t.mount(view());
+    int laidOut = 0;
+    ASSERT_TRUE(base::runUntil([&] {
+      if (!t.stage().needsFrame()) return t.pixel(5, 20) == kRed;
+      t.pump();
+      laidOut += t.stage().lastFrame().laidOut;
+      return false;
+    }));
+    EXPECT_EQ(laidOut > 0, c.laysOut) << laidOut;
+    Tester fresh({.size = {240, 200}});
+    fresh.mount(view());
+    EXPECT_EQ(pixels(t), pixels(fresh));
+  }
+}
+
 }  // namespace
 }  // namespace ui
 

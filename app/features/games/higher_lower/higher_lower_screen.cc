@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "base/async/alive.h"
 #include "base/async/clock.h"
@@ -111,6 +112,10 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
     const int run = ++_generation;
     const GameMix mix = _mix;
     _pause.cancel();
+    if (!std::exchange(_runTextWarmed, true)) {
+      const ui::MediaData& media = ui::MediaQuery::of(context());
+      base::spawn(higher_lower::warmUpRunText(media.textScaleFactor, media.devicePixelRatio));
+    }
     setState([&] {
       _phase = Phase::dealing;
       _deckEnd = false;
@@ -390,6 +395,7 @@ class ScreenState : public ui::AnimatedState<ScreenView> {
 
   Phase _phase = Phase::start;
   bool _ready = false;
+  bool _runTextWarmed = false;
   GameMix _mix;
   std::int64_t _best = 0;
   std::vector<DeckCard> _deck;

@@ -7,7 +7,9 @@
 #include "features/games/data/higher_lower_api.h"
 #include "features/games/games_screen_fixture.h"
 #include "platform/prefs/prefs.h"
+#include "ui/idle_work.h"
 #include "ui/media.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -73,6 +75,23 @@ TEST_F(HigherLowerTest, AWrongAnswerShowsTheMissedPair) {
   EXPECT_TRUE(t.exists(ui::find::text("Play again")));
   EXPECT_FALSE(t.exists(ui::find::text("New best")));
   EXPECT_EQ(svc.requests("GET", "/svc/api/games/higher-lower/deck").size(), 1u);
+}
+
+// The text a run first shows after its start (the best once beaten, the end's figures and missed
+// pair) finds its faces matched already: no answer's frame pays for that.
+TEST_F(HigherLowerTest, AnswersShowNoTextWhoseFacesAreNotMatchedYet) {
+  svc.on("GET", "/svc/api/games/higher-lower/deck").json(deck({{1, 5.0}, {2, 8.0}, {3, 6.0}, {4, 9.0}}));
+  mount();
+  start();
+  ASSERT_TRUE(until([] { return !ui::IdleWork::pending(); }));
+  const int matched = ui::fontStylesMatched();
+  EXPECT_TRUE(t.sendKey("Up"));  // 8.0 after 5.0: right
+  t.clock().advance(1400);
+  ASSERT_TRUE(shows("Best 1"));
+  EXPECT_TRUE(t.sendKey("Up"));  // 6.0 after 8.0: wrong
+  t.clock().advance(1400);
+  ASSERT_TRUE(shows("You said higher"));
+  EXPECT_EQ(ui::fontStylesMatched(), matched);
 }
 
 // Chips changed in quick turns ask for one count, of the last mix, once the changes rest.

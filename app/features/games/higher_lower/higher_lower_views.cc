@@ -1,6 +1,7 @@
 #include "features/games/higher_lower/higher_lower_views.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/cdn_image.h"
 #include "core/i18n/tr.h"
@@ -23,6 +24,7 @@
 #include "ui/media.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl::higher_lower {
 
@@ -222,6 +224,18 @@ ui::Ref Missed(const DeckCard& card, std::optional<std::string> note) {
     return Tactile({.onTap = [&cx, id] { openContentDetail(cx, id); }, .semanticLabel = spoken},
                    ui::Padding({.vertical = 6}, row));
   });
+}
+
+base::Task<void> warmUpRunText(double textScale, double pixelRatio) {
+  using T = AppTypography;
+  std::vector<ui::TextSpan> spans;
+  // The best; the end's figures, its chip, its missed pair and the heading of what to watch next.
+  for (const ui::TextStyle& style :
+       {T::body(11), T::head(48, {.weight = 700}), T::head(30, {.weight = 700}), T::body(12, {.weight = 600}),
+        T::head(14, {.weight = 600}), T::head(15, {.weight = 700}), T::body(12), T::head(18, {.weight = 700})})
+    spans.push_back({.text = tr("Best") + " " + tr("Streak") + " 0123456789.", .style = style});
+  auto warming = ui::warmUpText(std::move(spans), textScale, pixelRatio);
+  co_await warming;
 }
 
 }  // namespace bl::higher_lower

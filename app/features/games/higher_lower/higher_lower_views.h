@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/async/task.h"
 #include "features/games/data/higher_lower_api.h"
 #include "ui/view.h"
 
@@ -25,5 +26,8 @@ ui::Ref Waiting(bool stalled, std::function<void()> retry);
 ui::Ref Dealing();
 ui::Ref Figure(std::string label, std::int64_t value, double size);
 ui::Ref Missed(const DeckCard& card, std::optional<std::string> note);
+// The faces of the text a run first shows after its start (the best under the streak once
+// beaten, the end's figures and missed pair) matched in idle turns, not in an answer's frame.
+base::Task<void> warmUpRunText(double textScale, double pixelRatio);
 
 }  // namespace bl::higher_lower

@@ -1,6 +1,7 @@
 #include "opaque_cover.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,13 +25,17 @@ std::optional<cairo_rectangle_int_t> wholePixelsIn(const Rect& r, double dpr) {
 struct Search {
   double dpr;
   std::vector<cairo_rectangle_int_t> covers;
+  std::vector<const RenderBox*> coverBoxes;  // the box of each of covers
   int visits = 0;
   int maxVisits = kMaxVisits;
   std::vector<Rect> logical;  // the covers unsnapped, when asked for
 
-  void addCover(const Rect& r) {
+  void addCover(const RenderBox& box, const Rect& r) {
     if (r.isEmpty()) return;
-    if (const auto whole = wholePixelsIn(r, dpr)) covers.push_back(*whole);
+    if (const auto whole = wholePixelsIn(r, dpr)) {
+      covers.push_back(*whole);
+      coverBoxes.push_back(&box);
+    }
     logical.push_back(r);
   }
 
@@ -38,7 +43,7 @@ struct Search {
     if (++visits > maxVisits || box.failed()) return;
     if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
       const Rect placed = own.translate(at);
-      addCover(clip ? placed.intersect(*clip) : placed);
+      addCover(box, clip ? placed.intersect(*clip) : placed);
     }
     if (box.isRepaintBoundary() || !box.passesChildrenThrough()) return;
     visitChildren(box, at, clip);
@@ -67,19 +72,64 @@ struct Search {
   }
 };
 
-}  // namespace
-
-bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
-  Search search{devicePixelRatio, {}};
-  search.visit(root, {}, std::nullopt);
-  if (search.visits > kMaxVisits || search.covers.empty()) return false;
-  const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
+std::int64_t area(const cairo_region_t* region) {
+  std::int64_t sum = 0;
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(region, i, &r);
-    if (!search.contains(r)) return false;
+    sum += std::int64_t(r.width) * r.height;
   }
-  return n > 0;
+  return sum;
+}
+
+}  // namespace
+
+RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
+  Search search{devicePixelRatio, {}};
+  search.visit(root, {}, std::nullopt);
+  if (search.visits > kMaxVisits || search.covers.empty()) return {};
+  RegionCover cover;
+  const int n = cairo_region_num_rectangles(region);
+  cover.whole = n > 0;
+  for (int i = 0; i < n && cover.whole; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cover.whole = search.contains(r);
+  }
+  const std::int64_t all = area(region);
+  auto holdsMost = [&](std::size_t i) {
+    cairo_region_t* under = cairo_region_copy(region);
+    cairo_region_intersect_rectangle(under, &search.covers[i]);
+    const bool most = 2 * area(under) >= all;
+    cairo_region_destroy(under);
+    return most;
+  };
+  auto within = [](const RenderBox* box, const RenderBox* ancestor) {
+    for (const RenderBox* p = box->parent(); p; p = p->parent()) {
+      if (p == ancestor) return true;
+    }
+    return false;
+  };
+  // The last such box, or the outermost of its ancestors that is one too (a sheet, not the card
+  // on it): less of the damage is left beside it.
+  for (std::size_t i = search.covers.size(); i-- > 0;) {
+    const bool around = cover.top && within(cover.top, search.coverBoxes[i]);
+    if ((cover.top && !around) || !holdsMost(i)) continue;
+    cover.top = search.coverBoxes[i];
+    cover.topPixels = search.covers[i];
+  }
+  return cover;
+}
+
+std::vector<const RenderBox*> paintedBefore(const RenderBox& cover) {
+  std::vector<const RenderBox*> before;
+  for (const RenderBox* c = &cover; c->parent(); c = c->parent()) {
+    for (const RenderBox* s : c->parent()->children()) {
+      if (s == c) break;
+      before.push_back(s);
+    }
+  }
+  return before;
 }
 
 bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio) {

@@ -14,10 +14,20 @@ class RenderBox;
 
 namespace ui::detail {
 
-// True when every rectangle of region (device pixels of the stage) lies in whole device pixels
-// that one box under root fills opaquely when painted, reached through boxes that pass their
-// children's pixels through unchanged.
-bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio);
+// What covers region (device pixels of the stage): boxes under root that fill whole device pixels
+// opaquely when painted, reached through boxes that pass their children's pixels through unchanged.
+struct RegionCover {
+  bool whole = false;  // every rectangle of region lies under one of them
+  // The last of them in paint order that lies over at least half of region, and its pixels:
+  // what paints before it is painted over there.
+  const RenderBox* top = nullptr;
+  cairo_rectangle_int_t topPixels{};
+};
+RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio);
+
+// The boxes that paint before cover on the way down to it: the children of each of its ancestors
+// that come before the one it lies in.
+std::vector<const RenderBox*> paintedBefore(const RenderBox& cover);
 
 // True when the children of a repaint boundary fill every device pixel of its layer (bounds:
 // local logical pixels, as the layer is laid out) opaquely, so the layer need not be cleared

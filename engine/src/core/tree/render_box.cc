@@ -421,6 +421,12 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
     paintFresh(*this, child, offset);
     return;
   }
+  if (_cover == &child) {
+    _cover = nullptr;  // what paints from here on lies over it
+  } else if (_cover && std::find(_belowCover.begin(), _belowCover.end(), &child) != _belowCover.end()) {
+    paintBesideCover(child, offset);
+    return;
+  }
   if (!child._subtreeNeedsPaint && child._everPainted) {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
@@ -444,6 +450,35 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
   } else {
     paintInto(child, offset);
   }
+}
+
+void PaintContext::paintBesideCover(RenderBox& box, Offset offset) {
+  const RenderBox* cover = std::exchange(_cover, nullptr);
+  const cairo_region_t* region = std::exchange(_region, _besideCover);
+  cairo_save(_cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(_cr, &m);
+  cairo_identity_matrix(_cr);
+  cairo_rectangle(_cr, 0, 0, 0, 0);  // no damage beside it: nothing
+  for (int i = 0, n = cairo_region_num_rectangles(_region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(_region, i, &r);
+    cairo_rectangle(_cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(_cr);
+  cairo_set_matrix(_cr, &m);
+  auto restore = [&] {
+    cairo_restore(_cr);
+    _region = region;
+    _cover = cover;
+  };
+  try {
+    paintChild(box, offset);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }
 
 void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& visible) {

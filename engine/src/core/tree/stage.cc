@@ -739,8 +739,10 @@ bool worthCoverSearch(const cairo_region_t* region) {
 bool Stage::paintOnce(RenderBox& root) {
   cairo_t* cr = cairo_create(_surface);
   clipToRegion(cr, _paintRegion);
-  _stats.covered =
-      worthCoverSearch(_paintRegion) && detail::coveredOpaquely(root, _paintRegion, _media.devicePixelRatio);
+  const detail::RegionCover cover = worthCoverSearch(_paintRegion)
+                                        ? detail::coverOf(root, _paintRegion, _media.devicePixelRatio)
+                                        : detail::RegionCover{};
+  _stats.covered = cover.whole;
   // Without a video plane, the clear waits for the first paint: a page fading in over nothing
   // else pays it in its own blend.
   const detail::OwedClearScope settling;
@@ -756,6 +758,16 @@ bool Stage::paintOnce(RenderBox& root) {
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;
+  // What paints under an opaque box over most of the damage (the page under a sheet) is painted
+  // only beside it; the video plane keeps to the whole damage.
+  std::unique_ptr<cairo_region_t, void (*)(cairo_region_t*)> beside(nullptr, cairo_region_destroy);
+  if (cover.top && !_plane) {
+    beside.reset(cairo_region_copy(_paintRegion));
+    cairo_region_subtract_rectangle(beside.get(), &cover.topPixels);
+    pc._cover = cover.top;
+    pc._belowCover = detail::paintedBefore(*cover.top);
+    pc._besideCover = beside.get();
+  }
   _readersPaintBase = _readersPainted;
   _paintSeqBase = _paintSeqNext;
   // The root is painted whenever something is damaged; clean subtrees outside the clip are skipped.
