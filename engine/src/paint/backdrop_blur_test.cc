@@ -371,3 +371,59 @@ TEST(BackdropBlur, AChangeAfterAFrameThatMissedThePanelRepaintsAroundItOnly) {
     EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
   }
 }
+
+namespace {
+
+struct LayCase {
+  const char* name;
+  double left, top, width, height;
+  ui::Radius radius;
+  double dpr;
+  bool onPixels;  // its sides on whole device pixels
+  bool uneven = false;
+};
+
+// A panel on whole device pixels lays its blur's straight middle as plain boxes and only the
+// corners' squares through the curve; the picture is the one laying the whole shape through it
+// gives.
+TEST(BackdropBlur, APanelOnWholePixelsLaysOnlyItsCornersThroughTheCurve) {
+  const LayCase cases[] = {
+      {"even corners", 30, 20, 180, 120, ui::Radius(14), 1, true},
+      {"even corners, dense pixels", 30, 20, 180, 120, ui::Radius(14), 2, true},
+      {"half a pixel in, dense pixels", 30.5, 20.5, 170, 110.5, ui::Radius(9.25), 2, true},
+      {"uneven corners", 30, 20, 180, 120, ui::Radius(20, 0, 7, 33), 1, true, true},
+      {"corners fitted to a short side", 30, 20, 180, 50, ui::Radius(40), 2, true},
+      {"between pixels", 30.3, 20, 180, 120, ui::Radius(14), 1, false},
+  };
+  for (const LayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Tester t({.size = {240, 160}, .devicePixelRatio = c.dpr});
+    t.stage().setBackground(Color(0xFF000000));
+    t.mount(ui::Stack({ui::PositionedFill(stripes()),
+                       ui::Positioned({.left = c.left, .top = c.top, .width = c.width, .height = c.height},
+                                      ui::BackdropBlur(4, ui::Box({.decoration = {.color = Color(0x30FFFFFF)}}),
+                                                       c.radius))}));
+    const std::int64_t before = ui::detail::backdropPixelsThroughCurves();
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    const std::int64_t through = ui::detail::backdropPixelsThroughCurves() - before;
+    const double most = std::ceil(std::max({c.radius.topLeft, c.radius.topRight, c.radius.bottomRight,
+                                            c.radius.bottomLeft}) * c.dpr);
+    if (c.onPixels) {
+      EXPECT_GT(through, 0);
+      EXPECT_LE(through, 4 * most * most);
+    } else {
+      EXPECT_EQ(through, 0);
+    }
+    ui::testing::Surface split = copyOf(t.stage().surface());
+    ui::detail::splitBackdropCopies(false);
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    ui::detail::splitBackdropCopies(true);
+    // The coverage the rasteriser gives a curve takes a little from the other edges along its
+    // row, which the whole shape has and a corner alone has not: uneven corners differ by a trace.
+    EXPECT_LE(ui::testing::largestDifference(split.get(), t.stage().surface()), c.uneven ? 4 : 0);
+  }
+}
+
+}  // namespace
