@@ -53,10 +53,12 @@ struct RenderBackdrop final : RenderBox {
     double sigma = 0;
     Radius radius;
     bool roomToGrow = false;
+    Color tint = Color::transparent;
     bool operator==(const Props&) const = default;
   };
   explicit RenderBackdrop(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
+    if (p.tint != _p.tint) forget();  // the kept blur holds the tint
     if (assignChanged(_p, p)) markNeedsPaint();
   }
   void paint(PaintContext& cx, Offset offset) override {
@@ -69,8 +71,13 @@ struct RenderBackdrop final : RenderBox {
       stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3),
                                   repaint && image && _p.sigma > 0);
     }
+    const Rect r = Rect::fromOffsetSize(offset, size());
+    if (!(_p.sigma > 0 && image) && !_p.tint.isTransparent()) {
+      roundedRectPath(cr, r, _p.radius);
+      setSourceColor(cr, _p.tint);
+      cairo_fill(cr);
+    }
     if (_p.sigma > 0 && image) {
-      Rect r = Rect::fromOffsetSize(offset, size());
       double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
       cairo_user_to_device(cr, &x, &y);
       cairo_user_to_device(cr, &xr, &yb);
@@ -106,6 +113,8 @@ struct RenderBackdrop final : RenderBox {
     }
     RenderBox::paint(cx, offset);
   }
+  // Its tint is painted, as a box's colour is.
+  bool hitTestSelf(Offset) override { return !_p.tint.isTransparent(); }
   ~RenderBackdrop() override { forget(); }
 
  private:
@@ -256,6 +265,7 @@ struct RenderBackdrop final : RenderBox {
     cairo_surface_mark_dirty(_blurred);
     blurSurface(_blurred, g.sigma);
     pixelsBlurred += std::int64_t(g.w) * g.h;
+    tintKept({0, 0, g.w, g.h});
     return _blurred;
   }
   // Takes the repainted pixels into the kept copy and blurs again around those that changed.
@@ -335,6 +345,16 @@ struct RenderBackdrop final : RenderBox {
     }
     cairo_surface_mark_dirty(_blurred);
     cairo_surface_destroy(part);
+    tintKept(out);
+  }
+  // The tint laid over the kept blur once, not over the window each frame.
+  void tintKept(const cairo_rectangle_int_t& area) {
+    if (_p.tint.isTransparent()) return;
+    cairo_t* cr = cairo_create(_blurred);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    setSourceColor(cr, _p.tint);
+    cairo_fill(cr);
+    cairo_destroy(cr);
   }
 
   Props _p;
@@ -350,8 +370,8 @@ std::int64_t detail::backdropPixelsBlurred() { return pixelsBlurred; }
 std::int64_t detail::backdropPixelsThroughCurves() { return pixelsThroughCurves; }
 void detail::splitBackdropCopies(bool on) { splitCopies = on; }
 
-Ref BackdropBlur(double sigma, Ref child, Radius radius, bool roomToGrow) {
-  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius, roomToGrow},
+Ref BackdropBlur(double sigma, Ref child, Radius radius, bool roomToGrow, Color tint) {
+  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius, roomToGrow, tint},
                                           child ? Refs{std::move(child)} : Refs{});
 }
 
