@@ -414,16 +414,17 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
   const ui::MediaData& m = ui::MediaQuery::of(cx);
   const bool listening =
       !_query->requesting() && _query->results() && !_query->query().empty() && _query->canLoadMore();
+  // The panel's colour is kept with its blur, so a frame that scrolls its rows lays neither again.
   ui::Ref panel = ui::BackdropBlur(
       18,
-      ui::Box({.decoration = {.color = p.sheet.withOpacity(0.86), .radius = 20, .border = ui::Border::all(p.line, 1)}},
+      ui::Box({.decoration = {.radius = 20, .border = ui::Border::all(p.line, 1)}},
               ui::make<NearEndListener>([this] { _query->loadMore(); },
                                         showsRows()
                                             ? results(cx, desktop)
                                             : ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)),
                                         listening)),
       // The panel grows with its results: the column's room below it is blurred with it.
-      ui::Radius(20), true);
+      ui::Radius(20), true, p.sheet.withOpacity(0.86));
   ui::Refs column = {header(cx), field(cx, desktop)};
   if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&
       !_query->query().empty()) {
@@ -441,7 +442,7 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
                                                                       .mainAxisSize = ui::MainAxisSize::min},
                                                                      std::move(column)))));
   ui::Ref backdrop = ui::GestureDetector(
-      {.onTap = [this] { close(); }}, ui::BackdropBlur(12, ui::Box({.decoration = {.color = ui::Color(0x99000000)}})));
+      {.onTap = [this] { close(); }}, ui::BackdropBlur(12, ui::Box({}), {}, false, ui::Color(0x99000000)));
   return ui::Stack({.fit = ui::StackFit::expand}, {ui::PositionedFill(backdrop), ui::PositionedFill(body)});
 }
 

@@ -134,7 +134,9 @@ Ref ColorFiltered(ColorFilterOptions o, Ref child);
 // Blurs what is painted behind the box (frosted panels), then paints the child over it.
 // roomToGrow: the blur keeps what lies behind all the room its constraints give it below and to
 // the right, so a box that grows within that room finds the part it grew into blurred already.
-Ref BackdropBlur(double sigma, Ref child, Radius radius = {}, bool roomToGrow = false);
+// tint: a colour laid over the blur inside the shape, kept with it (laid once, not every frame).
+Ref BackdropBlur(double sigma, Ref child, Radius radius = {}, bool roomToGrow = false,
+                 Color tint = Color::transparent);
 // Paints the subtree into a cached layer, so its changes stay apart from the rest.
 Ref RepaintBoundary(Ref child);
 

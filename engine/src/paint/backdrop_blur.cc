@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "outline_cache.h"
 #include "shadow_masks.h"
 #include "ui/decoration.h"
 #include "ui/render_view.h"
@@ -29,6 +30,8 @@ struct Grab {
 };
 
 std::int64_t pixelsBlurred = 0;
+std::int64_t pixelsThroughCurves = 0;
+bool splitCopies = true;
 
 cairo_rectangle_int_t inflated(cairo_rectangle_int_t r, int by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
@@ -50,10 +53,12 @@ struct RenderBackdrop final : RenderBox {
     double sigma = 0;
     Radius radius;
     bool roomToGrow = false;
+    Color tint = Color::transparent;
     bool operator==(const Props&) const = default;
   };
   explicit RenderBackdrop(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
+    if (p.tint != _p.tint) forget();  // the kept blur holds the tint
     if (assignChanged(_p, p)) markNeedsPaint();
   }
   void paint(PaintContext& cx, Offset offset) override {
@@ -66,8 +71,13 @@ struct RenderBackdrop final : RenderBox {
       stage()->noteBackdropReader(this, std::ceil(_p.sigma * cx.devicePixelRatio() * 3),
                                   repaint && image && _p.sigma > 0);
     }
+    const Rect r = Rect::fromOffsetSize(offset, size());
+    if (!(_p.sigma > 0 && image) && !_p.tint.isTransparent()) {
+      roundedRectPath(cr, r, _p.radius);
+      setSourceColor(cr, _p.tint);
+      cairo_fill(cr);
+    }
     if (_p.sigma > 0 && image) {
-      Rect r = Rect::fromOffsetSize(offset, size());
       double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
       cairo_user_to_device(cr, &x, &y);
       cairo_user_to_device(cr, &xr, &yb);
@@ -98,21 +108,106 @@ struct RenderBackdrop final : RenderBox {
           blurred = blurredCopy(grab(target, keep), keep);
         }
         _read = g;
-        cairo_save(cr);
-        roundedRectPath(cr, r, _p.radius);
-        cairo_clip(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, blurred, _grab.x - gx, _grab.y - gy);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        layBlurred(cr, r, blurred, _grab.x - gx, _grab.y - gy);
       }
     }
     RenderBox::paint(cx, offset);
   }
+  // Its tint is painted, as a box's colour is.
+  bool hitTestSelf(Offset) override { return !_p.tint.isTransparent(); }
   ~RenderBackdrop() override { forget(); }
 
  private:
+  // The blur laid into the shape. On whole device pixels the straight middle is copied as plain
+  // boxes and only the corners go through the curve's coverage: a clip of the whole shape would
+  // be rasterised afresh every frame.
+  void layBlurred(cairo_t* cr, const Rect& r, cairo_surface_t* blurred, double sx, double sy) const {
+    cairo_save(cr);
+    const Corners c = cornersOnPixels(cr, r);
+    if (!c.onPixels) {
+      roundedRectPath(cr, r, _p.radius);
+      cairo_clip(cr);
+    }
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, blurred, sx, sy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (!c.onPixels) {
+      cairo_paint(cr);
+      cairo_restore(cr);
+      return;
+    }
+    const cairo_rectangle_int_t whole = c.box;
+    cairo_region_t* straight = cairo_region_create_rectangle(&whole);
+    for (const cairo_rectangle_int_t& corner : c.squares) cairo_region_subtract_rectangle(straight, &corner);
+    for (int i = 0, n = cairo_region_num_rectangles(straight); i < n; ++i) {
+      cairo_rectangle_int_t b;
+      cairo_region_get_rectangle(straight, i, &b);
+      cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+    }
+    cairo_region_destroy(straight);
+    cairo_fill(cr);
+    // Each pixel once (corners fitted to a short side meet): through a clip, SOURCE blends.
+    cairo_region_t* done = cairo_region_create();
+    for (const cairo_rectangle_int_t& corner : c.squares) {
+      cairo_region_t* piece = cairo_region_create_rectangle(&corner);
+      cairo_region_subtract(piece, done);
+      cairo_region_union_rectangle(done, &corner);
+      if (!cairo_region_is_empty(piece)) {
+        cairo_save(cr);
+        cairo_set_matrix(cr, &user);
+        roundedRectPath(cr, r, _p.radius);
+        cairo_clip(cr);
+        cairo_identity_matrix(cr);
+        for (int i = 0, n = cairo_region_num_rectangles(piece); i < n; ++i) {
+          cairo_rectangle_int_t b;
+          cairo_region_get_rectangle(piece, i, &b);
+          cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+          pixelsThroughCurves += std::int64_t(b.width) * b.height;
+        }
+        cairo_clip(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+      cairo_region_destroy(piece);
+    }
+    cairo_region_destroy(done);
+    cairo_restore(cr);
+  }
+  struct Corners {
+    bool onPixels = false;
+    cairo_rectangle_int_t box{};
+    cairo_rectangle_int_t squares[4]{};  // device pixels that hold each corner's curve
+  };
+  // The shape's box and its corners' squares in cr's device pixels, when a plain scale puts its
+  // sides on whole pixels.
+  Corners cornersOnPixels(cairo_t* cr, const Rect& r) const {
+    Corners c;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!splitCopies || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return c;
+    double x = r.x, y = r.y, xr = r.right(), yb = r.bottom();
+    cairo_user_to_device(cr, &x, &y);
+    cairo_user_to_device(cr, &xr, &yb);
+    auto whole = [](double v, int& out) {
+      out = int(std::lround(v));
+      return std::abs(v - out) < 1e-6;
+    };
+    int l, t, rr, b;
+    if (!whole(x, l) || !whole(y, t) || !whole(xr, rr) || !whole(yb, b) || rr <= l || b <= t) return c;
+    const Radius& rad = _p.radius;
+    const double k = detail::cornerFit(r.width, r.height, rad);
+    auto side = [&](double v) { return std::min(int(std::ceil(v * k * m.xx)), std::min(rr - l, b - t)); };
+    const int tl = side(rad.topLeft), tr = side(rad.topRight), br = side(rad.bottomRight), bl = side(rad.bottomLeft);
+    c.onPixels = true;
+    c.box = {l, t, rr - l, b - t};
+    c.squares[0] = {l, t, tl, tl};
+    c.squares[1] = {rr - tr, t, tr, tr};
+    c.squares[2] = {rr - br, b - br, br, br};
+    c.squares[3] = {l, b - bl, bl, bl};
+    return c;
+  }
   void forget() {
     if (_source) cairo_surface_destroy(_source);
     if (_blurred) cairo_surface_destroy(_blurred);
@@ -170,6 +265,7 @@ struct RenderBackdrop final : RenderBox {
     cairo_surface_mark_dirty(_blurred);
     blurSurface(_blurred, g.sigma);
     pixelsBlurred += std::int64_t(g.w) * g.h;
+    tintKept({0, 0, g.w, g.h});
     return _blurred;
   }
   // Takes the repainted pixels into the kept copy and blurs again around those that changed.
@@ -249,6 +345,16 @@ struct RenderBackdrop final : RenderBox {
     }
     cairo_surface_mark_dirty(_blurred);
     cairo_surface_destroy(part);
+    tintKept(out);
+  }
+  // The tint laid over the kept blur once, not over the window each frame.
+  void tintKept(const cairo_rectangle_int_t& area) {
+    if (_p.tint.isTransparent()) return;
+    cairo_t* cr = cairo_create(_blurred);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    setSourceColor(cr, _p.tint);
+    cairo_fill(cr);
+    cairo_destroy(cr);
   }
 
   Props _p;
@@ -261,9 +367,11 @@ struct RenderBackdrop final : RenderBox {
 }  // namespace
 
 std::int64_t detail::backdropPixelsBlurred() { return pixelsBlurred; }
+std::int64_t detail::backdropPixelsThroughCurves() { return pixelsThroughCurves; }
+void detail::splitBackdropCopies(bool on) { splitCopies = on; }
 
-Ref BackdropBlur(double sigma, Ref child, Radius radius, bool roomToGrow) {
-  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius, roomToGrow},
+Ref BackdropBlur(double sigma, Ref child, Radius radius, bool roomToGrow, Color tint) {
+  return make<RenderView<RenderBackdrop>>(RenderBackdrop::Props{sigma, radius, roomToGrow, tint},
                                           child ? Refs{std::move(child)} : Refs{});
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shadow_masks.h"
+#include "ui/gestures/gesture_detector.h"
 #include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
@@ -371,3 +372,115 @@ TEST(BackdropBlur, AChangeAfterAFrameThatMissedThePanelRepaintsAroundItOnly) {
     EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0);
   }
 }
+
+namespace {
+
+struct LayCase {
+  const char* name;
+  double left, top, width, height;
+  ui::Radius radius;
+  double dpr;
+  bool onPixels;  // its sides on whole device pixels
+  bool uneven = false;
+};
+
+// A panel on whole device pixels lays its blur's straight middle as plain boxes and only the
+// corners' squares through the curve; the picture is the one laying the whole shape through it
+// gives.
+TEST(BackdropBlur, APanelOnWholePixelsLaysOnlyItsCornersThroughTheCurve) {
+  const LayCase cases[] = {
+      {"even corners", 30, 20, 180, 120, ui::Radius(14), 1, true},
+      {"even corners, dense pixels", 30, 20, 180, 120, ui::Radius(14), 2, true},
+      {"half a pixel in, dense pixels", 30.5, 20.5, 170, 110.5, ui::Radius(9.25), 2, true},
+      {"uneven corners", 30, 20, 180, 120, ui::Radius(20, 0, 7, 33), 1, true, true},
+      {"corners fitted to a short side", 30, 20, 180, 50, ui::Radius(40), 2, true},
+      {"between pixels", 30.3, 20, 180, 120, ui::Radius(14), 1, false},
+  };
+  for (const LayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Tester t({.size = {240, 160}, .devicePixelRatio = c.dpr});
+    t.stage().setBackground(Color(0xFF000000));
+    t.mount(ui::Stack({ui::PositionedFill(stripes()),
+                       ui::Positioned({.left = c.left, .top = c.top, .width = c.width, .height = c.height},
+                                      ui::BackdropBlur(4, ui::Box({.decoration = {.color = Color(0x30FFFFFF)}}),
+                                                       c.radius))}));
+    const std::int64_t before = ui::detail::backdropPixelsThroughCurves();
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    const std::int64_t through = ui::detail::backdropPixelsThroughCurves() - before;
+    const double most = std::ceil(std::max({c.radius.topLeft, c.radius.topRight, c.radius.bottomRight,
+                                            c.radius.bottomLeft}) * c.dpr);
+    if (c.onPixels) {
+      EXPECT_GT(through, 0);
+      EXPECT_LE(through, 4 * most * most);
+    } else {
+      EXPECT_EQ(through, 0);
+    }
+    ui::testing::Surface split = copyOf(t.stage().surface());
+    ui::detail::splitBackdropCopies(false);
+    t.stage().setBackground(Color(0xFF000000));
+    t.pump();
+    ui::detail::splitBackdropCopies(true);
+    // The coverage the rasteriser gives a curve takes a little from the other edges along its
+    // row, which the whole shape has and a corner alone has not: uneven corners differ by a trace.
+    EXPECT_LE(ui::testing::largestDifference(split.get(), t.stage().surface()), c.uneven ? 4 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tint kept with the blur paints what a box of that colour over the blur paints, inside the
+// panel and at its rounded corners, also after a change behind it blurs part of it again; laying
+// it on the window is left out.
+TEST(BackdropBlur, ATintKeptWithTheBlurPaintsWhatAFillOverItPaints) {
+  for (const double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    const Color tint(0xDB202430);
+    auto page = [&](bool kept, ui::GlobalKey& dot) {
+      ui::Ref glass = kept ? ui::BackdropBlur(5, ui::Sized({}), ui::Radius(14), false, tint)
+                           : ui::BackdropBlur(5, ui::Box({.decoration = {.color = tint, .radius = 14}}), ui::Radius(14));
+      return ui::Stack({ui::PositionedFill(stripes()), ui::Positioned({.left = 96, .top = 76}, ui::make<Dot>(dot, 6)),
+                        ui::Positioned({.left = 30, .top = 20, .width = 180, .height = 120}, glass)});
+    };
+    ui::GlobalKey keptDot, filledDot;
+    ui::Tester kept({.size = {240, 160}, .devicePixelRatio = dpr}), filled({.size = {240, 160}, .devicePixelRatio = dpr});
+    kept.mount(page(true, keptDot));
+    filled.mount(page(false, filledDot));
+    for (int step = 0; step < 2; ++step) {
+      // Inside the shape the pixels are the same. On the corners' edges a fill over the copy
+      // blends their coverage twice, the kept tint once: they differ there by an edge's shade.
+      const int most = ui::testing::largestDifference(kept.stage().surface(), filled.stage().surface());
+      EXPECT_LE(most, 32) << "step " << step;
+      ui::testing::Surface a = copyOf(kept.stage().surface()), b = copyOf(filled.stage().surface());
+      cairo_t* cr = cairo_create(a.get());
+      cairo_t* cb = cairo_create(b.get());
+      for (cairo_t* c : {cr, cb}) {  // the corners' squares out
+        cairo_set_source_rgb(c, 0, 0, 0);
+        for (const double x : {30.0, 210.0 - 14}) {
+          for (const double y : {20.0, 140.0 - 14}) cairo_rectangle(c, x * dpr, y * dpr, 14 * dpr, 14 * dpr);
+        }
+        cairo_fill(c);
+        cairo_destroy(c);
+      }
+      EXPECT_EQ(ui::testing::largestDifference(a.get(), b.get()), 0) << "step " << step;
+      for (auto* key : {&keptDot, &filledDot}) {
+        auto* s = key->currentState<DotState>();
+        s->setState([&] { s->color = Color(0xFFE040E0); });
+      }
+      kept.pump();
+      filled.pump();
+    }
+  }
+  // Its tint is hit, as a box's colour is; a plain blur lets a tap through.
+  for (const Color tint : {Color(0x99000000), Color::transparent}) {
+    int taps = 0;
+    ui::Tester t({.size = {240, 160}});
+    t.mount(ui::GestureDetector({.onTap = [&] { ++taps; }}, ui::BackdropBlur(5, nullptr, {}, false, tint)));
+    t.tapAt({120, 80});
+    EXPECT_EQ(taps, tint.isTransparent() ? 0 : 1);
+  }
+}
+
+}  // namespace

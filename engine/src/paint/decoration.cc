@@ -26,20 +26,25 @@ void setSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
 }
 
+// Corners never overlap: they scale down together when they would.
+double detail::cornerFit(double w, double h, const Radius& r) {
+  double k = 1;
+  auto fit = [&k](double a, double b, double side) {
+    if (a + b > side && a + b > 0) k = std::min(k, side / (a + b));
+  };
+  fit(r.topLeft, r.topRight, w);
+  fit(r.bottomLeft, r.bottomRight, w);
+  fit(r.topLeft, r.bottomLeft, h);
+  fit(r.topRight, r.bottomRight, h);
+  return k;
+}
+
 void roundedRectPath(cairo_t* cr, const Rect& r, const Radius& radius) {
   if (radius.isZero()) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     return;
   }
-  // Corners never overlap: scale them down together when they would.
-  double k = 1;
-  auto fit = [&k](double a, double b, double side) {
-    if (a + b > side && a + b > 0) k = std::min(k, side / (a + b));
-  };
-  fit(radius.topLeft, radius.topRight, r.width);
-  fit(radius.bottomLeft, radius.bottomRight, r.width);
-  fit(radius.topLeft, radius.bottomLeft, r.height);
-  fit(radius.topRight, radius.bottomRight, r.height);
+  const double k = detail::cornerFit(r.width, r.height, radius);
   const double tl = radius.topLeft * k, tr = radius.topRight * k, br = radius.bottomRight * k,
                bl = radius.bottomLeft * k;
   const double pi = std::numbers::pi;

@@ -65,19 +65,6 @@ void setSource(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
 }
 
-// How much roundedRectPath scales the corners down so they do not overlap.
-double cornerFit(double w, double h, const Radius& r) {
-  double k = 1;
-  auto fit = [&k](double a, double b, double side) {
-    if (a + b > side && a + b > 0) k = std::min(k, side / (a + b));
-  };
-  fit(r.topLeft, r.topRight, w);
-  fit(r.bottomLeft, r.bottomRight, w);
-  fit(r.topLeft, r.bottomLeft, h);
-  fit(r.topRight, r.bottomRight, h);
-  return k;
-}
-
 // A long side is cut short by whole device pixels, so the far corners keep their place within a
 // pixel: the mask's corners are the large shape's. Nothing is cut from a side too short to hold
 // both corners and a straight pixel between.

@@ -12,6 +12,9 @@
 
 namespace ui::detail {
 
+// How much roundedRectPath scales the corners of a w by h box down so they do not overlap.
+double cornerFit(double w, double h, const Radius& r);
+
 struct OutlinePaint {
   Color fill = Color::transparent;
   Color border = Color::transparent;

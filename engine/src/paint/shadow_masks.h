@@ -23,6 +23,10 @@ long long shadowPixelsBlurred();
 std::vector<std::uint8_t> shadowMaskPixels(int w, int h, const Radius& r, double sigma, int pad, bool afresh);
 // Pixels that backdrop blurs have blurred so far (tests).
 std::int64_t backdropPixelsBlurred();
+// Pixels that backdrop blurs laid through their shape's curve so far, and laying the whole shape
+// through it instead (tests).
+std::int64_t backdropPixelsThroughCurves();
+void splitBackdropCopies(bool on);
 // The box width of blurSurface's passes for sigma (device pixels): a pixel takes from three of
 // them around it.
 int blurBoxRadius(double sigma);
