@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 #include "base/async/alive.h"
 #include "core/cdn_image.h"
@@ -99,13 +100,15 @@ class PosterActionsState : public ui::State<PosterActions> {
     if (held) visible = false;
     ui::Refs layers;
     if (f.showStream) {
-      ui::Ref streamButton = OverlayCircleButton({.icon = AppIcons::playCircle,
-                                                  .diameter = f.streamSize,
-                                                  .iconSize = f.streamIconSize,
-                                                  .color = c.brand,
-                                                  .onTap = [this] { stream(); },
-                                                  .tooltip = tr("Stream"),
-                                                  .busy = _starting});
+      auto streamButton = [&] {
+        return OverlayCircleButton({.icon = AppIcons::playCircle,
+                                    .diameter = f.streamSize,
+                                    .iconSize = f.streamIconSize,
+                                    .color = c.brand,
+                                    .onTap = [this] { stream(); },
+                                    .tooltip = tr("Stream"),
+                                    .busy = _starting});
+      };
       layers.push_back(ui::Positioned(
           {.left = f.inset, .top = f.inset},
           ui::Keyed(ui::Key("poster-stream"), buttonFade(visible, _starting && !held, f.streamSize, streamButton))));
@@ -114,24 +117,29 @@ class PosterActionsState : public ui::State<PosterActions> {
     const double buttonSize = f.buttonSize, iconSize = f.iconSize;
     const ui::Color brand = c.brand;
     // The marks pop when they flip; the watchlist mark's colour runs with the pop.
-    ui::Ref list = TogglePop(
-        {.on = inList, .builder = [this, id, inList, buttonSize, iconSize, brand](ui::Context&, double a) {
-           return OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
-                                       .diameter = buttonSize,
-                                       .iconSize = iconSize,
-                                       .color = ui::Color::lerp(ui::Color::white, brand, a),
-                                       .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
-                                       .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
-         }});
-    ui::Ref eye =
-        TogglePop({.on = watched, .builder = [this, id, watched, buttonSize, iconSize](ui::Context& cx, double) {
-                     return watchedEye(cx, id, watched, buttonSize, iconSize);
-                   }});
-    ui::Ref downloadButton = OverlayCircleButton({.icon = AppIcons::downloadTray,
-                                                  .diameter = f.buttonSize,
-                                                  .iconSize = f.iconSize,
-                                                  .onTap = [this, &cx] { download(cx); },
-                                                  .tooltip = tr("Download")});
+    auto list = [&] {
+      return TogglePop(
+          {.on = inList, .builder = [this, id, inList, buttonSize, iconSize, brand](ui::Context&, double a) {
+             return OverlayCircleButton({.icon = inList ? AppIcons::bookmarkCheck : AppIcons::bookmarkPlus,
+                                         .diameter = buttonSize,
+                                         .iconSize = iconSize,
+                                         .color = ui::Color::lerp(ui::Color::white, brand, a),
+                                         .onTap = [this, id] { toggle(PosterMark::watchlist, id); },
+                                         .tooltip = inList ? tr("Remove from watchlist") : tr("Add to watchlist")});
+           }});
+    };
+    auto eye = [&] {
+      return TogglePop({.on = watched, .builder = [this, id, watched, buttonSize, iconSize](ui::Context& cx, double) {
+                          return watchedEye(cx, id, watched, buttonSize, iconSize);
+                        }});
+    };
+    auto downloadButton = [&] {
+      return OverlayCircleButton({.icon = AppIcons::downloadTray,
+                                  .diameter = f.buttonSize,
+                                  .iconSize = f.iconSize,
+                                  .onTap = [this, &cx] { download(cx); },
+                                  .tooltip = tr("Download")});
+    };
     layers.push_back(ui::Positioned(
         {.top = f.inset, .right = f.inset},
         ui::Column({.crossAxis = ui::CrossAxisAlignment::end, .mainAxisSize = ui::MainAxisSize::min, .spacing = f.gap},
@@ -170,13 +178,15 @@ class PosterActionsState : public ui::State<PosterActions> {
     return withDesktopTooltip(cx, tr("Mark as not watched"), eye);
   }
 
-  // Hidden, a button is not built at all: a card costs little until it is hovered or focused.
-  ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, double size, ui::Ref button) const {
-    if (!visible) return button;
-    return ui::FadeBuilt({.shown = *visible || ownState,
-                          .durationMs = view().f.fade ? 160 : 0,
-                          .standIn = ui::Sized({.width = size, .height = size})},
-                         std::move(button));
+  // Hidden, a button is not built at all: a card costs little until it is hovered or focused, and
+  // hiding every card's buttons at once (the mouse first seen) makes none of them.
+  ui::Ref buttonFade(const std::optional<bool>& visible, bool ownState, double size,
+                     const std::function<ui::Ref()>& button) const {
+    if (!visible) return button();
+    const bool shown = *visible || ownState;
+    return ui::FadeBuilt(
+        {.shown = shown, .durationMs = view().f.fade ? 160 : 0, .standIn = ui::Sized({.width = size, .height = size})},
+        shown ? button() : nullptr);
   }
 
   void stream() {

@@ -10,9 +10,11 @@
 #include <set>
 
 #include "base/async/event.h"
+#include "base/async/run_until.h"
 #include "core/cdn_image.h"
 #include "core/theme/app_theme.h"
 #include "ui/focus/focus.h"
+#include "ui/idle_work.h"
 #include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
@@ -166,8 +168,11 @@ TEST_F(ContentCardTest, ActionsShowOnHoverOnceAMouseIsSeenButMarksStay) {
   t.pumpAndSettle();
   EXPECT_EQ(visible(), std::optional<bool>(false));
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).width, 34);
-  // Hidden buttons are not built at all; the marked one stays, and the others keep their places.
+  // Hidden buttons are not built at all (those hidden at once leave in the loop's idle turn); the
+  // marked one stays, and the others keep their places.
   auto buttons = [&] { return t.count(ui::find::byType<OverlayCircleButtonView>()); };
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 2000));
+  t.pumpAndSettle();
   EXPECT_EQ(buttons(), 1u);
   EXPECT_DOUBLE_EQ(t.rect(ui::find::byKey(ui::Key("poster-download"))).y,
                    t.rect(ui::find::byKey(ui::Key("poster-watchlist"))).y + 80);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/idle_work.h"
 #include "ui/input/pointer.h"
 #include "ui/latent.h"
 #include "ui/scroll/scrollable.h"
@@ -545,17 +547,18 @@ TEST(Layout, DeferredBuildsItsChildOnlyAfterTheFramesItWaits) {
 }
 
 namespace {
-ui::Ref fading(bool shown, int& builds, int& taps) {
+ui::Ref fading(bool shown, int& builds, int& taps, std::int64_t durationMs = 160) {
   ui::Ref child =
       ui::GestureDetector({.onTap = [&taps] { ++taps; }},
                           ui::Box({.width = 40, .height = 40, .decoration = {.color = ui::Color(0xFFFF0000)}},
                                   ui::make<CountedBuild>(builds)));
   return ui::Align(
       {.alignment = ui::Alignment::topLeft},
-      ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
-                 {ui::FadeBuilt({.shown = shown, .durationMs = 160, .standIn = ui::Sized({.width = 40, .height = 40})},
-                                ui::Keyed("faded", child)),
-                  box("after", 10, 10)}));
+      ui::Column(
+          {.crossAxis = ui::CrossAxisAlignment::start},
+          {ui::FadeBuilt({.shown = shown, .durationMs = durationMs, .standIn = ui::Sized({.width = 40, .height = 40})},
+                         ui::Keyed("faded", child)),
+           box("after", 10, 10)}));
 }
 }  // namespace
 
@@ -590,6 +593,33 @@ TEST(Layout, FadeBuiltDropsItsChildOnceFadedOutAndBuildsItAgainWhenShown) {
   EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
   t.tapAt({20, 20});
   EXPECT_EQ(taps, 1);
+}
+
+// Hidden at once, the child is not built again to be hidden, and it is torn down in an idle turn
+// rather than by the next frame; shown again before that, it stays.
+TEST(Layout, AFadeBuiltHiddenAtOnceBuildsNothingBelowAndLeavesInAnIdleTurn) {
+  ui::Tester t({.size = {100, 100}});
+  int builds = 0, taps = 0;
+  t.mount(fading(true, builds, taps, 0));
+  t.mount(fading(false, builds, taps, 0));
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  t.pump(16);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey("faded")));
+  // Shown again before the idle turn: the same child, nothing left to tear it down.
+  t.mount(fading(true, builds, taps, 0));
+  base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  EXPECT_TRUE(t.exists(ui::find::byKey("faded")));
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+  t.mount(fading(false, builds, taps, 0));
+  base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  EXPECT_FALSE(t.exists(ui::find::byKey("faded")));
+  t.pumpAndSettle();
+  EXPECT_EQ(rectOf(t, "after"), (Rect{0, 40, 10, 10}));
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  t.tapAt({20, 20});
+  EXPECT_EQ(taps, 0);
 }
 
 TEST(Layout, ALatentFadeBuildsNothingUntilFirstShownAndThenFadesIn) {
