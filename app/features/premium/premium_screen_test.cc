@@ -155,16 +155,18 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
   const double shortCard = t.rect(ui::find::byType<PremiumScreen>()).height;
   EXPECT_EQ(wall.height, 1080);
   screen(t).switchMode(PremiumMode::buy);
-  int repainted = 0;
   for (int f = 0; f < 16; ++f) {
     t.pump(16);
     const ui::Rect now = t.rect(ui::find::byKey("poster-wall"));
     EXPECT_EQ(now.size(), wall.size()) << f;
     EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
-    repainted += t.stage().lastFrame().layersCleared > 0;
+    // The glide's first frame paints the backdrop for the new height, the next the old face's
+    // layer as its fade begins; no later frame paints a layer afresh.
+    if (f > 2) {
+      EXPECT_EQ(t.stage().lastFrame().layersCleared, 0) << "a layer was painted again as the card grew, frame " << f;
+    }
   }
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
-  EXPECT_LE(repainted, 1) << "the backdrop was painted again as the card grew";
 }
 
 // A mode switch in the dialog builds the new face out of sight a piece a frame (with no budget to

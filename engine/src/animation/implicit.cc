@@ -426,7 +426,7 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     // Reversing may finish at once (0 ms) and drop the entry: collect first.
     std::vector<AnimationControllerRef> out;
     for (Entry& e : _entries) {
-      if (!e.leaving && e.serial != keep) {
+      if (!e.leaving && !e.waiting && e.serial != keep) {
         e.leaving = true;
         e.controller->setDurationMs(duration(true));
         out.push_back(e.controller);
@@ -435,16 +435,26 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     for (auto& c : out) c->reverse();
   }
 
-  // The waiting entry is built: the fades begin.
-  void comeIn(std::int64_t serial) {
+  Entry* entry(std::int64_t serial) {
     auto it = std::find_if(_entries.begin(), _entries.end(), [serial](const Entry& e) { return e.serial == serial; });
-    if (it == _entries.end() || !it->waiting || !mounted()) return;
-    it->waiting = false;
-    it->view = makeView(*it);
-    AnimationControllerRef in = it->controller;
-    leaveAll(serial);
-    in->forward();
+    return it == _entries.end() ? nullptr : &*it;
+  }
+
+  // The waiting entry is built: the next frame lays it out, and the fades begin with that frame, as
+  // a glide to its size would, so both end in one frame and it gives its layer back only then.
+  void comeIn(std::int64_t serial) {
+    Entry* e = entry(serial);
+    if (!e || !e->waiting || !mounted()) return;
+    e->waiting = false;
+    e->view = makeView(*e);
     setState();
+    context().stage().scheduler().scheduleFrameCallback([this, serial, alive = _alive.guard()](std::int64_t) {
+      Entry* in = alive && mounted() ? entry(serial) : nullptr;
+      if (!in || in->leaving) return;
+      AnimationControllerRef c = in->controller;
+      leaveAll(serial);
+      c->forward();
+    });
   }
 
   void add(Ref child, bool animate) {

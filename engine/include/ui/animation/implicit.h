@@ -72,8 +72,8 @@ struct SwitcherOptions {
   SwitcherLayout layout;          // a centred stack when empty
   bool honourReducedMotion = true;
   // The incoming child's InTurn pieces (ui/built_in_turns.h) are built over frames while it waits
-  // unseen, its layer painted ahead; the old child stays as it was, and both fades begin once the
-  // new one is built. Each child is a repaint boundary.
+  // unseen, its layer painted ahead; the old child stays as it was, and both fades begin with the
+  // frame that first lays the new one out, built. Each child is a repaint boundary.
   bool buildInTurns = false;
 };
 // When the child changes identity (its type or key), the old one animates out
