@@ -1,5 +1,6 @@
 #include "opaque_cover.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -27,14 +28,23 @@ struct Search {
   int visits = 0;
   int maxVisits = kMaxVisits;
   std::vector<Rect> logical;  // the covers unsnapped, when asked for
+  // When set, the rectangles no cover found so far holds: the search ends once none is left.
+  std::optional<std::vector<cairo_rectangle_int_t>> open;
+  // When set, only boxes laid out over it are looked at: what lies elsewhere covers nothing wanted.
+  std::optional<Rect> within;
 
   void addCover(const Rect& r) {
     if (r.isEmpty()) return;
-    if (const auto whole = wholePixelsIn(r, dpr)) covers.push_back(*whole);
+    if (const auto whole = wholePixelsIn(r, dpr)) {
+      covers.push_back(*whole);
+      if (open) std::erase_if(*open, [&](const cairo_rectangle_int_t& o) { return holds(*whole, o); });
+    }
     logical.push_back(r);
   }
+  bool done() const { return open && open->empty(); }
 
   void visit(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
+    if (done() || (within && !Rect::fromOffsetSize(at, box.size()).overlaps(*within))) return;
     if (++visits > maxVisits || box.failed()) return;
     if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
       const Rect placed = own.translate(at);
@@ -51,6 +61,7 @@ struct Search {
       inner = clip ? clip->intersect(bounds) : bounds;
     }
     for (const RenderBox* c : box.children()) {
+      if (done()) return;
       cairo_matrix_t m;
       cairo_matrix_init_identity(&m);
       box.applyPaintTransform(*c, m);
@@ -59,27 +70,29 @@ struct Search {
     }
   }
 
+  static bool holds(const cairo_rectangle_int_t& c, const cairo_rectangle_int_t& r) {
+    return r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height;
+  }
   bool contains(const cairo_rectangle_int_t& r) const {
-    for (const cairo_rectangle_int_t& c : covers) {
-      if (r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height) return true;
-    }
-    return false;
+    return std::any_of(covers.begin(), covers.end(), [&](const cairo_rectangle_int_t& c) { return holds(c, r); });
   }
 };
 
 }  // namespace
 
 bool coveredOpaquely(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
-  Search search{devicePixelRatio, {}};
-  search.visit(root, {}, std::nullopt);
-  if (search.visits > kMaxVisits || search.covers.empty()) return false;
   const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    if (!search.contains(r)) return false;
-  }
-  return n > 0;
+  if (n == 0) return false;
+  // A box near the root (a page's background) usually covers it all: the rest need not be looked at.
+  Search search{devicePixelRatio, {}};
+  search.open.emplace(std::size_t(n));
+  for (int i = 0; i < n; ++i) cairo_region_get_rectangle(region, i, &(*search.open)[std::size_t(i)]);
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(region, &e);
+  search.within =
+      Rect{e.x / devicePixelRatio, e.y / devicePixelRatio, e.width / devicePixelRatio, e.height / devicePixelRatio};
+  search.visit(root, {}, std::nullopt);
+  return search.done();
 }
 
 bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio) {
@@ -96,9 +109,10 @@ bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePix
   return search.contains(layer);
 }
 
-std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits) {
+std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits, const std::optional<Rect>& within) {
   Search search{1, {}};
   search.maxVisits = maxVisits;
+  search.within = within;
   if (box.failed()) return {};
   search.visitChildren(box, {}, std::nullopt);
   return std::move(search.logical);
