@@ -445,8 +445,16 @@ void RenderElement::update(Ref view) {
   Element::update(std::move(view));
   updateRenderBox(*_box);
   _box->retryIfFailed();
-  _children = updateChildren(std::move(_children), childViews());
+  _children = reconcile(std::move(_children));
   relink();
+}
+
+void RenderElement::markGoing(RenderBox& box, bool going) {
+  if (going) {
+    box.beginDetach();
+  } else {
+    box._detachDamaged = false;
+  }
 }
 
 void RenderElement::unmount() {
