@@ -352,8 +352,12 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
   ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
-  // The rings' arcs were rastered ahead, and their track while the library showed.
+  // The rings' arcs were rastered ahead, and their track while the library showed. Two rows come
+  // in the answer's frame, the third in the next.
   const int pictures = ui::keptPaintersRastered();
+  t.pump(16);
+  ASSERT_TRUE(t.exists(ui::find::text("30%")));
+  EXPECT_FALSE(t.exists(ui::find::text("40%")));
   t.pump(16);
   ASSERT_TRUE(t.exists(ui::find::text("50%")));
   EXPECT_EQ(ui::keptPaintersRastered(), pictures);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -177,9 +178,21 @@ void MeStatsTabState::revealNextCard() {
   _revealing = true;
   context().stage().scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
     if (!alive || !mounted()) return;
-    if (!std::exchange(_changed, false)) setState([&] { ++_cardsShown; });
-    if (_cardsShown < cardCount) revealNextCard();
+    if (std::exchange(_changed, false)) {
+      // The frame has its work already.
+    } else if (ringsWaiting()) {
+      setState([&] { _ringsReady = std::numeric_limits<int>::max(); });
+      _cards[milestonesC] = nullptr;
+    } else {
+      setState([&] { ++_cardsShown; });
+    }
+    _revealing = _cardsShown < cardCount || ringsWaiting();
+    if (_revealing) revealNextCard();
   });
+}
+
+bool MeStatsTabState::ringsWaiting() const {
+  return _milestones && _ringsReady < std::min<int>(_ringsShown, static_cast<int>(_milestones->size()));
 }
 
 void MeStatsTabState::didUpdateView(const MeStatsTab&) {
@@ -202,6 +215,10 @@ void MeStatsTabState::change(Card which, const std::function<void()>& fn) {
 
 base::Task<> MeStatsTabState::loadMilestones() {
   auto alive = _alive.guard();
+  // The requests go out after the frame that shows the tab, which has enough to do.
+  auto after = ui::IdleWork::turn();
+  co_await after;
+  if (!alive || !mounted()) co_return;
   try {
     auto call = fetchMilestones();
     std::vector<Milestone> got = co_await call;
@@ -212,7 +229,11 @@ base::Task<> MeStatsTabState::loadMilestones() {
     if (!alive || !mounted()) co_return;
     for (std::size_t i = 0; i < got.size() && i < std::size_t(_ringsShown); ++i)
       warmUpRingArc(_ringInk, got[i].pct, kStatsRingSize, _pixelRatio);
-    change(milestonesC, [&] { _milestones = std::move(got); });
+    change(milestonesC, [&] {
+      _milestones = std::move(got);
+      _ringsReady = kFirstRings;
+    });
+    if (view().stats && !_revealing) revealNextCard();
   } catch (...) {
     if (alive && mounted()) change(milestonesC, [&] { _milestonesFailed = true; });
   }
@@ -220,6 +241,9 @@ base::Task<> MeStatsTabState::loadMilestones() {
 
 base::Task<> MeStatsTabState::loadTaste() {
   auto alive = _alive.guard();
+  auto after = ui::IdleWork::turn();
+  co_await after;
+  if (!alive || !mounted()) co_return;
   try {
     auto call = fetchTastePicks();
     TastePicks got = co_await call;
@@ -241,7 +265,7 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
         ui::Ref cellView;
         if (i >= n) {
           cellView = ui::Gap(0);
-        } else if (!_milestones) {
+        } else if (!_milestones || i >= _ringsReady) {
           cellView = ui::make<SkeletonShimmer>(ui::Column(
               {.crossAxis = ui::CrossAxisAlignment::center},
               {ui::make<Skeleton>(kStatsRingSize, kStatsRingSize, kStatsRingSize / 2), ui::Gap(12), ui::make<Skeleton>(cell * 0.7, 12, 6)}));

@@ -103,6 +103,11 @@ class MeStatsTabState : public ui::State<MeStatsTab> {
   std::optional<std::vector<Milestone>> _milestones;
   bool _milestonesFailed = false;
   int _ringsShown = 6;
+  // The first answer's rings come two rows in its frame and the rest (skeletons meanwhile) in the
+  // next, so no frame builds, lays out and paints the whole grid; later on, all that are shown.
+  static constexpr int kFirstRings = 4;
+  int _ringsReady = 0;
+  bool ringsWaiting() const;
   // What the rings are drawn with, for rastering their arcs ahead.
   ui::Color _ringInk;
   double _pixelRatio = 1;

@@ -174,8 +174,13 @@ class RenderElement : public Element {
   virtual void updateRenderBox(RenderBox& box) = 0;
   virtual const Refs& childViews() const = 0;
   void setChildElements(std::vector<std::unique_ptr<Element>> children) { _children = std::move(children); }
-  // A child taken out of the render tree now and unmounted later: its pixels go with this frame.
-  static void damageGoing(RenderBox& box);
+  // Brings the children up to date with childViews() on update; by type and key unless overridden.
+  virtual std::vector<std::unique_ptr<Element>> reconcile(std::vector<std::unique_ptr<Element>> old) {
+    return updateChildren(std::move(old), childViews());
+  }
+  // A box kept mounted but no longer shown damages where it painted now, not again when it goes;
+  // one shown again owes that damage once more.
+  static void markGoing(RenderBox& box, bool going);
 
   std::unique_ptr<RenderBox> _box;
   std::vector<std::unique_ptr<Element>> _children;

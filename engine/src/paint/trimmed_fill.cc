@@ -65,7 +65,7 @@ bool fillAroundCovers(cairo_t* cr, const Rect& rect, Color color, RenderBox& box
   if (shown.width * m.xx * shown.height * m.yy < kMinPixels) return false;
   const cairo_rectangle_int_t all{*l, *t, *r - *l, *b - *t};
   cairo_region_t* fill = cairo_region_create_rectangle(&all);
-  for (const Rect& c : opaqueChildCovers(box, kMaxVisits)) {
+  for (const Rect& c : opaqueChildCovers(box, kMaxVisits, shown.translate({-rect.x, -rect.y}))) {
     if (const auto hole = wholePixelsUnder(cr, c.translate({rect.x, rect.y})))
       cairo_region_subtract_rectangle(fill, &*hole);
   }

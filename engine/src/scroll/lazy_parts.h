@@ -497,7 +497,7 @@ class LazyElement final : public RenderElement {
       e->unmount();
       return;
     }
-    if (RenderBox* b = firstRenderBox(*e)) damageGoing(*b);
+    if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);  // its pixels go with this frame
     _retired.push_back(std::move(e));
     dropLeavingWhenIdle();
   }

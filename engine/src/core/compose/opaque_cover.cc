@@ -1,5 +1,6 @@
 #include "opaque_cover.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,9 @@ namespace {
 
 // Boxes looked at before giving up: a long list would cost more than the clear it saves.
 constexpr int kMaxVisits = 4096;
+// Boxes looked at once the damage is wholly covered, for a later cover over most of it (a sheet
+// over the page's background).
+constexpr int kVisitsAfterWhole = 512;
 
 // The whole device pixels inside r (logical pixels).
 std::optional<cairo_rectangle_int_t> wholePixelsIn(const Rect& r, double dpr) {
@@ -29,17 +33,27 @@ struct Search {
   int visits = 0;
   int maxVisits = kMaxVisits;
   std::vector<Rect> logical;  // the covers unsnapped, when asked for
+  // When set, the rectangles no cover found so far holds; once none is left, the search goes on
+  // for kVisitsAfterWhole boxes more.
+  std::optional<std::vector<cairo_rectangle_int_t>> open;
+  // When set, only boxes laid out over it are looked at: what lies elsewhere covers nothing wanted.
+  std::optional<Rect> within;
 
   void addCover(const RenderBox& box, const Rect& r) {
     if (r.isEmpty()) return;
     if (const auto whole = wholePixelsIn(r, dpr)) {
       covers.push_back(*whole);
       coverBoxes.push_back(&box);
+      if (open && !open->empty()) {
+        std::erase_if(*open, [&](const cairo_rectangle_int_t& o) { return holds(*whole, o); });
+        if (open->empty()) maxVisits = std::min(maxVisits, visits + kVisitsAfterWhole);
+      }
     }
     logical.push_back(r);
   }
 
   void visit(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
+    if (within && !Rect::fromOffsetSize(at, box.size()).overlaps(*within)) return;
     if (++visits > maxVisits || box.failed()) return;
     if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
       const Rect placed = own.translate(at);
@@ -64,11 +78,11 @@ struct Search {
     }
   }
 
+  static bool holds(const cairo_rectangle_int_t& c, const cairo_rectangle_int_t& r) {
+    return r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height;
+  }
   bool contains(const cairo_rectangle_int_t& r) const {
-    for (const cairo_rectangle_int_t& c : covers) {
-      if (r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height) return true;
-    }
-    return false;
+    return std::any_of(covers.begin(), covers.end(), [&](const cairo_rectangle_int_t& c) { return holds(c, r); });
   }
 };
 
@@ -85,12 +99,20 @@ std::int64_t area(const cairo_region_t* region) {
 }  // namespace
 
 RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
-  Search search{devicePixelRatio, {}};
-  search.visit(root, {}, std::nullopt);
-  if (search.visits > kMaxVisits || search.covers.empty()) return {};
-  RegionCover cover;
   const int n = cairo_region_num_rectangles(region);
-  cover.whole = n > 0;
+  if (n == 0) return {};
+  // Every cover found holds, even where the search gave up before the end of the tree.
+  Search search{devicePixelRatio, {}};
+  search.open.emplace(std::size_t(n));
+  for (int i = 0; i < n; ++i) cairo_region_get_rectangle(region, i, &(*search.open)[std::size_t(i)]);
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(region, &e);
+  search.within =
+      Rect{e.x / devicePixelRatio, e.y / devicePixelRatio, e.width / devicePixelRatio, e.height / devicePixelRatio};
+  search.visit(root, {}, std::nullopt);
+  if (search.covers.empty()) return {};
+  RegionCover cover;
+  cover.whole = true;
   for (int i = 0; i < n && cover.whole; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(region, i, &r);
@@ -146,9 +168,10 @@ bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePix
   return search.contains(layer);
 }
 
-std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits) {
+std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits, const std::optional<Rect>& within) {
   Search search{1, {}};
   search.maxVisits = maxVisits;
+  search.within = within;
   if (box.failed()) return {};
   search.visitChildren(box, {}, std::nullopt);
   return std::move(search.logical);

@@ -4,6 +4,7 @@
 // painted over anyway.
 #include <cairo.h>
 
+#include <optional>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -35,7 +36,8 @@ std::vector<const RenderBox*> paintedBefore(const RenderBox& cover);
 bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio);
 
 // Rectangles (box's local logical pixels) that box's children fill opaquely whenever they paint,
-// found within maxVisits boxes: what the box paints under them is painted over.
-std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits);
+// found within maxVisits boxes (only those laid out over `within`, when given): what the box
+// paints under them is painted over.
+std::vector<Rect> opaqueChildCovers(const RenderBox& box, int maxVisits, const std::optional<Rect>& within = {});
 
 }  // namespace ui::detail

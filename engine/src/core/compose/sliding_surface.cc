@@ -11,7 +11,9 @@ namespace ui::detail {
 
 namespace {
 
-// Two views of one memory file, one after the other; null when the system will not.
+// Two views of one memory file, one after the other; null when the system will not. Both views'
+// pages are mapped at once: each page is otherwise faulted in once through each view, the second
+// time by the frames that first slide the content across it.
 unsigned char* mapTwice(std::size_t bytes) {
   const int fd = memfd_create("bl-stage", MFD_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -20,7 +22,8 @@ unsigned char* mapTwice(std::size_t bytes) {
   bool ok = area != MAP_FAILED;
   auto* base = static_cast<unsigned char*>(area);
   for (int half = 0; ok && half < 2; ++half) {
-    ok = mmap(base + half * bytes, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+    ok = mmap(base + half * bytes, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) !=
+         MAP_FAILED;
   }
   close(fd);
   if (!ok && area != MAP_FAILED) munmap(area, 2 * bytes);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -886,4 +887,38 @@ TEST(SlidingSurface, ABandSlidesByItsRowsAndTheRowsAroundItStayAcrossManyTurnsOf
   // A band smaller than what stays around it is left to the caller.
   EXPECT_FALSE(surface.slideRows(4, 10, 20));
   EXPECT_EQ(rowsOf(surface.surface()), want);
+}
+
+namespace {
+
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+
+}  // namespace
+
+// Painting a window's worth of rows, then sliding the content a whole turn of the ring with the
+// rows that come in painted, touches no page for the first time: that cost stays out of the frames.
+TEST(SlidingSurface, SlidingAcrossTheWholeRingFaultsInNoPages) {
+  constexpr int kW = 1920, kH = 1080, kStep = 40;
+  ui::detail::SlidingSurface surface(kW, kH);
+  const long before = minorFaults();
+  auto paintRows = [&](int top, int height) {
+    cairo_surface_t* s = surface.surface();
+    for (int y = top; y < top + height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                   long(y) * cairo_image_surface_get_stride(s));
+      std::fill(row, row + kW, 0xff000000u | std::uint32_t(y));
+    }
+    cairo_surface_mark_dirty(s);
+  };
+  paintRows(0, kH);
+  for (int moved = 0; moved < 2 * kH; moved += kStep) {
+    ASSERT_TRUE(surface.slideRows(-kStep, 0, kH));
+    paintRows(kH - kStep, kStep);
+  }
+  // A few for the test's own allocations; a window's pages are about two thousand.
+  EXPECT_LT(minorFaults() - before, 64);
 }

@@ -445,8 +445,16 @@ void RenderElement::update(Ref view) {
   Element::update(std::move(view));
   updateRenderBox(*_box);
   _box->retryIfFailed();
-  _children = updateChildren(std::move(_children), childViews());
+  _children = reconcile(std::move(_children));
   relink();
+}
+
+void RenderElement::markGoing(RenderBox& box, bool going) {
+  if (going) {
+    box.beginDetach();
+  } else {
+    box._detachDamaged = false;
+  }
 }
 
 void RenderElement::unmount() {
@@ -457,8 +465,6 @@ void RenderElement::unmount() {
   if (_box) _box->detach();
   Element::unmount();
 }
-
-void RenderElement::damageGoing(RenderBox& box) { box.beginDetach(); }
 
 void RenderElement::relink() {
   std::vector<RenderBox*> boxes;

@@ -1,0 +1,174 @@
+#include "ui/handover.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/async/run_until.h"
+#include "ui/decoration.h"
+#include "ui/gestures/gesture_detector.h"
+#include "ui/idle_work.h"
+#include "ui/layout.h"
+#include "ui/semantics.h"
+#include "ui/stage.h"
+#include "ui/tester.h"
+
+namespace ui {
+namespace {
+
+// What each named page's states lived through, and the page last built by name.
+struct Log {
+  std::map<std::string, int> inits, disposes, taps;
+  std::map<std::string, StateBase*> live;
+};
+
+// A band of `height` in its colour, read and tapped by its name; its state is kept in the log.
+class Page final : public StatefulView {
+ public:
+  Page(Log* log, std::string name, double height, Color colour)
+      : StatefulView(Key(name)), log(log), name(std::move(name)), height(height), colour(colour) {}
+  Log* log;
+  std::string name;
+  double height;
+  Color colour;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class PageState final : public State<Page> {
+ public:
+  void initState() override {
+    ++view().log->inits[view().name];
+    view().log->live[view().name] = this;
+  }
+  void dispose() override {
+    ++view().log->disposes[view().name];
+    view().log->live.erase(view().name);
+  }
+  Ref build(Context&) override {
+    const Page& p = view();
+    return GestureDetector(
+        {.onTap = [log = p.log, name = p.name] { ++log->taps[name]; }},
+        Semantics({.label = p.name}, ColoredBox(p.colour, Sized({.width = 160, .height = p.height + _grown}))));
+  }
+  void grow() {
+    setState([&] { _grown += 30; });
+  }
+
+ private:
+  double _grown = 0;
+};
+std::unique_ptr<StateBase> Page::createState() const { return std::make_unique<PageState>(); }
+
+class Holder final : public StatefulView {
+ public:
+  explicit Holder(Ref first) : first(std::move(first)) {}
+  const Ref first;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class HolderState final : public State<Holder> {
+ public:
+  void initState() override { _shown = view().first; }
+  Ref build(Context&) override { return Align({.alignment = Alignment::topLeft}, Handover(_shown)); }
+  void show(Ref v) {
+    _shown = std::move(v);
+    setState();
+  }
+
+ private:
+  Ref _shown;
+};
+std::unique_ptr<StateBase> Holder::createState() const { return std::make_unique<HolderState>(); }
+
+std::vector<std::uint8_t> pixels(Tester& t) {
+  cairo_surface_t* s = t.stage().surface();
+  cairo_surface_flush(s);
+  const auto* d = cairo_image_surface_get_data(s);
+  return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+
+// The two pages the tests swap: a tall one and a short one.
+Ref page(Log& log, const std::string& name) {
+  return name == "tall" ? make<Page>(&log, name, 240, Color(0xFF805020))
+                        : make<Page>(&log, name, 80, Color(0xFF203040));
+}
+
+std::vector<std::uint8_t> freshPixels(const std::string& name) {
+  Log log;
+  Tester fresh({.size = {200, 300}});
+  fresh.mount(make<Holder>(page(log, name)));
+  return pixels(fresh);
+}
+
+void settleIdle() {
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+}
+
+// The tall page that goes stays mounted through the frame of the swap and the frames after it,
+// unseen, unread and untouched, even when its state changes meanwhile; an idle turn disposes it.
+TEST(Handover, TheReplacedChildIsDisposedInAnIdleTurnAndOnlyTheShownOneCounts) {
+  Log log;
+  auto tall = [&] { return page(log, "tall"); };
+  auto shortPage = [&] { return page(log, "short"); };
+  Tester t({.size = {200, 300}});
+  t.mount(make<Holder>(tall()));
+  t.semantics();
+  t.state<HolderState>(find::byType<Holder>()).show(shortPage());
+  t.pump(16);
+
+  EXPECT_EQ(log.disposes["tall"], 0) << "disposed in the frame";
+  EXPECT_EQ(pixels(t), freshPixels("short")) << "the frame differs from a fresh paint";
+  EXPECT_TRUE(t.semanticsExists({.name = "short"}));
+  EXPECT_FALSE(t.semanticsExists({.name = "tall"})) << "the leaving page is read";
+  EXPECT_EQ(t.rect(find::byKey(Key("short"))).height, 80);
+  t.tapAt({40, 200});
+  t.tapAt({40, 40});
+  EXPECT_EQ(log.taps["tall"], 0) << "the leaving page is hit";
+  EXPECT_EQ(log.taps["short"], 1);
+
+  // A leaving state that changes while it waits changes nothing that shows.
+  static_cast<PageState*>(log.live.at("tall"))->grow();
+  t.pump(16);
+  EXPECT_EQ(pixels(t), freshPixels("short"));
+  EXPECT_FALSE(t.semanticsExists({.name = "tall"}));
+
+  settleIdle();
+  EXPECT_EQ(log.disposes["tall"], 1) << "not disposed when idle";
+  t.pump(16);
+  EXPECT_FALSE(t.stage().needsFrame());
+  EXPECT_EQ(pixels(t), freshPixels("short"));
+  EXPECT_EQ(log.disposes["short"], 0);
+}
+
+// Brought back before the idle turn, a page keeps its state and shows as a fresh one would; the
+// one it replaced goes when idle instead.
+TEST(Handover, AChildBroughtBackBeforeTheIdleTurnKeepsItsState) {
+  Log log;
+  auto tall = [&] { return page(log, "tall"); };
+  auto shortPage = [&] { return page(log, "short"); };
+  Tester t({.size = {200, 300}});
+  t.mount(make<Holder>(tall()));
+  auto& holder = t.state<HolderState>(find::byType<Holder>());
+  holder.show(shortPage());
+  t.pump(16);
+  holder.show(tall());
+  t.pump(16);
+  EXPECT_EQ(log.inits["tall"], 1) << "built again";
+  EXPECT_EQ(pixels(t), freshPixels("tall"));
+  t.tapAt({40, 200});
+  EXPECT_EQ(log.taps["tall"], 1);
+
+  settleIdle();
+  t.pump(16);
+  EXPECT_EQ(log.disposes["tall"], 0);
+  EXPECT_EQ(log.disposes["short"], 1);
+  EXPECT_EQ(pixels(t), freshPixels("tall"));
+
+  // Emptied, it unmounts them all at once.
+  holder.show(nullptr);
+  t.pump(16);
+  EXPECT_EQ(log.disposes["tall"], 1);
+}
+
+}  // namespace
+}  // namespace ui
