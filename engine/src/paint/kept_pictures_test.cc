@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
+#include "ui/built_in_turns.h"
 #include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/pixel_diff.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/warm_up.h"
 
@@ -117,6 +119,48 @@ TEST(KeptPicture, PastTheFramesShareAStandInShowsUntilAnIdleTurnRasters) {
   t.pump(16);
   EXPECT_EQ(waits->painted, 1);
   setKeptRasterShareForTest(kKeptRasterShareMs);
+}
+
+// A stand-in in view gives way to its picture in the frame after the raster, also below a box
+// whose layers are painted ahead between frames: a list's row in view, and a pane shown after it
+// came unseen.
+TEST(KeptPicture, AStandInInViewGivesWayInTheFrameAfterItsRaster) {
+  const struct {
+    const char* name;
+    std::function<Ref(Ref card, bool hidden)> scene;
+  } cases[] = {
+      {"a list's row",
+       [](Ref card, bool) {
+         return ui::LazyList({.itemCount = 20, .itemExtent = 50, .builder = [card](ui::Context&, int i) {
+                                return i == 0 ? card : ui::ColoredBox(Color(0xFF203040));
+                              }});
+       }},
+      {"a pane shown after it came unseen",
+       [](Ref card, bool hidden) {
+         return ui::Align({.alignment = ui::Alignment::topLeft}, ui::Unseen(hidden, card));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptPictures();
+    auto plain = std::make_shared<Swatches>(Color(0xFF3050E0), "plain");
+    auto waits = std::make_shared<Swatches>(Color(0xFFE0A030), "waits");
+    waits->standIn = true;
+    auto card = [](std::shared_ptr<Swatches> p) {
+      return ui::RepaintBoundary(ui::CustomPaint({.painter = std::move(p), .size = {60, 40}, .overflow = 0}));
+    };
+    ui::Tester t({.size = {200, 100}});
+    t.mount(c.scene(card(plain), true));
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    setKeptRasterShareForTest(0);
+    t.mount(c.scene(card(waits), false));
+    EXPECT_EQ(t.pixel(30, 20), Color(0xFF808080));
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    t.pump(16);
+    setKeptRasterShareForTest(kKeptRasterShareMs);
+    EXPECT_EQ(waits->painted, 1);
+    EXPECT_NE(t.pixel(30, 20), Color(0xFF808080));
+  }
 }
 
 }  // namespace
