@@ -11,6 +11,7 @@
 #include "core/widgets/tactile.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/animation/implicit.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/focus/shortcuts.h"
@@ -185,6 +186,9 @@ SettingsCategory settingsCategoryStep(SettingsCategory c, int delta) {
 }
 
 ui::Ref SettingsPaneColumn(ui::Refs children) {
+  // The first card keeps a layer of its own: while its pane comes unseen, the layer is painted
+  // between frames, so the frame that shows it only lays it down.
+  if (!children.empty()) children.front() = ui::RepaintBoundary(std::move(children.front()));
   return ui::ConstrainedBox({.maxWidth = 720},
                             ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(children)));
 }
@@ -194,7 +198,7 @@ ui::Ref SettingsPanes(SettingsPanesOptions o) {
   // its width rather than the whole row's. The coming pane keeps its element as it comes into sight.
   auto keyed = [](SettingsCategory c, int showing, bool offstage, ui::Ref column) {
     return ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(c) + "-" + std::to_string(showing)),
-                     ui::Offstage(offstage, std::move(column)));
+                     ui::Unseen(offstage, std::move(column)));
   };
   ui::Refs panes = {keyed(o.shown, o.showing, false, std::move(o.pane))};
   if (o.coming) panes.push_back(keyed(o.category, o.comingAs, true, std::move(o.coming)));
