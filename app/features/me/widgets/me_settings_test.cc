@@ -5,6 +5,7 @@
 #include "features/me/widgets/me_settings_fixture.h"
 #include "ui/idle_work.h"
 #include "ui/stage.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -60,7 +61,10 @@ TEST_F(MeSettingsTest, ASwitchShowsTheChosenPaneAFrameAfterLayingOutItsFirstCard
   t.tap(ui::find::byKey("settings-category-Account"));
   const ui::SemanticsQuery support{"Message support", std::nullopt, true}, dark{"Dark look", std::nullopt, true};
   ASSERT_TRUE(t.semanticsExists(support));
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
+  const int rasters = ui::svgRastersRendered();
   t.sendKeyDown("Down");
+  EXPECT_EQ(ui::svgRastersRendered(), rasters) << "the rows' icons were not warmed";
   EXPECT_EQ(tab().category(), SettingsCategory::appearance);
   EXPECT_TRUE(t.exists(ui::find::byKey("look-dark")));
   EXPECT_FALSE(t.semanticsExists(dark));

@@ -15,9 +15,12 @@
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/focus/shortcuts.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 
@@ -35,6 +38,24 @@ struct CategoryRowOptions {
   std::function<void()> onTap;
 };
 
+constexpr double kRowIconSize = 20;
+
+double rowIconStroke(bool selected) { return selected ? 2.0 : 1.7; }
+ui::Color rowIconInk(const AppColors& c, bool selected) { return selected ? c.highlight : c.mutedText; }
+
+// Every row's icon in both faces, a category a turn, so the frame of a first switch to a category
+// parses no icon: its old row's face and its new one change.
+base::Task<> warmUpRowIcons(AppColors c, double pixelRatio) {
+  for (int i = 0; i < kSettingsCategoryCount; ++i) {
+    auto turn = ui::IdleWork::turn();
+    co_await turn;
+    for (const bool selected : {false, true})
+      ui::warmUpSvg(iconSvg(settingsCategoryIcon(static_cast<SettingsCategory>(i)), rowIconInk(c, selected),
+                            rowIconStroke(selected)),
+                    {kRowIconSize, kRowIconSize}, pixelRatio);
+  }
+}
+
 class CategoryRow : public ui::StatefulView {
  public:
   CategoryRow(CategoryRowOptions o, ui::Key key) : StatefulView(std::move(key)), options(std::move(o)) {}
@@ -51,19 +72,22 @@ class CategoryRowState : public ui::State<CategoryRow> {
                                       : _hovered ? c.text.withOpacity(0.06) : ui::Color::transparent;
     const std::string label = tr(settingsCategoryLabel(o.category));
     ui::Ref row = ui::AnimatedContainer(
-        {.height = 38, .padding = {12, 0, 12, 0}, .decoration = {.color = fill, .radius = 8},
+        {.height = 38,
+         .padding = {12, 0, 12, 0},
+         .decoration = {.color = fill, .radius = 8},
          .alignment = ui::Alignment::centerLeft},
         {.durationMs = 120},
-        ui::Row({AppIcon(settingsCategoryIcon(o.category), {.size = 20,
-                                                            .stroke = o.selected ? 2.0 : 1.7,
-                                                            .color = o.selected ? c.highlight : c.mutedText}),
+        ui::Row({AppIcon(settingsCategoryIcon(o.category), {.size = kRowIconSize,
+                                                            .stroke = rowIconStroke(o.selected),
+                                                            .color = rowIconInk(c, o.selected),
+                                                            .wholePixels = true}),
                  ui::Gap(12),
-                 ui::Expanded(ui::Text(label, {.style = AppTypography::body(
-                                                   13.5, {.color = o.selected ? c.text : c.mutedText,
-                                                          .weight = o.selected ? 600 : 500}),
-                                               .maxLines = 1,
-                                               .softWrap = false,
-                                               .overflow = ui::TextOverflow::ellipsis}))}));
+                 ui::Expanded(ui::Text(
+                     label, {.style = AppTypography::body(
+                                 13.5, {.color = o.selected ? c.text : c.mutedText, .weight = o.selected ? 600 : 500}),
+                             .maxLines = 1,
+                             .softWrap = false,
+                             .overflow = ui::TextOverflow::ellipsis}))}));
     if (o.focused)
       row = ui::Stack({row, ui::PositionedFill(ui::IgnorePointer(ui::Box(
                                 {.decoration = {.radius = 8, .border = ui::Border::all(c.ring, 2)}})))});
@@ -95,6 +119,8 @@ class CategoryList : public ui::StatefulView {
 class CategoryListState : public ui::State<CategoryList> {
  public:
   void didChangeDependencies() override {
+    if (!std::exchange(_warmed, true))
+      base::spawn(warmUpRowIcons(AppColors::of(context()), ui::MediaQuery::of(context()).devicePixelRatio));
     ui::FocusManager& m = ui::focusManagerOf(context());
     if (&m == _manager) return;
     _manager = &m;
@@ -149,6 +175,7 @@ class CategoryListState : public ui::State<CategoryList> {
   ui::FocusNode _node;
   ui::FocusManager* _manager = nullptr;
   bool _highlight = false;
+  bool _warmed = false;
   base::Subscription _sub, _focusSub;
 };
 
