@@ -34,21 +34,24 @@ struct Swatches : Painter {
     c.drawRect({0, 0, s.width, s.height}, {.color = Color(0xFF808080)});
     return true;
   }
+  std::vector<Variant> keptVariants(Size) const override { return variants; }
   Color tone;
   bool standIn = false;
+  std::vector<Variant> variants;
   std::string key;
   mutable int painted = 0;
 };
 
 // painter at (x, y) in a space scaled by scale, kept or painted directly.
-ui::testing::Surface drawn(const Swatches& painter, double x, double y, double scale, bool keep) {
+ui::testing::Surface drawn(const Swatches& painter, double x, double y, double scale, bool keep,
+                           Size size = {60, 40}) {
   auto out = canvasOf(160, 120, true);
   cairo_t* cr = cairo_create(out.get());
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, x, y);
-  if (!keep || !drawKeptPicture(cr, painter, painter.keepKey(), {60, 40})) {
+  if (!keep || !drawKeptPicture(cr, painter, painter.keepKey(), size)) {
     Canvas canvas(cr, scale);
-    painter.paint(canvas, {60, 40});
+    painter.paint(canvas, size);
   }
   cairo_destroy(cr);
   return out;
@@ -94,6 +97,33 @@ TEST(KeptPicture, AWarmedPictureIsLaidDownWithoutPaintingAgain) {
   EXPECT_EQ(painter.painted, 1);
   drawn(painter, 7, 9, 2, true);
   EXPECT_EQ(painter.painted, 1);
+}
+
+// A painter drawn between pixels has the pictures that may take its place rastered in idle turns,
+// at their own boxes: drawing one there paints nothing and looks as painted afresh.
+TEST(KeptPicture, AVariantIsRasteredAheadWhereItWouldBeLaid) {
+  const struct {
+    const char* name;
+    double x, y, scale;
+    Rect box;
+  } cases[] = {{"smaller, inside", 17.333, 11.26, 1, {1, 1, 58, 38}},
+               {"larger, around", 12.5, 9.75, 2, {-1, -1, 62, 42}},
+               {"beside, between pixels", 4.2, 3.4, 1.5, {40.4, 10.3, 30, 20}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptPictures();
+    auto swapped = std::make_shared<Swatches>(Color(0xFF20C0A0), "swapped");
+    Swatches painter(Color(0xFFE0A030), "first");
+    painter.variants = {{swapped, c.box}};
+    drawn(painter, c.x, c.y, c.scale, true);
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    EXPECT_EQ(swapped->painted, 1);
+    const auto laid = drawn(*swapped, c.x + c.box.x, c.y + c.box.y, c.scale, true, c.box.size());
+    EXPECT_EQ(swapped->painted, 1);
+    EXPECT_LE(largestDifference(laid.get(), drawn(*swapped, c.x + c.box.x, c.y + c.box.y, c.scale, false,
+                                                  c.box.size()).get()),
+              1);
+  }
 }
 
 // Past the frame's share of rastering, a painter with a stand-in shows it, and its picture follows
