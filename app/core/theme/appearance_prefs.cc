@@ -8,6 +8,7 @@
 #include "core/storage/app_storage.h"
 #include "core/theme/app_look.h"
 #include "platform/prefs/prefs.h"
+#include "ui/idle_work.h"
 
 namespace bl {
 
@@ -66,6 +67,9 @@ base::Task<void> AppearancePrefs::pickAccent(std::string accent) { return _pick(
 base::Task<void> AppearancePrefs::_pick(std::optional<std::string> look, std::optional<std::string> accent) {
   if (!_apply(accent, look)) co_return;
   ++_changes;
+  // The restyle shows in the frame that follows the tap; storing and sending wait until after it.
+  auto afterFrame = ui::IdleWork::turn();
+  co_await afterFrame;
   if (auto prefs = AppStorage::prefs()) {
     if (look) prefs->setString(kLookKey, *look);
     if (accent) prefs->setString(kAccentKey, *accent);

@@ -36,7 +36,8 @@ class AppearancePrefs : public base::Notifier {
 
   // Applies the stored look and accent; unknown or missing values leave the state as it is.
   base::Task<void> load();
-  // The settings screen's choices: stored, then sent without waiting.
+  // The settings screen's choices: applied at once, stored and sent (without waiting) in the
+  // loop's idle turn after, so the frame that shows them does neither.
   base::Task<void> pickLook(std::string look);
   base::Task<void> pickAccent(std::string accent);
   // A pending change is sent; otherwise the account's values are read and adopted.

@@ -158,7 +158,12 @@ TEST_F(AppearancePrefsTest, TheAppsThemeFollowsThePick) {
     return ui::Nothing();
   })));
   EXPECT_EQ(seen, AppLook::dark.colors);
-  base::runUntil(prefs().pickAccent("teal"));
+  // The pick restyles at once; storing it waits for the loop's turn after the frame that shows it.
+  auto picking = prefs().pickAccent("teal");
+  EXPECT_EQ(prefs().accent(), "teal");
+  EXPECT_NE(store()->getString("appearance.accent"), "teal");
+  base::runUntil(std::move(picking));
+  EXPECT_EQ(store()->getString("appearance.accent"), "teal");
   t.pumpAndSettle();
   EXPECT_EQ(seen.brand, ui::Color(0xFF3FD0C0));
   base::runUntil(prefs().pickLook("sepia"));

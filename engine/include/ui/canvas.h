@@ -137,6 +137,14 @@ class Painter {
   // frame has rastered kept pictures for its share already (true: painted, the picture follows a
   // frame or two later). False (the default): the picture is rastered in the frame that needs it.
   virtual bool paintPlaceholder(Canvas& canvas, Size size) const { return false; }
+  // For a kept painter: the pictures that may take its place (a tile's look once it is picked or
+  // dropped), each with its box relative to this one's. Once this picture is rastered, theirs are
+  // rastered in idle turns at their boxes, so the frame of the swap lays down kept pixels.
+  struct Variant {
+    std::shared_ptr<const Painter> painter;
+    Rect box;
+  };
+  virtual std::vector<Variant> keptVariants(Size size) const { return {}; }
 };
 
 struct CustomPaintOptions {

@@ -338,6 +338,8 @@ class PaintContext {
   double _dpr;
   // The stage's damage (device pixels), when painting straight into the stage's surface.
   const cairo_region_t* _region = nullptr;
+  // What a layer's partial repaint covers (its device pixels): clean children outside it are skipped.
+  const cairo_region_t* _within = nullptr;
   // From this context's surface to the stage's device pixels (layers paint elsewhere), and the
   // same before layers were laid on whole pixels.
   cairo_matrix_t _toStage{1, 0, 0, 1, 0, 0};

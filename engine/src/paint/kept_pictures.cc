@@ -54,23 +54,32 @@ struct Placement {
   std::string key;
 };
 
-std::optional<Placement> placementOf(cairo_t* cr, const std::string& key, Size size) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
-  const double scale = m.xx;
+// A picture of size at device position (x, y), at scale.
+std::optional<Placement> placementAt(double scale, double x, double y, const std::string& key, Size size) {
   if (size.width <= 0 || size.height <= 0 || size.width * scale > kMaxSide || size.height * scale > kMaxSide)
     return std::nullopt;
-  Placement p{.scale = scale, .ix = std::floor(m.x0), .iy = std::floor(m.y0)};
-  p.fx = quantized(m.x0 - p.ix), p.fy = quantized(m.y0 - p.iy);
+  Placement p{.scale = scale, .ix = std::floor(x), .iy = std::floor(y)};
+  p.fx = quantized(x - p.ix), p.fy = quantized(y - p.iy);
   char shape[128];
   std::snprintf(shape, sizeof shape, "%.4f %.4f %.4f %.4f %.4f|", size.width, size.height, scale, p.fx, p.fy);
   p.key = shape + key;
   return p;
 }
 
+std::optional<Placement> placementOf(cairo_t* cr, const std::string& key, Size size) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
+  return placementAt(m.xx, m.x0, m.y0, key, size);
+}
+
+void waitForVariants(const Painter& painter, const Placement& p, Size size);
+
 cairo_surface_t* keptOrRastered(const Painter& painter, const Placement& p, Size size) {
-  return kept().get(p.key, [&] { return raster(painter, size, p.scale, p.fx, p.fy); });
+  if (cairo_surface_t* pixels = kept().find(p.key)) return pixels;
+  cairo_surface_t* pixels = kept().get(p.key, [&] { return raster(painter, size, p.scale, p.fx, p.fy); });
+  waitForVariants(painter, p, size);
+  return pixels;
 }
 
 // Pictures left to the idle turns, each with who waits for it.
@@ -113,6 +122,17 @@ void wait(Placement placement, std::shared_ptr<const Painter> painter, Size size
   }
   if (rastered) same->rastered.push_back(std::move(rastered));
   if (!idleTurns()) idleTurns() = IdleWork::post(&rasterOneWaiting);
+}
+
+// The pictures that may take painter's place are rastered in idle turns, where they would be laid.
+void waitForVariants(const Painter& painter, const Placement& p, Size size) {
+  for (Painter::Variant& v : painter.keptVariants(size)) {
+    const std::string key = v.painter ? v.painter->keepKey() : std::string();
+    if (key.empty()) continue;
+    const double x = p.ix + p.fx + v.box.x * p.scale, y = p.iy + p.fy + v.box.y * p.scale;
+    std::optional<Placement> at = placementAt(p.scale, x, y, key, v.box.size());
+    if (at && !kept().find(at->key)) wait(std::move(*at), std::move(v.painter), v.box.size(), {});
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "base/async/run_until.h"
+#include "ui/built_in_turns.h"
 #include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/pixel_diff.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/warm_up.h"
 
@@ -32,21 +34,24 @@ struct Swatches : Painter {
     c.drawRect({0, 0, s.width, s.height}, {.color = Color(0xFF808080)});
     return true;
   }
+  std::vector<Variant> keptVariants(Size) const override { return variants; }
   Color tone;
   bool standIn = false;
+  std::vector<Variant> variants;
   std::string key;
   mutable int painted = 0;
 };
 
 // painter at (x, y) in a space scaled by scale, kept or painted directly.
-ui::testing::Surface drawn(const Swatches& painter, double x, double y, double scale, bool keep) {
+ui::testing::Surface drawn(const Swatches& painter, double x, double y, double scale, bool keep,
+                           Size size = {60, 40}) {
   auto out = canvasOf(160, 120, true);
   cairo_t* cr = cairo_create(out.get());
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, x, y);
-  if (!keep || !drawKeptPicture(cr, painter, painter.keepKey(), {60, 40})) {
+  if (!keep || !drawKeptPicture(cr, painter, painter.keepKey(), size)) {
     Canvas canvas(cr, scale);
-    painter.paint(canvas, {60, 40});
+    painter.paint(canvas, size);
   }
   cairo_destroy(cr);
   return out;
@@ -94,6 +99,33 @@ TEST(KeptPicture, AWarmedPictureIsLaidDownWithoutPaintingAgain) {
   EXPECT_EQ(painter.painted, 1);
 }
 
+// A painter drawn between pixels has the pictures that may take its place rastered in idle turns,
+// at their own boxes: drawing one there paints nothing and looks as painted afresh.
+TEST(KeptPicture, AVariantIsRasteredAheadWhereItWouldBeLaid) {
+  const struct {
+    const char* name;
+    double x, y, scale;
+    Rect box;
+  } cases[] = {{"smaller, inside", 17.333, 11.26, 1, {1, 1, 58, 38}},
+               {"larger, around", 12.5, 9.75, 2, {-1, -1, 62, 42}},
+               {"beside, between pixels", 4.2, 3.4, 1.5, {40.4, 10.3, 30, 20}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptPictures();
+    auto swapped = std::make_shared<Swatches>(Color(0xFF20C0A0), "swapped");
+    Swatches painter(Color(0xFFE0A030), "first");
+    painter.variants = {{swapped, c.box}};
+    drawn(painter, c.x, c.y, c.scale, true);
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    EXPECT_EQ(swapped->painted, 1);
+    const auto laid = drawn(*swapped, c.x + c.box.x, c.y + c.box.y, c.scale, true, c.box.size());
+    EXPECT_EQ(swapped->painted, 1);
+    EXPECT_LE(largestDifference(laid.get(), drawn(*swapped, c.x + c.box.x, c.y + c.box.y, c.scale, false,
+                                                  c.box.size()).get()),
+              1);
+  }
+}
+
 // Past the frame's share of rastering, a painter with a stand-in shows it, and its picture follows
 // from an idle turn; one without is rastered in the frame all the same.
 TEST(KeptPicture, PastTheFramesShareAStandInShowsUntilAnIdleTurnRasters) {
@@ -117,6 +149,48 @@ TEST(KeptPicture, PastTheFramesShareAStandInShowsUntilAnIdleTurnRasters) {
   t.pump(16);
   EXPECT_EQ(waits->painted, 1);
   setKeptRasterShareForTest(kKeptRasterShareMs);
+}
+
+// A stand-in in view gives way to its picture in the frame after the raster, also below a box
+// whose layers are painted ahead between frames: a list's row in view, and a pane shown after it
+// came unseen.
+TEST(KeptPicture, AStandInInViewGivesWayInTheFrameAfterItsRaster) {
+  const struct {
+    const char* name;
+    std::function<Ref(Ref card, bool hidden)> scene;
+  } cases[] = {
+      {"a list's row",
+       [](Ref card, bool) {
+         return ui::LazyList({.itemCount = 20, .itemExtent = 50, .builder = [card](ui::Context&, int i) {
+                                return i == 0 ? card : ui::ColoredBox(Color(0xFF203040));
+                              }});
+       }},
+      {"a pane shown after it came unseen",
+       [](Ref card, bool hidden) {
+         return ui::Align({.alignment = ui::Alignment::topLeft}, ui::Unseen(hidden, card));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearKeptPictures();
+    auto plain = std::make_shared<Swatches>(Color(0xFF3050E0), "plain");
+    auto waits = std::make_shared<Swatches>(Color(0xFFE0A030), "waits");
+    waits->standIn = true;
+    auto card = [](std::shared_ptr<Swatches> p) {
+      return ui::RepaintBoundary(ui::CustomPaint({.painter = std::move(p), .size = {60, 40}, .overflow = 0}));
+    };
+    ui::Tester t({.size = {200, 100}});
+    t.mount(c.scene(card(plain), true));
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    setKeptRasterShareForTest(0);
+    t.mount(c.scene(card(waits), false));
+    EXPECT_EQ(t.pixel(30, 20), Color(0xFF808080));
+    ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000));
+    t.pump(16);
+    setKeptRasterShareForTest(kKeptRasterShareMs);
+    EXPECT_EQ(waits->painted, 1);
+    EXPECT_NE(t.pixel(30, 20), Color(0xFF808080));
+  }
 }
 
 }  // namespace

@@ -34,12 +34,16 @@ ui::Path diagonal(ui::Size s) {
   return p;
 }
 
+// A preview sits inside its tile's border, thicker once picked, and rounds its corners to match.
+double previewInset(bool selected) { return selected ? 2 : 1; }
+double previewRadius(bool selected) { return 16 - previewInset(selected); }
+
 // A look's preview in its rounded frame; without a look, the device's: dark with light beyond a diagonal.
 // Its corners are clipped here rather than by a clip around it, so a kept picture lays down in one step.
 class LookPreview : public ui::Painter {
  public:
-  LookPreview(const AppLook* look, std::string accent, double radius)
-      : _look(look), _accent(std::move(accent)), _radius(radius) {}
+  LookPreview(const AppLook* look, std::string accent, bool selected)
+      : _look(look), _accent(std::move(accent)), _selected(selected), _radius(previewRadius(selected)) {}
 
   void paint(ui::Canvas& c, ui::Size s) const override {
     c.save();
@@ -98,6 +102,12 @@ class LookPreview : public ui::Painter {
     return true;
   }
 
+  // Picked or dropped, the tile shows the other preview, a border's width further in or out.
+  std::vector<Variant> keptVariants(ui::Size s) const override {
+    const double d = previewInset(!_selected) - previewInset(_selected);
+    return {{std::make_shared<LookPreview>(_look, _accent, !_selected), {d, d, s.width - 2 * d, s.height - 2 * d}}};
+  }
+
   bool shouldRepaint(const ui::Painter& old) const override {
     const auto& o = static_cast<const LookPreview&>(old);
     return o._look != _look || o._accent != _accent || o._radius != _radius;
@@ -106,11 +116,13 @@ class LookPreview : public ui::Painter {
  private:
   const AppLook* _look;
   std::string _accent;
+  bool _selected;
   double _radius;
 };
 
-ui::Ref preview(const AppLook* look, const std::string& accent, double radius) {
-  return ui::CustomPaint({.painter = std::make_shared<LookPreview>(look, accent, radius), .overflow = 0}, ui::Expand());
+ui::Ref preview(const AppLook* look, const std::string& accent, bool selected) {
+  return ui::CustomPaint({.painter = std::make_shared<LookPreview>(look, accent, selected), .overflow = 0},
+                         ui::Expand());
 }
 
 ui::Ref radioMark(const AppColors& c, bool selected) {
@@ -147,8 +159,8 @@ ui::Ref lookTile(const AppColors& c, const LookChoice& choice, const std::string
       {.width = width,
        .height = h,
        .decoration = {.radius = 16, .border = ui::Border::all(selected ? c.ring : c.line, selected ? 2 : 1)}},
-      {.durationMs = 180}, ui::Padding(ui::Edges::from(ui::Insets::all(selected ? 2 : 1)),
-                                          preview(AppLook::byId(choice.id), accent, selected ? 14 : 15)));
+      {.durationMs = 180}, ui::Padding(ui::Edges::from(ui::Insets::all(previewInset(selected))),
+                                          preview(AppLook::byId(choice.id), accent, selected)));
   ui::Ref caption = ui::Row(
       {.crossAxis = ui::CrossAxisAlignment::start},
       {radioMark(c, selected), ui::Gap(8),

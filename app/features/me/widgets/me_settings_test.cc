@@ -3,6 +3,9 @@
 #include "features/me/widgets/me_settings.h"
 
 #include "features/me/widgets/me_settings_fixture.h"
+#include "ui/idle_work.h"
+#include "ui/stage.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -50,19 +53,26 @@ TEST_F(MeSettingsTest, TheDesktopWalksCategoriesWithoutWrapAndTheNarrowLayoutSta
 }
 
 // The frame of a switch lays out the chosen pane's first card out of sight while the shown pane
-// stays; the next frame shows the card in its place.
+// stays, and the card is painted between frames; the next frame shows it in its place without
+// painting it.
 TEST_F(MeSettingsTest, ASwitchShowsTheChosenPaneAFrameAfterLayingOutItsFirstCard) {
   mount();
   ASSERT_TRUE(until([&] { return shows("Brisalune app on Linux"); }));
   t.tap(ui::find::byKey("settings-category-Account"));
   const ui::SemanticsQuery support{"Message support", std::nullopt, true}, dark{"Dark look", std::nullopt, true};
   ASSERT_TRUE(t.semanticsExists(support));
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
+  const int rasters = ui::svgRastersRendered();
   t.sendKeyDown("Down");
+  EXPECT_EQ(ui::svgRastersRendered(), rasters) << "the rows' icons were not warmed";
   EXPECT_EQ(tab().category(), SettingsCategory::appearance);
   EXPECT_TRUE(t.exists(ui::find::byKey("look-dark")));
   EXPECT_FALSE(t.semanticsExists(dark));
   EXPECT_TRUE(t.semanticsExists(support));
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
   t.sendKeyUp("Down");
+  EXPECT_GE(t.stage().lastFrame().layersPaintedAhead, 1);
+  EXPECT_LT(t.stage().lastFrame().painted, 30) << "the card was painted again";
   EXPECT_TRUE(t.semanticsExists(dark));
   EXPECT_FALSE(t.semanticsExists(support));
   EXPECT_FALSE(shows("Message support"));

@@ -11,12 +11,16 @@
 #include "core/widgets/tactile.h"
 #include "features/me/widgets/settings_icons.h"
 #include "ui/animation/implicit.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/focus/shortcuts.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 
@@ -34,6 +38,24 @@ struct CategoryRowOptions {
   std::function<void()> onTap;
 };
 
+constexpr double kRowIconSize = 20;
+
+double rowIconStroke(bool selected) { return selected ? 2.0 : 1.7; }
+ui::Color rowIconInk(const AppColors& c, bool selected) { return selected ? c.highlight : c.mutedText; }
+
+// Every row's icon in both faces, a category a turn, so the frame of a first switch to a category
+// parses no icon: its old row's face and its new one change.
+base::Task<> warmUpRowIcons(AppColors c, double pixelRatio) {
+  for (int i = 0; i < kSettingsCategoryCount; ++i) {
+    auto turn = ui::IdleWork::turn();
+    co_await turn;
+    for (const bool selected : {false, true})
+      ui::warmUpSvg(iconSvg(settingsCategoryIcon(static_cast<SettingsCategory>(i)), rowIconInk(c, selected),
+                            rowIconStroke(selected)),
+                    {kRowIconSize, kRowIconSize}, pixelRatio);
+  }
+}
+
 class CategoryRow : public ui::StatefulView {
  public:
   CategoryRow(CategoryRowOptions o, ui::Key key) : StatefulView(std::move(key)), options(std::move(o)) {}
@@ -50,19 +72,22 @@ class CategoryRowState : public ui::State<CategoryRow> {
                                       : _hovered ? c.text.withOpacity(0.06) : ui::Color::transparent;
     const std::string label = tr(settingsCategoryLabel(o.category));
     ui::Ref row = ui::AnimatedContainer(
-        {.height = 38, .padding = {12, 0, 12, 0}, .decoration = {.color = fill, .radius = 8},
+        {.height = 38,
+         .padding = {12, 0, 12, 0},
+         .decoration = {.color = fill, .radius = 8},
          .alignment = ui::Alignment::centerLeft},
         {.durationMs = 120},
-        ui::Row({AppIcon(settingsCategoryIcon(o.category), {.size = 20,
-                                                            .stroke = o.selected ? 2.0 : 1.7,
-                                                            .color = o.selected ? c.highlight : c.mutedText}),
+        ui::Row({AppIcon(settingsCategoryIcon(o.category), {.size = kRowIconSize,
+                                                            .stroke = rowIconStroke(o.selected),
+                                                            .color = rowIconInk(c, o.selected),
+                                                            .wholePixels = true}),
                  ui::Gap(12),
-                 ui::Expanded(ui::Text(label, {.style = AppTypography::body(
-                                                   13.5, {.color = o.selected ? c.text : c.mutedText,
-                                                          .weight = o.selected ? 600 : 500}),
-                                               .maxLines = 1,
-                                               .softWrap = false,
-                                               .overflow = ui::TextOverflow::ellipsis}))}));
+                 ui::Expanded(ui::Text(
+                     label, {.style = AppTypography::body(
+                                 13.5, {.color = o.selected ? c.text : c.mutedText, .weight = o.selected ? 600 : 500}),
+                             .maxLines = 1,
+                             .softWrap = false,
+                             .overflow = ui::TextOverflow::ellipsis}))}));
     if (o.focused)
       row = ui::Stack({row, ui::PositionedFill(ui::IgnorePointer(ui::Box(
                                 {.decoration = {.radius = 8, .border = ui::Border::all(c.ring, 2)}})))});
@@ -94,6 +119,8 @@ class CategoryList : public ui::StatefulView {
 class CategoryListState : public ui::State<CategoryList> {
  public:
   void didChangeDependencies() override {
+    if (!std::exchange(_warmed, true))
+      base::spawn(warmUpRowIcons(AppColors::of(context()), ui::MediaQuery::of(context()).devicePixelRatio));
     ui::FocusManager& m = ui::focusManagerOf(context());
     if (&m == _manager) return;
     _manager = &m;
@@ -148,6 +175,7 @@ class CategoryListState : public ui::State<CategoryList> {
   ui::FocusNode _node;
   ui::FocusManager* _manager = nullptr;
   bool _highlight = false;
+  bool _warmed = false;
   base::Subscription _sub, _focusSub;
 };
 
@@ -185,6 +213,9 @@ SettingsCategory settingsCategoryStep(SettingsCategory c, int delta) {
 }
 
 ui::Ref SettingsPaneColumn(ui::Refs children) {
+  // The first card keeps a layer of its own: while its pane comes unseen, the layer is painted
+  // between frames, so the frame that shows it only lays it down.
+  if (!children.empty()) children.front() = ui::RepaintBoundary(std::move(children.front()));
   return ui::ConstrainedBox({.maxWidth = 720},
                             ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(children)));
 }
@@ -194,7 +225,7 @@ ui::Ref SettingsPanes(SettingsPanesOptions o) {
   // its width rather than the whole row's. The coming pane keeps its element as it comes into sight.
   auto keyed = [](SettingsCategory c, int showing, bool offstage, ui::Ref column) {
     return ui::Keyed(ui::Key("settings-pane-" + settingsCategoryLabel(c) + "-" + std::to_string(showing)),
-                     ui::Offstage(offstage, std::move(column)));
+                     ui::Unseen(offstage, std::move(column)));
   };
   ui::Refs panes = {keyed(o.shown, o.showing, false, std::move(o.pane))};
   if (o.coming) panes.push_back(keyed(o.category, o.comingAs, true, std::move(o.coming)));

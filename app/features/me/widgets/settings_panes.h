@@ -35,8 +35,9 @@ struct SettingsPanesOptions {
   SettingsCategory shown = SettingsCategory::account;
   int showing = 0;
   ui::Ref pane;
-  // The chosen category's pane while it waits to take the pane's place: laid out out of sight, so
-  // a switch builds its first card in one frame and shows it in the next. None when settled.
+  // The chosen category's pane while it waits to take the pane's place: laid out unseen and its
+  // first card painted between frames, so a switch builds that card in one frame and the next
+  // only shows it. None when settled.
   int comingAs = 0;
   ui::Ref coming;
 };

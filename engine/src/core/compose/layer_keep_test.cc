@@ -242,6 +242,44 @@ TEST(LayerKeep, APoolHandsOutOnlyASurfaceMadeClearAhead) {
 namespace ui {
 namespace {
 
+// Two corners of a grid change: inside a layer, as straight in the stage, only the boxes those
+// changes reach are painted again, not every one within the box around both.
+TEST(LayerKeep, ALayerRepaintsOnlyTheBoxesItsChangesReach) {
+  auto scene = [](bool layered, int step) {
+    Refs cells;
+    for (int i = 0; i < 16; ++i) {
+      const Color c = step > 0 && (i == 0 || i == 15) ? Color(0xFFCC3333) : Color(0xFF3333CC);
+      cells.push_back(Positioned({.left = 10.0 + 45 * (i % 4), .top = 10.0 + 45 * (i / 4)},
+                                 Box({.width = 30, .height = 30, .decoration = {.color = c, .radius = Radius(6)}},
+                                     Text(std::to_string(i), {.style = {.color = Color::white}}))));
+    }
+    Ref grid = Stack({.fit = StackFit::expand}, std::move(cells));
+    return Stack({.fit = StackFit::expand}, {ColoredBox(Color(0xFF202020)), layered ? RepaintBoundary(grid) : grid});
+  };
+  int painted[2] = {};
+  for (const bool layered : {false, true}) {
+    SCOPED_TRACE(layered ? "in a layer" : "in the stage");
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow({200, 200}, 1);
+    live.setRoot(scene(layered, 0));
+    live.frame(0);
+    live.setRoot(scene(layered, 1));
+    live.frame(16);
+    EXPECT_EQ(live.lastFrame().layersPartlyRepainted, layered ? 1 : 0);
+    painted[layered] = live.lastFrame().painted;
+    Stage fresh;
+    fresh.setBackground(Color::white);
+    fresh.setWindow({200, 200}, 1);
+    fresh.setRoot(scene(layered, 1));
+    fresh.frame(0);
+    EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+  }
+  // The stage paints the two cells and what holds them; the layer, one box more: itself.
+  EXPECT_LE(painted[true], painted[false] + 1);
+  EXPECT_LT(painted[true], 16);
+}
+
 TEST(LayerKeep, ARouteFadingOutAndGoneLeavesNothingBehind) {
   const double opacity[] = {1, 0.6, 0.3, 0.1, 0, -1, -1};
   auto scene = [&](int step) {

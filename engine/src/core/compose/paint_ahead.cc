@@ -47,6 +47,21 @@ bool laidOut(const RenderBox& box) {
   return std::all_of(box.children().begin(), box.children().end(), [](const RenderBox* c) { return laidOut(*c); });
 }
 
+// A frame's paint would reach the layer, whose subtree lies at `at` (the stage's device pixels):
+// it lies in the window, nothing on the way hides it (no opacity) and no clipping box between cuts
+// it off (a viewport's edge, an unseen box). Such a layer is the frame's to paint, since only the
+// frame lays its new pixels into the stage's.
+bool inView(const RenderBox& layer, const Rect& at, Size window, double dpr) {
+  if (!at.overlaps({0, 0, window.width * dpr, window.height * dpr})) return false;
+  for (const RenderBox* b = &layer; b; b = b->parent()) {
+    if (b->layerOpacity() <= 0) return false;
+    if (b == &layer || !b->clipsChildren()) continue;
+    const Rect clip = b->paintBounds();
+    if (clip.isEmpty() || !mapRect(toStageDevice(*b, dpr), clip).overlaps(at)) return false;
+  }
+  return true;
+}
+
 bool under(const RenderBox& box, const RenderBox* root) {
   const RenderBox* top = &box;
   while (top->parent()) top = top->parent();
@@ -79,7 +94,10 @@ bool Stage::paintOneAhead() {
   std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
     if (b._failed || (!b._subtreeNeedsPaint && b._everPainted)) return;
     if (b.isRepaintBoundary()) {
-      if (!b.size().isEmpty() && !b.needsLayout()) waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
+      const double dpr = _media.devicePixelRatio;
+      if (!b.size().isEmpty() && !b.needsLayout() &&
+          !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr))
+        waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
       return;
     }
     for (RenderBox* c : b._children) visit(*c);

@@ -434,14 +434,14 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
     const Rect local = child._localSubtreeBounds.translate(offset).inflate(1);
     if (!local.overlaps(Rect::fromLTRB(x1, y1, x2, y2))) return;
     // The damage may be strips far apart (a scrolled-in row and the thumb): test against each.
-    if (_region) {
+    if (const cairo_region_t* strips = _region ? _region : _within) {
       cairo_matrix_t m;
       cairo_get_matrix(_cr, &m);
       const Rect d = transformRect(m, local);
       cairo_rectangle_int_t ri{int(std::floor(d.x)), int(std::floor(d.y)), 0, 0};
       ri.width = int(std::ceil(d.right())) - ri.x;
       ri.height = int(std::ceil(d.bottom())) - ri.y;
-      if (cairo_region_contains_rectangle(_region, &ri) == CAIRO_REGION_OVERLAP_OUT) return;
+      if (cairo_region_contains_rectangle(strips, &ri) == CAIRO_REGION_OVERLAP_OUT) return;
     }
   }
   if (child._stage) child._stage->notePainting(child);
@@ -770,6 +770,7 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   inner._toStage = toStage;
   inner._exactToStage = exactToStage;
   inner._shiftAbove = _shiftAbove;
+  inner._within = within;
   try {
     inner.paintOwnBelowShift(box, {});
   } catch (...) {
