@@ -27,12 +27,13 @@ struct Log {
 // A band of `height` in its colour, read and tapped by its name; its state is kept in the log.
 class Page final : public StatefulView {
  public:
-  Page(Log* log, std::string name, double height, Color colour)
-      : StatefulView(Key(name)), log(log), name(std::move(name)), height(height), colour(colour) {}
+  Page(Log* log, std::string name, double height, Color colour, bool layered = false)
+      : StatefulView(Key(name)), log(log), name(std::move(name)), height(height), colour(colour), layered(layered) {}
   Log* log;
   std::string name;
   double height;
   Color colour;
+  bool layered;  // in a layer of its own
   std::unique_ptr<StateBase> createState() const override;
 };
 class PageState final : public State<Page> {
@@ -87,9 +88,9 @@ std::vector<std::uint8_t> pixels(Tester& t) {
   return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
 }
 
-// The two pages the tests swap: a tall one and a short one.
-Ref page(Log& log, const std::string& name) {
-  return name == "tall" ? make<Page>(&log, name, 240, Color(0xFF805020))
+// The two pages the tests swap: a tall one (in a layer when asked) and a short one.
+Ref page(Log& log, const std::string& name, bool layered = false) {
+  return name == "tall" ? make<Page>(&log, name, 240, Color(0xFF805020), layered)
                         : make<Page>(&log, name, 80, Color(0xFF203040));
 }
 
@@ -107,37 +108,40 @@ void settleIdle() {
 // The tall page that goes stays mounted through the frame of the swap and the frames after it,
 // unseen, unread and untouched, even when its state changes meanwhile; an idle turn disposes it.
 TEST(Handover, TheReplacedChildIsDisposedInAnIdleTurnAndOnlyTheShownOneCounts) {
-  Log log;
-  auto tall = [&] { return page(log, "tall"); };
-  auto shortPage = [&] { return page(log, "short"); };
-  Tester t({.size = {200, 300}});
-  t.mount(make<Holder>(tall()));
-  t.semantics();
-  t.state<HolderState>(find::byType<Holder>()).show(shortPage());
-  t.pump(16);
+  for (bool layered : {false, true}) {
+    SCOPED_TRACE(layered ? "the tall page in a layer" : "the tall page in place");
+    Log log;
+    auto tall = [&] { return page(log, "tall", layered); };
+    auto shortPage = [&] { return page(log, "short"); };
+    Tester t({.size = {200, 300}});
+    t.mount(make<Holder>(tall()));
+    t.semantics();
+    t.state<HolderState>(find::byType<Holder>()).show(shortPage());
+    t.pump(16);
 
-  EXPECT_EQ(log.disposes["tall"], 0) << "disposed in the frame";
-  EXPECT_EQ(pixels(t), freshPixels("short")) << "the frame differs from a fresh paint";
-  EXPECT_TRUE(t.semanticsExists({.name = "short"}));
-  EXPECT_FALSE(t.semanticsExists({.name = "tall"})) << "the leaving page is read";
-  EXPECT_EQ(t.rect(find::byKey(Key("short"))).height, 80);
-  t.tapAt({40, 200});
-  t.tapAt({40, 40});
-  EXPECT_EQ(log.taps["tall"], 0) << "the leaving page is hit";
-  EXPECT_EQ(log.taps["short"], 1);
+    EXPECT_EQ(log.disposes["tall"], 0) << "disposed in the frame";
+    EXPECT_EQ(pixels(t), freshPixels("short")) << "the frame differs from a fresh paint";
+    EXPECT_TRUE(t.semanticsExists({.name = "short"}));
+    EXPECT_FALSE(t.semanticsExists({.name = "tall"})) << "the leaving page is read";
+    EXPECT_EQ(t.rect(find::byKey(Key("short"))).height, 80);
+    t.tapAt({40, 200});
+    t.tapAt({40, 40});
+    EXPECT_EQ(log.taps["tall"], 0) << "the leaving page is hit";
+    EXPECT_EQ(log.taps["short"], 1);
 
-  // A leaving state that changes while it waits changes nothing that shows.
-  static_cast<PageState*>(log.live.at("tall"))->grow();
-  t.pump(16);
-  EXPECT_EQ(pixels(t), freshPixels("short"));
-  EXPECT_FALSE(t.semanticsExists({.name = "tall"}));
+    // A leaving state that changes while it waits changes nothing that shows.
+    static_cast<PageState*>(log.live.at("tall"))->grow();
+    t.pump(16);
+    EXPECT_EQ(pixels(t), freshPixels("short"));
+    EXPECT_FALSE(t.semanticsExists({.name = "tall"}));
 
-  settleIdle();
-  EXPECT_EQ(log.disposes["tall"], 1) << "not disposed when idle";
-  t.pump(16);
-  EXPECT_FALSE(t.stage().needsFrame());
-  EXPECT_EQ(pixels(t), freshPixels("short"));
-  EXPECT_EQ(log.disposes["short"], 0);
+    settleIdle();
+    EXPECT_EQ(log.disposes["tall"], 1) << "not disposed when idle";
+    t.pump(16);
+    EXPECT_FALSE(t.stage().needsFrame());
+    EXPECT_EQ(pixels(t), freshPixels("short"));
+    EXPECT_EQ(log.disposes["short"], 0);
+  }
 }
 
 // Brought back before the idle turn, a page keeps its state and shows as a fresh one would; the
