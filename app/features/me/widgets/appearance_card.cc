@@ -1,5 +1,6 @@
 #include "features/me/widgets/appearance_card.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -178,18 +179,66 @@ ui::Ref lookTile(const AppColors& c, const LookChoice& choice, const std::string
                  ui::Key("look-" + choice.id));
 }
 
-ui::Ref lookGrid(const std::string& look, const std::string& accent) {
-  return ui::LayoutBuilder([look, accent](ui::Context& cx, const ui::Constraints& box) {
-    const AppColors& c = AppColors::of(cx);
+// Shows build(), built again on a change of the prefs only when slice() of them changes: a look
+// tile when its own selection or the accent does, not on every pick.
+class PrefsSliceView : public ui::StatefulView {
+ public:
+  PrefsSliceView(std::function<std::string()> slice, std::function<ui::Ref(ui::Context&)> build)
+      : slice(std::move(slice)), build(std::move(build)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  std::function<std::string()> slice;
+  std::function<ui::Ref(ui::Context&)> build;
+};
+
+class PrefsSliceState : public ui::State<PrefsSliceView> {
+ public:
+  void initState() override {
+    _shown = view().slice();
+    _changes = AppearancePrefs::instance().listen([this] {
+      std::string now = view().slice();
+      if (mounted() && now != _shown) setState([&] { _shown = std::move(now); });
+    });
+  }
+  void didUpdateView(const PrefsSliceView&) override { _shown = view().slice(); }
+  void dispose() override { _changes = {}; }
+  ui::Ref build(ui::Context& cx) override { return view().build(cx); }
+
+ private:
+  std::string _shown;
+  base::Subscription _changes;
+};
+
+std::unique_ptr<ui::StateBase> PrefsSliceView::createState() const { return std::make_unique<PrefsSliceState>(); }
+
+ui::Ref lookGrid() {
+  return ui::LayoutBuilder([](ui::Context&, const ui::Constraints& box) {
     const int columns = lookGridColumns(box.maxWidth);
     const double width = (box.maxWidth - (columns - 1) * 12) / columns;
     ui::Refs tiles;
-    for (const LookChoice& choice : lookChoices()) tiles.push_back(lookTile(c, choice, accent, choice.id == look, width));
+    for (const LookChoice& choice : lookChoices()) {
+      auto slice = [id = choice.id] {
+        const AppearancePrefs& prefs = AppearancePrefs::instance();
+        return (prefs.look() == id ? "picked|" : "|") + prefs.accent();
+      };
+      tiles.push_back(ui::make<PrefsSliceView>(slice, [&choice, width](ui::Context& cx) {
+        const AppearancePrefs& prefs = AppearancePrefs::instance();
+        return lookTile(AppColors::of(cx), choice, prefs.accent(), prefs.look() == choice.id, width);
+      }));
+    }
     return ui::Wrap({.spacing = 12, .runSpacing = 16}, std::move(tiles));
   });
 }
 
-ui::Ref accentRow(ui::Context& cx, const std::string& look, const std::string& accent) {
+// What the accent row shows of the prefs: the accent, and the look through its default swatch.
+std::string accentSlice() {
+  const AppearancePrefs& prefs = AppearancePrefs::instance();
+  const AppLook* look = AppLook::byId(prefs.look());
+  return prefs.accent() + "|" + (look ? std::string(look->id) : std::string());
+}
+
+ui::Ref accentRow(ui::Context& cx) {
+  const std::string look = AppearancePrefs::instance().look();
+  const std::string accent = AppearancePrefs::instance().accent();
   const AppColors& c = AppColors::of(cx);
   const Brightness theme = AppTheme::of(cx).brightness;
   struct Swatch {
@@ -239,17 +288,8 @@ class AppearanceView : public ui::StatefulView {
 
 class AppearanceState : public ui::State<AppearanceView> {
  public:
-  void initState() override {
-    _changes = AppearancePrefs::instance().listen([this] {
-      if (mounted()) setState([] {});
-    });
-  }
-  void dispose() override { _changes = {}; }
-
   ui::Ref build(ui::Context& cx) override {
     const AppColors& c = AppColors::of(cx);
-    const std::string look = AppearancePrefs::instance().look();
-    const std::string accent = AppearancePrefs::instance().accent();
     return SettingsCard(
         {.title = "Appearance",
          .subtitle = "How Brisalune looks, here and on the website. The player stays dark in every look.",
@@ -257,16 +297,13 @@ class AppearanceState : public ui::State<AppearanceView> {
          .iconColor = c.ring,
          .child = ui::Column(
              {.crossAxis = ui::CrossAxisAlignment::stretch},
-             {lookGrid(look, accent), ui::Gap(22),
+             {lookGrid(), ui::Gap(22),
               ui::Text("Accent colour", {.style = AppTypography::body(14, {.color = c.text, .weight = 600})}),
               ui::Gap(4),
               ui::Text("Buttons, chips and links, in any look. Ratings stay gold.",
                        {.style = AppTypography::prose(c.mutedText, 12.5)}),
-              ui::Gap(14), accentRow(cx, look, accent)})});
+              ui::Gap(14), ui::make<PrefsSliceView>(accentSlice, [](ui::Context& cx) { return accentRow(cx); })})});
   }
-
- private:
-  base::Subscription _changes;
 };
 
 std::unique_ptr<ui::StateBase> AppearanceView::createState() const { return std::make_unique<AppearanceState>(); }

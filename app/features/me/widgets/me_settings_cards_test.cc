@@ -153,6 +153,22 @@ TEST_F(SettingsCardsTest, ALookOrAccentIsSentOnceAndTheCurrentOneNotAgain) {
   EXPECT_EQ(AppearancePrefs::instance().accent(), "teal");
 }
 
+// Each pick moves the selection: the tile picked reads as selected, the one dropped no longer.
+TEST_F(SettingsCardsTest, APickedLookAloneReadsAsSelected) {
+  svc.on("PUT", "/svc/api/me/appearance").json(Json::object());
+  open("Appearance");
+  ASSERT_TRUE(shows("Match my device"));
+  std::vector<std::pair<std::string, std::string>> tiles = {{std::string(kSystemLook), "Match my device look"}};
+  for (const AppLook* look : AppLook::values()) tiles.push_back({std::string(look->id), std::string(look->label) + " look"});
+  for (const char* picked : {"light", "dark", "light", "system", "midnight"}) {
+    SCOPED_TRACE(picked);
+    t.tap(ui::find::byKey(std::string("look-") + picked));
+    t.pump(400);
+    for (const auto& [id, name] : tiles)
+      EXPECT_EQ(t.semanticsOne({.name = name}).data.flags.selected, std::optional<bool>(id == picked)) << name;
+  }
+}
+
 TEST(AppearanceRules, SwatchButtonAndGridFollowTheLookAndWidth) {
   using palette_detail::rgb;
   EXPECT_EQ(defaultAccentSwatch("midnight", Brightness::dark), AppLook::midnight.colors.brand);
