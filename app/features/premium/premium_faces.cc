@@ -174,20 +174,18 @@ ui::Ref PremiumScreenState::dialog(ui::Context& cx) {
                                        .semanticLabel = tr("Close")});
   return ui::LayoutBuilder([this, close](ui::Context& cx, const ui::Constraints& box) {
     const bool wide = box.maxWidth >= 640;
-    ui::Ref column = ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                                {fadingFace(_mode, face(), faceRows(cx, wide)), ui::Gap(28), LegalFooter()});
+    ui::Ref column = ui::AnimatedSize(
+        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
+        ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                   {fadingFace(_mode, face(), faceRows(cx, wide)), ui::Gap(28), LegalFooter()}));
+    // The card follows the column's height up to its greatest, so a short face leaves no black field below.
     ui::Ref scroll = ui::ScrollView({.controller = &_scroll,
                                      .physics = AppScrollPhysics::bouncing(),
                                      .padding = {32, 28, 32, 24},
                                      .shrinkWrap = true},
                                     column);
-    // The card follows the column's height up to its greatest, so a short face leaves no black
-    // field below. The backdrop is laid out at the height the card goes to, so the frames of the
-    // card's glide lay the same backdrop pixels down, not its scrim worked out again each frame.
-    return ui::AnimatedSize(
-        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
-        ui::Stack({.fit = ui::StackFit::passthrough},
-                  {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)}));
+    return ui::Stack({.fit = ui::StackFit::passthrough},
+                     {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)});
   });
 }
 

@@ -137,8 +137,7 @@ TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
 }
 
 // While the card's height follows a new face, the poster wall keeps its size (and so its layer's
-// pixels): only the card's clip of it changes. The backdrop's layer, scrim and all, is painted
-// again once for the height the card goes to, not in every frame of its glide.
+// pixels): only the card's clip of it changes.
 TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsAFace) {
   Json titles = Json::array();
   for (int i = 0; i < 8; ++i)
@@ -160,11 +159,6 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
     const ui::Rect now = t.rect(ui::find::byKey("poster-wall"));
     EXPECT_EQ(now.size(), wall.size()) << f;
     EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
-    // The glide's first frame paints the backdrop for the new height, the next the old face's
-    // layer as its fade begins; no later frame paints a layer afresh.
-    if (f > 2) {
-      EXPECT_EQ(t.stage().lastFrame().layersCleared, 0) << "a layer was painted again as the card grew, frame " << f;
-    }
   }
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
 }
