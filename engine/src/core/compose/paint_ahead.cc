@@ -95,8 +95,9 @@ bool Stage::paintOneAhead() {
     if (b._failed || (!b._subtreeNeedsPaint && b._everPainted)) return;
     if (b.isRepaintBoundary()) {
       const double dpr = _media.devicePixelRatio;
+      // One never painted is laid down by the frame that first shows it, as its parent repaints.
       if (!b.size().isEmpty() && !b.needsLayout() &&
-          !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr))
+          (!b._everPainted || !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
         waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
       return;
     }
