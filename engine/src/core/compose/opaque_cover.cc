@@ -86,16 +86,6 @@ struct Search {
   }
 };
 
-std::int64_t area(const cairo_region_t* region) {
-  std::int64_t sum = 0;
-  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    sum += std::int64_t(r.width) * r.height;
-  }
-  return sum;
-}
-
 }  // namespace
 
 RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double devicePixelRatio) {
@@ -118,11 +108,11 @@ RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double 
     cairo_region_get_rectangle(region, i, &r);
     cover.whole = search.contains(r);
   }
-  const std::int64_t all = area(region);
+  const std::int64_t all = regionArea(region);
   auto holdsMost = [&](std::size_t i) {
     cairo_region_t* under = cairo_region_copy(region);
     cairo_region_intersect_rectangle(under, &search.covers[i]);
-    const bool most = 2 * area(under) >= all;
+    const bool most = 2 * regionArea(under) >= all;
     cairo_region_destroy(under);
     return most;
   };
@@ -152,6 +142,16 @@ std::vector<const RenderBox*> paintedBefore(const RenderBox& cover) {
     }
   }
   return before;
+}
+
+std::int64_t regionArea(const cairo_region_t* region) {
+  std::int64_t sum = 0;
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    sum += std::int64_t(r.width) * r.height;
+  }
+  return sum;
 }
 
 bool coversLayer(const RenderBox& boundary, const Rect& bounds, double devicePixelRatio) {

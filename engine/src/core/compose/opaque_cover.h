@@ -4,6 +4,7 @@
 // painted over anyway.
 #include <cairo.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ RegionCover coverOf(const RenderBox& root, const cairo_region_t* region, double 
 // The boxes that paint before cover on the way down to it: the children of each of its ancestors
 // that come before the one it lies in.
 std::vector<const RenderBox*> paintedBefore(const RenderBox& cover);
+
+// The device pixels region holds (its rectangles do not overlap).
+std::int64_t regionArea(const cairo_region_t* region);
 
 // True when the children of a repaint boundary fill every device pixel of its layer (bounds:
 // local logical pixels, as the layer is laid out) opaquely, so the layer need not be cleared

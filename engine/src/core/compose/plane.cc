@@ -8,6 +8,7 @@
 
 #include "cpu_features.h"
 #include "layer_pool.h"
+#include "opaque_cover.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -435,16 +436,6 @@ void Plane::composeFrom(int x0, int x1, const std::uint32_t* over, const std::ui
 
 namespace {
 
-std::int64_t areaOf(const cairo_region_t* region) {
-  std::int64_t area = 0;
-  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    area += std::int64_t(r.width) * r.height;
-  }
-  return area;
-}
-
 // A compose that writes far more than the caches hold (a whole new picture) writes past them: its
 // pixels would not stay there anyway, and the caches then need not fetch the old ones before they
 // are overwritten, a third of the memory traffic of a copy. Smaller ones (a moving thumb) stay
@@ -482,7 +473,7 @@ void forEachSpan(const cairo_region_t* region, Fn&& fn) {
 bool Plane::repaintStale(cairo_region_t* paintRegion) {
   if (cairo_region_is_empty(_stale)) return false;
   cairo_region_t* over = partsIn(_rect, paintRegion);
-  _catchingUp = 2 * areaOf(over) < std::int64_t(_rect.width) * _rect.height;
+  _catchingUp = 2 * regionArea(over) < std::int64_t(_rect.width) * _rect.height;
   cairo_region_destroy(over);
   cairo_region_union(paintRegion, _stale);
   return true;
@@ -515,7 +506,7 @@ void Plane::update(cairo_surface_t* stage, const cairo_region_t* painted, bool p
   ownOverlay();
   cairo_region_t* taken = painted ? partsIn(_rect, painted) : cairo_region_create();
   if (!cairo_region_is_empty(taken)) bakeAlpha(taken);
-  const bool keep = std::exchange(_catchingUp, false) || 2 * areaOf(taken) < std::int64_t(_rect.width) * _rect.height;
+  const bool keep = std::exchange(_catchingUp, false) || 2 * regionArea(taken) < std::int64_t(_rect.width) * _rect.height;
   cairo_region_subtract(_stale, taken);
   // A frame that paints little takes what was left in the stage's pixels into the overlay.
   cairo_region_t* moved = cairo_region_create();
@@ -679,7 +670,7 @@ void Plane::composeInto(cairo_surface_t* stage, std::uint8_t* out, int stride, i
   auto outRow = [&](int y) {
     return reinterpret_cast<std::uint32_t*>(out + std::size_t(y - y0) * std::size_t(stride)) + (_rect.x - x0);
   };
-  const bool stream = streams(areaOf(fromOverlay) + areaOf(fromStage));
+  const bool stream = streams(regionArea(fromOverlay) + regionArea(fromStage));
   withPictureRows(_reader, _rect.width, [&](auto&& pictureRow) {
     forEachSpan(fromOverlay, [&](int y, int a, int b) {
       composeSpan(y - _rect.y, a - _rect.x, b - _rect.x, pictureRow(y - _rect.y), outRow(y), stream);
