@@ -41,7 +41,9 @@ struct CategoryRowOptions {
 constexpr double kRowIconSize = 20;
 
 double rowIconStroke(bool selected) { return selected ? 2.0 : 1.7; }
-ui::Color rowIconInk(const AppColors& c, bool selected) { return selected ? c.highlight : c.mutedText; }
+// The selected row's icon in the emphasis ink (the text's), as its label: highlight is a fill, and an icon
+// in it all but vanished on the selected row.
+ui::Color rowIconInk(const AppColors& c, bool selected) { return selected ? c.text : c.mutedText; }
 
 // Every row's icon in both faces, a category a turn, so the frame of a first switch to a category
 // parses no icon: its old row's face and its new one change.
