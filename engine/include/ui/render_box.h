@@ -229,7 +229,10 @@ class RenderBox {
   void fail(std::exception_ptr error, const char* doing);
   // A rebuilt view gives a failed box another try.
   void retryIfFailed();
-  Rect subtreeBounds();
+  Rect subtreeBounds() { return subtreeBoundsOver(false); }
+  // With recordedWhereClean, a clean part painted before gives the bounds it recorded then, so
+  // only the parts owed a paint are walked.
+  Rect subtreeBoundsOver(bool recordedWhereClean);
   // Where the subtree would paint now, in device pixels of the stage.
   Rect deviceBoundsNow();
   // For a box marked for paint in part that lies where it painted last: that part, in the stage's

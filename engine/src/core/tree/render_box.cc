@@ -257,14 +257,15 @@ void RenderBox::applyPaintTransform(const RenderBox& child, cairo_matrix_t& m) c
   cairo_matrix_translate(&m, child.parentData.offset.x, child.parentData.offset.y);
 }
 
-Rect RenderBox::subtreeBounds() {
+Rect RenderBox::subtreeBoundsOver(bool recordedWhereClean) {
+  if (recordedWhereClean && !_subtreeNeedsPaint && _everPainted) return _localSubtreeBounds;
   Rect r = paintBounds();
   if (clipsChildren()) return r;
   for (RenderBox* c : _children) {
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);
     applyPaintTransform(*c, m);
-    r = r.expandToInclude(transformRect(m, c->subtreeBounds()));
+    r = r.expandToInclude(transformRect(m, c->subtreeBoundsOver(recordedWhereClean)));
   }
   return r;
 }
@@ -486,25 +487,9 @@ void PaintContext::paintChildIn(RenderBox& child, Offset offset, const Rect& vis
     if (child.subtreeBounds().translate(offset).inflate(1).overlaps(visible)) paintFresh(*this, child, offset);
     return;
   }
-  // The subtree's bounds as subtreeBounds() finds them, but where a clean part below gives those
-  // it recorded at its last paint, as a clean child does here: whether a child owed a paint
-  // reaches the view is told without walking all of it.
-  struct OverClean {
-    static Rect bounds(RenderBox& box) {
-      if (!box._subtreeNeedsPaint && box._everPainted) return box._localSubtreeBounds;
-      Rect r = box.paintBounds();
-      if (box.clipsChildren()) return r;
-      for (RenderBox* c : box._children) {
-        cairo_matrix_t m;
-        cairo_matrix_init_identity(&m);
-        box.applyPaintTransform(*c, m);
-        r = r.expandToInclude(transformRect(m, bounds(*c)));
-      }
-      return r;
-    }
-  };
+  // Whether a child owed a paint reaches the view is told from its clean parts' recorded bounds.
   const bool clean = !child._subtreeNeedsPaint && child._everPainted;
-  const Rect local = OverClean::bounds(child).translate(offset).inflate(1);
+  const Rect local = child.subtreeBoundsOver(true).translate(offset).inflate(1);
   if (!local.overlaps(visible)) {
     if (!clean && child._parent && child._stage) child._stage->noteLeftUnpainted(*child._parent);
     return;
