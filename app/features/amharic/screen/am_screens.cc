@@ -223,6 +223,9 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     ui::Ref list;
     bool ready = false;
     int id = 0;
+    base::Timer waiting;
+    int waits = 0;
+    base::Subscription release;
   };
 
   // The page of each type shown since the feed came, kept while another shows: a chip back to it
@@ -238,8 +241,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
              .kept = std::make_shared<KeptViews>(),
              .id = ++_madePages};
       p.list = list(p.items, ui::Sized({.height = kRowEstimate}), p.kept);
-      _pages.push_back(std::move(p));
-      base::spawn(showWhenBuilt(_madePages));
+      showWhenBuilt(_pages.emplace_back(std::move(p)));
     }
     const Page* shown = nullptr;
     for (const Page& p : _pages)
@@ -265,27 +267,32 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     return ui::Stack({.fit = ui::StackFit::expand}, std::move(stacked));
   }
   // Once the loop's idle turns have nothing left to build or paint ahead (or after a while in any
-  // case), the page shows, made again without its placeholder: nothing built is built again.
-  base::Task<> showWhenBuilt(int id) {
-    auto alive = _alive.guard();
-    for (int wait = 0; wait < kMostWaits; ++wait) {
-      co_await base::delay(kWaitMs);
-      if (!alive || !mounted()) co_return;
-      if (!ui::IdleWork::pending()) break;
-    }
-    auto page = std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
-    if (page == _pages.end()) co_return;
+  // case), the page shows, made again without its placeholder: nothing built is built again. The
+  // waits are the page's own timer, so a page dropped (or a screen torn down) leaves none behind.
+  void showWhenBuilt(Page& page) {
+    // The timer's callback runs as a copy, so the count of waits lives in the page.
+    page.waiting = base::Timer::periodic(kWaitMs, [this, id = page.id] {
+      auto page = std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
+      if (page == _pages.end() || !mounted()) return;
+      if (++page->waits < kMostWaits && ui::IdleWork::pending()) return;
+      show(page);
+    });
+  }
+  void show(std::vector<Page>::iterator page) {
+    page->waiting.cancel();
     const std::shared_ptr<KeptViews> kept = page->kept;
+    // Once the frame has made the list again, what it builds from here on is not kept.
+    page->release = ui::IdleWork::post([kept] {
+      kept->views.clear();
+      kept->keeping = false;
+      return false;
+    });
     setState([&] {
       page->ready = true;
       page->list = list(page->items, nullptr, kept);
       // Pages of an older feed (or dock) go once this one shows in their place.
       if (current(*page, page->type)) std::erase_if(_pages, [&](const Page& p) { return !current(p, p.type); });
     });
-    // Once the frame has made the list again, what it builds from here on is not kept.
-    co_await ui::IdleWork::turn();
-    kept->views.clear();
-    kept->keeping = false;
   }
   // Made from the feed and for the dock there are now.
   bool current(const Page& p, const std::string& type) const {
