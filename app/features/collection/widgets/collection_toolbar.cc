@@ -383,10 +383,11 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
 }
 
 ui::Ref CollectionToolbarState::build(ui::Context& cx) {
+  // Named, so the chips' row coming or going leaves the open panel's views in place.
   ui::Refs col = {buttonRow(cx)};
-  if (ui::Ref chips = chipRow(cx)) col.push_back(chips);
-  if (_filterOpen) col.push_back(filterPanel(cx));
-  if (_sortOpen) col.push_back(sortPanel(cx));
+  if (ui::Ref chips = chipRow(cx)) col.push_back(ui::Keyed(ui::Key("chip-row"), chips));
+  if (_filterOpen) col.push_back(ui::Keyed(ui::Key("filter-panel"), filterPanel(cx)));
+  if (_sortOpen) col.push_back(ui::Keyed(ui::Key("sort-panel"), sortPanel(cx)));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(col));
 }
 
