@@ -121,10 +121,16 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
     }
     if (view().o.filterable) {
       const CollectionFilterState unsorted = _filters.copyWith({.sort = "Default", .order = SortOrder::desc});
-      if (!_facets || _facets->first != unsorted)
-        _facets.emplace(unsorted, collectionFacets(items, unsorted,
-                                                   {.include = [this](const ApiContent& t) { return lensKeeps(t); }}));
-      out.facets = _facets->second;
+      auto counts = [&](auto& kept, const CollectionFilterState& under, bool genres) -> const CollectionFacets& {
+        if (!kept || kept->first != under)
+          kept.emplace(under, collectionFacets(items, unsorted,
+                                               {.include = [this](const ApiContent& t) { return lensKeeps(t); },
+                                                .genres = genres,
+                                                .types = !genres}));
+        return kept->second;
+      };
+      out.facets.genres = counts(_genreFacets, unsorted.copyWith({.genres = TextSet{}}), true).genres;
+      out.facets.types = counts(_typeFacets, unsorted.copyWith({.type = "All"}), false).types;
     }
   }
   out.titles = std::move(titles);

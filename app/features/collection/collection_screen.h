@@ -79,7 +79,8 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   void setItems(std::vector<ApiContent> items);
   void changed() {
     _shown.reset();
-    _facets.reset();
+    _genreFacets.reset();
+    _typeFacets.reset();
   }
   base::Task<> fetch();
   base::Task<> loadGenres();
@@ -98,8 +99,9 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   std::shared_ptr<const CollectionSortKeys> _keys;
   bool _repeats = false;  // some id stands more than once in the titles
   mutable std::optional<Shown> _shown;
-  // The counts stand while the titles, the lens, the marks and the filters but the sort do.
-  mutable std::optional<std::pair<CollectionFilterState, CollectionFacets>> _facets;
+  // The counts stand while the titles, the lens and the marks do, each half while the filters it
+  // counts under do: the genres' under any genre, the types' under any type, both under any sort.
+  mutable std::optional<std::pair<CollectionFilterState, CollectionFacets>> _genreFacets, _typeFacets;
   std::shared_ptr<CollectionCardCache> _cards = std::make_shared<CollectionCardCache>();
   KeptViews _kept;  // the header's parts
   std::optional<std::int64_t> _total;

@@ -248,6 +248,38 @@ TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
   EXPECT_TRUE(t.exists(ui::find::text("Title")));  // the Sort button names the sort
 }
 
+// The row of chips coming under the buttons, or going, leaves the open panel as it stood: what was
+// typed into a vote field, not yet submitted, is still there to submit.
+TEST_F(CollectionScreens, TheChipsRowComingOrGoingLeavesTheOpenPanelAsItStood) {
+  t.setWindow({1280, 1400});
+  auto load = [] {
+    return base::launch([]() -> base::Task<ApiPage> {
+      ApiPage p = co_await titlesPage(3);
+      for (ApiContent& title : p.items) title.totalVotes = 5000;  // within both vote bounds below
+      co_return p;
+    });
+  };
+  mount(ui::make<CollectionScreen>(CollectionScreenOptions{.title = "Mine", .filterable = true, .load = load}));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("3 titles")); }));
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  t.pump();
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* tap;  // brings the row of chips, or takes it away
+    const char* chip;
+  } steps[] = {{"min-votes", "2500", "type-Movie", "min 2500 votes"},
+               {"max-votes", "7000", "clear-filters", "max 7000 votes"}};
+  for (const auto& s : steps) {
+    t.enterText(ui::find::byKey(ui::Key(s.field)), s.typed);
+    t.tap(ui::find::byKey(ui::Key(s.tap)));
+    t.pump();
+    t.sendKey("Return");
+    t.pump();
+    EXPECT_TRUE(t.exists(ui::find::text(s.chip))) << s.tap;
+  }
+}
+
 // A removal shows at once; one the caller refuses comes back at its place with the count.
 TEST_F(CollectionScreens, ARefusedRemovalPutsTheTitleBack) {
   bool allow = false;

@@ -186,4 +186,52 @@ TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFr
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 
+// Rows above the tiles grow in place (a row of chips comes into the header): the tiles move down
+// with their layers, and only where they were and where they go is painted; the header's rows
+// above the change are not painted again, and the pixels are those of a fresh paint.
+TEST(LazyGridPages, TilesMovedByAGrowingHeaderRepaintOnlyWhereTheyMoved) {
+  std::map<int, ui::Ref> kept;
+  auto grid = [&](double grown) {
+    ui::Ref header = ui::Column({ui::Sized({.height = 200}, ui::ColoredBox(ui::Color(0xff335577))),
+                                 ui::Sized({.height = grown}, ui::ColoredBox(ui::Color(0xff775533)))});
+    return ui::LazyGrid({.itemCount = 40,
+                         .builder =
+                             [&](ui::Context&, int i) {
+                               ui::Ref& tile = kept[i];
+                               // A layer inside a box of its own, as a page keeps its cards.
+                               if (!tile)
+                                 tile = ui::Padding({.all = 4},
+                                                    ui::RepaintBoundary(ui::Box(
+                                                        {.decoration = {.color = ui::Color(0xff224466), .radius = 10}},
+                                                        ui::Text(std::to_string(i)))));
+                               return tile;
+                             },
+                         .crossAxisCount = kColumns,
+                         .header = header,
+                         .repaintBoundaries = false});
+  };
+  // By a whole pixel count and by a fraction of one.
+  for (double grown : {40.0, 41.6}) {
+    SCOPED_TRACE(grown);
+    kept.clear();
+    ui::Stage live;
+    live.setBackground(ui::Color(0xff0f0e0c));
+    live.setWindow({400, 500}, 1);
+    live.setRoot(grid(0));
+    live.frame(0);
+    ui::testing::drainLoop();
+    live.frame(16);
+    live.setRoot(grid(grown));
+    live.frame(32);
+    EXPECT_GE(live.lastFrame().repainted.y, 199);  // a pixel of margin above the change
+    EXPECT_GE(live.lastFrame().layersKept, 10);    // the tiles in view kept their pixels
+    ui::Stage fresh;
+    fresh.setBackground(ui::Color(0xff0f0e0c));
+    fresh.setWindow({400, 500}, 1);
+    fresh.setRoot(grid(grown));
+    fresh.frame(0);
+    EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
 }  // namespace

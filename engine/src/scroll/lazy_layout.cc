@@ -234,10 +234,17 @@ void RenderLazy::performLayout() {
   std::size_t n = 0;
   _pinnedBox = nullptr;
   // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
-  // paints afresh anyway (a new item) damages its old and new places itself.
+  // paints afresh anyway (a new item) damages its old and new places itself. While the content
+  // stands where it was painted (rows above grew, no scroll), an item that moves is placed as any
+  // box's child is: it damages only where it was and where it goes, not the whole view.
+  const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
+    if (stands) {
+      positionChild(b, to);
+      return;
+    }
     b.parentData.offset = to;
     moved = moved || !b.needsPaint();
   };

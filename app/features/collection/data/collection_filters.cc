@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 
 #include "core/i18n/tr.h"
@@ -235,8 +234,9 @@ std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& it
 namespace {
 
 void countGenres(CollectionFacets& f, const ApiContent& t) {
-  std::set<std::string> seen(t.genres.begin(), t.genres.end());
-  for (const std::string& g : seen) ++f.genres[g];
+  // A genre named twice counts once (a title names a few).
+  for (auto g = t.genres.begin(); g != t.genres.end(); ++g)
+    if (std::find(t.genres.begin(), g, *g) == g) ++f.genres[*g];
 }
 void countType(CollectionFacets& f, const ApiContent& t, const FacetOptions& o) {
   ++f.types["All"];
@@ -257,16 +257,18 @@ CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const Co
     std::vector<ApiContent> counted;
     for (const ApiContent& t : items)
       if (!o.include || o.include(t)) counted.push_back(t);
-    for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(f, t);
-    for (const ApiContent& t : o.apply(counted, anyType)) countType(f, t, o);
+    if (o.genres)
+      for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(f, t);
+    if (o.types)
+      for (const ApiContent& t : o.apply(counted, anyType)) countType(f, t, o);
     return f;
   }
   // One pass, no copies: each title counts for the genres it would show under with any genre,
   // and for its type with any type.
   for (const ApiContent& t : items) {
     if (o.include && !o.include(t)) continue;
-    if (matchesCollectionFilters(t, anyGenre)) countGenres(f, t);
-    if (matchesCollectionFilters(t, anyType)) countType(f, t, o);
+    if (o.genres && matchesCollectionFilters(t, anyGenre)) countGenres(f, t);
+    if (o.types && matchesCollectionFilters(t, anyType)) countType(f, t, o);
   }
   return f;
 }

@@ -132,6 +132,8 @@ struct FacetOptions {
   std::function<std::optional<std::string>(const ApiContent&)> typeOf;
   // Titles it answers false for are not counted (none: all are).
   std::function<bool(const ApiContent&)> include;
+  // The halves to count: a caller that keeps them apart counts again only the one a change moves.
+  bool genres = true, types = true;
 };
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                   const FacetOptions& o = {});

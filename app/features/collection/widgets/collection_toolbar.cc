@@ -228,13 +228,14 @@ ui::Ref CollectionToolbarState::chipRow(ui::Context&) {
   ui::Refs out;
   for (std::size_t i = 0; i < chips.size(); ++i) {
     CollectionFilterState next = chips[i].state;
-    out.push_back(ToolbarChip({.label = chips[i].label,
-                               .onTap =
-                                   [this, next] {
-                                     if (view().o.onChanged) view().o.onChanged(next);
-                                   },
-                               .trailing = AppIcons::close},
-                              ui::Key("chip-" + std::to_string(i))));
+    // On whole pixels, so the open panel under the row moves by whole pixels as it comes and goes.
+    out.push_back(ui::Sized({.height = 32}, ToolbarChip({.label = chips[i].label,
+                                                         .onTap =
+                                                             [this, next] {
+                                                               if (view().o.onChanged) view().o.onChanged(next);
+                                                             },
+                                                         .trailing = AppIcons::close},
+                                                        ui::Key("chip-" + std::to_string(i)))));
   }
   return ui::Padding({.top = 10}, wrap(std::move(out)));
 }
@@ -383,10 +384,13 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
 }
 
 ui::Ref CollectionToolbarState::build(ui::Context& cx) {
+  // Named, so the chips' row coming or going leaves the open panel's views in place; the tall filter
+  // panel in its own layer, which that move lays again instead of painting it afresh (the sort
+  // panel grows with the sort's order anyway).
   ui::Refs col = {buttonRow(cx)};
-  if (ui::Ref chips = chipRow(cx)) col.push_back(chips);
-  if (_filterOpen) col.push_back(filterPanel(cx));
-  if (_sortOpen) col.push_back(sortPanel(cx));
+  if (ui::Ref chips = chipRow(cx)) col.push_back(ui::Keyed(ui::Key("chip-row"), chips));
+  if (_filterOpen) col.push_back(ui::Keyed(ui::Key("filter-panel"), ui::RepaintBoundary(filterPanel(cx))));
+  if (_sortOpen) col.push_back(ui::Keyed(ui::Key("sort-panel"), sortPanel(cx)));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(col));
 }
 
