@@ -376,6 +376,18 @@ ui::Ref CollectionRows(CollectionBodyOptions o) {
        .header = o.header});
 }
 
+ui::Ref CollectionLone(ui::Ref only, ui::Ref header, bool rows) {
+  ui::LazyListOptions o{.physics = ui::ScrollPhysics{.alwaysScrollable = true},
+                        .itemCount = 1,
+                        .builder = [only](ui::Context&, int) { return only; },
+                        .header = std::move(header)};
+  if (rows) return ui::LazyList(std::move(o));
+  // As the grid: the header in no layer of its own, the item in one.
+  o.builder = [only = ui::RepaintBoundary(only)](ui::Context&, int) { return only; };
+  o.repaintBoundaries = false;
+  return ui::LayoutBuilder([lone = ui::LazyList(std::move(o))](ui::Context&, const ui::Constraints&) { return lone; });
+}
+
 ui::Ref CollectionGridSkeleton() {
   return ui::LayoutBuilder([](ui::Context&, const ui::Constraints& k) {
     const CollectionGridGeometry g = collectionGridGeometry(k.maxWidth);

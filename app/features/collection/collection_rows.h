@@ -41,6 +41,9 @@ struct CollectionBodyOptions {
 };
 ui::Ref CollectionGrid(CollectionBodyOptions o);
 ui::Ref CollectionRows(CollectionBodyOptions o);
+// One view (a skeleton, an error, "Nothing here.") under the header, in a body of the very shape
+// of the grid's (or the rows'), so going from one to the other keeps the header as it stands.
+ui::Ref CollectionLone(ui::Ref only, ui::Ref header, bool rows);
 ui::Ref CollectionGridSkeleton();
 ui::Ref CollectionListSkeleton();
 

@@ -238,9 +238,10 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
       genres = offeredGenres(_genres, facets, _filters);
       types = offeredTypes(facets, _filters);
     }
+    // Keyed outside its padding: the toggle before it comes and goes with the titles.
     controls.push_back(
-        ui::Padding({.horizontal = 16, .vertical = 4},
-                    ui::Keyed(ui::Key("toolbar"),
+        ui::Keyed(ui::Key("toolbar"),
+                  ui::Padding({.horizontal = 16, .vertical = 4},
                               CollectionToolbar({.filters = _filters,
                                                  .onChanged = [this](CollectionFilterState f) { setFilters(f); },
                                                  .genres = genres,
@@ -279,13 +280,8 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
 
 ui::Ref CollectionScreenState::body(ui::Context& cx) {
   ui::Ref head = top(cx);
-  auto single = [&](ui::Ref only) {
-    return ui::LazyList({.physics = ui::ScrollPhysics{.alwaysScrollable = true},
-                         .itemCount = 1,
-                         .builder = [only](ui::Context&, int) { return only; },
-                         .header = head});
-  };
   const bool list = listView();
+  auto single = [&](ui::Ref only) { return CollectionLone(std::move(only), head, list); };
   if (!_items && !_error) return single(list ? CollectionListSkeleton() : CollectionGridSkeleton());
   if (!_items) return single(message(cx, "Couldn't load this page.", "Check your connection and try again."));
   std::shared_ptr<const CollectionShown> shown = this->shown().titles;

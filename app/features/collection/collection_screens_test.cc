@@ -278,6 +278,17 @@ TEST_F(CollectionScreens, TheChipsRowComingOrGoingLeavesTheOpenPanelAsItStood) {
     t.pump();
     EXPECT_TRUE(t.exists(ui::find::text(s.chip))) << s.tap;
   }
+  // A filter that leaves nothing shows the message in the grid's place, and one that brings the
+  // titles back the grid, under the same open panel.
+  const ui::Element* bar = &t.one(ui::find::byType<CollectionToolbarView>());
+  for (const char* votes : {"9000", "2500"}) {
+    t.enterText(ui::find::byKey(ui::Key("min-votes")), votes);
+    t.sendKey("Return");
+    t.pump();
+    EXPECT_EQ(&t.one(ui::find::byType<CollectionToolbarView>()), bar) << votes;
+    EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("max-votes")))) << votes;
+  }
+  EXPECT_FALSE(t.exists(ui::find::text("Nothing matches that filter.")));
 }
 
 // A removal shows at once; one the caller refuses comes back at its place with the count.
