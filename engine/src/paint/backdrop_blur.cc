@@ -297,23 +297,28 @@ struct RenderBackdrop final : RenderBox {
       for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* from = row(target, std::clamp(y, 0, th - 1));
         std::uint32_t* to = row(_source, y - whole.y);  // at the target's x - whole.x
-        bool changed = false;
-        // Beyond the surface's sides its edge pixels, drawn out; on it, its own.
-        auto pad = [&](int from0, int to1, std::uint32_t px) {
-          for (int x = from0; x < to1; ++x) {
-            changed |= to[x - whole.x] != px;
-            to[x - whole.x] = px;
-          }
+        // The first and the last column (the target's x) whose pixel changed.
+        int first = whole.x + whole.width, last = whole.x - 1;
+        auto take = [&](int x, std::uint32_t px) {
+          std::uint32_t& kept = to[x - whole.x];
+          if (kept == px) return;
+          kept = px;
+          first = std::min(first, x), last = std::max(last, x);
         };
-        pad(r.x, std::min(r.x + r.width, 0), from[0]);
-        pad(std::max(r.x, tw), r.x + r.width, from[tw - 1]);
+        // Beyond the surface's sides its edge pixels, drawn out; on it, its own.
+        for (int x = r.x; x < std::min(r.x + r.width, 0); ++x) take(x, from[0]);
+        for (int x = std::max(r.x, tw); x < r.x + r.width; ++x) take(x, from[tw - 1]);
         const int l = std::max(r.x, 0), rr = std::min(r.x + r.width, tw);
         if (l < rr && std::memcmp(to + (l - whole.x), from + l, std::size_t(rr - l) * 4) != 0) {
-          std::memcpy(to + (l - whole.x), from + l, std::size_t(rr - l) * 4);
-          changed = true;
+          // Only the span between the first and the last pixel that differ is blurred again.
+          int a = l, b = rr - 1;
+          while (to[a - whole.x] == from[a]) ++a;
+          while (to[b - whole.x] == from[b]) --b;
+          std::memcpy(to + (a - whole.x), from + a, std::size_t(b - a + 1) * 4);
+          first = std::min(first, a), last = std::max(last, b);
         }
-        if (!changed) continue;
-        cl = std::min(cl, r.x - whole.x), cr = std::max(cr, r.x - whole.x + r.width);
+        if (last < first) continue;
+        cl = std::min(cl, first - whole.x), cr = std::max(cr, last + 1 - whole.x);
         ct = std::min(ct, y - whole.y), cb = std::max(cb, y - whole.y + 1);
       }
     }
