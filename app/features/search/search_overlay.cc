@@ -269,8 +269,10 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
        .itemCount = count + (_query->loadingMore() ? 1 : 0),
        .builder = [this, desktop, count](
                       ui::Context&, int i) { return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton(); },
-       // Rows past the view are built between frames, ahead of the wheel.
-       .buildAheadExtent = 600,
+       // A frame builds only the rows it shows; those past the view are built between frames,
+       // ahead of the wheel (the first frame of an answer lays out no more than it paints).
+       .cacheExtent = 0,
+       .buildAheadExtent = 850,
        .padding = ui::Insets::all(12)});
 }
 
