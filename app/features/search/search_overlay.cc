@@ -43,6 +43,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -85,6 +86,13 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     _historyChanged = SearchHistory::instance().listen([this] { rebuild(); });
     base::spawn(SearchHistory::instance().load());
     base::spawn(loadPopular());
+  }
+  // What the first answer's rows and the link above them draw is made ready while the viewer types.
+  void didChangeDependencies() override {
+    if (std::exchange(_warmed, true)) return;
+    const ui::MediaData& m = ui::MediaQuery::of(context());
+    base::spawn(warmUpSearchRows(c(context()), m.textScaleFactor, m.devicePixelRatio));
+    ui::warmUpSvg(iconSvg(SearchIcons::film, ui::Color::white), {15, 15}, m.devicePixelRatio);
   }
   void dispose() override {
     _historyChanged = {};
@@ -148,6 +156,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   ui::GlobalKey _categoryKey;
   KeptViews _rows;  // by index
   bool _menuOpen = false;
+  bool _warmed = false;
   base::AliveFlag _alive;
 };
 
