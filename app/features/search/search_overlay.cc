@@ -87,11 +87,13 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     base::spawn(SearchHistory::instance().load());
     base::spawn(loadPopular());
   }
-  // What the first answer's rows and the link above them draw is made ready while the viewer types.
+  // What the field's clear control, the first answer's rows and the link above them draw is made
+  // ready before the viewer types.
   void didChangeDependencies() override {
     if (std::exchange(_warmed, true)) return;
     const ui::MediaData& m = ui::MediaQuery::of(context());
     base::spawn(warmUpSearchRows(c(context()), m.textScaleFactor, m.devicePixelRatio));
+    ui::warmUpSvg(iconSvg(AppIcons::close, c(context()).mutedText), {15, 15}, m.devicePixelRatio);
     ui::warmUpSvg(iconSvg(SearchIcons::film, ui::Color::white), {15, 15}, m.devicePixelRatio);
   }
   void dispose() override {

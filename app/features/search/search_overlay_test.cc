@@ -151,9 +151,9 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
 }
 
-// The type and icons of the rows are ready before the first answer comes: the frame that shows
-// its rows matches no face and parses no icon.
-TEST_F(SearchOverlayTest, TheFirstAnswersRowsFindTheirTypeAndIconsReady) {
+// The type and icons of the first query and of its rows are ready before the viewer types: the
+// frames that show the text typed and the answer's rows match no face and parse no icon.
+TEST_F(SearchOverlayTest, TheFirstQueryAndItsRowsFindTheirTypeAndIconsReady) {
   svc.on("GET", "/svc/api/search/popular").status(404);
   svc.on("GET", "/svc/api/search")
       .json({{"results",
@@ -163,10 +163,11 @@ TEST_F(SearchOverlayTest, TheFirstAnswersRowsFindTheirTypeAndIconsReady) {
                 {"content_type", "SERIES"},
                 {"release_date", "2001-01-01"}}}}});
   open();
-  t.enterText(ui::find::byKey("search-field"), "lantern");
   ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
   t.pump();
   const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  ASSERT_TRUE(t.exists(ui::find::byKey("search-clear")));
   clock->advance(300);
   ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
   EXPECT_TRUE(shows("7.4"));
