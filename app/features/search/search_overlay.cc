@@ -43,6 +43,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -85,6 +86,15 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     _historyChanged = SearchHistory::instance().listen([this] { rebuild(); });
     base::spawn(SearchHistory::instance().load());
     base::spawn(loadPopular());
+  }
+  // What the field's clear control, the first answer's rows and the link above them draw is made
+  // ready before the viewer types.
+  void didChangeDependencies() override {
+    if (std::exchange(_warmed, true)) return;
+    const ui::MediaData& m = ui::MediaQuery::of(context());
+    base::spawn(warmUpSearchRows(c(context()), m.textScaleFactor, m.devicePixelRatio));
+    ui::warmUpSvg(iconSvg(AppIcons::close, c(context()).mutedText), {15, 15}, m.devicePixelRatio);
+    ui::warmUpSvg(iconSvg(SearchIcons::film, ui::Color::white), {15, 15}, m.devicePixelRatio);
   }
   void dispose() override {
     _historyChanged = {};
@@ -148,6 +158,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   ui::GlobalKey _categoryKey;
   KeptViews _rows;  // by index
   bool _menuOpen = false;
+  bool _warmed = false;
   base::AliveFlag _alive;
 };
 
@@ -269,8 +280,10 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
        .itemCount = count + (_query->loadingMore() ? 1 : 0),
        .builder = [this, desktop, count](
                       ui::Context&, int i) { return i < count ? resultRow(i, desktop) : SearchResultRowSkeleton(); },
-       // Rows past the view are built between frames, ahead of the wheel.
-       .buildAheadExtent = 600,
+       // A frame builds only the rows it shows; those past the view are built between frames,
+       // ahead of the wheel (the first frame of an answer lays out no more than it paints).
+       .cacheExtent = 0,
+       .buildAheadExtent = 850,
        .padding = ui::Insets::all(12)});
 }
 

@@ -13,10 +13,12 @@
 #include "features/search/data/search_history.h"
 #include "platform/prefs/prefs.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
 #include "ui/semantics_checks.h"
 #include "ui/tester.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -122,7 +124,7 @@ TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTh
   EXPECT_FALSE(shows("Back to search"));
 }
 
-// A long answer builds only the rows near the view, and those past it between frames.
+// A long answer builds only the rows in view, and those past it between frames.
 TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   svc.on("GET", "/svc/api/search/popular").status(404);
   Json rows = Json::array();
@@ -137,6 +139,8 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
   int built = 0;
   while (t.exists(ui::find::byKey("search-row-" + std::to_string(built + 1)))) ++built;
+  EXPECT_LT(t.rect(ui::find::byKey("search-row-" + std::to_string(built))).y, 720)
+      << "the frame that shows the answer builds no row below the window";
   for (int i = 0; i < 30; ++i) {
     base::runUntil([] { return false; }, 2);
     t.pump(16);
@@ -145,6 +149,30 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   while (t.exists(ui::find::byKey("search-row-" + std::to_string(ahead + 1)))) ++ahead;
   EXPECT_GE(ahead, built + 5);
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
+}
+
+// The type and icons of the first query and of its rows are ready before the viewer types: the
+// frames that show the text typed and the answer's rows match no face and parse no icon.
+TEST_F(SearchOverlayTest, TheFirstQueryAndItsRowsFindTheirTypeAndIconsReady) {
+  svc.on("GET", "/svc/api/search/popular").status(404);
+  svc.on("GET", "/svc/api/search")
+      .json({{"results",
+              {{{"content_id", 101}, {"title", "The Lantern Keeper"}, {"content_type", "MOVIE"}, {"mean_rating", 7.4}},
+               {{"content_id", 102},
+                {"title", "Lanterns"},
+                {"content_type", "SERIES"},
+                {"release_date", "2001-01-01"}}}}});
+  open();
+  ASSERT_TRUE(base::runUntil([] { return !ui::IdleWork::pending(); }, 5000));
+  t.pump();
+  const int faces = ui::fontStylesMatched(), icons = ui::svgDocumentsParsed();
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  ASSERT_TRUE(t.exists(ui::find::byKey("search-clear")));
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  EXPECT_TRUE(shows("7.4"));
+  EXPECT_EQ(ui::fontStylesMatched(), faces);
+  EXPECT_EQ(ui::svgDocumentsParsed(), icons);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ class Stage {
   bool takeLayerOverPlane(RenderBox& box, bool repainted, const cairo_region_t* within, cairo_t* cr);
   // ---- layers that keep their pixels
   // The layer's device pixels (toStage: from them to the stage's) that changes in its subtree
-  // since its last paint reach; the caller owns the region.
+  // since its last paint reach; the caller owns the region. None for a layer without pixels yet.
   cairo_region_t* takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage);
   // A box is going: where it painted (the stage's device pixels) is damaged, in the stage and in
   // every layer around it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "outline_cache.h"
 #include "shadow_masks.h"
@@ -46,6 +47,43 @@ cairo_rectangle_int_t intersected(const cairo_rectangle_int_t& a, const cairo_re
 std::uint32_t* row(cairo_surface_t* s, int y) {
   return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
                                           std::ptrdiff_t(y) * cairo_image_surface_get_stride(s));
+}
+
+// Changed pixels of a kept copy, gathered into parts that lie more than `gap` apart.
+struct ChangedParts {
+  int gap;
+  std::vector<cairo_rectangle_int_t> parts;
+  void add(cairo_rectangle_int_t r) {
+    for (auto it = parts.begin(); it != parts.end();) {
+      const cairo_rectangle_int_t& p = *it;
+      const bool near = r.x - gap < p.x + p.width && p.x - gap < r.x + r.width && r.y - gap < p.y + p.height &&
+                        p.y - gap < r.y + r.height;
+      if (!near) {
+        ++it;
+        continue;
+      }
+      const int l = std::min(r.x, p.x), t = std::min(r.y, p.y);
+      r = {l, t, std::max(r.x + r.width, p.x + p.width) - l, std::max(r.y + r.height, p.y + p.height) - t};
+      parts.erase(it);
+      it = parts.begin();  // the grown part may now reach others
+    }
+    parts.push_back(r);
+  }
+};
+
+// Takes the n pixels of `from` into `to` (a row of the copy at x, y), adding their changed runs.
+void takeRow(std::uint32_t* to, const std::uint32_t* from, int n, int x, int y, ChangedParts& changed) {
+  int run = -1, lastChanged = -1;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && to[i] != from[i]) {
+      to[i] = from[i];
+      if (run < 0) run = i;
+      lastChanged = i;
+    } else if (run >= 0 && (i == n || i - lastChanged > changed.gap)) {
+      changed.add({x + run, y, lastChanged + 1 - run, 1});
+      run = -1;
+    }
+  }
 }
 
 struct RenderBackdrop final : RenderBox {
@@ -290,36 +328,36 @@ struct RenderBackdrop final : RenderBox {
     }
     cairo_region_intersect_rectangle(fresh, &whole);
     cairo_surface_flush(_source);
-    int cl = whole.width, ct = whole.height, cr = 0, cb = 0;  // changed, in the copy's pixels
+    // Runs of changed pixels closer than this blur again as one part: apart, their parts would
+    // blur much the same pixels twice.
+    const int gap = 4 * 3 * detail::blurBoxRadius(_grab.sigma);
+    ChangedParts changed{gap};
     for (int i = 0, n = cairo_region_num_rectangles(fresh); i < n; ++i) {
       cairo_rectangle_int_t r;
       cairo_region_get_rectangle(fresh, i, &r);
       for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* from = row(target, std::clamp(y, 0, th - 1));
         std::uint32_t* to = row(_source, y - whole.y);  // at the target's x - whole.x
-        bool changed = false;
         // Beyond the surface's sides its edge pixels, drawn out; on it, its own.
         auto pad = [&](int from0, int to1, std::uint32_t px) {
+          int first = whole.x + whole.width, last = whole.x - 1;
           for (int x = from0; x < to1; ++x) {
-            changed |= to[x - whole.x] != px;
+            if (to[x - whole.x] == px) continue;
             to[x - whole.x] = px;
+            first = std::min(first, x), last = std::max(last, x);
           }
+          if (first <= last) changed.add({first - whole.x, y - whole.y, last + 1 - first, 1});
         };
         pad(r.x, std::min(r.x + r.width, 0), from[0]);
         pad(std::max(r.x, tw), r.x + r.width, from[tw - 1]);
         const int l = std::max(r.x, 0), rr = std::min(r.x + r.width, tw);
-        if (l < rr && std::memcmp(to + (l - whole.x), from + l, std::size_t(rr - l) * 4) != 0) {
-          std::memcpy(to + (l - whole.x), from + l, std::size_t(rr - l) * 4);
-          changed = true;
-        }
-        if (!changed) continue;
-        cl = std::min(cl, r.x - whole.x), cr = std::max(cr, r.x - whole.x + r.width);
-        ct = std::min(ct, y - whole.y), cb = std::max(cb, y - whole.y + 1);
+        if (l < rr && std::memcmp(to + (l - whole.x), from + l, std::size_t(rr - l) * 4) != 0)
+          takeRow(to + (l - whole.x), from + l, rr - l, l - whole.x, y - whole.y, changed);
       }
     }
     cairo_region_destroy(fresh);
     cairo_surface_mark_dirty(_source);
-    if (cl < cr && ct < cb) reblur({cl, ct, cr - cl, cb - ct});
+    for (const cairo_rectangle_int_t& part : changed.parts) reblur(part);
     return _blurred;
   }
   // Blurs again the pixels that take from changed ones (the copy's pixels). Three box passes each

@@ -484,3 +484,70 @@ TEST(BackdropBlur, ATintKeptWithTheBlurPaintsWhatAFillOverItPaints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column whose line above its panel is a gap, or small boxes that push the panel down.
+class Pushed : public ui::StatefulView {
+ public:
+  Pushed(ui::Key k, ui::Ref line) : StatefulView(std::move(k)), line(std::move(line)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::Ref line;
+};
+class PushedState : public ui::State<Pushed> {
+ public:
+  bool boxes = false;
+  ui::Ref build(ui::Context&) override {
+    ui::Ref panel = ui::BackdropBlur(4, ui::Sized({.height = 120}), ui::Radius(14), true, Color(0x40FFFFFF));
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                      {ui::Sized({.height = 30}), boxes ? view().line : ui::Gap(8),
+                       ui::Keyed(ui::Key("panel"), ui::Flexible(panel))});
+  }
+};
+std::unique_ptr<ui::StateBase> Pushed::createState() const { return std::make_unique<PushedState>(); }
+
+ui::Ref smallBox() { return ui::Box({.width = 24, .height = 20, .decoration = {.color = Color(0xFF20C040)}}); }
+
+// A panel moved down by whole pixels over a backdrop that changed only under small boxes above it
+// blurs again only around each box, not across its whole width nor between boxes far apart, and
+// paints what a paint from scratch gives.
+TEST(BackdropBlur, APanelPushedDownBySmallBoxesAboveItBlursAgainOnlyAroundEach) {
+  struct Line {
+    const char* name;
+    ui::Ref line;
+    int boxes;
+  };
+  const Line lines[] = {
+      {"one at the right", ui::Align({.alignment = ui::Alignment::centerRight}, smallBox()), 1},
+      {"one at the left", ui::Align({.alignment = ui::Alignment::centerLeft}, smallBox()), 1},
+      {"one at each end", ui::Row({.mainAxis = ui::MainAxisAlignment::spaceBetween}, {smallBox(), smallBox()}), 2},
+  };
+  for (const Line& line : lines) {
+    for (const double dpr : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(line.name) + " at " + std::to_string(dpr));
+      ui::GlobalKey key;
+      ui::Tester t({.size = {400, 240}, .devicePixelRatio = dpr});
+      t.stage().setBackground(Color(0xFF000000));
+      t.mount(
+          ui::Stack({ui::PositionedFill(stripes()), ui::Positioned({.left = 20, .top = 10, .width = 360, .height = 220},
+                                                                   ui::make<Pushed>(key, line.line))}));
+      auto* s = key.currentState<PushedState>();
+      for (const bool boxes : {true, false}) {
+        const std::int64_t before = ui::detail::backdropPixelsBlurred();
+        s->setState([&] { s->boxes = boxes; });
+        t.pump();
+        const std::int64_t blurred = ui::detail::backdropPixelsBlurred() - before;
+        // Each box and twice the blur's reach around it (what takes from it, what that part reads).
+        const int reach = 3 * ui::detail::blurBoxRadius(4 * dpr);
+        EXPECT_GT(blurred, 0);
+        EXPECT_LE(blurred, line.boxes * (24 * dpr + 4 * reach) * (20 * dpr + 4 * reach));
+        ui::testing::Surface partial = copyOf(t.stage().surface());
+        t.stage().setBackground(Color(0xFF000000));
+        t.pump();
+        EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "boxes " << boxes;
+      }
+    }
+  }
+}
+
+}  // namespace

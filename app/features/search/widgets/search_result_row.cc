@@ -24,6 +24,7 @@
 #include "ui/scroll/scrollable.h"
 #include "ui/stage.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -212,6 +213,20 @@ ui::Ref SearchResultRowSkeleton() {
                ui::Expanded(ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
                                        {ui::make<SkeletonLine>(SkeletonLine::Options{.widthFactor = 0.7, .height = 14}),
                                         ui::Gap(8), ui::Row({pill, ui::Gap(6), pill, ui::Gap(6), pill})}))})));
+}
+
+base::Task<void> warmUpSearchRows(AppColors c, double textScale, double pixelRatio) {
+  // The characters of titles, years and ratings.
+  const std::string sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;'!?&-()";
+  std::vector<ui::TextSpan> spans;
+  for (const ui::TextStyle& style :
+       {AppTypography::head(15, {.color = c.text}), AppTypography::body(11, {.color = c.text, .weight = 500}),
+        AppTypography::body(12, {.color = c.mutedText})})
+    spans.push_back({.text = sample, .style = style});
+  auto warming = ui::warmUpText(std::move(spans), textScale, pixelRatio);
+  co_await warming;
+  ui::warmUpSvg(iconSvg(AppIcons::chevronDown, c.mutedText), {18, 18}, pixelRatio);
+  ui::warmUpSvg(iconSvg(AppIcons::star, kAmber), {12, 12}, pixelRatio);
 }
 
 bool searchRated(const std::string& rating) {

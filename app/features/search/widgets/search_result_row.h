@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "base/async/task.h"
+#include "core/theme/app_colors.h"
 #include "features/search/data/search_result.h"
 #include "ui/canvas.h"
 #include "ui/view.h"
@@ -28,6 +30,10 @@ class SearchResultRow : public ui::StatelessView {
 
 // The placeholder of one row.
 ui::Ref SearchResultRowSkeleton();
+
+// The rows' type and icons matched, parsed and drawn once as idle work, so the frame that first
+// shows an answer's rows pays none of their first use.
+base::Task<void> warmUpSearchRows(AppColors c, double textScale, double pixelRatio);
 
 // Whether the rating shows: not blank, and above 0 when it reads as a number.
 bool searchRated(const std::string& rating);

@@ -280,6 +280,34 @@ TEST(LayerKeep, ALayerRepaintsOnlyTheBoxesItsChangesReach) {
   EXPECT_LT(painted[true], 16);
 }
 
+// A layer that has no pixels yet paints whole, so what changed inside it is not looked for; once
+// painted, a change inside it is found there.
+TEST(LayerKeep, ALayerWithoutPixelsYetIsNotAskedWhatChangedInside) {
+  auto firstLayer = [](RenderBox* box) {
+    while (box && !box->isRepaintBoundary()) box = box->children().empty() ? nullptr : box->children().back();
+    return box;
+  };
+  for (const double opacity : {0.0, 1.0}) {
+    SCOPED_TRACE(opacity);
+    Stage live;
+    live.setWindow({200, 200}, 1);
+    live.setRoot(Stack({.fit = StackFit::expand},
+                       {ColoredBox(Color(0xFF202020)), Opacity(opacity, RepaintBoundary(Center(tile(Color::white))))}));
+    live.frame(0);
+    RenderBox* layer = firstLayer(live.rootBox());
+    ASSERT_NE(layer, nullptr);
+    layer->children().front()->markNeedsPaint();
+    cairo_matrix_t toStage;
+    cairo_matrix_init_identity(&toStage);
+    cairo_region_t* within = live.takeLayerDamage(*layer, toStage);
+    EXPECT_EQ(within != nullptr, opacity > 0);  // a hidden layer was never painted
+    if (within) {
+      EXPECT_FALSE(cairo_region_is_empty(within));
+      cairo_region_destroy(within);
+    }
+  }
+}
+
 TEST(LayerKeep, ARouteFadingOutAndGoneLeavesNothingBehind) {
   const double opacity[] = {1, 0.6, 0.3, 0.1, 0, -1, -1};
   auto scene = [&](int step) {

@@ -53,8 +53,10 @@ void Stage::oweLayer(RenderBox& layer, const Rect& deviceRect) {
 }
 
 cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& toStage) {
-  cairo_region_t* region = cairo_region_create();
   auto node = _layerDamage.extract(&layer);
+  // A layer without pixels yet is painted whole: what changed inside it is not looked for.
+  if (!layer._layer) return nullptr;
+  cairo_region_t* region = cairo_region_create();
   const Offset origin = layerOrigin(layer);
   cairo_matrix_t toLayer = toStage;
   if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) {
