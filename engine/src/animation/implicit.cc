@@ -405,15 +405,17 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
 
   Ref makeView(const Entry& e) const {
     // Built in turns, the child coming in is painted ahead into its layer while it waits, so its
-    // fade's first frame does not paint it.
+    // fade's first frame does not paint it; the one leaving moves into its layer as the frame that
+    // lays the new one out repaints it, so its fade does not paint it again.
     const auto& o = view().options;
     Ref v;
     if (o.transition) {
       v = o.transition(o.buildInTurns ? RepaintBoundary(e.child) : e.child, e.animation);
     } else if (o.buildInTurns) {
       auto* a = e.animation.get();
+      const bool layered = e.leaving;
       v = AnimatedBuilder(
-          e.animation, [a](Context&, const Ref& c) { return LayerFade(a->value(), c); }, e.child);
+          e.animation, [a, layered](Context&, const Ref& c) { return LayerFade(a->value(), c, layered); }, e.child);
     } else {
       v = FadeTransition(e.animation, e.child);
     }
@@ -428,10 +430,12 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     for (Entry& e : _entries) {
       if (!e.leaving && !e.waiting && e.serial != keep) {
         e.leaving = true;
+        e.view = makeView(e);
         e.controller->setDurationMs(duration(true));
         out.push_back(e.controller);
       }
     }
+    if (!out.empty() && mounted()) setState();
     for (auto& c : out) c->reverse();
   }
 
