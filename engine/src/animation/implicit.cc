@@ -348,7 +348,10 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
   void didUpdateView(const SwitcherView&) override {
     const Ref& next = view().child;
     // One still being built that is no longer wanted never showed: it goes at once.
-    if (!_entries.empty() && _entries.back().waiting && !sameIdentity(_entries.back().child, next)) _entries.pop_back();
+    if (!_entries.empty() && _entries.back().waiting && !sameIdentity(_entries.back().child, next)) {
+      _entries.pop_back();
+      makeWay(false);
+    }
     Entry* current = _entries.empty() ? nullptr : &_entries.back();
     if (current && !current->leaving && sameIdentity(current->child, next)) {
       current->child = next;
@@ -393,6 +396,8 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     bool leaving = false;
     // Built over frames, unseen, before it comes in.
     bool waiting = false;
+    // Shown while the next one is built: its layer is painted ahead for its fade out.
+    bool makingWay = false;
     TurnsRef turns;
     base::Subscription status;
   };
@@ -405,15 +410,15 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
 
   Ref makeView(const Entry& e) const {
     // Built in turns, the child coming in is painted ahead into its layer while it waits, so its
-    // fade's first frame does not paint it; the one leaving moves into its layer as the frame that
-    // lays the new one out repaints it, so its fade does not paint it again.
+    // fade's first frame does not paint it; the one shown meanwhile moves into its layer, painted
+    // ahead too, so no frame of its fade out paints it.
     const auto& o = view().options;
     Ref v;
     if (o.transition) {
       v = o.transition(o.buildInTurns ? RepaintBoundary(e.child) : e.child, e.animation);
     } else if (o.buildInTurns) {
       auto* a = e.animation.get();
-      const bool layered = e.leaving;
+      const bool layered = e.leaving || e.makingWay;
       v = AnimatedBuilder(
           e.animation, [a, layered](Context&, const Ref& c) { return LayerFade(a->value(), c, layered); }, e.child);
     } else {
@@ -461,6 +466,15 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     });
   }
 
+  // The shown entries make way for one being built, or no longer.
+  void makeWay(bool on) {
+    for (Entry& e : _entries) {
+      if (e.leaving || e.waiting || e.makingWay == on) continue;
+      e.makingWay = on;
+      e.view = makeView(e);
+    }
+  }
+
   void add(Ref child, bool animate) {
     Entry e;
     e.serial = _next++;
@@ -476,6 +490,7 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
       }
     });
     if (animate && view().options.buildInTurns) {
+      makeWay(true);
       e.waiting = true;
       e.turns = makeTurns([this, serial, alive = _alive.guard()] {
         if (alive) comeIn(serial);

@@ -253,7 +253,13 @@ struct RenderLayerFade final : RenderBox {
       markNeedsComposite();
       return;
     }
-    if (layered(was)) releaseLayer();
+    if (layered(was)) {
+      releaseLayer();
+    } else if (_p.opacity == 1) {
+      // Nothing shows different yet: the layer is painted ahead, laid down by the next repaint.
+      becomeLayerAhead();
+      return;
+    }
     markNeedsPaint();
   }
   bool paintsOnlyChildren() const override { return !layered(_p); }

@@ -240,16 +240,23 @@ TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
   EXPECT_EQ(pixels(t), pixels(fresh));
 }
 
-// The face going out moves into its layer in the frame that lays the new one out, which repaints
-// the card under it anyway: its fade lays those pixels down again instead of painting it afresh.
-TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedOnceMore) {
+// While the new face is built, the face going out is painted ahead into its layer between
+// frames, its pixels in place standing meanwhile: neither the frame that lays the new face out and
+// repaints the card under it nor its fade paints it again.
+TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   int oldPaints = 0, paints = 0;
   Tester t({.size = {200, 200}});
   t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
   const int shown = oldPaints;
+  const auto before = pixels(t);
   t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().painted, 0);
+  EXPECT_EQ(pixels(t), before);
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+  EXPECT_EQ(oldPaints - shown, 1) << "not painted ahead";
   t.pumpAndSettle();
-  EXPECT_EQ(oldPaints - shown, 1);
+  EXPECT_EQ(oldPaints - shown, 1) << "painted again";
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
