@@ -217,8 +217,9 @@ Ref paintedFace(const char* name, double height, int* counter) {
 Ref glide(Ref child) {
   Ref card = PositionedFill(Box({.decoration = {.border = Border::all(Color(0xFFFFFFFF), 1)}}));
   Ref faces = Sized({.width = 120}, AnimatedSwitcher({.durationMs = 100, .buildInTurns = true}, std::move(child)));
-  return Align({.alignment = Alignment::topLeft}, AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
-                                                               Stack({.fit = StackFit::passthrough}, {card, faces})));
+  return Align({.alignment = Alignment::topLeft},
+               Keyed(Key("card"), AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
+                                               Stack({.fit = StackFit::passthrough}, {card, faces}))));
 }
 
 // Under a box that glides to the new face's height, the fades begin with the frame that lays the
@@ -257,6 +258,27 @@ TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   EXPECT_EQ(oldPaints - shown, 1) << "not painted ahead";
   t.pumpAndSettle();
   EXPECT_EQ(oldPaints - shown, 1) << "painted again";
+}
+
+// The face that came in paints in place in a frame of its own, after the one in which its fade
+// and the glide took their last step, so no frame does both.
+TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
+  int oldPaints = 0, paints = 0;
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
+  bool inPlace = false;
+  for (int f = 0; f < 40 && !inPlace; ++f) {
+    const double height = t.rect(find::byKey("card")).height;
+    const int before = paints;
+    t.pump(16);
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    inPlace = before == 1 && paints == 2;
+    if (inPlace) {
+      EXPECT_EQ(t.rect(find::byKey("card")).height, height) << "painted in place in a step of the glide";
+    }
+  }
+  EXPECT_TRUE(inPlace);
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
