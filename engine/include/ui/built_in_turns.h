@@ -28,7 +28,9 @@ Ref InTurn(Ref child);
 Ref Unseen(bool hidden, Ref child);
 
 // Its child at an opacity. Below full opacity, 0 included, the child lives in a layer: unseen, it
-// is painted ahead, so a fade from 0 begins without painting it; at full opacity it paints in place.
-Ref LayerFade(double opacity, Ref child);
+// is painted ahead, so a fade from 0 begins without painting it; at full opacity it paints in place,
+// unless `layered`: one about to fade out moves into its layer, painted ahead between frames while
+// its pixels in place stand, so the frame that repaints around it or begins its fade lays it down.
+Ref LayerFade(double opacity, Ref child, bool layered = false);
 
 }  // namespace ui

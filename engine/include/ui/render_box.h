@@ -215,6 +215,9 @@ class RenderBox {
   void markNeedsPaintWithin(const Rect& local);
   // A box that stops being a repaint boundary gives its layer back.
   void releaseLayer();
+  // A box that becomes a repaint boundary while the pixels it painted in place still stand: its
+  // layer is painted ahead between frames and laid down when its parent next repaints.
+  void becomeLayerAhead();
 
  private:
   friend class Stage;
@@ -258,7 +261,8 @@ class RenderBox {
   bool _everPainted = false;
   // When the stage's last paints reached it, counted over every paint (Stage::paintsAfterReading).
   std::int64_t _paintSeq = -1;
-  bool _detachDamaged = false;  // beginDetach added this subtree's damage
+  bool _detachDamaged = false;   // beginDetach added this subtree's damage
+  bool _layerOwedAhead = false;  // became a layer in place: its layer is painted ahead
   bool _failed = false;
   // Device-pixel rectangle of what this subtree painted last, for damage: read it through
   // recordedBounds(), which adds the moves of its pixels since.

@@ -348,7 +348,10 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
   void didUpdateView(const SwitcherView&) override {
     const Ref& next = view().child;
     // One still being built that is no longer wanted never showed: it goes at once.
-    if (!_entries.empty() && _entries.back().waiting && !sameIdentity(_entries.back().child, next)) _entries.pop_back();
+    if (!_entries.empty() && _entries.back().waiting && !sameIdentity(_entries.back().child, next)) {
+      _entries.pop_back();
+      makeWay(false);
+    }
     Entry* current = _entries.empty() ? nullptr : &_entries.back();
     if (current && !current->leaving && sameIdentity(current->child, next)) {
       current->child = next;
@@ -393,6 +396,10 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     bool leaving = false;
     // Built over frames, unseen, before it comes in.
     bool waiting = false;
+    // Came in by a fade from its layer, and keeps it until the frame after that fade's end.
+    bool holdsLayer = false;
+    // Shown while the next one is built: its layer is painted ahead for its fade out.
+    bool makingWay = false;
     TurnsRef turns;
     base::Subscription status;
   };
@@ -405,15 +412,18 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
 
   Ref makeView(const Entry& e) const {
     // Built in turns, the child coming in is painted ahead into its layer while it waits, so its
-    // fade's first frame does not paint it.
+    // fade's first frame does not paint it; the one shown meanwhile moves into its layer, painted
+    // ahead too, so no frame of its fade out paints it. The one that came in paints in place in a
+    // frame of its own, after the one in which its fade, the glide and the old one's exit ended.
     const auto& o = view().options;
     Ref v;
     if (o.transition) {
       v = o.transition(o.buildInTurns ? RepaintBoundary(e.child) : e.child, e.animation);
     } else if (o.buildInTurns) {
       auto* a = e.animation.get();
+      const bool layered = e.leaving || e.holdsLayer || e.makingWay;
       v = AnimatedBuilder(
-          e.animation, [a](Context&, const Ref& c) { return LayerFade(a->value(), c); }, e.child);
+          e.animation, [a, layered](Context&, const Ref& c) { return LayerFade(a->value(), c, layered); }, e.child);
     } else {
       v = FadeTransition(e.animation, e.child);
     }
@@ -428,10 +438,12 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     for (Entry& e : _entries) {
       if (!e.leaving && !e.waiting && e.serial != keep) {
         e.leaving = true;
+        e.view = makeView(e);
         e.controller->setDurationMs(duration(true));
         out.push_back(e.controller);
       }
     }
+    if (!out.empty() && mounted()) setState();
     for (auto& c : out) c->reverse();
   }
 
@@ -457,6 +469,27 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     });
   }
 
+  // The shown entries make way for one being built, or no longer.
+  void makeWay(bool on) {
+    for (Entry& e : _entries) {
+      if (e.leaving || e.waiting || e.makingWay == on) continue;
+      e.makingWay = on;
+      e.view = makeView(e);
+    }
+  }
+
+  void handBackLayer(std::int64_t serial) {
+    Entry* e = entry(serial);
+    if (!e || !e->holdsLayer || !mounted()) return;
+    context().stage().scheduler().scheduleFrameCallback([this, serial, alive = _alive.guard()](std::int64_t) {
+      Entry* in = alive && mounted() ? entry(serial) : nullptr;
+      if (!in || !in->holdsLayer) return;
+      in->holdsLayer = false;
+      in->view = makeView(*in);
+      setState();
+    });
+  }
+
   void add(Ref child, bool animate) {
     Entry e;
     e.serial = _next++;
@@ -469,10 +502,13 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
         // Gone: dropped at the next build.
         std::erase_if(_entries, [serial](const Entry& x) { return x.serial == serial && x.leaving; });
         if (mounted()) setState();
+      } else if (s == AnimationStatus::completed) {
+        handBackLayer(serial);
       }
     });
     if (animate && view().options.buildInTurns) {
-      e.waiting = true;
+      makeWay(true);
+      e.waiting = e.holdsLayer = true;
       e.turns = makeTurns([this, serial, alive = _alive.guard()] {
         if (alive) comeIn(serial);
       });

@@ -240,23 +240,30 @@ struct RenderUnseen final : RenderBox {
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
+    bool layered = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderLayerFade(const Props& p) : _p(p) {}
-  static bool layered(double opacity) { return opacity < 1; }
+  static bool layered(const Props& p) { return p.layered || p.opacity < 1; }
   void setProps(const Props& p) {
     const Props was = _p;
     if (!assignChanged(_p, p)) return;
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
-    if (layered(was.opacity) && layered(_p.opacity)) {
+    if (layered(was) && layered(_p)) {
       markNeedsComposite();
       return;
     }
-    if (layered(was.opacity)) releaseLayer();
+    if (layered(was)) {
+      releaseLayer();
+    } else if (_p.opacity == 1) {
+      // Nothing shows different yet: the layer is painted ahead, laid down by the next repaint.
+      becomeLayerAhead();
+      return;
+    }
     markNeedsPaint();
   }
-  bool paintsOnlyChildren() const override { return !layered(_p.opacity); }
-  bool isRepaintBoundary() const override { return layered(_p.opacity); }
+  bool paintsOnlyChildren() const override { return !layered(_p); }
+  bool isRepaintBoundary() const override { return layered(_p); }
   double layerOpacity() const override { return _p.opacity; }
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
@@ -283,8 +290,8 @@ void Turns::askFrame() {
 
 Ref TurnsScope(TurnsRef turns, Ref child) { return make<StartView>(std::move(turns), std::move(child)); }
 Ref InTurn(Ref child) { return make<InTurnView>(std::move(child)); }
-Ref LayerFade(double opacity, Ref child) {
-  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0)},
+Ref LayerFade(double opacity, Ref child, bool layered) {
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered},
                                            child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {

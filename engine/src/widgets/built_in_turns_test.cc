@@ -204,28 +204,32 @@ TEST(BuiltInTurns, AFaceWaitingUnseenIsPaintedAheadAndComesInWithoutBeingPainted
   EXPECT_EQ(pixels(t), pixels(fresh));
 }
 
+// A face of one piece painting `height` high, its paints counted.
+Ref paintedFace(const char* name, double height, int* counter) {
+  return Keyed(Key(name),
+               Column({.mainAxisSize = MainAxisSize::min},
+                      {InTurn(CustomPaint({.painter = std::make_shared<CountingPainter>(counter, Color(0xFF805020)),
+                                           .size = {120, height}}))}));
+}
+
+// The faces over a bordered card that glides to their height: each step of the glide paints all
+// of the card again.
+Ref glide(Ref child) {
+  Ref card = PositionedFill(Box({.decoration = {.border = Border::all(Color(0xFFFFFFFF), 1)}}));
+  Ref faces = Sized({.width = 120}, AnimatedSwitcher({.durationMs = 100, .buildInTurns = true}, std::move(child)));
+  return Align({.alignment = Alignment::topLeft},
+               Keyed(Key("card"), AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
+                                               Stack({.fit = StackFit::passthrough}, {card, faces}))));
+}
+
 // Under a box that glides to the new face's height, the fades begin with the frame that lays the
 // face out, as the glide does: both end in one frame, and the face is painted in place once.
 TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
   int paints = 0;
-  const auto face = [&](const char* name, double height, int* counter) {
-    return Keyed(Key(name),
-                 Column({.mainAxisSize = MainAxisSize::min}, {InTurn(CustomPaint(
-                                {.painter = std::make_shared<CountingPainter>(counter, Color(0xFF805020)),
-                                 .size = {120, height}}))}));
-  };
-  const auto glide = [](Ref child) {
-    // A bordered card: each step of the glide paints all of it again.
-    Ref card = PositionedFill(Box({.decoration = {.border = Border::all(Color(0xFFFFFFFF), 1)}}));
-    Ref faces = Sized({.width = 120}, AnimatedSwitcher({.durationMs = 100, .buildInTurns = true}, std::move(child)));
-    return Align({.alignment = Alignment::topLeft},
-                 AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
-                              Stack({.fit = StackFit::passthrough}, {card, faces})));
-  };
   int oldPaints = 0, freshPaints = 0;
   Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(glide(face("a", 40, &oldPaints))));
-  t.state<HolderState>(find::byType<Holder>()).show(glide(face("b", 120, &paints)));
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
   t.pump(16);
   base::runUntil([] { return !IdleWork::pending(); }, 1000);
   EXPECT_EQ(paints, 1) << "not painted ahead";
@@ -233,8 +237,48 @@ TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
   EXPECT_EQ(paints, 2) << "painted in place more than once";
 
   Tester fresh({.size = {200, 200}});
-  fresh.mount(glide(face("b", 120, &freshPaints)));
+  fresh.mount(glide(paintedFace("b", 120, &freshPaints)));
   EXPECT_EQ(pixels(t), pixels(fresh));
+}
+
+// While the new face is built, the face going out is painted ahead into its layer between
+// frames, its pixels in place standing meanwhile: neither the frame that lays the new face out and
+// repaints the card under it nor its fade paints it again.
+TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
+  int oldPaints = 0, paints = 0;
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+  const int shown = oldPaints;
+  const auto before = pixels(t);
+  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().painted, 0);
+  EXPECT_EQ(pixels(t), before);
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+  EXPECT_EQ(oldPaints - shown, 1) << "not painted ahead";
+  t.pumpAndSettle();
+  EXPECT_EQ(oldPaints - shown, 1) << "painted again";
+}
+
+// The face that came in paints in place in a frame of its own, after the one in which its fade
+// and the glide took their last step, so no frame does both.
+TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
+  int oldPaints = 0, paints = 0;
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
+  bool inPlace = false;
+  for (int f = 0; f < 40 && !inPlace; ++f) {
+    const double height = t.rect(find::byKey("card")).height;
+    const int before = paints;
+    t.pump(16);
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    inPlace = before == 1 && paints == 2;
+    if (inPlace) {
+      EXPECT_EQ(t.rect(find::byKey("card")).height, height) << "painted in place in a step of the glide";
+    }
+  }
+  EXPECT_TRUE(inPlace);
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {

@@ -92,12 +92,14 @@ bool Stage::paintOneAhead() {
   // The outermost layers below the viewports that need painting, with their distance to the window.
   std::vector<std::pair<double, RenderBox*>> waiting;
   std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
-    if (b._failed || (!b._subtreeNeedsPaint && b._everPainted)) return;
+    if (b._failed || (!b._subtreeNeedsPaint && b._everPainted && !b._layerOwedAhead)) return;
     if (b.isRepaintBoundary()) {
       const double dpr = _media.devicePixelRatio;
-      // One never painted is laid down by the frame that first shows it, as its parent repaints.
+      // One never painted is laid down by the frame that first shows it, as its parent repaints;
+      // so is one that became a layer where its pixels, painted in place, still stand.
       if (!b.size().isEmpty() && !b.needsLayout() &&
-          (!b._everPainted || !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
+          (!b._everPainted || b._layerOwedAhead ||
+           !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
         waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
       return;
     }
@@ -144,6 +146,7 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
   layer._needsPaint = layer._subtreeNeedsPaint = false;
   layer._changedWithin.reset();
   layer._everPainted = true;
+  layer._layerOwedAhead = false;
   // Its boxes are painted: the next frame's damage is only where the layer lands.
   std::function<void(RenderBox&)> painted_ = [&](RenderBox& b) {
     _paintDirty.erase(&b);

@@ -235,6 +235,18 @@ void RenderBox::markNeedsComposite() {
 void RenderBox::releaseLayer() {
   if (_layer) detail::LayerPool::instance().give(_layer);
   _layer = nullptr;
+  _layerOwedAhead = false;
+}
+
+void RenderBox::becomeLayerAhead() {
+  // Owed a paint or never shown, it is painted by the frame.
+  if (!_stage || !_parent || _subtreeNeedsPaint || !_everPainted) {
+    markNeedsPaint();
+    return;
+  }
+  releaseLayer();
+  _layerOwedAhead = true;
+  _stage->noteLeftUnpainted(*_parent);
 }
 
 std::optional<double> RenderBox::baseline() const {
@@ -619,6 +631,7 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   const bool repaint = box._subtreeNeedsPaint || !box._layer;
   cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
+    box._layerOwedAhead = false;
     const Rect bounds = box.subtreeBounds();
     // Inside the layer, map layer device pixels back to the stage's through where the layer lands.
     cairo_matrix_t exact;
