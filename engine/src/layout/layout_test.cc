@@ -622,6 +622,24 @@ TEST(Layout, AFadeBuiltHiddenAtOnceBuildsNothingBelowAndLeavesInAnIdleTurn) {
   EXPECT_EQ(taps, 0);
 }
 
+// Torn down under its zero opacity, the hidden child goes without a repaint (it left no pixels),
+// and shown again it paints as before.
+TEST(Layout, AFadeBuiltHiddenAtOnceLeavesWithoutARepaint) {
+  ui::Tester t({.size = {100, 100}});
+  int builds = 0, taps = 0;
+  t.mount(fading(true, builds, taps, 0));
+  t.mount(fading(false, builds, taps, 0));
+  t.pump(16);
+  base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  ASSERT_FALSE(t.exists(ui::find::byKey("faded")));
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().repainted.width, 0);
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  t.mount(fading(true, builds, taps, 0));
+  t.pump(16);
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+}
+
 TEST(Layout, ALatentFadeBuildsNothingUntilFirstShownAndThenFadesIn) {
   auto scene = [](bool shown, int& builds) {
     return ui::Align(
