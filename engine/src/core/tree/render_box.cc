@@ -212,7 +212,14 @@ void RenderBox::markNeedsPaint() {
     if (_stage) _stage->renderNeedsPaint(this);
   }
   _subtreeNeedsPaint = true;
-  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
+  // The marks stop below an ancestor that hides this box (hiddenByAncestor): it paints none of it,
+  // and once owed a paint of its own it paints its marked children again.
+  bool layerOnTheWay = false;
+  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) {
+    layerOnTheWay = layerOnTheWay || p->isRepaintBoundary();
+    if (!layerOnTheWay && p->layerOpacity() <= 0 && p->_everPainted && !p->_needsPaint) break;
+    p->_subtreeNeedsPaint = true;
+  }
   if (_stage) _stage->requestFrame();
 }
 
