@@ -229,6 +229,9 @@ class RenderBox {
   void beginDetach();
   void detach();
   bool coveredByDetachingAncestor() const;
+  // Below an ancestor that painted nothing of its children (no opacity) and is owed no paint, with
+  // no layer between: what changes, comes or goes here shows nowhere.
+  bool hiddenByAncestor() const;
   void fail(std::exception_ptr error, const char* doing);
   // A rebuilt view gives a failed box another try.
   void retryIfFailed();

@@ -622,6 +622,47 @@ TEST(Layout, AFadeBuiltHiddenAtOnceBuildsNothingBelowAndLeavesInAnIdleTurn) {
   EXPECT_EQ(taps, 0);
 }
 
+// Torn down under its zero opacity, the hidden child goes without a repaint (it left no pixels),
+// and shown again it paints as before.
+TEST(Layout, AFadeBuiltHiddenAtOnceLeavesWithoutARepaint) {
+  ui::Tester t({.size = {100, 100}});
+  int builds = 0, taps = 0;
+  t.mount(fading(true, builds, taps, 0));
+  t.mount(fading(false, builds, taps, 0));
+  t.pump(16);
+  base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  ASSERT_FALSE(t.exists(ui::find::byKey("faded")));
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().repainted.width, 0);
+  EXPECT_EQ(t.pixel(20, 20).alpha(), 0);
+  t.mount(fading(true, builds, taps, 0));
+  t.pump(16);
+  EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFFFF0000));
+}
+
+// Once it has gone, a later repaint elsewhere paints no more than had it never been shown.
+TEST(Layout, AFadeBuiltHiddenAtOnceLeavesNothingOwedBehind) {
+  auto scene = [](bool shown, ui::Color beside) {
+    return ui::Align(
+        {.alignment = ui::Alignment::topLeft},
+        ui::Row({ui::FadeBuilt({.shown = shown, .durationMs = 0, .standIn = ui::Sized({.width = 40, .height = 40})},
+                               ui::Box({.width = 40, .height = 40, .decoration = {.color = ui::Color(0xFFFF0000)}})),
+                 ui::Gap(20), ui::Box({.width = 10, .height = 10, .decoration = {.color = beside}})}));
+  };
+  auto paintedBeside = [&](bool shownFirst) {
+    ui::Tester t({.size = {100, 100}});
+    t.mount(scene(shownFirst, ui::Color(0xFF00FF00)));
+    t.mount(scene(false, ui::Color(0xFF00FF00)));
+    t.pump(16);
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+    t.pump(16);
+    t.mount(scene(false, ui::Color(0xFF0000FF)));
+    EXPECT_EQ(t.pixel(65, 20), ui::Color(0xFF0000FF));
+    return t.stage().lastFrame().painted;
+  };
+  EXPECT_EQ(paintedBeside(true), paintedBeside(false));
+}
+
 TEST(Layout, ALatentFadeBuildsNothingUntilFirstShownAndThenFadesIn) {
   auto scene = [](bool shown, int& builds) {
     return ui::Align(

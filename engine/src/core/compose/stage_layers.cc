@@ -76,7 +76,7 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
     visit(layer);
   }
   for (RenderBox* box : _paintDirty) {
-    if (box == &layer || !box->stage() || !isBelow(*box, layer)) continue;
+    if (box == &layer || !box->stage() || !isBelow(*box, layer) || box->hiddenByAncestor()) continue;
     if (const std::optional<Rect> part = box->changedPartNow()) {
       add(*part);
       continue;

@@ -67,15 +67,25 @@ bool RenderBox::coveredByDetachingAncestor() const {
   return false;
 }
 
+bool RenderBox::hiddenByAncestor() const {
+  for (const RenderBox* p = _parent; p; p = p->_parent) {
+    // A layer on the way keeps its pixels (painted ahead while hidden): it hears of the change.
+    if (p->isRepaintBoundary()) return false;
+    if (p->layerOpacity() <= 0 && p->_everPainted && !p->_needsPaint) return true;
+  }
+  return false;
+}
+
 void RenderBox::beginDetach() {
   if (!_stage || _detachDamaged || coveredByDetachingAncestor()) return;
-  if (_everPainted) _stage->addGoingDamage(*this, recordedBounds());
+  if (_everPainted && !hiddenByAncestor()) _stage->addGoingDamage(*this, recordedBounds());
   _detachDamaged = true;
 }
 
 void RenderBox::detach() {
   if (!_stage) return;
-  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor()) _stage->addGoingDamage(*this, recordedBounds());
+  if (_everPainted && !_detachDamaged && !coveredByDetachingAncestor() && !hiddenByAncestor())
+    _stage->addGoingDamage(*this, recordedBounds());
   _detachDamaged = false;
   _stage->forgetRenderBox(this);
   _stage = nullptr;
@@ -202,7 +212,14 @@ void RenderBox::markNeedsPaint() {
     if (_stage) _stage->renderNeedsPaint(this);
   }
   _subtreeNeedsPaint = true;
-  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) p->_subtreeNeedsPaint = true;
+  // The marks stop below an ancestor that hides this box (hiddenByAncestor): it paints none of it,
+  // and once owed a paint of its own it paints its marked children again.
+  bool layerOnTheWay = false;
+  for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) {
+    layerOnTheWay = layerOnTheWay || p->isRepaintBoundary();
+    if (!layerOnTheWay && p->layerOpacity() <= 0 && p->_everPainted && !p->_needsPaint) break;
+    p->_subtreeNeedsPaint = true;
+  }
   if (_stage) _stage->requestFrame();
 }
 

@@ -584,7 +584,7 @@ void Stage::computeDamage() {
       bool covered = false;
       for (RenderBox* p = box->parent(); p && !covered; p = p->parent())
         covered = p != shifting && _paintDirty.count(p) > 0 && !p->_changedWithin;
-      if (covered) continue;
+      if (covered || box->hiddenByAncestor()) continue;
       // An unlinked box paints nowhere yet.
       RenderBox* top = box;
       while (top->parent()) top = top->parent();
