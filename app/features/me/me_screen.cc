@@ -29,6 +29,7 @@
 #include "platform/images/network_image.h"
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
+#include "ui/handover.h"
 #include "ui/idle_work.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
@@ -404,7 +405,13 @@ ui::Ref MeScreenState::tabTrack(ui::Context& cx, bool desktop) {
                  ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows)));
 }
 
-ui::Ref MeScreenState::tabContent(ui::Context&) {
+// Each tab under its own key: the one left stays mounted, unseen, until an idle turn tears it
+// down, so the frame of a switch neither disposes nor frees it.
+ui::Ref MeScreenState::tabContent(ui::Context& cx) {
+  return ui::Handover(ui::Keyed(ui::Key("me-tab-content-" + meTabLabel(_tab)), tabView(cx)));
+}
+
+ui::Ref MeScreenState::tabView(ui::Context&) {
   switch (_tab) {
     case MeTab::library:
       return MeLibraryTab({.stats = _stats, .lists = _lists, .recent = _recent, .deltas = _deltas.deltas()});

@@ -74,6 +74,7 @@ class MeScreenState : public ui::State<MeScreen> {
   ui::Ref strip(ui::Context& cx, bool desktop);
   ui::Ref tabTrack(ui::Context& cx, bool desktop);
   ui::Ref tabContent(ui::Context& cx);
+  ui::Ref tabView(ui::Context& cx);
   // Changes what the hero and the figures show; a tab switch alone keeps them as built.
   void changeShown(const std::function<void()>& fn = {});
 

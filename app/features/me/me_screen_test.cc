@@ -320,6 +320,7 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   milestones.release();
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
   ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
+  EXPECT_FALSE(t.exists(ui::find::byKey("me-row-liked")));
   t.pump(16);
   EXPECT_EQ(cards(), first + 1);
   t.pump(16);
@@ -341,17 +342,20 @@ TEST_F(MeScreenTest, OpeningStatsFindsItsFacesWarmed) {
   auto viewOf = [&](const char* text) { return t.one(ui::find::text(text)).viewRef().get(); };
   const ui::View* name = viewOf("Viewer");
   const ui::View* watched = viewOf("WATCHED");
+  ASSERT_TRUE(t.exists(ui::find::byKey("me-row-liked")));
   me().select(MeTab::stats);
   t.pump(16);
-  // The opening frame builds the milestones card alone.
+  // The opening frame builds the milestones card alone, and leaves the library to an idle turn.
   EXPECT_TRUE(t.exists(ui::find::text("Milestones")));
   EXPECT_FALSE(t.exists(ui::find::text("Your ratings")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("me-row-liked")));
   EXPECT_EQ(ui::svgDocumentsParsed(), icons);
   EXPECT_EQ(ui::svgRastersRendered(), rasters);
   EXPECT_EQ(viewOf("Viewer"), name);
   EXPECT_EQ(viewOf("WATCHED"), watched);
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
   ASSERT_TRUE(base::runUntil([&] { return s.milestones().has_value(); }, 5000));
+  EXPECT_FALSE(t.exists(ui::find::byKey("me-row-liked")));
   // The rings' arcs were rastered ahead, and their track while the library showed. Two rows come
   // in the answer's frame, the third in the next.
   const int pictures = ui::keptPaintersRastered();

@@ -325,6 +325,8 @@ class PaintContext {
   // paint (the context's state is then unknown), which the stage starts again.
   void paintOwn(RenderBox& box, Offset offset);
   void paintOwnBelowShift(RenderBox& box, Offset offset);
+  // A box owed a paint, into the stage's pixels, that none of them would show: left owed.
+  bool leaveOutOfStage(RenderBox& child, Offset offset);
   void paintLayer(RenderBox& box, Offset offset);
   void followLayerMove(RenderBox& box, Offset offset);
   // Paints box's subtree into its layer, whose pixels land through toStage: all of it, or only

@@ -457,7 +457,9 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
     paintBesideCover(child, offset);
     return;
   }
-  if (!child._subtreeNeedsPaint && child._everPainted) {
+  if (child._subtreeNeedsPaint || !child._everPainted) {
+    if (leaveOutOfStage(child, offset)) return;
+  } else {
     double x1, y1, x2, y2;
     cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
     // Antialiased edges reach a little past the geometry: keep a pixel of margin.
@@ -480,6 +482,25 @@ void PaintContext::paintChild(RenderBox& child, Offset offset) {
   } else {
     paintInto(child, offset);
   }
+}
+
+// Painting straight into the stage, a box owed a paint that lies wholly outside the clip (below
+// the view, past the damage) would paint no pixel: it stays owed, so the paint that first reaches
+// its pixels paints it. Its bounds now are recorded for its parent's, which that paint enters by
+// them; and it is no longer marked itself, so a later move or change damages where it goes.
+bool PaintContext::leaveOutOfStage(RenderBox& child, Offset offset) {
+  if (!_region || child._failed) return false;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(_cr, &x1, &y1, &x2, &y2);
+  const Rect clip = Rect::fromLTRB(x1, y1, x2, y2);
+  // Its own bounds first: a box in view is told without a walk of its subtree.
+  if (child.paintBounds().translate(offset).inflate(1).overlaps(clip)) return false;
+  const Rect bounds = child.subtreeBoundsOver(true);
+  if (bounds.translate(offset).inflate(1).overlaps(clip)) return false;
+  child._localSubtreeBounds = bounds;
+  child._needsPaint = false;
+  child._subtreeNeedsPaint = true;
+  return true;
 }
 
 void PaintContext::paintBesideCover(RenderBox& box, Offset offset) {
