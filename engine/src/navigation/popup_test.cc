@@ -50,7 +50,7 @@ struct Tally final : Painter {
   int* paints;
 };
 
-TEST(DialogEntrance, LaysTheDialogFromItsLayerInsteadOfPaintingItEachFrame) {
+TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintingThemEachFrame) {
   const Color blue(0xFF2040C0), green(0xFF20C040);
   int pagePaints = 0, dialogPaints = 0;
   Tester t({.size = {400, 300}});
@@ -63,15 +63,20 @@ TEST(DialogEntrance, LaysTheDialogFromItsLayerInsteadOfPaintingItEachFrame) {
                                                         }})}},
       key));
   t.pump();
+  const int pageBefore = pagePaints;
   base::spawn(key.currentState<NavigatorState>()->push(dialogRoute({.builder = [&](Context&) {
     return CustomPaint({.painter = std::make_shared<Tally>(green, dialogPaints), .size = {200, 100}});
   }})));
   for (int f = 0; f < 12; ++f) t.pump(16);
   t.pumpAndSettle();
-  // Painted once into its layer, the fade and the scale laying those pixels down again, and once
-  // more in place at rest.
+  // Each painted once into its layer, the fades and the scale laying those pixels down again, and
+  // once more in place at rest.
   EXPECT_LE(dialogPaints, 2);
+  EXPECT_LE(pagePaints - pageBefore, 2);
   EXPECT_EQ(t.pixel(200, 150), green);
+  const Color tinted = t.pixel(5, 5);
+  EXPECT_LT(tinted.blue(), blue.blue());
+  EXPECT_GT(tinted.blue(), 0);
 }
 
 class ModalRoutes : public ::testing::Test {
