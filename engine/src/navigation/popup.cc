@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
@@ -152,9 +153,10 @@ Ref ModalRoute::buildPage(Context& cx) { return _o.builder ? _o.builder(cx) : No
 Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, const Animation<double>&, Ref page) {
   const double t = animation.value();
   const double eased = 1 - std::pow(1 - t, 3);
-  Ref content = _entrance == Entrance::fadeScale
-                    ? Opacity(eased, Transform({.scale = 0.95 + 0.05 * eased}, std::move(page)))
-                    : Opacity(eased, std::move(page));
+  // While it moves the content lives in a layer, painted ahead while unseen: the fade and the
+  // scale lay the same pixels down again. At rest it paints in place.
+  Ref content = LayerFade(eased, std::move(page), t < 1);
+  if (_entrance == Entrance::fadeScale) content = Transform({.scale = 0.95 + 0.05 * eased}, std::move(content));
   return Stack({.fit = StackFit::expand}, {PositionedFill(barrier(t)), PositionedFill(std::move(content))});
 }
 

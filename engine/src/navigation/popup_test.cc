@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/task.h"
+#include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/navigation/navigator.h"
@@ -34,6 +36,47 @@ TEST(AnchoredPopup, GoesBelowFlipsAboveAndStaysInside) {
     EXPECT_DOUBLE_EQ(p.rect.x, c.want.x) << c.what;
     EXPECT_DOUBLE_EQ(p.rect.y, c.want.y) << c.what;
   }
+}
+
+// One colour, its paints counted; a new one keeps the picture.
+struct Tally final : Painter {
+  Tally(Color tone, int& paints) : tone(tone), paints(&paints) {}
+  void paint(Canvas& c, Size s) const override {
+    ++*paints;
+    c.drawRect({0, 0, s.width, s.height}, {.color = tone});
+  }
+  bool shouldRepaint(const Painter&) const override { return false; }
+  Color tone;
+  int* paints;
+};
+
+TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintingThemEachFrame) {
+  const Color blue(0xFF2040C0), green(0xFF20C040);
+  int pagePaints = 0, dialogPaints = 0;
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  t.mount(make<Navigator>(
+      NavigatorOptions{.initialRoutes = {pageRoute({.builder =
+                                                        [&](Context&) {
+                                                          return CustomPaint(
+                                                              {.painter = std::make_shared<Tally>(blue, pagePaints)});
+                                                        }})}},
+      key));
+  t.pump();
+  const int pageBefore = pagePaints;
+  base::spawn(key.currentState<NavigatorState>()->push(dialogRoute({.builder = [&](Context&) {
+    return CustomPaint({.painter = std::make_shared<Tally>(green, dialogPaints), .size = {200, 100}});
+  }})));
+  for (int f = 0; f < 12; ++f) t.pump(16);
+  t.pumpAndSettle();
+  // Each painted once into its layer, the fades and the scale laying those pixels down again, and
+  // once more in place at rest.
+  EXPECT_LE(dialogPaints, 2);
+  EXPECT_LE(pagePaints - pageBefore, 2);
+  EXPECT_EQ(t.pixel(200, 150), green);
+  const Color tinted = t.pixel(5, 5);
+  EXPECT_LT(tinted.blue(), blue.blue());
+  EXPECT_GT(tinted.blue(), 0);
 }
 
 class ModalRoutes : public ::testing::Test {
