@@ -326,16 +326,17 @@ ui::Ref CollectionGrid(CollectionBodyOptions o) {
                    return posterDensity(cx, g.cellWidth, gridCell(cx, remove, t, g.cellWidth, dim));
                  }));
                };
-               ui::Ref card;
-               if (o.cards && t.contentId) {
-                 ui::Ref& kept = o.cards->cards[{t.contentId, dim}];
-                 if (!kept) kept = make();
-                 card = kept;
-               } else {
-                 card = make();
+               if (!o.cards || !t.contentId) {
+                 ui::Key key = t.contentId ? ui::Key(t.contentId) : ui::Key("card-" + std::to_string(i));
+                 return ui::Keyed(key, place(i, make()));
                }
-               ui::Key key = t.contentId ? ui::Key(t.contentId) : ui::Key("card-" + std::to_string(i));
-               return ui::Keyed(key, place(i, card));
+               // The very view of its last build in this column: the tap looks at nothing under it.
+               ui::Ref& placed = o.cards->placed[{t.contentId, dim, i % g.columns}];
+               if (placed) return placed;
+               ui::Ref& card = o.cards->cards[{t.contentId, dim}];
+               if (!card) card = make();
+               placed = ui::Keyed(ui::Key(t.contentId), place(i, card));
+               return placed;
              },
          // Two rows past each edge: a wheel step brings in a row whose cards were built (within
          // the frames' build budget) and painted while it was out of view.

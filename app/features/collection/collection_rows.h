@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/api/api_content.h"
@@ -24,10 +25,12 @@ struct CollectionShown {
 };
 
 // The grid's cards kept by title from one build of the page to the next, so a title that stays
-// (or moves) keeps its card instead of building it again.
+// (or moves) keeps its card instead of building it again, and one that stays in its column keeps
+// the very view that places it there (nothing under it is looked at again).
 struct CollectionCardCache {
   double width = 0;
-  std::map<std::pair<std::int64_t, bool>, ui::Ref> cards;  // by id and dimming
+  std::map<std::pair<std::int64_t, bool>, ui::Ref> cards;             // by id and dimming
+  std::map<std::tuple<std::int64_t, bool, int>, ui::Ref> placed;  // by id, dimming and column
 };
 
 struct CollectionBodyOptions {

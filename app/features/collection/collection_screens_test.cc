@@ -248,6 +248,25 @@ TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
   EXPECT_TRUE(t.exists(ui::find::text("Title")));  // the Sort button names the sort
 }
 
+// A grid card whose title comes back to its column keeps the very view that placed it there: the
+// tap looks at nothing under it again.
+TEST_F(CollectionScreens, AGridCardBackInItsColumnKeepsItsPlacedView) {
+  mount(ui::make<CollectionScreen>(
+      CollectionScreenOptions{.title = "Mine", .filterable = true, .load = [] { return titlesPage(3); }}));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Title 2")); }));
+  auto placed = [&](std::int64_t id) { return t.one(ui::find::byKey(ui::Key(id))).viewRef().get(); };
+  const ui::View* first = placed(1);
+  const ui::View* last = placed(3);
+  t.tap(ui::find::byKey(ui::Key("sort-button")));
+  t.pump();
+  for (const char* sort : {"sort-Title", "sort-Default"}) {  // away and back to the order they came in
+    t.tap(ui::find::byKey(ui::Key(sort)));
+    t.pump();
+  }
+  EXPECT_EQ(placed(1), first);
+  EXPECT_EQ(placed(3), last);
+}
+
 // The row of chips coming under the buttons, or going, leaves the open panel as it stood: what was
 // typed into a vote field, not yet submitted, is still there to submit.
 TEST_F(CollectionScreens, TheChipsRowComingOrGoingLeavesTheOpenPanelAsItStood) {
