@@ -1,7 +1,7 @@
 // The edition's Home tab with 10 000 rows of six titles at 1920x1080 from the fake
-// service, the edition switch set: the skeleton's shimmer while the feed is held, the first
-// frame with the rows and the second after it, then each frame's work against 4 ms under the
-// wheel down the page and after a type chip's tap.
+// service, the edition switch set: the skeleton's shimmer while the feed is held, the frames
+// from its answer to the first with the rows and the second after it, then each frame's work
+// against 4 ms under the wheel down the page and after a type chip's tap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct AmHome {
   base::Subscription tag;
   std::unique_ptr<ui::Tester> t;
   double firstFrame = 0;
-  bench::FrameTally skeleton, settle;
+  bench::FrameTally skeleton, swap, settle;
 
   AmHome() {
     bl::AppStorage::resetForTest();
@@ -85,19 +85,20 @@ struct AmHome {
     tag = bl::PosterHooks::cornerTag.fill([](std::int64_t id) { return ui::Ref(ui::make<bl::AmCornerTag>(id)); });
     t = std::make_unique<ui::Tester>(ui::Tester::Options{.size = {1920, 1080}});
     t->stage().setLazyBuildBudget(ui::Stage::kLazyBuildBudgetMs);  // as the program's stage has it
-    auto route = ui::pageRoute({.builder = [](ui::Context&) {
-      return ui::make<bl::DesktopShell>(true, ui::make<bl::AmHomeScreen>());
-    }});
+    auto route = ui::pageRoute(
+        {.builder = [](ui::Context&) { return ui::make<bl::DesktopShell>(true, ui::make<bl::AmHomeScreen>()); }});
     t->mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                   ui::NavigatorOptions{.initialRoutes = {route}}))));
     // The skeleton while the feed is held, after the mount's own frame.
     frame(nullptr);
     for (int i = 0; i < kSkeletonFrames; ++i) skeleton.add(frame(nullptr));
     feed.release();
-    // The frame in which the rows first show, then a second of the frames after it (the rows'
-    // cards coming in).
+    // The frames from the feed's answer to the one in which the rows first show (the page built
+    // unseen under the skeleton, then put in its place), then a second of the frames after it (the
+    // rows' cards coming in).
     for (int i = 0; i < 600; ++i) {
       const double used = frame(nullptr);
+      swap.add(used);
       if (rowsShow()) {
         firstFrame = used;
         break;
@@ -136,12 +137,13 @@ struct AmHome {
 
 void BM_AmHome10000Rows(benchmark::State& state) {
   double first = 0, worstChip = 0;
-  bench::FrameTally wheel, skeleton, settle;
+  bench::FrameTally wheel, skeleton, swap, settle;
   bool shown = false;
   for (auto _ : state) {
     AmHome p;
     first = p.firstFrame;
     skeleton = p.skeleton;
+    swap = p.swap;
     settle = p.settle;
     shown = p.rowsShow();
     bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
@@ -152,6 +154,7 @@ void BM_AmHome10000Rows(benchmark::State& state) {
   state.counters["rows"] = kRows;
   state.counters["first_rows_frame_cpu_ms"] = first;
   skeleton.report(state, "skeleton_");
+  swap.report(state, "skeleton_to_rows_");
   settle.report(state, "after_rows_");
   wheel.report(state, "wheel_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;

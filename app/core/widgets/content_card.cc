@@ -231,6 +231,18 @@ class PosterActionsState : public ui::State<PosterActions> {
   base::AliveFlag _alive;
 };
 
+// The hover alone, for the pieces that show it: the mouse first seen changes only whether the
+// actions show, and rebuilds none of them.
+class HoveredScope : public ui::InheritedView {
+ public:
+  HoveredScope(bool hovered, ui::Ref child) : ui::InheritedView(std::move(child)), hovered(hovered) {}
+  const bool hovered;
+  bool updateShouldNotify(const ui::InheritedView& old) const override {
+    return static_cast<const HoveredScope&>(old).hovered != hovered;
+  }
+  static bool of(ui::Context& cx) { return cx.dependOn<HoveredScope>()->hovered; }
+};
+
 class PosterHoverState : public ui::State<PosterHover> {
  public:
   void initState() override {
@@ -251,7 +263,8 @@ class PosterHoverState : public ui::State<PosterHover> {
                             if (focused != _focused && mounted()) setState([&] { _focused = focused, _fade = true; });
                           }},
                      ui::make<PosterHoverScope>(
-                         _hovered, showActions, _fade, [this](bool on) { setHovered(on); }, view().child));
+                         _hovered, showActions, _fade, [this](bool on) { setHovered(on); },
+                         ui::make<HoveredScope>(_hovered, view().child)));
   }
 
  private:
@@ -270,7 +283,7 @@ class HoverScale : public ui::StatelessView {
   explicit HoverScale(ui::Ref image) : image(std::move(image)) {}
   const ui::Ref image;
   ui::Ref build(ui::Context& cx) const override {
-    const bool hovered = PosterHover::of(cx)->hovered;
+    const bool hovered = HoveredScope::of(cx);
     return ui::AnimatedScale(hovered ? 1.04 : 1.0, {.durationMs = 160, .curve = ui::Curves::easeOutCubic}, image);
   }
 };
@@ -279,8 +292,9 @@ class HoverScale : public ui::StatelessView {
 class HoverRing : public ui::StatelessView {
  public:
   ui::Ref build(ui::Context& cx) const override {
-    return ui::LatentFade(PosterHover::of(cx)->hovered,
-                          ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}));
+    return ui::LatentFade(
+        HoveredScope::of(cx),
+        ui::Box({.decoration = {.radius = 14, .border = ui::Border::all(ui::Color(0x8CFFFFFF), 1.5)}}));
   }
 };
 
@@ -392,7 +406,8 @@ class CardBodyState : public ui::State<CardBody> {
                             .maxLines = 1}))));
     }
     if (AppEdition::amharic && f.contentId) {
-      if (ui::Ref tag = PosterHooks::cornerTag(*f.contentId)) layers.push_back(ui::Positioned({.right = 6, .bottom = 6}, tag));
+      if (ui::Ref tag = PosterHooks::cornerTag(*f.contentId))
+        layers.push_back(ui::Positioned({.right = 6, .bottom = 6}, tag));
     }
     if (hover) layers.push_back(ui::PositionedFill(ui::make<HoverRing>()));
     return ui::AspectRatio(15.0 / 22.0, ui::Box({.decoration = {.color = c.muted, .radius = 14}, .clip = true},

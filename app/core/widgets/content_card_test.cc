@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <typeinfo>
 
 #include "base/async/event.h"
 #include "base/async/run_until.h"
@@ -266,6 +268,30 @@ TEST_F(ContentCardTest, TheMouseFirstSeenHidesTheActionsAtOnceAndAHoverStillFade
   t.pump(80);
   EXPECT_GT(opacity(), 0.0);
   EXPECT_LT(opacity(), 1.0);
+}
+
+// The mouse first seen changes only whether the actions show: what the poster's scale and ring
+// made stands (every card in view hears it at once).
+TEST_F(ContentCardTest, TheMouseFirstSeenRebuildsNeitherThePostersScaleNorItsRing) {
+  ui::Tester t({.size = {1200, 900}});
+  t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
+  t.pumpAndSettle();
+  // What each piece built: the view of its one child.
+  auto made = [&](const char* piece) {
+    const ui::Element& e = t.one(ui::find::byPredicate(piece, [piece](const ui::Element& e) {
+      return std::string(typeid(e.view()).name()).find(piece) != std::string::npos;
+    }));
+    const ui::View* child = nullptr;
+    const_cast<ui::Element&>(e).visitChildren([&](ui::Element& c) { child = &c.view(); });
+    return child;
+  };
+  const ui::View* scale = made("HoverScale");
+  const ui::View* ring = made("HoverRing");
+  ASSERT_TRUE(scale && ring);
+  ui::mouseSeen().set(true);
+  t.pump(16);
+  EXPECT_EQ(made("HoverScale"), scale);
+  EXPECT_EQ(made("HoverRing"), ring);
 }
 
 // A hover changes the poster's scale, its ring and its actions: the card around them is not built

@@ -251,7 +251,8 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
         if (p.ready && p.id == _shownId) shown = &p;
     if (shown) _shownId = shown->id;
     // Hidden pages lay out as when they show, and the stack paints no pixels of its own, so the
-    // wheel still slides the shown page's pixels.
+    // wheel still slides the shown page's pixels. Its pages fill it: unclipped, a page coming in
+    // unseen (or going) repaints none of what shows.
     ui::Refs stacked;
     for (const Page& p : _pages) {
       const bool hidden = &p != shown;
@@ -264,7 +265,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     } else {
       _skeleton = nullptr;
     }
-    return ui::Stack({.fit = ui::StackFit::expand}, std::move(stacked));
+    return ui::Stack({.fit = ui::StackFit::expand, .clip = false}, std::move(stacked));
   }
   // Once the loop's idle turns have nothing left to build or paint ahead (or after a while in any
   // case), the page shows, made again without its placeholder: nothing built is built again. The
