@@ -15,6 +15,7 @@
 #include "core/storage/test_folders.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/skeleton.h"
 #include "features/browse/browse_screen.h"
 #include "features/browse/data/browse_vocabulary.h"
 #include "features/search/data/search_history.h"
@@ -132,7 +133,8 @@ void BM_SearchQueryToFirstRows(benchmark::State& state) {
       worst = std::max(worst, used);
       sum += used;
       ++frames;
-      painted = p.t->exists(ui::find::text("Lantern 1"));
+      // The rows shown, not only built unseen under the placeholder.
+      painted = p.t->exists(ui::find::text("Lantern 1")) && !p.t->exists(ui::find::byType<bl::Skeleton>());
     }
   }
   state.counters["max_frame_cpu_ms"] = worst;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/async/alive.h"
+#include "base/async/clock.h"
 #include "core/edition.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
@@ -30,12 +31,14 @@
 #include "features/shell/shell_navigator.h"
 #include "ui/animation/implicit.h"
 #include "ui/animation/transitions.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_editing.h"
 #include "ui/editing/text_field.h"
 #include "ui/focus/focus.h"
 #include "ui/focus/shortcuts.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/idle_work.h"
 #include "ui/input/pointer.h"
 #include "ui/layout.h"
 #include "ui/media.h"
@@ -51,6 +54,10 @@ namespace {
 constexpr double kColumn = 720;
 
 double easeOutCubic(double t) { return 1 - std::pow(1 - t, 3); }
+
+ui::Ref rowSkeletons() {
+  return ui::Column({SearchResultRowSkeleton(), SearchResultRowSkeleton(), SearchResultRowSkeleton()});
+}
 
 // Fades in while sliding down from 3 % of its height above its place.
 class SearchRoute : public ui::ModalRoute {
@@ -97,6 +104,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     ui::warmUpSvg(iconSvg(SearchIcons::film, ui::Color::white), {15, 15}, m.devicePixelRatio);
   }
   void dispose() override {
+    _rowsWait.cancel();
     _historyChanged = {};
     _typed = {};
     _query.reset();
@@ -144,6 +152,11 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   ui::Ref content(ui::Context& cx, bool desktop);
   // The rows of an answer as a lazy list; any other content inside a scroll view.
   bool showsRows() const;
+  // An answer's rows are held unseen, the placeholder standing, until the idle turns have built
+  // and painted them: the frame that shows them lays down pixels painted ahead.
+  bool rowsHeld() const { return showsRows() && _shownGeneration != _query->generation(); }
+  void showWhenPainted();
+  ui::Ref panelContent(ui::Context& cx, bool desktop);
   ui::Ref results(ui::Context& cx, bool desktop);
   ui::Ref resultRow(int index, bool desktop);
   ui::Ref makeRow(int index, const SearchResult& r, bool expanded, bool highlighted, bool desktop);
@@ -159,6 +172,9 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   KeptViews _rows;  // by index
   bool _menuOpen = false;
   bool _warmed = false;
+  std::int64_t _shownGeneration = -1, _heldGeneration = -1, _linkGeneration = -1;
+  int _waits = 0;
+  base::Timer _rowsWait;
   base::AliveFlag _alive;
 };
 
@@ -264,8 +280,7 @@ ui::Ref SearchOverlayState::results(ui::Context& cx, bool desktop) {
              Tactile({.onTap = [this] { _query->retry(); }, .semanticLabel = tr("Try again")},
                      ui::Text(tr("Try again"), {.style = AppTypography::body(14, {.color = p.text, .weight = 600})}),
                      ui::Key("search-retry"))}));
-  if (!_query->results())
-    return ui::Column({SearchResultRowSkeleton(), SearchResultRowSkeleton(), SearchResultRowSkeleton()});
+  if (!_query->results()) return rowSkeletons();
   const std::vector<SearchResult>& rows = *_query->results();
   if (rows.empty()) {
     if (AppEdition::amharic) return note(cx, "Nothing matched that.");
@@ -412,9 +427,38 @@ bool SearchOverlayState::showsRows() const {
          !_query->results()->empty();
 }
 
+void SearchOverlayState::showWhenPainted() {
+  if (std::exchange(_heldGeneration, _query->generation()) == _query->generation()) return;
+  static constexpr int kWaitMs = 16, kMostWaits = 20;
+  _waits = 0;
+  _rowsWait = base::Timer::periodic(kWaitMs, [this] {
+    if (!mounted() || (++_waits < kMostWaits && ui::IdleWork::pending())) return;
+    _waits = 0;
+    // The link above the rows comes in a frame of its own: the panel it moves is blurred again.
+    if (_linkGeneration != _heldGeneration) return setState([&] { _linkGeneration = _heldGeneration; });
+    _rowsWait.cancel();
+    setState([&] { _shownGeneration = _heldGeneration; });
+  });
+}
+
+// The rows and what stands before them are keyed children of one stack, so neither is built
+// again when the other comes or goes.
+ui::Ref SearchOverlayState::panelContent(ui::Context& cx, bool desktop) {
+  ui::Refs stacked;
+  const bool held = rowsHeld();
+  if (held) showWhenPainted();
+  if (showsRows())
+    stacked.push_back(
+        ui::Keyed(ui::Key("search-rows"), ui::Unseen(held, ui::ExcludeFocus(results(cx, desktop), held))));
+  if (!showsRows() || held)
+    stacked.push_back(
+        ui::Keyed(ui::Key("search-content"), ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop))));
+  return ui::Stack({.fit = ui::StackFit::passthrough, .clip = false}, std::move(stacked));
+}
+
 ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
   if (_query->requesting()) return requestPanel();
-  if (!_query->query().empty()) return results(cx, desktop);
+  if (!_query->query().empty()) return rowsHeld() ? rowSkeletons() : results(cx, desktop);
   ui::Refs col;
   if (!SearchHistory::instance().entries().empty()) col.push_back(recent(cx));
   col.push_back(suggestions(cx));
@@ -428,19 +472,16 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
   const bool listening =
       !_query->requesting() && _query->results() && !_query->query().empty() && _query->canLoadMore();
   // The panel's colour is kept with its blur, so a frame that scrolls its rows lays neither again.
-  ui::Ref panel = ui::BackdropBlur(
-      18,
-      ui::Box({.decoration = {.radius = 20, .border = ui::Border::all(p.line, 1)}},
-              ui::make<NearEndListener>([this] { _query->loadMore(); },
-                                        showsRows()
-                                            ? results(cx, desktop)
-                                            : ui::ScrollView({.padding = ui::Insets::all(12)}, content(cx, desktop)),
-                                        listening)),
-      // The panel grows with its results: the column's room below it is blurred with it.
-      ui::Radius(20), true, p.sheet.withOpacity(0.86));
+  ui::Ref panel =
+      ui::BackdropBlur(18,
+                       ui::Box({.decoration = {.radius = 20, .border = ui::Border::all(p.line, 1)}},
+                               ui::make<NearEndListener>([this] { _query->loadMore(); }, panelContent(cx, desktop),
+                                                         listening && !rowsHeld())),
+                       // The panel grows with its results: the column's room below it is blurred with it.
+                       ui::Radius(20), true, p.sheet.withOpacity(0.86));
   ui::Refs column = {header(cx), field(cx, desktop)};
   if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&
-      !_query->query().empty()) {
+      !_query->query().empty() && _linkGeneration == _query->generation()) {
     column.push_back(ui::Align({.alignment = ui::Alignment::centerRight},
                                requestLink(cx, "Not here? Request it", true, "search-request-not-here")));
   } else {

@@ -9,6 +9,7 @@
 #include "core/edition.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/skeleton.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/search/data/search_history.h"
 #include "platform/prefs/prefs.h"
@@ -55,6 +56,8 @@ class SearchOverlayTest : public HomeDataTest {
   }
   bool until(const std::function<bool()>& done) { return t.pumpUntil(done); }
   bool shows(const std::string& text) { return t.exists(ui::find::text(text)); }
+  // An answer's rows are built unseen under the placeholder: they show once it has gone.
+  bool showsRow(const std::string& title) { return shows(title) && !t.exists(ui::find::byType<Skeleton>()); }
   std::size_t searches() const { return svc.requests("GET", "/svc/api/search").size(); }
 
   ui::Tester t{{.size = {1280, 720}}};
@@ -79,7 +82,7 @@ TEST_F(SearchOverlayTest, AnEmptyFieldOffersRecentAndPopularSearchesAndATermSear
 
   t.tap(ui::find::byKey("popular-0"));
   clock->advance(300);
-  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  ASSERT_TRUE(until([&] { return showsRow("The Lantern Keeper"); }));
   ASSERT_EQ(searches(), 1u);
   EXPECT_EQ(svc.requests("GET", "/svc/api/search")[0].param("q"), "lantern");
   EXPECT_TRUE(t.exists(ui::find::byKey("search-request-not-here")));
@@ -109,11 +112,11 @@ TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTh
   // "Request it" keeps the text; back shows the same rows again.
   t.enterText(ui::find::byKey("search-field"), "lantern");
   clock->advance(300);
-  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  ASSERT_TRUE(until([&] { return showsRow("The Lantern Keeper"); }));
   t.tap(ui::find::byKey("search-request-not-here"));
   ASSERT_TRUE(until([&] { return shows("Back to search"); }));
   t.tap(ui::find::byKey("request-back"));
-  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  ASSERT_TRUE(until([&] { return showsRow("The Lantern Keeper"); }));
   EXPECT_EQ(searches(), 1u);
 
   AppEdition::amharic = true;
@@ -134,13 +137,14 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   open();
   t.enterText(ui::find::byKey("search-field"), "lantern");
   clock->advance(300);
+  // The first frame the rows are built in, unseen or not.
   ASSERT_TRUE(until([&] { return shows("Lantern 1"); }));
   EXPECT_TRUE(t.exists(ui::find::byKey("search-row-0")));
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
   int built = 0;
   while (t.exists(ui::find::byKey("search-row-" + std::to_string(built + 1)))) ++built;
   EXPECT_LT(t.rect(ui::find::byKey("search-row-" + std::to_string(built))).y, 720)
-      << "the frame that shows the answer builds no row below the window";
+      << "the frame that brings the answer builds no row below the window";
   for (int i = 0; i < 30; ++i) {
     base::runUntil([] { return false; }, 2);
     t.pump(16);
@@ -149,6 +153,36 @@ TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   while (t.exists(ui::find::byKey("search-row-" + std::to_string(ahead + 1)))) ++ahead;
   EXPECT_GE(ahead, built + 5);
   EXPECT_FALSE(t.exists(ui::find::byKey("search-row-299")));
+}
+
+// The answer's rows are built, laid out and painted unseen while the placeholder stands, in the
+// loop's idle turns: the frame that shows them builds no row and paints none afresh.
+TEST_F(SearchOverlayTest, TheAnswersRowsArePaintedUnseenBeforeTheFrameThatShowsThem) {
+  svc.on("GET", "/svc/api/search/popular").status(404);
+  Json rows = Json::array();
+  for (int i = 1; i <= 40; ++i)
+    rows.push_back({{"content_id", i}, {"title", "Lantern " + std::to_string(i)}, {"content_type", "MOVIE"}});
+  svc.on("GET", "/svc/api/search").json({{"results", rows}});
+  open();
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  clock->advance(300);
+  bool shown = false, heldUnseen = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    t.pump(16);
+    shown = showsRow("Lantern 1");
+    heldUnseen = heldUnseen || (shows("Lantern 1") && !shown && !t.exists(ui::find::byKey("search-request-not-here")));
+    // The loop between frames, as the window's runs it (the answer comes on it).
+    base::runUntil([] { return false; }, 2);
+    base::runUntil([] { return !ui::IdleWork::pending(); }, 1000);
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(heldUnseen) << "the rows are built while the placeholder stands";
+  const ui::FrameStats& f = t.stage().lastFrame();
+  EXPECT_LT(f.built, 4);
+  EXPECT_LT(f.laidOut, 60) << "the rows were laid out unseen";
+  EXPECT_LT(f.painted, 120) << "the rows' pixels were painted ahead";
+  EXPECT_TRUE(t.exists(ui::find::byKey("search-request-not-here")));
+  EXPECT_NE(t.dumpSemantics().find("Lantern 2"), std::string::npos) << "the rows shown are read";
 }
 
 // The type and icons of the first query and of its rows are ready before the viewer types: the
@@ -169,7 +203,7 @@ TEST_F(SearchOverlayTest, TheFirstQueryAndItsRowsFindTheirTypeAndIconsReady) {
   t.enterText(ui::find::byKey("search-field"), "lantern");
   ASSERT_TRUE(t.exists(ui::find::byKey("search-clear")));
   clock->advance(300);
-  ASSERT_TRUE(until([&] { return shows("The Lantern Keeper"); }));
+  ASSERT_TRUE(until([&] { return showsRow("The Lantern Keeper"); }));
   EXPECT_TRUE(shows("7.4"));
   EXPECT_EQ(ui::fontStylesMatched(), faces);
   EXPECT_EQ(ui::svgDocumentsParsed(), icons);
