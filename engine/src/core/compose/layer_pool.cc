@@ -1,11 +1,13 @@
 #include "layer_pool.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace ui::detail {
 
@@ -30,10 +32,50 @@ cairo_user_data_key_t kClear;
 struct LayerPool::Spares {
   std::mutex mutex;
   std::condition_variable done;
-  bool busy = false;    // a worker is making one
-  bool closed = false;  // the pool is gone: the worker frees what it made
+  std::condition_variable wake;  // the worker waits here for the next size
+  bool busy = false;             // a spare is asked for or being made
+  bool closed = false;           // the pool is gone: the worker frees what it made and ends
+  bool working = false;          // the worker thread is there
+  std::optional<std::pair<int, int>> asked;
   std::vector<cairo_surface_t*> ready;
 };
+
+namespace {
+cairo_surface_t* makeClear(int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    // Touch every page here rather than on the frame that first paints it.
+    cairo_surface_flush(s);
+    std::memset(cairo_image_surface_get_data(s), 0, bytesOf(s));
+    cairo_surface_mark_dirty(s);
+    cairo_surface_set_user_data(s, &kClear, s, nullptr);
+  }
+  return s;
+}
+}  // namespace
+
+// One worker kept for the pool's life: starting a thread for each spare cost the frame more than
+// handing it the size does.
+void LayerPool::work(std::shared_ptr<Spares> spares) {
+  std::unique_lock lock(spares->mutex);
+  for (;;) {
+    spares->wake.wait(lock, [&] { return spares->asked || spares->closed; });
+    if (spares->closed) break;
+    const auto [w, h] = *std::exchange(spares->asked, std::nullopt);
+    lock.unlock();
+    cairo_surface_t* s = makeClear(w, h);
+    lock.lock();
+    spares->busy = false;
+    if (spares->closed || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+    } else {
+      spares->ready.push_back(s);
+    }
+    spares->done.notify_all();
+  }
+  spares->working = false;
+  spares->done.notify_all();
+}
 
 LayerPool& LayerPool::instance() {
   static LayerPool pool;
@@ -48,6 +90,7 @@ LayerPool::~LayerPool() {
   _spares->closed = true;
   for (cairo_surface_t* s : _spares->ready) cairo_surface_destroy(s);
   _spares->ready.clear();
+  _spares->wake.notify_all();
 }
 
 cairo_surface_t* LayerPool::take(int w, int h, bool* clear) {
@@ -134,46 +177,19 @@ void LayerPool::adoptSpares() {
 }
 
 void LayerPool::prepareSpare(int w, int h) {
-  {
-    std::lock_guard lock(_spares->mutex);
-    if (_spares->busy) return;
-    _spares->busy = true;
+  std::lock_guard lock(_spares->mutex);
+  if (_spares->busy) return;
+  if (!_spares->working) {
+    try {
+      std::thread(&LayerPool::work, _spares).detach();
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: layers are made on the frame, as without spares
+    }
+    _spares->working = true;
   }
-  struct Job {
-    std::shared_ptr<Spares> spares;
-    int w, h;
-  };
-  auto* job = new Job{_spares, w, h};
-  GThread* t = g_thread_try_new(
-      "bl-layer",
-      [](gpointer data) -> gpointer {
-        std::unique_ptr<Job> job(static_cast<Job*>(data));
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, job->w, job->h);
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-          // Touch every page here rather than on the frame that first paints it.
-          cairo_surface_flush(s);
-          std::memset(cairo_image_surface_get_data(s), 0, bytesOf(s));
-          cairo_surface_mark_dirty(s);
-          cairo_surface_set_user_data(s, &kClear, s, nullptr);
-        }
-        std::lock_guard lock(job->spares->mutex);
-        job->spares->busy = false;
-        if (job->spares->closed || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-          cairo_surface_destroy(s);
-        } else {
-          job->spares->ready.push_back(s);
-        }
-        job->spares->done.notify_all();
-        return nullptr;
-      },
-      job, nullptr);
-  if (t) {
-    g_thread_unref(t);
-  } else {
-    delete job;
-    std::lock_guard lock(_spares->mutex);
-    _spares->busy = false;
-  }
+  _spares->busy = true;
+  _spares->asked = std::pair{w, h};
+  _spares->wake.notify_one();
 }
 
 void LayerPool::waitForSpare() {

@@ -2,7 +2,8 @@
 // Pixel buffers for repaint-boundary layers. Layers of items that scroll out are taken again by
 // the items that scroll in, so their pixels are not given back to the system and faulted in again
 // on every row; and once a size has come back (a list's rows), one more of it is made ready on a
-// worker, so the next row that scrolls in does not pay for fresh memory on the frame either.
+// worker kept for the pool's life, so the next row that scrolls in does not pay for fresh memory
+// on the frame either.
 #include <cairo.h>
 
 #include <cstddef>
@@ -38,6 +39,7 @@ class LayerPool {
   struct Spares;  // shared with the worker
   void adoptSpares();
   void prepareSpare(int w, int h);
+  static void work(std::shared_ptr<Spares> spares);
   void trim();
 
   std::vector<cairo_surface_t*> _free;
