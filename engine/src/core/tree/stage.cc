@@ -682,10 +682,13 @@ void Stage::paintFrame() {
   auto oweLayerDamage = [this] {
     for (RenderBox* box : _paintDirty) {
       if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
+      // Where the box stands is the same for every layer above it: walked once.
+      std::optional<Rect> now;
       for (RenderBox* p = box->parent(); p; p = p->parent()) {
         if (!p->_layer) continue;
         if (box->_everPainted) oweLayer(*p, box->recordedBounds());
-        oweLayer(*p, box->deviceBoundsNow());
+        if (!now) now = box->deviceBoundsNow();
+        oweLayer(*p, *now);
       }
     }
     _paintDirty.clear();
