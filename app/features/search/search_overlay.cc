@@ -104,7 +104,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
     ui::warmUpSvg(iconSvg(SearchIcons::film, ui::Color::white), {15, 15}, m.devicePixelRatio);
   }
   void dispose() override {
-    _rowsWait.cancel();
+    _rowsWait.reset();
     _historyChanged = {};
     _typed = {};
     _query.reset();
@@ -173,8 +173,7 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   bool _menuOpen = false;
   bool _warmed = false;
   std::int64_t _shownGeneration = -1, _heldGeneration = -1, _linkGeneration = -1;
-  int _waits = 0;
-  base::Timer _rowsWait;
+  base::Subscription _rowsWait;
   base::AliveFlag _alive;
 };
 
@@ -429,15 +428,14 @@ bool SearchOverlayState::showsRows() const {
 
 void SearchOverlayState::showWhenPainted() {
   if (std::exchange(_heldGeneration, _query->generation()) == _query->generation()) return;
-  static constexpr int kWaitMs = 16, kMostWaits = 20;
-  _waits = 0;
-  _rowsWait = base::Timer::periodic(kWaitMs, [this] {
-    if (!mounted() || (++_waits < kMostWaits && ui::IdleWork::pending())) return;
-    _waits = 0;
-    // The link above the rows comes in a frame of its own: the panel it moves is blurred again.
-    if (_linkGeneration != _heldGeneration) return setState([&] { _linkGeneration = _heldGeneration; });
-    _rowsWait.cancel();
-    setState([&] { _shownGeneration = _heldGeneration; });
+  _rowsWait = ui::IdleWork::whenSettled([this] {
+    if (!mounted()) return;
+    // The link above the rows comes in a frame of its own (the panel it moves is blurred again),
+    // and the rows once that has settled too.
+    setState([&] { _linkGeneration = _heldGeneration; });
+    _rowsWait = ui::IdleWork::whenSettled([this] {
+      if (mounted()) setState([&] { _shownGeneration = _heldGeneration; });
+    });
   });
 }
 

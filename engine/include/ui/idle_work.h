@@ -24,6 +24,13 @@ class IdleWork {
   static bool pending();
   // Completes at the loop's next idle turn: what follows it runs after the frame that is due.
   static base::Task<> turn();
+
+  // Calls done once, when no work is left waiting for a turn (looked at every kSettleCheckMs),
+  // or after mostChecks looks in any case: what idle turns build or paint ahead is then ready.
+  // Dropping the subscription calls nothing.
+  //   _showing = ui::IdleWork::whenSettled([this] { setState([&] { _shown = true; }); });
+  static constexpr int kSettleCheckMs = 16, kSettleChecks = 20;
+  static base::Subscription whenSettled(std::function<void()> done, int mostChecks = kSettleChecks);
 };
 
 }  // namespace ui

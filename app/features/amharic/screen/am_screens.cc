@@ -223,9 +223,7 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     ui::Ref list;
     bool ready = false;
     int id = 0;
-    base::Timer waiting;
-    int waits = 0;
-    base::Subscription release;
+    base::Subscription waiting, release;
   };
 
   // The page of each type shown since the feed came, kept while another shows: a chip back to it
@@ -269,18 +267,14 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
   }
   // Once the loop's idle turns have nothing left to build or paint ahead (or after a while in any
   // case), the page shows, made again without its placeholder: nothing built is built again. The
-  // waits are the page's own timer, so a page dropped (or a screen torn down) leaves none behind.
+  // wait is the page's own, so a page dropped (or a screen torn down) leaves none behind.
   void showWhenBuilt(Page& page) {
-    // The timer's callback runs as a copy, so the count of waits lives in the page.
-    page.waiting = base::Timer::periodic(kWaitMs, [this, id = page.id] {
+    page.waiting = ui::IdleWork::whenSettled([this, id = page.id] {
       auto page = std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
-      if (page == _pages.end() || !mounted()) return;
-      if (++page->waits < kMostWaits && ui::IdleWork::pending()) return;
-      show(page);
+      if (page != _pages.end() && mounted()) show(page);
     });
   }
   void show(std::vector<Page>::iterator page) {
-    page->waiting.cancel();
     const std::shared_ptr<KeptViews> kept = page->kept;
     // Once the frame has made the list again, what it builds from here on is not kept.
     page->release = ui::IdleWork::post([kept] {
@@ -316,9 +310,8 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     return sections;
   }
 
-  // What a row stands in for until it is built, and how long a page waits for the idle turns.
+  // What a row stands in for until it is built.
   static constexpr double kRowEstimate = 320;
-  static constexpr int kWaitMs = 16, kMostWaits = 20;
 
   ContentTypeFilter _type = ContentTypeFilter::all;
   bool _warmed = false;

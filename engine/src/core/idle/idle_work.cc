@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
 
+#include "base/async/clock.h"
 #include "base/async/event.h"
 #include "ui/view_error.h"
 
@@ -77,6 +79,26 @@ base::Task<> IdleWork::turn() {
     return false;
   });
   co_await reached.wait();
+}
+
+base::Subscription IdleWork::whenSettled(std::function<void()> done, int mostChecks) {
+  struct Wait {
+    base::Timer timer;
+    int checks = 0;
+    std::function<void()> done;
+  };
+  auto wait = std::make_shared<Wait>();
+  wait->done = std::move(done);
+  std::weak_ptr<Wait> weak = wait;
+  wait->timer = base::Timer::periodic(kSettleCheckMs, [weak, mostChecks] {
+    auto w = weak.lock();
+    if (!w || (++w->checks < mostChecks && pending())) return;
+    w->timer.cancel();
+    // Moved out first: done may drop the subscription, or ask for another wait.
+    auto done = std::exchange(w->done, nullptr);
+    if (done) done();
+  });
+  return base::Subscription([wait] { wait->timer.cancel(); });
 }
 
 }  // namespace ui

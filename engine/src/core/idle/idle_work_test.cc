@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/async/clock.h"
 #include "base/async/run_until.h"
 
 namespace {
@@ -73,3 +74,39 @@ TEST(IdleWork, ATurnAwaitedEndsAfterWorkOfHigherPriorityAndLeavesNoWork) {
 }
 
 }  // namespace
+
+// whenSettled calls once the posted work has run out, or after its most looks while work goes
+// on; a dropped wait calls nothing.
+TEST(IdleWork, WhenSettledCallsOnceTheWorkRunsOutOrAfterItsMostLooks) {
+  base::ScopedFakeClock clock;
+  struct Case {
+    const char* what;
+    int looksOfWork;  // the posted work ends in the turn after this many looks; -1: never
+    int mostChecks;
+    int calledAt;  // the look that calls; 0: none
+    bool dropped;
+  } cases[] = {{"nothing waits", 0, 20, 1, false},
+               {"work that ends", 3, 20, 4, false},
+               {"work that never ends", -1, 5, 5, false},
+               {"dropped", 0, 20, 0, true}};
+  for (const Case& c : cases) {
+    int left = c.looksOfWork;
+    base::Subscription work;
+    if (left) work = ui::IdleWork::post([&] { return left != 0; });
+    int calls = 0, calledAt = 0, look = 0;
+    base::Subscription wait = ui::IdleWork::whenSettled(
+        [&] {
+          calledAt = look;
+          ++calls;
+        },
+        c.mostChecks);
+    if (c.dropped) wait.reset();
+    for (look = 1; look <= 30; ++look) {
+      if (left > 0) --left;
+      clock->advance(ui::IdleWork::kSettleCheckMs);
+      oneTurn();
+    }
+    EXPECT_EQ(calls, c.calledAt ? 1 : 0) << c.what;
+    EXPECT_EQ(calledAt, c.calledAt) << c.what;
+  }
+}
