@@ -46,6 +46,7 @@ bool isWrapper(std::string_view name) {
       // Render objects of one child that add no look of their own to find the screen by.
       "RenderBoundary",
       "RenderOpacity",
+      "RenderLayerFade",
       "RenderTransform",
       "RenderFractionalTranslation",
       "RenderOffstage",
