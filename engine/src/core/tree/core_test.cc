@@ -902,6 +902,10 @@ long minorFaults() {
 // Painting a window's worth of rows, then sliding the content a whole turn of the ring with the
 // rows that come in painted, touches no page for the first time: that cost stays out of the frames.
 TEST(SlidingSurface, SlidingAcrossTheWholeRingFaultsInNoPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow of the rows written faults in on first touch: the count says nothing.
+  GTEST_SKIP();
+#endif
   constexpr int kW = 1920, kH = 1080, kStep = 40;
   ui::detail::SlidingSurface surface(kW, kH);
   const long before = minorFaults();
