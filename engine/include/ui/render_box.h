@@ -232,6 +232,8 @@ class RenderBox {
   // Below an ancestor that painted nothing of its children (no opacity) and is owed no paint, with
   // no layer between: what changes, comes or goes here shows nowhere.
   bool hiddenByAncestor() const;
+  // Paints none of its children (no opacity), painted and owed no paint.
+  bool hidesChildren() const { return layerOpacity() <= 0 && _everPainted && !_needsPaint; }
   void fail(std::exception_ptr error, const char* doing);
   // A rebuilt view gives a failed box another try.
   void retryIfFailed();

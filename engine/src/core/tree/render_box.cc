@@ -71,7 +71,7 @@ bool RenderBox::hiddenByAncestor() const {
   for (const RenderBox* p = _parent; p; p = p->_parent) {
     // A layer on the way keeps its pixels (painted ahead while hidden): it hears of the change.
     if (p->isRepaintBoundary()) return false;
-    if (p->layerOpacity() <= 0 && p->_everPainted && !p->_needsPaint) return true;
+    if (p->hidesChildren()) return true;
   }
   return false;
 }
@@ -217,7 +217,7 @@ void RenderBox::markNeedsPaint() {
   bool layerOnTheWay = false;
   for (RenderBox* p = _parent; p && !p->_subtreeNeedsPaint; p = p->_parent) {
     layerOnTheWay = layerOnTheWay || p->isRepaintBoundary();
-    if (!layerOnTheWay && p->layerOpacity() <= 0 && p->_everPainted && !p->_needsPaint) break;
+    if (!layerOnTheWay && p->hidesChildren()) break;
     p->_subtreeNeedsPaint = true;
   }
   if (_stage) _stage->requestFrame();
