@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "base/async/alive.h"
-#include "base/async/clock.h"
 #include "core/edition.h"
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"

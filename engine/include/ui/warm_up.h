@@ -20,6 +20,10 @@
 
 namespace ui {
 
+// The printable ASCII characters: what a warm-up shapes for Latin titles, labels and counts.
+inline constexpr char kAsciiSample[] =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
 // Lays out and paints each span at textScale, at pixelRatio, as idle work of the main loop (input,
 // replies and frames go first), so the main loop's font map keeps all it matched, shaped and rasterised.
 base::Task<void> warmUpText(std::vector<TextSpan> spans, double textScale = 1, double pixelRatio = 1);

@@ -19,8 +19,7 @@ namespace bl {
 namespace {
 
 // The characters of titles, counts, dates and ratings.
-constexpr const char* kSample =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·★…";
+const std::string kSample = std::string(ui::kAsciiSample) + "·★…";
 
 std::vector<ui::TextSpan> textLooks() {
   std::vector<ui::TextSpan> spans;

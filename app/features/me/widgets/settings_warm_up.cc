@@ -1,5 +1,6 @@
 #include "features/me/widgets/settings_warm_up.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,7 @@ namespace bl {
 namespace {
 
 // The characters of labels, addresses, counts and dates.
-constexpr const char* kSample =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~·…—½";
+const std::string kSample = std::string(ui::kAsciiSample) + "·…—½";
 
 std::vector<ui::TextStyle> textLooks() {
   using T = AppTypography;

@@ -216,13 +216,11 @@ ui::Ref SearchResultRowSkeleton() {
 }
 
 base::Task<void> warmUpSearchRows(AppColors c, double textScale, double pixelRatio) {
-  // The characters of titles, years and ratings.
-  const std::string sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;'!?&-()";
   std::vector<ui::TextSpan> spans;
   for (const ui::TextStyle& style :
        {AppTypography::head(15, {.color = c.text}), AppTypography::body(11, {.color = c.text, .weight = 500}),
         AppTypography::body(12, {.color = c.mutedText})})
-    spans.push_back({.text = sample, .style = style});
+    spans.push_back({.text = ui::kAsciiSample, .style = style});
   auto warming = ui::warmUpText(std::move(spans), textScale, pixelRatio);
   co_await warming;
   ui::warmUpSvg(iconSvg(AppIcons::chevronDown, c.mutedText), {18, 18}, pixelRatio);
