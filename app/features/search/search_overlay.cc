@@ -145,6 +145,8 @@ class SearchOverlayState : public ui::State<SearchOverlay> {
   ui::Ref recent(ui::Context& cx);
   ui::Ref suggestions(ui::Context& cx);
   ui::Ref requestLink(ui::Context& cx, const std::string& label, bool onBackdrop, const std::string& key);
+  // "Not here? Request it" above the panel, or the room it takes.
+  ui::Ref notHereLine(ui::Context& cx);
   base::Task<> openMenu();
   ui::Ref header(ui::Context& cx);
   ui::Ref field(ui::Context& cx, bool desktop);
@@ -336,18 +338,20 @@ base::Task<> SearchOverlayState::loadPopular() {
   setState([&] { _popular = std::move(terms); });
 }
 
+ui::Ref requestLinkFace(const std::string& label, ui::Color ink, ui::Color icon) {
+  return ui::Padding({.vertical = 6},
+                     ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                             {AppIcon(SearchIcons::film, {.size = 15, .color = icon}), ui::Gap(6),
+                              ui::Text(tr(label), {.style = AppTypography::body(13, {.color = ink, .weight = 500})})}));
+}
+
 ui::Ref SearchOverlayState::requestLink(ui::Context& cx, const std::string& label, bool onBackdrop,
                                         const std::string& key) {
   const AppColors& p = c(cx);
   const ui::Color ink = onBackdrop ? ui::Color::white : p.text;
   const ui::Color icon = onBackdrop ? ui::Color::white : p.ring;
-  return Tactile(
-      {.onTap = [this] { _query->openRequest(); }, .scale = 0.955, .semanticLabel = tr(label)},
-      ui::Padding({.vertical = 6},
-                  ui::Row({.mainAxisSize = ui::MainAxisSize::min},
-                          {AppIcon(SearchIcons::film, {.size = 15, .color = icon}), ui::Gap(6),
-                           ui::Text(tr(label), {.style = AppTypography::body(13, {.color = ink, .weight = 500})})})),
-      ui::Key(key));
+  return Tactile({.onTap = [this] { _query->openRequest(); }, .scale = 0.955, .semanticLabel = tr(label)},
+                 requestLinkFace(label, ink, icon), ui::Key(key));
 }
 
 ui::Ref SearchOverlayState::requestPanel() {
@@ -429,8 +433,8 @@ void SearchOverlayState::showWhenPainted() {
   if (std::exchange(_heldGeneration, _query->generation()) == _query->generation()) return;
   _rowsWait = ui::IdleWork::whenSettled([this] {
     if (!mounted()) return;
-    // The link above the rows comes in a frame of its own (the panel it moves is blurred again),
-    // and the rows once that has settled too.
+    // The link above the rows comes in a frame of its own (the panel's blur is read again around
+    // it), and the rows once that has settled too.
     setState([&] { _linkGeneration = _heldGeneration; });
     _rowsWait = ui::IdleWork::whenSettled([this] {
       if (mounted()) setState([&] { _shownGeneration = _heldGeneration; });
@@ -462,6 +466,19 @@ ui::Ref SearchOverlayState::content(ui::Context& cx, bool desktop) {
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(col));
 }
 
+// The line holds the link's room while the link is away, so the panel below never moves when it
+// comes or goes (a moved panel reads and paints its whole blur again).
+ui::Ref SearchOverlayState::notHereLine(ui::Context& cx) {
+  constexpr const char* label = "Not here? Request it";
+  if (AppEdition::amharic) return ui::Gap(12);
+  const bool shown = !_query->requesting() && _query->results() && !_query->results()->empty() &&
+                     !_query->query().empty() && _linkGeneration == _query->generation();
+  return ui::Align({.alignment = ui::Alignment::centerRight},
+                   shown ? requestLink(cx, label, true, "search-request-not-here")
+                         : ui::Visibility({.visible = false, .maintainSize = true},
+                                          requestLinkFace(label, ui::Color::white, ui::Color::white)));
+}
+
 ui::Ref SearchOverlayState::build(ui::Context& cx) {
   const AppColors& p = c(cx);
   const bool desktop = DesktopShell::of(cx);
@@ -476,15 +493,8 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
                                                          listening && !rowsHeld())),
                        // The panel grows with its results: the column's room below it is blurred with it.
                        ui::Radius(20), true, p.sheet.withOpacity(0.86));
-  ui::Refs column = {header(cx), field(cx, desktop)};
-  if (!AppEdition::amharic && !_query->requesting() && _query->results() && !_query->results()->empty() &&
-      !_query->query().empty() && _linkGeneration == _query->generation()) {
-    column.push_back(ui::Align({.alignment = ui::Alignment::centerRight},
-                               requestLink(cx, "Not here? Request it", true, "search-request-not-here")));
-  } else {
-    column.push_back(ui::Gap(12));
-  }
-  // Keyed: the line above it changes type as results come, and the panel keeps its element.
+  ui::Refs column = {header(cx), field(cx, desktop), notHereLine(cx)};
+  // Keyed: the panel keeps its element whatever the line above it holds.
   column.push_back(ui::Keyed(ui::Key("search-panel"), ui::Flexible(panel)));
   ui::Ref body = ui::Padding(
       ui::Edges::from(m.padding + ui::Insets{.bottom = m.viewInsets.bottom} + ui::Insets::all(16)),

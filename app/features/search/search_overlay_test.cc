@@ -127,6 +127,29 @@ TEST_F(SearchOverlayTest, APastedTitleLinkOpensTheRequestPanelWithoutASearchInTh
   EXPECT_FALSE(shows("Back to search"));
 }
 
+// The panel stands where it is through the field's states: the link above the rows takes room
+// kept for it, so neither its coming nor its going moves the panel (whose blur it would read anew).
+TEST_F(SearchOverlayTest, ThePanelStandsStillAsTheLinkAboveTheRowsComesAndGoes) {
+  svc.on("GET", "/svc/api/search/popular").json({{"terms", {"lantern"}}});
+  open();
+  ASSERT_TRUE(until([&] { return shows("lantern"); }));
+  t.pumpAndSettle();  // the overlay's entrance has ended
+  const ui::Rect empty = t.rect(ui::find::byKey("search-panel"));
+  EXPECT_EQ(t.dumpSemantics().find("Not here"), std::string::npos) << "the room kept for the link is not read";
+  t.enterText(ui::find::byKey("search-field"), "lantern");
+  ASSERT_TRUE(t.exists(ui::find::byType<Skeleton>()));
+  EXPECT_EQ(t.rect(ui::find::byKey("search-panel")), empty) << "the placeholder";
+  clock->advance(300);
+  ASSERT_TRUE(until([&] { return showsRow("The Lantern Keeper"); }));
+  ASSERT_TRUE(t.exists(ui::find::byKey("search-request-not-here")));
+  EXPECT_EQ(t.rect(ui::find::byKey("search-panel")), empty) << "the rows and the link";
+  t.tap(ui::find::byKey("search-request-not-here"));
+  ASSERT_TRUE(until([&] { return shows("Back to search"); }));
+  EXPECT_FALSE(t.exists(ui::find::byKey("search-request-not-here")));
+  EXPECT_EQ(t.rect(ui::find::byKey("search-panel")), empty) << "the title-request panel";
+  EXPECT_EQ(ui::unnamedControls(t), "");
+}
+
 // A long answer builds only the rows in view, and those past it between frames.
 TEST_F(SearchOverlayTest, ALongAnswerBuildsOnlyTheRowsNearTheView) {
   svc.on("GET", "/svc/api/search/popular").status(404);
