@@ -174,18 +174,21 @@ ui::Ref PremiumScreenState::dialog(ui::Context& cx) {
                                        .semanticLabel = tr("Close")});
   return ui::LayoutBuilder([this, close](ui::Context& cx, const ui::Constraints& box) {
     const bool wide = box.maxWidth >= 640;
-    ui::Ref column = ui::AnimatedSize(
-        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
+    ui::Ref column =
         ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
-                   {fadingFace(_mode, face(), faceRows(cx, wide)), ui::Gap(28), LegalFooter()}));
+                   {fadingFace(_mode, face(), faceRows(cx, wide)), ui::Gap(28), ui::InTurn(LegalFooter())});
     // The card follows the column's height up to its greatest, so a short face leaves no black field below.
     ui::Ref scroll = ui::ScrollView({.controller = &_scroll,
                                      .physics = AppScrollPhysics::bouncing(),
                                      .padding = {32, 28, 32, 24},
                                      .shrinkWrap = true},
                                     column);
-    return ui::Stack({.fit = ui::StackFit::passthrough},
-                     {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)});
+    // The backdrop is laid at the height the card glides to, in its layer, so the glide only cuts
+    // it: its scrims are painted once per face, not at each height on the way.
+    return ui::AnimatedSize(
+        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
+        ui::Stack({.fit = ui::StackFit::passthrough},
+                  {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)}));
   });
 }
 

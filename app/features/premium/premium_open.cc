@@ -85,7 +85,8 @@ base::Task<> openPremiumScreen(ui::Context& cx, PremiumArgs args) {
     ui::ModalRouteOptions o{
         .settings = {.name = "premium", .title = "Premium"},
         .builder = [args, wide](ui::Context&) { return ui::make<DesktopShell>(wide, dialogFrame(args)); },
-        .barrierColor = ui::Color(0x8A000000)};
+        .barrierColor = ui::Color(0x8A000000),
+        .buildAhead = true};
     route = ui::dialogRoute(std::move(o));
     nav = &ui::Navigator::rootOf(cx);
   } else {

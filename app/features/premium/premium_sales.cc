@@ -454,12 +454,13 @@ ui::Refs PremiumScreenState::dialogSalesRows(ui::Context& cx) {
   ui::Ref left =
       ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
                  {centred(tr("CHOOSE YOUR PAYMENT METHOD"), prose(11.5, 0.45, {}, {}, 600, 1.6), ui::TextAlign::start),
-                  ui::Gap(10), methodTray(cx)});
+                  ui::Gap(10), ui::InTurn(methodTray(cx))});
   ui::Ref right = ui::Column(
       {.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
       {centred(planHeading(), AppTypography::head(20, {.color = kWhite, .letterSpacing = -0.3, .weight = 700}),
                ui::TextAlign::start),
-       ui::Gap(6), centred(planNote(), prose(13, 0.5, {}, 1.5), ui::TextAlign::start), ui::Gap(14), offerBody(cx)});
+       ui::Gap(6), centred(planNote(), prose(13, 0.5, {}, 1.5), ui::TextAlign::start), ui::Gap(14),
+       ui::InTurn(offerBody(cx))});
   rows.push_back(ui::Row({.crossAxis = ui::CrossAxisAlignment::start},
                          {ui::Expanded(left, 5), ui::Gap(20), ui::Expanded(right, 6)}));
   return rows;

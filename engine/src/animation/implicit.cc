@@ -203,7 +203,9 @@ struct RenderAnimatedSize final : RenderBox {
     }
     child()->layout(constraints());
     const Size target = child()->size();
-    if (!_started) {
+    // Unseen (laid out under no opacity, as a page built ahead is), no glide shows: it takes the
+    // size at once.
+    if (!_started || unseen()) {
       _started = true;
       _size.jump(target);
     } else if (!(target == _size.target())) {
@@ -211,6 +213,11 @@ struct RenderAnimatedSize final : RenderBox {
     }
     setSize(constraints().constrain(_size.value()));
     positionChild(*child(), _p.alignment.inscribe(size(), target));
+  }
+  bool unseen() const {
+    for (const RenderBox* p = parent(); p; p = p->parent())
+      if (p->layerOpacity() <= 0) return true;
+    return false;
   }
   bool clipsChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {

@@ -9,6 +9,7 @@
 #include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/render_view.h"
 #include "ui/semantics.h"
@@ -157,7 +158,31 @@ Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, co
   // scale lay the same pixels down again. At rest it paints in place.
   Ref content = LayerFade(eased, std::move(page), t < 1);
   if (_entrance == Entrance::fadeScale) content = Transform({.scale = 0.95 + 0.05 * eased}, std::move(content));
+  if (_ahead) content = TurnsScope(_ahead, Unseen(_held, std::move(content)));
   return Stack({.fit = StackFit::expand}, {PositionedFill(barrier(t)), PositionedFill(std::move(content))});
+}
+
+void ModalRoute::didPush() {
+  if (!_o.buildAhead) {
+    ViewRoute::didPush();
+    return;
+  }
+  _held = true;
+  std::weak_ptr<Route> weak = weak_from_this();
+  const auto self = [weak]() -> ModalRoute* {
+    auto r = weak.lock();
+    return r ? static_cast<ModalRoute*>(r.get()) : nullptr;
+  };
+  // Once every piece is built, and what idle turns paint ahead is painted, the entrance begins;
+  // one popped meanwhile has nothing left to show.
+  _ahead = makeTurns([self] {
+    if (ModalRoute* r = self())
+      r->_settling = IdleWork::whenSettled([self] {
+        ModalRoute* route = self();
+        if (!route || !std::exchange(route->_held, false) || !route->isActive()) return;
+        route->ViewRoute::didPush();
+      });
+  });
 }
 
 Ref ModalRoute::barrier(double t) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/async/task.h"
+#include "ui/built_in_turns.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
+#include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/tester.h"
 #include "ui/text.h"
@@ -50,19 +54,24 @@ struct Tally final : Painter {
   int* paints;
 };
 
+// A navigator whose one page paints `tone` all over, its paints counted.
+void mountPage(Tester& t, GlobalKey& key, Color tone, int& paints) {
+  t.mount(make<Navigator>(
+      NavigatorOptions{.initialRoutes = {pageRoute({.builder =
+                                                        [&paints, tone](Context&) {
+                                                          return CustomPaint(
+                                                              {.painter = std::make_shared<Tally>(tone, paints)});
+                                                        }})}},
+      key));
+  t.pump();
+}
+
 TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintingThemEachFrame) {
   const Color blue(0xFF2040C0), green(0xFF20C040);
   int pagePaints = 0, dialogPaints = 0;
   Tester t({.size = {400, 300}});
   GlobalKey key;
-  t.mount(make<Navigator>(
-      NavigatorOptions{.initialRoutes = {pageRoute({.builder =
-                                                        [&](Context&) {
-                                                          return CustomPaint(
-                                                              {.painter = std::make_shared<Tally>(blue, pagePaints)});
-                                                        }})}},
-      key));
-  t.pump();
+  mountPage(t, key, blue, pagePaints);
   const int pageBefore = pagePaints;
   base::spawn(key.currentState<NavigatorState>()->push(dialogRoute({.builder = [&](Context&) {
     return CustomPaint({.painter = std::make_shared<Tally>(green, dialogPaints), .size = {200, 100}});
@@ -77,6 +86,62 @@ TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintin
   const Color tinted = t.pixel(5, 5);
   EXPECT_LT(tinted.blue(), blue.blue());
   EXPECT_GT(tinted.blue(), 0);
+}
+
+// Pushed to be built ahead, a dialog's pieces are built a turn a frame while nothing of it shows
+// (neither the barrier nor the page, and none of the window is painted again for it); then its
+// entrance runs as any dialog's. One popped before it showed never shows.
+TEST(DialogEntrance, ADialogBuiltAheadComesInOnlyOnceItsPiecesAreBuiltAndPaintsNothingMeanwhile) {
+  const Color blue(0xFF2040C0), green(0xFF20C040);
+  int pagePaints = 0, dialogPaints = 0;
+  std::set<int> built;
+  Tester t({.size = {400, 300}});
+  t.stage().setLazyBuildBudget(0);
+  GlobalKey key;
+  mountPage(t, key, blue, pagePaints);
+  const auto dialog = [&] {
+    return dialogRoute(
+        {.builder =
+             [&](Context&) {
+               Refs pieces;
+               for (int i = 0; i < 3; ++i)
+                 pieces.push_back(InTurn(Builder([&, i](Context&) {
+                   built.insert(i);
+                   return CustomPaint({.painter = std::make_shared<Tally>(green, dialogPaints), .size = {200, 30}});
+                 })));
+               return Column({.mainAxisSize = MainAxisSize::min}, std::move(pieces));
+             },
+         .buildAhead = true});
+  };
+  const int pageBefore = pagePaints;
+  base::spawn(key.currentState<NavigatorState>()->push(dialog()));
+  for (int f = 0; f < 3; ++f) {
+    t.pump(16);
+    EXPECT_EQ(built.size(), std::size_t(f + 1));
+    EXPECT_TRUE(t.stage().lastFrame().repainted.isEmpty()) << f;
+    EXPECT_EQ(t.stage().lastFrame().painted, 0) << f;
+  }
+  EXPECT_EQ(t.pixel(200, 150), blue);
+  for (int f = 0; f < 40 && t.pixel(5, 5) == blue; ++f) t.pump(16);
+  t.pumpAndSettle();
+  EXPECT_EQ(t.pixel(200, 150), green);
+  EXPECT_LT(t.pixel(5, 5).blue(), blue.blue());
+  EXPECT_LE(dialogPaints, 3 * 2);
+  EXPECT_LE(pagePaints - pageBefore, 2);
+
+  // Popped while it is built, it never shows, and the page stays as it was.
+  key.currentState<NavigatorState>()->pop();
+  t.pumpAndSettle();
+  built.clear();
+  auto gone = dialog();
+  base::spawn(key.currentState<NavigatorState>()->push(gone));
+  t.pump(16);
+  key.currentState<NavigatorState>()->pop();
+  for (int f = 0; f < 40; ++f) {
+    t.pump(16);
+    EXPECT_EQ(t.pixel(5, 5), blue) << f;
+  }
+  EXPECT_FALSE(gone->isActive());
 }
 
 class ModalRoutes : public ::testing::Test {

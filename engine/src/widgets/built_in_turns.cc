@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include "ui/element.h"
@@ -39,11 +40,15 @@ class Turns : public std::enable_shared_from_this<Turns> {
   }
   // Whether p may build now; when not, it is laid out again at the next frame.
   bool mayBuild(InTurnElement* p) {
-    if (_done || budgetLeft()) return true;
+    if (_done || (_outer ? withinOuter() : budgetLeft())) return true;
     _waiting.insert(p);
     askFrame();
     return false;
   }
+  // A piece inside another one is built with it while the budget lasts, counting the time the
+  // outer one has taken so far; else it waits for a later frame as any other.
+  void building(std::optional<Started> outer) { _outer = outer; }
+  const std::optional<Started>& outer() const { return _outer; }
   // p built and laid out its child since started.
   void built(InTurnElement* p, Started started) {
     _unbuilt.erase(p);
@@ -58,6 +63,12 @@ class Turns : public std::enable_shared_from_this<Turns> {
     const auto& budget = _stage->lazyBuildBudget();
     const FrameStats& f = _stage->stats();
     return !budget || f.lazyBuilt == 0 || f.lazyBuildMs < *budget;
+  }
+  bool withinOuter() const {
+    const auto& budget = _stage->lazyBuildBudget();
+    const double outerMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *_outer).count();
+    return !budget || _stage->stats().lazyBuildMs + outerMs < *budget;
   }
   void askFrame();
   // After each frame: done once every piece is built.
@@ -80,6 +91,7 @@ class Turns : public std::enable_shared_from_this<Turns> {
   std::function<void()> _onDone;
   Stage* _stage = nullptr;
   std::set<InTurnElement*> _unbuilt, _waiting;
+  std::optional<Started> _outer;
   bool _done = false, _watching = false, _frameAsked = false;
 };
 
@@ -146,10 +158,18 @@ class InTurnElement final : public RenderElement {
     }
     if (_turns && !_turns->mayBuild(this)) return false;
     const Started started = std::chrono::steady_clock::now();
+    // The outermost piece being built times those inside it.
+    const std::optional<Started> outer = _turns ? _turns->outer() : std::nullopt;
+    if (_turns && !outer) _turns->building(started);
     buildChild();
     _built = true;
     if (RenderBox* c = box.child()) c->layout(box.constraints());
-    if (_turns) _turns->built(this, started);
+    if (_turns && !outer) {
+      _turns->building(std::nullopt);
+      _turns->built(this, started);
+    } else if (_turns) {
+      _turns->leave(this);  // its time is the outer one's
+    }
     return true;
   }
   void retry() {

@@ -161,6 +161,50 @@ TEST(BuiltInTurns, APiecesLayoutCountsAgainstTheBudget) {
   EXPECT_EQ(laidOut, 3);
 }
 
+// A piece inside another is built with it only while the budget lasts, the outer one's time
+// counted: one inside a slow outer piece (1.5 ms against 1 ms) comes the frame after.
+TEST(BuiltInTurns, APieceInsideASlowPieceWaitsForTheNextFrame) {
+  bool innerBuilt = false;
+  const auto busy = [] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  Ref inner = InTurn(Builder([&](Context&) {
+    innerBuilt = true;
+    return Sized({.height = 20});
+  }));
+  Ref outer = InTurn(LayoutBuilder([&, inner](Context&, const Constraints&) {
+    busy();
+    return Column({.mainAxisSize = MainAxisSize::min}, {Sized({.height = 20}), inner});
+  }));
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.stage().setLazyBuildBudget(1);
+  t.mount(make<Holder>(switcher(f.face("a", 1, 0x203040))));
+  show(t, Keyed(Key("slow"), Column({.mainAxisSize = MainAxisSize::min}, {outer})));
+  EXPECT_FALSE(innerBuilt);
+  t.pump(16);
+  EXPECT_TRUE(innerBuilt);
+}
+
+// Laid out under no opacity (a page built ahead, unseen), a box that glides to its child's size
+// takes the new size at once: no glide runs where nobody sees it.
+TEST(BuiltInTurns, AGlideUnderNoOpacityTakesItsSizeAtOnce) {
+  const auto card = [](double opacity, double height) {
+    return Align({.alignment = Alignment::topLeft},
+                 LayerFade(opacity, Keyed(Key("card"),
+                                          AnimatedSize({.durationMs = 100}, Sized({.width = 50, .height = height})))));
+  };
+  Tester t({.size = {200, 200}});
+  t.mount(card(0, 40));
+  t.mount(card(0, 120));
+  EXPECT_EQ(t.rect(find::byKey("card")).height, 120);
+  t.mount(card(1, 40));
+  t.pump(16);
+  EXPECT_GT(t.rect(find::byKey("card")).height, 40) << "a glide that shows jumped";
+}
+
 // Counts its paints; paints a band of its colour.
 struct CountingPainter final : Painter {
   CountingPainter(int* paints, Color c) : paints(paints), colour(c) {}

@@ -21,6 +21,8 @@
 
 namespace ui {
 
+class Turns;
+
 class PopupLayoutDelegate {
  public:
   virtual ~PopupLayoutDelegate() = default;
@@ -59,6 +61,10 @@ struct ModalRouteOptions {
   bool barrierDismissible = true;
   // What assistive technology calls the barrier, for example "Dismiss menu".
   std::string barrierLabel;
+  // Pushed, the page is first built unseen, its pieces taking turns (ui::InTurn), and its layers
+  // painted ahead; the entrance, barrier and all, begins once that has settled, so that no frame
+  // builds or paints a big page whole.
+  bool buildAhead = false;
 };
 
 // A route above the page it was opened from: the pages below stay visible
@@ -82,10 +88,15 @@ class ModalRoute : public ViewRoute {
  protected:
   // The barrier at the share t of the route's animation.
   Ref barrier(double t);
+  void didPush() override;
 
  private:
   ModalRouteOptions _o;
   Entrance _entrance;
+  // Built ahead: the page's turns, the wait for what idle turns paint, and the held entrance.
+  std::shared_ptr<Turns> _ahead;
+  base::Subscription _settling;
+  bool _held = false;
 };
 
 std::shared_ptr<ModalRoute> popupRoute(ModalRouteOptions o);

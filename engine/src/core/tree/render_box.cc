@@ -124,8 +124,9 @@ void RenderBox::setChildren(std::vector<RenderBox*> children) {
   if (same) return;
   // A box that paints only its children owes no paint for a list that keeps their order: a new
   // child paints where it lands, a going one damages where it was, and a kept one that moves
-  // damages both places (positionChild). A long list growing below the fold repaints nothing.
-  const bool quiet = _parent && paintsNothingOfItsSize() && keepsOrderOf(children);
+  // damages both places (positionChild). A long list growing below the fold repaints nothing, nor
+  // does a clipping stack a route comes into: its clip stays where it was.
+  const bool quiet = _parent && paintsOnlyChildren() && keepsOrderOf(children);
   std::vector<RenderBox*> fresh;
   for (RenderBox* c : children) {
     if (quiet && c->_parent != this) fresh.push_back(c);
@@ -135,6 +136,8 @@ void RenderBox::setChildren(std::vector<RenderBox*> children) {
   if (quiet) {
     // A new child is painted even where it lands at the place its parent last painted over.
     for (RenderBox* c : fresh) c->markNeedsPaint();
+    // New layers its clip keeps out of view are painted ahead, as its own paint would have noted.
+    if (clipsChildren() && !fresh.empty() && _stage) _stage->noteLeftUnpainted(*this);
     markNeedsRelayout();
   } else {
     markNeedsLayout();

@@ -312,9 +312,13 @@ bool overlapsInt(const Rect& r, const cairo_rectangle_int_t& v) {
   return r.right() > v.x - 1 && r.x < v.x + v.width + 1 && r.bottom() > v.y - 1 && r.y < v.y + v.height + 1;
 }
 
-// Hit areas and empty boxes: nothing in the subtree has pixels of its own.
+// Hit areas and empty boxes: nothing in the subtree has pixels of its own, or none shows (under no
+// opacity, or a clip to nothing).
 bool paintsNothing(const RenderBox& box) {
-  if (box.failed() || !box.paintsOnlyChildren()) return false;
+  if (box.failed()) return false;
+  if (box.layerOpacity() <= 0) return true;
+  if (!box.paintsOnlyChildren()) return false;
+  if (box.clipsChildren() && box.paintBounds().isEmpty()) return true;
   for (const RenderBox* c : box.children()) {
     if (!paintsNothing(*c)) return false;
   }
@@ -585,6 +589,9 @@ void Stage::computeDamage() {
       for (RenderBox* p = box->parent(); p && !covered; p = p->parent())
         covered = p != shifting && _paintDirty.count(p) > 0 && !p->_changedWithin;
       if (covered || box->hiddenByAncestor()) continue;
+      // One that comes with nothing to show yet (a barrier still clear over a page held unseen)
+      // damages nothing; it is painted once it has pixels.
+      if (!box->_everPainted && paintsNothing(*box)) continue;
       // An unlinked box paints nowhere yet.
       RenderBox* top = box;
       while (top->parent()) top = top->parent();
