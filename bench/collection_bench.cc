@@ -1,6 +1,6 @@
 // A list page of 3 100 titles (the first page of 100 and 30 more) at 1920x1080
-// from the fake service: each frame's work against 4 ms after a filter chip or a
-// sort tap, and under the wheel down the grid and down the rows.
+// from the fake service: each frame's work against 4 ms after a tap on the Filter or
+// Sort button, a filter chip or a sort, and under the wheel down the grid and down the rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -110,20 +110,23 @@ struct ListPage {
 };
 
 void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {
-  double worstChip = 0, worstSort = 0;
+  double worstChip = 0, worstSort = 0, worstFilterButton = 0, worstSortButton = 0;
   for (auto _ : state) {
     ListPage p;
-    p.tap("filter-button");
+    worstFilterButton = std::max(worstFilterButton, p.tap("filter-button"));
     for (const char* genre : {"genre-Drama", "genre-Crime", "genre-Drama", "genre-Crime"})
       worstChip = std::max(worstChip, p.tap(genre));
-    p.tap("filter-button");
-    p.tap("sort-button");
+    worstFilterButton = std::max(worstFilterButton, p.tap("filter-button"));
+    worstSortButton = std::max(worstSortButton, p.tap("sort-button"));
     for (const char* sort : {"sort-Title", "sort-Year", "sort-Rating", "sort-Votes", "sort-Runtime", "sort-Default"})
       worstSort = std::max(worstSort, p.tap(sort));
   }
   state.counters["titles"] = kTitles;
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
   state.counters["max_sort_frame_cpu_ms"] = worstSort;
+  // The panels' buttons: opening and closing the filter panel, opening the sort panel.
+  state.counters["max_filter_button_frame_cpu_ms"] = worstFilterButton;
+  state.counters["max_sort_button_frame_cpu_ms"] = worstSortButton;
   state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_ListPage3100ChipAndSortTaps)->Unit(benchmark::kMillisecond)->Iterations(1);
