@@ -189,16 +189,45 @@ TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFr
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 
-// Rows above the tiles grow or shrink in place (a row of chips comes into the header or goes):
-// the header's rows above the change are not painted again, and the pixels are those of a fresh
-// paint. By whole device pixels the tiles' pixels move with the grid's content, as a scroll moves
-// them, and only the header's change is painted; by a fraction of one the tiles move with their
-// layers, painted again only where they were and where they go.
+// A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes
+// into it or goes).
+class GrownRows : public ui::StatefulView {
+ public:
+  explicit GrownRows(double height) : height(height) {}
+  const double height;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class GrownRowsState : public ui::State<GrownRows> {
+ public:
+  void initState() override {
+    _height = view().height;
+    last = this;
+  }
+  void didUpdateView(const GrownRows& old) override {
+    if (view().height != old.height) _height = view().height;
+  }
+  void grow(double height) {
+    setState([&] { _height = height; });
+  }
+  ui::Ref build(ui::Context&) override {
+    return ui::Column({ui::Sized({.height = 200}, ui::ColoredBox(ui::Color(0xff335577))),
+                       ui::Sized({.height = _height}, ui::ColoredBox(ui::Color(0xff775533)))});
+  }
+  static inline GrownRowsState* last = nullptr;  // the one made last
+
+ private:
+  double _height = 0;
+};
+std::unique_ptr<ui::StateBase> GrownRows::createState() const { return std::make_unique<GrownRowsState>(); }
+
+// Rows above the tiles grow or shrink in place: the header's rows above the change are not painted
+// again, and the pixels are those of a fresh paint. By whole device pixels, the header growing of
+// itself, the tiles' pixels move with the grid's content, as a scroll moves them, and only the
+// header's change is painted; by a fraction of one, or with a new grid (whose tiles may have changed
+// too), the tiles move with their layers, painted again only where they were and where they go.
 TEST(LazyGridPages, TilesMovedByAHeaderThatGrowsOrShrinksInPlaceKeepTheirPixels) {
   std::map<int, ui::Ref> kept;
   auto grid = [&](ui::ScrollController* c, double grown) {
-    ui::Ref header = ui::Column({ui::Sized({.height = 200}, ui::ColoredBox(ui::Color(0xff335577))),
-                                 ui::Sized({.height = grown}, ui::ColoredBox(ui::Color(0xff775533)))});
     return ui::LazyGrid({.controller = c,
                          .itemCount = 40,
                          .builder =
@@ -213,19 +242,22 @@ TEST(LazyGridPages, TilesMovedByAHeaderThatGrowsOrShrinksInPlaceKeepTheirPixels)
                                return tile;
                              },
                          .crossAxisCount = kColumns,
-                         .header = header,
+                         .header = ui::make<GrownRows>(grown),
                          .repaintBoundaries = false});
   };
   struct Case {
     double dpr, from, to, offset;
-    bool moves;  // by whole device pixels
+    bool newGrid;  // the header comes grown in a new grid
+    bool moves;    // the tiles' pixels move with the content
   };
   const std::vector<Case> cases = {
-      {1, 0, 40, 0, true},   {1.5, 0, 40, 0, true}, {1, 40, 0, 0, true},
-      {1.5, 40, 0, 0, true}, {1, 0, 40, 120, true}, {1, 0, 41.6, 0, false},
+      {1, 0, 40, 0, false, true},   {1.5, 0, 40, 0, false, true}, {1, 40, 0, 0, false, true},
+      {1.5, 40, 0, 0, false, true}, {1, 0, 40, 120, false, true}, {1, 0, 41.6, 0, false, false},
+      {1, 0, 40, 0, true, false},
   };
   for (const Case& cs : cases) {
-    SCOPED_TRACE(::testing::Message() << "dpr " << cs.dpr << ", " << cs.from << " to " << cs.to << " at " << cs.offset);
+    SCOPED_TRACE(::testing::Message() << "dpr " << cs.dpr << ", " << cs.from << " to " << cs.to << " at " << cs.offset
+                                      << (cs.newGrid ? " in a new grid" : ""));
     kept.clear();
     auto stage = [&](ui::Stage& st, ui::ScrollController* c, double grown) {
       st.setBackground(ui::Color(0xff0f0e0c));
@@ -238,9 +270,14 @@ TEST(LazyGridPages, TilesMovedByAHeaderThatGrowsOrShrinksInPlaceKeepTheirPixels)
     ui::ScrollController c;
     ui::Stage live;
     stage(live, &c, cs.from);
+    GrownRowsState* rows = GrownRowsState::last;
     ui::testing::drainLoop();
     live.frame(32);
-    live.setRoot(grid(&c, cs.to));
+    if (cs.newGrid) {
+      live.setRoot(grid(&c, cs.to));
+    } else {
+      rows->grow(cs.to);
+    }
     live.frame(48);
     const ui::FrameStats& f = live.lastFrame();
     const double changeTop = (200 + std::min(cs.from, cs.to) - cs.offset) * cs.dpr;

@@ -236,14 +236,15 @@ void RenderLazy::performLayout() {
   std::size_t n = 0;
   _pinnedBox = nullptr;
   // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
-  // paints afresh anyway (a new item) damages its old and new places itself. What lies before the
-  // items (a header) that grew or shrank by whole device pixels moves them all by as much: their
-  // pixels move with the content, as a scroll moves them, and the header alone paints again. While
-  // the content stands where it was painted otherwise (no scroll), an item that moves is placed as
-  // any box's child is: it damages only where it was and where it goes, not the whole view.
+  // paints afresh anyway (a new item) damages its old and new places itself. A header that grew or
+  // shrank by whole device pixels, under the same view (its items as they were), moves them all by
+  // as much: their pixels move with the content, as a scroll moves them, and the header alone
+  // paints again. While the content stands where it was painted otherwise (no scroll), an item that
+  // moves is placed as any box's child is: it damages only where it was and where it goes.
   const double grew = _placedStart ? start - *_placedStart : 0;
   _placedStart = start;
-  const bool slid = _painted && grew != 0 && detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
+  const bool slid = _painted && !std::exchange(_newView, false) && grew != 0 &&
+                    detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
   if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
   bool moved = false;

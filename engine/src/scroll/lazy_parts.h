@@ -67,6 +67,7 @@ struct RenderLazy final : ViewportBase, ShiftsInPart {
   RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
   // moved: a built item (its old index) and how far the new count moved it.
   void setProps(const LazyProps& p, std::optional<std::pair<int, int>> moved = std::nullopt) {
+    _newView = true;
     if (!(p == _p)) {
       LazyProps counted = _p;
       counted.itemCount = p.itemCount;
@@ -139,6 +140,8 @@ struct RenderLazy final : ViewportBase, ShiftsInPart {
   // Where the items started (after the headers and the padding) at the last layout and at the
   // last paint; none before them.
   std::optional<double> _placedStart, _paintedStart;
+  // A new view came since the last layout: its items may have changed as well as its header.
+  bool _newView = false;
   // The first item in view at the last layout (measured lists) and where it starts after the
   // first item (content coordinates); -1: none.
   int _anchor = -1;
