@@ -1,6 +1,6 @@
 // A list page of 3 100 titles (the first page of 100 and 30 more) at 1920x1080
-// from the fake service: each frame's work against 4 ms after a filter chip or a
-// sort tap, and under the wheel down the grid and down the rows.
+// from the fake service: each frame's work against 4 ms after a tap on the Filter or
+// Sort button, a filter chip or a sort, and under the wheel down the grid and down the rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,38 +92,47 @@ struct ListPage {
     t->pump(16);
   }
   // A tap as the viewer makes it, then the frames its change animates in. Answers the worst.
-  double tap(const std::string& key) {
-    return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30);
-  }
+  double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
   double wheel(int frames, double& sum) { return bench::wheelFrames(*t, frames, {960, 700}, sum); }
-  // The pointer comes into the window before it turns the wheel (a mouse is seen, cards hover).
-  void pointerArrives() {
-    ui::PointerEvent e;
-    e.kind = ui::PointerEvent::Kind::move;
-    e.x = 960;
-    e.y = 700;
-    e.device = ui::PointerDevice::mouse;
-    e.timeMs = t->now();
-    t->stage().dispatchPointer(e, 0);
-    for (int i = 0; i < 30; ++i) idle();
+  // The pointer comes into the window before it taps or turns the wheel (a mouse is seen: the
+  // cards' quick actions hide, a card hovers). Answers the worst of its frames.
+  double pointerArrives(ui::Offset at = {960, 700}) {
+    double worst = bench::frameWork(*t, [&] {
+      ui::PointerEvent e;
+      e.kind = ui::PointerEvent::Kind::move;
+      e.x = at.x;
+      e.y = at.y;
+      e.device = ui::PointerDevice::mouse;
+      e.timeMs = t->now();
+      t->stage().dispatchPointer(e, 0);
+    });
+    for (int i = 0; i < 30; ++i) worst = std::max(worst, bench::frameWork(*t, nullptr));
+    return worst;
   }
 };
 
 void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {
-  double worstChip = 0, worstSort = 0;
+  double worstChip = 0, worstSort = 0, worstFilterButton = 0, worstSortButton = 0, worstMouseSeen = 0;
   for (auto _ : state) {
     ListPage p;
-    p.tap("filter-button");
+    // As a viewer's mouse comes to the Filter button before it presses it.
+    worstMouseSeen = std::max(worstMouseSeen, p.pointerArrives(p.t->center(ui::find::byKey(ui::Key("filter-button")))));
+    worstFilterButton = std::max(worstFilterButton, p.tap("filter-button"));
     for (const char* genre : {"genre-Drama", "genre-Crime", "genre-Drama", "genre-Crime"})
       worstChip = std::max(worstChip, p.tap(genre));
-    p.tap("filter-button");
-    p.tap("sort-button");
+    worstFilterButton = std::max(worstFilterButton, p.tap("filter-button"));
+    worstSortButton = std::max(worstSortButton, p.tap("sort-button"));
     for (const char* sort : {"sort-Title", "sort-Year", "sort-Rating", "sort-Votes", "sort-Runtime", "sort-Default"})
       worstSort = std::max(worstSort, p.tap(sort));
   }
   state.counters["titles"] = kTitles;
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
   state.counters["max_sort_frame_cpu_ms"] = worstSort;
+  // The panels' buttons: opening and closing the filter panel, opening the sort panel.
+  state.counters["max_filter_button_frame_cpu_ms"] = worstFilterButton;
+  state.counters["max_sort_button_frame_cpu_ms"] = worstSortButton;
+  // Once a session: the mouse first seen over the page.
+  state.counters["max_mouse_seen_frame_cpu_ms"] = worstMouseSeen;
   state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_ListPage3100ChipAndSortTaps)->Unit(benchmark::kMillisecond)->Iterations(1);

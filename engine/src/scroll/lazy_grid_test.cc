@@ -2,10 +2,13 @@
 // pages in under the wheel: what each frame builds and unmounts, against a paint from scratch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/async/run_until.h"
 #include "ui/pixel_diff.h"
@@ -186,15 +189,47 @@ TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFr
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 
-// Rows above the tiles grow in place (a row of chips comes into the header): the tiles move down
-// with their layers, and only where they were and where they go is painted; the header's rows
-// above the change are not painted again, and the pixels are those of a fresh paint.
-TEST(LazyGridPages, TilesMovedByAGrowingHeaderRepaintOnlyWhereTheyMoved) {
+// A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes
+// into it or goes).
+class GrownRows : public ui::StatefulView {
+ public:
+  explicit GrownRows(double height) : height(height) {}
+  const double height;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+class GrownRowsState : public ui::State<GrownRows> {
+ public:
+  void initState() override {
+    _height = view().height;
+    last = this;
+  }
+  void didUpdateView(const GrownRows& old) override {
+    if (view().height != old.height) _height = view().height;
+  }
+  void grow(double height) {
+    setState([&] { _height = height; });
+  }
+  ui::Ref build(ui::Context&) override {
+    return ui::Column({ui::Sized({.height = 200}, ui::ColoredBox(ui::Color(0xff335577))),
+                       ui::Sized({.height = _height}, ui::ColoredBox(ui::Color(0xff775533)))});
+  }
+  static inline GrownRowsState* last = nullptr;  // the one made last
+
+ private:
+  double _height = 0;
+};
+std::unique_ptr<ui::StateBase> GrownRows::createState() const { return std::make_unique<GrownRowsState>(); }
+
+// Rows above the tiles grow or shrink in place: the header's rows above the change are not painted
+// again, and the pixels are those of a fresh paint. By whole device pixels, the header growing of
+// itself, the tiles' pixels move with the grid's content, as a scroll moves them, and only the
+// header's change is painted; by a fraction of one, or with a new grid (whose tiles may have changed
+// too), the tiles move with their layers, painted again only where they were and where they go.
+TEST(LazyGridPages, TilesMovedByAHeaderThatGrowsOrShrinksInPlaceKeepTheirPixels) {
   std::map<int, ui::Ref> kept;
-  auto grid = [&](double grown) {
-    ui::Ref header = ui::Column({ui::Sized({.height = 200}, ui::ColoredBox(ui::Color(0xff335577))),
-                                 ui::Sized({.height = grown}, ui::ColoredBox(ui::Color(0xff775533)))});
-    return ui::LazyGrid({.itemCount = 40,
+  auto grid = [&](ui::ScrollController* c, double grown) {
+    return ui::LazyGrid({.controller = c,
+                         .itemCount = 40,
                          .builder =
                              [&](ui::Context&, int i) {
                                ui::Ref& tile = kept[i];
@@ -207,29 +242,56 @@ TEST(LazyGridPages, TilesMovedByAGrowingHeaderRepaintOnlyWhereTheyMoved) {
                                return tile;
                              },
                          .crossAxisCount = kColumns,
-                         .header = header,
+                         .header = ui::make<GrownRows>(grown),
                          .repaintBoundaries = false});
   };
-  // By a whole pixel count and by a fraction of one.
-  for (double grown : {40.0, 41.6}) {
-    SCOPED_TRACE(grown);
+  struct Case {
+    double dpr, from, to, offset;
+    bool newGrid;  // the header comes grown in a new grid
+    bool moves;    // the tiles' pixels move with the content
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 40, 0, false, true},   {1.5, 0, 40, 0, false, true}, {1, 40, 0, 0, false, true},
+      {1.5, 40, 0, 0, false, true}, {1, 0, 40, 120, false, true}, {1, 0, 41.6, 0, false, false},
+      {1, 0, 40, 0, true, false},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(::testing::Message() << "dpr " << cs.dpr << ", " << cs.from << " to " << cs.to << " at " << cs.offset
+                                      << (cs.newGrid ? " in a new grid" : ""));
     kept.clear();
+    auto stage = [&](ui::Stage& st, ui::ScrollController* c, double grown) {
+      st.setBackground(ui::Color(0xff0f0e0c));
+      st.setWindow({400, 500}, cs.dpr);
+      st.setRoot(grid(c, grown));
+      st.frame(0);
+      c->jumpTo(cs.offset);
+      st.frame(16);
+    };
+    ui::ScrollController c;
     ui::Stage live;
-    live.setBackground(ui::Color(0xff0f0e0c));
-    live.setWindow({400, 500}, 1);
-    live.setRoot(grid(0));
-    live.frame(0);
+    stage(live, &c, cs.from);
+    GrownRowsState* rows = GrownRowsState::last;
     ui::testing::drainLoop();
-    live.frame(16);
-    live.setRoot(grid(grown));
     live.frame(32);
-    EXPECT_GE(live.lastFrame().repainted.y, 199);  // a pixel of margin above the change
-    EXPECT_GE(live.lastFrame().layersKept, 10);    // the tiles in view kept their pixels
+    if (cs.newGrid) {
+      live.setRoot(grid(&c, cs.to));
+    } else {
+      rows->grow(cs.to);
+    }
+    live.frame(48);
+    const ui::FrameStats& f = live.lastFrame();
+    const double changeTop = (200 + std::min(cs.from, cs.to) - cs.offset) * cs.dpr;
+    EXPECT_GE(f.repainted.y, std::floor(changeTop) - 2);  // the damage's margin above the change
+    EXPECT_EQ(f.shifted, cs.moves);
+    if (cs.moves && cs.to > cs.from) {
+      EXPECT_LE(f.repainted.height, (cs.to - cs.from) * cs.dpr + 3);  // the new rows alone
+    } else if (!cs.moves) {
+      EXPECT_GE(f.layersKept, 10);  // the tiles in view kept their pixels
+    }
+    ui::ScrollController fc;
     ui::Stage fresh;
-    fresh.setBackground(ui::Color(0xff0f0e0c));
-    fresh.setWindow({400, 500}, 1);
-    fresh.setRoot(grid(grown));
-    fresh.frame(0);
+    fresh.setLazyBuildBudget(std::nullopt);
+    stage(fresh, &fc, cs.to);
     EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
   }
 }

@@ -2,6 +2,8 @@
 // both ends between frames, and kept where they are in view as the rows above them change.
 #include "lazy_parts.h"
 
+#include "../core/compose/device_pixels.h"
+
 namespace ui::detail {
 
 void RenderLazy::performLayout() {
@@ -234,9 +236,16 @@ void RenderLazy::performLayout() {
   std::size_t n = 0;
   _pinnedBox = nullptr;
   // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
-  // paints afresh anyway (a new item) damages its old and new places itself. While the content
-  // stands where it was painted (rows above grew, no scroll), an item that moves is placed as any
-  // box's child is: it damages only where it was and where it goes, not the whole view.
+  // paints afresh anyway (a new item) damages its old and new places itself. A header that grew or
+  // shrank by whole device pixels, under the same view (its items as they were), moves them all by
+  // as much: their pixels move with the content, as a scroll moves them, and the header alone
+  // paints again. While the content stands where it was painted otherwise (no scroll), an item that
+  // moves is placed as any box's child is: it damages only where it was and where it goes.
+  const double grew = _placedStart ? start - *_placedStart : 0;
+  _placedStart = start;
+  const bool slid = _painted && !std::exchange(_newView, false) && grew != 0 &&
+                    detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
+  if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
@@ -271,7 +280,7 @@ void RenderLazy::performLayout() {
     place(*b, at(ax, mainPos - o, _p.grid ? crossPos : crossStart));
   }
   if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
-  if (moved) markNeedsPaint();
+  if (moved || slid) markNeedsPaint();
 }
 
 void RenderLazy::measureItem(int i, double cross) {
@@ -345,8 +354,19 @@ void RenderLazy::recount(int count, std::optional<std::pair<int, int>> moved) {
   if (_anchor >= count) _anchor = -1;
 }
 
+std::optional<Rect> RenderLazy::shiftingPart() const {
+  if (!_painted || !_followed || !_placedStart || !_paintedStart) return std::nullopt;
+  const double moved = *_placedStart - *_paintedStart;
+  if (moved == 0 || std::abs(_paintedOffset - shownOffset(*_followed) - moved) > 1e-6) return std::nullopt;
+  const double from = std::min(*_placedStart, *_paintedStart) - _placedOffset;
+  const Size s = size();
+  if (from <= 0 || from >= mainOf(_p.axis, s)) return std::nullopt;
+  return vertical(_p.axis) ? Rect{0, from, s.width, s.height - from} : Rect{from, 0, s.width - from, s.height};
+}
+
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
   notePainted(_p.scrollbar, _p.axis);
+  _paintedStart = _placedStart;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     for (RenderBox* c : children()) {

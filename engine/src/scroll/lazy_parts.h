@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "../core/compose/shift_in_part.h"
 #include "base/async/alive.h"
 #include "lazy_list.h"
 #include "ui/decoration.h"
@@ -62,10 +63,11 @@ class LazyView final : public View {
 constexpr int kPinnedIndex = -2;
 constexpr int kHeaderIndex = -1;
 
-struct RenderLazy final : ViewportBase {
+struct RenderLazy final : ViewportBase, ShiftsInPart {
   RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
   // moved: a built item (its old index) and how far the new count moved it.
   void setProps(const LazyProps& p, std::optional<std::pair<int, int>> moved = std::nullopt) {
+    _newView = true;
     if (!(p == _p)) {
       LazyProps counted = _p;
       counted.itemCount = p.itemCount;
@@ -122,6 +124,8 @@ struct RenderLazy final : ViewportBase {
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
     return true;
   }
+  // Moved by a header alone (at the offset painted): the items past where it ended move, it stands.
+  std::optional<Rect> shiftingPart() const override;
 
   LazyProps _p;
   LazyElement* _owner;
@@ -133,6 +137,11 @@ struct RenderLazy final : ViewportBase {
   // Where the last layout placed items from (the scroll offset and the cross start) and how far
   // ahead items may be built (content coordinates).
   double _placedOffset = 0, _crossStart = 0, _aheadLimit = 0, _behindLimit = 0;
+  // Where the items started (after the headers and the padding) at the last layout and at the
+  // last paint; none before them.
+  std::optional<double> _placedStart, _paintedStart;
+  // A new view came since the last layout: its items may have changed as well as its header.
+  bool _newView = false;
   // The first item in view at the last layout (measured lists) and where it starts after the
   // first item (content coordinates); -1: none.
   int _anchor = -1;

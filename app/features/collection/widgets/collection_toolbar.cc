@@ -1,5 +1,7 @@
 #include "features/collection/widgets/collection_toolbar.h"
 
+#include <utility>
+
 #include "core/i18n/tr.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
@@ -11,8 +13,10 @@
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -44,11 +48,13 @@ const IconData& typeIcon(const std::string& type) {
   return all;
 }
 
+ui::TextStyle sectionStyle(ui::Color ink) {
+  return AppTypography::body(11, {.color = ink, .letterSpacing = 0.6, .weight = 600});
+}
+ui::TextStyle chipStyle(ui::Color ink) { return AppTypography::body(12, {.color = ink, .weight = 500}); }
+
 ui::Ref sectionLabel(ui::Context& cx, const std::string& text) {
-  return ui::Padding(
-      {.top = 14, .bottom = 8},
-      ui::Text(upperText(text),
-               {.style = AppTypography::body(11, {.color = c(cx).mutedText, .letterSpacing = 0.6, .weight = 600})}));
+  return ui::Padding({.top = 14, .bottom = 8}, ui::Text(upperText(text), {.style = sectionStyle(c(cx).mutedText)}));
 }
 
 ui::Ref wrap(ui::Refs children) { return ui::Wrap({.spacing = 8, .runSpacing = 8}, std::move(children)); }
@@ -73,24 +79,25 @@ std::vector<int> FilterOptions::years() {
 }
 
 ui::Ref ToolbarChip(ToolbarChipOptions o, ui::Key key) {
-  return ui::Keyed(
-      std::move(key), ui::Builder([o](ui::Context& cx) {
-        const AppColors& p = c(cx);
-        const ui::Color ink = o.selected ? p.background : p.mutedText;
-        ui::Refs row;
-        if (o.leading) row.push_back(ui::Padding({.right = 6}, AppIcon(*o.leading, {.size = 13, .color = ink})));
-        row.push_back(
-            ui::Text(o.label, {.style = AppTypography::body(12, {.color = ink, .weight = 500}), .maxLines = 1}));
-        if (o.trailing) row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 12, .color = ink})));
-        ui::Ref face = ui::AnimatedContainer(
-            {.padding = ui::Insets::symmetric(12, 7),
-             .decoration = {.color = o.selected ? p.text : p.card,
-                            .radius = 999,
-                            .border = ui::Border::all(o.selected ? p.text : p.line, 1)}},
-            {.durationMs = kFadeMs}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
-        if (o.dimmed) face = ui::Opacity(0.45, face);
-        return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.label, .selected = o.selected}, face);
-      }));
+  return ui::Keyed(std::move(key), ui::Builder([o](ui::Context& cx) {
+                     const AppColors& p = c(cx);
+                     const ui::Color ink = o.selected ? p.background : p.mutedText;
+                     ui::Refs row;
+                     if (o.leading)
+                       row.push_back(ui::Padding({.right = 6}, AppIcon(*o.leading, {.size = 13, .color = ink})));
+                     row.push_back(ui::Text(o.label, {.style = chipStyle(ink), .maxLines = 1}));
+                     if (o.trailing)
+                       row.push_back(ui::Padding({.left = 6}, AppIcon(*o.trailing, {.size = 12, .color = ink})));
+                     ui::Ref face = ui::AnimatedContainer(
+                         {.padding = ui::Insets::symmetric(12, 7),
+                          .decoration = {.color = o.selected ? p.text : p.card,
+                                         .radius = 999,
+                                         .border = ui::Border::all(o.selected ? p.text : p.line, 1)}},
+                         {.durationMs = kFadeMs}, ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row)));
+                     if (o.dimmed) face = ui::Opacity(0.45, face);
+                     return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.label, .selected = o.selected},
+                                    face);
+                   }));
 }
 
 ui::Ref ToolbarButton(ToolbarButtonOptions o, ui::Key key) {
@@ -169,6 +176,19 @@ std::unique_ptr<ui::StateBase> CollectionToolbarView::createState() const {
 
 ui::Ref CollectionToolbar(CollectionToolbarOptions o, ui::Key key) {
   return ui::make<CollectionToolbarView>(std::move(o), std::move(key));
+}
+
+// The panels' type, laid out and drawn once in the loop's idle turns while the page shows, so the
+// tap that first opens a panel finds its faces matched and its glyphs drawn.
+void CollectionToolbarState::didChangeDependencies() {
+  if (std::exchange(_warmed, true)) return;
+  const ui::MediaData& media = ui::MediaQuery::of(context());
+  const std::string sample = std::string(ui::kAsciiSample) + "–";
+  std::vector<ui::TextSpan> spans;
+  for (const ui::TextStyle& st : {sectionStyle(ui::Color::white), chipStyle(ui::Color::white),
+                                  AppTypography::body(13, {.color = ui::Color::white})})
+    spans.push_back({.text = sample, .style = st});
+  base::spawn(ui::warmUpText(std::move(spans), media.textScaleFactor, media.devicePixelRatio));
 }
 
 void CollectionToolbarState::change(const CollectionFilterChanges& ch) {
@@ -358,15 +378,13 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
            .scale = 0.955,
            .semanticLabel = label,
            .selected = on},
-          ui::AnimatedContainer(
-              {.padding = ui::Insets::symmetric(12, 6),
-               .decoration = {.color = on ? p.text : ui::Color::transparent, .radius = 999}},
-              {.durationMs = kFadeMs},
-              ui::Row(
-                  {.mainAxisSize = ui::MainAxisSize::min},
-                  {AppIcon(order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown,
-                           {.size = 12, .color = ink}),
-                   ui::Gap(4), ui::Text(label, {.style = AppTypography::body(12, {.color = ink, .weight = 500})})})),
+          ui::AnimatedContainer({.padding = ui::Insets::symmetric(12, 6),
+                                 .decoration = {.color = on ? p.text : ui::Color::transparent, .radius = 999}},
+                                {.durationMs = kFadeMs},
+                                ui::Row({.mainAxisSize = ui::MainAxisSize::min},
+                                        {AppIcon(order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown,
+                                                 {.size = 12, .color = ink}),
+                                         ui::Gap(4), ui::Text(label, {.style = chipStyle(ink)})})),
           ui::Key(order == SortOrder::asc ? "order-asc" : "order-desc")));
     }
     col.push_back(ui::Padding(

@@ -87,6 +87,7 @@ ui::Ref CollectionToolbar(CollectionToolbarOptions o, ui::Key key = {});
 
 class CollectionToolbarState : public ui::State<CollectionToolbarView> {
  public:
+  void didChangeDependencies() override;
   ui::Ref build(ui::Context& cx) override;
   bool filterOpen() const { return _filterOpen; }
   bool sortOpen() const { return _sortOpen; }
@@ -102,6 +103,7 @@ class CollectionToolbarState : public ui::State<CollectionToolbarView> {
 
   bool _filterOpen = false;
   bool _sortOpen = false;
+  bool _warmed = false;
   // The panels' chips and pickers: a tap rebuilds the ones it changes.
   KeptViews _kept;
 };

@@ -11,6 +11,7 @@
 #include "../compose/device_pixels.h"
 #include "../compose/opaque_cover.h"
 #include "../compose/plane.h"
+#include "../compose/shift_in_part.h"
 #include "../compose/sliding_surface.h"
 #include "freed_blocks.h"
 #include "ui/element.h"
@@ -336,6 +337,11 @@ bool sameRect(const Rect& a, const Rect& b) {
          std::abs(a.height - b.height) <= 1e-6;
 }
 
+bool within(const Rect& r, const Rect& v) {
+  constexpr double e = 1e-6;
+  return r.x >= v.x - e && r.y >= v.y - e && r.right() <= v.right() + e && r.bottom() <= v.bottom() + e;
+}
+
 // The device pixels a viewport at exact (device pixels) paints on, and those whose old values a
 // shift by (dx, dy) can move. An edge along the motion that cuts a pixel would carry its blend into
 // the middle: the pixels moved stop short of it, and it is repainted. Across the motion an edge
@@ -422,7 +428,14 @@ RenderBox* Stage::findShift(int w, int h) {
     const auto at = translationToStage(*box);
     if (!at) continue;
     const Rect exact{at->x * dpr, at->y * dpr, box->size().width * dpr, box->size().height * dpr};
-    const std::optional<Shiftable> shiftable = shiftableRect(exact, *dx, *dy);
+    // Only the part past a header that grew or shrank in place moves: the rest stands.
+    const auto* inPart = dynamic_cast<const detail::ShiftsInPart*>(box);
+    const std::optional<Rect> part = inPart ? inPart->shiftingPart() : std::nullopt;
+    const Rect moving =
+        part ? Rect{exact.x + part->x * dpr, exact.y + part->y * dpr, part->width * dpr, part->height * dpr}.intersect(
+                   exact)
+             : exact;
+    const std::optional<Shiftable> shiftable = shiftableRect(moving, *dx, *dy);
     // It paints where it did (same place and size).
     if (!shiftable || !sameRect(box->recordedBounds(), exact)) continue;
     const cairo_rectangle_int_t v = shiftable->all;
@@ -540,8 +553,17 @@ RenderBox* Stage::findShift(int w, int h) {
         const double px = (chAt->x + ch->_layerRect.x) * dpr, py = (chAt->y + ch->_layerRect.y) * dpr;
         now = now.translate({std::round(px) - px, std::round(py) - py});
       }
-      if (!chAt || std::abs(now.x - moved.x) > 1e-6 || std::abs(now.y - moved.y) > 1e-6 ||
-          std::abs(now.width - moved.width) > 1e-6 || std::abs(now.height - moved.height) > 1e-6) {
+      // Moved with the content, from pixels that moved (all of them, when only a part moves).
+      const bool went = chAt && sameRect(now, moved) && (!part || within(last.intersect(exact), vp));
+      if (!went && part && chAt && sameRect(now, last)) {
+        // It stands where it was beside the part that moves: only its pixels that moved with the
+        // part, where they went, and what of it the part covers now.
+        const cairo_rectangle_int_t& d = sh.dest;
+        const Rect from = Rect{double(d.x - sh.dx), double(d.y - sh.dy), double(d.width), double(d.height)}.inflate(1);
+        addDamageAfterShift(
+            last.intersect(ch->recordedClip()).intersect(from).translate({double(sh.dx), double(sh.dy)}));
+        addDamageAfterShift(ch->damageNow().intersect(vp.inflate(1)));
+      } else if (!went) {
         // Only what the viewport's clip let show, as with any box's damage.
         const Rect shown = last.intersect(ch->recordedClip());
         addDamage(shown);
