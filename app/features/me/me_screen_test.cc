@@ -327,6 +327,29 @@ TEST_F(MeScreenTest, AStatsAnswerTakesItsFrameFromTheNextCard) {
   EXPECT_EQ(cards(), first + 2);
 }
 
+// A skeleton takes the room of the ring it stands for: the answer changes the cells and leaves
+// the cards below where they were, until the show-more pill comes with the last rings.
+TEST_F(MeScreenTest, MilestoneRingsTakeTheirSkeletonsPlaces) {
+  auto& milestones = svc.on("GET", "/svc/api/me/milestones").json(milestonesAnswer(8, 10)).hold();
+  svc.on("GET", "/svc/api/me/taste").json(Json::object());
+  mount(ui::make<MeStatsTab>(MeStats::fromJson(fullStatsAnswer())));
+  ASSERT_TRUE(until([&] { return milestones.held() == 1; }));
+  for (int i = 0; i < 16; ++i) t.pump(16);
+  auto below = [&] { return t.rect(ui::find::text("Your ratings")).y; };
+  const double before = below();
+  milestones.release();
+  auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
+  ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  ASSERT_TRUE(t.exists(ui::find::text("30%")));
+  EXPECT_FALSE(t.exists(ui::find::text("50%")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("rings-more")));
+  EXPECT_EQ(below(), before);
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::text("50%")));
+  EXPECT_TRUE(t.exists(ui::find::byKey("rings-more")));
+  EXPECT_GT(below(), before);
+}
+
 // While another tab shows, the Stats tab's type and every tab's icon are warmed in idle turns:
 // opening it, its cards match no face of their own and no icon is parsed or rastered, and the
 // frame that shows the rings rasters none of them; the hero and the figures stay as built.
@@ -378,6 +401,7 @@ TEST_F(MeScreenTest, ThirteenMilestonesShowSixThenTwelveThenAllAndTheRingsArcs) 
   mount(ui::make<MeStatsTab>(MeStats::empty()));
   auto& s = t.state<MeStatsTabState>(ui::find::byType<MeStatsTab>());
   ASSERT_TRUE(until([&] { return s.milestones().has_value(); }));
+  t.pump(16);  // the last rings and the pill
   t.tap(ui::find::text("Show more (7 left)"));
   t.pump();
   EXPECT_TRUE(t.exists(ui::find::text("Show more (1 left)")));

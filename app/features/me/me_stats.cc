@@ -254,8 +254,9 @@ base::Task<> MeStatsTabState::loadTaste() {
 }
 
 ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
-  ui::Ref body = ui::LayoutBuilder([this](ui::Context&, const ui::Constraints& k) {
+  ui::Ref body = ui::LayoutBuilder([this](ui::Context& cx, const ui::Constraints& k) {
     const double cell = (k.maxWidth - 16) / 2;
+    ui::Ref skeleton;
     ui::Refs rows;
     const int n = _milestones ? std::min<int>(_ringsShown, static_cast<int>(_milestones->size())) : 6;
     for (int start = 0; start < n; start += 2) {
@@ -266,9 +267,8 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
         if (i >= n) {
           cellView = ui::Gap(0);
         } else if (!_milestones || i >= _ringsReady) {
-          cellView = ui::make<SkeletonShimmer>(ui::Column(
-              {.crossAxis = ui::CrossAxisAlignment::center},
-              {ui::make<Skeleton>(kStatsRingSize, kStatsRingSize, kStatsRingSize / 2), ui::Gap(12), ui::make<Skeleton>(cell * 0.7, 12, 6)}));
+          if (!skeleton) skeleton = MilestoneRingSkeleton(cx, cell);
+          cellView = skeleton;
         } else {
           const Milestone m = (*_milestones)[i];
           cellView = MilestoneRing({.title = m.title,
@@ -287,7 +287,8 @@ ui::Ref MeStatsTabState::milestonesCard(ui::Context& cx) {
   });
   ui::Refs col = {body};
   const int count = _milestones ? static_cast<int>(_milestones->size()) : 0;
-  if (_ringsShown < count) {
+  // The pill comes with the last rings, so the answer's frame changes only the cells.
+  if (_ringsShown < count && !ringsWaiting()) {
     col.push_back(ui::Gap(20));
     col.push_back(ShowMoreButton(trf("Show more ({0} left)", {count - _ringsShown}),
                                  [this] { change(milestonesC, [&] { _ringsShown += 6; }); }, "rings-more"));

@@ -8,12 +8,14 @@
 #include "base/async/task.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/skeleton.h"
 #include "core/widgets/tactile.h"
 #include "features/collection/collection_screen.h"
 #include "features/shell/shell_navigator.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/text.h"
 #include "ui/warm_up.h"
@@ -23,6 +25,15 @@ namespace bl {
 namespace {
 
 constexpr double kStroke = 9;
+constexpr double kTitleGap = 12, kSubtitleGap = 3;
+
+ui::TextStyle titleStyle(const AppColors& c) { return AppTypography::head(13.5, {.color = c.text, .weight = 600}); }
+ui::TextStyle subtitleStyle(const AppColors& c) { return AppTypography::prose(c.mutedText, 11); }
+
+// One line's height of a style at a text scale.
+double lineHeight(const ui::TextStyle& style, double textScale) {
+  return ui::measureText({.text = "M", .style = style}, {.maxLines = 1, .textScale = textScale}).size.height;
+}
 
 // The ring is drawn as two kept pictures: the track, the same for every ring of a size, and the
 // arc, one for each share. Stroking a circle costs far more than laying down its pixels, and a
@@ -117,15 +128,15 @@ ui::Ref MilestoneRing(MilestoneRingOptions o) {
     ring = ui::RepaintBoundary(ui::CustomPaint({.painter = ringTrackPainter(c), .size = {o.size, o.size}}, ring));
     ui::Refs col = {ring};
     if (!o.title.empty()) {
-      col.push_back(ui::Gap(12));
-      col.push_back(ui::Text(o.title, {.style = AppTypography::head(13.5, {.color = c.text, .weight = 600}),
+      col.push_back(ui::Gap(kTitleGap));
+      col.push_back(ui::Text(o.title, {.style = titleStyle(c),
                                        .maxLines = 2,
                                        .align = ui::TextAlign::center,
                                        .overflow = ui::TextOverflow::ellipsis}));
     }
     if (o.subtitle) {
-      col.push_back(ui::Gap(3));
-      col.push_back(ui::Text(*o.subtitle, {.style = AppTypography::prose(c.mutedText, 11),
+      col.push_back(ui::Gap(kSubtitleGap));
+      col.push_back(ui::Text(*o.subtitle, {.style = subtitleStyle(c),
                                            .maxLines = 1,
                                            .align = ui::TextAlign::center,
                                            .softWrap = false,
@@ -135,6 +146,20 @@ ui::Ref MilestoneRing(MilestoneRingOptions o) {
     if (!o.onTap) return ui::Semantics({.merge = true}, column);
     return Tactile({.onTap = o.onTap, .scale = 0.97, .semanticLabel = o.title}, column);
   });
+}
+
+ui::Ref MilestoneRingSkeleton(ui::Context& cx, double width) {
+  const AppColors& c = AppColors::of(cx);
+  const double scale = ui::MediaQuery::of(cx).textScaleFactor;
+  // One bar in the middle of the title's line; the gaps take the rest of the title's and the
+  // subtitle's lines.
+  constexpr double kBar = 12;
+  const double around = std::max(0.0, lineHeight(titleStyle(c), scale) - kBar) / 2;
+  return ui::make<SkeletonShimmer>(
+      ui::Column({.crossAxis = ui::CrossAxisAlignment::center},
+                 {ui::make<Skeleton>(kStatsRingSize, kStatsRingSize, kStatsRingSize / 2), ui::Gap(kTitleGap + around),
+                  ui::make<Skeleton>(width * 0.7, kBar, kBar / 2),
+                  ui::Gap(around + kSubtitleGap + lineHeight(subtitleStyle(c), scale))}));
 }
 
 ui::Ref MilestoneScreen(Milestone m) {

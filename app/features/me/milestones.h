@@ -34,6 +34,10 @@ struct MilestoneRingOptions {
   double size = kStatsRingSize;
 };
 ui::Ref MilestoneRing(MilestoneRingOptions o);
+// What stands in for a ring of the grid while the milestones load, as large as a ring with a
+// one-line title and a subtitle: the answer changes the cells, not the card. One view serves every
+// cell of a width.
+ui::Ref MilestoneRingSkeleton(ui::Context& cx, double width);
 
 struct AppColors;
 // The ring's track of a size rastered ahead, so the first grid of rings strokes only the arcs.
