@@ -19,7 +19,11 @@ namespace bl {
 
 namespace {
 
-// Paints the child, then the band over it where the child has painted.
+class RenderSkeletonBlock;
+
+// Paints the child, then the band over it where the child has painted. When all the child paints
+// are skeleton blocks, each lays the band over itself as it paints: no group to clear, fill again
+// and blend, which over a page-wide placeholder cost most of a frame.
 class RenderShimmer : public ui::RenderBox {
  public:
   struct Props {
@@ -27,6 +31,11 @@ class RenderShimmer : public ui::RenderBox {
     bool still = true;
     ui::Color highlight;
     bool operator==(const Props&) const = default;
+  };
+  // The band as a block paints it: its gradient from `left` (the shimmer's space), `width` long.
+  struct Band {
+    double left = 0, width = 0;
+    ui::Color highlight;
   };
   explicit RenderShimmer(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
@@ -44,11 +53,23 @@ class RenderShimmer : public ui::RenderBox {
       markNeedsPaintWithin(before ? *before : *now);
     }
   }
-  void performLayout() override { layoutChildAndTakeSize(constraints()); }
+  void performLayout() override {
+    layoutChildAndTakeSize(constraints());
+    _blocksLayBand = child() && onlyBlocksPaint(*child());
+  }
+  // Still, or with blocks that lay the band, it paints nothing of its own: what lies under the
+  // blocks need not be painted.
+  bool paintsOnlyChildren() const override { return _p.still || _blocksLayBand; }
+  // For a block below it, while the band sweeps and blocks lay it.
+  std::optional<Band> bandForBlocks() const {
+    if (_p.still || !_blocksLayBand) return std::nullopt;
+    const double w = size().width;
+    return Band{.left = (2 * _p.value - 1) * w, .width = w, .highlight = _p.highlight};
+  }
   void paint(ui::PaintContext& cx, ui::Offset offset) override {
     ui::RenderBox* c = child();
     if (!c) return;
-    if (_p.still) {
+    if (_p.still || _blocksLayBand) {
       cx.paintChild(*c, offset);
       return;
     }
@@ -103,6 +124,7 @@ class RenderShimmer : public ui::RenderBox {
   }
 
  private:
+  static bool onlyBlocksPaint(const ui::RenderBox& box);
   // Where the band at value lights the box (a logical pixel wider each side, for the device
   // pixels its edges are rounded out to), none when it lies beyond the box.
   std::optional<ui::Rect> litStrip(double value) const {
@@ -113,7 +135,85 @@ class RenderShimmer : public ui::RenderBox {
     return ui::Rect{from, 0, to - from, size().height};
   }
   Props _p;
+  bool _blocksLayBand = false;
 };
+
+// A placeholder block: a muted shape, and the band of the shimmer above it laid over it.
+class RenderSkeletonBlock : public ui::RenderBox {
+ public:
+  struct Props {
+    std::optional<double> width, height;
+    double radius = 8;
+    ui::Color color;
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderSkeletonBlock(const Props& p) : _p(p) {}
+  void setProps(const Props& p) {
+    const Props was = _p;
+    if (!ui::assignChanged(_p, p)) return;
+    if (was.width != _p.width || was.height != _p.height) markNeedsLayout();
+    markNeedsPaint();
+  }
+  // As a box of that size, or of all the room given on a side without one.
+  void performLayout() override {
+    const ui::Constraints& k = constraints();
+    auto side = [](std::optional<double> want, double min, double max) {
+      if (want) return std::clamp(*want, min, max);
+      return std::isfinite(max) ? max : min;
+    };
+    setSize({side(_p.width, k.minWidth, k.maxWidth), side(_p.height, k.minHeight, k.maxHeight)});
+  }
+  void paint(ui::PaintContext& cx, ui::Offset offset) override {
+    const ui::Rect r = ui::Rect::fromOffsetSize(offset, size());
+    ui::paintDecoration(cx.cr(), r, {.color = _p.color, .radius = _p.radius}, cx.devicePixelRatio());
+    const RenderShimmer* shimmer = shimmerAbove();
+    const std::optional<RenderShimmer::Band> band = shimmer ? shimmer->bandForBlocks() : std::nullopt;
+    if (!band) return;
+    // The band's left edge here, from where this block lies in the shimmer.
+    const double left = offset.x + band->left - (localToGlobal({}).x - shimmer->localToGlobal({}).x);
+    const double from = std::max(r.x, left + 0.2 * band->width), to = std::min(r.right(), left + 0.8 * band->width);
+    if (to <= from) return;
+    cairo_t* cr = cx.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, from, r.y, to - from, r.height);
+    cairo_clip(cr);
+    cairo_pattern_t* lit = cairo_pattern_create_linear(left, 0, left + band->width, 0);
+    const ui::Color h = band->highlight;
+    for (auto [at, alpha] : {std::pair{0.2, 0.0}, std::pair{0.5, 1.0}, std::pair{0.8, 0.0}})
+      cairo_pattern_add_color_stop_rgba(lit, at, h.red() / 255.0, h.green() / 255.0, h.blue() / 255.0,
+                                        alpha * h.opacity());
+    ui::roundedRectPath(cr, r, ui::Radius(_p.radius));
+    cairo_set_source(cr, lit);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lit);
+    cairo_restore(cr);
+  }
+
+  // Opaque, the page's fill under it is left out: between the rounded corners, the wider band.
+  ui::Rect opaqueRect() const override {
+    if (_p.color.alpha() != 255) return {};
+    const double w = size().width, h = size().height;
+    const double r = std::clamp(_p.radius, 0.0, std::min(w, h) / 2);
+    return w >= h ? ui::Rect::fromLTRB(0, r, w, h - r) : ui::Rect::fromLTRB(r, 0, w - r, h);
+  }
+
+ private:
+  const RenderShimmer* shimmerAbove() const {
+    for (const ui::RenderBox* b = parent(); b; b = b->parent())
+      if (auto* s = dynamic_cast<const RenderShimmer*>(b)) return s;
+    return nullptr;
+  }
+  Props _p;
+};
+
+// Every box below paints only its children or is a block.
+bool RenderShimmer::onlyBlocksPaint(const ui::RenderBox& box) {
+  if (dynamic_cast<const RenderSkeletonBlock*>(&box)) return true;
+  // A clip that lets its children's pixels through paints none of its own.
+  if (!box.paintsOnlyChildren() && !(box.clipsChildren() && box.passesChildrenThrough())) return false;
+  return std::all_of(box.children().begin(), box.children().end(),
+                     [](const ui::RenderBox* c) { return onlyBlocksPaint(*c); });
+}
 
 class SkeletonShimmerState : public ui::AnimatedState<SkeletonShimmer> {
  public:
@@ -152,8 +252,8 @@ class SkeletonShimmerState : public ui::AnimatedState<SkeletonShimmer> {
 }  // namespace
 
 ui::Ref Skeleton::build(ui::Context& cx) const {
-  return ui::Box({.width = width, .height = height, .decoration = {.color = c(cx).muted, .radius = radius}},
-                 width && height ? nullptr : ui::Expand());
+  return ui::make<ui::RenderView<RenderSkeletonBlock>>(
+      RenderSkeletonBlock::Props{.width = width, .height = height, .radius = radius, .color = c(cx).muted}, ui::Refs{});
 }
 
 ui::Ref SkeletonLine::build(ui::Context&) const {
