@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include "core/theme/app_colors.h"
 #include "ui/animation/animated_state.h"
@@ -165,28 +167,30 @@ class RenderSkeletonBlock : public ui::RenderBox {
   }
   void paint(ui::PaintContext& cx, ui::Offset offset) override {
     const ui::Rect r = ui::Rect::fromOffsetSize(offset, size());
-    ui::paintDecoration(cx.cr(), r, {.color = _p.color, .radius = _p.radius}, cx.devicePixelRatio());
+    const ui::Decoration plain{.color = _p.color, .radius = _p.radius};
     const RenderShimmer* shimmer = shimmerAbove();
     const std::optional<RenderShimmer::Band> band = shimmer ? shimmer->bandForBlocks() : std::nullopt;
-    if (!band) return;
-    // The band's left edge here, from where this block lies in the shimmer.
-    const double left = offset.x + band->left - (localToGlobal({}).x - shimmer->localToGlobal({}).x);
-    const double from = std::max(r.x, left + 0.2 * band->width), to = std::min(r.right(), left + 0.8 * band->width);
-    if (to <= from) return;
     cairo_t* cr = cx.cr();
+    // The band's left edge here, from where this block lies in the shimmer; what it lights of the
+    // block, on whole device pixels so the plain part and the lit part meet without a seam.
+    const double left = band ? offset.x + band->left - (localToGlobal({}).x - shimmer->localToGlobal({}).x) : 0;
+    const double from = band ? deviceX(cr, std::max(r.x, left + 0.2 * band->width), false) : 0;
+    const double to = band ? deviceX(cr, std::min(r.right(), left + 0.8 * band->width), true) : 0;
+    if (!band || to <= from || _p.color.alpha() != 255) {
+      ui::paintDecoration(cr, r, plain, cx.devicePixelRatio());
+      if (band && to > from) lightOver(cr, r, *band, left, from, to);
+      return;
+    }
+    // Beside the band the plain fill; under it one fill of the colour the band lights.
     cairo_save(cr);
-    cairo_rectangle(cr, from, r.y, to - from, r.height);
+    cairo_rectangle(cr, r.x - 1, r.y - 1, from - r.x + 1, r.height + 2);
+    cairo_rectangle(cr, to, r.y - 1, r.right() + 1 - to, r.height + 2);
     cairo_clip(cr);
-    cairo_pattern_t* lit = cairo_pattern_create_linear(left, 0, left + band->width, 0);
-    const ui::Color h = band->highlight;
-    for (auto [at, alpha] : {std::pair{0.2, 0.0}, std::pair{0.5, 1.0}, std::pair{0.8, 0.0}})
-      cairo_pattern_add_color_stop_rgba(lit, at, h.red() / 255.0, h.green() / 255.0, h.blue() / 255.0,
-                                        alpha * h.opacity());
-    ui::roundedRectPath(cr, r, ui::Radius(_p.radius));
-    cairo_set_source(cr, lit);
-    cairo_fill(cr);
-    cairo_pattern_destroy(lit);
+    ui::paintDecoration(cr, r, plain, cx.devicePixelRatio());
     cairo_restore(cr);
+    const ui::Color h = band->highlight;
+    const ui::Color lit = ui::Color::lerp(_p.color, h.withOpacity(1), h.opacity());
+    fillStrip(cr, r, left, band->width, from, to, {{0.2, _p.color}, {0.5, lit}, {0.8, _p.color}});
   }
 
   // Opaque, the page's fill under it is left out: between the rounded corners, the wider band.
@@ -198,6 +202,34 @@ class RenderSkeletonBlock : public ui::RenderBox {
   }
 
  private:
+  static double deviceX(cairo_t* cr, double x, bool up) {
+    double y = 0;
+    cairo_user_to_device(cr, &x, &y);
+    x = up ? std::ceil(x) : std::floor(x);
+    cairo_device_to_user(cr, &x, &y);
+    return x;
+  }
+  // The block's shape between from and to, filled with a gradient along the band.
+  void fillStrip(cairo_t* cr, const ui::Rect& r, double left, double width, double from, double to,
+                 std::initializer_list<std::pair<double, ui::Color>> stops) const {
+    cairo_save(cr);
+    cairo_rectangle(cr, from, r.y - 1, to - from, r.height + 2);
+    cairo_clip(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(left, 0, left + width, 0);
+    for (const auto& [at, c] : stops)
+      cairo_pattern_add_color_stop_rgba(p, at, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+    ui::roundedRectPath(cr, r, ui::Radius(_p.radius));
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+  }
+  // The band over a block whose colour lets what lies under it through.
+  void lightOver(cairo_t* cr, const ui::Rect& r, const RenderShimmer::Band& band, double left, double from,
+                 double to) const {
+    const ui::Color h = band.highlight, clear = h.withOpacity(0);
+    fillStrip(cr, r, left, band.width, from, to, {{0.2, clear}, {0.5, h}, {0.8, clear}});
+  }
   const RenderShimmer* shimmerAbove() const {
     for (const ui::RenderBox* b = parent(); b; b = b->parent())
       if (auto* s = dynamic_cast<const RenderShimmer*>(b)) return s;
