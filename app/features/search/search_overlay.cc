@@ -47,6 +47,7 @@
 #include "ui/semantics.h"
 #include "ui/text.h"
 #include "ui/warm_up.h"
+#include "ui/whole_pixels.h"
 
 namespace bl {
 namespace {
@@ -495,8 +496,11 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
                        // The panel grows with its results: the column's room below it is blurred with it.
                        ui::Radius(20), true, p.sheet.withOpacity(0.86));
   // The panel paints first, so its blur holds only the page behind the overlay: the field's text
-  // and caret above it are not read into it.
-  ui::Refs column = {header(cx), field(cx, desktop), notHereLine(cx)};
+  // and caret above it are not read into it. It starts on a whole pixel, where its blur is laid
+  // as plain boxes rather than through its rounded outline.
+  ui::Refs column = {
+      ui::WholePixels(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                                 {header(cx), field(cx, desktop), notHereLine(cx)}))};
   // Keyed: the panel keeps its element whatever the line above it holds.
   column.push_back(ui::Keyed(ui::Key("search-panel"), ui::Flexible(panel)));
   ui::Ref body = ui::Padding(
