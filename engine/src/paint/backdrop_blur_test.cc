@@ -374,6 +374,40 @@ TEST(BackdropBlur, APanelPaintedBeforeTheBoxesAboveItReadsNoneOfThem) {
   }
 }
 
+// A panel whose blur stands covers what lies behind it: a large change inside it paints nothing
+// behind it first, while one behind it too has the panel read it; each gives a paint from scratch.
+TEST(BackdropBlur, APanelWhoseBlurStandsCoversWhatLiesBehindIt) {
+  struct Case {
+    const char* name;
+    bool behindToo;  // the stripes behind change in the same frame
+  };
+  for (const Case& c : {Case{"inside only", false}, Case{"behind too", true}}) {
+    SCOPED_TRACE(c.name);
+    ui::GlobalKey inner, behind;
+    ui::Tester t({.size = {480, 400}});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel =
+        ui::BackdropBlur(5, ui::Center(ui::make<Dot>(inner, 300)), ui::Radius(14), false, Color(0x40FFFFFF));
+    t.mount(ui::Stack({ui::PositionedFill(stripes()), ui::Positioned({.left = 8, .top = 8}, ui::make<Dot>(behind, 20)),
+                       ui::Positioned({.left = 40, .top = 20, .width = 400, .height = 360}, panel)}));
+    t.pump();
+    for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF)}) {
+      auto* in = inner.currentState<DotState>();
+      in->setState([&] { in->color = color; });
+      if (c.behindToo) {
+        auto* b = behind.currentState<DotState>();
+        b->setState([&] { b->color = color; });
+      }
+      t.pump();
+      EXPECT_EQ(t.stage().stats().covered, !c.behindToo);
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
+    }
+  }
+}
+
 // A frame whose paint did not reach the panel leaves its blur out of that paint's order: the next
 // change inside it still repaints around the panel only, and gives the picture a paint from
 // scratch gives.
