@@ -42,10 +42,12 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/navigation/popup.h"
+#include "ui/paint_order.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/semantics.h"
 #include "ui/text.h"
 #include "ui/warm_up.h"
+#include "ui/whole_pixels.h"
 
 namespace bl {
 namespace {
@@ -493,7 +495,12 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
                                                          listening && !rowsHeld())),
                        // The panel grows with its results: the column's room below it is blurred with it.
                        ui::Radius(20), true, p.sheet.withOpacity(0.86));
-  ui::Refs column = {header(cx), field(cx, desktop), notHereLine(cx)};
+  // The panel paints first, so its blur holds only the page behind the overlay: the field's text
+  // and caret above it are not read into it. It starts on a whole pixel, where its blur is laid
+  // as plain boxes rather than through its rounded outline.
+  ui::Refs column = {
+      ui::WholePixels(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch, .mainAxisSize = ui::MainAxisSize::min},
+                                 {header(cx), field(cx, desktop), notHereLine(cx)}))};
   // Keyed: the panel keeps its element whatever the line above it holds.
   column.push_back(ui::Keyed(ui::Key("search-panel"), ui::Flexible(panel)));
   ui::Ref body = ui::Padding(
@@ -501,9 +508,9 @@ ui::Ref SearchOverlayState::build(ui::Context& cx) {
       ui::Align({.alignment = ui::Alignment::topCenter},
                 ui::ConstrainedBox({.maxWidth = kColumn}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch,
                                                                       .mainAxisSize = ui::MainAxisSize::min},
-                                                                     std::move(column)))));
-  ui::Ref backdrop = ui::GestureDetector(
-      {.onTap = [this] { close(); }}, ui::BackdropBlur(12, ui::Box({}), {}, false, ui::Color(0x99000000)));
+                                                                     ui::PaintOrder::backward, std::move(column)))));
+  ui::Ref backdrop = ui::GestureDetector({.onTap = [this] { close(); }},
+                                         ui::BackdropBlur(12, ui::Box({}), {}, false, ui::Color(0x99000000)));
   return ui::Stack({.fit = ui::StackFit::expand}, {ui::PositionedFill(backdrop), ui::PositionedFill(body)});
 }
 

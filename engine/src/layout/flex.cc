@@ -3,6 +3,7 @@
 
 #include "ui/element.h"
 #include "ui/layout.h"
+#include "ui/paint_order.h"
 #include "ui/render_view.h"
 
 namespace ui {
@@ -14,14 +15,22 @@ struct RenderFlex final : RenderBox {
   struct Props {
     Axis axis = Axis::horizontal;
     FlexOptions o;
+    PaintOrder order = PaintOrder::forward;
     bool operator==(const Props& x) const {
       return axis == x.axis && o.mainAxis == x.o.mainAxis && o.crossAxis == x.o.crossAxis &&
-             o.mainAxisSize == x.o.mainAxisSize && o.spacing == x.o.spacing;
+             o.mainAxisSize == x.o.mainAxisSize && o.spacing == x.o.spacing && order == x.order;
     }
   };
   explicit RenderFlex(const Props& p) : _p(p) {}
   void setProps(const Props& p) {
-    if (assignChanged(_p, p)) markNeedsLayout();
+    Props laidOutAlike = p;
+    laidOutAlike.order = _p.order;
+    if (assignChanged(_p, p)) laidOutAlike == _p ? markNeedsPaint() : markNeedsLayout();
+  }
+  void paint(PaintContext& cx, Offset offset) override {
+    if (_p.order == PaintOrder::forward) return RenderBox::paint(cx, offset);
+    const auto& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) cx.paintChild(**it, offset + (*it)->parentData.offset);
   }
 
   bool horizontal() const { return _p.axis == Axis::horizontal; }
@@ -233,6 +242,9 @@ Ref Row(Refs children) { return Flex(Axis::horizontal, {}, std::move(children));
 Ref Row(FlexOptions o, Refs children) { return Flex(Axis::horizontal, o, std::move(children)); }
 Ref Column(Refs children) { return Flex(Axis::vertical, {}, std::move(children)); }
 Ref Column(FlexOptions o, Refs children) { return Flex(Axis::vertical, o, std::move(children)); }
+Ref Column(FlexOptions o, PaintOrder order, Refs children) {
+  return make<RenderView<RenderFlex>>(RenderFlex::Props{Axis::vertical, o, order}, std::move(children));
+}
 Ref Expanded(Ref child, int flex) { return make<FlexChildView>(child ? child : Nothing(), flex, FlexFit::tight); }
 Ref Flexible(Ref child, int flex, FlexFit fit) { return make<FlexChildView>(child ? child : Nothing(), flex, fit); }
 Ref Spacer(int flex) { return Expanded(Sized({.width = 0, .height = 0}), flex); }

@@ -5,6 +5,7 @@
 #include "ui/idle_work.h"
 #include "ui/input/pointer.h"
 #include "ui/latent.h"
+#include "ui/paint_order.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -352,6 +353,30 @@ TEST(Layout, TransformAndFittedBoxMapRectsAndHits) {
       {.alignment = ui::Alignment::topLeft},
       ui::Sized({.width = 100, .height = 50}, ui::FittedBox({.fit = ui::BoxFit::contain}, box("k", 40, 40)))));
   EXPECT_EQ(rectOf(t, "k"), (Rect{25, 0, 50, 50}));
+}
+
+// A column painting backward puts its first child over the others where they meet, in a first
+// paint and in a repaint of an opaque box under it; the layout stays the same.
+TEST(Layout, AColumnPaintingBackwardShowsItsFirstChildOnTop) {
+  const ui::Color red(0xFFE02020);
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    ui::Tester t({.size = {320, 320}});
+    auto show = [&](ui::Color under) {
+      t.mount(ui::Align(
+          {.alignment = ui::Alignment::topLeft},
+          ui::Column({.crossAxis = ui::CrossAxisAlignment::start},
+                     backward ? ui::PaintOrder::backward : ui::PaintOrder::forward,
+                     {ui::Transform({.translate = {0, 20}},
+                                    ui::Box({.width = 40, .height = 40, .decoration = {.color = red}})),
+                      ui::Keyed("second", ui::Box({.width = 300, .height = 270, .decoration = {.color = under}}))})));
+      EXPECT_EQ(rectOf(t, "second"), (Rect{0, 40, 300, 270}));
+      EXPECT_EQ(t.pixel(20, 50), backward ? red : under);
+      EXPECT_EQ(t.pixel(20, 70), under);
+    };
+    show(ui::Color(0xFF2040E0));
+    show(ui::Color(0xFF20C040));  // the big box alone repaints, over most of the window
+  }
 }
 
 TEST(Layout, BoxFitSizes) {

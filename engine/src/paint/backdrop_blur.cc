@@ -153,6 +153,15 @@ struct RenderBackdrop final : RenderBox {
   }
   // Its tint is painted, as a box's colour is.
   bool hitTestSelf(Offset) override { return !_p.tint.isTransparent(); }
+  // A frame where what it blurred stands lays that copy, read nothing new: where the copy is opaque,
+  // what lies behind need not be painted (between its corners' rows).
+  Rect opaqueRect() const override {
+    if (!_blurred || !_opaque || !stage() || !stage()->backdropStands(this)) return {};
+    const Radius& r = _p.radius;
+    const double top = std::max(r.topLeft, r.topRight), bottom = std::max(r.bottomLeft, r.bottomRight);
+    if (top + bottom >= size().height) return {};
+    return Rect{0, top, size().width, size().height - top - bottom};
+  }
   ~RenderBackdrop() override { forget(); }
 
  private:
@@ -251,6 +260,7 @@ struct RenderBackdrop final : RenderBox {
     if (_blurred) cairo_surface_destroy(_blurred);
     _source = _blurred = nullptr;
     _grab = _read = {};
+    _opaque = false;
   }
   // The grab of g grown over the room the constraints leave below and to the right, within the
   // target (and its pad).
@@ -304,6 +314,7 @@ struct RenderBackdrop final : RenderBox {
     blurSurface(_blurred, g.sigma);
     pixelsBlurred += std::int64_t(g.w) * g.h;
     tintKept({0, 0, g.w, g.h});
+    _opaque = opaqueWithin({0, 0, g.w, g.h});
     return _blurred;
   }
   // Takes the repainted pixels into the kept copy and blurs again around those that changed.
@@ -384,6 +395,20 @@ struct RenderBackdrop final : RenderBox {
     cairo_surface_mark_dirty(_blurred);
     cairo_surface_destroy(part);
     tintKept(out);
+    _opaque = _opaque && opaqueWithin(out);
+  }
+  // Only pixels a pad inside the copy's edges are laid: those nearer read nothing beyond the copy.
+  bool opaqueWithin(cairo_rectangle_int_t area) {
+    const int pad = int(std::ceil(_grab.sigma * 3));
+    area = intersected(area, {pad, pad, _grab.w - 2 * pad, _grab.h - 2 * pad});
+    cairo_surface_flush(_blurred);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      const std::uint32_t* px = row(_blurred, y) + area.x;
+      for (int x = 0; x < area.width; ++x) {
+        if ((px[x] >> 24) != 0xFF) return false;
+      }
+    }
+    return true;
   }
   // The tint laid over the kept blur once, not over the window each frame.
   void tintKept(const cairo_rectangle_int_t& area) {
@@ -400,6 +425,7 @@ struct RenderBackdrop final : RenderBox {
   cairo_surface_t* _blurred = nullptr;  // its blur
   Grab _grab;                           // what the copy holds
   Grab _read;                           // the part read at the last paint
+  bool _opaque = false;                 // no pixel of the kept blur lets anything through
 };
 
 }  // namespace

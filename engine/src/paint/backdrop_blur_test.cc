@@ -7,6 +7,7 @@
 
 #include "shadow_masks.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/paint_order.h"
 #include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
@@ -335,6 +336,74 @@ TEST(BackdropBlur, ChangesOverTheBlursRepaintOnlyThemselves) {
         t.pump();
         EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
       }
+    }
+  }
+}
+
+// A panel in a column that paints backward reads none of what lies above it: a change there, well
+// within the blur's reach, blurs nothing again and repaints only itself, as a paint from scratch.
+TEST(BackdropBlur, APanelPaintedBeforeTheBoxesAboveItReadsNoneOfThem) {
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    ui::GlobalKey key;
+    ui::Tester t({.size = {240, 160}});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel = ui::BackdropBlur(5, ui::Sized({}), ui::Radius(14), false, Color(0x40FFFFFF));
+    t.mount(ui::Stack({ui::PositionedFill(stripes()),
+                       ui::PositionedFill(ui::Padding(
+                           {.all = 20}, ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch},
+                                                   backward ? ui::PaintOrder::backward : ui::PaintOrder::forward,
+                                                   {ui::make<Dot>(key, 10), ui::Gap(4), ui::Expanded(panel)})))}));
+    auto* s = key.currentState<DotState>();
+    for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF)}) {
+      const std::int64_t before = ui::detail::backdropPixelsBlurred();
+      s->setState([&] { s->color = color; });
+      t.pump();
+      const std::int64_t blurred = ui::detail::backdropPixelsBlurred() - before;
+      if (backward) {
+        EXPECT_EQ(blurred, 0);
+        EXPECT_LE(t.stage().stats().repainted.height, 14);
+      } else {
+        EXPECT_GT(blurred, 0);
+      }
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
+    }
+  }
+}
+
+// A panel whose blur stands covers what lies behind it: a large change inside it paints nothing
+// behind it first, while one behind it too has the panel read it; each gives a paint from scratch.
+TEST(BackdropBlur, APanelWhoseBlurStandsCoversWhatLiesBehindIt) {
+  struct Case {
+    const char* name;
+    bool behindToo;  // the stripes behind change in the same frame
+  };
+  for (const Case& c : {Case{"inside only", false}, Case{"behind too", true}}) {
+    SCOPED_TRACE(c.name);
+    ui::GlobalKey inner, behind;
+    ui::Tester t({.size = {480, 400}});
+    t.stage().setBackground(Color(0xFF000000));
+    ui::Ref panel =
+        ui::BackdropBlur(5, ui::Center(ui::make<Dot>(inner, 300)), ui::Radius(14), false, Color(0x40FFFFFF));
+    t.mount(ui::Stack({ui::PositionedFill(stripes()), ui::Positioned({.left = 8, .top = 8}, ui::make<Dot>(behind, 20)),
+                       ui::Positioned({.left = 40, .top = 20, .width = 400, .height = 360}, panel)}));
+    t.pump();
+    for (const Color& color : {Color(0xFFE040E0), Color(0xFF00FFFF)}) {
+      auto* in = inner.currentState<DotState>();
+      in->setState([&] { in->color = color; });
+      if (c.behindToo) {
+        auto* b = behind.currentState<DotState>();
+        b->setState([&] { b->color = color; });
+      }
+      t.pump();
+      EXPECT_EQ(t.stage().stats().covered, !c.behindToo);
+      ui::testing::Surface partial = copyOf(t.stage().surface());
+      t.stage().setBackground(Color(0xFF000000));
+      t.pump();
+      EXPECT_EQ(ui::testing::largestDifference(partial.get(), t.stage().surface()), 0) << "after " << color.argb;
     }
   }
 }
