@@ -20,6 +20,7 @@
 #include "features/shell/shell_links.h"
 #include "testing/pictures.h"
 #include "ui/decoration.h"
+#include "ui/focus_checks.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/snack_bar.h"
@@ -224,6 +225,39 @@ TEST_F(CollectionScreens, TheToolbarHandsOnWholeStatesAndReadsVoteFieldsStrictly
   }
   EXPECT_EQ(FilterOptions::years().size(), 77u);
   EXPECT_EQ(FilterOptions::years().front(), 2026);
+}
+
+// Once the page stands, the panels are built unseen: nothing a reader, the pointer or the keys
+// reach, until a button's tap shows one in its frame; a panel closed and opened again has empty
+// vote fields.
+TEST_F(CollectionScreens, ThePanelsHeldUnseenAreNotReachedAndReopenAfresh) {
+  std::vector<CollectionFilterState> heard;
+  mount(CollectionToolbar({.onChanged = [&](CollectionFilterState s) { heard.push_back(s); }}));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("filter-panel"))); }));
+  ASSERT_TRUE(t.exists(ui::find::byKey(ui::Key("sort-panel"))));
+  for (const char* name : {"Movie", "Rating"}) EXPECT_FALSE(t.semanticsExists({.name = name})) << name;
+  t.tapAt(t.center(ui::find::byKey(ui::Key("sort-Rating"))));
+  auto tabsReach = [&](const char* key) {
+    for (int i = 0; i < 30; ++i) {
+      t.sendKey("Tab");
+      if (ui::focusWithin(t, ui::find::byKey(ui::Key(key)))) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(tabsReach("min-votes"));
+  EXPECT_TRUE(heard.empty());
+
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  EXPECT_TRUE(t.semanticsExists({.name = "Movie"}));
+  EXPECT_FALSE(t.semanticsExists({.name = "Rating"}));
+  EXPECT_TRUE(tabsReach("min-votes"));
+  t.enterText(ui::find::byKey(ui::Key("min-votes")), "2500");
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  t.tap(ui::find::byKey(ui::Key("min-votes")));
+  t.sendKey("Return");
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard.back().minVotes, 0);
 }
 
 // A sort tap builds again what it changes (its chip, the Sort button, the titles) and leaves the

@@ -10,8 +10,11 @@
 #include "core/widgets/liquid_menu.h"
 #include "core/widgets/tactile.h"
 #include "ui/animation/implicit.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
+#include "ui/focus/focus.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
@@ -189,6 +192,27 @@ void CollectionToolbarState::didChangeDependencies() {
                                   AppTypography::body(13, {.color = ui::Color::white})})
     spans.push_back({.text = sample, .style = st});
   base::spawn(ui::warmUpText(std::move(spans), media.textScaleFactor, media.devicePixelRatio));
+  // Once the page stands, both panels are built, laid out and painted unseen in idle turns, so a
+  // button's tap only shows a face already painted.
+  _ahead = ui::IdleWork::whenSettled([this] {
+    if (mounted()) setState([&] { _panelsAhead = true; });
+  });
+}
+
+void CollectionToolbarState::toggle(bool& open, bool& other) {
+  setState([&] {
+    const bool filterWasOpen = _filterOpen;
+    open = !open;
+    if (open) other = false;
+    // A vote field starts empty at every opening: the closing panel, now unseen, gets new ones.
+    if (filterWasOpen && !_filterOpen) ++_filterOpenings;
+  });
+}
+
+// A panel shown, or held unseen (not hit, read or focused) once the page stands; null when neither.
+ui::Ref CollectionToolbarState::panel(bool open, const std::string& key, const std::function<ui::Ref()>& face) {
+  if (!open && !_panelsAhead) return nullptr;
+  return ui::Keyed(ui::Key(key), ui::Unseen(!open, ui::ExcludeFocus(ui::RepaintBoundary(face()), !open)));
 }
 
 void CollectionToolbarState::change(const CollectionFilterChanges& ch) {
@@ -203,13 +227,7 @@ ui::Ref CollectionToolbarState::buttonRow(ui::Context& cx) {
       ToolbarButton({.icon = sliders(),
                      .label = tr("Filter"),
                      .active = _filterOpen,
-                     .onTap =
-                         [this] {
-                           setState([&] {
-                             _filterOpen = !_filterOpen;
-                             if (_filterOpen) _sortOpen = false;
-                           });
-                         },
+                     .onTap = [this] { toggle(_filterOpen, _sortOpen); },
                      .badge = active >= 1 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
                      .trailing = _filterOpen ? AppIcons::chevronUp : AppIcons::chevronDown},
                     ui::Key("filter-button")),
@@ -217,13 +235,7 @@ ui::Ref CollectionToolbarState::buttonRow(ui::Context& cx) {
       ToolbarButton({.icon = arrows(),
                      .label = sorted ? f.sort : tr("Sort"),
                      .active = _sortOpen || sorted,
-                     .onTap =
-                         [this] {
-                           setState([&] {
-                             _sortOpen = !_sortOpen;
-                             if (_sortOpen) _filterOpen = false;
-                           });
-                         },
+                     .onTap = [this] { toggle(_sortOpen, _filterOpen); },
                      .trailing = sorted ? (f.order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown)
                                         : (_sortOpen ? AppIcons::chevronUp : AppIcons::chevronDown)},
                     ui::Key("sort-button"))};
@@ -271,17 +283,19 @@ ui::Ref CollectionToolbarState::voteRow(ui::Context& cx, int value, const std::s
     }));
   }
   // Starts empty at every build; submitting reads it, anything but a whole number counting 0.
-  ui::Ref field = ui::Box(
-      {.padding = ui::Insets::symmetric(12, 8),
-       .decoration = {.color = p.card, .radius = 12, .border = ui::Border::all(p.line, 1)}},
-      ui::Keyed(ui::Key(key), ui::TextField({.hint = hint,
-                                             .style = AppTypography::body(13, {.color = p.text}),
-                                             .hintStyle = AppTypography::body(13, {.color = p.mutedText}),
-                                             .caretColor = p.ring,
-                                             .onSubmitted = [set](const std::string& text) {
-                                               auto n = parseIntText(trimText(text));
-                                               set(n && *n > 0 && *n < 2'000'000'000 ? static_cast<int>(*n) : 0);
-                                             }})));
+  ui::Ref field = ui::Keyed(
+      key + "-" + std::to_string(_filterOpenings),
+      ui::Box({.padding = ui::Insets::symmetric(12, 8),
+               .decoration = {.color = p.card, .radius = 12, .border = ui::Border::all(p.line, 1)}},
+              ui::Keyed(ui::Key(key), ui::TextField({.hint = hint,
+                                                     .style = AppTypography::body(13, {.color = p.text}),
+                                                     .hintStyle = AppTypography::body(13, {.color = p.mutedText}),
+                                                     .caretColor = p.ring,
+                                                     .onSubmitted = [set](const std::string& text) {
+                                                       auto n = parseIntText(trimText(text));
+                                                       set(n && *n > 0 && *n < 2'000'000'000 ? static_cast<int>(*n)
+                                                                                             : 0);
+                                                     }}))));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {wrap(std::move(presets)), ui::Gap(8), field});
 }
 
@@ -402,13 +416,13 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
 }
 
 ui::Ref CollectionToolbarState::build(ui::Context& cx) {
-  // Named, so the chips' row coming or going leaves the open panel's views in place; the tall filter
-  // panel in its own layer, which that move lays again instead of painting it afresh (the sort
-  // panel grows with the sort's order anyway).
+  // Named, so the chips' row coming or going leaves the panels' views in place; each panel in its
+  // own layer, which that move or its opening lays again instead of painting it afresh.
   ui::Refs col = {buttonRow(cx)};
   if (ui::Ref chips = chipRow(cx)) col.push_back(ui::Keyed(ui::Key("chip-row"), chips));
-  if (_filterOpen) col.push_back(ui::Keyed(ui::Key("filter-panel"), ui::RepaintBoundary(filterPanel(cx))));
-  if (_sortOpen) col.push_back(ui::Keyed(ui::Key("sort-panel"), sortPanel(cx)));
+  for (ui::Ref p : {panel(_filterOpen, "filter-panel", [&] { return filterPanel(cx); }),
+                    panel(_sortOpen, "sort-panel", [&] { return sortPanel(cx); })})
+    if (p) col.push_back(std::move(p));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(col));
 }
 

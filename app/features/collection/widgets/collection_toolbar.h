@@ -14,6 +14,7 @@
 
 #include "base/async/alive.h"
 #include "base/async/task.h"
+#include "base/observe/subscription.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kept_views.h"
 #include "features/collection/data/collection_filters.h"
@@ -98,12 +99,17 @@ class CollectionToolbarState : public ui::State<CollectionToolbarView> {
   ui::Ref chipRow(ui::Context& cx);
   ui::Ref filterPanel(ui::Context& cx);
   ui::Ref sortPanel(ui::Context& cx);
+  ui::Ref panel(bool open, const std::string& key, const std::function<ui::Ref()>& face);
+  void toggle(bool& open, bool& other);
   ui::Ref voteRow(ui::Context& cx, int value, const std::string& hint, std::function<void(int)> set,
                   const std::string& key);
 
   bool _filterOpen = false;
   bool _sortOpen = false;
   bool _warmed = false;
+  bool _panelsAhead = false;
+  int _filterOpenings = 0;
+  base::Subscription _ahead;
   // The panels' chips and pickers: a tap rebuilds the ones it changes.
   KeptViews _kept;
 };
