@@ -38,6 +38,13 @@ class PremiumScreenTest : public PremiumViewTest {
     svc.on("*", "/svc/*").status(404);
     svc.on("GET", "/svc/api/payments/config").json(offerJson());
   }
+  // The trending titles the poster wall shows: eight.
+  void serveWall() {
+    Json titles = Json::array();
+    for (int i = 0; i < 8; ++i)
+      titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
+    svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  }
   void TearDown() override {
     test::signOutViewer();
     settleExchanges();
@@ -139,10 +146,7 @@ TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
 // While the card's height follows a new face, the poster wall keeps its size (and so its layer's
 // pixels): only the card's clip of it changes.
 TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsAFace) {
-  Json titles = Json::array();
-  for (int i = 0; i < 8; ++i)
-    titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
-  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  serveWall();
   ui::Tester t({.size = {1920, 1080}});
   test::signInViewer("v");
   ui::Context& cx = mountShell(t, true);
@@ -166,10 +170,7 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
 // What lands while the dialog comes in waits for its entrance to end: it comes in with the
 // skeleton and no poster wall, and both follow as soon as it stands.
 TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceItStands) {
-  Json titles = Json::array();
-  for (int i = 0; i < 8; ++i)
-    titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
-  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  serveWall();
   ui::Tester t({.size = {1920, 1080}});
   test::signInViewer("v");
   ui::Context& cx = mountShell(t, true);
