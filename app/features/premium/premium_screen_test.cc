@@ -38,6 +38,13 @@ class PremiumScreenTest : public PremiumViewTest {
     svc.on("*", "/svc/*").status(404);
     svc.on("GET", "/svc/api/payments/config").json(offerJson());
   }
+  // The trending titles the poster wall shows: eight.
+  void serveWall() {
+    Json titles = Json::array();
+    for (int i = 0; i < 8; ++i)
+      titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
+    svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  }
   void TearDown() override {
     test::signOutViewer();
     settleExchanges();
@@ -139,10 +146,7 @@ TEST_F(PremiumScreenTest, TheDialogCardIsAsTallAsItsFaceUpToItsGreatestHeight) {
 // While the card's height follows a new face, the poster wall keeps its size (and so its layer's
 // pixels): only the card's clip of it changes.
 TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsAFace) {
-  Json titles = Json::array();
-  for (int i = 0; i < 8; ++i)
-    titles.push_back({{"id", 900 + i}, {"poster", svc.origin() + "/media/wall/" + std::to_string(i) + ".png"}});
-  svc.on("GET", "/svc/api/home/trending").json({{"byType", {{"all", titles}}}});
+  serveWall();
   ui::Tester t({.size = {1920, 1080}});
   test::signInViewer("v");
   ui::Context& cx = mountShell(t, true);
@@ -161,6 +165,33 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
     EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
   }
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
+}
+
+// What lands while the dialog comes in waits for its entrance to end: it comes in with the
+// skeleton and no poster wall, and both follow as soon as it stands.
+TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceItStands) {
+  serveWall();
+  ui::Tester t({.size = {1920, 1080}});
+  test::signInViewer("v");
+  ui::Context& cx = mountShell(t, true);
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::byType<PremiumScreen>()); }));
+  const ui::ViewRoute* route = ui::ViewRoute::of(screen(t).context());
+  ASSERT_NE(route, nullptr);
+  int entering = 0;
+  for (int f = 0; f < 300 && !route->animation()->isCompleted(); ++f) {
+    base::runUntil([] { return false; }, 3);  // the answers land between frames
+    t.pump(16);
+    if (!route->animation()->isAnimating()) continue;
+    ++entering;
+    EXPECT_FALSE(screen(t).offer().has_value()) << f;
+    EXPECT_FALSE(t.exists(ui::find::byKey("poster-wall"))) << f;
+  }
+  EXPECT_GT(entering, 5);
+  // Landed before the end, they apply at once.
+  EXPECT_TRUE(screen(t).offer().has_value());
+  t.pump(16);
+  EXPECT_TRUE(t.exists(ui::find::byKey("poster-wall")));
 }
 
 // A mode switch in the dialog builds the new face out of sight a piece a frame (with no budget to

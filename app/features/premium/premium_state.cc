@@ -6,6 +6,7 @@
 #include "core/links.h"
 #include "features/auth/auth_service.h"
 #include "features/premium/data/payment_rules.h"
+#include "ui/navigation/route_settled.h"
 
 namespace bl {
 
@@ -201,6 +202,12 @@ base::Task<> PremiumScreenState::load() {
   SupportChannel::remember(offer->supportUrl.value_or(""));
   // An older load's offer may carry an open order that has been paid since.
   if (offerSerial != _offerSerial) co_return;
+  _afterEntrance([this, offer, view, serial, offerSerial]() mutable {
+    if (mounted() && offerSerial == _offerSerial) _applyOffer(std::move(*offer), std::move(view), serial);
+  });
+}
+
+void PremiumScreenState::_applyOffer(PremiumOffer offer, std::optional<FamilyView> view, std::int64_t serial) {
   setState([&] {
     _offer = std::move(offer);
     if (_loadSerial == serial) _familyView = std::move(view);
@@ -258,13 +265,24 @@ base::Task<> PremiumScreenState::_loadWall() {
       }
   } catch (...) {
   }
-  if (alive && mounted() && !posters.empty()) setState([&] { _wall = std::move(posters); });
+  if (!alive || !mounted() || posters.empty()) co_return;
+  _afterEntrance([this, posters]() mutable {
+    if (mounted()) setState([&] { _wall = std::move(posters); });
+  });
 }
 
 base::Task<> PremiumScreenState::_loadInvite() {
   auto alive = _alive.guard();
   std::optional<ReferralView> view = co_await fetchReferrals();
-  if (alive && mounted() && view && view->invitedBy) setState([&] { _invitedBy = view->invitedBy; });
+  if (!alive || !mounted() || !view || !view->invitedBy) co_return;
+  _afterEntrance([this, invitedBy = view->invitedBy] {
+    if (mounted()) setState([&] { _invitedBy = invitedBy; });
+  });
+}
+
+// What the loads bring in lands once the dialog has come in, not on a frame of its entrance.
+void PremiumScreenState::_afterEntrance(std::function<void()> apply) {
+  _entranceHeld += ui::whenRouteSettled(context(), std::move(apply));
 }
 
 void PremiumScreenState::_askQuotes() {

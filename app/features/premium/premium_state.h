@@ -4,6 +4,7 @@
 // are dropped by generation counters: one for offer loads, one for the family
 // view, one for the quotes, one for the Patreon watch.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "base/async/alive.h"
 #include "base/async/clock.h"
+#include "base/observe/subscription.h"
 #include "features/family/data/family_api.h"
 #include "features/premium/data/plan_offers_api.h"
 #include "features/premium/data/referrals.h"
@@ -130,6 +132,8 @@ class PremiumScreenState : public ui::State<PremiumScreen> {
   base::Task<> _loadPlanOffers();
   base::Task<> _loadWall();
   base::Task<> _loadInvite();
+  void _applyOffer(PremiumOffer offer, std::optional<FamilyView> view, std::int64_t serial);
+  void _afterEntrance(std::function<void()> apply);
   void _askQuotes();
   base::Task<> _fetchQuotes(std::string currency, std::int64_t serial);
   void _keepRail();
@@ -171,6 +175,7 @@ class PremiumScreenState : public ui::State<PremiumScreen> {
   // Family views the service answered (a failed read keeps the last one).
   std::int64_t _familyAnswers = 0;
   bool _starting = false;
+  base::Subscriptions _entranceHeld;
   base::AliveFlag _alive;
 };
 
