@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 
-#include "base/async/alive.h"
 #include "ui/element.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -256,9 +255,8 @@ struct RenderUnseen final : RenderBox {
 };
 
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
-// ahead into it, and the fade lays the same pixels down again. At full opacity the layer is laid
-// down whole once more, then given back: its pixels stand as its child's in place, so the child
-// is not painted again.
+// ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
+// back and its child paints in place, as from scratch.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
@@ -271,40 +269,21 @@ struct RenderLayerFade final : RenderBox {
     const Props was = _p;
     if (!assignChanged(_p, p)) return;
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
-    if (layered(_p)) _handingBack = false;
     if (layered(was) && layered(_p)) {
       markNeedsComposite();
       return;
     }
     if (layered(was)) {
-      handBack();
-      return;
-    }
-    if (_p.opacity == 1) {
+      releaseLayer();
+    } else if (_p.opacity == 1) {
       // Nothing shows different yet: the layer is painted ahead, laid down by the next repaint.
       becomeLayerAhead();
       return;
     }
     markNeedsPaint();
   }
-  // The frame lays the layer down at full opacity; after it the layer goes, its pixels standing.
-  // One the frame did not reach is still owed its paint, and paints in place when reached.
-  void handBack() {
-    if (!stage()) {
-      releaseLayer();
-      markNeedsPaint();
-      return;
-    }
-    _handingBack = true;
-    markNeedsComposite();
-    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (!alive || !_handingBack) return;
-      _handingBack = false;
-      releaseLayer();
-    });
-  }
-  bool paintsOnlyChildren() const override { return !isRepaintBoundary(); }
-  bool isRepaintBoundary() const override { return layered(_p) || _handingBack; }
+  bool paintsOnlyChildren() const override { return !layered(_p); }
+  bool isRepaintBoundary() const override { return layered(_p); }
   double layerOpacity() const override { return _p.opacity; }
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
@@ -313,8 +292,6 @@ struct RenderLayerFade final : RenderBox {
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
   bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
   Props _p;
-  bool _handingBack = false;
-  base::AliveFlag _alive;
 };
 
 }  // namespace

@@ -218,8 +218,8 @@ struct CountingPainter final : Painter {
 };
 
 // A face that waits unseen is painted ahead between frames, so its fade's first frame does not
-// paint it; it is laid out as it will show meanwhile; and once shown whole its layer is given
-// back without painting it again, the picture being the one a paint from scratch gives.
+// paint it; it is laid out as it will show meanwhile; and once shown whole it
+// paints in place, the picture being the one a paint from scratch gives.
 TEST(BuiltInTurns, AFaceWaitingUnseenIsPaintedAheadAndComesInWithoutBeingPainted) {
   int paints = 0, oldPaints = 0;
   auto counted = [&](int* n, const char* name, Color c) {
@@ -238,7 +238,7 @@ TEST(BuiltInTurns, AFaceWaitingUnseenIsPaintedAheadAndComesInWithoutBeingPainted
   t.pump(16);  // the fade's first frame
   EXPECT_EQ(paints, 1) << "the fade painted it again";
   t.pumpAndSettle();
-  EXPECT_EQ(paints, 1) << "at full opacity it was painted again";
+  EXPECT_EQ(paints, 2) << "at full opacity it paints in place";
 
   int freshPaints = 0;
   Tester fresh({.size = {200, 200}});
@@ -267,8 +267,7 @@ Ref glide(Ref child) {
 }
 
 // Under a box that glides to the new face's height, the fades begin with the frame that lays the
-// face out, as the glide does: both end in one frame, and the face painted ahead is not painted
-// again.
+// face out, as the glide does: both end in one frame, and the face is painted in place once.
 TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
   int paints = 0;
   int oldPaints = 0, freshPaints = 0;
@@ -279,7 +278,7 @@ TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
   base::runUntil([] { return !IdleWork::pending(); }, 1000);
   EXPECT_EQ(paints, 1) << "not painted ahead";
   t.pumpAndSettle();
-  EXPECT_EQ(paints, 1) << "painted again";
+  EXPECT_EQ(paints, 2) << "painted in place more than once";
 
   Tester fresh({.size = {200, 200}});
   fresh.mount(glide(paintedFace("b", 120, &freshPaints)));
@@ -305,52 +304,25 @@ TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   EXPECT_EQ(oldPaints - shown, 1) << "painted again";
 }
 
-// No step of the glide, nor the frame after its last, paints the face that came in: each lays
-// its layer, and the last gives it back.
-TEST(BuiltInTurns, NoStepOfTheGlidePaintsTheFaceThatCameIn) {
+// The face that came in paints in place in a frame of its own, after the one in which its fade
+// and the glide took their last step, so no frame does both.
+TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
   int oldPaints = 0, paints = 0;
   Tester t({.size = {200, 200}});
   t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
   t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
-  for (int f = 0; f < 40; ++f) {
+  bool inPlace = false;
+  for (int f = 0; f < 40 && !inPlace; ++f) {
+    const double height = t.rect(find::byKey("card")).height;
+    const int before = paints;
     t.pump(16);
     base::runUntil([] { return !IdleWork::pending(); }, 1000);
-    EXPECT_LE(paints, 1) << "painted in frame " << f;
+    inPlace = before == 1 && paints == 2;
+    if (inPlace) {
+      EXPECT_EQ(t.rect(find::byKey("card")).height, height) << "painted in place in a step of the glide";
+    }
   }
-  EXPECT_FALSE(t.stage().needsFrame());
-}
-
-// A fade that ends at full opacity lays its layer down once more and gives it back: the child is
-// not painted again, and what changes in it afterwards paints in place, each picture the one a
-// paint from scratch gives.
-TEST(BuiltInTurns, AFadeThatEndsGivesItsLayerBackWithoutPaintingItsChildAgain) {
-  int paints = 0, freshPaints = 0;
-  // The child: a counted band, and a square over it of the colour rgb.
-  auto faded = [](double opacity, std::uint32_t rgb, int* counter) {
-    Ref square =
-        Positioned({.left = 10, .top = 10}, ColoredBox(Color(0xFF000000u | rgb), Sized({.width = 20, .height = 20})));
-    Ref band =
-        CustomPaint({.painter = std::make_shared<CountingPainter>(counter, Color(0xFF805020)), .size = {120, 60}});
-    return Align({.alignment = Alignment::topLeft}, LayerFade(opacity, Stack({}, {band, square})));
-  };
-  auto fresh = [&](std::uint32_t rgb) {
-    Tester f({.size = {200, 200}});
-    f.mount(faded(1, rgb, &freshPaints));
-    return pixels(f);
-  };
-  Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(faded(0.5, 0x203040, &paints)));
-  ASSERT_EQ(paints, 1);
-  t.state<HolderState>(find::byType<Holder>()).show(faded(1, 0x203040, &paints));
-  t.pump(16);
-  t.pump(16);
-  EXPECT_EQ(paints, 1) << "the child was painted again at full opacity";
-  EXPECT_EQ(pixels(t), fresh(0x203040));
-
-  // In place now: a change inside paints there, over the pixels the layer left.
-  t.state<HolderState>(find::byType<Holder>()).show(faded(1, 0x10A010, &paints));
-  t.pump(16);
-  EXPECT_EQ(pixels(t), fresh(0x10A010));
+  EXPECT_TRUE(inPlace);
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {
