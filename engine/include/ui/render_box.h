@@ -174,6 +174,9 @@ class RenderBox {
     Offset delta;                           // how far the content moved, local logical pixels
     std::vector<Rect> fixedRects;           // local, painted over the content (before and now)
     std::vector<RenderBox*> fixedChildren;  // children that stay put while the content moves
+    // The part (local) whose pixels move, when only content past a header that grew or shrank in
+    // place moved: the rest stands. None: all of it moves.
+    std::optional<Rect> movingPart;
   };
   virtual bool contentShift(ContentShift& out) const { return false; }
 

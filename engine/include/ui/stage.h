@@ -276,6 +276,8 @@ class Stage {
   // What _dirty and _relinks hold, so forgetting an element that is in neither costs nothing.
   std::unordered_set<Element*> _dirtyQueued, _relinkQueued;
   std::unordered_set<RenderBox*> _paintDirty;
+  // Came with nothing to show (under no opacity): no damage yet, looked at again each frame.
+  std::unordered_set<RenderBox*> _heldUnpainted;
   struct BackdropReader {
     double reach = 0;  // device pixels
     bool keeps = false;

@@ -714,3 +714,27 @@ TEST(Layout, ALatentFadeBuildsNothingUntilFirstShownAndThenFadesIn) {
   u.mount(scene(true, again));
   EXPECT_EQ(u.pixel(20, 20), ui::Color(0xFFFF0000));
 }
+
+// A box that comes under no opacity damages nothing; as the opacity rises, from a parent's rebuild
+// or its own, what it holds is painted (its marks were spent when it came).
+TEST(Layout, ABoxThatCameUnderNoOpacityIsPaintedAsItRises) {
+  const ui::Color red(0xFFFF0000);
+  auto scene = [&](bool with, double opacity) {
+    ui::Refs kids = {ui::Box({.width = 100, .height = 100, .decoration = {.color = ui::Color(0xFF000000)}})};
+    if (with)
+      kids.push_back(ui::Align({.alignment = ui::Alignment::topLeft},
+                               ui::Opacity(opacity, ui::Box({.width = 40, .height = 40, .decoration = {.color = red}}))));
+    return ui::Stack({}, std::move(kids));
+  };
+  for (double rise : {0.5, 1.0}) {
+    SCOPED_TRACE(rise);
+    ui::Tester t({.size = {100, 100}});
+    t.mount(scene(false, 0));
+    t.mount(scene(true, 0));
+    EXPECT_EQ(t.stage().lastFrame().repainted.width, 0);
+    EXPECT_EQ(t.pixel(20, 20), ui::Color(0xFF000000));
+    t.mount(scene(true, rise));
+    EXPECT_NEAR(t.pixel(20, 20).red(), 255 * rise, 2);
+    EXPECT_EQ(t.pixel(60, 60), ui::Color(0xFF000000));
+  }
+}

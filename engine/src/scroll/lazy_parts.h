@@ -10,7 +10,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "../core/compose/shift_in_part.h"
 #include "base/async/alive.h"
 #include "lazy_list.h"
 #include "ui/decoration.h"
@@ -63,7 +62,7 @@ class LazyView final : public View {
 constexpr int kPinnedIndex = -2;
 constexpr int kHeaderIndex = -1;
 
-struct RenderLazy final : ViewportBase, ShiftsInPart {
+struct RenderLazy final : ViewportBase {
   RenderLazy(const LazyProps& p, LazyElement* owner) : _p(p), _owner(owner) { follow(p.controller); }
   // moved: a built item (its old index) and how far the new count moved it.
   void setProps(const LazyProps& p, std::optional<std::pair<int, int>> moved = std::nullopt) {
@@ -122,10 +121,11 @@ struct RenderLazy final : ViewportBase, ShiftsInPart {
   bool contentShift(ContentShift& out) const override {
     if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
     if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
+    out.movingPart = shiftingPart();
     return true;
   }
   // Moved by a header alone (at the offset painted): the items past where it ended move, it stands.
-  std::optional<Rect> shiftingPart() const override;
+  std::optional<Rect> shiftingPart() const;
 
   LazyProps _p;
   LazyElement* _owner;

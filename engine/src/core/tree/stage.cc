@@ -11,7 +11,6 @@
 #include "../compose/device_pixels.h"
 #include "../compose/opaque_cover.h"
 #include "../compose/plane.h"
-#include "../compose/shift_in_part.h"
 #include "../compose/sliding_surface.h"
 #include "freed_blocks.h"
 #include "ui/element.h"
@@ -190,6 +189,7 @@ void Stage::renderNeedsPaint(RenderBox* box) {
 
 void Stage::forgetRenderBox(RenderBox* box) {
   _paintDirty.erase(box);
+  _heldUnpainted.erase(box);
   if (_semantics) _semantics->forget(box);
   _backdropReaders.erase(box);
   if (_plane && _plane->box() == box) {
@@ -429,8 +429,7 @@ RenderBox* Stage::findShift(int w, int h) {
     if (!at) continue;
     const Rect exact{at->x * dpr, at->y * dpr, box->size().width * dpr, box->size().height * dpr};
     // Only the part past a header that grew or shrank in place moves: the rest stands.
-    const auto* inPart = dynamic_cast<const detail::ShiftsInPart*>(box);
-    const std::optional<Rect> part = inPart ? inPart->shiftingPart() : std::nullopt;
+    const std::optional<Rect> part = cs.movingPart;
     const Rect moving =
         part ? Rect{exact.x + part->x * dpr, exact.y + part->y * dpr, part->width * dpr, part->height * dpr}.intersect(
                    exact)
@@ -604,6 +603,16 @@ void Stage::computeDamage() {
   if (root && _paintDirty.count(root)) _fullDamage = true;
   _shift.reset();
   RenderBox* shifting = _fullDamage ? nullptr : findShift(w, h);
+  // What came painting nothing is owed its paint once it shows (its own marks below it were
+  // spent when it came): it is treated as changed again then.
+  for (auto it = _heldUnpainted.begin(); it != _heldUnpainted.end();) {
+    if (_fullDamage || !(*it)->stage() || !paintsNothing(**it)) {
+      if ((*it)->stage()) _paintDirty.insert(*it);
+      it = _heldUnpainted.erase(it);
+    } else {
+      ++it;
+    }
+  }
   if (!_fullDamage) {
     for (RenderBox* box : _paintDirty) {
       if (!box->stage() || box == shifting) continue;
@@ -612,8 +621,11 @@ void Stage::computeDamage() {
         covered = p != shifting && _paintDirty.count(p) > 0 && !p->_changedWithin;
       if (covered || box->hiddenByAncestor()) continue;
       // One that comes with nothing to show yet (a barrier still clear over a page held unseen)
-      // damages nothing; it is painted once it has pixels.
-      if (!box->_everPainted && paintsNothing(*box)) continue;
+      // damages nothing until it shows.
+      if (!box->_everPainted && paintsNothing(*box)) {
+        _heldUnpainted.insert(box);
+        continue;
+      }
       // An unlinked box paints nowhere yet.
       RenderBox* top = box;
       while (top->parent()) top = top->parent();
