@@ -215,6 +215,11 @@ TEST_F(PremiumScreenTest, AModeSwitchBuildsTheNewFaceOverFramesBeforeItsFade) {
   };
   test::signInViewer("v");
   ui::Tester t({.size = {1920, 1080}});
+  // Once opened before, so both dialogs compared below find the wall's pictures decoded alike.
+  open(t, PremiumMode::buy);
+  t.mount(ui::Nothing());
+  t.pump();
+  forgetScreens();
   open(t, PremiumMode::gift);
   const auto before = pixels(t);
   screen(t).switchMode(PremiumMode::buy);
