@@ -1,5 +1,7 @@
 // The checkout panel, the backdrop and the cards that lead each mode.
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "core/cdn_image.h"
 #include "core/edition.h"
@@ -12,12 +14,15 @@
 #include "core/widgets/tactile.h"
 #include "features/premium/data/payment_rules.h"
 #include "features/premium/premium_parts.h"
+#include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/editing/text_field.h"
+#include "ui/idle_work.h"
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/semantics.h"
+#include "ui/stage.h"
 
 namespace bl::premium {
 
@@ -181,14 +186,21 @@ ui::Ref CheckoutPanel(CheckoutArgs a) {
 
 // ---- the backdrop
 
-ui::Ref PosterWall(std::vector<std::string> posters) {
-  return ui::IgnorePointer(ui::ExcludeSemantics(ui::ClipRect(ui::LayoutBuilder([posters](ui::Context& cx,
-                                                                                         const ui::Constraints& box) {
+namespace {
+
+// The pictures a wall's layout asks for (their decode follows its width), told to what holds it.
+using WallPictures = std::shared_ptr<std::vector<ui::ImageSource>>;
+
+ui::Ref wallOf(std::vector<std::string> posters, WallPictures told) {
+  return ui::IgnorePointer(ui::ExcludeSemantics(ui::ClipRect(ui::LayoutBuilder([posters, told](
+                                                                                    ui::Context& cx,
+                                                                                    const ui::Constraints& box) {
     const double W = box.maxWidth;
     const double t = (W + 128 - 3 * 8) / 4;
     const std::size_t n = posters.size();
     const std::size_t rows = (n + 3) / 4;
     const double dpr = ui::MediaQuery::of(cx).devicePixelRatio;
+    if (told) told->clear();
     ui::Refs lines;
     for (std::size_t r = 0; r < rows; ++r) {
       ui::Refs slots;
@@ -196,8 +208,9 @@ ui::Ref PosterWall(std::vector<std::string> posters) {
         const std::size_t j = r * 4 + col;
         ui::Ref tile = ui::Nothing();
         if (j < n) {
-          tile = ui::ClipRRect(12, ui::Image(cdnProvider(posters[j], CdnBucket::w160, dpr * t),
-                                             {.width = t, .height = 1.5 * t, .fit = ui::BoxFit::cover}));
+          ui::ImageSource picture = cdnProvider(posters[j], CdnBucket::w160, dpr * t);
+          if (told) told->push_back(picture);
+          tile = ui::ClipRRect(12, ui::Image(picture, {.width = t, .height = 1.5 * t, .fit = ui::BoxFit::cover}));
         }
         if (col) slots.push_back(ui::Gap(8));
         slots.push_back(ui::Sized({.width = t, .height = 1.5 * t}, tile));
@@ -213,6 +226,105 @@ ui::Ref PosterWall(std::vector<std::string> posters) {
   }))));
 }
 
+ui::Ref backdropLayers(const std::vector<std::string>& posters, WallPictures told) {
+  ui::Refs layers;
+  // The wall is as tall as the window whatever the box's height, and in its own layer: a dialog
+  // whose height follows its face lays the same wall pixels down each frame, never the tilted
+  // posters again. What reaches past the box is cut by what holds it (the page's window, the
+  // dialog's card), so the wall is laid without a clip of its own.
+  if (!posters.empty())
+    layers.push_back(ui::Builder([posters, told](ui::Context& cx) {
+      return ui::Positioned({.left = 0, .top = 0, .right = 0, .height = ui::MediaQuery::of(cx).size.height},
+                            ui::Keyed(ui::Key("poster-wall"), ui::RepaintBoundary(wallOf(posters, told))));
+    }));
+  layers.push_back(ui::PositionedFill(Scrim()));
+  return ui::RepaintBoundary(ui::Stack({.clip = false}, std::move(layers)));
+}
+
+// A new wall comes in whole: built unseen beside the backdrop that shows, its pictures loaded and
+// its layer painted ahead in idle turns, then it takes the other's place. The tilted posters are
+// never painted in a frame, nor again as each of them arrives.
+class HeldBackdrop final : public ui::StatefulView {
+ public:
+  explicit HeldBackdrop(std::vector<std::string> posters) : posters(std::move(posters)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  const std::vector<std::string> posters;
+};
+
+class HeldBackdropState final : public ui::State<HeldBackdrop> {
+ public:
+  void initState() override { _shown = view().posters; }
+  void didUpdateView(const HeldBackdrop& old) override {
+    if (view().posters == old.posters) return;
+    _settling.reset();
+    _coming.reset();
+    ++_serial;
+    if (view().posters.empty()) {
+      _shown.clear();
+      _shownSerial = _serial;
+      return;
+    }
+    _coming = view().posters;
+    _comingPictures = std::make_shared<std::vector<ui::ImageSource>>();
+    base::spawn(_whenReady(_serial, _comingPictures));
+  }
+  ui::Ref build(ui::Context&) override {
+    ui::Refs layers{ui::Keyed(ui::Key(std::to_string(_shownSerial)),
+                              ui::Unseen(false, backdropLayers(_shown, _shownPictures)))};
+    if (_coming)
+      layers.push_back(ui::Keyed(ui::Key(std::to_string(_serial)),
+                                 ui::Unseen(true, backdropLayers(*_coming, _comingPictures))));
+    return ui::Stack({.fit = ui::StackFit::expand, .clip = false}, std::move(layers));
+  }
+
+ private:
+  base::Task<> _whenReady(int serial, WallPictures pictures) {
+    auto alive = _alive.guard();
+    // After the frame that lays the coming wall out, which tells its pictures.
+    co_await ui::IdleWork::turn();
+    if (!alive || serial != _serial) co_return;
+    for (const ui::ImageSource& picture : *pictures) {
+      try {
+        co_await ui::loadImage(picture, {});
+      } catch (...) {
+      }
+      if (!alive || serial != _serial) co_return;
+    }
+    // The pictures go into their views in the next frame, whose paint leaves their layer to the
+    // idle turns; once those have painted it, the wall takes the other's place.
+    ui::FrameScheduler& frames = context().stage().scheduler();
+    frames.scheduleFrameCallback([this, &frames, serial, alive = _alive.guard()](std::int64_t) {
+      if (!alive) return;
+      frames.addPostFrameCallback([this, serial, alive] {
+        if (alive && serial == _serial) _settling = ui::IdleWork::whenSettled([this, serial] { _swap(serial); });
+      });
+    });
+  }
+  void _swap(int serial) {
+    if (!mounted() || serial != _serial || !_coming) return;
+    setState([&] {
+      _shown = std::move(*_coming);
+      _shownPictures = std::move(_comingPictures);
+      _coming.reset();
+      _shownSerial = serial;
+    });
+  }
+
+  std::vector<std::string> _shown;
+  WallPictures _shownPictures;
+  std::optional<std::vector<std::string>> _coming;
+  WallPictures _comingPictures;
+  int _serial = 0, _shownSerial = 0;
+  base::Subscription _settling;
+  base::AliveFlag _alive;
+};
+
+std::unique_ptr<ui::StateBase> HeldBackdrop::createState() const { return std::make_unique<HeldBackdropState>(); }
+
+}  // namespace
+
+ui::Ref PosterWall(std::vector<std::string> posters) { return wallOf(std::move(posters), nullptr); }
+
 ui::Ref Scrim() {
   return ui::IgnorePointer(ui::Builder([](ui::Context& cx) {
     const AppColors& c = AppColors::of(cx);
@@ -227,20 +339,7 @@ ui::Ref Scrim() {
   }));
 }
 
-ui::Ref Backdrop(const std::vector<std::string>& posters) {
-  ui::Refs layers;
-  // The wall is as tall as the window whatever the box's height, and in its own layer: a dialog
-  // whose height follows its face lays the same wall pixels down each frame, never the tilted
-  // posters again. What reaches past the box is cut by what holds it (the page's window, the
-  // dialog's card), so the wall is laid without a clip of its own.
-  if (!posters.empty())
-    layers.push_back(ui::Builder([posters](ui::Context& cx) {
-      return ui::Positioned({.left = 0, .top = 0, .right = 0, .height = ui::MediaQuery::of(cx).size.height},
-                            ui::Keyed(ui::Key("poster-wall"), ui::RepaintBoundary(PosterWall(posters))));
-    }));
-  layers.push_back(ui::PositionedFill(Scrim()));
-  return ui::RepaintBoundary(ui::Stack({.clip = false}, std::move(layers)));
-}
+ui::Ref Backdrop(const std::vector<std::string>& posters) { return ui::make<HeldBackdrop>(posters); }
 
 ui::Ref HeroBadge(std::string label, const IconData& icon) {
   return ui::Builder([label, icon](ui::Context& cx) {

@@ -11,7 +11,9 @@
 #include "features/auth/test_viewer.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_state.h"
+#include "features/premium/premium_parts.h"
 #include "features/premium/premium_test_fixture.h"
+#include "ui/image/png.h"
 #include "ui/semantics_checks.h"
 
 namespace bl {
@@ -165,6 +167,50 @@ TEST_F(PremiumScreenTest, ThePosterWallKeepsItsSizeWhileTheDialogsHeightFollowsA
     EXPECT_NEAR(now.y, t.rect(ui::find::byType<PremiumScreen>()).y, 0.5) << f;
   }
   EXPECT_GT(t.rect(ui::find::byType<PremiumScreen>()).height, shortCard + 200);
+}
+
+// A wall that lands comes in whole: its pictures decoded and its layer painted ahead while the
+// backdrop before it shows, then one frame lays it down without painting a poster.
+TEST_F(PremiumScreenTest, APosterWallComesInWholeAndPaintedAhead) {
+  std::vector<std::uint8_t> white(std::size_t(40) * 60 * 4, 0xFF);
+  const std::vector<std::uint8_t> png = ui::encodePng(*ui::RasterImage::fromRgba(white, 40, 60));
+  std::vector<std::string> posters;
+  for (int i = 0; i < 16; ++i) {
+    const std::string path = "/media/white/" + std::to_string(i) + ".png";
+    svc.on("GET", path).body(std::string(png.begin(), png.end()), "image/png");
+    posters.push_back(svc.origin() + path);
+  }
+  ui::Tester t({.size = {600, 800}});
+  auto show = [&](const std::vector<std::string>& wall) {
+    t.mount(Themed(AppTheme::dark(), premium::Backdrop(wall)));
+  };
+  const std::vector<ui::Offset> spots = {{100, 150}, {300, 200}, {480, 260}, {200, 420}, {420, 480}};
+  auto colours = [&] {
+    std::vector<ui::Color> out;
+    for (ui::Offset p : spots) out.push_back(t.pixel(int(p.x), int(p.y)));
+    return out;
+  };
+  show({});
+  t.pump(16);
+  const std::vector<ui::Color> bare = colours();
+  show(posters);
+  std::vector<ui::Color> first;
+  int paintedThen = -1;
+  for (int f = 0; f < 300 && first.empty(); ++f) {
+    base::runUntil([] { return false; }, 3);  // the pictures land between frames
+    t.pump(16);
+    if (colours() != bare) first = colours(), paintedThen = t.stage().lastFrame().painted;
+  }
+  ASSERT_FALSE(first.empty());
+  EXPECT_LT(paintedThen, 16);
+  for (int i = 0; i < 30; ++i) {
+    base::runUntil([] { return false; }, 3);
+    t.pump(16);
+  }
+  EXPECT_EQ(first, colours());
+  int onPosters = 0;
+  for (std::size_t i = 0; i < spots.size(); ++i) onPosters += first[i] != bare[i];
+  EXPECT_GE(onPosters, 3);
 }
 
 // What lands while the dialog comes in waits for its entrance to end: it comes in with the
