@@ -21,6 +21,7 @@
 #include "ui/image/image_view.h"
 #include "ui/layout.h"
 #include "ui/media.h"
+#include "ui/navigation/route_settled.h"
 #include "ui/progress.h"
 #include "ui/semantics.h"
 
@@ -237,6 +238,39 @@ ui::Ref CampaignBanner(const CampaignFace& campaign, const std::vector<PremiumPl
   });
 }
 
+namespace {
+
+// The band sweeps once the dialog stands: under its entrance's scale each of its steps would paint
+// the whole dialog again.
+class SettledShimmer final : public ui::StatefulView {
+ public:
+  explicit SettledShimmer(ui::Ref child) : child(std::move(child)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  const ui::Ref child;
+};
+
+class SettledShimmerState final : public ui::State<SettledShimmer> {
+ public:
+  void initState() override {
+    _held = ui::whenRouteSettled(context(), [this] {
+      if (mounted()) setState([&] { _sweeping = true; });
+    });
+  }
+  ui::Ref build(ui::Context&) override {
+    return _sweeping ? ui::make<SkeletonShimmer>(view().child) : view().child;
+  }
+
+ private:
+  bool _sweeping = false;
+  base::Subscription _held;
+};
+
+std::unique_ptr<ui::StateBase> SettledShimmer::createState() const {
+  return std::make_unique<SettledShimmerState>();
+}
+
+}  // namespace
+
 ui::Ref PlansSkeleton() {
   ui::Refs blocks;
   for (int i = 0; i < 3; ++i) {
@@ -245,7 +279,7 @@ ui::Ref PlansSkeleton() {
   }
   blocks.push_back(ui::Gap(14));
   blocks.push_back(ui::make<Skeleton>(std::nullopt, 148, 16));
-  return ui::make<SkeletonShimmer>(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(blocks)));
+  return ui::make<SettledShimmer>(ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(blocks)));
 }
 
 ui::Ref LoadError(std::function<void()> onRetry) {

@@ -8,6 +8,7 @@
 #include "core/account_pause.h"
 #include "core/api/premium_status.h"
 #include "core/theme/app_typography.h"
+#include "core/widgets/skeleton.h"
 #include "features/auth/test_viewer.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_state.h"
@@ -214,7 +215,7 @@ TEST_F(PremiumScreenTest, APosterWallComesInWholeAndPaintedAhead) {
 }
 
 // What lands while the dialog comes in waits for its entrance to end: it comes in with the
-// skeleton and no poster wall, and both follow as soon as it stands.
+// skeleton standing still and no poster wall, and the answers follow as soon as it stands.
 TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceItStands) {
   serveWall();
   ui::Tester t({.size = {1920, 1080}});
@@ -232,6 +233,9 @@ TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceIt
     ++entering;
     EXPECT_FALSE(screen(t).offer().has_value()) << f;
     EXPECT_FALSE(t.exists(ui::find::byKey("poster-wall"))) << f;
+    // Its band would paint the whole scaled dialog again at each step.
+    EXPECT_TRUE(t.exists(ui::find::byType<Skeleton>())) << f;
+    EXPECT_FALSE(t.exists(ui::find::byType<SkeletonShimmer>())) << f;
   }
   EXPECT_GT(entering, 5);
   // Landed before the end, they apply at once.
