@@ -216,11 +216,25 @@ CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
 }
 
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const CollectionSortKeys* keys) {
+                                                 const CollectionSortKeys* keys,
+                                                 const std::vector<std::uint32_t>* sorted) {
   std::vector<std::uint32_t> order;
   order.reserve(items.size());
+  if (sorted && sorted->size() == items.size()) {
+    for (std::uint32_t i : *sorted)
+      if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+    return order;
+  }
   for (std::uint32_t i = 0; i < items.size(); ++i)
     if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+  sortOrder(order, items, s, keys);
+  return order;
+}
+
+std::vector<std::uint32_t> collectionSortedPlaces(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                                  const CollectionSortKeys* keys) {
+  std::vector<std::uint32_t> order(items.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   sortOrder(order, items, s, keys);
   return order;
 }
