@@ -195,9 +195,12 @@ bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& 
   if (!s.genres.empty() &&
       std::none_of(t.genres.begin(), t.genres.end(), [&](const std::string& g) { return s.genres.contains(g); }))
     return false;
-  const int year = t.year();
-  if (s.yearFrom && (year == 0 || year < *s.yearFrom)) return false;
-  if (s.yearTo && (year == 0 || year > *s.yearTo)) return false;
+  // The year is read from the date text: only under a year's filter.
+  if (s.yearFrom || s.yearTo) {
+    const int year = t.year();
+    if (s.yearFrom && (year == 0 || year < *s.yearFrom)) return false;
+    if (s.yearTo && (year == 0 || year > *s.yearTo)) return false;
+  }
   if (s.minRating > 0 && t.meanRating.value_or(0) < s.minRating) return false;
   const std::int64_t votes = t.totalVotes.value_or(0);
   if (s.minVotes > 0 && votes < s.minVotes) return false;
