@@ -273,8 +273,12 @@ TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
   const ui::View* year = viewOf("sort-Year");
   const ui::View* title = viewOf("sort-Title");
   const ui::View* heading = t.one(ui::find::text("Mine")).viewRef().get();
+  // The order's segments, held unseen until something is sorted, are not read before.
+  EXPECT_FALSE(t.semanticsExists({.name = "Asc"}));
   t.tap(ui::find::byKey(ui::Key("sort-Title")));
   t.pump();
+  EXPECT_TRUE(t.semanticsExists({.name = "Asc"}));
+  EXPECT_TRUE(t.semanticsExists({.name = "Desc"}));
   EXPECT_EQ(viewOf("back-row"), back);
   EXPECT_EQ(viewOf("sort-Year"), year);
   EXPECT_EQ(t.one(ui::find::text("Mine")).viewRef().get(), heading);
