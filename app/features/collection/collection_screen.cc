@@ -219,8 +219,11 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
   if (o.header) col.push_back(o.header);
   ui::Ref statusBar;
   if (o.showWatchStatus && _items) {
-    std::int64_t watched = 0;
-    for (const ApiContent& t : *_items) watched += isWatched(t);
+    if (!_watched) {
+      _watched = 0;
+      for (const ApiContent& t : *_items) *_watched += isWatched(t);
+    }
+    const std::int64_t watched = *_watched;
     const std::string look = std::to_string(count) + "/" + std::to_string(watched) + "/" +
                              std::to_string(int(_status)) + (_dimWatched ? "/dim" : "");
     statusBar = _kept.get("status", look, [&] {

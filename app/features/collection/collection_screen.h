@@ -80,6 +80,7 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   void setItems(std::vector<ApiContent> items);
   void changed() {
     _shown.reset();
+    _watched.reset();
     _genreFacets.reset();
     _typeFacets.reset();
   }
@@ -105,6 +106,7 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   void sortAhead();
   bool _repeats = false;  // some id stands more than once in the titles
   mutable std::optional<Shown> _shown;
+  std::optional<std::int64_t> _watched;  // how many titles are marked watched, while they and the marks stand
   // The counts stand while the titles, the lens and the marks do, each half while the filters it
   // counts under do: the genres' under any genre, the types' under any type, both under any sort.
   mutable std::optional<std::pair<CollectionFilterState, CollectionFacets>> _genreFacets, _typeFacets;
