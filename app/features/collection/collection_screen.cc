@@ -14,6 +14,7 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_api.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/scroll/scrollable.h"
@@ -51,7 +52,23 @@ void CollectionScreenState::initState() {
   base::spawn(fetch());
 }
 
-void CollectionScreenState::dispose() { _marks = {}; }
+void CollectionScreenState::dispose() {
+  _marks = {};
+  _sorting = {};
+}
+
+void CollectionScreenState::sortAhead() {
+  _sortedPlaces.clear();
+  _sorting = ui::IdleWork::post([this, next = std::size_t(0)]() mutable {
+    static const char* const sorts[] = {"Title", "Rating", "Year", "Votes", "Runtime"};
+    constexpr std::size_t n = std::size(sorts) * 2;
+    if (!_items || next >= n) return false;
+    const CollectionFilterState s = CollectionFilterState::defaults().copyWith(
+        {.sort = sorts[next / 2], .order = next % 2 ? SortOrder::asc : SortOrder::desc});
+    _sortedPlaces[{s.sort, s.order}] = collectionSortedPlaces(*_items, s, _keys.get());
+    return ++next < n;
+  });
+}
 
 void CollectionScreenState::setItems(std::vector<ApiContent> items) {
   if (view().o.filterable) {
@@ -61,6 +78,7 @@ void CollectionScreenState::setItems(std::vector<ApiContent> items) {
                            [&](const ApiContent& t) { return t.contentId != 0 && !ids.insert(t.contentId).second; });
   }
   _items = std::make_shared<const std::vector<ApiContent>>(std::move(items));
+  if (view().o.filterable) sortAhead();
   changed();
 }
 
@@ -105,8 +123,10 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
     const bool filtered = view().o.filterable && !neutral();
     std::vector<std::uint32_t> order;
     if (filtered) {
-      order =
-          collectionFilterOrder(items, _filters, _keys && _keys->keys.size() == items.size() ? _keys.get() : nullptr);
+      auto sorted = _filters.sorted() ? _sortedPlaces.find({_filters.sort, _filters.order}) : _sortedPlaces.end();
+      order = collectionFilterOrder(items, _filters,
+                                    _keys && _keys->keys.size() == items.size() ? _keys.get() : nullptr,
+                                    sorted == _sortedPlaces.end() ? nullptr : &sorted->second);
     } else {
       order.resize(items.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -199,8 +219,11 @@ ui::Ref CollectionScreenState::top(ui::Context& cx) {
   if (o.header) col.push_back(o.header);
   ui::Ref statusBar;
   if (o.showWatchStatus && _items) {
-    std::int64_t watched = 0;
-    for (const ApiContent& t : *_items) watched += isWatched(t);
+    if (!_watched) {
+      _watched = 0;
+      for (const ApiContent& t : *_items) *_watched += isWatched(t);
+    }
+    const std::int64_t watched = *_watched;
     const std::string look = std::to_string(count) + "/" + std::to_string(watched) + "/" +
                              std::to_string(int(_status)) + (_dimWatched ? "/dim" : "");
     statusBar = _kept.get("status", look, [&] {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,7 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   void setItems(std::vector<ApiContent> items);
   void changed() {
     _shown.reset();
+    _watched.reset();
     _genreFacets.reset();
     _typeFacets.reset();
   }
@@ -97,8 +99,14 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   std::shared_ptr<const std::vector<ApiContent>> _items;
   // Each title's sort key and place among them: made once per load, not once per sort.
   std::shared_ptr<const CollectionSortKeys> _keys;
+  // Every title's place under each sort and order, made in idle turns after a load, so a sort or a
+  // filter under one only picks the titles that match.
+  std::map<std::pair<std::string, SortOrder>, std::vector<std::uint32_t>> _sortedPlaces;
+  base::Subscription _sorting;
+  void sortAhead();
   bool _repeats = false;  // some id stands more than once in the titles
   mutable std::optional<Shown> _shown;
+  std::optional<std::int64_t> _watched;  // how many titles are marked watched, while they and the marks stand
   // The counts stand while the titles, the lens and the marks do, each half while the filters it
   // counts under do: the genres' under any genre, the types' under any type, both under any sort.
   mutable std::optional<std::pair<CollectionFilterState, CollectionFacets>> _genreFacets, _typeFacets;

@@ -15,7 +15,9 @@
 #include "features/collection/franchises_screen.h"
 #include "features/collection/lists_screen.h"
 #include "features/collection/saved_screens.h"
+#include "features/auth/test_viewer.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
+#include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
 #include "features/shell/shell_links.h"
 #include "testing/pictures.h"
@@ -273,13 +275,31 @@ TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
   const ui::View* year = viewOf("sort-Year");
   const ui::View* title = viewOf("sort-Title");
   const ui::View* heading = t.one(ui::find::text("Mine")).viewRef().get();
+  // The order's segments, held unseen until something is sorted, are not read before.
+  EXPECT_FALSE(t.semanticsExists({.name = "Asc"}));
   t.tap(ui::find::byKey(ui::Key("sort-Title")));
   t.pump();
+  EXPECT_TRUE(t.semanticsExists({.name = "Asc"}));
+  EXPECT_TRUE(t.semanticsExists({.name = "Desc"}));
   EXPECT_EQ(viewOf("back-row"), back);
   EXPECT_EQ(viewOf("sort-Year"), year);
   EXPECT_EQ(t.one(ui::find::text("Mine")).viewRef().get(), heading);
   EXPECT_NE(viewOf("sort-Title"), title);
   EXPECT_TRUE(t.exists(ui::find::text("Title")));  // the Sort button names the sort
+}
+
+// The watched count follows a mark made while the page shows, and stands while nothing changes.
+TEST_F(CollectionScreens, TheWatchedCountFollowsTheMarks) {
+  test::signInViewer("v1");
+  svc.on("POST", "/svc/api/interactions/watched").json({{"ok", true}});
+  mount(ui::make<CollectionScreen>(CollectionScreenOptions{
+      .title = "Mine", .showWatchStatus = true, .load = [] { return titlesPage(3); }}));
+  ASSERT_TRUE(until([&] { return t.semanticsExists({.name = "Watched, 0"}); }));
+  auto marking = InteractionsStore::instance().toggle(Interaction::watched, 2);
+  ASSERT_TRUE(until([&] { return marking.done(); }));
+  t.pump();
+  EXPECT_TRUE(t.semanticsExists({.name = "Watched, 1"}));
+  EXPECT_TRUE(t.semanticsExists({.name = "To watch, 2"}));
 }
 
 // A grid card whose title comes back to its column keeps the very view that placed it there: the

@@ -195,9 +195,12 @@ bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& 
   if (!s.genres.empty() &&
       std::none_of(t.genres.begin(), t.genres.end(), [&](const std::string& g) { return s.genres.contains(g); }))
     return false;
-  const int year = t.year();
-  if (s.yearFrom && (year == 0 || year < *s.yearFrom)) return false;
-  if (s.yearTo && (year == 0 || year > *s.yearTo)) return false;
+  // The year is read from the date text: only under a year's filter.
+  if (s.yearFrom || s.yearTo) {
+    const int year = t.year();
+    if (s.yearFrom && (year == 0 || year < *s.yearFrom)) return false;
+    if (s.yearTo && (year == 0 || year > *s.yearTo)) return false;
+  }
   if (s.minRating > 0 && t.meanRating.value_or(0) < s.minRating) return false;
   const std::int64_t votes = t.totalVotes.value_or(0);
   if (s.minVotes > 0 && votes < s.minVotes) return false;
@@ -216,11 +219,25 @@ CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
 }
 
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const CollectionSortKeys* keys) {
+                                                 const CollectionSortKeys* keys,
+                                                 const std::vector<std::uint32_t>* sorted) {
   std::vector<std::uint32_t> order;
   order.reserve(items.size());
+  if (sorted && sorted->size() == items.size()) {
+    for (std::uint32_t i : *sorted)
+      if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+    return order;
+  }
   for (std::uint32_t i = 0; i < items.size(); ++i)
     if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+  sortOrder(order, items, s, keys);
+  return order;
+}
+
+std::vector<std::uint32_t> collectionSortedPlaces(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                                  const CollectionSortKeys* keys) {
+  std::vector<std::uint32_t> order(items.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   sortOrder(order, items, s, keys);
   return order;
 }

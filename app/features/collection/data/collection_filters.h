@@ -113,8 +113,15 @@ struct CollectionSortKeys {
 };
 CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items);
 // The same as places in items, without copying a title; keys, when given, are the titles' own.
+// sorted, when given, is every title's place under the state's sort (collectionSortedPlaces):
+// the titles that match keep that order, and nothing is sorted again.
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const CollectionSortKeys* keys = nullptr);
+                                                 const CollectionSortKeys* keys = nullptr,
+                                                 const std::vector<std::uint32_t>* sorted = nullptr);
+// Every title's place under the state's sort and order (its filters left out), made ahead of a
+// sort by a caller that filters the same titles again and again.
+std::vector<std::uint32_t> collectionSortedPlaces(const std::vector<ApiContent>& items, const CollectionFilterState& s,
+                                                  const CollectionSortKeys* keys = nullptr);
 // Whether a title passes the state's filters (the sets of the browse query drop nothing here).
 bool matchesCollectionFilters(const ApiContent& item, const CollectionFilterState& s);
 

@@ -163,19 +163,27 @@ TEST(CollectionFilters, FacetsCountAgainstEveryOtherFilter) {
 
 TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere) {
   std::vector<ApiContent> items = {title(1, "Émile", 2001, 7, 10, {"Drama"}), title(2, "adam", 1999, 7, 30, {"War"}),
-                                   title(3, "Zoe", 2005, 9, 20, {"Drama"}), title(4, "bea", 1990, 5, 40, {"Drama"})};
+                                   title(3, "Zoe", 2005, 9, 20, {"Drama"}), title(4, "bea", 1990, 5, 40, {"Drama"}),
+                                   title(5, "Cy", 2005, 7, 20, {"Drama"})};
   const CollectionSortKeys keys = collectionSortKeys(items);
-  for (const char* sort : {"Default", "Title", "Year", "Rating", "Votes"}) {
-    const CollectionFilterState s = CollectionFilterState{}.copyWith(
-        {.genres = TextSet{"Drama"}, .sort = std::string(sort), .order = SortOrder::asc});
-    std::vector<std::string> byPlaces, byKeys;
-    for (std::uint32_t i : collectionFilterOrder(items, s)) byPlaces.push_back(items[i].title);
-    for (std::uint32_t i : collectionFilterOrder(items, s, &keys)) byKeys.push_back(items[i].title);
-    EXPECT_EQ(byPlaces, names(applyCollectionFilters(items, s))) << sort;
-    EXPECT_EQ(byKeys, byPlaces) << sort;
-  }
+  // Made here, from the keys, or picked from every title sorted ahead: one order, ties included.
+  for (const char* sort : {"Default", "Title", "Year", "Rating", "Votes"})
+    for (SortOrder order : {SortOrder::asc, SortOrder::desc}) {
+      const CollectionFilterState s =
+          CollectionFilterState{}.copyWith({.genres = TextSet{"Drama"}, .sort = std::string(sort), .order = order});
+      const std::vector<std::uint32_t> ahead = collectionSortedPlaces(items, s, &keys);
+      std::vector<std::string> byPlaces, byKeys, byAhead;
+      for (std::uint32_t i : collectionFilterOrder(items, s)) byPlaces.push_back(items[i].title);
+      for (std::uint32_t i : collectionFilterOrder(items, s, &keys)) byKeys.push_back(items[i].title);
+      for (std::uint32_t i : collectionFilterOrder(items, s, &keys, &ahead)) byAhead.push_back(items[i].title);
+      EXPECT_EQ(byPlaces, names(applyCollectionFilters(items, s))) << sort;
+      EXPECT_EQ(byKeys, byPlaces) << sort;
+      EXPECT_EQ(byAhead, byPlaces) << sort;
+    }
+  items.pop_back();
   const CollectionFilterState byTitle = CollectionFilterState{}.copyWith({.sort = "Title", .order = SortOrder::asc});
-  EXPECT_EQ(collectionFilterOrder(items, byTitle, &keys), (std::vector<std::uint32_t>{1, 3, 0, 2}));
+  const CollectionSortKeys four = collectionSortKeys(items);
+  EXPECT_EQ(collectionFilterOrder(items, byTitle, &four), (std::vector<std::uint32_t>{1, 3, 0, 2}));
   // Titles of one key stand in the order of their own text, made here or from the keys.
   items.push_back(title(5, "emile", 2003, 6, 50, {"War"}));
   const CollectionSortKeys more = collectionSortKeys(items);

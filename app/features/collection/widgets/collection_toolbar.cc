@@ -380,8 +380,11 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
                          ui::Key("sort-" + k));
     }));
   }
-  ui::Refs col = {wrap(std::move(keys))};
-  if (f.sorted()) {
+  // Each part in its own layer, the order's segments held unseen while nothing is sorted: the
+  // first sort shows them without painting the keys or the segments afresh.
+  ui::Refs col = {ui::RepaintBoundary(wrap(std::move(keys)))};
+  {
+    const bool sorted = f.sorted();
     ui::Refs segments;
     for (SortOrder order : {SortOrder::asc, SortOrder::desc}) {
       const bool on = f.order == order;
@@ -401,12 +404,14 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
                                          ui::Gap(4), ui::Text(label, {.style = chipStyle(ink)})})),
           ui::Key(order == SortOrder::asc ? "order-asc" : "order-desc")));
     }
-    col.push_back(ui::Padding(
+    ui::Ref segmented = ui::Padding(
         {.top = 10},
         ui::Align({.alignment = ui::Alignment::centerRight},
                   ui::Box({.padding = ui::Insets::all(3),
                            .decoration = {.color = p.card, .radius = 999, .border = ui::Border::all(p.line, 1)}},
-                          ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(segments))))));
+                          ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(segments)))));
+    col.push_back(ui::Keyed(ui::Key("order"),
+                            ui::Unseen(!sorted, ui::ExcludeFocus(ui::RepaintBoundary(segmented), !sorted))));
   }
   return ui::Padding(
       {.top = 10},
