@@ -245,36 +245,25 @@ class HoveredScope : public ui::InheritedView {
 
 class PosterHoverState : public ui::State<PosterHover> {
  public:
-  void initState() override {
-    // Seeing the mouse hides every card's actions at once: a fade on each would repaint them all
-    // for as long as it runs.
-    _seen = ui::mouseSeen().listen([this] {
-      if (mounted()) setState([&] { _fade = false; });
-    });
-  }
-  void dispose() override { _seen = {}; }
   ui::Ref build(ui::Context&) override {
-    const bool showActions = _hovered || _focused || !ui::mouseSeen().get();
     // Hears the focus entering the card's controls; takes none itself.
     return ui::Focus({.canRequestFocus = false,
                       .skipTraversal = true,
                       .onFocusChange =
                           [this](bool focused) {
-                            if (focused != _focused && mounted()) setState([&] { _focused = focused, _fade = true; });
+                            if (focused != _focused && mounted()) setState([&] { _focused = focused; });
                           }},
                      ui::make<PosterHoverScope>(
-                         _hovered, showActions, _fade, [this](bool on) { setHovered(on); },
+                         _hovered, _hovered || _focused, true, [this](bool on) { setHovered(on); },
                          ui::make<HoveredScope>(_hovered, view().child)));
   }
 
  private:
   void setHovered(bool on) {
-    if (on != _hovered && mounted()) setState([&] { _hovered = on, _fade = true; });
+    if (on != _hovered && mounted()) setState([&] { _hovered = on; });
   }
   bool _hovered = false;
   bool _focused = false;
-  bool _fade = true;
-  base::Subscription _seen;
 };
 
 // The poster's picture grows a little under the mouse.
@@ -298,19 +287,41 @@ class HoverRing : public ui::StatelessView {
   }
 };
 
-// The quick actions, shown while the card is hovered or focused (or no mouse is seen).
-class HoverActions : public ui::StatelessView {
+// The quick actions, shown while the card is hovered or focused (or no mouse is seen). Seeing the
+// mouse rebuilds these alone, not the hover's focus and scopes.
+class HoverActions : public ui::StatefulView {
  public:
   explicit HoverActions(PosterActions::Fields f) : f(std::move(f)) {}
   const PosterActions::Fields f;
-  ui::Ref build(ui::Context& cx) const override {
-    PosterActions::Fields shown = f;
+  std::unique_ptr<ui::StateBase> createState() const override;
+};
+
+class HoverActionsState : public ui::State<HoverActions> {
+ public:
+  void initState() override {
+    // Seeing the mouse hides every card's actions at once: a fade on each would repaint them all
+    // for as long as it runs.
+    _seen = ui::mouseSeen().listen([this] {
+      if (mounted()) setState([&] { _atOnce = true; });
+    });
+  }
+  // Told only of a change of hover or focus, which fades.
+  void didChangeDependencies() override { _atOnce = false; }
+  void dispose() override { _seen = {}; }
+  ui::Ref build(ui::Context& cx) override {
+    PosterActions::Fields shown = view().f;
     const PosterHoverScope* hover = PosterHover::of(cx);
-    shown.visible = hover->showActions;
-    shown.fade = hover->fade;
+    shown.visible = hover->showActions || !ui::mouseSeen().get();
+    shown.fade = hover->fade && !_atOnce;
     return ui::make<PosterActions>(std::move(shown));
   }
+
+ private:
+  bool _atOnce = false;
+  base::Subscription _seen;
 };
+
+std::unique_ptr<ui::StateBase> HoverActions::createState() const { return std::make_unique<HoverActionsState>(); }
 
 // The card's column; a state for the alive guard its menu's toggles check.
 class CardBody : public ui::StatefulView {

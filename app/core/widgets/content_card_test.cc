@@ -270,9 +270,9 @@ TEST_F(ContentCardTest, TheMouseFirstSeenHidesTheActionsAtOnceAndAHoverStillFade
   EXPECT_LT(opacity(), 1.0);
 }
 
-// The mouse first seen changes only whether the actions show: what the poster's scale and ring
-// made stands (every card in view hears it at once).
-TEST_F(ContentCardTest, TheMouseFirstSeenRebuildsNeitherThePostersScaleNorItsRing) {
+// The mouse first seen changes only whether the actions show: what the hover, the poster's scale
+// and its ring made stands (every card in view hears it at once).
+TEST_F(ContentCardTest, TheMouseFirstSeenRebuildsNeitherTheHoverNorThePostersScaleNorItsRing) {
   ui::Tester t({.size = {1200, 900}});
   t.mount(host(card({.title = "Dune", .width = 150, .contentId = 7, .onTap = [] {}})));
   t.pumpAndSettle();
@@ -287,11 +287,13 @@ TEST_F(ContentCardTest, TheMouseFirstSeenRebuildsNeitherThePostersScaleNorItsRin
   };
   const ui::View* scale = made("HoverScale");
   const ui::View* ring = made("HoverRing");
-  ASSERT_TRUE(scale && ring);
+  const ui::View* hover = made("PosterHoverScope");
+  ASSERT_TRUE(scale && ring && hover);
   ui::mouseSeen().set(true);
   t.pump(16);
   EXPECT_EQ(made("HoverScale"), scale);
   EXPECT_EQ(made("HoverRing"), ring);
+  EXPECT_EQ(made("PosterHoverScope"), hover);
 }
 
 // A hover changes the poster's scale, its ring and its actions: the card around them is not built

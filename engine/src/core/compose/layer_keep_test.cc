@@ -137,6 +137,20 @@ TEST(LayerKeep, ALayerRepaintsOnlyWhereItsSubtreeChangedAndMatchesAFullRepaint) 
        },
        0b11000,
        0},
+      {"boxes in a layer hidden under no opacity, changed and moved while hidden, shown again",
+       {200, 120},
+       1,
+       [&](int step) {
+         const double opacity[] = {1, 0, 0, 1, 1};
+         const char* texts[] = {"One", "One", "Three", "Four", "Five"};
+         auto hidden = [&](Ref child) { return Opacity(opacity[step], std::move(child)); };
+         return over(RepaintBoundary(fill(
+             {Positioned({.left = 8, .top = 8}, panel("Title")),
+              Positioned({.left = 70.0 + 12 * step, .top = 50}, hidden(Column({panel(texts[step]), tile(colours[step])}))),
+              Positioned({.top = 4, .right = 4}, hidden(tile(colours[step], 20, 20)))})));
+       },
+       0b11110,
+       0},
       {"at a device pixel ratio of 1.5, between pixels",
        {133, 81},
        1.5,

@@ -293,6 +293,9 @@ Rect RenderBox::subtreeBoundsOver(bool recordedWhereClean) {
   if (recordedWhereClean && !_subtreeNeedsPaint && _everPainted) return _localSubtreeBounds;
   Rect r = paintBounds();
   if (clipsChildren()) return r;
+  // Under no opacity, and not a layer painted ahead, the children paint nothing now: every card's
+  // actions hidden at once need not walk their buttons to find where they paint.
+  if (layerOpacity() <= 0 && !isRepaintBoundary()) return r;
   for (RenderBox* c : _children) {
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);
