@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "base/async/alive.h"
+#include "layer_fade.h"
 #include "ui/element.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -256,19 +260,25 @@ struct RenderUnseen final : RenderBox {
 
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
 // ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
-// back and its child paints in place, as from scratch.
+// back and its child paints in place, as from scratch; unless it keeps a layer that lands on whole
+// pixels as it was painted, whose pixels are those of that paint: then it stays a layer.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
     bool layered = false;
+    bool keepsLayer = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderLayerFade(const Props& p) : _p(p) {}
-  static bool layered(const Props& p) { return p.layered || p.opacity < 1; }
+  bool layered(const Props& p) const { return _keeps || p.layered || p.opacity < 1; }
   void setProps(const Props& p) {
     const Props was = _p;
     if (!assignChanged(_p, p)) return;
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
+    if (_p.keepsLayer && layered(was) && !layered(_p) && landsAsPainted()) {
+      keep();
+      if (was.opacity == _p.opacity) return;  // nothing shows different
+    }
     if (layered(was) && layered(_p)) {
       markNeedsComposite();
       return;
@@ -287,11 +297,53 @@ struct RenderLayerFade final : RenderBox {
   double layerOpacity() const override { return _p.opacity; }
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
+    // Painted as a layer, its pixels lie where it lies now.
+    if (layered(_p)) _paintedAt = onStage();
     if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
   }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
   bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
+
+  // Where its origin lies in the stage's device pixels, when only a move lies between.
+  std::optional<Offset> onStage() const {
+    if (!stage()) return std::nullopt;
+    const double dpr = stage()->devicePixelRatio();
+    std::vector<const RenderBox*> chain;
+    for (const RenderBox* b = this; b; b = b->parent()) chain.push_back(b);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, dpr, dpr);
+    for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
+    if (m.xx != dpr || m.yy != dpr || m.xy != 0 || m.yx != 0) return std::nullopt;
+    return Offset{m.x0, m.y0};
+  }
+  // Painted with its origin on a whole device pixel (the pixels a paint in place lays there), and
+  // lying on one now.
+  bool landsAsPainted() const {
+    const std::optional<Offset> now = onStage();
+    const auto whole = [](const std::optional<Offset>& o) {
+      return o && std::abs(o->x - std::round(o->x)) < 1e-6 && std::abs(o->y - std::round(o->y)) < 1e-6;
+    };
+    return whole(_paintedAt) && whole(now);
+  }
+  // Kept while it lies on whole pixels; moved off them, it paints in place again.
+  void keep() {
+    _keeps = true;
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive || !_keeps) return;
+      if (landsAsPainted()) {
+        keep();
+        return;
+      }
+      _keeps = false;
+      if (!stage()) return;
+      releaseLayer();
+      markNeedsPaint();
+    });
+  }
   Props _p;
+  bool _keeps = false;
+  std::optional<Offset> _paintedAt;
+  base::AliveFlag _alive;
 };
 
 }  // namespace
@@ -312,6 +364,10 @@ Ref TurnsScope(TurnsRef turns, Ref child) { return make<StartView>(std::move(tur
 Ref InTurn(Ref child) { return make<InTurnView>(std::move(child)); }
 Ref LayerFade(double opacity, Ref child, bool layered) {
   return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered},
+                                           child ? Refs{std::move(child)} : Refs{});
+}
+Ref LayerFadeKeeping(double opacity, Ref child, bool layered) {
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, true},
                                            child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {
