@@ -297,7 +297,7 @@ struct RenderLayerFade final : RenderBox {
   double layerOpacity() const override { return _p.opacity; }
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
-    // Painted as a layer, its pixels lie where it lies now.
+    // Painted as a layer: whether only moves lay above it then.
     if (layered(_p)) _paintedAt = onStage();
     if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
   }
@@ -316,14 +316,12 @@ struct RenderLayerFade final : RenderBox {
     if (m.xx != dpr || m.yy != dpr || m.xy != 0 || m.yx != 0) return std::nullopt;
     return Offset{m.x0, m.y0};
   }
-  // Painted with its origin on a whole device pixel (the pixels a paint in place lays there), and
-  // lying on one now.
+  // A layer's pixels are those its subtree paints on whole device pixels, wherever it was when
+  // painted: painted under moves alone and lying on whole pixels now, they are a paint in place.
   bool landsAsPainted() const {
     const std::optional<Offset> now = onStage();
-    const auto whole = [](const std::optional<Offset>& o) {
-      return o && std::abs(o->x - std::round(o->x)) < 1e-6 && std::abs(o->y - std::round(o->y)) < 1e-6;
-    };
-    return whole(_paintedAt) && whole(now);
+    return _paintedAt && now && std::abs(now->x - std::round(now->x)) < 1e-6 &&
+           std::abs(now->y - std::round(now->y)) < 1e-6;
   }
   // Kept while it lies on whole pixels; moved off them, it paints in place again.
   void keep() {
