@@ -275,15 +275,17 @@ struct RenderLayerFade final : RenderBox {
     const Props was = _p;
     if (!assignChanged(_p, p)) return;
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
-    if (_p.keepsLayer && layered(was) && !layered(_p) && landsAsPainted()) {
+    const bool wasLayered = layered(was);
+    _keeps = _keeps && !_p.layered && _p.opacity == 1;  // a layer for its fade again
+    if (_p.keepsLayer && wasLayered && !layered(_p) && landsAsPainted()) {
       keep();
       if (was.opacity == _p.opacity) return;  // nothing shows different
     }
-    if (layered(was) && layered(_p)) {
+    if (wasLayered && layered(_p)) {
       markNeedsComposite();
       return;
     }
-    if (layered(was)) {
+    if (wasLayered) {
       releaseLayer();
     } else if (_p.opacity == 1) {
       // Nothing shows different yet: the layer is painted ahead, laid down by the next repaint.
@@ -326,8 +328,11 @@ struct RenderLayerFade final : RenderBox {
   // Kept while it lies on whole pixels; moved off them, it paints in place again.
   void keep() {
     _keeps = true;
+    if (std::exchange(_watching, true)) return;
     stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (!alive || !_keeps) return;
+      if (!alive) return;
+      _watching = false;
+      if (!_keeps) return;
       if (landsAsPainted()) {
         keep();
         return;
@@ -339,7 +344,7 @@ struct RenderLayerFade final : RenderBox {
     });
   }
   Props _p;
-  bool _keeps = false;
+  bool _keeps = false, _watching = false;
   std::optional<Offset> _paintedAt;
   base::AliveFlag _alive;
 };

@@ -328,6 +328,22 @@ TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   EXPECT_EQ(oldPaints - shown, 1) << "painted again";
 }
 
+// A face that kept its layer and then makes way for the next one fades out of that layer, moved
+// off whole pixels or not: it is not painted again.
+TEST(BuiltInTurns, AFaceKeptInItsLayerGoesOutOfItUnpainted) {
+  int oldPaints = 0, paints = 0, nextPaints = 0;
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+  auto& holder = t.state<HolderState>(find::byType<Holder>());
+  holder.show(glide(paintedFace("b", 120, &paints)));
+  t.pumpAndSettle();
+  ASSERT_EQ(paints, 1);
+  holder.show(glide(paintedFace("c", 60, &nextPaints), 0.5));
+  t.pumpAndSettle();
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(t.exists(find::byKey("b")));
+}
+
 // Off whole pixels, the face that came in paints in place in a frame of its own, after the one in
 // which its fade and the glide took their last step, so no frame does both.
 TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
