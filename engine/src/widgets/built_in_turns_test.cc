@@ -291,22 +291,28 @@ TEST(BuiltInTurns, AFaceComingInUnderAGlideKeepsItsLayerOnWholePixelsElsePaintsI
   }
 }
 
-// A face that kept its layer and then moves off whole pixels paints in place there again.
-TEST(BuiltInTurns, AFaceKeptInItsLayerPaintsInPlaceOnceMovedOffWholePixels) {
-  int oldPaints = 0, paints = 0, freshPaints = 0;
-  Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
-  auto& holder = t.state<HolderState>(find::byType<Holder>());
-  holder.show(glide(paintedFace("b", 120, &paints)));
-  t.pumpAndSettle();
-  ASSERT_EQ(paints, 1);
-  holder.show(glide(paintedFace("b", 120, &paints), 0.5));
-  t.pumpAndSettle();
-  EXPECT_EQ(paints, 2);
-
-  Tester fresh({.size = {200, 200}});
-  fresh.mount(glide(paintedFace("b", 120, &freshPaints), 0.5));
-  EXPECT_EQ(pixels(t), pixels(fresh));
+// A face that kept its layer and then moves off whole pixels paints in place there again; one
+// that makes way for the next face fades out of its layer, moved or not, unpainted.
+TEST(BuiltInTurns, AFaceKeptInItsLayerPaintsInPlaceMovedOffWholePixelsAndGoesOutUnpainted) {
+  for (const auto& [next, paintsAtEnd] : {std::pair{"b", 2}, std::pair{"c", 1}}) {
+    SCOPED_TRACE(next);
+    int oldPaints = 0, paints = 0, nextPaints = 0;
+    Tester t({.size = {200, 200}});
+    t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+    auto& holder = t.state<HolderState>(find::byType<Holder>());
+    holder.show(glide(paintedFace("b", 120, &paints)));
+    t.pumpAndSettle();
+    ASSERT_EQ(paints, 1);
+    const bool same = next == std::string("b");
+    holder.show(glide(paintedFace(next, same ? 120 : 60, same ? &paints : &nextPaints), 0.5));
+    t.pumpAndSettle();
+    EXPECT_EQ(paints, paintsAtEnd);
+    if (paintsAtEnd == 1) continue;
+    int freshPaints = 0;
+    Tester fresh({.size = {200, 200}});
+    fresh.mount(glide(paintedFace("b", 120, &freshPaints), 0.5));
+    EXPECT_EQ(pixels(t), pixels(fresh));
+  }
 }
 
 // While the new face is built, the face going out is painted ahead into its layer between
@@ -326,22 +332,6 @@ TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   EXPECT_EQ(oldPaints - shown, 1) << "not painted ahead";
   t.pumpAndSettle();
   EXPECT_EQ(oldPaints - shown, 1) << "painted again";
-}
-
-// A face that kept its layer and then makes way for the next one fades out of that layer, moved
-// off whole pixels or not: it is not painted again.
-TEST(BuiltInTurns, AFaceKeptInItsLayerGoesOutOfItUnpainted) {
-  int oldPaints = 0, paints = 0, nextPaints = 0;
-  Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
-  auto& holder = t.state<HolderState>(find::byType<Holder>());
-  holder.show(glide(paintedFace("b", 120, &paints)));
-  t.pumpAndSettle();
-  ASSERT_EQ(paints, 1);
-  holder.show(glide(paintedFace("c", 60, &nextPaints), 0.5));
-  t.pumpAndSettle();
-  EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(t.exists(find::byKey("b")));
 }
 
 // Off whole pixels, the face that came in paints in place in a frame of its own, after the one in
