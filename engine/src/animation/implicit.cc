@@ -424,7 +424,7 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     // fade's first frame does not paint it; the one shown meanwhile moves into its layer, painted
     // ahead too, so no frame of its fade out paints it. The one that came in paints in place in a
     // frame of its own, after the one in which its fade, the glide and the old one's exit ended;
-    // or keeps its layer, where that lands on the whole pixels it was painted at.
+    // or keeps its layer, where that lands on whole pixels.
     const auto& o = view().options;
     Ref v;
     if (o.transition) {

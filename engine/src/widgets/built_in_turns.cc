@@ -261,7 +261,7 @@ struct RenderUnseen final : RenderBox {
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
 // ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
 // back and its child paints in place, as from scratch; unless it keeps a layer that lands on whole
-// pixels as it was painted, whose pixels are those of that paint: then it stays a layer.
+// pixels, whose pixels are those a paint in place lays there: then it stays a layer.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
