@@ -16,6 +16,8 @@
 #include "ui/render_view.h"
 #include "ui/stage.h"
 
+#include "../widgets/layer_fade.h"
+
 namespace ui {
 
 // Box options blend field by field; what cannot blend switches at the end.
@@ -421,7 +423,8 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     // Built in turns, the child coming in is painted ahead into its layer while it waits, so its
     // fade's first frame does not paint it; the one shown meanwhile moves into its layer, painted
     // ahead too, so no frame of its fade out paints it. The one that came in paints in place in a
-    // frame of its own, after the one in which its fade, the glide and the old one's exit ended.
+    // frame of its own, after the one in which its fade, the glide and the old one's exit ended;
+    // or keeps its layer, where that lands on whole pixels.
     const auto& o = view().options;
     Ref v;
     if (o.transition) {
@@ -430,7 +433,8 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
       auto* a = e.animation.get();
       const bool layered = e.leaving || e.holdsLayer || e.makingWay;
       v = AnimatedBuilder(
-          e.animation, [a, layered](Context&, const Ref& c) { return LayerFade(a->value(), c, layered); }, e.child);
+          e.animation, [a, layered](Context&, const Ref& c) { return LayerFadeKeeping(a->value(), c, layered); },
+          e.child);
     } else {
       v = FadeTransition(e.animation, e.child);
     }

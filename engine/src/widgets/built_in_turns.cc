@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "base/async/alive.h"
+#include "layer_fade.h"
 #include "ui/element.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
@@ -256,24 +260,32 @@ struct RenderUnseen final : RenderBox {
 
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
 // ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
-// back and its child paints in place, as from scratch.
+// back and its child paints in place, as from scratch; unless it keeps a layer that lands on whole
+// pixels, whose pixels are those a paint in place lays there: then it stays a layer.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
     bool layered = false;
+    bool keepsLayer = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderLayerFade(const Props& p) : _p(p) {}
-  static bool layered(const Props& p) { return p.layered || p.opacity < 1; }
+  bool layered(const Props& p) const { return _keeps || p.layered || p.opacity < 1; }
   void setProps(const Props& p) {
     const Props was = _p;
     if (!assignChanged(_p, p)) return;
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
-    if (layered(was) && layered(_p)) {
+    const bool wasLayered = layered(was);
+    _keeps = _keeps && !_p.layered && _p.opacity == 1;  // a layer for its fade again
+    if (_p.keepsLayer && wasLayered && !layered(_p) && landsAsPainted()) {
+      keep();
+      if (was.opacity == _p.opacity) return;  // nothing shows different
+    }
+    if (wasLayered && layered(_p)) {
       markNeedsComposite();
       return;
     }
-    if (layered(was)) {
+    if (wasLayered) {
       releaseLayer();
     } else if (_p.opacity == 1) {
       // Nothing shows different yet: the layer is painted ahead, laid down by the next repaint.
@@ -287,11 +299,54 @@ struct RenderLayerFade final : RenderBox {
   double layerOpacity() const override { return _p.opacity; }
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
+    // Painted as a layer: whether only moves lay above it then.
+    if (layered(_p)) _paintedAt = onStage();
     if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
   }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
   bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
+
+  // Where its origin lies in the stage's device pixels, when only a move lies between.
+  std::optional<Offset> onStage() const {
+    if (!stage()) return std::nullopt;
+    const double dpr = stage()->devicePixelRatio();
+    std::vector<const RenderBox*> chain;
+    for (const RenderBox* b = this; b; b = b->parent()) chain.push_back(b);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, dpr, dpr);
+    for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
+    if (m.xx != dpr || m.yy != dpr || m.xy != 0 || m.yx != 0) return std::nullopt;
+    return Offset{m.x0, m.y0};
+  }
+  // A layer's pixels are those its subtree paints on whole device pixels, wherever it was when
+  // painted: painted under moves alone and lying on whole pixels now, they are a paint in place.
+  bool landsAsPainted() const {
+    const std::optional<Offset> now = onStage();
+    return _paintedAt && now && std::abs(now->x - std::round(now->x)) < 1e-6 &&
+           std::abs(now->y - std::round(now->y)) < 1e-6;
+  }
+  // Kept while it lies on whole pixels; moved off them, it paints in place again.
+  void keep() {
+    _keeps = true;
+    if (std::exchange(_watching, true)) return;
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (!_keeps) return;
+      if (landsAsPainted()) {
+        keep();
+        return;
+      }
+      _keeps = false;
+      if (!stage()) return;
+      releaseLayer();
+      markNeedsPaint();
+    });
+  }
   Props _p;
+  bool _keeps = false, _watching = false;
+  std::optional<Offset> _paintedAt;
+  base::AliveFlag _alive;
 };
 
 }  // namespace
@@ -312,6 +367,10 @@ Ref TurnsScope(TurnsRef turns, Ref child) { return make<StartView>(std::move(tur
 Ref InTurn(Ref child) { return make<InTurnView>(std::move(child)); }
 Ref LayerFade(double opacity, Ref child, bool layered) {
   return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered},
+                                           child ? Refs{std::move(child)} : Refs{});
+}
+Ref LayerFadeKeeping(double opacity, Ref child, bool layered) {
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, true},
                                            child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {

@@ -82,7 +82,8 @@ std::vector<std::uint8_t> pixels(Tester& t) {
 }
 
 // The incoming face is built a piece a frame with no budget to spare, the old one standing as it
-// was; its fade begins once all are built, and the end is the picture a paint from scratch gives.
+// was; its fade begins once all are built, and the end is the picture a paint from scratch gives:
+// on whole pixels, from the layer it came in with, never painted again.
 TEST(BuiltInTurns, ASwitcherBuildsTheIncomingFaceOverFramesBeforeItsFade) {
   Faces f;
   Tester t({.size = {200, 200}});
@@ -238,7 +239,7 @@ TEST(BuiltInTurns, AFaceWaitingUnseenIsPaintedAheadAndComesInWithoutBeingPainted
   t.pump(16);  // the fade's first frame
   EXPECT_EQ(paints, 1) << "the fade painted it again";
   t.pumpAndSettle();
-  EXPECT_EQ(paints, 2) << "at full opacity it paints in place";
+  EXPECT_EQ(paints, 1) << "at full opacity on whole pixels it painted again";
 
   int freshPaints = 0;
   Tester fresh({.size = {200, 200}});
@@ -256,33 +257,62 @@ Ref paintedFace(const char* name, double height, int* counter) {
                                            .size = {120, height}}))}));
 }
 
-// The faces over a bordered card that glides to their height: each step of the glide paints all
-// of the card again.
-Ref glide(Ref child) {
+// The faces over a bordered card that glides to their height, `top` down the window: each step of
+// the glide paints all of the card again.
+Ref glide(Ref child, double top = 0) {
   Ref card = PositionedFill(Box({.decoration = {.border = Border::all(Color(0xFFFFFFFF), 1)}}));
   Ref faces = Sized({.width = 120}, AnimatedSwitcher({.durationMs = 100, .buildInTurns = true}, std::move(child)));
-  return Align({.alignment = Alignment::topLeft},
-               Keyed(Key("card"), AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
-                                               Stack({.fit = StackFit::passthrough}, {card, faces}))));
+  return Padding({.top = top},
+                 Align({.alignment = Alignment::topLeft},
+                       Keyed(Key("card"), AnimatedSize({.durationMs = 100, .alignment = Alignment::topCenter},
+                                                       Stack({.fit = StackFit::passthrough}, {card, faces})))));
 }
 
 // Under a box that glides to the new face's height, the fades begin with the frame that lays the
-// face out, as the glide does: both end in one frame, and the face is painted in place once.
-TEST(BuiltInTurns, AFaceComingInUnderAGlideIsPaintedInPlaceOnce) {
-  int paints = 0;
-  int oldPaints = 0, freshPaints = 0;
-  Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
-  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
-  t.pump(16);
-  base::runUntil([] { return !IdleWork::pending(); }, 1000);
-  EXPECT_EQ(paints, 1) << "not painted ahead";
-  t.pumpAndSettle();
-  EXPECT_EQ(paints, 2) << "painted in place more than once";
+// face out, as the glide does: both end in one frame. On whole pixels the face keeps the layer it
+// was painted ahead into; off them it is painted in place once, as a paint there lays it.
+TEST(BuiltInTurns, AFaceComingInUnderAGlideKeepsItsLayerOnWholePixelsElsePaintsInPlaceOnce) {
+  for (const auto& [top, paintsAtEnd] : {std::pair{0.0, 1}, std::pair{10.0, 1}, std::pair{10.5, 2}}) {
+    SCOPED_TRACE(top);
+    int paints = 0;
+    int oldPaints = 0, freshPaints = 0;
+    Tester t({.size = {200, 200}});
+    t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints), top)));
+    t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints), top));
+    t.pump(16);
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    EXPECT_EQ(paints, 1) << "not painted ahead";
+    t.pumpAndSettle();
+    EXPECT_EQ(paints, paintsAtEnd);
 
-  Tester fresh({.size = {200, 200}});
-  fresh.mount(glide(paintedFace("b", 120, &freshPaints)));
-  EXPECT_EQ(pixels(t), pixels(fresh));
+    Tester fresh({.size = {200, 200}});
+    fresh.mount(glide(paintedFace("b", 120, &freshPaints), top));
+    EXPECT_EQ(pixels(t), pixels(fresh));
+  }
+}
+
+// A face that kept its layer and then moves off whole pixels paints in place there again; one
+// that makes way for the next face fades out of its layer, moved or not, unpainted.
+TEST(BuiltInTurns, AFaceKeptInItsLayerPaintsInPlaceMovedOffWholePixelsAndGoesOutUnpainted) {
+  for (const auto& [next, paintsAtEnd] : {std::pair{"b", 2}, std::pair{"c", 1}}) {
+    SCOPED_TRACE(next);
+    int oldPaints = 0, paints = 0, nextPaints = 0;
+    Tester t({.size = {200, 200}});
+    t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
+    auto& holder = t.state<HolderState>(find::byType<Holder>());
+    holder.show(glide(paintedFace("b", 120, &paints)));
+    t.pumpAndSettle();
+    ASSERT_EQ(paints, 1);
+    const bool same = next == std::string("b");
+    holder.show(glide(paintedFace(next, same ? 120 : 60, same ? &paints : &nextPaints), 0.5));
+    t.pumpAndSettle();
+    EXPECT_EQ(paints, paintsAtEnd);
+    if (paintsAtEnd == 1) continue;
+    int freshPaints = 0;
+    Tester fresh({.size = {200, 200}});
+    fresh.mount(glide(paintedFace("b", 120, &freshPaints), 0.5));
+    EXPECT_EQ(pixels(t), pixels(fresh));
+  }
 }
 
 // While the new face is built, the face going out is painted ahead into its layer between
@@ -304,13 +334,13 @@ TEST(BuiltInTurns, AFaceGoingOutUnderAGlideIsPaintedAheadOnce) {
   EXPECT_EQ(oldPaints - shown, 1) << "painted again";
 }
 
-// The face that came in paints in place in a frame of its own, after the one in which its fade
-// and the glide took their last step, so no frame does both.
+// Off whole pixels, the face that came in paints in place in a frame of its own, after the one in
+// which its fade and the glide took their last step, so no frame does both.
 TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
   int oldPaints = 0, paints = 0;
   Tester t({.size = {200, 200}});
-  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints))));
-  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints)));
+  t.mount(make<Holder>(glide(paintedFace("a", 40, &oldPaints), 0.5)));
+  t.state<HolderState>(find::byType<Holder>()).show(glide(paintedFace("b", 120, &paints), 0.5));
   bool inPlace = false;
   for (int f = 0; f < 40 && !inPlace; ++f) {
     const double height = t.rect(find::byKey("card")).height;
