@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kept_surfaces.h"
+#include "ui/idle_work.h"
 
 namespace ui::detail {
 
@@ -49,9 +50,12 @@ cairo_surface_t* drawColumn(const GradientKey& k) {
 // A wide radial gradient whose last colour is clear is a disc of pixels around its centre: worked
 // out once per radius, it is laid down with its centre on the nearest device pixel wherever that
 // falls (a glow in a box whose height follows its content). So wide a gradient changes by well
-// under a level of colour across half a pixel. A disc is bigger than the box it fills: one is
-// made only for a radius asked for before, so a radius that changes every frame costs no more
-// than the gradient worked out in place.
+// under a level of colour across half a pixel. A disc is bigger than the box it fills, so the
+// first ask works the glow out in place and leaves the disc to the loop's next idle turn, and
+// the frames after lay it down. A disc made ahead that goes unused before its gradient is asked
+// for at another radius marks a radius that moves (a box gliding shorter than wide): such a
+// gradient's discs are made only on a second ask for one radius, inside the frame, so a radius
+// that changes every frame costs no more than the gradient worked out in place.
 constexpr double kMinDiscRadius = 64;
 constexpr int kMaxDiscSide = 2048;
 constexpr std::size_t kMaxDiscs = 4;
@@ -91,12 +95,63 @@ struct GradientCache {
   KeptSurfaces<GradientKey> kept{{.maxCount = kMaxColumns}};
   KeptSurfaces<DiscKey> discs{{.maxCount = kMaxDiscs}};
   std::deque<DiscKey> asked;  // the radii asked for lately, without a disc yet
+  std::deque<DiscKey> ahead;  // discs left to idle turns
+  std::optional<DiscKey> unused;  // the last disc made ahead, until it is laid down
+  std::vector<Gradient> moving;  // gradients whose radius moved past a disc made ahead
   int rendered = 0;
 };
 
 GradientCache& cache() {
   static GradientCache c;
   return c;
+}
+
+// Left alive past the cache: its end may come after the loop's.
+base::Subscription& idleTurns() {
+  static auto* sub = new base::Subscription();
+  return *sub;
+}
+
+cairo_surface_t* keptDisc(const DiscKey& key) {
+  return cache().discs.get(key, [&] {
+    ++cache().rendered;
+    return drawDisc(key);
+  });
+}
+
+bool makeOneDiscAhead() {
+  GradientCache& kept = cache();
+  if (!kept.ahead.empty()) {
+    const DiscKey key = kept.ahead.front();
+    kept.ahead.pop_front();
+    if (!kept.discs.find(key)) {
+      keptDisc(key);
+      kept.unused = key;
+      std::erase(kept.asked, key);
+    }
+  }
+  if (!kept.ahead.empty()) return true;
+  idleTurns() = {};
+  return false;
+}
+
+// A disc asked for the first time: made in an idle turn, unless its gradient's radius moves.
+void askFirst(const DiscKey& key) {
+  GradientCache& kept = cache();
+  if (kept.unused && kept.unused->gradient == key.gradient && kept.unused->radius != key.radius) {
+    kept.discs.erase(*kept.unused);
+    kept.unused.reset();
+    if (std::find(kept.moving.begin(), kept.moving.end(), key.gradient) == kept.moving.end()) {
+      kept.moving.push_back(key.gradient);
+      if (kept.moving.size() > kMaxDiscs) kept.moving.erase(kept.moving.begin());
+    }
+  }
+  kept.asked.push_front(key);
+  if (kept.asked.size() > 2 * kMaxDiscs) kept.asked.pop_back();
+  if (std::find(kept.moving.begin(), kept.moving.end(), key.gradient) != kept.moving.end()) return;
+  kept.ahead.push_back(key);
+  if (kept.ahead.size() > kMaxDiscs) kept.ahead.pop_front();
+  if (!idleTurns()) idleTurns() = IdleWork::post(&makeOneDiscAhead);
 }
 
 }  // namespace
@@ -153,16 +208,13 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
   if (!kept.discs.find(key)) {
     auto seen = std::find(kept.asked.begin(), kept.asked.end(), key);
     if (seen == kept.asked.end()) {
-      kept.asked.push_front(key);
-      if (kept.asked.size() > 2 * kMaxDiscs) kept.asked.pop_back();
+      askFirst(key);
       return false;
     }
     kept.asked.erase(seen);
   }
-  cairo_surface_t* disc = kept.discs.get(key, [&] {
-    ++cache().rendered;
-    return drawDisc(key);
-  });
+  if (kept.unused == key) kept.unused.reset();
+  cairo_surface_t* disc = keptDisc(key);
   const int margin = discMargin(radius);
   layDownAtDevicePixel(cr, disc, px - margin, py - margin, true);
   return true;
@@ -273,6 +325,10 @@ void clearKeptGradients() {
   cache().kept.clear();
   cache().discs.clear();
   cache().asked.clear();
+  cache().ahead.clear();
+  cache().unused.reset();
+  cache().moving.clear();
+  idleTurns() = {};
 }
 
 }  // namespace ui::detail

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/run_until.h"
+#include "ui/idle_work.h"
 #include "ui/pixel_diff.h"
 
 namespace ui::detail {
@@ -123,6 +125,35 @@ TEST(KeptGradient, OneDiscServesEveryHeightOfABoxOfOneWidth) {
   }
   cairo_destroy(cr);
   EXPECT_EQ(keptGradientsRendered() - before, 1);
+}
+
+// A glow asked for once is worked out in place and its disc made in the next idle turn, so the
+// frames after lay it down as the glow worked out in place; a radius that moves past a disc made
+// ahead (a box gliding shorter than wide) makes no more of them.
+TEST(KeptGradient, TheFirstAskLeavesTheDiscToAnIdleTurn) {
+  const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
+  clearKeptGradients();
+  const int before = keptGradientsRendered();
+  const auto fill = [&](cairo_surface_t* s, double height) {
+    cairo_t* cr = cairo_create(s);
+    const Rect r{30, 40, 740, height};
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    EXPECT_TRUE(fillWithKeptGradient(cr, glow, r)) << height;
+    cairo_destroy(cr);
+  };
+  const auto idleTurns = [] { ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000)); };
+  Surface inPlace = canvasOf(800, 1100, true), fromDisc = canvasOf(800, 1100, true);
+  fill(inPlace.get(), 900);
+  EXPECT_EQ(keptGradientsRendered() - before, 0) << "the first ask made its disc inside the frame";
+  idleTurns();
+  EXPECT_EQ(keptGradientsRendered() - before, 1) << "no disc made ahead";
+  fill(fromDisc.get(), 900);
+  EXPECT_EQ(largestDifference(inPlace.get(), fromDisc.get()), 0);
+  for (double height : {913.7, 940.2, 600.0, 610.5, 620.0, 630.0}) {
+    fill(fromDisc.get(), height);
+    idleTurns();
+  }
+  EXPECT_EQ(keptGradientsRendered() - before, 2) << "one disc ahead for the box's first height shorter than wide";
 }
 
 // A glow laid down from its disc is the glow worked out in place where its centre lies on a whole

@@ -64,6 +64,18 @@ class KeptSurfaces {
     return s;
   }
 
+  // Drops what is kept for key, if anything.
+  void erase(const Key& key) {
+    for (auto it = _items.begin(); it != _items.end(); ++it) {
+      if (it->first == key) {
+        _bytes -= bytesOf(it->second);
+        cairo_surface_destroy(it->second);
+        _items.erase(it);
+        return;
+      }
+    }
+  }
+
   void clear() {
     for (auto& item : _items) cairo_surface_destroy(item.second);
     _items.clear();
