@@ -50,11 +50,11 @@ cairo_surface_t* drawColumn(const GradientKey& k) {
 // A wide radial gradient whose last colour is clear is a disc of pixels around its centre: worked
 // out once per radius, it is laid down with its centre on the nearest device pixel wherever that
 // falls (a glow in a box whose height follows its content). So wide a gradient changes by well
-// under a level of colour across half a pixel. A disc is bigger than the box it fills, so the
-// first ask works the glow out in place and leaves the disc to the loop's next idle turn, and
-// the frames after lay it down. A disc made ahead that goes unused before its gradient is asked
-// for at another radius marks a radius that moves (a box gliding shorter than wide): such a
-// gradient's discs are made only on a second ask for one radius, inside the frame, so a radius
+// under a level of colour across half a pixel. A disc is bigger than the box it fills, so no
+// frame makes one: the first ask works the glow out in place and leaves the disc to the loop's
+// next idle turn, and the frames after lay it down. A disc made ahead that goes unused before its
+// gradient is asked for at another radius marks a radius that moves (a box gliding shorter than
+// wide): such a gradient's discs are made ahead only for a radius asked for again, so a radius
 // that changes every frame costs no more than the gradient worked out in place.
 constexpr double kMinDiscRadius = 64;
 constexpr int kMaxDiscSide = 2048;
@@ -126,7 +126,8 @@ bool makeOneDiscAhead() {
     kept.ahead.pop_front();
     if (!kept.discs.find(key)) {
       keptDisc(key);
-      kept.unused = key;
+      // A radius that came back is kept even where the gradient's radius moves.
+      if (std::find(kept.moving.begin(), kept.moving.end(), key.gradient) == kept.moving.end()) kept.unused = key;
       std::erase(kept.asked, key);
     }
   }
@@ -135,8 +136,9 @@ bool makeOneDiscAhead() {
   return false;
 }
 
-// A disc asked for the first time: made in an idle turn, unless its gradient's radius moves.
-void askFirst(const DiscKey& key) {
+// A disc asked for without one kept: made in an idle turn, unless its gradient's radius moves
+// and this radius was not asked for before.
+void askAhead(const DiscKey& key) {
   GradientCache& kept = cache();
   if (kept.unused && kept.unused->gradient == key.gradient && kept.unused->radius != key.radius) {
     kept.discs.erase(*kept.unused);
@@ -146,9 +148,13 @@ void askFirst(const DiscKey& key) {
       if (kept.moving.size() > kMaxDiscs) kept.moving.erase(kept.moving.begin());
     }
   }
+  auto seen = std::find(kept.asked.begin(), kept.asked.end(), key);
+  const bool again = seen != kept.asked.end();
+  if (again) kept.asked.erase(seen);
   kept.asked.push_front(key);
   if (kept.asked.size() > 2 * kMaxDiscs) kept.asked.pop_back();
-  if (std::find(kept.moving.begin(), kept.moving.end(), key.gradient) != kept.moving.end()) return;
+  if (!again && std::find(kept.moving.begin(), kept.moving.end(), key.gradient) != kept.moving.end()) return;
+  if (std::find(kept.ahead.begin(), kept.ahead.end(), key) != kept.ahead.end()) return;
   kept.ahead.push_back(key);
   if (kept.ahead.size() > kMaxDiscs) kept.ahead.pop_front();
   if (!idleTurns()) idleTurns() = IdleWork::post(&makeOneDiscAhead);
@@ -206,12 +212,8 @@ bool fillWithKeptDisc(cairo_t* cr, const Gradient& gradient, const Rect& rect) {
   const DiscKey key{gradient, radius};
   GradientCache& kept = cache();
   if (!kept.discs.find(key)) {
-    auto seen = std::find(kept.asked.begin(), kept.asked.end(), key);
-    if (seen == kept.asked.end()) {
-      askFirst(key);
-      return false;
-    }
-    kept.asked.erase(seen);
+    askAhead(key);
+    return false;
   }
   if (kept.unused == key) kept.unused.reset();
   cairo_surface_t* disc = keptDisc(key);

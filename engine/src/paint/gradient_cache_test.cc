@@ -15,6 +15,9 @@ using ui::testing::canvasOf;
 using ui::testing::largestDifference;
 using ui::testing::Surface;
 
+// The loop's idle turns, where discs are made.
+void runIdleTurns() { ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000)); }
+
 struct Placement {
   const char* name;
   Gradient gradient;
@@ -36,7 +39,8 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
                                           Alignment::centerLeft, Alignment::centerRight, {0, 0.3, 1});
   const Gradient glow = Gradient::radial({Color(0xFFFFFFFF), Color(0x00FFFFFF)}, Alignment(0.3, -0.2), 0.8);
   const Gradient lamp = Gradient::radial({Color(0xFFFFFFFF), Color(0x80203040)}, Alignment(0.3, -0.2), 0.8);
-  // Gradients down the box are kept, and radial ones that end clear (see fillWithKeptGradient).
+  // Gradients down the box are kept, and radial ones that end clear (see fillWithKeptGradient),
+  // those made in the idle turn between the two passes.
   const Placement cases[] = {
       {"a scrim on whole pixels", scrim, 1, {32, 64, 300, 180}, {}, false, true, true},
       {"a scrim in a rounded clip", scrim, 1, {32, 64, 300, 180}, {}, true, true, true},
@@ -71,6 +75,7 @@ TEST(KeptGradient, LooksAsTheGradientWorkedOutAfresh) {
     const int before = keptGradientsRendered();
     Surface kept = canvasOf(800, 600, c.opaque), fresh = canvasOf(800, 600, c.opaque);
     for (int pass = 0; pass < 2; ++pass) {
+      if (pass) runIdleTurns();
       for (cairo_surface_t* s : {kept.get(), fresh.get()}) {
         cairo_t* cr = cairo_create(s);
         cairo_scale(cr, c.scale, c.scale);
@@ -109,68 +114,49 @@ TEST(KeptGradient, OneColumnServesEveryWidthAndPlaceAcross) {
 }
 
 // A glow in a box whose height follows its content: worked out in place the first time, then laid
-// down from one disc while the box keeps its width; a box shorter than wide changes the radius
-// every time, makes no disc, and is worked out in place each time.
+// down from one disc made in the idle turn after, while the box keeps its width. A box shorter
+// than wide changes the radius every time: the disc made ahead for its first height goes unused
+// and is dropped, and later ones are made only for a height the box comes back to.
 TEST(KeptGradient, OneDiscServesEveryHeightOfABoxOfOneWidth) {
   const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
   clearKeptGradients();
   const int before = keptGradientsRendered();
   Surface s = canvasOf(800, 1100, true);
   cairo_t* cr = cairo_create(s.get());
-  for (double height : {900.0, 913.7, 940.2, 1000.0, 600.0, 610.5, 620.0}) {
+  for (double height : {900.0, 913.7, 940.2, 1000.0, 600.0, 610.5, 620.0, 630.0, 610.5, 610.5}) {
     const Rect r{30, 40, 740, height};
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     EXPECT_TRUE(fillWithKeptGradient(cr, glow, r)) << height;
     cairo_new_path(cr);
+    runIdleTurns();
   }
   cairo_destroy(cr);
-  EXPECT_EQ(keptGradientsRendered() - before, 1);
+  EXPECT_EQ(keptGradientsRendered() - before, 3) << "one for the width, one for 600, one for 610.5 come back";
 }
 
-// A glow asked for once is worked out in place and its disc made in the next idle turn, so the
-// frames after lay it down as the glow worked out in place; a radius that moves past a disc made
-// ahead (a box gliding shorter than wide) makes no more of them.
-TEST(KeptGradient, TheFirstAskLeavesTheDiscToAnIdleTurn) {
-  const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
-  clearKeptGradients();
-  const int before = keptGradientsRendered();
-  const auto fill = [&](cairo_surface_t* s, double height) {
-    cairo_t* cr = cairo_create(s);
-    const Rect r{30, 40, 740, height};
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    EXPECT_TRUE(fillWithKeptGradient(cr, glow, r)) << height;
-    cairo_destroy(cr);
-  };
-  const auto idleTurns = [] { ASSERT_TRUE(base::runUntil([] { return !IdleWork::pending(); }, 5000)); };
-  Surface inPlace = canvasOf(800, 1100, true), fromDisc = canvasOf(800, 1100, true);
-  fill(inPlace.get(), 900);
-  EXPECT_EQ(keptGradientsRendered() - before, 0) << "the first ask made its disc inside the frame";
-  idleTurns();
-  EXPECT_EQ(keptGradientsRendered() - before, 1) << "no disc made ahead";
-  fill(fromDisc.get(), 900);
-  EXPECT_EQ(largestDifference(inPlace.get(), fromDisc.get()), 0);
-  for (double height : {913.7, 940.2, 600.0, 610.5, 620.0, 630.0}) {
-    fill(fromDisc.get(), height);
-    idleTurns();
-  }
-  EXPECT_EQ(keptGradientsRendered() - before, 2) << "one disc ahead for the box's first height shorter than wide";
-}
-
-// A glow laid down from its disc is the glow worked out in place where its centre lies on a whole
-// pixel: a box whose height comes back to one it had looks as it did.
-TEST(KeptGradient, AGlowFromItsDiscIsTheGlowWorkedOutInPlace) {
+// No frame makes a disc: the first fills work the glow out in place and the next idle turn makes
+// it, so the fills after lay it down, as the glow worked out in place where its centre lies on a
+// whole pixel (a box whose height comes back to one it had looks as it did).
+TEST(KeptGradient, TheDiscIsMadeInTheIdleTurnAfterItsFirstAsk) {
   const Gradient glow = Gradient::radial({Color(0x24E0A030), Color(0x00E0A030)}, Alignment(0, -0.4), 0.85, {0, 0.7});
   clearKeptGradients();
   const int before = keptGradientsRendered();
   const Rect r{30, 40, 740, 900};  // its centre at (400, 310)
   Surface inPlace = canvasOf(800, 1100, true), fromDisc = canvasOf(800, 1100, true);
-  for (cairo_surface_t* s : {inPlace.get(), fromDisc.get()}) {
+  const auto fill = [&](cairo_surface_t* s) {
     cairo_t* cr = cairo_create(s);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     EXPECT_TRUE(fillWithKeptGradient(cr, glow, r));
     cairo_destroy(cr);
-  }
-  EXPECT_EQ(keptGradientsRendered() - before, 1) << "the second fill took no disc";
+  };
+  fill(inPlace.get());
+  fill(inPlace.get());
+  EXPECT_EQ(keptGradientsRendered() - before, 0) << "a frame made the disc";
+  runIdleTurns();
+  EXPECT_EQ(keptGradientsRendered() - before, 1) << "no disc made ahead";
+  fill(fromDisc.get());
+  fill(fromDisc.get());
+  EXPECT_EQ(keptGradientsRendered() - before, 1);
   EXPECT_EQ(largestDifference(inPlace.get(), fromDisc.get()), 0);
 }
 
