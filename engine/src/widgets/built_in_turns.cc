@@ -262,7 +262,8 @@ struct RenderUnseen final : RenderBox {
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
 // ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
 // back and its child paints in place, as from scratch; unless it keeps a layer that lands on whole
-// pixels, whose pixels are those a paint in place lays there: then it stays a layer.
+// pixels, whose pixels are those a paint in place lays there (or are painted again ahead to be, when
+// a scale lay above as they were painted): then it stays a layer.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
