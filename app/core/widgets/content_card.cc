@@ -254,7 +254,7 @@ class PosterHoverState : public ui::State<PosterHover> {
                             if (focused != _focused && mounted()) setState([&] { _focused = focused; });
                           }},
                      ui::make<PosterHoverScope>(
-                         _hovered, _hovered || _focused, true, [this](bool on) { setHovered(on); },
+                         _hovered, _hovered || _focused, [this](bool on) { setHovered(on); },
                          ui::make<HoveredScope>(_hovered, view().child)));
   }
 
@@ -312,7 +312,7 @@ class HoverActionsState : public ui::State<HoverActions> {
     PosterActions::Fields shown = view().f;
     const PosterHoverScope* hover = PosterHover::of(cx);
     shown.visible = hover->showActions || !ui::mouseSeen().get();
-    shown.fade = hover->fade && !_atOnce;
+    shown.fade = !_atOnce;
     return ui::make<PosterActions>(std::move(shown));
   }
 

@@ -117,16 +117,13 @@ class PosterActions : public ui::StatefulView {
 // What a hovered card tells its poster; the card's press region tells it the mouse through setHovered.
 class PosterHoverScope : public ui::InheritedView {
  public:
-  PosterHoverScope(bool hovered, bool showActions, bool fade, std::function<void(bool)> setHovered, ui::Ref child)
+  PosterHoverScope(bool hovered, bool showActions, std::function<void(bool)> setHovered, ui::Ref child)
       : ui::InheritedView(std::move(child)),
         hovered(hovered),
         showActions(showActions),
-        fade(fade),
         setHovered(std::move(setHovered)) {}
   const bool hovered;
   const bool showActions;
-  // The last change of showActions came from the hover or the focus, and fades.
-  const bool fade;
   const std::function<void(bool)> setHovered;
   bool updateShouldNotify(const ui::InheritedView& old) const override {
     const auto& o = static_cast<const PosterHoverScope&>(old);

@@ -276,6 +276,10 @@ class Stage {
   // What _dirty and _relinks hold, so forgetting an element that is in neither costs nothing.
   std::unordered_set<Element*> _dirtyQueued, _relinkQueued;
   std::unordered_set<RenderBox*> _paintDirty;
+  // The shown boxes of _paintDirty below each layer, found by one walk up from each box when a
+  // paint first asks; dropped whenever _paintDirty changes and after each paint.
+  std::optional<std::unordered_map<const RenderBox*, std::vector<RenderBox*>>> _dirtyBelowLayer;
+  const std::vector<RenderBox*>& dirtyBelow(const RenderBox& layer);
   // Came with nothing to show (under no opacity): no damage yet, looked at again each frame.
   std::unordered_set<RenderBox*> _heldUnpainted;
   struct BackdropReader {

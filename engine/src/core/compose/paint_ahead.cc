@@ -153,6 +153,7 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
     for (RenderBox* c : b._children) painted_(*c);
   };
   painted_(layer);
+  _dirtyBelowLayer.reset();
   ++_paintedAhead;
   return true;
 }

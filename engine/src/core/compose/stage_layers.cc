@@ -47,6 +47,21 @@ Offset Stage::layerOrigin(const RenderBox& layer) {
   return {r.x, r.y};
 }
 
+const std::vector<RenderBox*>& Stage::dirtyBelow(const RenderBox& layer) {
+  if (!_dirtyBelowLayer) {
+    auto& below = _dirtyBelowLayer.emplace();
+    for (RenderBox* box : _paintDirty) {
+      if (!box->stage() || box->hiddenByAncestor()) continue;
+      for (const RenderBox* p = box->parent(); p; p = p->parent()) {
+        if (p->isRepaintBoundary() || p->_layer) below[p].push_back(box);
+      }
+    }
+  }
+  static const std::vector<RenderBox*> none;
+  const auto it = _dirtyBelowLayer->find(&layer);
+  return it == _dirtyBelowLayer->end() ? none : it->second;
+}
+
 void Stage::oweLayer(RenderBox& layer, const Rect& deviceRect) {
   const Offset o = layerOrigin(layer);
   _layerDamage[&layer].push_back(deviceRect.translate({-o.x, -o.y}));
@@ -75,8 +90,7 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
     };
     visit(layer);
   }
-  for (RenderBox* box : _paintDirty) {
-    if (box == &layer || !box->stage() || !isBelow(*box, layer) || box->hiddenByAncestor()) continue;
+  for (RenderBox* box : dirtyBelow(layer)) {
     if (const std::optional<Rect> part = box->changedPartNow()) {
       add(*part);
       continue;

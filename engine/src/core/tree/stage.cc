@@ -181,6 +181,7 @@ void Stage::renderNeedsLayout() {
 
 void Stage::renderNeedsPaint(RenderBox* box) {
   _paintDirty.insert(box);
+  _dirtyBelowLayer.reset();
   if (_semantics) _semantics->markDirty(box);
   requestFrame();
   // Items built between frames may be painted before they show.
@@ -189,6 +190,7 @@ void Stage::renderNeedsPaint(RenderBox* box) {
 
 void Stage::forgetRenderBox(RenderBox* box) {
   _paintDirty.erase(box);
+  _dirtyBelowLayer.reset();
   _heldUnpainted.erase(box);
   if (_semantics) _semantics->forget(box);
   _backdropReaders.erase(box);
@@ -607,7 +609,7 @@ void Stage::computeDamage() {
   // spent when it came): it is treated as changed again then.
   for (auto it = _heldUnpainted.begin(); it != _heldUnpainted.end();) {
     if (_fullDamage || !(*it)->stage() || !paintsNothing(**it)) {
-      if ((*it)->stage()) _paintDirty.insert(*it);
+      if ((*it)->stage()) _paintDirty.insert(*it), _dirtyBelowLayer.reset();
       it = _heldUnpainted.erase(it);
     } else {
       ++it;
@@ -733,6 +735,7 @@ void Stage::paintFrame() {
       }
     }
     _paintDirty.clear();
+    _dirtyBelowLayer.reset();
   };
   RenderBox* root = rootBox();
   if (_shift && root) moveShiftedPixels();
