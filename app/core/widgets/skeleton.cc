@@ -16,6 +16,7 @@
 #include "ui/layout.h"
 #include "ui/media.h"
 #include "ui/render_view.h"
+#include "ui/shape_fill.h"
 
 namespace bl {
 
@@ -209,7 +210,8 @@ class RenderSkeletonBlock : public ui::RenderBox {
     cairo_device_to_user(cr, &x, &y);
     return x;
   }
-  // The block's shape between from and to, filled with a gradient along the band.
+  // The block's shape between from and to, filled with a gradient along the band (through the
+  // kept mask of its shape, as its plain fill is).
   void fillStrip(cairo_t* cr, const ui::Rect& r, double left, double width, double from, double to,
                  std::initializer_list<std::pair<double, ui::Color>> stops) const {
     cairo_save(cr);
@@ -218,9 +220,7 @@ class RenderSkeletonBlock : public ui::RenderBox {
     cairo_pattern_t* p = cairo_pattern_create_linear(left, 0, left + width, 0);
     for (const auto& [at, c] : stops)
       cairo_pattern_add_color_stop_rgba(p, at, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
-    ui::roundedRectPath(cr, r, ui::Radius(_p.radius));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
+    ui::fillShapeWith(cr, r, {.radius = ui::Radius(_p.radius)}, p);
     cairo_pattern_destroy(p);
     cairo_restore(cr);
   }

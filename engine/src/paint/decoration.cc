@@ -16,6 +16,7 @@
 #include "ui/canvas.h"
 #include "ui/idle_work.h"
 #include "ui/render_view.h"
+#include "ui/shape_fill.h"
 #include "ui/stage.h"
 
 namespace ui {
@@ -165,6 +166,16 @@ bool paintOutlineKept(cairo_t* cr, const Rect& rect, const Decoration& d) {
 }
 
 }  // namespace
+
+void fillShapeWith(cairo_t* cr, const Rect& rect, const Decoration& d, cairo_pattern_t* source) {
+  const Decoration shape{.radius = d.radius, .shape = d.shape};
+  auto draw = [&shape](cairo_t* c, const Rect& r) { fillShape(c, r, shape); };
+  if (detail::paintKeptOutline(cr, rect, shape, {.fillSource = source, .drawFill = draw})) return;
+  cairo_save(cr);
+  cairo_set_source(cr, source);
+  draw(cr, rect);
+  cairo_restore(cr);
+}
 
 void paintDecoration(cairo_t* cr, const Rect& rect, const Decoration& d, double dpr) {
   const Radius radius = shapeRadius(rect, d);

@@ -153,7 +153,7 @@ void layCut(cairo_t* cr, cairo_surface_t* mask, int ox, int oy, const Cut& cut) 
 
 bool paintKeptOutline(cairo_t* cr, const Rect& rect, const Decoration& d, const OutlinePaint& paint) {
   const bool curved = d.shape == Shape::circle || !d.radius.isZero();
-  const bool fill = !paint.fill.isTransparent() && paint.drawFill;
+  const bool fill = (paint.fillSource || !paint.fill.isTransparent()) && paint.drawFill;
   const bool border = !paint.border.isTransparent() && paint.drawBorder;
   if (!cache().on || !curved || (!fill && !border)) return false;
   cairo_matrix_t m;
@@ -185,6 +185,8 @@ bool paintKeptOutline(cairo_t* cr, const Rect& rect, const Decoration& d, const 
   if (kept.width * scale > kMaxSide || kept.height * scale > kMaxSide) return false;
   OutlineKey key{kept.width, kept.height, scale, fx, fy, d.radius, d.shape, d.border.top.width, false};
   cairo_save(cr);
+  // Set before the matrix is dropped: a pattern keeps the user space it was set in.
+  if (paint.fillSource) cairo_set_source(cr, paint.fillSource);
   cairo_identity_matrix(cr);
   auto layDown = [&](Color color, bool isBorder, const std::function<void(cairo_t*, const Rect&)>& draw) {
     key.border = isBorder;
@@ -195,7 +197,7 @@ bool paintKeptOutline(cairo_t* cr, const Rect& rect, const Decoration& d, const 
       return rasterise(key, draw);
     });
     if (!made) ++cache().reused;
-    setSource(cr, color);
+    if (isBorder || !paint.fillSource) setSource(cr, color);
     layCut(cr, mask, int(ox), int(oy), cut);
   };
   if (fill) layDown(paint.fill, false, paint.drawFill);

@@ -18,6 +18,8 @@ double cornerFit(double w, double h, const Radius& r);
 struct OutlinePaint {
   Color fill = Color::transparent;
   Color border = Color::transparent;
+  // Fills through the mask with this pattern (placed in cr's user space) instead of the colour.
+  cairo_pattern_t* fillSource = nullptr;
   // Fills (or strokes) the shape of a box at rect, user space, with cr's source.
   std::function<void(cairo_t*, const Rect&)> drawFill, drawBorder;
 };

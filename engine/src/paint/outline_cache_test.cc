@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "ui/pixel_diff.h"
+#include "ui/shape_fill.h"
 #include "ui/stage.h"
 #include "ui/ui.h"
 
@@ -115,6 +119,66 @@ TEST(KeptOutline, ARowOfChipsRasterisesOneAndReusesIt) {
   stage.frame(0);
   EXPECT_EQ(stage.lastFrame().outlinesReused, 7);
   EXPECT_EQ(keptOutlinesRendered() - before, 1);
+}
+
+// A band of light swept over rounded placeholders, within the strip it lights: through the kept
+// masks (shared with the plain fill of the same shape) as filled afresh.
+TEST(KeptOutline, APatternThroughTheMaskLooksAsTheShapeFilledAfresh) {
+  struct Case {
+    const char* name;
+    Decoration d;
+    Rect rect;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a small pill", {.radius = 10}, {10.3, 20.55, 46, 20}, true},
+      {"a large card, cut short", {.radius = 14}, {12.6, 8.25, 420, 610}, true},
+      {"a circle", {.shape = Shape::circle}, {5.5, 6.25, 40, 40}, true},
+      {"a square block", {}, {4.5, 3, 300, 200}, false},
+  };
+  for (const double scale : {1.0, 1.5}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+      clearKeptOutlines();
+      const int before = keptOutlinesRendered();
+      Surface kept = canvasOf(800, 1000, true), fresh = canvasOf(800, 1000, true);
+      const Rect& r = c.rect;
+      cairo_pattern_t* band = cairo_pattern_create_linear(r.x - r.width / 3, 0, r.x + r.width, 0);
+      cairo_pattern_add_color_stop_rgba(band, 0.2, 0.3, 0.3, 0.35, 1);
+      cairo_pattern_add_color_stop_rgba(band, 0.5, 0.9, 0.9, 0.95, 0.8);
+      cairo_pattern_add_color_stop_rgba(band, 0.8, 0.3, 0.3, 0.35, 1);
+      for (cairo_surface_t* s : {kept.get(), fresh.get()}) {
+        std::optional<KeptOff> off;
+        if (s == fresh.get()) off.emplace();
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, scale, scale);
+        // The strip the band lights, on whole device pixels. Rasterised under a clip, an outline's
+        // edge comes out a few levels apart from the same one unclipped, so the fresh shape is
+        // filled whole and then laid through the strip, as the kept mask is.
+        const double from = std::floor((r.x + r.width / 5) * scale) / scale;
+        const double to = std::ceil((r.x + 0.7 * r.width) * scale) / scale;
+        auto strip = [&] { cairo_rectangle(cr, from, r.y - 1, to - from, 3 * r.height); };
+        if (off) {
+          cairo_push_group(cr);
+        } else {
+          strip();
+          cairo_clip(cr);
+        }
+        // Then whole device pixels down: the same mask again.
+        for (const Offset& move : {Offset{}, Offset{0, std::round((r.height + 4) * scale) / scale}})
+          fillShapeWith(cr, r.translate(move), c.d, band);
+        if (off) {
+          cairo_pop_group_to_source(cr);
+          strip();
+          cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+      }
+      cairo_pattern_destroy(band);
+      EXPECT_LE(largestDifference(kept.get(), fresh.get()), 1);
+      EXPECT_EQ(keptOutlinesRendered() - before, c.kept ? 1 : 0);
+    }
+  }
 }
 
 }  // namespace
