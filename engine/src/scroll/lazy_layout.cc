@@ -369,11 +369,28 @@ void RenderLazy::paint(PaintContext& cx, Offset offset) {
   _paintedStart = _placedStart;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
+    if (_owner->holding()) {
+      paintHeld(cx, offset, visible);
+      return;
+    }
     for (RenderBox* c : children()) {
       if (c != _pinnedBox) cx.paintChildIn(*c, offset + c->parentData.offset, visible);
     }
     if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
   });
+}
+
+// The headers as they are and the held items where they were; the new items' layers are painted
+// between frames meanwhile.
+void RenderLazy::paintHeld(PaintContext& cx, Offset offset, const Rect& visible) {
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    RenderBox* b = _owner->boxAt(k);
+    if (b && idx[k] == kHeaderIndex) cx.paintChildIn(*b, offset + b->parentData.offset, visible);
+  }
+  for (const LazyElement::Held& h : _owner->heldShown()) cx.paintChildIn(*h.box, offset + h.at, visible);
+  if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
+  if (stage()) stage()->noteLeftUnpainted(*this);
 }
 
 bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
@@ -382,8 +399,12 @@ bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
     return c->hitTest(result, local);
   };
   if (_pinnedBox && test(_pinnedBox)) return true;
-  for (auto it = children().rbegin(); it != children().rend(); ++it) {
-    if (*it != _pinnedBox && test(*it)) return true;
+  // While held, the items shown are pixels alone: only the headers take taps.
+  const auto& idx = _owner->indices();
+  for (std::size_t k = idx.size(); k-- > 0;) {
+    RenderBox* b = _owner->boxAt(k);
+    if (!b || b == _pinnedBox || (idx[k] >= 0 && _owner->holding())) continue;
+    if (test(b)) return true;
   }
   return false;
 }

@@ -115,6 +115,7 @@ struct RenderLazy final : ViewportBase {
   void keepAnchor(double anchorPos);
   bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
+  void paintHeld(PaintContext& cx, Offset offset, const Rect& visible);
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool shown() const { return _painted; }
@@ -300,6 +301,7 @@ class LazyElement final : public RenderElement {
       if (!same) break;
     }
     if (same || was.empty()) return;
+    holdShown(have);
     newNamesWaitForIdle();
     // Where each built name is now: looked for around the built range, as far as the list goes.
     std::set<int> waiting;
@@ -342,6 +344,45 @@ class LazyElement final : public RenderElement {
   // in frames until none waits: the idle turns build them and paint their layers ahead, so the
   // frames that follow only lay them.
   void newNamesWaitForIdle() { _namesMoved = buildsWhenIdle(); }
+
+  // A shown list whose items take other names keeps showing the items it had, where they were
+  // painted, until the new ones in view are built and painted in the idle turns: no frame shows
+  // their placeholders. Its headers show their change at once.
+  void holdShown(const BuiltMap& have) {
+    auto* r = static_cast<RenderLazy*>(_box.get());
+    if (holding() || !buildsWhenIdle() || !r || !r->shown()) return;
+    for (const auto& [i, b] : have) {
+      if (i < 0 || !b.element || _waiting.contains(i)) continue;
+      if (RenderBox* box = firstRenderBox(*b.element)) _held.push_back({box, box->parentData.offset});
+    }
+    if (holding()) r->markNeedsPaint();
+  }
+  // Once what waits is built, the held items give way when the new ones' layers are painted (or
+  // after enough idle turns that painting ahead has had its chance), all in one frame.
+  void releaseWhenPainted() {
+    if (!holding() || _releaseIdle) return;
+    _releaseTries = 0;
+    _releaseIdle = IdleWork::post([this] {
+      if (++_releaseTries < 2 * int(_children.size()) + 16 && !newItemsPainted()) return true;
+      releaseHold();
+      return false;
+    });
+  }
+  bool newItemsPainted() const {
+    for (std::size_t k = 0; k < _indices.size(); ++k) {
+      const RenderBox* b = _indices[k] >= 0 ? boxAt(k) : nullptr;
+      if (b && !b->size().isEmpty() && b->needsPaint()) return false;
+    }
+    return true;
+  }
+  void releaseHold() {
+    _held.clear();
+    _releaseIdle = {};
+    for (auto& e : _retired)
+      if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
+    if (_box) _box->markNeedsPaint();
+    dropLeavingWhenIdle();
+  }
 
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
@@ -480,7 +521,10 @@ class LazyElement final : public RenderElement {
       retryNextFrame();
     }
     if (deferred) buildWhenIdle();
-    if (!headersOnly && _waiting.empty()) _namesMoved = false;
+    if (!headersOnly && _waiting.empty()) {
+      _namesMoved = false;
+      releaseWhenPainted();
+    }
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -506,7 +550,8 @@ class LazyElement final : public RenderElement {
       e->unmount();
       return;
     }
-    if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);  // its pixels go with this frame
+    // Its pixels go with this frame, or with the frame that ends a hold.
+    if (RenderBox* b = firstRenderBox(*e); b && !holding()) markGoing(*b, true);
     _retired.push_back(std::move(e));
     dropLeavingWhenIdle();
   }
@@ -521,7 +566,25 @@ class LazyElement final : public RenderElement {
 
  public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  // A held item and where it was painted (viewport coordinates).
+  struct Held {
+    RenderBox* box;
+    Offset at;
+  };
+  bool holding() const { return !_held.empty(); }
+  // The held items still mounted (an item rebuilt as another kind of view in the meantime is gone).
+  std::vector<Held> heldShown() const {
+    std::set<const RenderBox*> live;
+    for (std::size_t k = 0; k < _children.size(); ++k) live.insert(boxAt(k));
+    for (const auto& e : _retired) live.insert(firstRenderBox(*e));
+    std::vector<Held> out;
+    for (const Held& h : _held)
+      if (live.contains(h.box)) out.push_back(h);
+    return out;
+  }
   void unmount() override {
+    _held.clear();
+    _releaseIdle = {};
     for (auto& e : _retired) e->unmount();
     _retired.clear();
     RenderElement::unmount();
@@ -573,6 +636,9 @@ class LazyElement final : public RenderElement {
   std::set<int> _leaving;                          // built items that range left, to unmount in idle turns
   std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
   bool _namesMoved = false;                        // the items took other names, and new ones still wait
+  std::vector<Held> _held;                         // the items shown while a new order's are built
+  base::Subscription _releaseIdle;
+  int _releaseTries = 0;
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
