@@ -355,7 +355,6 @@ class LazyElement final : public RenderElement {
       if (i < 0 || !b.element || _waiting.contains(i)) continue;
       if (RenderBox* box = firstRenderBox(*b.element)) _held.push_back({box, box->parentData.offset});
     }
-    if (holding()) r->markNeedsPaint();
   }
   // Once what waits is built, the held items give way when the new ones' layers are painted (or
   // after enough idle turns that painting ahead has had its chance), all in one frame.
@@ -375,12 +374,25 @@ class LazyElement final : public RenderElement {
     }
     return true;
   }
+  // The swap repaints the items' part of the view alone (below a header in view), laying the new
+  // items' layers, painted already.
   void releaseHold() {
+    if (_stage && _box) {
+      Rect items = _box->globalRect();
+      for (std::size_t k = 0; k < _indices.size(); ++k) {
+        const RenderBox* b = _indices[k] == kHeaderIndex ? boxAt(k) : nullptr;
+        if (!b || !vertical(typed().props.axis)) continue;
+        const double top = std::clamp(b->globalRect().bottom(), items.y, items.bottom());
+        items = {items.x, top, items.width, items.bottom() - top};
+      }
+      const double dpr = _stage->devicePixelRatio();
+      _stage->addDamage({items.x * dpr, items.y * dpr, items.width * dpr, items.height * dpr});
+      static_cast<RenderLazy*>(_box.get())->relayout();
+    }
     _held.clear();
     _releaseIdle = {};
     for (auto& e : _retired)
       if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
-    if (_box) _box->markNeedsPaint();
     dropLeavingWhenIdle();
   }
 
