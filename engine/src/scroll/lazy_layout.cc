@@ -247,9 +247,16 @@ void RenderLazy::performLayout() {
                     detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
   if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
+  // Held items paint where they were until the hold ends, which repaints where the items lie: an
+  // item moved meanwhile damages nothing.
+  const bool held = _owner->holding();
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
+    if (held && &b != _pinnedBox) {
+      b.parentData.offset = to;
+      return;
+    }
     if (stands) {
       positionChild(b, to);
       return;

@@ -367,12 +367,17 @@ class LazyElement final : public RenderElement {
       return false;
     });
   }
+  // The layers of the items (the outermost below each, as painting ahead paints them).
   bool newItemsPainted() const {
     for (std::size_t k = 0; k < _indices.size(); ++k) {
       const RenderBox* b = _indices[k] >= 0 ? boxAt(k) : nullptr;
-      if (b && !b->size().isEmpty() && b->needsPaint()) return false;
+      if (b && !layersPainted(*b)) return false;
     }
     return true;
+  }
+  static bool layersPainted(const RenderBox& b) {
+    if (b.isRepaintBoundary()) return b.size().isEmpty() || !b.needsPaint();
+    return std::all_of(b.children().begin(), b.children().end(), [](const RenderBox* c) { return layersPainted(*c); });
   }
   // The swap repaints the items' part of the view alone (below a header in view), laying the new
   // items' layers, painted already.
