@@ -240,6 +240,23 @@ TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTh
       EXPECT_EQ(ui::testing::largestDifference(live.surface(), expected.get()), 0);
     }
     EXPECT_TRUE(swapped);
+    // A wheel while the new order waits ends the hold: the grid ends as a fresh one all the same.
+    tiles.first = 2000;
+    live.setRoot(tiles.grid(&c));
+    live.frame(500);
+    c.jumpTo(offset + kCell);
+    live.frame(516);
+    ui::testing::drainLoop();
+    live.frame(532);
+    ui::testing::drainLoop();
+    live.frame(548);
+    EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+    tiles.first = 1000;
+    c.jumpTo(offset);
+    live.setRoot(tiles.grid(&c));
+    live.frame(564);
+    ui::testing::drainLoop();
+    live.frame(580);
     ui::testing::drainLoop();
     for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
     EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));

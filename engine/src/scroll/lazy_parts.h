@@ -394,12 +394,20 @@ class LazyElement final : public RenderElement {
       _stage->addDamage({items.x * dpr, items.y * dpr, items.width * dpr, items.height * dpr});
       static_cast<RenderLazy*>(_box.get())->relayout();
     }
+    endHold();
+  }
+
+ public:
+  // The held items give way (their pixels go with the next frame) and go in the idle turns.
+  void endHold() {
     _held.clear();
     _releaseIdle = {};
     for (auto& e : _retired)
       if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
     dropLeavingWhenIdle();
   }
+
+ private:
 
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
