@@ -247,13 +247,13 @@ void RenderLazy::performLayout() {
                     detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
   if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
-  // Held items paint where they were until the hold ends, which repaints where the items lie: an
-  // item moved meanwhile damages nothing.
-  // A scroll meanwhile ends the hold: the held items would stand still under it.
+  // A scroll ends a hold: the held items would stand still under it.
   if (_owner->holding() && _painted && _paintedOffset != o) {
     _owner->endHold();
     markNeedsPaint();
   }
+  // Held items paint where they were until the hold ends, which repaints where the items lie: an
+  // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {

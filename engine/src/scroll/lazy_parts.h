@@ -359,10 +359,12 @@ class LazyElement final : public RenderElement {
   // Once what waits is built, the held items give way when the new ones' layers are painted (or
   // after enough idle turns that painting ahead has had its chance), all in one frame.
   void releaseWhenPainted() {
-    if (!holding() || _releaseIdle) return;
+    if (!holding() || _releasePending) return;
+    _releasePending = true;
     _releaseTries = 0;
     _releaseIdle = IdleWork::post([this] {
       if (++_releaseTries < 2 * int(_children.size()) + 16 && !newItemsPainted()) return true;
+      _releasePending = false;
       releaseHold();
       return false;
     });
@@ -394,21 +396,25 @@ class LazyElement final : public RenderElement {
       _stage->addDamage({items.x * dpr, items.y * dpr, items.width * dpr, items.height * dpr});
       static_cast<RenderLazy*>(_box.get())->relayout();
     }
-    endHold();
+    letHeldGo();
   }
-
- public:
   // The held items give way (their pixels go with the next frame) and go in the idle turns.
-  void endHold() {
+  void letHeldGo() {
     _held.clear();
-    _releaseIdle = {};
     for (auto& e : _retired)
       if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
     dropLeavingWhenIdle();
   }
 
- private:
+ public:
+  // Ends a hold before the new items are all built (their placeholders show).
+  void endHold() {
+    _releaseIdle = {};
+    _releasePending = false;
+    letHeldGo();
+  }
 
+ private:
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -610,6 +616,7 @@ class LazyElement final : public RenderElement {
   void unmount() override {
     _held.clear();
     _releaseIdle = {};
+    _releasePending = false;
     for (auto& e : _retired) e->unmount();
     _retired.clear();
     RenderElement::unmount();
@@ -663,6 +670,7 @@ class LazyElement final : public RenderElement {
   bool _namesMoved = false;                        // the items took other names, and new ones still wait
   std::vector<Held> _held;                         // the items shown while a new order's are built
   base::Subscription _releaseIdle;
+  bool _releasePending = false;
   int _releaseTries = 0;
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
