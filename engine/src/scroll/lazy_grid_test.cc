@@ -178,26 +178,26 @@ ui::testing::Surface copyOf(cairo_surface_t* s) {
   return copy;
 }
 
-// The largest difference of any channel between two surfaces in rows from..to.
-int differenceInRows(cairo_surface_t* a, cairo_surface_t* b, int from, int to) {
+// The largest difference of any channel between two surfaces in rows from..to (of b, shift rows on in a).
+int differenceInRows(cairo_surface_t* a, cairo_surface_t* b, int from, int to, int shift = 0) {
   cairo_surface_flush(a);
   cairo_surface_flush(b);
   int worst = 0;
   const int w = cairo_image_surface_get_width(a);
   for (int y = from; y < to; ++y) {
-    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
+    const auto* ra = cairo_image_surface_get_data(a) + (y + shift) * cairo_image_surface_get_stride(a);
     const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
     for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(ra[i]) - int(rb[i])));
   }
   return worst;
 }
 
-ui::Ref band(unsigned color) { return ui::Sized({.height = 40}, ui::ColoredBox(ui::Color(color))); }
+ui::Ref band(unsigned color, double height) { return ui::Sized({.height = height}, ui::ColoredBox(ui::Color(color))); }
 
 TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTheIdleTurns) {
   for (const double offset : {0.0, 4 * kCell}) {
     SCOPED_TRACE(offset);
-    Tiles tiles{.count = 300, .named = true, .header = band(0xff335577)};
+    Tiles tiles{.count = 300, .named = true, .header = band(0xff335577, 40)};
     ui::ScrollController c;
     ui::Stage live;
     show(live, &c, tiles, offset);
@@ -207,23 +207,23 @@ TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTh
     ASSERT_FALSE(before.empty());
     const auto shown = copyOf(live.surface());
     // What the new order looks like, painted afresh.
-    Tiles fresh{.count = 300, .first = 1000, .named = true, .header = band(0xff775533)};
+    Tiles fresh{.count = 300, .first = 1000, .named = true, .header = band(0xff775533, 60)};
     ui::ScrollController freshScroll;
     ui::Stage freshStage;
     freshStage.setLazyBuildBudget(std::nullopt);
     show(freshStage, &freshScroll, fresh, offset);
     const auto expected = copyOf(freshStage.surface());
-    // Every name changes (a filter that keeps none of them) and the header with them: the frame
-    // shows the header's change, keeps the tiles it had on screen (no empty cells), and neither
-    // unmounts them nor builds the new ones. Held tiles take no taps.
+    // Every name changes (a filter that keeps none of them) and the header grows with them: the
+    // frame shows the header's change, keeps the tiles it had on screen (no empty cells) moved as
+    // far as the header grew, and neither unmounts them nor builds the new ones.
     tiles.first = 1000;
-    tiles.header = band(0xff775533);
+    tiles.header = band(0xff775533, 60);
     live.setRoot(tiles.grid(&c));
     live.frame(48);
     EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
     for (int id : before) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
     const int headerEnd = offset == 0 ? 40 : 0;
-    EXPECT_EQ(differenceInRows(live.surface(), shown.get(), headerEnd, 500), 0);
+    EXPECT_EQ(differenceInRows(live.surface(), shown.get(), headerEnd, 480, 20), 0);
     if (headerEnd) {
       EXPECT_GT(differenceInRows(live.surface(), shown.get(), 0, headerEnd), 0);
     }
@@ -233,7 +233,7 @@ TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTh
     for (int turn = 0; turn < 400 && !swapped; ++turn) {
       g_main_context_iteration(nullptr, FALSE);
       live.frame(56 + turn);
-      if (differenceInRows(live.surface(), shown.get(), headerEnd, 500) == 0) continue;
+      if (differenceInRows(live.surface(), shown.get(), headerEnd, 480, 20) == 0) continue;
       swapped = true;
       EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
       EXPECT_GE(live.lastFrame().layersKept, 25);  // five rows in view at least

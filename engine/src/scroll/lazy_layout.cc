@@ -255,6 +255,7 @@ void RenderLazy::performLayout() {
   // Held items paint where they were until the hold ends, which repaints where the items lie: an
   // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
+  if (held && grew != 0) markNeedsPaint();  // the held items move with the headers' change
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
@@ -392,15 +393,16 @@ void RenderLazy::paint(PaintContext& cx, Offset offset) {
   });
 }
 
-// The headers as they are and the held items where they were; the new items' layers are painted
-// between frames meanwhile.
+// The headers as they are and the held items where they were, moved as far as the headers grew or
+// shrank; the new items' layers are painted between frames meanwhile.
 void RenderLazy::paintHeld(PaintContext& cx, Offset offset, const Rect& visible) {
+  const Offset grew = at(_p.axis, _placedStart.value_or(_owner->heldStart()) - _owner->heldStart(), 0);
   const auto& idx = _owner->indices();
   for (std::size_t k = 0; k < idx.size(); ++k) {
     RenderBox* b = _owner->boxAt(k);
     if (b && idx[k] == kHeaderIndex) cx.paintChildIn(*b, offset + b->parentData.offset, visible);
   }
-  for (const LazyElement::Held& h : _owner->heldShown()) cx.paintChildIn(*h.box, offset + h.at, visible);
+  for (const LazyElement::Held& h : _owner->heldShown()) cx.paintChildIn(*h.box, offset + h.at + grew, visible);
   if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
   if (stage()) stage()->noteLeftUnpainted(*this);
 }

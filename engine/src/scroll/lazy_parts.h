@@ -350,7 +350,8 @@ class LazyElement final : public RenderElement {
   // their placeholders. Its headers show their change at once.
   void holdShown(const BuiltMap& have) {
     auto* r = static_cast<RenderLazy*>(_box.get());
-    if (holding() || !buildsWhenIdle() || !r || !r->shown()) return;
+    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart) return;
+    _heldStart = *r->_placedStart;
     for (const auto& [i, b] : have) {
       if (i < 0 || !b.element || _waiting.contains(i)) continue;
       if (RenderBox* box = firstRenderBox(*b.element)) _held.push_back({box, box->parentData.offset});
@@ -603,6 +604,8 @@ class LazyElement final : public RenderElement {
     Offset at;
   };
   bool holding() const { return !_held.empty(); }
+  // Where the items started when they were held (after the headers).
+  double heldStart() const { return _heldStart; }
   // The held items still mounted (an item rebuilt as another kind of view in the meantime is gone).
   std::vector<Held> heldShown() const {
     std::set<const RenderBox*> live;
@@ -671,6 +674,7 @@ class LazyElement final : public RenderElement {
   std::vector<Held> _held;                         // the items shown while a new order's are built
   base::Subscription _releaseIdle;
   bool _releasePending = false;
+  double _heldStart = 0;
   int _releaseTries = 0;
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
