@@ -255,7 +255,7 @@ void RenderLazy::performLayout() {
   // Held items paint where they were until the hold ends, which repaints where the items lie: an
   // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
-  if (held && grew != 0) markNeedsPaint();  // the held items move with the headers' change
+  if (held && grew != 0) damageFrom(std::min(start, start - grew) - o);  // they move with the headers
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
@@ -391,6 +391,16 @@ void RenderLazy::paint(PaintContext& cx, Offset offset) {
     }
     if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
   });
+}
+
+void RenderLazy::damageFrom(double from) {
+  if (!stage()) return;
+  const Rect g = globalRect();
+  const double main = mainOf(_p.axis, g.size()), start = std::clamp(from, 0.0, main);
+  const Rect part = vertical(_p.axis) ? Rect{g.x, g.y + start, g.width, g.height - start}
+                                      : Rect{g.x + start, g.y, g.width - start, g.height};
+  const double dpr = stage()->devicePixelRatio();
+  stage()->addDamage({part.x * dpr, part.y * dpr, part.width * dpr, part.height * dpr});
 }
 
 // The headers as they are and the held items where they were, moved as far as the headers grew or

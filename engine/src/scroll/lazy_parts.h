@@ -116,6 +116,8 @@ struct RenderLazy final : ViewportBase {
   bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
   void paintHeld(PaintContext& cx, Offset offset, const Rect& visible);
+  // Damages the view from `from` on along the axis (the items' part, past the headers).
+  void damageFrom(double from);
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool shown() const { return _painted; }
@@ -385,17 +387,9 @@ class LazyElement final : public RenderElement {
   // The swap repaints the items' part of the view alone (below a header in view), laying the new
   // items' layers, painted already.
   void releaseHold() {
-    if (_stage && _box) {
-      Rect items = _box->globalRect();
-      for (std::size_t k = 0; k < _indices.size(); ++k) {
-        const RenderBox* b = _indices[k] == kHeaderIndex ? boxAt(k) : nullptr;
-        if (!b || !vertical(typed().props.axis)) continue;
-        const double top = std::clamp(b->globalRect().bottom(), items.y, items.bottom());
-        items = {items.x, top, items.width, items.bottom() - top};
-      }
-      const double dpr = _stage->devicePixelRatio();
-      _stage->addDamage({items.x * dpr, items.y * dpr, items.width * dpr, items.height * dpr});
-      static_cast<RenderLazy*>(_box.get())->relayout();
+    if (auto* r = static_cast<RenderLazy*>(_box.get())) {
+      r->damageFrom(r->_placedStart.value_or(0) - r->_placedOffset);
+      r->relayout();
     }
     letHeldGo();
   }
