@@ -53,6 +53,7 @@ struct Tiles {
   std::set<int> marked;
   int first = 0;       // the id of the first tile
   bool named = false;  // the grid names its tiles by id
+  ui::Ref header;
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
   ui::Ref loadingCell = ui::ColoredBox(ui::Color(0xff505050));
@@ -73,6 +74,7 @@ struct Tiles {
                          .builder = [this](ui::Context&, int i) { return tile(i); },
                          .cacheExtent = 2 * kCell,
                          .crossAxisCount = kColumns,
+                         .header = header,
                          .placeholder = ui::Sized({}),
                          .itemKey = named ? ui::ItemKey([this](int i) { return ui::Key(first + i); }) : nullptr});
   }
@@ -93,7 +95,8 @@ std::set<int> expectSameAsFresh(ui::Stage& live, const Tiles& shown, double offs
               .loading = shown.loading,
               .marked = shown.marked,
               .first = shown.first,
-              .named = shown.named};
+              .named = shown.named,
+              .header = shown.header};
   ui::ScrollController c;
   ui::Stage fresh;
   fresh.setLazyBuildBudget(std::nullopt);
@@ -164,29 +167,100 @@ TEST(LazyGridPages, TilesTheWheelLeavesBehindAreUnmountedInTheIdleTurnsAfterTheF
   EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
 }
 
-TEST(LazyGridPages, ANewOrderIsBuiltAndItsDropsUnmountedInTheIdleTurnsAfterTheFrame) {
-  Tiles tiles{.count = 300, .named = true};
-  ui::ScrollController c;
-  ui::Stage live;
-  show(live, &c, tiles, 4 * kCell);
-  ui::testing::drainLoop();
-  live.frame(32);
-  const std::set<int> before = tiles.mounted;
-  ASSERT_FALSE(before.empty());
-  // Every name changes (a filter that keeps none of them): the frame neither unmounts the tiles it
-  // drops nor builds the new ones. The idle turns do both and paint the new tiles' layers, so the
-  // next frame only lays them, and the grid ends as a fresh one of the new names.
-  tiles.first = 1000;
-  live.setRoot(tiles.grid(&c));
-  live.frame(48);
-  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
-  for (int id : before) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
-  ui::testing::drainLoop();
-  live.frame(64);
-  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
-  EXPECT_GE(live.lastFrame().layersPaintedAhead, 25);  // five rows in view at least
-  for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
-  EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+ui::testing::Surface copyOf(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  auto copy = ui::testing::canvasOf(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), false);
+  cairo_t* cr = cairo_create(copy.get());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return copy;
+}
+
+// The largest difference of any channel between two surfaces in rows from..to (of b, shift rows on in a).
+int differenceInRows(cairo_surface_t* a, cairo_surface_t* b, int from, int to, int shift = 0) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int worst = 0;
+  const int w = cairo_image_surface_get_width(a);
+  for (int y = from; y < to; ++y) {
+    const auto* ra = cairo_image_surface_get_data(a) + (y + shift) * cairo_image_surface_get_stride(a);
+    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
+    for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(ra[i]) - int(rb[i])));
+  }
+  return worst;
+}
+
+ui::Ref band(unsigned color, double height) { return ui::Sized({.height = height}, ui::ColoredBox(ui::Color(color))); }
+
+TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTheIdleTurns) {
+  for (const double offset : {0.0, 4 * kCell}) {
+    SCOPED_TRACE(offset);
+    Tiles tiles{.count = 300, .named = true, .header = band(0xff335577, 40)};
+    ui::ScrollController c;
+    ui::Stage live;
+    show(live, &c, tiles, offset);
+    ui::testing::drainLoop();
+    live.frame(32);
+    const std::set<int> before = tiles.mounted;
+    ASSERT_FALSE(before.empty());
+    const auto shown = copyOf(live.surface());
+    // What the new order looks like, painted afresh.
+    Tiles fresh{.count = 300, .first = 1000, .named = true, .header = band(0xff775533, 60)};
+    ui::ScrollController freshScroll;
+    ui::Stage freshStage;
+    freshStage.setLazyBuildBudget(std::nullopt);
+    show(freshStage, &freshScroll, fresh, offset);
+    const auto expected = copyOf(freshStage.surface());
+    // Every name changes (a filter that keeps none of them) and the header grows with them: the
+    // frame shows the header's change, keeps the tiles it had on screen (no empty cells) moved as
+    // far as the header grew, and neither unmounts them nor builds the new ones.
+    tiles.first = 1000;
+    tiles.header = band(0xff775533, 60);
+    live.setRoot(tiles.grid(&c));
+    live.frame(48);
+    EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+    for (int id : before) EXPECT_TRUE(tiles.mounted.contains(id)) << id;
+    const int headerEnd = offset == 0 ? 40 : 0;
+    EXPECT_EQ(differenceInRows(live.surface(), shown.get(), headerEnd, 480, 20), 0);
+    if (headerEnd) {
+      EXPECT_GT(differenceInRows(live.surface(), shown.get(), 0, headerEnd), 0);
+    }
+    // The idle turns build the new tiles and paint their layers unseen, the held ones staying; then
+    // one frame shows them all, only laying their layers, and the old ones go.
+    bool swapped = false;
+    for (int turn = 0; turn < 400 && !swapped; ++turn) {
+      g_main_context_iteration(nullptr, FALSE);
+      live.frame(56 + turn);
+      if (differenceInRows(live.surface(), shown.get(), headerEnd, 480, 20) == 0) continue;
+      swapped = true;
+      EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+      EXPECT_GE(live.lastFrame().layersKept, 25);  // five rows in view at least
+      EXPECT_EQ(ui::testing::largestDifference(live.surface(), expected.get()), 0);
+    }
+    EXPECT_TRUE(swapped);
+    // A wheel while the new order waits ends the hold: the grid ends as a fresh one all the same.
+    tiles.first = 2000;
+    live.setRoot(tiles.grid(&c));
+    live.frame(500);
+    c.jumpTo(offset + kCell);
+    live.frame(516);
+    ui::testing::drainLoop();
+    live.frame(532);
+    ui::testing::drainLoop();
+    live.frame(548);
+    EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+    tiles.first = 1000;
+    c.jumpTo(offset);
+    live.setRoot(tiles.grid(&c));
+    live.frame(564);
+    ui::testing::drainLoop();
+    live.frame(580);
+    ui::testing::drainLoop();
+    for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
+    EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
+  }
 }
 
 // A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes

@@ -247,9 +247,22 @@ void RenderLazy::performLayout() {
                     detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
   if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
+  // A scroll ends a hold: the held items would stand still under it.
+  if (_owner->holding() && _painted && _paintedOffset != o) {
+    _owner->endHold();
+    markNeedsPaint();
+  }
+  // Held items paint where they were until the hold ends, which repaints where the items lie: an
+  // item moved meanwhile damages nothing.
+  const bool held = _owner->holding();
+  if (held && grew != 0) damageFrom(std::min(start, start - grew) - o);  // they move with the headers
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
+    if (held && &b != _pinnedBox) {
+      b.parentData.offset = to;
+      return;
+    }
     if (stands) {
       positionChild(b, to);
       return;
@@ -369,11 +382,39 @@ void RenderLazy::paint(PaintContext& cx, Offset offset) {
   _paintedStart = _placedStart;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
+    if (_owner->holding()) {
+      paintHeld(cx, offset, visible);
+      return;
+    }
     for (RenderBox* c : children()) {
       if (c != _pinnedBox) cx.paintChildIn(*c, offset + c->parentData.offset, visible);
     }
     if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
   });
+}
+
+void RenderLazy::damageFrom(double from) {
+  if (!stage()) return;
+  const Rect g = globalRect();
+  const double main = mainOf(_p.axis, g.size()), start = std::clamp(from, 0.0, main);
+  const Rect part = vertical(_p.axis) ? Rect{g.x, g.y + start, g.width, g.height - start}
+                                      : Rect{g.x + start, g.y, g.width - start, g.height};
+  const double dpr = stage()->devicePixelRatio();
+  stage()->addDamage({part.x * dpr, part.y * dpr, part.width * dpr, part.height * dpr});
+}
+
+// The headers as they are and the held items where they were, moved as far as the headers grew or
+// shrank; the new items' layers are painted between frames meanwhile.
+void RenderLazy::paintHeld(PaintContext& cx, Offset offset, const Rect& visible) {
+  const Offset grew = at(_p.axis, _placedStart.value_or(_owner->heldStart()) - _owner->heldStart(), 0);
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    RenderBox* b = _owner->boxAt(k);
+    if (b && idx[k] == kHeaderIndex) cx.paintChildIn(*b, offset + b->parentData.offset, visible);
+  }
+  for (const LazyElement::Held& h : _owner->heldShown()) cx.paintChildIn(*h.box, offset + h.at + grew, visible);
+  if (_pinnedBox) cx.paintChild(*_pinnedBox, offset + _pinnedBox->parentData.offset);
+  if (stage()) stage()->noteLeftUnpainted(*this);
 }
 
 bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
@@ -382,8 +423,12 @@ bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
     return c->hitTest(result, local);
   };
   if (_pinnedBox && test(_pinnedBox)) return true;
-  for (auto it = children().rbegin(); it != children().rend(); ++it) {
-    if (*it != _pinnedBox && test(*it)) return true;
+  // While held, the items shown are pixels alone: only the headers take taps.
+  const auto& idx = _owner->indices();
+  for (std::size_t k = idx.size(); k-- > 0;) {
+    RenderBox* b = _owner->boxAt(k);
+    if (!b || b == _pinnedBox || (idx[k] >= 0 && _owner->holding())) continue;
+    if (test(b)) return true;
   }
   return false;
 }

@@ -37,7 +37,10 @@ bool LazyElement::buildOneWaiting() {
     }
   }
   _idleQueued = !_waiting.empty();
-  if (!_idleQueued) _namesMoved = false;
+  if (!_idleQueued) {
+    _namesMoved = false;
+    releaseWhenPainted();
+  }
   return _idleQueued;
 }
 
@@ -76,6 +79,11 @@ bool LazyElement::buildOneAhead() {
 }
 
 bool LazyElement::dropOneLeaving() {
+  // Held items stay mounted until the hold ends, which drops them again.
+  if (holding()) {
+    _leavingQueued = false;
+    return false;
+  }
   if (!_retired.empty() && _stage) {
     _retired.back()->unmount();
     _retired.pop_back();

@@ -115,6 +115,9 @@ struct RenderLazy final : ViewportBase {
   void keepAnchor(double anchorPos);
   bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
+  void paintHeld(PaintContext& cx, Offset offset, const Rect& visible);
+  // Damages the view from `from` on along the axis (the items' part, past the headers).
+  void damageFrom(double from);
   bool hitTestChildren(HitTestResult& result, Offset position) override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool shown() const { return _painted; }
@@ -300,6 +303,7 @@ class LazyElement final : public RenderElement {
       if (!same) break;
     }
     if (same || was.empty()) return;
+    holdShown(have);
     newNamesWaitForIdle();
     // Where each built name is now: looked for around the built range, as far as the list goes.
     std::set<int> waiting;
@@ -343,6 +347,69 @@ class LazyElement final : public RenderElement {
   // frames that follow only lay them.
   void newNamesWaitForIdle() { _namesMoved = buildsWhenIdle(); }
 
+  // A shown list whose items take other names keeps showing the items it had, where they were
+  // painted, until the new ones in view are built and painted in the idle turns: no frame shows
+  // their placeholders. Its headers show their change at once.
+  void holdShown(const BuiltMap& have) {
+    auto* r = static_cast<RenderLazy*>(_box.get());
+    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart) return;
+    _heldStart = *r->_placedStart;
+    for (const auto& [i, b] : have) {
+      if (i < 0 || !b.element || _waiting.contains(i)) continue;
+      if (RenderBox* box = firstRenderBox(*b.element)) _held.push_back({box, box->parentData.offset});
+    }
+  }
+  // Once what waits is built, the held items give way when the new ones' layers are painted (or
+  // after enough idle turns that painting ahead has had its chance), all in one frame.
+  void releaseWhenPainted() {
+    if (!holding() || _releasePending) return;
+    _releasePending = true;
+    _releaseTries = 0;
+    _releaseIdle = IdleWork::post([this] {
+      if (++_releaseTries < 2 * int(_children.size()) + 16 && !newItemsPainted()) return true;
+      _releasePending = false;
+      releaseHold();
+      return false;
+    });
+  }
+  // The layers of the items (the outermost below each, as painting ahead paints them).
+  bool newItemsPainted() const {
+    for (std::size_t k = 0; k < _indices.size(); ++k) {
+      const RenderBox* b = _indices[k] >= 0 ? boxAt(k) : nullptr;
+      if (b && !layersPainted(*b)) return false;
+    }
+    return true;
+  }
+  static bool layersPainted(const RenderBox& b) {
+    if (b.isRepaintBoundary()) return b.size().isEmpty() || !b.needsPaint();
+    return std::all_of(b.children().begin(), b.children().end(), [](const RenderBox* c) { return layersPainted(*c); });
+  }
+  // The swap repaints the items' part of the view alone (below a header in view), laying the new
+  // items' layers, painted already.
+  void releaseHold() {
+    if (auto* r = static_cast<RenderLazy*>(_box.get())) {
+      r->damageFrom(r->_placedStart.value_or(0) - r->_placedOffset);
+      r->relayout();
+    }
+    letHeldGo();
+  }
+  // The held items give way (their pixels go with the next frame) and go in the idle turns.
+  void letHeldGo() {
+    _held.clear();
+    for (auto& e : _retired)
+      if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
+    dropLeavingWhenIdle();
+  }
+
+ public:
+  // Ends a hold before the new items are all built (their placeholders show).
+  void endHold() {
+    _releaseIdle = {};
+    _releasePending = false;
+    letHeldGo();
+  }
+
+ private:
   // Items left as placeholders are tried again next frame.
   void retryNextFrame() {
     if (_retrying || !_stage) return;
@@ -480,7 +547,10 @@ class LazyElement final : public RenderElement {
       retryNextFrame();
     }
     if (deferred) buildWhenIdle();
-    if (!headersOnly && _waiting.empty()) _namesMoved = false;
+    if (!headersOnly && _waiting.empty()) {
+      _namesMoved = false;
+      releaseWhenPainted();
+    }
     have.clear();
     if (!headersOnly) _rebuildAll = false;
     _children = std::move(kids);
@@ -506,7 +576,8 @@ class LazyElement final : public RenderElement {
       e->unmount();
       return;
     }
-    if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);  // its pixels go with this frame
+    // Its pixels go with this frame, or with the frame that ends a hold.
+    if (RenderBox* b = firstRenderBox(*e); b && !holding()) markGoing(*b, true);
     _retired.push_back(std::move(e));
     dropLeavingWhenIdle();
   }
@@ -521,7 +592,28 @@ class LazyElement final : public RenderElement {
 
  public:
   RenderBox* boxAt(std::size_t k) const { return firstRenderBox(*_children[k]); }
+  // A held item and where it was painted (viewport coordinates).
+  struct Held {
+    RenderBox* box;
+    Offset at;
+  };
+  bool holding() const { return !_held.empty(); }
+  // Where the items started when they were held (after the headers).
+  double heldStart() const { return _heldStart; }
+  // The held items still mounted (an item rebuilt as another kind of view in the meantime is gone).
+  std::vector<Held> heldShown() const {
+    std::set<const RenderBox*> live;
+    for (std::size_t k = 0; k < _children.size(); ++k) live.insert(boxAt(k));
+    for (const auto& e : _retired) live.insert(firstRenderBox(*e));
+    std::vector<Held> out;
+    for (const Held& h : _held)
+      if (live.contains(h.box)) out.push_back(h);
+    return out;
+  }
   void unmount() override {
+    _held.clear();
+    _releaseIdle = {};
+    _releasePending = false;
     for (auto& e : _retired) e->unmount();
     _retired.clear();
     RenderElement::unmount();
@@ -573,6 +665,11 @@ class LazyElement final : public RenderElement {
   std::set<int> _leaving;                          // built items that range left, to unmount in idle turns
   std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
   bool _namesMoved = false;                        // the items took other names, and new ones still wait
+  std::vector<Held> _held;                         // the items shown while a new order's are built
+  base::Subscription _releaseIdle;
+  bool _releasePending = false;
+  double _heldStart = 0;
+  int _releaseTries = 0;
   bool _leavingQueued = false;
   base::Subscription _leavingIdle;
   std::map<int, Key> _keys;  // the names the built items had when built (with itemKey)
