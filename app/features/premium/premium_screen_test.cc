@@ -238,16 +238,7 @@ TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceIt
     EXPECT_FALSE(t.exists(ui::find::byType<SkeletonShimmer>())) << f;
   }
   EXPECT_GT(entering, 5);
-  // Landed before the end, they apply once the dialog, painted again ahead at rest, is laid down:
-  // a few frames later, none of which repaints it whole.
-  EXPECT_LT(t.stage().lastFrame().painted, 100);
-  for (int f = 0; f < 4 && !screen(t).offer(); ++f) {
-    base::runUntil([] { return false; }, 3);
-    t.pump(16);
-    if (!screen(t).offer()) {
-      EXPECT_LT(t.stage().lastFrame().painted, 100) << f;
-    }
-  }
+  // Landed before the end, they apply at once.
   EXPECT_TRUE(screen(t).offer().has_value());
   t.pump(16);
   EXPECT_TRUE(t.exists(ui::find::byKey("poster-wall")));

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "base/async/run_until.h"
 #include "base/async/task.h"
 #include "ui/built_in_turns.h"
 #include "ui/canvas.h"
@@ -143,54 +142,6 @@ TEST(DialogEntrance, ADialogBuiltAheadComesInOnlyOnceItsPiecesAreBuiltAndPaintsN
     EXPECT_EQ(t.pixel(5, 5), blue) << f;
   }
   EXPECT_FALSE(gone->isActive());
-}
-
-// At rest after its scale, a dialog keeps its layer (which spans the window, on whole pixels),
-// painted again ahead in an idle turn as it now lies and laid down by a frame that paints none of
-// it. Its pixels are those of the dialog shown at rest from the start: a nested layer and type on
-// half pixels inside are placed as a paint in place places them, not as under the scale.
-TEST(DialogEntrance, AtRestItIsPaintedAgainAheadWithThePixelsOfAPaintInPlace) {
-  const Color blue(0xFF2040C0), green(0xFF20C040);
-  int pagePaints = 0, dialogPaints = 0;
-  const auto dialog = [&] {
-    return dialogRoute({.builder = [&](Context&) {
-      return Sized({.width = 201, .height = 101},
-                   Stack({CustomPaint({.painter = std::make_shared<Tally>(green, dialogPaints), .size = {201, 101}}),
-                          Padding({.all = 10.3}, LayerFade(0.5, Text("Dialog"), true))}));
-    }});
-  };
-  Tester t({.size = {400, 300}});
-  GlobalKey key;
-  mountPage(t, key, blue, pagePaints);
-  auto route = dialog();
-  base::spawn(key.currentState<NavigatorState>()->push(route));
-  for (int f = 0; f < 60 && !route->animation()->isCompleted(); ++f) t.pump(16);
-  ASSERT_TRUE(route->animation()->isCompleted());
-  // The idle turns between frames paint what is painted ahead; the frames paint the rest.
-  const int atEnd = dialogPaints;
-  int inFrames = 0;
-  for (int f = 0; f < 4; ++f) {
-    base::runUntil([] { return false; }, 3);
-    const int before = dialogPaints;
-    t.pump(16);
-    inFrames += dialogPaints - before;
-  }
-  EXPECT_EQ(dialogPaints - atEnd, 1);
-  EXPECT_EQ(inFrames, 0);
-
-  Tester fresh({.size = {400, 300}});
-  fresh.mount(make<Navigator>(NavigatorOptions{
-      .initialRoutes = {pageRoute({.builder = [&](Context&) {
-                          return CustomPaint({.painter = std::make_shared<Tally>(blue, pagePaints)});
-                        }}),
-                        dialog()}}));
-  fresh.pumpAndSettle();
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x)
-      if (t.pixel(x, y) != fresh.pixel(x, y)) {
-        ADD_FAILURE() << "differs from a paint in place at " << x << "," << y;
-        return;
-      }
 }
 
 class ModalRoutes : public ::testing::Test {

@@ -55,8 +55,7 @@ TEST(RouteSettled, RunsAtOnceForAPageAtRestAndOutsideAnyRoute) {
   EXPECT_EQ(ran, 2);
 }
 
-// Asked while the route comes in (built ahead, or moving), fn waits for the entrance's end, once,
-// and for what the idle turns paint ahead for the route at rest, a frame or two at most.
+// Asked while the route comes in (built ahead, or moving), fn waits for the entrance's end, once.
 TEST(RouteSettled, WaitsForTheEntranceToEndAndRunsOnce) {
   for (const bool ahead : {false, true}) {
     Pages p;
@@ -70,7 +69,6 @@ TEST(RouteSettled, WaitsForTheEntranceToEndAndRunsOnce) {
     EXPECT_EQ(ran, 0) << ahead;
     for (int f = 0; f < 60 && !route->animation()->isCompleted(); ++f) p.t.pump(16);
     EXPECT_TRUE(route->animation()->isCompleted()) << ahead;
-    for (int f = 0; f < 3; ++f) p.t.pump(16);
     EXPECT_EQ(ran, 1) << ahead;
     p.nav().pop();
     p.t.pumpAndSettle();

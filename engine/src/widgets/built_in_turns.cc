@@ -12,7 +12,6 @@
 #include "base/async/alive.h"
 #include "layer_fade.h"
 #include "ui/element.h"
-#include "ui/idle_work.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
@@ -262,8 +261,7 @@ struct RenderUnseen final : RenderBox {
 // Below full opacity, hidden included, its child lives in a layer: one coming in unseen is painted
 // ahead into it, and the fade lays the same pixels down again. At full opacity it gives the layer
 // back and its child paints in place, as from scratch; unless it keeps a layer that lands on whole
-// pixels, whose pixels are those a paint in place lays there (or are painted again ahead to be, when
-// a scale lay above as they were painted): then it stays a layer.
+// pixels, whose pixels are those a paint in place lays there: then it stays a layer.
 struct RenderLayerFade final : RenderBox {
   struct Props {
     double opacity = 1;
@@ -279,16 +277,9 @@ struct RenderLayerFade final : RenderBox {
     if ((was.opacity > 0) != (_p.opacity > 0)) markNeedsSemanticsUpdate();
     const bool wasLayered = layered(was);
     _keeps = _keeps && !_p.layered && _p.opacity == 1;  // a layer for its fade again
-    if (_p.keepsLayer && wasLayered && !layered(_p)) {
-      if (landsAsPainted()) {
-        keep();
-        if (was.opacity == _p.opacity) return;  // nothing shows different
-      } else if (onStage()) {
-        // Painted under a scale (an entrance): its pixels are laid down once more as they are,
-        // then painted again ahead as it now lies, and laid down by the frame after.
-        _keeps = true;
-        repaintAhead();
-      }
+    if (_p.keepsLayer && wasLayered && !layered(_p) && landsAsPainted()) {
+      keep();
+      if (was.opacity == _p.opacity) return;  // nothing shows different
     }
     if (wasLayered && layered(_p)) {
       markNeedsComposite();
@@ -311,16 +302,6 @@ struct RenderLayerFade final : RenderBox {
     // Painted as a layer: whether only moves lay above it then.
     if (layered(_p)) _paintedAt = onStage();
     if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
-    if (std::exchange(_repaintingAhead, false) && _paintedAt) {
-      // What painted it (a frame or an idle turn) is done with it before it is laid down again.
-      _layDown = IdleWork::post([this] {
-        if (_keeps && landsAsPainted()) {
-          markNeedsComposite();
-          keep();
-        }
-        return false;
-      });
-    }
   }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
   bool childHasSemantics(const RenderBox&) const override { return _p.opacity > 0; }
@@ -340,11 +321,9 @@ struct RenderLayerFade final : RenderBox {
   // A layer's pixels are those its subtree paints on whole device pixels, wherever it was when
   // painted: painted under moves alone and lying on whole pixels now, they are a paint in place.
   bool landsAsPainted() const {
-    return _paintedAt && liesOnWholePixels();
-  }
-  bool liesOnWholePixels() const {
     const std::optional<Offset> now = onStage();
-    return now && std::abs(now->x - std::round(now->x)) < 1e-6 && std::abs(now->y - std::round(now->y)) < 1e-6;
+    return _paintedAt && now && std::abs(now->x - std::round(now->x)) < 1e-6 &&
+           std::abs(now->y - std::round(now->y)) < 1e-6;
   }
   // Kept while it lies on whole pixels; moved off them, it paints in place again.
   void keep() {
@@ -364,28 +343,8 @@ struct RenderLayerFade final : RenderBox {
       markNeedsPaint();
     });
   }
-  // Once the frame that lays its old pixels down is done: on whole pixels still, under moves alone,
-  // it is painted ahead; elsewhere it paints in place.
-  void repaintAhead() {
-    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (!alive || !_keeps || !stage()) return;
-      if (landsAsPainted()) {  // the frame painted it again as it lies
-        keep();
-        return;
-      }
-      if (liesOnWholePixels()) {
-        _repaintingAhead = true;
-        becomeLayerAhead();
-        return;
-      }
-      _keeps = false;
-      releaseLayer();
-      markNeedsPaint();
-    });
-  }
   Props _p;
-  bool _keeps = false, _watching = false, _repaintingAhead = false;
-  base::Subscription _layDown;
+  bool _keeps = false, _watching = false;
   std::optional<Offset> _paintedAt;
   base::AliveFlag _alive;
 };

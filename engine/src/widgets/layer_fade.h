@@ -2,8 +2,6 @@
 // A LayerFade for a child that came in by a fade: reaching full opacity where its layer lands on
 // whole device pixels, unturned and unscaled, it keeps the layer, whose pixels are those a paint
 // in place would lay there, rather than paint its child again; moved off them, it paints in place.
-// A layer painted under a scale (a dialog's entrance) is laid down once more as it is, then painted
-// again ahead in an idle turn as it now lies and kept.
 #include "ui/built_in_turns.h"
 
 namespace ui {

@@ -5,9 +5,8 @@
 //   _held = ui::whenRouteSettled(context(), [this] { setState([&] { _offer = ...; }); });
 //
 // fn runs at once when the page of cx is in no route, or its route has come in, or has left;
-// else when the route's animation next comes to rest that way: come in, once what is painted
-// ahead for it at rest is laid down (a frame or two at most); gone, at once. A route pushed but
-// not yet moving (built ahead) counts as coming in. Dropping the subscription drops fn unrun.
+// else when the route's animation next comes to rest that way. A route pushed but not yet moving
+// (built ahead) counts as coming in. Dropping the subscription drops fn unrun.
 
 #include <functional>
 
