@@ -108,6 +108,7 @@ struct PremiumPage {
 void BM_OpenPremiumToContent(benchmark::State& state) {
   double worst = 0, toContent = 0;
   int frames = 0;
+  bench::FrameTally after;
   for (auto _ : state) {
     PremiumPage p;
     // The call, then each frame until the first with the plans (the answers come between frames).
@@ -122,15 +123,19 @@ void BM_OpenPremiumToContent(benchmark::State& state) {
       sum += used;
       ++n;
     }
-    // And the rest of the route's entrance.
-    for (int i = 0; i < 30; ++i) worst = std::max(worst, bench::frameWork(*p.t, nullptr));
+    // And the rest of the route's entrance, where the card grows to the plans' height.
+    for (int i = 0; i < 30; ++i) {
+      const double used = bench::frameWork(*p.t, nullptr);
+      worst = std::max(worst, used);
+      after.add(used);
+    }
     toContent = std::max(toContent, sum);
     frames = std::max(frames, n);
   }
   state.counters["open_max_frame_cpu_ms"] = worst;
   state.counters["to_content_cpu_ms"] = toContent;
   state.counters["to_content_frames"] = frames;
-  state.counters["frame_budget_ms"] = 4;
+  after.report(state, "after_plans_");
 }
 BENCHMARK(BM_OpenPremiumToContent)->Unit(benchmark::kMillisecond)->Iterations(3);
 

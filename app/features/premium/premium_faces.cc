@@ -186,7 +186,7 @@ ui::Ref PremiumScreenState::dialog(ui::Context& cx) {
     // The backdrop is laid at the height the card glides to, in its layer, so the glide only cuts
     // it: its scrims are painted once per face, not at each height on the way.
     return ui::AnimatedSize(
-        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter},
+        {.durationMs = 220, .curve = ui::Curves::easeOut, .alignment = ui::Alignment::topCenter, .glideInLayer = true},
         ui::Stack({.fit = ui::StackFit::passthrough},
                   {ui::PositionedFill(Backdrop(_wall)), scroll, ui::Positioned({.top = 12, .right = 12}, close)}));
   });

@@ -1,6 +1,7 @@
 #include "ui/animation/implicit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <optional>
 
@@ -184,11 +185,45 @@ class RenderTickers final : public TickerProvider, public FrameSource {
   RenderBox& _box;
 };
 
+// The child of a size that glides in a layer: a layer only while the glide runs.
+struct RenderGlideLayer final : RenderBox {
+  struct Props {
+    bool operator==(const Props&) const = default;
+  };
+  explicit RenderGlideLayer(const Props&) {}
+  void setProps(const Props&) {}
+  bool isRepaintBoundary() const override { return _layered; }
+  bool paintsOnlyChildren() const override { return !_layered; }
+  bool layerHoldsOnlyChildren() const override { return true; }
+  // Its pixels painted in place stand: the layer is painted ahead, between frames.
+  void intoLayer() {
+    if (_layered || !stage()) return;
+    _layered = true;
+    becomeLayerAhead();
+  }
+  // Back in place. Where the layer lies on whole device pixels, unscaled, its pixels are those a
+  // paint in place lays there, and they stand; elsewhere the child paints again.
+  void outOfLayer() {
+    if (!_layered) return;
+    _layered = false;
+    releaseLayer();
+    if (!onWholePixels()) markNeedsPaint();
+  }
+  bool onWholePixels() const {
+    const double dpr = stage() ? stage()->devicePixelRatio() : 1;
+    const Offset o = localToGlobal({}) * dpr, unit = localToGlobal({1, 1}) * dpr - o;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return std::abs(unit.x - dpr) < 1e-9 && std::abs(unit.y - dpr) < 1e-9 && whole(o.x) && whole(o.y);
+  }
+  bool _layered = false;
+};
+
 struct RenderAnimatedSize final : RenderBox {
   struct Props {
     std::int64_t durationMs;
     Curve curve;
     Alignment alignment;
+    bool glideInLayer;
     bool operator==(const Props&) const = default;
   };
   explicit RenderAnimatedSize(const Props& p) : _p(p), _tickers(*this), _size(Size{}, &_tickers) {
@@ -212,9 +247,30 @@ struct RenderAnimatedSize final : RenderBox {
       _size.jump(target);
     } else if (!(target == _size.target())) {
       _size.retarget(target, _p.durationMs, _p.curve);
+      if (_p.glideInLayer) layerAfterThisFrame();
     }
-    setSize(constraints().constrain(_size.value()));
+    const Size at = _size.value();
+    if (!_p.glideInLayer) {
+      setSize(constraints().constrain(at));
+    } else {
+      setSize(constraints().constrain(evenStepFrom(target, at)));
+      if (at == target) glideLayer().outOfLayer();
+    }
     positionChild(*child(), _p.alignment.inscribe(size(), target));
+  }
+  RenderGlideLayer& glideLayer() const { return static_cast<RenderGlideLayer&>(*child()); }
+  // The glide's first frame paints the child's change in place; its layer is painted after it.
+  void layerAfterThisFrame() {
+    if (!stage()) return;
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (alive && child() && !(_size.value() == _size.target())) glideLayer().intoLayer();
+    });
+  }
+  // value moved onto the nearest size an even number of device pixels from target.
+  Size evenStepFrom(Size target, Size value) const {
+    const double dpr = stage() ? stage()->devicePixelRatio() : 1;
+    auto step = [dpr](double to, double at) { return to - 2 * std::round((to - at) * dpr / 2) / dpr; };
+    return {step(target.width, value.width), step(target.height, value.height)};
   }
   bool unseen() const {
     for (const RenderBox* p = parent(); p; p = p->parent())
@@ -239,14 +295,17 @@ struct RenderAnimatedSize final : RenderBox {
   ImplicitTween<Size> _size;
   base::Subscription _sub;
   bool _started = false;
+  base::AliveFlag _alive;
 };
 
 }  // namespace
 
 Ref AnimatedSize(AnimatedSizeOptions o, Ref child) {
   return make<RenderView<RenderAnimatedSize>>(
-      RenderAnimatedSize::Props{effectiveMs(o.durationMs, o.honourReducedMotion), o.curve, o.alignment},
-      Refs{std::move(child)});
+      RenderAnimatedSize::Props{effectiveMs(o.durationMs, o.honourReducedMotion), o.curve, o.alignment,
+                                o.glideInLayer},
+      Refs{o.glideInLayer ? make<RenderView<RenderGlideLayer>>(RenderGlideLayer::Props{}, Refs{std::move(child)})
+                          : std::move(child)});
 }
 
 // ---- cross-fade

@@ -42,6 +42,12 @@ struct AnimatedSizeOptions {
   // Where the child sits while the box is larger or smaller than it (clipped).
   Alignment alignment = Alignment::center;
   bool honourReducedMotion = true;
+  // For a large child that mostly stands still while the box glides (a dialog's card): from the
+  // glide's second frame its child lies in a layer painted between frames, and the size stays an
+  // even number of device pixels from its target, so the child (at any alignment) and a box
+  // centred on this one move by whole pixels: the glide lays the layer down again instead of
+  // painting the child, and repaints only what changes inside. At rest the child paints in place.
+  bool glideInLayer = false;
 };
 // Follows its child's size over time.
 Ref AnimatedSize(AnimatedSizeOptions o, Ref child);
