@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/run_until.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
 #include "ui/animation/implicit.h"
@@ -12,7 +13,9 @@
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/animation/transitions.h"
+#include "ui/canvas.h"
 #include "ui/decoration.h"
+#include "ui/idle_work.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -143,6 +146,73 @@ TEST(ImplicitAnimations, SizeFollowsTheChild) {
   EXPECT_EQ(t.rect(find::byKey("size")).height, 150);
   t.pumpAndSettle();
   EXPECT_EQ(t.rect(find::byKey("size")).height, 200);
+}
+
+struct CountingPainter final : Painter {
+  explicit CountingPainter(int* paints) : paints(paints) {}
+  int* paints;
+  void paint(Canvas& canvas, Size size) const override {
+    ++*paints;
+    canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = Color(0xFF805020)});
+  }
+  bool shouldRepaint(const Painter&) const override { return false; }
+};
+
+std::vector<std::uint8_t> stagePixels(Tester& t) {
+  cairo_surface_t* s = t.stage().surface();
+  cairo_surface_flush(s);
+  const auto* d = cairo_image_surface_get_data(s);
+  return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+
+// A card centred in the window glides from 100 to 200 high, its content counting its paints. The
+// glide's first frame paints the new content in place and its layer is painted once between
+// frames; the rest of the glide only lays the layer down, a whole number of device pixels from
+// where it rests. At rest on whole pixels its pixels stand; off them (a window an odd pixel high)
+// it paints in place once more. Either way the rest, and a change inside after it, look as a
+// fresh paint.
+TEST(ImplicitAnimations, ASizeGlidingInALayerLaysItsChildDownAgainAndRestsAsAFreshPaint) {
+  struct Case {
+    double dpr, windowHeight;
+    int paintsAtRest;
+  };
+  for (const Case& c : {Case{1, 300, 3}, Case{1.5, 300, 3}, Case{1, 301, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.dpr << " " << c.windowHeight);
+    int paints = 0, freshPaints = 0;
+    auto card = [](int* counter, double height, const char* label) {
+      return Center(Keyed("card", AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+                                               Stack({.fit = StackFit::passthrough},
+                                                     {CustomPaint({.painter = std::make_shared<CountingPainter>(counter),
+                                                                   .size = {120, height}}),
+                                                      Positioned({.left = 7.3, .top = 5.6}, Text(label))}))));
+    };
+    auto frame = [](Tester& t) {
+      t.pump(16);
+      base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    };
+    Tester t({.size = {200, c.windowHeight}, .devicePixelRatio = c.dpr});
+    t.mount(card(&paints, 100, "a"));
+    ASSERT_EQ(paints, 1);
+    t.mount(card(&paints, 200, "a"));
+    frame(t);
+    EXPECT_EQ(paints, 3) << "painted in place, then ahead into its layer";
+    for (int i = 0; i < 12; ++i) {
+      frame(t);
+      const double fromTarget = (200 - t.rect(find::byKey("card")).height) * c.dpr;
+      EXPECT_NEAR(std::remainder(fromTarget, 2), 0, 1e-6) << "frame " << i;
+    }
+    t.pumpAndSettle();
+    EXPECT_EQ(t.rect(find::byKey("card")).height, 200);
+    EXPECT_EQ(paints, c.paintsAtRest);
+
+    Tester fresh({.size = {200, c.windowHeight}, .devicePixelRatio = c.dpr});
+    fresh.mount(card(&freshPaints, 200, "a"));
+    EXPECT_EQ(stagePixels(t), stagePixels(fresh));
+    t.mount(card(&paints, 200, "b"));
+    t.pump(16);
+    fresh.mount(card(&freshPaints, 200, "b"));
+    EXPECT_EQ(stagePixels(t), stagePixels(fresh)) << "a change inside at rest";
+  }
 }
 
 // Counts its builds, so a test can tell whether its state survived.

@@ -247,23 +247,28 @@ struct RenderAnimatedSize final : RenderBox {
       _size.jump(target);
     } else if (!(target == _size.target())) {
       _size.retarget(target, _p.durationMs, _p.curve);
-      if (_p.glideInLayer) layerAfterThisFrame();
+      // The glide's first frame paints the child's change in place; its layer is painted after it.
+      if (_p.glideInLayer) afterThisFrame([this] {
+          if (!(_size.value() == _size.target())) glideLayer().intoLayer();
+        });
     }
     const Size at = _size.value();
     if (!_p.glideInLayer) {
       setSize(constraints().constrain(at));
     } else {
       setSize(constraints().constrain(evenStepFrom(target, at)));
-      if (at == target) glideLayer().outOfLayer();
+      // The frame that ends the glide moves the child still: it leaves its layer after it.
+      if (at == target) afterThisFrame([this] {
+          if (_size.value() == _size.target()) glideLayer().outOfLayer();
+        });
     }
     positionChild(*child(), _p.alignment.inscribe(size(), target));
   }
   RenderGlideLayer& glideLayer() const { return static_cast<RenderGlideLayer&>(*child()); }
-  // The glide's first frame paints the child's change in place; its layer is painted after it.
-  void layerAfterThisFrame() {
+  void afterThisFrame(std::function<void()> fn) {
     if (!stage()) return;
-    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (alive && child() && !(_size.value() == _size.target())) glideLayer().intoLayer();
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard(), fn = std::move(fn)] {
+      if (alive && child()) fn();
     });
   }
   // value moved onto the nearest size an even number of device pixels from target.
