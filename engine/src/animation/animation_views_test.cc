@@ -16,6 +16,7 @@
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/idle_work.h"
+#include "ui/pixel_diff.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -158,13 +159,6 @@ struct CountingPainter final : Painter {
   bool shouldRepaint(const Painter&) const override { return false; }
 };
 
-std::vector<std::uint8_t> stagePixels(Tester& t) {
-  cairo_surface_t* s = t.stage().surface();
-  cairo_surface_flush(s);
-  const auto* d = cairo_image_surface_get_data(s);
-  return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
-}
-
 // A card centred in the window glides from 100 to 200 high, its content counting its paints. The
 // glide's first frame paints the new content in place and its layer is painted once between
 // frames; the rest of the glide only lays the layer down, a whole number of device pixels from
@@ -177,7 +171,7 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerLaysItsChildDownAgainAndRestsAsAFre
     int paintsAtRest;
   };
   for (const Case& c : {Case{1, 300, 3}, Case{1.5, 300, 3}, Case{1, 301, 4}}) {
-    SCOPED_TRACE(testing::Message() << c.dpr << " " << c.windowHeight);
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.windowHeight);
     int paints = 0, freshPaints = 0;
     auto card = [](int* counter, double height, const char* label) {
       return Center(Keyed("card", AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
@@ -207,11 +201,11 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerLaysItsChildDownAgainAndRestsAsAFre
 
     Tester fresh({.size = {200, c.windowHeight}, .devicePixelRatio = c.dpr});
     fresh.mount(card(&freshPaints, 200, "a"));
-    EXPECT_EQ(stagePixels(t), stagePixels(fresh));
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
     t.mount(card(&paints, 200, "b"));
     t.pump(16);
     fresh.mount(card(&freshPaints, 200, "b"));
-    EXPECT_EQ(stagePixels(t), stagePixels(fresh)) << "a change inside at rest";
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0) << "a change inside at rest";
   }
 }
 
