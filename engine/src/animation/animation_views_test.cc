@@ -174,11 +174,13 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerLaysItsChildDownAgainAndRestsAsAFre
     SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.windowHeight);
     int paints = 0, freshPaints = 0;
     auto card = [](int* counter, double height, const char* label) {
-      return Center(Keyed("card", AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
-                                               Stack({.fit = StackFit::passthrough},
-                                                     {CustomPaint({.painter = std::make_shared<CountingPainter>(counter),
-                                                                   .size = {120, height}}),
-                                                      Positioned({.left = 7.3, .top = 5.6}, Text(label))}))));
+      return Center(
+          Keyed("card",
+                AnimatedSize(
+                    {.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+                    Stack({.fit = StackFit::passthrough},
+                          {CustomPaint({.painter = std::make_shared<CountingPainter>(counter), .size = {120, height}}),
+                           Positioned({.left = 7.3, .top = 5.6}, Text(label))}))));
     };
     auto frame = [](Tester& t) {
       t.pump(16);

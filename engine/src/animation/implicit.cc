@@ -248,7 +248,8 @@ struct RenderAnimatedSize final : RenderBox {
     } else if (!(target == _size.target())) {
       _size.retarget(target, _p.durationMs, _p.curve);
       // The glide's first frame paints the child's change in place; its layer is painted after it.
-      if (_p.glideInLayer) afterThisFrame([this] {
+      if (_p.glideInLayer)
+        afterThisFrame([this] {
           if (!(_size.value() == _size.target())) glideLayer().intoLayer();
         });
     }
@@ -258,7 +259,8 @@ struct RenderAnimatedSize final : RenderBox {
     } else {
       setSize(constraints().constrain(evenStepFrom(target, at)));
       // The frame that ends the glide moves the child still: it leaves its layer after it.
-      if (at == target) afterThisFrame([this] {
+      if (at == target)
+        afterThisFrame([this] {
           if (_size.value() == _size.target()) glideLayer().outOfLayer();
         });
     }
@@ -307,8 +309,7 @@ struct RenderAnimatedSize final : RenderBox {
 
 Ref AnimatedSize(AnimatedSizeOptions o, Ref child) {
   return make<RenderView<RenderAnimatedSize>>(
-      RenderAnimatedSize::Props{effectiveMs(o.durationMs, o.honourReducedMotion), o.curve, o.alignment,
-                                o.glideInLayer},
+      RenderAnimatedSize::Props{effectiveMs(o.durationMs, o.honourReducedMotion), o.curve, o.alignment, o.glideInLayer},
       Refs{o.glideInLayer ? make<RenderView<RenderGlideLayer>>(RenderGlideLayer::Props{}, Refs{std::move(child)})
                           : std::move(child)});
 }
