@@ -738,10 +738,14 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_save(_cr);
   cairo_set_matrix(_cr, &laid);
   const double alpha = box.layerOpacity();
-  // A page fading in over nothing but the background is laid down with it in one pass.
-  const bool fused = _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this] {
-                       return detail::coversLayer(box, box._layerRect, _dpr);
-                     });
+  // A page fading in over nothing but the background is laid down with it in one pass; a page
+  // laid down whole, in place of the clear.
+  const bool fused =
+      _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this](const cairo_rectangle_int_t& part) {
+        const Rect& l = box._layerRect;
+        return detail::coversLayer(
+            box, {l.x + part.x / _dpr, l.y + part.y / _dpr, part.width / _dpr, part.height / _dpr}, _dpr);
+      });
   // Over the video plane, the stage may lay the layer under the picture's composite itself.
   if (!fused && _region && box._stage && !box._stage->takeLayerOverPlane(box, changed, within, _cr)) {
     box._stage->beforeStagePaint();
