@@ -116,6 +116,46 @@ void fadeRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m
   }
 }
 
+// One row: the layer's pixels, translucent or not, laid over the background's pixel as pixman's
+// OVER lays them (s + (255 − s.alpha)·bg per channel, rounded, saturated).
+void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101);
+  const __m128i full = _mm_set1_epi16(0xFF);
+  const __m128i under = _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(bg)), zero);
+  auto over = [&](__m128i s) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i b = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), half), div);
+    return _mm_add_epi16(s, b);
+  };
+  const __m128i alpha = _mm_set1_epi32(std::int32_t(0xFF000000u)), clear = _mm_set1_epi32(std::int32_t(bg));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    __m128i px;
+    // Opaque pixels stand as they are, empty ones leave the background: most of a page is one or
+    // the other.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) == 0xFFFF) {
+      px = v;
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) == 0xFFFF) {
+      px = clear;
+    } else {
+      px = _mm_packus_epi16(over(_mm_unpacklo_epi8(v, zero)), over(_mm_unpackhi_epi8(v, zero)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t a = in[i] >> 24;
+    std::uint32_t px = 0;
+    for (int c = 0; c < 4; ++c) {
+      const std::uint32_t v = ((in[i] >> (8 * c)) & 0xFF) + mulUn8((bg >> (8 * c)) & 0xFF, 255 - a);
+      px |= std::min<std::uint32_t>(v, 255) << (8 * c);
+    }
+    out[i] = px;
+  }
+}
+
 // The device rectangles cr's clip lets through, when it is made of whole pixels.
 cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -174,8 +214,9 @@ void settleOwedClear() {
   cairo_destroy(cr);
 }
 
-bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const std::function<bool()>& opaque) {
-  if (!fusing || !owed || alpha <= 0 || alpha >= 1 || cairo_get_group_target(cr) != owed->surface) return false;
+bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
+                       const std::function<bool(const cairo_rectangle_int_t& part)>& opaque) {
+  if (!fusing || !owed || alpha <= 0 || alpha > 1 || cairo_get_group_target(cr) != owed->surface) return false;
   if (cairo_image_surface_get_format(layer) != CAIRO_FORMAT_ARGB32 ||
       cairo_image_surface_get_format(owed->surface) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -186,7 +227,13 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const 
   const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
   if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return false;
   const int w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
-  if (!coversOwedRegion(cr, *x, *y, w, h) || !opaque()) return false;
+  if (!coversOwedRegion(cr, *x, *y, w, h)) return false;
+  // Laid down whole, any pixel of it goes over the clear as cairo lays it; faded, only opaque ones.
+  const bool whole = alpha >= 1;
+  cairo_rectangle_int_t part;
+  cairo_region_get_extents(owed->region, &part);
+  part.x -= *x, part.y -= *y;
+  if (!whole && !opaque(part)) return false;
   // The coverage cairo gives this opacity, and the pixel its clear writes.
   const std::uint32_t cover = probe([alpha](cairo_t* p) {
                                 cairo_set_source_rgb(p, 1, 1, 1);
@@ -212,7 +259,11 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const 
       const auto* in =
           reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - *y) * fromStride) + (r.x - *x);
       auto* out = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(row) * toStride) + r.x;
-      fadeRow(out, in, r.width, cover, bg);
+      if (whole) {
+        layRow(out, in, r.width, bg);
+      } else {
+        fadeRow(out, in, r.width, cover, bg);
+      }
     }
   }
   cairo_surface_mark_dirty(owed->surface);

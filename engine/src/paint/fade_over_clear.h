@@ -29,9 +29,13 @@ struct OwedClearScope {
 
 // Lays layer (device pixels, where cr's user origin falls) at alpha over the owed clear in one
 // pass, when cr draws straight into the owed surface, the layer lands on whole device pixels and
-// covers everything the clip lets through, and opaque() says it holds no translucent pixel; true
-// when done (the clear is paid), false (nothing done) otherwise.
-bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha, const std::function<bool()>& opaque);
+// covers everything the clip lets through, and opaque(part) says it holds no translucent pixel in
+// part (its own device pixels that the clear owed reaches); true when done (the clear is paid),
+// false (nothing done) otherwise. At an alpha of 1 the layer need not be opaque: laid down
+// whole, each of its pixels goes over the clear's colour in the same pass (a page kept in its
+// layer under a dialog's tint).
+bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
+                       const std::function<bool(const cairo_rectangle_int_t& part)>& opaque);
 
 // Fades laid over the clear in one pass so far, and clearing first instead (tests).
 int fadesOverClear();

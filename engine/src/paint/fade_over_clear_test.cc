@@ -1,11 +1,12 @@
-// A page fading in over the window's background, laid down with the background in one pass,
-// gives the pixels of clearing first and blending the page's layer over them.
+// A page fading in over the window's background, or a kept layer laid down whole, laid with the
+// background in one pass gives the pixels of clearing first and laying the layer over them.
 #include "fade_over_clear.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "ui/built_in_turns.h"
 #include "ui/pixel_diff.h"
 #include "ui/stage.h"
 #include "ui/ui.h"
@@ -63,6 +64,20 @@ TEST(FadeOverClear, PaintsThePixelsOfClearingFirst) {
        Color(0xFF0B0D10), 1, false},
       {"short of the window's edges", [](double o) { return Padding({.all = 10}, Opacity(o, page())); },
        Color(0xFF0B0D10), 1, false},
+      {"a translucent page laid whole",
+       [](double o) { return LayerFade(1, page(Color(0xC0101418).withOpacity(o)), true); }, Color(0xFF0B0D10), 1, true},
+      {"an opaque page laid whole, bare around it",
+       [](double o) { return LayerFade(1, Padding({.all = 40}, Opacity(o, page())), true); }, Color(0xFF0B0D10), 1,
+       true},
+      {"every alpha laid whole over a translucent window",
+       [](double o) {
+         return LayerFade(1,
+                          DecoratedBox({.gradient = Gradient::linear({Color(0xFFE0C0A0), Color(0x00E0C0A0)},
+                                                                     Alignment::centerLeft, Alignment::centerRight)},
+                                       Opacity(o, page())),
+                          true);
+       },
+       Color(0x80406080), 1, true},
       {"between device pixels",
        [](double o) {
          return Transform({.translate = {0, 0.5}}, Opacity(o, page()));

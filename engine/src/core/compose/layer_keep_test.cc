@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../tree/layer_bounds.h"
 #include "layer_pool.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -319,6 +321,83 @@ TEST(LayerKeep, ALayerWithoutPixelsYetIsNotAskedWhatChangedInside) {
       EXPECT_FALSE(cairo_region_is_empty(within));
       cairo_region_destroy(within);
     }
+  }
+}
+
+// A layer whose boxes take far more room than its subtree paints on (a card in a window-sized
+// centring box) holds only the painted part, on whole device pixels; a roomier or small one keeps
+// its boxes' room. Scaled and faded frames match a paint from scratch either way.
+TEST(LayerKeep, ALayerHoldsOnlyWhereItsSubtreePaintsWhenMostOfItsRoomIsBare) {
+  const Color card(0xFFCC3333);
+  struct Bounds {
+    const char* name;
+    Size window;
+    double dpr;
+    std::function<Ref()> content;
+    std::optional<Rect> tight;  // the card's rectangle, when the layer holds only it
+  };
+  const Bounds cases[] = {
+      {"a card in a centring box",
+       {1280, 800},
+       1,
+       [&] { return Center(tile(card, 300, 200)); },
+       Rect{490, 300, 300, 200}},
+      {"between device pixels at 1.5",
+       {1281, 801},
+       1.5,
+       [&] { return Center(tile(card, 300.3, 200.7)); },
+       Rect{490.35, 300.15, 300.3, 200.7}},
+      {"in a clipping stack, beside boxes that paint nothing",
+       {1280, 800},
+       1,
+       [&] {
+         return Stack({.fit = StackFit::expand},
+                      {ColoredBox(Color::transparent), Positioned({.left = 1200, .top = 700}, tile(card, 200, 200))});
+       },
+       Rect{1200, 700, 80, 100}},
+      {"content over most of the room", {1280, 800}, 1, [&] { return Center(tile(card, 1000, 700)); }, std::nullopt},
+      {"a small room", {300, 200}, 1, [&] { return Center(tile(card, 50, 40)); }, std::nullopt},
+  };
+  auto findLayer = [](RenderBox* box) {
+    while (box && !box->isRepaintBoundary()) box = box->children().empty() ? nullptr : box->children().back();
+    return box;
+  };
+  for (const Bounds& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scene = [&](int step) {
+      return Stack({.fit = StackFit::expand},
+                   {ColoredBox(Color(0xFF336699)),
+                    Transform({.scale = 0.95 + 0.02 * step}, Opacity(0.4 + 0.2 * step, c.content()))});
+    };
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow(c.window, c.dpr);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      live.setRoot(scene(step));
+      live.frame(step * 16);
+      Stage fresh;
+      fresh.setBackground(Color::white);
+      fresh.setWindow(c.window, c.dpr);
+      fresh.setRoot(scene(step));
+      fresh.frame(0);
+      EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+    }
+    RenderBox* layer = findLayer(live.rootBox());
+    ASSERT_NE(layer, nullptr);
+    const Rect held = detail::layerBounds(*layer, c.dpr);
+    if (!c.tight) {
+      EXPECT_EQ(held, Rect::fromOffsetSize({}, c.window));
+      continue;
+    }
+    const Rect& t = *c.tight;
+    EXPECT_TRUE(held.x <= t.x + 1e-9 && held.y <= t.y + 1e-9 && held.right() >= t.right() - 1e-9 &&
+                held.bottom() >= t.bottom() - 1e-9)
+        << "the whole card is held";
+    EXPECT_LT(held.width - t.width, 2 / c.dpr);
+    EXPECT_LT(held.height - t.height, 2 / c.dpr);
+    for (const double edge : {held.x, held.y, held.right(), held.bottom()})
+      EXPECT_NEAR(edge * c.dpr, std::round(edge * c.dpr), 1e-9) << "on whole device pixels";
   }
 }
 

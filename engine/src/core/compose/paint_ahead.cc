@@ -12,6 +12,8 @@
 #include "ui/idle_work.h"
 #include "ui/stage.h"
 
+#include "../tree/layer_bounds.h"
+
 namespace ui {
 
 namespace {
@@ -121,7 +123,7 @@ bool Stage::paintOneAhead() {
 bool Stage::paintLayerAhead(RenderBox& layer) {
   const double dpr = _media.devicePixelRatio;
   cairo_matrix_t at = toStageDevice(layer, dpr);
-  const Rect bounds = layer.subtreeBounds();
+  const Rect bounds = detail::layerBounds(layer, dpr);
   // As PaintContext::paintLayer places a layer's pixels: on whole pixels where only translations
   // lie between.
   cairo_matrix_t exact = at;

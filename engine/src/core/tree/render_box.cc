@@ -1,6 +1,7 @@
 #include "ui/render_box.h"
 
 #include "detached_paint.h"
+#include "layer_bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -670,13 +671,58 @@ void PaintContext::followLayerMove(RenderBox& box, Offset offset) {
   box._boundsShift += by;
 }
 
+namespace {
+
+// Where a subtree puts pixels (painted), and the room its boxes take (every box's size, as its
+// damage counts it): a box that paints only its children adds none of its own size to painted (a
+// centring box around a card). own is false for a layer's root that holds only its children.
+struct Reach {
+  Rect room, painted;
+};
+Reach reachOf(RenderBox& box, bool own) {
+  const Rect bounds = box.paintBounds();
+  const bool onlyChildren = !own || box.paintsOnlyChildren();
+  if (box.clipsChildren() && !onlyChildren) return {bounds, bounds};
+  Reach r{bounds, onlyChildren ? Rect{} : bounds};
+  if (box.layerOpacity() <= 0 && !box.isRepaintBoundary()) return r;
+  for (RenderBox* c : box.children()) {
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    box.applyPaintTransform(*c, m);
+    const Reach inner = reachOf(*c, true);
+    r.room = r.room.expandToInclude(transformRect(m, inner.room));
+    r.painted = r.painted.expandToInclude(transformRect(m, inner.painted));
+  }
+  // A clip that paints nothing of its own puts pixels only where its children reach inside it.
+  if (box.clipsChildren()) return {bounds, r.painted.intersect(bounds)};
+  return r;
+}
+
+}  // namespace
+
+// A layer whose subtree paints on less than half of its boxes' room, and leaves much of it bare
+// (a card in a window-sized centring box), holds only where it paints, on the device-pixel grid of
+// the box's origin so its pixels sample as they would in the roomy one. Any other keeps its boxes'
+// room, where content that grows or moves inside still repaints only what changed.
+Rect detail::layerBounds(RenderBox& box, double dpr) {
+  constexpr double kBareDevicePixels = 512 * 512;
+  const Reach r = reachOf(box, !box.layerHoldsOnlyChildren());
+  const double painted = r.painted.isEmpty() ? 0 : r.painted.width * r.painted.height;
+  const double roomy = r.room.width * r.room.height;
+  if (painted * 2 > roomy || (roomy - painted) * dpr * dpr < kBareDevicePixels) return r.room;
+  if (r.painted.isEmpty()) return Rect::fromOffsetSize({}, {1 / dpr, 1 / dpr});
+  const double x0 = std::floor(r.painted.x * dpr), y0 = std::floor(r.painted.y * dpr);
+  const double x1 = std::ceil(r.painted.right() * dpr), y1 = std::ceil(r.painted.bottom() * dpr);
+  return Rect::fromLTRB(x0 / dpr, y0 / dpr, x1 / dpr, y1 / dpr);
+}
+
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   followLayerMove(box, offset);
   const bool repaint = box._subtreeNeedsPaint || !box._layer;
   cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
     box._layerOwedAhead = false;
-    const Rect bounds = box.subtreeBounds();
+    const Rect bounds = detail::layerBounds(box, _dpr);
     // Inside the layer, map layer device pixels back to the stage's through where the layer lands.
     cairo_matrix_t exact;
     const cairo_matrix_t landing = layerLanding({offset.x + bounds.x, offset.y + bounds.y}, &exact);
@@ -692,10 +738,14 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_save(_cr);
   cairo_set_matrix(_cr, &laid);
   const double alpha = box.layerOpacity();
-  // A page fading in over nothing but the background is laid down with it in one pass.
-  const bool fused = _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this] {
-                       return detail::coversLayer(box, box._layerRect, _dpr);
-                     });
+  // A page fading in over nothing but the background is laid down with it in one pass; a page
+  // laid down whole, in place of the clear.
+  const bool fused =
+      _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this](const cairo_rectangle_int_t& part) {
+        const Rect& l = box._layerRect;
+        return detail::coversLayer(
+            box, {l.x + part.x / _dpr, l.y + part.y / _dpr, part.width / _dpr, part.height / _dpr}, _dpr);
+      });
   // Over the video plane, the stage may lay the layer under the picture's composite itself.
   if (!fused && _region && box._stage && !box._stage->takeLayerOverPlane(box, changed, within, _cr)) {
     box._stage->beforeStagePaint();
