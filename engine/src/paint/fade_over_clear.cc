@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,7 +29,7 @@ struct OwedClear {
 };
 
 std::optional<OwedClear> owed;
-int fades = 0;
+int fades = 0, overs = 0;
 bool fusing = true;
 
 std::optional<int> wholePixel(double v) {
@@ -78,9 +79,56 @@ __attribute__((target("avx2"))) int fadeRowWide(std::uint32_t* out, const std::u
   }
   return i;
 }
+
+__attribute__((target("avx2"))) inline __m256i mulUn8Wide(__m256i x, __m256i a) {
+  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                            _mm256_set1_epi16(0x0101));
+}
+
+// Eight pixels a step, as overRow's: eight clear ones are skipped unread beneath.
+__attribute__((target("avx2"))) int overRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
+  const __m256i mm = _mm256_set1_epi16(std::int16_t(m));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_testz_si256(v, v)) continue;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+    const __m256i lo = mulUn8Wide(_mm256_unpacklo_epi8(v, zero), mm);
+    const __m256i hi = mulUn8Wide(_mm256_unpackhi_epi8(v, zero), mm);
+    // 255 − each pixel's alpha, in all four of its lanes.
+    const __m256i restLo = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF), full);
+    const __m256i restHi = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF), full);
+    const __m256i under = mulUn8Wide(_mm256_unpacklo_epi8(d, zero), restLo);
+    const __m256i underHi = mulUn8Wide(_mm256_unpackhi_epi8(d, zero), restHi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_packus_epi16(_mm256_add_epi16(lo, under), _mm256_add_epi16(hi, underHi)));
+  }
+  return i;
+}
 #endif
 
 bool wide = true;
+
+// One row: the layer's pixels at coverage m over out's, as pixman's OVER with a solid mask gives
+// them (s·m, then d·(255 − a·m) added, each rounded, saturated). Under the layer's clear pixels
+// out is left as it is, as the blend would leave it.
+void overRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m) {
+  int i = 0;
+#if defined(__x86_64__)
+  if (wide && hasAvx2()) i = overRowWide(out, in, n, m);
+#endif
+  for (; i < n; ++i) {
+    if (!in[i]) continue;
+    const std::uint32_t rest = 255 - mulUn8(in[i] >> 24, m);
+    std::uint32_t px = 0;
+    for (int c = 0; c < 4; ++c) {
+      const std::uint32_t v = mulUn8((in[i] >> (8 * c)) & 0xFF, m) + mulUn8((out[i] >> (8 * c)) & 0xFF, rest);
+      px |= std::min<std::uint32_t>(v, 255) << (8 * c);
+    }
+    out[i] = px;
+  }
+}
 
 // One row: the layer's opaque pixels at coverage m over the background's pixel, as pixman's OVER
 // with a solid mask gives them (m·s + (255 − m)·bg per channel, each rounded, saturated).
@@ -178,6 +226,88 @@ cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   return region;
 }
 
+// Where cr lays a layer's pixel (0, 0), when it lays them unscaled on whole device pixels.
+std::optional<std::pair<int, int>> wholeLanding(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
+  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
+  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
+  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+bool argb32(cairo_surface_t* s) {
+  return cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+         cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+}
+
+// The coverage cairo gives this opacity.
+std::uint32_t coverageOf(double alpha) {
+  return probe([alpha](cairo_t* p) {
+           cairo_set_source_rgb(p, 1, 1, 1);
+           cairo_paint_with_alpha(p, alpha);
+         }) >>
+         24;
+}
+
+// Where a clip cuts into pixels (a curved card's corners, a box cut at a height between device
+// pixels) the layer is blended through it as cairo does; the device pixels it lets through whole
+// are answered (null, nothing done, when its coverage cannot be read). Read from a paint through
+// the clip, which costs less than cairo's blend through the clip's mask.
+cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_paint(cr);
+  cairo_pattern_t* group = cairo_pop_group(cr);
+  cairo_surface_t* cover = nullptr;
+  if (cairo_pattern_get_surface(group, &cover) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(cover) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(cover) != CAIRO_FORMAT_A8) {
+    cairo_pattern_destroy(group);
+    return nullptr;
+  }
+  cairo_surface_flush(cover);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(cover, &ox, &oy);
+  const int w = cairo_image_surface_get_width(cover), h = cairo_image_surface_get_height(cover);
+  const int stride = cairo_image_surface_get_stride(cover), dx = -int(std::lround(ox)), dy = -int(std::lround(oy));
+  const unsigned char* data = cairo_image_surface_get_data(cover);
+  std::vector<cairo_rectangle_int_t> whole, cut;
+  for (int row = 0; row < h; ++row) {
+    const unsigned char* c = data + std::ptrdiff_t(row) * stride;
+    for (int i = 0; i < w;) {
+      const unsigned char v = c[i];
+      int j = i + 1;
+      if (v == 0 || v == 255) {
+        // Runs of no and of whole coverage, a word at a time.
+        const std::uint64_t all = v ? ~std::uint64_t(0) : 0;
+        for (std::uint64_t word; j + 8 <= w && (std::memcpy(&word, c + j, 8), word == all);) j += 8;
+        while (j < w && c[j] == v) ++j;
+      } else {
+        while (j < w && c[j] != 0 && c[j] != 255) ++j;
+      }
+      if (v == 255) whole.push_back({i + dx, row + dy, j - i, 1});
+      if (v != 255 && v != 0) cut.push_back({i + dx, row + dy, j - i, 1});
+      i = j;
+    }
+  }
+  cairo_pattern_destroy(group);
+  if (!cut.empty()) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    for (const cairo_rectangle_int_t& r : cut) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    cairo_set_source_surface(cr, layer, 0, 0);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+  }
+  return cairo_region_create_rectangles(whole.data(), int(whole.size()));
+}
+
 // Whether cr (identity scale, landing at x, y) lets through exactly the owed region, all of it
 // inside the layer.
 bool coversOwedRegion(cairo_t* cr, int x, int y, int w, int h) {
@@ -220,26 +350,19 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   if (cairo_image_surface_get_format(layer) != CAIRO_FORMAT_ARGB32 ||
       cairo_image_surface_get_format(owed->surface) != CAIRO_FORMAT_ARGB32)
     return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
-  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
-  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
-  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return false;
+  const auto at = wholeLanding(cr);
+  if (!at) return false;
+  const auto [x, y] = *at;
   const int w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
-  if (!coversOwedRegion(cr, *x, *y, w, h)) return false;
+  if (!coversOwedRegion(cr, x, y, w, h)) return false;
   // Laid down whole, any pixel of it goes over the clear as cairo lays it; faded, only opaque ones.
   const bool whole = alpha >= 1;
   cairo_rectangle_int_t part;
   cairo_region_get_extents(owed->region, &part);
-  part.x -= *x, part.y -= *y;
+  part.x -= x, part.y -= y;
   if (!whole && !opaque(part)) return false;
   // The coverage cairo gives this opacity, and the pixel its clear writes.
-  const std::uint32_t cover = probe([alpha](cairo_t* p) {
-                                cairo_set_source_rgb(p, 1, 1, 1);
-                                cairo_paint_with_alpha(p, alpha);
-                              }) >>
-                              24;
+  const std::uint32_t cover = coverageOf(alpha);
   const Color background = owed->background;
   const std::uint32_t bg = probe([background](cairo_t* p) {
     cairo_set_operator(p, CAIRO_OPERATOR_SOURCE);
@@ -256,8 +379,7 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(owed->region, i, &r);
     for (int row = r.y; row < r.y + r.height; ++row) {
-      const auto* in =
-          reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - *y) * fromStride) + (r.x - *x);
+      const auto* in = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - y) * fromStride) + (r.x - x);
       auto* out = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(row) * toStride) + r.x;
       if (whole) {
         layRow(out, in, r.width, bg);
@@ -272,7 +394,45 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   return true;
 }
 
+bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (!fusing || alpha <= 0 || alpha >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !argb32(layer) ||
+      !argb32(target))
+    return false;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const auto at = wholeLanding(cr);
+  if (ox != 0 || oy != 0 || !at) return false;
+  const auto [x, y] = *at;
+  cairo_region_t* clip = clipRegion(cr, x, y);
+  if (!clip && !(clip = blendWhereClipCutsIn(cr, layer, alpha))) return false;
+  const cairo_rectangle_int_t laid{x, y, cairo_image_surface_get_width(layer), cairo_image_surface_get_height(layer)};
+  const cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+  cairo_region_intersect_rectangle(clip, &laid);
+  cairo_region_intersect_rectangle(clip, &all);
+  const std::uint32_t cover = coverageOf(alpha);
+  cairo_surface_flush(layer);
+  cairo_surface_flush(target);
+  const auto* from = cairo_image_surface_get_data(layer);
+  auto* to = cairo_image_surface_get_data(target);
+  const int fromStride = cairo_image_surface_get_stride(layer), toStride = cairo_image_surface_get_stride(target);
+  for (int i = 0, n = cairo_region_num_rectangles(clip); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(clip, i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row) {
+      const auto* in = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - y) * fromStride) + (r.x - x);
+      auto* out = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(row) * toStride) + r.x;
+      overRow(out, in, r.width, cover);
+    }
+  }
+  cairo_region_destroy(clip);
+  cairo_surface_mark_dirty(target);
+  ++overs;
+  return true;
+}
+
 int fadesOverClear() { return fades; }
+int fadesOver() { return overs; }
 void fuseFades(bool on) { fusing = on; }
 void fadeWide(bool on) { wide = on; }
 

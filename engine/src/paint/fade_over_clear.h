@@ -37,10 +37,19 @@ struct OwedClearScope {
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque);
 
-// Fades laid over the clear in one pass so far, and clearing first instead (tests).
+// Lays layer (device pixels, where cr's user origin falls) at alpha (below 1) over what cr's
+// target holds in one pass, reading and writing only where the layer is not clear (a face under
+// its cross-fade mostly is), when cr draws with OVER into an ARGB32 image and the layer lands on
+// whole device pixels. Where the clip cuts into pixels (curved corners), cairo blends them; true
+// when done, false (nothing done) otherwise.
+bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
+
+// Fades laid over the clear in one pass so far, fades laid by fadeOver, and clearing first and
+// blending through cairo instead (tests).
 int fadesOverClear();
+int fadesOver();
 void fuseFades(bool on);
-// Eight pixels a step where the processor can, or four (tests compare the two).
+// Eight pixels a step where the processor can, or fewer (tests compare the two).
 void fadeWide(bool on);
 
 }  // namespace ui::detail

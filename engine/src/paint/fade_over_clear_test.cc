@@ -1,5 +1,6 @@
 // A page fading in over the window's background, or a kept layer laid down whole, laid with the
-// background in one pass gives the pixels of clearing first and laying the layer over them.
+// background in one pass gives the pixels of clearing first and laying the layer over them; a layer
+// faded over what is painted, blended only where it is not clear, gives cairo's blend.
 #include "fade_over_clear.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,93 @@ TEST(FadeOverClear, EveryOpacityBlendsAsCairoDoes) {
     cleared.frame(step * 16);
     fuseFades(true);
     EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
+  }
+  fadeWide(true);
+}
+
+// A face of a cross-fade: mostly clear, with translucent pieces and curved edges, so clear
+// pixels, translucent ones and opaque ones all lie under the fade.
+Ref pieces() {
+  return Stack(
+      {.fit = StackFit::expand, .clip = false},
+      {Positioned({.left = 13, .top = 9, .width = 170, .height = 60}, ColoredBox(Color(0x80FF8040))),
+       Positioned({.left = 231, .top = 40, .width = 97, .height = 151},
+                  DecoratedBox({.color = Color(0xFFE0E8F0), .radius = 18})),
+       Positioned({.left = 40, .top = 120, .width = 150, .height = 50},
+                  DecoratedBox({.gradient = Gradient::linear({Color(0xF0204060), Color(0x10FFFFFF)},
+                                                             Alignment::centerLeft, Alignment::centerRight)}))});
+}
+Ref face(double opacity) { return Opacity(opacity, pieces()); }
+
+// The face over an opaque page, as a card's content lies over the card.
+Ref over(Ref fading) { return Stack({.fit = StackFit::expand}, {page(), Padding({.all = 20}, std::move(fading))}); }
+
+TEST(FadeOver, LaysTheLayerAsCairoBlendsIt) {
+  struct Over {
+    const char* name;
+    std::function<Ref(double opacity)> view;
+    double dpr;
+    bool taken;
+  };
+  const Over cases[] = {
+      {"over a page", [](double o) { return over(face(o)); }, 1, true},
+      {"at 1.5", [](double o) { return over(face(o)); }, 1.5, true},
+      {"cut at a height between device pixels",
+       [](double o) { return over(Align({}, Sized({.width = 350, .height = 150.37}, ClipRect(face(o))))); }, 1, true},
+      {"under a curved clip", [](double o) { return over(ClipRRect(40, face(o))); }, 1, true},
+      {"at 1.5 under a curved clip", [](double o) { return over(Padding({.left = 0.3}, ClipRRect(40, face(o)))); }, 1.5,
+       true},
+      {"moved between device pixels",
+       [](double o) {
+         return over(Transform({.translate = {0.5, 0}}, face(o)));
+       },
+       1, true},
+      {"scaled", [](double o) { return over(Transform({.scale = 0.97}, face(o))); }, 1, false},
+      {"two faces crossing",
+       [](double o) {
+         return over(Stack({.fit = StackFit::expand}, {face(1 - o), Padding({.top = 31}, face(o))}));
+       },
+       1, true},
+  };
+  for (const Over& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage laid, blended;
+    for (Stage* s : {&laid, &blended}) {
+      s->setWindow({401, 263}, c.dpr);
+      s->setBackground(Color(0xFF0B0D10));
+    }
+    // The first frame paints the layers; the next lay them down again at new opacities.
+    int step = 0;
+    for (const double opacity : {0.21, 0.5, 0.87}) {
+      const int before = fadesOver();
+      laid.setRoot(c.view(opacity));
+      laid.frame(step * 16);
+      EXPECT_EQ(fadesOver() > before, c.taken) << "at " << opacity;
+      fuseFades(false);
+      blended.setRoot(c.view(opacity));
+      blended.frame(step * 16);
+      fuseFades(true);
+      ++step;
+      EXPECT_EQ(largestDifference(laid.surface(), blended.surface()), 0) << "at " << opacity;
+    }
+  }
+}
+
+TEST(FadeOver, EveryOpacityBlendsAsCairoDoes) {
+  Stage laid, blended;
+  for (Stage* s : {&laid, &blended}) s->setWindow({67, 41});
+  for (int step = 1; step < 128; ++step) {
+    const double opacity = (step % 64) / 64.0;
+    if (opacity == 0) continue;
+    fadeWide(step < 64);
+    SCOPED_TRACE(::testing::Message() << opacity << (step < 64 ? " eight a step" : " one a step"));
+    laid.setRoot(over(face(opacity)));
+    laid.frame(step * 16);
+    fuseFades(false);
+    blended.setRoot(over(face(opacity)));
+    blended.frame(step * 16);
+    fuseFades(true);
+    EXPECT_EQ(largestDifference(laid.surface(), blended.surface()), 0);
   }
   fadeWide(true);
 }
