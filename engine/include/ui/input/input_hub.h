@@ -108,7 +108,6 @@ class InputHub {
   };
   std::vector<Hovered> _hovered;
   std::optional<Offset> _mouse;
-  base::Timer _wheelRest;
   PointerDevice _mouseDevice = PointerDevice::mouse;
   base::Value<MouseCursor> _cursor{MouseCursor::basic};
   base::Signal<const PointerDetails&> _downs;
@@ -116,6 +115,7 @@ class InputHub {
   std::map<std::string, double> _pageStorage;
   TextInputClient* _textClient = nullptr;
   base::Signal<> _textClientChanged;
+  base::Timer _wheelRest;
 };
 
 }  // namespace ui
