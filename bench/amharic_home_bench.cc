@@ -136,15 +136,7 @@ struct AmHome {
   double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
   // The mouse moved to `at` and left there, in one frame.
   void restPointer(ui::Offset at) {
-    frame([&] {
-      ui::PointerEvent e;
-      e.kind = ui::PointerEvent::Kind::move;
-      e.x = at.x;
-      e.y = at.y;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t->now();
-      t->stage().dispatchPointer(e, 0);
-    });
+    frame([&] { t->stage().dispatchPointer(bench::moveEvent(*t, at), 0); });
   }
 };
 
