@@ -141,7 +141,7 @@ struct AmHome {
 };
 
 void BM_AmHome10000Rows(benchmark::State& state) {
-  double first = 0, worstChip = 0;
+  double first = 0, worstChip = 0, firstWheel = 0;
   bench::FrameTally wheel, underPointer, skeleton, swap, settle;
   bool shown = false;
   for (auto _ : state) {
@@ -151,7 +151,10 @@ void BM_AmHome10000Rows(benchmark::State& state) {
     swap = p.swap;
     settle = p.settle;
     shown = p.rowsShow();
-    bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
+    // The first turn of the wheel is the first the page sees of a mouse.
+    bench::wheelFrames(*p.t, 1, {960, 700}, wheel);
+    firstWheel = wheel.worst;
+    bench::wheelFrames(*p.t, 1499, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
       worstChip = std::max(worstChip, p.tap(chip));
     // The wheel again with the mouse resting over the page: rows slide under it, their cards and
@@ -166,6 +169,7 @@ void BM_AmHome10000Rows(benchmark::State& state) {
   swap.report(state, "skeleton_to_rows_");
   settle.report(state, "after_rows_");
   wheel.report(state, "wheel_");
+  state.counters["first_wheel_frame_cpu_ms"] = firstWheel;
   underPointer.report(state, "wheel_under_pointer_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
 }
