@@ -38,7 +38,16 @@ base::Subscription FramePaced::take(Stage& stage, std::function<void()> step) {
   Asked& a = asked();
   if (a.stage != &stage || !a.counting || !*a.counting) {
     a = {&stage, 0, std::make_shared<bool>(true)};
-    stage.scheduler().addPostFrameCallback([counting = a.counting] { *counting = false; });
+    // Counting ends after the stage's next frame, or with the stage if it goes first.
+    struct End {
+      std::shared_ptr<bool> counting;
+      ~End() {
+        if (counting) *counting = false;
+      }
+    };
+    auto end = std::make_shared<End>();
+    end->counting = a.counting;
+    stage.scheduler().addPostFrameCallback([end] {});
   }
   const int wait = a.count++ / kPerFrame;
   auto shared = std::make_shared<std::function<void()>>(std::move(step));
