@@ -307,10 +307,11 @@ class HoverActionsState : public ui::State<HoverActions> {
     _seen = ui::mouseSeen().listen([this] {
       if (!mounted()) return;
       _turn = ui::FramePaced::take(context().stage(), [this] {
-        if (mounted()) setState([&] {
-            _mouseSeen = ui::mouseSeen().get();
-            _atOnce = true;
-          });
+        if (!mounted()) return;
+        setState([&] {
+          _mouseSeen = ui::mouseSeen().get();
+          _atOnce = true;
+        });
       });
     });
   }

@@ -279,9 +279,9 @@ TEST_F(ContentCardTest, TheMouseFirstSeenHidesAPageOfCardsActionsAFewCardsAFrame
   constexpr int perRow = 7, n = 2 * ui::FramePaced::kPerFrame + 1;
   ui::Refs rows, row;
   for (int i = 0; i < n; ++i) {
-    row.push_back(ui::make<ContentCard>(ContentCard::Fields{.title = "T" + std::to_string(i), .width = 150,
-                                                            .contentId = 10 + i, .onTap = [] {}},
-                                        ui::Key("card-" + std::to_string(i))));
+    row.push_back(ui::make<ContentCard>(
+        ContentCard::Fields{.title = "T" + std::to_string(i), .width = 150, .contentId = 10 + i, .onTap = [] {}},
+        ui::Key("card-" + std::to_string(i))));
     if (row.size() == perRow || i == n - 1) rows.push_back(ui::Row({}, std::exchange(row, {})));
   }
   t.mount(host(ui::Column({}, std::move(rows))));
