@@ -1,7 +1,8 @@
 // The edition's Home tab with 10 000 rows of six titles at 1920x1080 from the fake
 // service, the edition switch set: the skeleton's shimmer while the feed is held, the frames
 // from its answer to the first with the rows and the second after it, then each frame's work
-// against 4 ms under the wheel down the page and after a type chip's tap.
+// against 4 ms under the wheel down the page, after a type chip's tap, and under the wheel with
+// the mouse resting over the page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,11 +134,15 @@ struct AmHome {
     return t->exists(ui::find::byKey(ui::Key("am-row-a0"))) && !t->exists(ui::find::byKey(ui::Key("home-skeleton")));
   }
   double tap(const std::string& key) { return bench::tapFrames(*t, t->center(ui::find::byKey(ui::Key(key))), 30); }
+  // The mouse moved to `at` and left there, in one frame.
+  void restPointer(ui::Offset at) {
+    frame([&] { t->stage().dispatchPointer(bench::moveEvent(*t, at), 0); });
+  }
 };
 
 void BM_AmHome10000Rows(benchmark::State& state) {
-  double first = 0, worstChip = 0;
-  bench::FrameTally wheel, skeleton, swap, settle;
+  double first = 0, worstChip = 0, firstWheel = 0;
+  bench::FrameTally wheel, underPointer, skeleton, swap, settle;
   bool shown = false;
   for (auto _ : state) {
     AmHome p;
@@ -146,9 +151,16 @@ void BM_AmHome10000Rows(benchmark::State& state) {
     swap = p.swap;
     settle = p.settle;
     shown = p.rowsShow();
-    bench::wheelFrames(*p.t, 1500, {960, 700}, wheel);
+    // The first turn of the wheel is the first the page sees of a mouse.
+    bench::wheelFrames(*p.t, 1, {960, 700}, wheel);
+    firstWheel = wheel.worst;
+    bench::wheelFrames(*p.t, 1499, {960, 700}, wheel);
     for (const char* chip : {"chip-movie", "chip-all", "chip-movie", "chip-all"})
       worstChip = std::max(worstChip, p.tap(chip));
+    // The wheel again with the mouse resting over the page: rows slide under it, their cards and
+    // rails hovered and left in turn.
+    p.restPointer({960, 700});
+    bench::wheelFrames(*p.t, 1500, {960, 700}, underPointer);
   }
   if (!shown) state.SkipWithError("the rows never showed");
   state.counters["rows"] = kRows;
@@ -157,6 +169,8 @@ void BM_AmHome10000Rows(benchmark::State& state) {
   swap.report(state, "skeleton_to_rows_");
   settle.report(state, "after_rows_");
   wheel.report(state, "wheel_");
+  state.counters["first_wheel_frame_cpu_ms"] = firstWheel;
+  underPointer.report(state, "wheel_under_pointer_");
   state.counters["max_chip_frame_cpu_ms"] = worstChip;
 }
 BENCHMARK(BM_AmHome10000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);

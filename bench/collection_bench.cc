@@ -97,15 +97,7 @@ struct ListPage {
   // The pointer comes into the window before it taps or turns the wheel (a mouse is seen: the
   // cards' quick actions hide, a card hovers). Answers the worst of its frames.
   double pointerArrives(ui::Offset at = {960, 700}) {
-    double worst = bench::frameWork(*t, [&] {
-      ui::PointerEvent e;
-      e.kind = ui::PointerEvent::Kind::move;
-      e.x = at.x;
-      e.y = at.y;
-      e.device = ui::PointerDevice::mouse;
-      e.timeMs = t->now();
-      t->stage().dispatchPointer(e, 0);
-    });
+    double worst = bench::frameWork(*t, [&] { t->stage().dispatchPointer(bench::moveEvent(*t, at), 0); });
     for (int i = 0; i < 30; ++i) worst = std::max(worst, bench::frameWork(*t, nullptr));
     return worst;
   }

@@ -54,6 +54,17 @@ inline ui::PointerEvent wheelEvent(ui::Tester& t, ui::Offset at, double lines) {
   return e;
 }
 
+// The mouse moved to (x, y) with no button held.
+inline ui::PointerEvent moveEvent(ui::Tester& t, ui::Offset at) {
+  ui::PointerEvent e;
+  e.kind = ui::PointerEvent::Kind::move;
+  e.x = at.x;
+  e.y = at.y;
+  e.device = ui::PointerDevice::mouse;
+  e.timeMs = t.now();
+  return e;
+}
+
 // With BL_BENCH_FRAMES set, a frame over its 4 ms is told with what it did.
 inline void tellOverBudget(ui::Tester& t, double used) {
   if (!std::getenv("BL_BENCH_FRAMES")) return;

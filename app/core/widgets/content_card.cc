@@ -21,6 +21,7 @@
 #include "ui/animation/implicit.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
+#include "ui/frame_paced.h"
 #include "ui/image/image_view.h"
 #include "ui/input/pointer.h"
 #include "ui/latent.h"
@@ -299,26 +300,38 @@ class HoverActions : public ui::StatefulView {
 class HoverActionsState : public ui::State<HoverActions> {
  public:
   void initState() override {
-    // Seeing the mouse hides every card's actions at once: a fade on each would repaint them all
-    // for as long as it runs.
+    // Seeing the mouse hides every card's actions at once, a few cards a frame: a fade on each
+    // would repaint them all for as long as it runs, and all in one frame would repaint the page
+    // beside that frame's own work (the wheel that first shows the mouse).
+    _mouseSeen = ui::mouseSeen().get();
     _seen = ui::mouseSeen().listen([this] {
-      if (mounted()) setState([&] { _atOnce = true; });
+      if (!mounted()) return;
+      _turn = ui::FramePaced::take(context().stage(), [this] {
+        if (!mounted()) return;
+        setState([&] {
+          _mouseSeen = ui::mouseSeen().get();
+          _atOnce = true;
+        });
+      });
     });
   }
   // Told only of a change of hover or focus, which fades.
   void didChangeDependencies() override { _atOnce = false; }
-  void dispose() override { _seen = {}; }
+  void dispose() override {
+    _seen = {};
+    _turn = {};
+  }
   ui::Ref build(ui::Context& cx) override {
     PosterActions::Fields shown = view().f;
     const PosterHoverScope* hover = PosterHover::of(cx);
-    shown.visible = hover->showActions || !ui::mouseSeen().get();
+    shown.visible = hover->showActions || !_mouseSeen;
     shown.fade = !_atOnce;
     return ui::make<PosterActions>(std::move(shown));
   }
 
  private:
-  bool _atOnce = false;
-  base::Subscription _seen;
+  bool _atOnce = false, _mouseSeen = false;
+  base::Subscription _seen, _turn;
 };
 
 std::unique_ptr<ui::StateBase> HoverActions::createState() const { return std::make_unique<HoverActionsState>(); }

@@ -10,12 +10,14 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "base/async/event.h"
 #include "base/async/run_until.h"
 #include "core/cdn_image.h"
 #include "core/theme/app_theme.h"
 #include "ui/focus/focus.h"
+#include "ui/frame_paced.h"
 #include "ui/idle_work.h"
 #include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
@@ -268,6 +270,34 @@ TEST_F(ContentCardTest, TheMouseFirstSeenHidesTheActionsAtOnceAndAHoverStillFade
   t.pump(80);
   EXPECT_GT(opacity(), 0.0);
   EXPECT_LT(opacity(), 1.0);
+}
+
+// A page of cards hears the mouse first seen at once; they hide their actions a few a frame, and
+// all of them do.
+TEST_F(ContentCardTest, TheMouseFirstSeenHidesAPageOfCardsActionsAFewCardsAFrame) {
+  ui::Tester t({.size = {1200, 900}});
+  constexpr int perRow = 7, n = 2 * ui::FramePaced::kPerFrame + 1;
+  ui::Refs rows, row;
+  for (int i = 0; i < n; ++i) {
+    row.push_back(ui::make<ContentCard>(
+        ContentCard::Fields{.title = "T" + std::to_string(i), .width = 150, .contentId = 10 + i, .onTap = [] {}},
+        ui::Key("card-" + std::to_string(i))));
+    if (row.size() == perRow || i == n - 1) rows.push_back(ui::Row({}, std::exchange(row, {})));
+  }
+  t.mount(host(ui::Column({}, std::move(rows))));
+  t.pumpAndSettle();
+  auto shown = [&] {
+    int count = 0;
+    for (ui::Element* e : t.all(ui::find::byKey(ui::Key("poster-download"))))
+      count += ui::firstRenderBox(*e)->layerOpacity() > 0;
+    return count;
+  };
+  ASSERT_EQ(shown(), n);
+  ui::mouseSeen().set(true);
+  t.pump(16);
+  EXPECT_EQ(shown(), n - ui::FramePaced::kPerFrame);
+  t.pumpAndSettle();
+  EXPECT_EQ(shown(), 0);
 }
 
 // The mouse first seen changes only whether the actions show: what the hover, the poster's scale

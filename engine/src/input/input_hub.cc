@@ -166,8 +166,12 @@ void InputHub::handlePointer(const PointerEvent& e, int devicePointer) {
             return taker ? handling(PointerPhase::scroll, taker->box, taker->alive) : std::string("handling a wheel");
           },
           [&] { resolver.resolve(); });
-      // The content moved under a still pointer: once it is laid out, hover follows what is there now.
-      _stage.scheduler().addPostFrameCallback([this] { refreshHover(); });
+      // The content moved under a still pointer: once the wheel rests and what it moved is laid
+      // out, hover follows what is there now.
+      _wheelRest = base::Timer::once(kHoverAfterWheelMs, [this] {
+        _stage.scheduler().addPostFrameCallback([this] { refreshHover(); });
+        _stage.requestFrame();
+      });
       break;
     }
   }

@@ -9,6 +9,7 @@
 #include "base/async/run_until.h"
 #include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
+#include "ui/input/input_hub.h"
 #include "ui/input/pointer.h"
 #include "ui/render_view.h"
 #include "ui/scroll/refresh.h"
@@ -1093,8 +1094,15 @@ TEST(ScrollView, HoverFollowsTheContentThatAWheelBringsUnderAStillPointer) {
   EXPECT_TRUE(rows.hovered.empty());  // nothing is hovered before the pointer comes
   t.hover({200, 150});
   EXPECT_EQ(rows.hovered, std::set<int>{1});
-  t.scroll({200, 150}, {0, 2});
-  t.pump();
+  // While the wheel turns, what slides under the pointer is not hovered in passing.
+  constexpr std::int64_t rest = ui::InputHub::kHoverAfterWheelMs;
+  t.scroll({200, 150}, {0, 1});
+  t.pump(rest / 2);
+  t.scroll({200, 150}, {0, 1});
+  t.pump(rest / 2 + 16);
+  EXPECT_EQ(rows.hovered, std::set<int>{1});
+  // Once it rests, hover follows what is there now.
+  t.pump(rest);
   EXPECT_EQ(rows.hovered, std::set<int>{3});
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/observe/signal.h"
 #include "base/observe/value.h"
 #include "ui/embed/input_events.h"
@@ -65,6 +66,10 @@ class InputHub {
 
   // Re-evaluates hover at the last mouse position (after layout moved things under it).
   void refreshHover();
+  // Content a wheel slides under a still pointer is hovered once the wheel has rested this long:
+  // each card and rail it passes would otherwise be entered and left a frame apart, building and
+  // painting its hover for nothing.
+  static constexpr std::int64_t kHoverAfterWheelMs = 100;
   // The cursor of what lies under a still mouse now; the stage asks after each frame that
   // rebuilt or laid out something, so a region that changes its cursor (hidden over idle
   // video) or moves away under the pointer shows at once.
@@ -110,6 +115,7 @@ class InputHub {
   std::map<std::string, double> _pageStorage;
   TextInputClient* _textClient = nullptr;
   base::Signal<> _textClientChanged;
+  base::Timer _wheelRest;
 };
 
 }  // namespace ui
