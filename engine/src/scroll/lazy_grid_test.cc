@@ -53,6 +53,7 @@ struct Tiles {
   std::set<int> marked;
   int first = 0;       // the id of the first tile
   bool named = false;  // the grid names its tiles by id
+  bool byColumn = false;  // each tile sits in its cell as its column places it (a page's margins)
   ui::Ref header;
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
@@ -66,7 +67,9 @@ struct Tiles {
       mark = marked.contains(id);
       view = ui::make<Tile>(id, mark, &mounted);
     }
-    return view;
+    if (!byColumn) return view;
+    const double left = 2 + 3 * (i % kColumns);
+    return ui::Stack({ui::Positioned({.left = left, .top = 2, .width = kCell - 16, .height = kCell - 4}, view)});
   }
   ui::Ref grid(ui::ScrollController* c) {
     return ui::LazyGrid({.controller = c,
@@ -96,6 +99,7 @@ std::set<int> expectSameAsFresh(ui::Stage& live, const Tiles& shown, double offs
               .marked = shown.marked,
               .first = shown.first,
               .named = shown.named,
+              .byColumn = shown.byColumn,
               .header = shown.header};
   ui::ScrollController c;
   ui::Stage fresh;
@@ -261,6 +265,41 @@ TEST(LazyGridPages, ANewOrderShowsTheTilesItHadUntilItsOwnAreBuiltAndPaintedInTh
     for (int id : before) EXPECT_FALSE(tiles.mounted.contains(id)) << id;
     EXPECT_EQ(tiles.mounted, expectSameAsFresh(live, tiles, c.offset()));
   }
+}
+
+// A new order that keeps the tiles but moves each to another column (placed by it in its cell):
+// while the new ones wait, the tiles stay where they were painted, as they were, and repaint
+// nothing; they take their new places in the frame that shows the new order whole.
+TEST(LazyGridPages, TilesKeptByANewOrderInOtherColumnsShowAsTheyWereUntilItIsShownWhole) {
+  Tiles tiles{.count = 300, .named = true, .byColumn = true};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, &c, tiles, 0);
+  ui::testing::drainLoop();
+  live.frame(32);
+  const auto shown = copyOf(live.surface());
+  // Every name one cell back: the last row in range brings names not built yet.
+  tiles.first = 1;
+  live.setRoot(tiles.grid(&c));
+  live.frame(48);
+  EXPECT_EQ(live.lastFrame().lazyBuilt, 0);
+  EXPECT_EQ(ui::testing::largestDifference(live.surface(), shown.get()), 0);
+  EXPECT_TRUE(live.lastFrame().repainted.isEmpty());
+  bool swapped = false;
+  for (int turn = 0; turn < 400 && !swapped; ++turn) {
+    g_main_context_iteration(nullptr, FALSE);
+    live.frame(56 + turn);
+    swapped = ui::testing::largestDifference(live.surface(), shown.get()) > 0;
+  }
+  EXPECT_TRUE(swapped);
+  expectSameAsFresh(live, tiles, 0);
+  // A wheel during the hold ends it: the tiles it kept take their places at once.
+  tiles.first = 2;
+  live.setRoot(tiles.grid(&c));
+  live.frame(500);
+  c.jumpTo(kCell);
+  live.frame(516);
+  expectSameAsFresh(live, tiles, kCell);
 }
 
 // A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes

@@ -123,6 +123,8 @@ void RenderLazy::performLayout() {
       const long inLast = long(std::ceil((o + vp - start) / rowExtent)) - 1;
       _owner->setInView(int(inFirst * cols), int((inLast + 1) * cols - 1));
     }
+    // Before the range is built: what the hold kept from its items is theirs again.
+    endHoldOnScroll();
     // Items left outside the range stay until an idle turn, placed where their index puts them.
     _owner->ensureRange(first, last, true);
     if (buildsAhead()) _owner->buildAheadWhenIdle(aheadNext, behindNext, towardHead);
@@ -247,11 +249,7 @@ void RenderLazy::performLayout() {
                     detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
   if (slid) movedContentBy(grew);
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
-  // A scroll ends a hold: the held items would stand still under it.
-  if (_owner->holding() && _painted && _paintedOffset != o) {
-    _owner->endHold();
-    markNeedsPaint();
-  }
+  endHoldOnScroll();
   // Held items paint where they were until the hold ends, which repaints where the items lie: an
   // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
@@ -294,6 +292,12 @@ void RenderLazy::performLayout() {
   }
   if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
   if (moved || slid) markNeedsPaint();
+}
+
+void RenderLazy::endHoldOnScroll() {
+  if (!_owner->holding() || !_painted || _paintedOffset == shownOffset(*_p.controller)) return;
+  _owner->endHold();
+  markNeedsPaint();
 }
 
 void RenderLazy::measureItem(int i, double cross) {

@@ -113,6 +113,8 @@ struct RenderLazy final : ViewportBase {
   std::optional<double> placeBuiltAhead(RenderBox& b, int i, double mainPos, bool behind);
   // The offset follows the content before the anchored item, so what is in view stays put.
   void keepAnchor(double anchorPos);
+  // A scroll ends a hold: the held items would stand still under it.
+  void endHoldOnScroll();
   bool buildsAhead() const { return (_p.buildAheadExtent > 0 || _p.buildAheadItems > 0) && _p.itemCount && !_p.grid; }
   void paint(PaintContext& cx, Offset offset) override;
   void paintHeld(PaintContext& cx, Offset offset, const Rect& visible);
@@ -372,6 +374,10 @@ class LazyElement final : public RenderElement {
       return false;
     });
   }
+  bool isHeld(Element& e) const {
+    const RenderBox* box = firstRenderBox(e);
+    return std::any_of(_held.begin(), _held.end(), [box](const Held& h) { return h.box == box; });
+  }
   // The layers of the items (the outermost below each, as painting ahead paints them).
   bool newItemsPainted() const {
     for (std::size_t k = 0; k < _indices.size(); ++k) {
@@ -393,9 +399,11 @@ class LazyElement final : public RenderElement {
     }
     letHeldGo();
   }
-  // The held items give way (their pixels go with the next frame) and go in the idle turns.
+  // The held items give way (their pixels go with the next frame) and go in the idle turns; those
+  // kept take the views the hold kept from them.
   void letHeldGo() {
     _held.clear();
+    if (std::exchange(_heldStale, false)) _rebuildAll = true;
     for (auto& e : _retired)
       if (RenderBox* b = firstRenderBox(*e)) markGoing(*b, true);
     dropLeavingWhenIdle();
@@ -407,6 +415,8 @@ class LazyElement final : public RenderElement {
     _releaseIdle = {};
     _releasePending = false;
     letHeldGo();
+    // Ended by a layout that has built its range already: the next one updates what was held.
+    if (_rebuildAll) retryNextFrame();
   }
 
  private:
@@ -450,6 +460,12 @@ class LazyElement final : public RenderElement {
       return false;
     }
     if (b.element && !waiting && !(_rebuildAll && (!headersOnly || i < 0))) return true;
+    // A held item shows what it was until the hold ends: taking its new view now (another column)
+    // would move its pixels under the hold.
+    if (i >= 0 && b.element && !waiting && isHeld(*b.element)) {
+      _heldStale = true;
+      return true;
+    }
     const auto started = std::chrono::steady_clock::now();
     Ref made = itemMade(i);
     // The builder gave the very view it gave before: nothing below it changed.
@@ -666,6 +682,7 @@ class LazyElement final : public RenderElement {
   std::vector<std::unique_ptr<Element>> _retired;  // out of the render tree, still mounted
   bool _namesMoved = false;                        // the items took other names, and new ones still wait
   std::vector<Held> _held;                         // the items shown while a new order's are built
+  bool _heldStale = false;                         // a held item kept its view until the hold ends
   base::Subscription _releaseIdle;
   bool _releasePending = false;
   double _heldStart = 0;
