@@ -51,8 +51,8 @@ struct Tiles {
   int count = 0;
   bool loading = false;
   std::set<int> marked;
-  int first = 0;       // the id of the first tile
-  bool named = false;  // the grid names its tiles by id
+  int first = 0;          // the id of the first tile
+  bool named = false;     // the grid names its tiles by id
   bool byColumn = false;  // each tile sits in its cell as its column places it (a page's margins)
   ui::Ref header;
   std::set<int> mounted;
