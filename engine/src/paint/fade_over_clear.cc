@@ -183,11 +183,55 @@ inline std::uint32_t tinted(std::uint32_t px, const Tint& t) {
   return out;
 }
 
+#if defined(__x86_64__)
+// The four channels of a pixel, a lane each, in both halves.
+__attribute__((target("avx2"))) inline __m256i channelsWide(std::uint32_t px) {
+  return _mm256_set1_epi64x(std::int64_t(px & 0xFF) | std::int64_t((px >> 8) & 0xFF) << 16 |
+                            std::int64_t((px >> 16) & 0xFF) << 32 | std::int64_t(px >> 24) << 48);
+}
+
+// p (a pixel's channels, a lane each) with what lies under it: under·(255 − p.alpha) added.
+__attribute__((target("avx2"))) inline __m256i overWide(__m256i p, __m256i under) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+  return _mm256_add_epi16(p, mulUn8Wide(under, _mm256_sub_epi16(_mm256_set1_epi16(0xFF), a)));
+}
+
+// Eight pixels a step, as layRow's tinted one: the same arithmetic, so the same pixels. Answers
+// where it stopped.
+__attribute__((target("avx2"))) int tintRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg,
+                                                const Tint& tint, std::uint32_t clearTinted) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i under = channelsWide(bg), color = channelsWide(tint.color);
+  const __m256i rest = _mm256_set1_epi16(std::int16_t(tint.rest));
+  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+  const __m256i clear = _mm256_set1_epi32(std::int32_t(clearTinted));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_testz_si256(v, v)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), clear);
+      continue;
+    }
+    // Opaque pixels stand as they are under the tint; others go over the background first.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), alpha)) != -1)
+      v = _mm256_packus_epi16(overWide(_mm256_unpacklo_epi8(v, zero), under),
+                              overWide(_mm256_unpackhi_epi8(v, zero), under));
+    const __m256i lo = _mm256_add_epi16(color, mulUn8Wide(_mm256_unpacklo_epi8(v, zero), rest));
+    const __m256i hi = _mm256_add_epi16(color, mulUn8Wide(_mm256_unpackhi_epi8(v, zero), rest));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
 // One row: the layer's pixels, translucent or not, laid over the background's pixel as pixman's
 // OVER lays them (s + (255 − s.alpha)·bg per channel, rounded, saturated), then the tint over them.
 template <bool kTinted>
 void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg, const Tint& tint) {
   int i = 0;
+#if defined(__x86_64__)
+  if (kTinted && wide && hasAvx2()) i = tintRowWide(out, in, n, bg, tint, tinted(bg, tint));
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101);
   const __m128i full = _mm_set1_epi16(0xFF);
@@ -458,8 +502,7 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
 }
 
 bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint) {
-  if (!owesLayDown() || cairo_get_group_target(cr) != owed->surface ||
-      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+  if (!owesLayDown() || cairo_get_group_target(cr) != owed->surface || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
     return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

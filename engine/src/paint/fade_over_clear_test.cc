@@ -156,31 +156,33 @@ TEST(FadeOverClear, ATintOverALayerLaidWholeGivesThePixelsOfFillingAfterIt) {
        },
        Color(0xFF0B0D10), false},
   };
-  const Color tints[] = {Color(0x01000000), Color(0x45000000), Color(0x8A000000), Color(0xC8E0A030),
-                         Color(0xFE203040)};
-  for (const double dpr : {1.0, 1.5}) {
-    for (const TintCase& c : cases) {
-      SCOPED_TRACE(::testing::Message() << c.name << " at " << dpr);
-      Stage fused, cleared;
-      for (Stage* s : {&fused, &cleared}) {
-        s->setWindow({802, 600}, dpr);
-        s->setBackground(c.background);
-      }
-      // The first frame paints the layer, the next ones lay it down kept under a new tint.
-      for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(::testing::Message() << "tint " << std::hex << tints[i].argb);
-        const int before = tintsOverLayDown();
-        fused.setRoot(c.view(tints[i]));
-        fused.frame(i * 16);
-        EXPECT_EQ(tintsOverLayDown() - before, c.tinted ? 1 : 0);
-        fuseFades(false);
-        cleared.setRoot(c.view(tints[i]));
-        cleared.frame(i * 16);
-        fuseFades(true);
-        EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
+  const Color tints[] = {Color(0x01000000), Color(0x45000000), Color(0x8A000000), Color(0xC8E0A030), Color(0xFE203040)};
+  for (const bool eight : {true, false})
+    for (const double dpr : {1.0, 1.5}) {
+      for (const TintCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " at " << dpr << (eight ? ", eight a step" : ", four a step"));
+        fadeWide(eight);
+        Stage fused, cleared;
+        for (Stage* s : {&fused, &cleared}) {
+          s->setWindow({802, 600}, dpr);
+          s->setBackground(c.background);
+        }
+        // The first frame paints the layer, the next ones lay it down kept under a new tint.
+        for (int i = 0; i < 5; ++i) {
+          SCOPED_TRACE(::testing::Message() << "tint " << std::hex << tints[i].argb);
+          const int before = tintsOverLayDown();
+          fused.setRoot(c.view(tints[i]));
+          fused.frame(i * 16);
+          EXPECT_EQ(tintsOverLayDown() - before, c.tinted ? 1 : 0);
+          fuseFades(false);
+          cleared.setRoot(c.view(tints[i]));
+          cleared.frame(i * 16);
+          fuseFades(true);
+          EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
+        }
       }
     }
-  }
+  fadeWide(true);
 }
 
 // A face of a cross-fade: mostly clear, with translucent pieces and curved edges, so clear
