@@ -157,7 +157,7 @@ TEST(FadeOverClear, ATintOverALayerLaidWholeGivesThePixelsOfFillingAfterIt) {
        Color(0xFF0B0D10), false},
   };
   const Color tints[] = {Color(0x01000000), Color(0x45000000), Color(0x8A000000), Color(0xC8E0A030), Color(0xFE203040)};
-  for (const bool eight : {true, false})
+  for (const bool eight : {true, false}) {
     for (const double dpr : {1.0, 1.5}) {
       for (const TintCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " at " << dpr << (eight ? ", eight a step" : ", four a step"));
@@ -182,6 +182,7 @@ TEST(FadeOverClear, ATintOverALayerLaidWholeGivesThePixelsOfFillingAfterIt) {
         }
       }
     }
+  }
   fadeWide(true);
 }
 
