@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
+#include "fade_over_clear.h"
 #include "flat_rows.h"
 #include "gradient_cache.h"
 #include "kept_surfaces.h"
@@ -275,7 +277,7 @@ struct RenderDecorated final : RenderBox {
     return r;
   }
   void paint(PaintContext& cx, Offset offset) override {
-    if (detail::fillLaidWithRows(this)) {
+    if (std::exchange(_tinted, false) || detail::fillLaidWithRows(this)) {
       RenderBox::paint(cx, offset);
       return;
     }
@@ -323,7 +325,21 @@ struct RenderDecorated final : RenderBox {
   Props _p;
   base::Subscription _shadowsAhead;
   Size _shadowsFor;
+  bool _tinted = false;  // its fill went down with the layer under it
 };
+
+}  // namespace
+
+bool detail::tintsOwedLayDown(RenderBox& box, cairo_t* cr, Offset offset) {
+  auto* d = dynamic_cast<RenderDecorated*>(&box);
+  if (!d || !(d->_p.d == Decoration{.color = d->_p.d.color}) || detail::fillLaidWithRows(d) ||
+      !tintOwedLayDown(cr, Rect::fromOffsetSize(offset, d->size()), d->_p.d.color))
+    return false;
+  d->_tinted = true;
+  return true;
+}
+
+namespace {
 
 // ---- clips
 

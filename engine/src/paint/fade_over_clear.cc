@@ -26,10 +26,14 @@ struct OwedClear {
   cairo_surface_t* surface = nullptr;
   const cairo_region_t* region = nullptr;
   Color background;
+  // A layer laid down whole over the clear, held back a moment: a tint filled over all of it
+  // next goes down in the same pass.
+  cairo_surface_t* layer = nullptr;
+  int x = 0, y = 0;
 };
 
 std::optional<OwedClear> owed;
-int fades = 0, overs = 0;
+int fades = 0, overs = 0, tints = 0;
 bool fusing = true;
 
 std::optional<int> wholePixel(double v) {
@@ -164,31 +168,104 @@ void fadeRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m
   }
 }
 
-// One row: the layer's pixels, translucent or not, laid over the background's pixel as pixman's
-// OVER lays them (s + (255 − s.alpha)·bg per channel, rounded, saturated).
-void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg) {
+// A solid colour filled over what a row holds, as pixman's OVER gives it (s + d·(255 − s.alpha)).
+struct Tint {
+  std::uint32_t color = 0;  // premultiplied, as cairo writes it
+  std::uint32_t rest = 255;
+};
+
+inline std::uint32_t tinted(std::uint32_t px, const Tint& t) {
+  std::uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const std::uint32_t v = ((t.color >> (8 * c)) & 0xFF) + mulUn8((px >> (8 * c)) & 0xFF, t.rest);
+    out |= std::min<std::uint32_t>(v, 255) << (8 * c);
+  }
+  return out;
+}
+
+#if defined(__x86_64__)
+// The four channels of a pixel, a lane each, in both halves.
+__attribute__((target("avx2"))) inline __m256i channelsWide(std::uint32_t px) {
+  return _mm256_set1_epi64x(std::int64_t(px & 0xFF) | std::int64_t((px >> 8) & 0xFF) << 16 |
+                            std::int64_t((px >> 16) & 0xFF) << 32 | std::int64_t(px >> 24) << 48);
+}
+
+// p (a pixel's channels, a lane each) with what lies under it: under·(255 − p.alpha) added.
+__attribute__((target("avx2"))) inline __m256i overWide(__m256i p, __m256i under) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+  return _mm256_add_epi16(p, mulUn8Wide(under, _mm256_sub_epi16(_mm256_set1_epi16(0xFF), a)));
+}
+
+// Eight pixels a step, as layRow's tinted one: the same arithmetic, so the same pixels. Answers
+// where it stopped.
+__attribute__((target("avx2"))) int tintRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg,
+                                                const Tint& tint, std::uint32_t clearTinted) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i under = channelsWide(bg), color = channelsWide(tint.color);
+  const __m256i rest = _mm256_set1_epi16(std::int16_t(tint.rest));
+  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+  const __m256i clear = _mm256_set1_epi32(std::int32_t(clearTinted));
   int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_testz_si256(v, v)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), clear);
+      continue;
+    }
+    // Opaque pixels stand as they are under the tint; others go over the background first.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), alpha)) != -1)
+      v = _mm256_packus_epi16(overWide(_mm256_unpacklo_epi8(v, zero), under),
+                              overWide(_mm256_unpackhi_epi8(v, zero), under));
+    const __m256i lo = _mm256_add_epi16(color, mulUn8Wide(_mm256_unpacklo_epi8(v, zero), rest));
+    const __m256i hi = _mm256_add_epi16(color, mulUn8Wide(_mm256_unpackhi_epi8(v, zero), rest));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
+// One row: the layer's pixels, translucent or not, laid over the background's pixel as pixman's
+// OVER lays them (s + (255 − s.alpha)·bg per channel, rounded, saturated), then the tint over them.
+template <bool kTinted>
+void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg, const Tint& tint) {
+  int i = 0;
+#if defined(__x86_64__)
+  if (kTinted && wide && hasAvx2()) i = tintRowWide(out, in, n, bg, tint, tinted(bg, tint));
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101);
   const __m128i full = _mm_set1_epi16(0xFF);
   const __m128i under = _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(bg)), zero);
+  const __m128i tintColor = _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(tint.color)), zero);
+  const __m128i tintRest = _mm_set1_epi16(std::int16_t(tint.rest));
   auto over = [&](__m128i s) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     const __m128i b = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), half), div);
     return _mm_add_epi16(s, b);
   };
-  const __m128i alpha = _mm_set1_epi32(std::int32_t(0xFF000000u)), clear = _mm_set1_epi32(std::int32_t(bg));
+  auto tint16 = [&](__m128i p) {
+    return _mm_add_epi16(tintColor, _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(p, tintRest), half), div));
+  };
+  const __m128i alpha = _mm_set1_epi32(std::int32_t(0xFF000000u));
+  const __m128i clear = _mm_set1_epi32(std::int32_t(kTinted ? tinted(bg, tint) : bg));
   for (; i + 4 <= n; i += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     __m128i px;
     // Opaque pixels stand as they are, empty ones leave the background: most of a page is one or
     // the other.
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) == 0xFFFF) {
-      px = v;
+      px = kTinted ? _mm_packus_epi16(tint16(_mm_unpacklo_epi8(v, zero)), tint16(_mm_unpackhi_epi8(v, zero))) : v;
     } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) == 0xFFFF) {
       px = clear;
     } else {
-      px = _mm_packus_epi16(over(_mm_unpacklo_epi8(v, zero)), over(_mm_unpackhi_epi8(v, zero)));
+      __m128i lo = over(_mm_unpacklo_epi8(v, zero)), hi = over(_mm_unpackhi_epi8(v, zero));
+      if (kTinted) {
+        // Saturated to a byte first, as the lay-down writes it.
+        const __m128i laid = _mm_packus_epi16(lo, hi);
+        lo = tint16(_mm_unpacklo_epi8(laid, zero));
+        hi = tint16(_mm_unpackhi_epi8(laid, zero));
+      }
+      px = _mm_packus_epi16(lo, hi);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
   }
@@ -200,7 +277,7 @@ void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg
       const std::uint32_t v = ((in[i] >> (8 * c)) & 0xFF) + mulUn8((bg >> (8 * c)) & 0xFF, 255 - a);
       px |= std::min<std::uint32_t>(v, 255) << (8 * c);
     }
-    out[i] = px;
+    out[i] = kTinted ? tinted(px, tint) : px;
   }
 }
 
@@ -328,9 +405,55 @@ void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color back
   owed = OwedClear{surface, region, background};
 }
 
+namespace {
+
+// The pixel cairo writes clearing to colour.
+std::uint32_t clearPixel(Color colour) {
+  return probe([colour](cairo_t* p) {
+    cairo_set_operator(p, CAIRO_OPERATOR_SOURCE);
+    setSourceColor(p, colour);
+    cairo_paint(p);
+  });
+}
+
+// One pass over the owed region: each row from the layer (at cover, or laid whole) over the
+// clear's pixel, then the tint over it.
+void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, const Tint* tint) {
+  const std::uint32_t bg = clearPixel(o.background);
+  cairo_surface_flush(layer);
+  cairo_surface_flush(o.surface);
+  const auto* from = cairo_image_surface_get_data(layer);
+  auto* to = cairo_image_surface_get_data(o.surface);
+  const int fromStride = cairo_image_surface_get_stride(layer), toStride = cairo_image_surface_get_stride(o.surface);
+  for (int i = 0, n = cairo_region_num_rectangles(o.region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(o.region, i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row) {
+      const auto* in =
+          reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - o.y) * fromStride) + (r.x - o.x);
+      auto* out = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(row) * toStride) + r.x;
+      if (tint) {
+        layRow<true>(out, in, r.width, bg, *tint);
+      } else if (cover >= 255) {
+        layRow<false>(out, in, r.width, bg, {});
+      } else {
+        fadeRow(out, in, r.width, cover, bg);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(o.surface);
+}
+
+}  // namespace
+
 void settleOwedClear() {
   if (!owed) return;
   const OwedClear o = *std::exchange(owed, std::nullopt);
+  if (o.layer) {
+    layOwed(o, o.layer, 255, nullptr);
+    cairo_surface_destroy(o.layer);
+    return;
+  }
   cairo_t* cr = cairo_create(o.surface);
   for (int i = 0, n = cairo_region_num_rectangles(o.region); i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -344,9 +467,12 @@ void settleOwedClear() {
   cairo_destroy(cr);
 }
 
+bool owesLayDown() { return owed && owed->layer; }
+
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque) {
-  if (!fusing || !owed || alpha <= 0 || alpha > 1 || cairo_get_group_target(cr) != owed->surface) return false;
+  if (!fusing || !owed || owed->layer || alpha <= 0 || alpha > 1 || cairo_get_group_target(cr) != owed->surface)
+    return false;
   if (cairo_image_surface_get_format(layer) != CAIRO_FORMAT_ARGB32 ||
       cairo_image_surface_get_format(owed->surface) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -355,42 +481,58 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   const auto [x, y] = *at;
   const int w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
   if (!coversOwedRegion(cr, x, y, w, h)) return false;
-  // Laid down whole, any pixel of it goes over the clear as cairo lays it; faded, only opaque ones.
-  const bool whole = alpha >= 1;
+  ++fades;
+  // Laid down whole, any pixel of it goes over the clear as cairo lays it (when the paint next
+  // asks, so a tint over all of it joins the pass); faded, only opaque ones.
+  if (alpha >= 1) {
+    owed->layer = cairo_surface_reference(layer);
+    owed->x = x, owed->y = y;
+    return true;
+  }
   cairo_rectangle_int_t part;
   cairo_region_get_extents(owed->region, &part);
   part.x -= x, part.y -= y;
-  if (!whole && !opaque(part)) return false;
-  // The coverage cairo gives this opacity, and the pixel its clear writes.
-  const std::uint32_t cover = coverageOf(alpha);
-  const Color background = owed->background;
-  const std::uint32_t bg = probe([background](cairo_t* p) {
-    cairo_set_operator(p, CAIRO_OPERATOR_SOURCE);
-    setSourceColor(p, background);
+  if (!opaque(part)) {
+    --fades;
+    return false;
+  }
+  layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha), nullptr);
+  owed.reset();
+  return true;
+}
+
+bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint) {
+  if (!owesLayDown() || cairo_get_group_target(cr) != owed->surface || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  // The fill covers every pixel the owed region holds whole, and the clip cuts none of them out.
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(owed->region, &e);
+  const double x0 = m.xx * rect.x + m.x0, y0 = m.yy * rect.y + m.y0;
+  const double x1 = m.xx * rect.right() + m.x0, y1 = m.yy * rect.bottom() + m.y0;
+  constexpr double kSlack = 1e-6;
+  if (x0 > e.x + kSlack || y0 > e.y + kSlack || x1 < e.x + e.width - kSlack || y1 < e.y + e.height - kSlack)
+    return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_region_t* clip = clipRegion(cr, 0, 0);
+  cairo_restore(cr);
+  if (!clip) return false;
+  cairo_region_intersect(clip, owed->region);
+  const bool all = cairo_region_equal(clip, owed->region);
+  cairo_region_destroy(clip);
+  if (!all) return false;
+  const std::uint32_t color = probe([tint](cairo_t* p) {
+    setSourceColor(p, tint);
     cairo_paint(p);
   });
-  cairo_surface_flush(layer);
-  cairo_surface_flush(owed->surface);
-  const auto* from = cairo_image_surface_get_data(layer);
-  auto* to = cairo_image_surface_get_data(owed->surface);
-  const int fromStride = cairo_image_surface_get_stride(layer),
-            toStride = cairo_image_surface_get_stride(owed->surface);
-  for (int i = 0, n = cairo_region_num_rectangles(owed->region); i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(owed->region, i, &r);
-    for (int row = r.y; row < r.y + r.height; ++row) {
-      const auto* in = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(row - y) * fromStride) + (r.x - x);
-      auto* out = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(row) * toStride) + r.x;
-      if (whole) {
-        layRow(out, in, r.width, bg);
-      } else {
-        fadeRow(out, in, r.width, cover, bg);
-      }
-    }
-  }
-  cairo_surface_mark_dirty(owed->surface);
-  owed.reset();
-  ++fades;
+  const Tint t{color, 255 - (color >> 24)};
+  const OwedClear o = *std::exchange(owed, std::nullopt);
+  layOwed(o, o.layer, 255, &t);
+  cairo_surface_destroy(o.layer);
+  ++tints;
   return true;
 }
 
@@ -433,6 +575,7 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
 
 int fadesOverClear() { return fades; }
 int fadesOver() { return overs; }
+int tintsOverLayDown() { return tints; }
 void fuseFades(bool on) { fusing = on; }
 void fadeWide(bool on) { wide = on; }
 

@@ -12,6 +12,10 @@
 
 #include "ui/geometry.h"
 
+namespace ui {
+class RenderBox;
+}
+
 namespace ui::detail {
 
 // The frame's paint of region on surface begins: a clear to background is owed (both stay alive
@@ -33,9 +37,19 @@ struct OwedClearScope {
 // part (its own device pixels that the clear owed reaches); true when done (the clear is paid),
 // false (nothing done) otherwise. At an alpha of 1 the layer need not be opaque: laid down
 // whole, each of its pixels goes over the clear's colour in the same pass (a page kept in its
-// layer under a dialog's tint).
+// layer under a dialog's tint), which stays owed until the next paint into the surface.
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque);
+
+// Whether a layer laid down whole is still owed: the next paint into the surface lays it first.
+bool owesLayDown();
+// Lays the owed layer down with tint filled over it (rect, in cr's user space, painted with OVER)
+// in the same pass, when the fill covers everything the owed region holds and the clip lets all
+// of it through; true when done (the clear and the layer paid), false (nothing done) otherwise.
+bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint);
+// The same for box about to paint at offset, when it paints nothing but a plain colour over its
+// whole size (a route's barrier); it then paints only its children (paint/decoration.cc).
+bool tintsOwedLayDown(RenderBox& box, cairo_t* cr, Offset offset);
 
 // Lays layer (device pixels, where cr's user origin falls) at alpha (below 1) over what cr's
 // target holds in one pass, reading and writing only where the layer is not clear (a face under
@@ -48,6 +62,7 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
 // blending through cairo instead (tests).
 int fadesOverClear();
 int fadesOver();
+int tintsOverLayDown();
 void fuseFades(bool on);
 // Eight pixels a step where the processor can, or fewer (tests compare the two).
 void fadeWide(bool on);

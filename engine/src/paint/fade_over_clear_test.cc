@@ -126,6 +126,66 @@ TEST(FadeOverClear, EveryOpacityBlendsAsCairoDoes) {
   fadeWide(true);
 }
 
+// A tint filled over a kept layer laid down whole (a dialog's barrier over the page) goes down in
+// the lay-down's pass with the pixels of clearing, laying and filling one after the other.
+TEST(FadeOverClear, ATintOverALayerLaidWholeGivesThePixelsOfFillingAfterIt) {
+  struct TintCase {
+    const char* name;
+    std::function<Ref(Color tint)> view;
+    Color background;
+    bool tinted;
+  };
+  const auto over = [](Ref layer) {
+    return [layer = std::move(layer)](Color tint) {
+      return Stack({.fit = StackFit::expand}, {LayerFade(1, layer, true), ColoredBox(tint)});
+    };
+  };
+  const TintCase cases[] = {
+      {"an opaque page", over(page()), Color(0xFF0B0D10), true},
+      {"a translucent page over a translucent window", over(page(Color(0xC0101418))), Color(0x80406080), true},
+      {"a page bare around it", over(Padding({.all = 40}, page())), Color(0xFF0B0D10), true},
+      {"a tint short of the window's edges",
+       [](Color tint) {
+         return Stack({.fit = StackFit::expand}, {LayerFade(1, page(), true), Padding({.all = 10}, ColoredBox(tint))});
+       },
+       Color(0xFF0B0D10), false},
+      {"a tint half a device pixel short",
+       [](Color tint) {
+         return Stack({.fit = StackFit::expand},
+                      {LayerFade(1, page(), true), Padding({.right = 0.5}, ColoredBox(tint))});
+       },
+       Color(0xFF0B0D10), false},
+  };
+  const Color tints[] = {Color(0x01000000), Color(0x45000000), Color(0x8A000000), Color(0xC8E0A030), Color(0xFE203040)};
+  for (const bool eight : {true, false}) {
+    for (const double dpr : {1.0, 1.5}) {
+      for (const TintCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " at " << dpr << (eight ? ", eight a step" : ", four a step"));
+        fadeWide(eight);
+        Stage fused, cleared;
+        for (Stage* s : {&fused, &cleared}) {
+          s->setWindow({802, 600}, dpr);
+          s->setBackground(c.background);
+        }
+        // The first frame paints the layer, the next ones lay it down kept under a new tint.
+        for (int i = 0; i < 5; ++i) {
+          SCOPED_TRACE(::testing::Message() << "tint " << std::hex << tints[i].argb);
+          const int before = tintsOverLayDown();
+          fused.setRoot(c.view(tints[i]));
+          fused.frame(i * 16);
+          EXPECT_EQ(tintsOverLayDown() - before, c.tinted ? 1 : 0);
+          fuseFades(false);
+          cleared.setRoot(c.view(tints[i]));
+          cleared.frame(i * 16);
+          fuseFades(true);
+          EXPECT_EQ(largestDifference(fused.surface(), cleared.surface()), 0);
+        }
+      }
+    }
+  }
+  fadeWide(true);
+}
+
 // A face of a cross-fade: mostly clear, with translucent pieces and curved edges, so clear
 // pixels, translucent ones and opaque ones all lie under the fade.
 Ref pieces() {

@@ -600,7 +600,10 @@ void PaintContext::paintOwnBelowShift(RenderBox& box, Offset offset) {
 }
 
 void PaintContext::paintOwn(RenderBox& box, Offset offset) {
-  if (_region && box._stage && (box._failed || !box.paintsOnlyChildren())) box._stage->beforeStagePaint();
+  // A plain fill over a kept layer just laid down whole goes down with it in one pass.
+  if (_region && box._stage && (box._failed || !box.paintsOnlyChildren()) &&
+      (box._failed || !detail::owesLayDown() || !detail::tintsOwedLayDown(box, _cr, offset)))
+    box._stage->beforeStagePaint();
   if (box._failed) {
     detail::paintErrorBox(_cr, offset, box._size);
     return;
