@@ -267,6 +267,7 @@ struct RenderLayerFade final : RenderBox {
     double opacity = 1;
     bool layered = false;
     bool keepsLayer = false;
+    bool handsBack = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderLayerFade(const Props& p) : _p(p) {}
@@ -280,6 +281,9 @@ struct RenderLayerFade final : RenderBox {
     if (_p.keepsLayer && wasLayered && !layered(_p) && landsAsPainted()) {
       keep();
       if (was.opacity == _p.opacity) return;  // nothing shows different
+    } else if (_p.handsBack && wasLayered && !layered(_p) && liesOnWholePixels()) {
+      holdUntilPaintedInPlace();
+      if (was.opacity == _p.opacity) return;
     }
     if (wasLayered && layered(_p)) {
       markNeedsComposite();
@@ -320,10 +324,32 @@ struct RenderLayerFade final : RenderBox {
   }
   // A layer's pixels are those its subtree paints on whole device pixels, wherever it was when
   // painted: painted under moves alone and lying on whole pixels now, they are a paint in place.
-  bool landsAsPainted() const {
+  bool landsAsPainted() const { return _paintedAt && liesOnWholePixels(); }
+  bool liesOnWholePixels() const {
     const std::optional<Offset> now = onStage();
-    return _paintedAt && now && std::abs(now->x - std::round(now->x)) < 1e-6 &&
-           std::abs(now->y - std::round(now->y)) < 1e-6;
+    return now && std::abs(now->x - std::round(now->x)) < 1e-6 && std::abs(now->y - std::round(now->y)) < 1e-6;
+  }
+  // At rest, the layer is laid down as it stands rather than its child painted in place; it is
+  // given back unpainted once the frame has painted it where it lies, its pixels then being
+  // those in place. A layer kept at rest would make every later change inside copy it out.
+  void holdUntilPaintedInPlace() {
+    _keeps = true;
+    if (std::exchange(_watching, true)) return;
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (!alive) return;
+      _watching = false;
+      if (!_keeps || !stage()) return;
+      if (!liesOnWholePixels()) {
+        _keeps = false;
+        releaseLayer();
+        markNeedsPaint();
+      } else if (landsAsPainted() && !needsPaint()) {
+        _keeps = false;
+        releaseLayer();  // the pixels laid down stand as they are
+      } else {
+        holdUntilPaintedInPlace();
+      }
+    });
   }
   // Kept while it lies on whole pixels; moved off them, it paints in place again.
   void keep() {
@@ -372,6 +398,11 @@ Ref LayerFade(double opacity, Ref child, bool layered) {
 Ref LayerFadeKeeping(double opacity, Ref child, bool layered) {
   return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, true},
                                            child ? Refs{std::move(child)} : Refs{});
+}
+Ref LayerFadeHandingBack(double opacity, Ref child, bool layered) {
+  return make<RenderView<RenderLayerFade>>(
+      RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, false, true},
+      child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {
   return make<RenderView<RenderUnseen>>(RenderUnseen::Props{hidden}, child ? Refs{std::move(child)} : Refs{});
