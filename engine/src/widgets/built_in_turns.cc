@@ -282,7 +282,7 @@ struct RenderLayerFade final : RenderBox {
       keep();
       if (was.opacity == _p.opacity) return;  // nothing shows different
     } else if (_p.handsBack && wasLayered && !layered(_p) && liesOnWholePixels()) {
-      holdUntilPaintedInPlace();
+      keep();
       if (was.opacity == _p.opacity) return;
     }
     if (wasLayered && layered(_p)) {
@@ -329,29 +329,10 @@ struct RenderLayerFade final : RenderBox {
     const std::optional<Offset> now = onStage();
     return now && std::abs(now->x - std::round(now->x)) < 1e-6 && std::abs(now->y - std::round(now->y)) < 1e-6;
   }
-  // At rest, the layer is laid down as it stands rather than its child painted in place; it is
-  // given back unpainted once the frame has painted it where it lies, its pixels then being
-  // those in place. A layer kept at rest would make every later change inside copy it out.
-  void holdUntilPaintedInPlace() {
-    _keeps = true;
-    if (std::exchange(_watching, true)) return;
-    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
-      if (!alive) return;
-      _watching = false;
-      if (!_keeps || !stage()) return;
-      if (!liesOnWholePixels()) {
-        _keeps = false;
-        releaseLayer();
-        markNeedsPaint();
-      } else if (landsAsPainted() && !needsPaint()) {
-        _keeps = false;
-        releaseLayer();  // the pixels laid down stand as they are
-      } else {
-        holdUntilPaintedInPlace();
-      }
-    });
-  }
-  // Kept while it lies on whole pixels; moved off them, it paints in place again.
+  // Kept while it lies on whole pixels, as painted; moved off them, it paints in place again. One
+  // that hands its layer back keeps it at rest, laid down as it stands, until a frame has painted
+  // it where it lies, its pixels then those in place, and gives it back unpainted: a layer kept at
+  // rest would make every later change inside copy it out.
   void keep() {
     _keeps = true;
     if (std::exchange(_watching, true)) return;
@@ -359,14 +340,16 @@ struct RenderLayerFade final : RenderBox {
       if (!alive) return;
       _watching = false;
       if (!_keeps) return;
-      if (landsAsPainted()) {
+      const bool painted = landsAsPainted();
+      const bool stays = _p.handsBack ? liesOnWholePixels() : painted;
+      if (stays && !(_p.handsBack && painted && !needsPaint())) {
         keep();
         return;
       }
       _keeps = false;
       if (!stage()) return;
       releaseLayer();
-      markNeedsPaint();
+      if (!stays) markNeedsPaint();  // else the pixels laid down stand as they are
     });
   }
   Props _p;
@@ -400,9 +383,8 @@ Ref LayerFadeKeeping(double opacity, Ref child, bool layered) {
                                            child ? Refs{std::move(child)} : Refs{});
 }
 Ref LayerFadeHandingBack(double opacity, Ref child, bool layered) {
-  return make<RenderView<RenderLayerFade>>(
-      RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, false, true},
-      child ? Refs{std::move(child)} : Refs{});
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, false, true},
+                                           child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {
   return make<RenderView<RenderUnseen>>(RenderUnseen::Props{hidden}, child ? Refs{std::move(child)} : Refs{});
