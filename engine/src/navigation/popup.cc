@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../widgets/layer_fade.h"
 #include "ui/built_in_turns.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
@@ -155,8 +156,9 @@ Ref ModalRoute::buildTransition(Context&, const Animation<double>& animation, co
   const double t = animation.value();
   const double eased = 1 - std::pow(1 - t, 3);
   // While it moves the content lives in a layer, painted ahead while unseen: the fade and the
-  // scale lay the same pixels down again. At rest it paints in place.
-  Ref content = LayerFade(eased, std::move(page), t < 1);
+  // scale lay the same pixels down again. At rest it paints in place, the layer given back
+  // without a paint once its pixels are those in place.
+  Ref content = LayerFadeHandingBack(eased, std::move(page), t < 1);
   if (_entrance == Entrance::fadeScale) content = Transform({.scale = 0.95 + 0.05 * eased}, std::move(content));
   if (_ahead) content = TurnsScope(_ahead, Unseen(_held, std::move(content)));
   return Stack({.fit = StackFit::expand}, {PositionedFill(barrier(t)), PositionedFill(std::move(content))});

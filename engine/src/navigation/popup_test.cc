@@ -79,13 +79,81 @@ TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintin
   for (int f = 0; f < 12; ++f) t.pump(16);
   t.pumpAndSettle();
   // Each painted once into its layer, the fades and the scale laying those pixels down again, and
-  // once more in place at rest.
-  EXPECT_LE(dialogPaints, 2);
+  // at rest too.
+  EXPECT_LE(dialogPaints, 1);
   EXPECT_LE(pagePaints - pageBefore, 2);
   EXPECT_EQ(t.pixel(200, 150), green);
   const Color tinted = t.pixel(5, 5);
   EXPECT_LT(tinted.blue(), blue.blue());
   EXPECT_GT(tinted.blue(), 0);
+}
+
+// One colour all over a box, its paints counted; set to another, it paints again.
+class Toned final : public StatefulView {
+ public:
+  Toned(Color tone, int& paints) : tone(tone), paints(&paints) {}
+  std::unique_ptr<StateBase> createState() const override;
+  const Color tone;
+  int* const paints;
+};
+
+class TonedState final : public State<Toned> {
+ public:
+  void initState() override { _tone = view().tone; }
+  void set(Color tone) {
+    setState([&] { _tone = tone; });
+  }
+  Ref build(Context&) override {
+    struct Fill final : Painter {
+      Fill(Color tone, int* paints) : tone(tone), paints(paints) {}
+      void paint(Canvas& c, Size s) const override {
+        ++*paints;
+        c.drawRect({0, 0, s.width, s.height}, {.color = tone});
+      }
+      bool shouldRepaint(const Painter& old) const override { return static_cast<const Fill&>(old).tone != tone; }
+      Color tone;
+      int* paints;
+    };
+    return CustomPaint({.painter = std::make_shared<Fill>(_tone, view().paints), .size = {200, 100}});
+  }
+
+ private:
+  Color _tone;
+};
+
+std::unique_ptr<StateBase> Toned::createState() const { return std::make_unique<TonedState>(); }
+
+// At rest a dialog's layer is laid down as it came in, not the dialog painted in place; the first
+// change inside paints it where it lies, and the layer is given back after it: later changes paint
+// in place, no layer being copied out for them.
+TEST(DialogEntrance, AtRestTheDialogsLayerIsLaidDownThenGivenBackOnceAChangePaintedItInPlace) {
+  const Color blue(0xFF2040C0), green(0xFF20C040), red(0xFFC02040), grey(0xFF808080);
+  int pagePaints = 0, dialogPaints = 0;
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  mountPage(t, key, blue, pagePaints);
+  base::spawn(key.currentState<NavigatorState>()->push(
+      dialogRoute({.builder = [&](Context&) { return make<Toned>(green, dialogPaints); }})));
+  for (int f = 0; f < 12; ++f) t.pump(16);
+  t.pumpAndSettle();
+  EXPECT_EQ(dialogPaints, 1);
+  EXPECT_EQ(t.pixel(200, 150), green);
+  const Color tinted = t.pixel(5, 5);
+  auto& toned = t.state<TonedState>(find::byType<Toned>());
+  for (const Color tone : {red, grey, green}) {
+    const int before = dialogPaints;
+    toned.set(tone);
+    t.pump(16);
+    EXPECT_EQ(dialogPaints - before, 1);
+    EXPECT_EQ(t.pixel(100, 100), tone);
+    EXPECT_EQ(t.pixel(299, 199), tone);
+    EXPECT_EQ(t.pixel(99, 99), tinted);
+    EXPECT_EQ(t.pixel(300, 200), tinted);
+    if (tone != red) {
+      EXPECT_EQ(t.stage().lastFrame().layersPartlyRepainted, 0);
+      EXPECT_EQ(t.stage().lastFrame().layersKept, 0);
+    }
+  }
 }
 
 // Pushed to be built ahead, a dialog's pieces are built a turn a frame while nothing of it shows

@@ -1,6 +1,9 @@
 #include "ui/navigation/route_settled.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "base/async/task.h"
 #include "ui/navigation/navigator.h"
@@ -38,6 +41,14 @@ struct Pages {
   }
 };
 
+// The window's pixel as it stands, without a frame for what is owed.
+std::uint32_t shownAt(Tester& t, int x, int y) {
+  cairo_surface_t* s = t.stage().surface();
+  cairo_surface_flush(s);
+  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                y * cairo_image_surface_get_stride(s))[x];
+}
+
 TEST(RouteSettled, RunsAtOnceForAPageAtRestAndOutsideAnyRoute) {
   Pages p;
   int ran = 0;
@@ -64,12 +75,19 @@ TEST(RouteSettled, WaitsForTheEntranceToEndAndRunsOnce) {
     p.t.pump(16);
     ASSERT_NE(p.pushed, nullptr) << ahead;
     int ran = 0;
-    auto sub = whenRouteSettled(*p.pushed, [&] { ++ran; });
+    // What the window showed when fn ran: the frame that ended the entrance was painted first.
+    std::uint32_t shown = 0;
+    auto sub = whenRouteSettled(*p.pushed, [&] {
+      ++ran;
+      shown = shownAt(p.t, 5, 5);
+    });
     for (int f = 0; f < 3; ++f) p.t.pump(16);
     EXPECT_EQ(ran, 0) << ahead;
     for (int f = 0; f < 60 && !route->animation()->isCompleted(); ++f) p.t.pump(16);
     EXPECT_TRUE(route->animation()->isCompleted()) << ahead;
     EXPECT_EQ(ran, 1) << ahead;
+    p.t.pumpAndSettle();
+    EXPECT_EQ(shown, shownAt(p.t, 5, 5)) << ahead;
     p.nav().pop();
     p.t.pumpAndSettle();
     EXPECT_EQ(ran, 1) << ahead;

@@ -267,6 +267,7 @@ struct RenderLayerFade final : RenderBox {
     double opacity = 1;
     bool layered = false;
     bool keepsLayer = false;
+    bool handsBack = false;
     bool operator==(const Props&) const = default;
   };
   explicit RenderLayerFade(const Props& p) : _p(p) {}
@@ -280,6 +281,9 @@ struct RenderLayerFade final : RenderBox {
     if (_p.keepsLayer && wasLayered && !layered(_p) && landsAsPainted()) {
       keep();
       if (was.opacity == _p.opacity) return;  // nothing shows different
+    } else if (_p.handsBack && wasLayered && !layered(_p) && liesOnWholePixels()) {
+      keep();
+      if (was.opacity == _p.opacity) return;
     }
     if (wasLayered && layered(_p)) {
       markNeedsComposite();
@@ -320,12 +324,15 @@ struct RenderLayerFade final : RenderBox {
   }
   // A layer's pixels are those its subtree paints on whole device pixels, wherever it was when
   // painted: painted under moves alone and lying on whole pixels now, they are a paint in place.
-  bool landsAsPainted() const {
+  bool landsAsPainted() const { return _paintedAt && liesOnWholePixels(); }
+  bool liesOnWholePixels() const {
     const std::optional<Offset> now = onStage();
-    return _paintedAt && now && std::abs(now->x - std::round(now->x)) < 1e-6 &&
-           std::abs(now->y - std::round(now->y)) < 1e-6;
+    return now && std::abs(now->x - std::round(now->x)) < 1e-6 && std::abs(now->y - std::round(now->y)) < 1e-6;
   }
-  // Kept while it lies on whole pixels; moved off them, it paints in place again.
+  // Kept while it lies on whole pixels, as painted; moved off them, it paints in place again. One
+  // that hands its layer back keeps it at rest, laid down as it stands, until a frame has painted
+  // it where it lies, its pixels then those in place, and gives it back unpainted: a layer kept at
+  // rest would make every later change inside copy it out.
   void keep() {
     _keeps = true;
     if (std::exchange(_watching, true)) return;
@@ -333,14 +340,16 @@ struct RenderLayerFade final : RenderBox {
       if (!alive) return;
       _watching = false;
       if (!_keeps) return;
-      if (landsAsPainted()) {
+      const bool painted = landsAsPainted();
+      const bool stays = _p.handsBack ? liesOnWholePixels() : painted;
+      if (stays && !(_p.handsBack && painted && !needsPaint())) {
         keep();
         return;
       }
       _keeps = false;
       if (!stage()) return;
       releaseLayer();
-      markNeedsPaint();
+      if (!stays) markNeedsPaint();  // else the pixels laid down stand as they are
     });
   }
   Props _p;
@@ -371,6 +380,10 @@ Ref LayerFade(double opacity, Ref child, bool layered) {
 }
 Ref LayerFadeKeeping(double opacity, Ref child, bool layered) {
   return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, true},
+                                           child ? Refs{std::move(child)} : Refs{});
+}
+Ref LayerFadeHandingBack(double opacity, Ref child, bool layered) {
+  return make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{std::clamp(opacity, 0.0, 1.0), layered, false, true},
                                            child ? Refs{std::move(child)} : Refs{});
 }
 Ref Unseen(bool hidden, Ref child) {

@@ -8,4 +8,9 @@ namespace ui {
 
 Ref LayerFadeKeeping(double opacity, Ref child, bool layered);
 
+// A LayerFade for a child that came in by a fade, perhaps scaled: reaching full opacity on whole
+// device pixels, unturned and unscaled, its layer is laid down as it stands until a frame has
+// painted it there, and then given back without painting the child again.
+Ref LayerFadeHandingBack(double opacity, Ref child, bool layered);
+
 }  // namespace ui

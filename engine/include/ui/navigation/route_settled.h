@@ -5,8 +5,10 @@
 //   _held = ui::whenRouteSettled(context(), [this] { setState([&] { _offer = ...; }); });
 //
 // fn runs at once when the page of cx is in no route, or its route has come in, or has left;
-// else when the route's animation next comes to rest that way. A route pushed but not yet moving
-// (built ahead) counts as coming in. Dropping the subscription drops fn unrun.
+// else when the route's animation next comes to rest that way: as it leaves, at once; as it comes
+// in, after the frame that ended the entrance was painted, so that frame does not show fn's change
+// too. A route pushed but not yet moving (built ahead) counts as coming in. Dropping the
+// subscription drops fn unrun.
 
 #include <functional>
 
