@@ -393,9 +393,14 @@ void Turns::askIdle() {
       return false;
     }
     InTurnElement* p = self->_waiting.front();
-    self->_idleTurn = true;
-    p->buildInPlace();
-    self->_idleTurn = false;
+    {
+      // Cleared also when the build throws, so later frames keep to their budget.
+      struct Clear {
+        bool& on;
+        ~Clear() { on = false; }
+      } idle{self->_idleTurn = true};
+      p->buildInPlace();
+    }
     std::erase(self->_waiting, p);
     if (!self->_waiting.empty()) return true;
     self->_idleAsked = false;
