@@ -244,8 +244,9 @@ TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceIt
   EXPECT_TRUE(t.exists(ui::find::byKey("poster-wall")));
 }
 
-// A mode switch in the dialog builds the new face out of sight a piece a frame (with no budget to
-// spare), the old face standing as it was, untouched; then the cross-fade, and the picture is the
+// A mode switch in the dialog builds the new face out of sight a piece a frame after the switch's
+// own (with no idle turn between frames and no budget to spare), the old face standing as it
+// was, untouched; then the cross-fade, and the picture is the
 // one a dialog opened in that mode paints.
 TEST_F(PremiumScreenTest, AModeSwitchBuildsTheNewFaceOverFramesBeforeItsFade) {
   const auto open = [&](ui::Tester& t, PremiumMode mode) {
@@ -275,7 +276,7 @@ TEST_F(PremiumScreenTest, AModeSwitchBuildsTheNewFaceOverFramesBeforeItsFade) {
   screen(t).switchMode(PremiumMode::buy);
   for (int f = 0; f < 3; ++f) {
     t.pump(16);
-    EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 1) << f;
+    EXPECT_EQ(t.stage().lastFrame().lazyBuilt, f ? 1 : 0) << f;
     EXPECT_EQ(t.stage().lastFrame().painted, 0) << f;
     EXPECT_TRUE(pixels(t) == before) << "the old face changed while the new one was built, frame " << f;
   }

@@ -34,29 +34,38 @@ class RouteScope : public InheritedView {
   }
 };
 
-// Rebuilds its child from two animations on every change of either.
+// Rebuilds its child from two animations on every change of either. The page inside is built
+// again only when this view or what the page read through its context changes: a tick builds the
+// transition around the page it has.
 class AnimatedRebuild : public StatefulView {
  public:
-  using Builder = std::function<Ref(Context&)>;
+  using PageBuilder = std::function<Ref(Context&)>;
+  using TransitionBuilder = std::function<Ref(Context&, Ref page)>;
   AnimatedRebuild(std::shared_ptr<const Animation<double>> a, std::shared_ptr<const Animation<double>> b,
-                  Builder builder)
-      : a(std::move(a)), b(std::move(b)), builder(std::move(builder)) {}
+                  PageBuilder page, TransitionBuilder transition)
+      : a(std::move(a)), b(std::move(b)), page(std::move(page)), transition(std::move(transition)) {}
   std::shared_ptr<const Animation<double>> a, b;
-  Builder builder;
+  PageBuilder page;
+  TransitionBuilder transition;
   std::unique_ptr<StateBase> createState() const override;
 };
 
 class AnimatedRebuildState : public State<AnimatedRebuild> {
  public:
   void initState() override { listen(); }
+  void didChangeDependencies() override { _page = nullptr; }
   void didUpdateView(const AnimatedRebuild& old) override {
+    _page = nullptr;
     if (old.a != view().a || old.b != view().b) listen();
   }
   void dispose() override {
     _a.reset();
     _b.reset();
   }
-  Ref build(Context& cx) override { return view().builder(cx); }
+  Ref build(Context& cx) override {
+    if (!_page) _page = view().page(cx);
+    return view().transition(cx, _page);
+  }
 
  private:
   void listen() {
@@ -64,6 +73,7 @@ class AnimatedRebuildState : public State<AnimatedRebuild> {
     _b = view().b ? view().b->listen([this] { setState(); }) : base::Subscription();
   }
   base::Subscription _a, _b;
+  Ref _page;
 };
 
 std::unique_ptr<StateBase> AnimatedRebuild::createState() const { return std::make_unique<AnimatedRebuildState>(); }
@@ -299,11 +309,16 @@ Ref NavigatorState::build(Context&) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     ViewRoute* route = shown[i];
     auto self = std::static_pointer_cast<ViewRoute>(route->shared_from_this());
-    Ref page = make<AnimatedRebuild>(route->animation(), route->secondaryAnimation(), [self](Context& cx) {
-      Ref built = self->buildPage(cx);
-      if (auto* modal = dynamic_cast<ModalRoute*>(self.get())) built = modal->withDismiss(std::move(built));
-      return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), std::move(built));
-    });
+    Ref page = make<AnimatedRebuild>(
+        route->animation(), route->secondaryAnimation(),
+        [self](Context& cx) {
+          Ref built = self->buildPage(cx);
+          if (auto* modal = dynamic_cast<ModalRoute*>(self.get())) built = modal->withDismiss(std::move(built));
+          return built;
+        },
+        [self](Context& cx, Ref built) {
+          return self->buildTransition(cx, *self->animation(), *self->secondaryAnimation(), std::move(built));
+        });
     page = RouteFocusScope({.top = i + 1 == active, .takesFocus = !dynamic_cast<ModalRoute*>(route), .pushed = i > 0},
                            std::move(page));
     page = LayerFade(1, std::move(page), i >= covered && i < tinted);

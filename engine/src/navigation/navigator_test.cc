@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "base/async/task.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -129,6 +132,69 @@ TEST(Navigator, PageRoutesTakeTheThemesTransitionUnlessTheyChoseTheirOwn) {
   EXPECT_FALSE(own->animation()->isCompleted());
   EXPECT_NEAR(t.rect(find::text("own")).x, restX, 1);
   t.pumpAndSettle();
+}
+
+// A word shared with the pages, as a theme would be.
+struct Word final : InheritedView {
+  Word(std::string word, Ref child) : InheritedView(std::move(child)), word(std::move(word)) {}
+  const std::string word;
+  bool updateShouldNotify(const InheritedView& old) const override {
+    return static_cast<const Word&>(old).word != word;
+  }
+};
+
+// Holds the word above the navigator, changed as an app's state would.
+class WordHolder final : public StatefulView {
+ public:
+  explicit WordHolder(Ref child) : child(std::move(child)) {}
+  const Ref child;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class WordHolderState final : public State<WordHolder> {
+ public:
+  std::string word = "one";
+  Ref build(Context&) override { return make<Word>(word, view().child); }
+  void say(std::string w) {
+    word = std::move(w);
+    setState();
+  }
+};
+std::unique_ptr<StateBase> WordHolder::createState() const { return std::make_unique<WordHolderState>(); }
+
+// The transitions' frames move the pages without building them again, the one coming in and the
+// one it covers alike; what a page read through its context still rebuilds it, mid-transition too.
+TEST(Navigator, TransitionFramesDoNotBuildThePagesAgain) {
+  std::map<std::string, int> builds;
+  auto counted = [&](std::string name) {
+    return pageRoute({.settings = {name},
+                      .builder =
+                          [&builds, name](Context& cx) {
+                            ++builds[name];
+                            return Text(name + " " + cx.dependOn<Word>()->word);
+                          },
+                      .durations = {300},
+                      .transition = PageTransition::fadeUp});
+  };
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  t.mount(make<WordHolder>(make<Navigator>(NavigatorOptions{.initialRoutes = {counted("home")}}, key)));
+  NavigatorState& nav = *key.currentState<NavigatorState>();
+  base::spawn(nav.push(counted("detail")));
+  t.pump();
+  const auto atStart = builds;
+  for (int i = 0; i < 5; ++i) t.pump(30);
+  EXPECT_EQ(builds, atStart) << "a transition frame built a page";
+  EXPECT_TRUE(t.stage().needsFrame()) << "the transition ended early";
+
+  t.state<WordHolderState>(find::byType<WordHolder>()).say("two");
+  t.pump(30);
+  EXPECT_EQ(builds["detail"], atStart.at("detail") + 1);
+  EXPECT_TRUE(t.exists(find::text("detail two")));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("detail two")));
+  nav.pop();
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(find::text("home two")));
 }
 
 TEST(Navigator, AnOpaquePageThatHasComeInHidesThePagesBelowUntilItLeaves) {

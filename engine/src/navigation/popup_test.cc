@@ -183,9 +183,9 @@ TEST(DialogEntrance, ADialogBuiltAheadComesInOnlyOnceItsPiecesAreBuiltAndPaintsN
   };
   const int pageBefore = pagePaints;
   base::spawn(key.currentState<NavigatorState>()->push(dialog()));
-  for (int f = 0; f < 3; ++f) {
+  for (int f = 0; f < 4; ++f) {  // the push's frame leaves them to the idle turns, which none runs
     t.pump(16);
-    EXPECT_EQ(built.size(), std::size_t(f + 1));
+    EXPECT_EQ(built.size(), std::size_t(f));
     EXPECT_TRUE(t.stage().lastFrame().repainted.isEmpty()) << f;
     EXPECT_EQ(t.stage().lastFrame().painted, 0) << f;
   }

@@ -1,5 +1,5 @@
-// Pieces that take turns: each builds and lays out its child in its own layout, while the
-// frame's build budget lasts; one that finds it spent takes no space and tries the next frame.
+// Pieces that take turns: each builds and lays out its child between frames, in idle turns, or
+// in a later frame's layout while its build budget lasts; one not built takes no space.
 #include "ui/built_in_turns.h"
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/async/alive.h"
+#include "base/observe/subscription.h"
 #include "layer_fade.h"
 #include "ui/element.h"
+#include "ui/idle_work.h"
 #include "ui/render_view.h"
 #include "ui/stage.h"
 #include "ui/view_error.h"
@@ -40,13 +42,18 @@ class Turns : public std::enable_shared_from_this<Turns> {
   }
   void leave(InTurnElement* p) {
     _unbuilt.erase(p);
-    _waiting.erase(p);
+    std::erase(_waiting, p);
+    _tried.erase(p);
   }
-  // Whether p may build now; when not, it is laid out again at the next frame.
+  // Whether p may build now. A piece's first layout leaves it to the idle turns after the frame;
+  // one they did not reach builds in a later frame while its budget lasts.
   bool mayBuild(InTurnElement* p) {
-    if (_done || (_outer ? withinOuter() : budgetLeft())) return true;
-    _waiting.insert(p);
+    if (_done || !_stage->lazyBuildBudget()) return true;
+    if (_outer ? withinOuter() : (_idleTurn || (_tried.contains(p) && budgetLeft()))) return true;
+    _tried.insert(p);
+    if (std::find(_waiting.begin(), _waiting.end(), p) == _waiting.end()) _waiting.push_back(p);
     askFrame();
+    askIdle();
     return false;
   }
   // A piece inside another one is built with it while the budget lasts, counting the time the
@@ -56,7 +63,9 @@ class Turns : public std::enable_shared_from_this<Turns> {
   // p built and laid out its child since started.
   void built(InTurnElement* p, Started started) {
     _unbuilt.erase(p);
-    _waiting.erase(p);
+    std::erase(_waiting, p);
+    _tried.erase(p);
+    if (_idleTurn) return;  // no frame's time
     FrameStats& f = _stage->stats();
     f.lazyBuilt++;
     f.lazyBuildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -72,9 +81,11 @@ class Turns : public std::enable_shared_from_this<Turns> {
     const auto& budget = _stage->lazyBuildBudget();
     const double outerMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *_outer).count();
-    return !budget || _stage->stats().lazyBuildMs + outerMs < *budget;
+    const double before = _idleTurn ? 0 : _stage->stats().lazyBuildMs;
+    return !budget || before + outerMs < *budget;
   }
   void askFrame();
+  void askIdle();
   // After each frame: done once every piece is built.
   void watch() {
     if (_watching || _done || !_stage) return;
@@ -94,9 +105,11 @@ class Turns : public std::enable_shared_from_this<Turns> {
 
   std::function<void()> _onDone;
   Stage* _stage = nullptr;
-  std::set<InTurnElement*> _unbuilt, _waiting;
+  std::set<InTurnElement*> _unbuilt, _tried;
+  std::vector<InTurnElement*> _waiting;  // in the order they were laid out
   std::optional<Started> _outer;
-  bool _done = false, _watching = false, _frameAsked = false;
+  base::Subscription _idle;
+  bool _done = false, _watching = false, _frameAsked = false, _idleAsked = false, _idleTurn = false;
 };
 
 TurnsRef makeTurns(std::function<void()> onDone) { return std::make_shared<Turns>(std::move(onDone)); }
@@ -178,6 +191,12 @@ class InTurnElement final : public RenderElement {
   }
   void retry() {
     if (_box) _box->markNeedsRelayout();
+  }
+  // Between frames: builds and lays out the child where the piece stands; the next frame has
+  // its ancestors take its size.
+  void buildInPlace() {
+    if (!_box || _box->needsLayout()) return;  // the next frame lays it out anyway
+    if (layOut(*_box)) _box->markNeedsRelayout();
   }
 
  protected:
@@ -369,6 +388,32 @@ void Turns::askFrame() {
     if (!self) return;
     self->_frameAsked = false;
     for (InTurnElement* p : std::exchange(self->_waiting, {})) p->retry();
+  });
+}
+
+// One waiting piece an idle step, in their order; the frame callback stays for those left.
+void Turns::askIdle() {
+  if (_idleAsked) return;
+  _idleAsked = true;
+  _idle = IdleWork::post([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || self->_waiting.empty()) {
+      if (self) self->_idleAsked = false;
+      return false;
+    }
+    InTurnElement* p = self->_waiting.front();
+    {
+      // Cleared also when the build throws, so later frames keep to their budget.
+      struct Clear {
+        bool& on;
+        ~Clear() { on = false; }
+      } idle{self->_idleTurn = true};
+      p->buildInPlace();
+    }
+    std::erase(self->_waiting, p);
+    if (!self->_waiting.empty()) return true;
+    self->_idleAsked = false;
+    return false;
   });
 }
 

@@ -81,9 +81,10 @@ std::vector<std::uint8_t> pixels(Tester& t) {
   return std::vector<std::uint8_t>(d, d + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
 }
 
-// The incoming face is built a piece a frame with no budget to spare, the old one standing as it
-// was; its fade begins once all are built, and the end is the picture a paint from scratch gives:
-// on whole pixels, from the layer it came in with, never painted again.
+// With no idle turn between frames, the incoming face is built a piece a frame with no budget to
+// spare, from the frame after the one that brings it, the old one standing as it was; its fade
+// begins once all are built, and the end is the picture a paint from scratch gives: on whole
+// pixels, from the layer it came in with, never painted again.
 TEST(BuiltInTurns, ASwitcherBuildsTheIncomingFaceOverFramesBeforeItsFade) {
   Faces f;
   Tester t({.size = {200, 200}});
@@ -93,6 +94,8 @@ TEST(BuiltInTurns, ASwitcherBuildsTheIncomingFaceOverFramesBeforeItsFade) {
   const auto before = pixels(t);
 
   show(t, f.face("b", 4, 0x805020));
+  EXPECT_EQ(f.built("b"), 0) << "the frame that brought the face built it";
+  t.pump(16);
   for (int frame = 1; frame <= 4; ++frame) {
     EXPECT_EQ(f.built("b"), frame) << "frame " << frame;
     EXPECT_EQ(pixels(t), before) << "the old face changed while the new one was built, frame " << frame;
@@ -116,6 +119,7 @@ TEST(BuiltInTurns, ASwitchWhileAFaceIsBuiltDropsItAndAWayBackKeepsTheOldFace) {
   const auto before = pixels(t);
   show(t, f.face("b", 4, 0x805020));
   t.pump(16);
+  t.pump(16);
   // Back to the face shown: it stays, with nothing to fade.
   show(t, f.face("a", 2, 0x203040));
   EXPECT_EQ(f.built("b"), 2);
@@ -127,7 +131,7 @@ TEST(BuiltInTurns, ASwitchWhileAFaceIsBuiltDropsItAndAWayBackKeepsTheOldFace) {
   show(t, f.face("c", 3, 0x406080));
   show(t, f.face("d", 2, 0x10A010));
   t.pumpAndSettle();
-  EXPECT_EQ(f.built("c"), 1);
+  EXPECT_EQ(f.built("c"), 0);
   Faces g;
   Tester fresh({.size = {200, 200}});
   fresh.mount(switcher(g.face("d", 2, 0x10A010)));
@@ -155,6 +159,7 @@ TEST(BuiltInTurns, APiecesLayoutCountsAgainstTheBudget) {
   t.stage().setLazyBuildBudget(1);
   t.mount(make<Holder>(switcher(f.face("a", 1, 0x203040))));
   show(t, slowFace("slow"));
+  t.pump(16);
   EXPECT_EQ(laidOut, 1);
   t.pump(16);
   EXPECT_EQ(laidOut, 2);
@@ -184,9 +189,37 @@ TEST(BuiltInTurns, APieceInsideASlowPieceWaitsForTheNextFrame) {
   t.stage().setLazyBuildBudget(1);
   t.mount(make<Holder>(switcher(f.face("a", 1, 0x203040))));
   show(t, Keyed(Key("slow"), Column({.mainAxisSize = MainAxisSize::min}, {outer})));
+  t.pump(16);
   EXPECT_FALSE(innerBuilt);
   t.pump(16);
   EXPECT_TRUE(innerBuilt);
+}
+
+// Idle turns between frames build the waiting pieces where they stand, budget or not: the frame
+// after lays out only their ancestors, builds nothing, and the fade follows; a face dropped before
+// its idle turn builds nothing.
+TEST(BuiltInTurns, IdleTurnsBetweenFramesBuildTheWaitingPiecesInPlace) {
+  Faces f;
+  Tester t({.size = {200, 200}});
+  t.stage().setLazyBuildBudget(0);
+  t.mount(make<Holder>(switcher(f.face("a", 2, 0x203040))));
+  show(t, f.face("b", 4, 0x805020));
+  EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0);
+  show(t, f.face("c", 4, 0x406080));
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+  EXPECT_EQ(f.built("b"), 0) << "a dropped face was built";
+  EXPECT_EQ(f.built("c"), 4);
+  t.pump(16);
+  EXPECT_EQ(t.stage().lastFrame().lazyBuilt, 0);
+  EXPECT_LT(t.stage().lastFrame().laidOut, 20) << "the pieces were laid out again";
+  t.pump(16);
+  EXPECT_TRUE(t.stage().needsFrame()) << "no fade";
+  t.pumpAndSettle();
+  EXPECT_EQ(f.builds["c0"], 1) << "a piece built twice";
+  Faces g;
+  Tester fresh({.size = {200, 200}});
+  fresh.mount(switcher(g.face("c", 4, 0x406080)));
+  EXPECT_EQ(pixels(t), pixels(fresh));
 }
 
 // Laid out under no opacity (a page built ahead, unseen), a box that glides to its child's size
