@@ -54,6 +54,8 @@ struct Tiles {
   int first = 0;          // the id of the first tile
   bool named = false;     // the grid names its tiles by id
   bool byColumn = false;  // each tile sits in its cell as its column places it (a page's margins)
+  bool inLayer = false;   // the grid lies in a layer of its own (a page's)
+  bool sorted = false;    // the last three tiles of each row in reverse (all those built stay built)
   ui::Ref header;
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
@@ -61,7 +63,7 @@ struct Tiles {
 
   ui::Ref tile(int i) {
     if (i >= count) return loadingCell;
-    const int id = first + i;
+    const int id = idAt(i);
     auto& [mark, view] = kept[id];
     if (!view || mark != marked.contains(id)) {
       mark = marked.contains(id);
@@ -71,15 +73,20 @@ struct Tiles {
     const double left = 2 + 3 * (i % kColumns);
     return ui::Stack({ui::Positioned({.left = left, .top = 2, .width = kCell - 16, .height = kCell - 4}, view)});
   }
+  int idAt(int i) const {
+    const int col = i % kColumns;
+    return first + (sorted && col >= 2 ? i - col + 6 - col : i);
+  }
   ui::Ref grid(ui::ScrollController* c) {
-    return ui::LazyGrid({.controller = c,
-                         .itemCount = count + (loading ? 3 : 0),
-                         .builder = [this](ui::Context&, int i) { return tile(i); },
-                         .cacheExtent = 2 * kCell,
-                         .crossAxisCount = kColumns,
-                         .header = header,
-                         .placeholder = ui::Sized({}),
-                         .itemKey = named ? ui::ItemKey([this](int i) { return ui::Key(first + i); }) : nullptr});
+    ui::Ref g = ui::LazyGrid({.controller = c,
+                              .itemCount = count + (loading ? 3 : 0),
+                              .builder = [this](ui::Context&, int i) { return tile(i); },
+                              .cacheExtent = 2 * kCell,
+                              .crossAxisCount = kColumns,
+                              .header = header,
+                              .placeholder = ui::Sized({}),
+                              .itemKey = named ? ui::ItemKey([this](int i) { return ui::Key(idAt(i)); }) : nullptr});
+    return inLayer ? ui::RepaintBoundary(g) : g;
   }
 };
 
@@ -100,6 +107,8 @@ std::set<int> expectSameAsFresh(ui::Stage& live, const Tiles& shown, double offs
               .first = shown.first,
               .named = shown.named,
               .byColumn = shown.byColumn,
+              .inLayer = shown.inLayer,
+              .sorted = shown.sorted,
               .header = shown.header};
   ui::ScrollController c;
   ui::Stage fresh;
@@ -406,6 +415,36 @@ TEST(LazyGridPages, TilesMovedByAHeaderThatGrowsOrShrinksInPlaceKeepTheirPixels)
     fresh.setLazyBuildBudget(std::nullopt);
     stage(fresh, &fc, cs.to);
     EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
+// A grid in a page's layer whose rows above it grow with a new order (a sort's chips come): the
+// layer repaints where the held tiles move to and where they were, not only the stage.
+TEST(LazyGridPages, HeldTilesInALayerUnderRowsThatGrowLeaveNoOldPixels) {
+  for (const double grown : {40.0, 41.6}) {
+    SCOPED_TRACE(grown);
+    Tiles tiles{.count = 300, .named = true, .inLayer = true, .header = ui::make<GrownRows>(0)};
+    ui::ScrollController c;
+    ui::Stage live;
+    show(live, &c, tiles, 0);
+    GrownRowsState* rows = GrownRowsState::last;
+    ui::testing::drainLoop();
+    live.frame(32);
+    const auto shown = copyOf(live.surface());
+    tiles.sorted = true;
+    live.setRoot(tiles.grid(&c));
+    rows->grow(grown);
+    live.frame(48);
+    // The tiles it had, moved as far as the rows grew (by whole pixels: the same pixels).
+    if (grown == std::round(grown)) {
+      EXPECT_EQ(differenceInRows(live.surface(), shown.get(), 200, 500 - int(grown), int(grown)), 0);
+    }
+    for (int turn = 0; turn < 400; ++turn) {
+      g_main_context_iteration(nullptr, FALSE);
+      live.frame(56 + turn);
+    }
+    tiles.header = ui::make<GrownRows>(grown);
+    expectSameAsFresh(live, tiles, 0);
   }
 }
 

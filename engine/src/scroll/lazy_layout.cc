@@ -404,7 +404,8 @@ void RenderLazy::damageFrom(double from) {
   const Rect part = vertical(_p.axis) ? Rect{g.x, g.y + start, g.width, g.height - start}
                                       : Rect{g.x + start, g.y, g.width - start, g.height};
   const double dpr = stage()->devicePixelRatio();
-  stage()->addDamage({part.x * dpr, part.y * dpr, part.width * dpr, part.height * dpr});
+  // As pixels that go: a layer around the grid (a page's) repaints there too, not only the stage.
+  stage()->addGoingDamage(*this, {part.x * dpr, part.y * dpr, part.width * dpr, part.height * dpr});
 }
 
 // The headers as they are and the held items where they were, moved as far as the headers grew or
