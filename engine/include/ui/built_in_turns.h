@@ -26,6 +26,11 @@ Ref InTurn(Ref child);
 // Hidden, laid out as it would be shown but taking no space, neither hit nor read; the frames do
 // not paint it, and its layers are painted ahead between them, so it shows at once when it comes.
 Ref Unseen(bool hidden, Ref child);
+// Unseen; hidden and `ahead`, its child is a layer painted ahead between frames: the frame that
+// shows it lays that layer down whole, then gives it back, the pixels standing as a paint in place
+// lays them, so what scrolls inside it moves the window's pixels as before. (A child still
+// changing out of sight would repaint its layer in every idle turn: `ahead` once it stands.)
+Ref UnseenPaintedAhead(bool hidden, Ref child, bool ahead = true);
 
 // Its child at an opacity. Below full opacity, 0 included, the child lives in a layer: unseen, it
 // is painted ahead, so a fade from 0 begins without painting it; at full opacity it paints in place,

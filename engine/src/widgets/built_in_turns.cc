@@ -434,5 +434,10 @@ Ref LayerFadeHandingBack(double opacity, Ref child, bool layered) {
 Ref Unseen(bool hidden, Ref child) {
   return make<RenderView<RenderUnseen>>(RenderUnseen::Props{hidden}, child ? Refs{std::move(child)} : Refs{});
 }
+Ref UnseenPaintedAhead(bool hidden, Ref child, bool ahead) {
+  // Handed back once a frame has laid it down where it was painted: its pixels stand.
+  return Unseen(hidden, make<RenderView<RenderLayerFade>>(RenderLayerFade::Props{1, hidden && ahead, false, true},
+                                                          child ? Refs{std::move(child)} : Refs{}));
+}
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include "ui/canvas.h"
 #include "ui/idle_work.h"
 #include "ui/layout.h"
+#include "ui/scroll/scrollable.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
 
@@ -386,6 +387,57 @@ TEST(BuiltInTurns, AFaceThatCameInPaintsInPlaceAfterTheGlidesLastStep) {
     }
   }
   EXPECT_TRUE(inPlace);
+}
+
+// A page of bands in a list that paints straight into the window, over a stand-in while hidden.
+struct BandPage {
+  int paints = 0;
+  std::vector<std::shared_ptr<Painter>> bands;
+  BandPage() {
+    for (std::uint32_t i = 0; i < 12; ++i)
+      bands.push_back(std::make_shared<CountingPainter>(&paints, Color(0xFF102030u + i * 0x00130B05u)));
+  }
+  Ref view(bool hidden) {
+    Ref list = LazyList({.itemCount = int(bands.size()),
+                         .builder =
+                             [this](Context&, int i) {
+                               return CustomPaint({.painter = bands[std::size_t(i)], .size = {200, 40}});
+                             },
+                         .repaintBoundaries = false});
+    Refs stacked{Keyed(Key("page"), UnseenPaintedAhead(hidden, list))};
+    if (hidden) stacked.push_back(ColoredBox(Color(0xFF808080), Sized({})));
+    return Stack({.fit = StackFit::expand, .clip = false}, std::move(stacked));
+  }
+};
+
+// A page waiting unseen is painted ahead into a layer between frames; the frame that shows it lays
+// that layer down, then the layer is given back, so the page's scroll moves the window's pixels;
+// each picture is the one a paint from scratch gives.
+TEST(BuiltInTurns, APagePaintedAheadShowsFromItsLayerThenScrollsInPlace) {
+  BandPage page;
+  Tester t({.size = {200, 200}});
+  t.mount(make<Holder>(page.view(true)));
+  t.pump(16);
+  EXPECT_EQ(page.paints, 0) << "the frame painted the hidden page";
+  base::runUntil([] { return !IdleWork::pending(); }, 1000);
+  const int ahead = page.paints;
+  EXPECT_GT(ahead, 0) << "not painted ahead between frames";
+  t.state<HolderState>(find::byType<Holder>()).show(page.view(false));
+  t.pump(16);
+  EXPECT_EQ(page.paints, ahead) << "the frame that showed it painted it";
+
+  BandPage freshPage;
+  Tester fresh({.size = {200, 200}});
+  fresh.mount(freshPage.view(false));
+  EXPECT_EQ(pixels(t), pixels(fresh));
+
+  t.pump(16);
+  t.scroll({100, 100}, {0, 1});
+  t.pump(16);
+  EXPECT_TRUE(t.stage().lastFrame().shifted) << "the scroll repainted the page in its layer";
+  fresh.scroll({100, 100}, {0, 1});
+  fresh.pump(16);
+  EXPECT_EQ(pixels(t), pixels(fresh));
 }
 
 TEST(BuiltInTurns, PiecesBuildAtOnceWithoutAScopeOrABudget) {

@@ -221,9 +221,9 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     std::shared_ptr<const Sections> items;
     std::shared_ptr<KeptViews> kept;
     ui::Ref list;
-    bool ready = false;
+    bool ready = false, ahead = false;
     int id = 0;
-    base::Subscription waiting, release;
+    base::Subscription waiting, release, showing;
   };
 
   // The page of each type shown since the feed came, kept while another shows: a chip back to it
@@ -248,14 +248,15 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
       for (const Page& p : _pages)
         if (p.ready && p.id == _shownId) shown = &p;
     if (shown) _shownId = shown->id;
-    // Hidden pages lay out as when they show, and the stack paints no pixels of its own, so the
-    // wheel still slides the shown page's pixels. Its pages fill it: unclipped, a page coming in
-    // unseen (or going) repaints none of what shows.
+    // Hidden pages lay out as when they show and are painted ahead, so the frame that shows one
+    // lays its pixels down whole; the stack paints no pixels of its own, so the wheel still
+    // slides the shown page's pixels. Its pages fill it: unclipped, a page coming in unseen (or
+    // going) repaints none of what shows.
     ui::Refs stacked;
     for (const Page& p : _pages) {
       const bool hidden = &p != shown;
-      stacked.push_back(
-          ui::Keyed(ui::Key("am-page-" + std::to_string(p.id)), ui::Unseen(hidden, ui::ExcludeFocus(p.list, hidden))));
+      stacked.push_back(ui::Keyed(ui::Key("am-page-" + std::to_string(p.id)),
+                                  ui::UnseenPaintedAhead(hidden, ui::ExcludeFocus(p.list, hidden), p.ahead)));
     }
     if (!shown) {
       if (!_skeleton) _skeleton = list(cx, {.tail = {HomeSkeleton()}});
@@ -266,15 +267,19 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
     return ui::Stack({.fit = ui::StackFit::expand, .clip = false}, std::move(stacked));
   }
   // Once the loop's idle turns have nothing left to build or paint ahead (or after a while in any
-  // case), the page shows, made again without its placeholder: nothing built is built again. The
-  // wait is the page's own, so a page dropped (or a screen torn down) leaves none behind.
+  // case), the page is made again without its placeholder, still unseen: nothing built is built
+  // again, and the rows past its view are built ahead. Once that settles, it is painted ahead into
+  // a layer, and once that settles too, it shows. The waits are the page's own, so a page dropped
+  // (or a screen torn down) leaves none behind.
   void showWhenBuilt(Page& page) {
     page.waiting = ui::IdleWork::whenSettled([this, id = page.id] {
-      auto page = std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
-      if (page != _pages.end() && mounted()) show(page);
+      if (auto page = pageOf(id); page != _pages.end() && mounted()) dropPlaceholder(page);
     });
   }
-  void show(std::vector<Page>::iterator page) {
+  std::vector<Page>::iterator pageOf(int id) {
+    return std::find_if(_pages.begin(), _pages.end(), [&](const Page& p) { return p.id == id; });
+  }
+  void dropPlaceholder(std::vector<Page>::iterator page) {
     const std::shared_ptr<KeptViews> kept = page->kept;
     // Once the frame has made the list again, what it builds from here on is not kept.
     page->release = ui::IdleWork::post([kept] {
@@ -282,9 +287,22 @@ class AmHomeState : public AmFeedState<AmHomeScreen> {
       kept->keeping = false;
       return false;
     });
+    page->showing = ui::IdleWork::whenSettled([this, id = page->id] {
+      if (auto page = pageOf(id); page != _pages.end() && mounted()) paintAhead(page);
+    });
+    setState([&] { page->list = list(page->items, nullptr, kept); });
+  }
+  // A layer painted while rows were still built ahead would be painted again for each. (The first
+  // wait is over: this one may take its place.)
+  void paintAhead(std::vector<Page>::iterator page) {
+    page->waiting = ui::IdleWork::whenSettled([this, id = page->id] {
+      if (auto page = pageOf(id); page != _pages.end() && mounted()) show(page);
+    });
+    setState([&] { page->ahead = true; });
+  }
+  void show(std::vector<Page>::iterator page) {
     setState([&] {
       page->ready = true;
-      page->list = list(page->items, nullptr, kept);
       // Pages of an older feed (or dock) go once this one shows in their place.
       if (current(*page, page->type)) std::erase_if(_pages, [&](const Page& p) { return !current(p, p.type); });
     });

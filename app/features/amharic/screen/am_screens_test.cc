@@ -92,12 +92,17 @@ class AmharicScreens : public BrowsePageTest {
     mountPage([screen, wide] { return ui::make<DesktopShell>(wide, screen); });
   }
 
+  // The home's rows show once the skeleton gives way: the page is built unseen under it first.
+  bool rowsShow() {
+    return until([&] { return shows("አዲስ የተተረጎሙ") && !t.exists(ui::find::byKey(ui::Key("home-skeleton"))); });
+  }
+
   base::Subscription tag;
 };
 
 TEST_F(AmharicScreens, TheHomeShowsItsRowsWithTagsAndCountsATapForItsRow) {
   mountTab(ui::make<AmHomeScreen>());
-  ASSERT_TRUE(until([&] { return shows("አዲስ የተተረጎሙ"); }));
+  ASSERT_TRUE(rowsShow());
   t.pump(600);
   EXPECT_FALSE(shows("የጀመሩትን ይቀጥሉ"));  // nothing to continue: no rail
   EXPECT_FALSE(shows("Nothing"));  // a row without titles is left out
@@ -144,8 +149,9 @@ TEST_F(AmharicScreens, AChipBackToATypeFindsItsPageAsItWasLeft) {
   EXPECT_NE(t.dumpSemantics().find("ምርጥ 10"), std::string::npos);
 }
 
-// The page is built unseen under the skeleton, its rows in the loop's idle turns: the frame that
-// shows it builds no row and lays out little more than the page's frame.
+// The page is built unseen under the skeleton, its rows in the loop's idle turns, and painted
+// ahead: the frame that shows it builds no row, lays out little more than the page's frame and
+// paints none of the page.
 TEST_F(AmharicScreens, TheHomesPageIsBuiltUnseenBeforeTheFrameThatShowsIt) {
   mountTab(ui::make<AmHomeScreen>());
   bool shown = false;
@@ -160,6 +166,7 @@ TEST_F(AmharicScreens, TheHomesPageIsBuiltUnseenBeforeTheFrameThatShowsIt) {
   EXPECT_EQ(f.lazyBuilt, 0);
   EXPECT_LT(f.built, 8);
   EXPECT_LT(f.laidOut, 60);
+  EXPECT_LT(f.painted, 40) << "the frame painted the page it showed";
   EXPECT_TRUE(shows("አዲስ የተተረጎሙ"));
 }
 
@@ -200,7 +207,7 @@ TEST_F(AmharicScreens, BrowseOffersATryAfterAFailedLoadThenShowsTheEditionsRows)
 TEST_F(AmharicScreens, TheHomeAndBrowseAtANarrowWindow) {
   t.setWindow({800, 720});
   mountTab(ui::make<AmHomeScreen>(), false);
-  ASSERT_TRUE(until([&] { return shows("አዲስ የተተረጎሙ"); }));
+  ASSERT_TRUE(rowsShow());
   t.pump(600);
   EXPECT_TRUE(testing_pictures::matches(t, "docs/pictures/amharic/am-home-800x720.png"));
   t.scroll(t.center(ui::find::text("አዲስ የተተረጎሙ")), {0, 6});
