@@ -224,9 +224,9 @@ struct ShadePainter final : Painter {
 };
 
 // A card gliding from 100 to 200 high whose content changes each frame. Changed over most of it
-// (its ground's shade), its layer saves nothing: it is given back after the first such frame and
-// the rest of the glide paints in place. Changed in a small part (a label), it keeps its layer.
-// Either way it rests as a fresh paint.
+// (its ground's shade) frame after frame, its layer saves nothing: after a few such frames it is
+// given back and the rest of the glide paints in place. Changed in a small part (a label), it
+// keeps its layer. Either way it rests as a fresh paint.
 TEST(ImplicitAnimations, ASizeGlidingInALayerChangedEachFrameKeepsItOnlyForASmallChange) {
   struct Case {
     bool wholeChanges;
@@ -248,14 +248,14 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerChangedEachFrameKeepsItOnlyForASmal
     t.mount(card(200, 0));
     t.pump(16);
     base::runUntil([] { return !IdleWork::pending(); }, 1000);
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 7; ++i) {
       t.mount(card(200, i));
       t.pump(16);
-      EXPECT_EQ(t.stage().lastFrame().layersKept, c.wholeChanges ? 0 : 1) << "frame " << i;
+      EXPECT_EQ(t.stage().lastFrame().layersKept, c.wholeChanges && i >= 4 ? 0 : 1) << "frame " << i;
     }
     t.pumpAndSettle();
     Tester fresh({.size = {200, 300}, .devicePixelRatio = c.dpr});
-    fresh.mount(card(200, 6));
+    fresh.mount(card(200, 7));
     EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
   }
 }

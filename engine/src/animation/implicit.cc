@@ -201,11 +201,13 @@ struct RenderGlideLayer final : RenderBox {
     if (_layered || !stage()) return;
     _layered = true;
     _firstLayerPaint = true;
+    _repaintsWhole = 0;
     becomeLayerAhead();
   }
-  // A layer painted again over most of it while the glide runs (a fade across the content) saves
-  // next to nothing and costs a copy each frame: it is given back after this frame and the rest of
-  // the glide paints in place. A small part painted again (a label) keeps it.
+  // A layer painted again over most of it frame after frame while the glide runs (a fade across
+  // the content) saves next to nothing and costs a copy each frame: after a few such frames it is
+  // given back and the rest of the glide paints in place. One such change (content landing) or a
+  // small part painted again (a label) keeps it.
   void paint(PaintContext& cx, Offset offset) override {
     RenderBox::paint(cx, offset);
     if (!_layered || std::exchange(_firstLayerPaint, false) || !stage()) return;
@@ -214,6 +216,7 @@ struct RenderGlideLayer final : RenderBox {
     const Rect own = Rect::fromOffsetSize(offset, size());
     const Rect painted = own.intersect(Rect::fromLTRB(x1, y1, x2, y2));
     if (painted.isEmpty() || 2 * painted.width * painted.height < own.width * own.height) return;
+    if (++_repaintsWhole < kRepaintsBeforeInPlace) return;
     stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
       if (alive) outOfLayer();
     });
@@ -232,8 +235,10 @@ struct RenderGlideLayer final : RenderBox {
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     return std::abs(unit.x - dpr) < 1e-9 && std::abs(unit.y - dpr) < 1e-9 && whole(o.x) && whole(o.y);
   }
+  static constexpr int kRepaintsBeforeInPlace = 4;
   bool _layered = false;
   bool _firstLayerPaint = false;
+  int _repaintsWhole = 0;
   base::AliveFlag _alive;
 };
 
