@@ -211,6 +211,55 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerLaysItsChildDownAgainAndRestsAsAFre
   }
 }
 
+// Paints its whole size in a shade it is given, counting its paints.
+struct ShadePainter final : Painter {
+  ShadePainter(int* paints, std::uint8_t shade) : paints(paints), shade(shade) {}
+  int* paints;
+  std::uint8_t shade;
+  void paint(Canvas& canvas, Size size) const override {
+    ++*paints;
+    canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = Color(0xFF000000u | shade << 8 | 0x20)});
+  }
+  bool shouldRepaint(const Painter& old) const override { return static_cast<const ShadePainter&>(old).shade != shade; }
+};
+
+// A card gliding from 100 to 200 high whose content changes each frame. Changed over most of it
+// (its ground's shade) frame after frame, its layer saves nothing: after a few such frames it is
+// given back and the rest of the glide paints in place. Changed in a small part (a label), it
+// keeps its layer. Either way it rests as a fresh paint.
+TEST(ImplicitAnimations, ASizeGlidingInALayerChangedEachFrameKeepsItOnlyForASmallChange) {
+  struct Case {
+    bool wholeChanges;
+    double dpr;
+  };
+  for (const Case& c : {Case{true, 1}, Case{true, 1.5}, Case{false, 1}, Case{false, 1.5}}) {
+    SCOPED_TRACE(::testing::Message() << c.wholeChanges << " " << c.dpr);
+    int paints = 0;
+    auto card = [&](double height, int i) {
+      const std::uint8_t shade = c.wholeChanges ? std::uint8_t(40 + 20 * i) : 40;
+      return Center(AnimatedSize(
+          {.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+          Stack({.fit = StackFit::passthrough},
+                {CustomPaint({.painter = std::make_shared<ShadePainter>(&paints, shade), .size = {120, height}}),
+                 Positioned({.left = 7, .top = 6}, Text(std::to_string(c.wholeChanges ? 0 : i)))})));
+    };
+    Tester t({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    t.mount(card(100, 0));
+    t.mount(card(200, 0));
+    t.pump(16);
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    for (int i = 1; i <= 7; ++i) {
+      t.mount(card(200, i));
+      t.pump(16);
+      EXPECT_EQ(t.stage().lastFrame().layersKept, c.wholeChanges && i >= 4 ? 0 : 1) << "frame " << i;
+    }
+    t.pumpAndSettle();
+    Tester fresh({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    fresh.mount(card(200, 7));
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
+  }
+}
+
 // Counts its builds, so a test can tell whether its state survived.
 class Counter : public StatefulView {
  public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "base/async/alive.h"
 #include "ui/animation/animated_state.h"
@@ -199,7 +200,26 @@ struct RenderGlideLayer final : RenderBox {
   void intoLayer() {
     if (_layered || !stage()) return;
     _layered = true;
+    _firstLayerPaint = true;
+    _repaintsWhole = 0;
     becomeLayerAhead();
+  }
+  // A layer painted again over most of it frame after frame while the glide runs (a fade across
+  // the content) saves next to nothing and costs a copy each frame: after a few such frames it is
+  // given back and the rest of the glide paints in place. One such change (content landing) or a
+  // small part painted again (a label) keeps it.
+  void paint(PaintContext& cx, Offset offset) override {
+    RenderBox::paint(cx, offset);
+    if (!_layered || std::exchange(_firstLayerPaint, false) || !stage()) return;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cx.cr(), &x1, &y1, &x2, &y2);
+    const Rect own = Rect::fromOffsetSize(offset, size());
+    const Rect painted = own.intersect(Rect::fromLTRB(x1, y1, x2, y2));
+    if (painted.isEmpty() || 2 * painted.width * painted.height < own.width * own.height) return;
+    if (++_repaintsWhole < kRepaintsBeforeInPlace) return;
+    stage()->scheduler().addPostFrameCallback([this, alive = _alive.guard()] {
+      if (alive) outOfLayer();
+    });
   }
   // Back in place. Where the layer lies on whole device pixels, unscaled, its pixels are those a
   // paint in place lays there, and they stand; elsewhere the child paints again.
@@ -215,7 +235,11 @@ struct RenderGlideLayer final : RenderBox {
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     return std::abs(unit.x - dpr) < 1e-9 && std::abs(unit.y - dpr) < 1e-9 && whole(o.x) && whole(o.y);
   }
+  static constexpr int kRepaintsBeforeInPlace = 4;
   bool _layered = false;
+  bool _firstLayerPaint = false;
+  int _repaintsWhole = 0;
+  base::AliveFlag _alive;
 };
 
 struct RenderAnimatedSize final : RenderBox {
