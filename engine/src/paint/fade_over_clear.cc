@@ -481,21 +481,19 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   const auto [x, y] = *at;
   const int w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
   if (!coversOwedRegion(cr, x, y, w, h)) return false;
-  ++fades;
   // Laid down whole, any pixel of it goes over the clear as cairo lays it (when the paint next
   // asks, so a tint over all of it joins the pass); faded, only opaque ones.
   if (alpha >= 1) {
     owed->layer = cairo_surface_reference(layer);
     owed->x = x, owed->y = y;
+    ++fades;
     return true;
   }
   cairo_rectangle_int_t part;
   cairo_region_get_extents(owed->region, &part);
   part.x -= x, part.y -= y;
-  if (!opaque(part)) {
-    --fades;
-    return false;
-  }
+  if (!opaque(part)) return false;
+  ++fades;
   layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha), nullptr);
   owed.reset();
   return true;
