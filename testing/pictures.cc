@@ -132,6 +132,11 @@ std::filesystem::path galleryDir() { return std::filesystem::path(BL_TEST_BUILD_
   const std::filesystem::path diffAside = aside(diffPath);
   cairo_surface_write_to_png(diff.get(), diffAside.c_str());
   std::filesystem::rename(diffAside, diffPath);
+  // The failing frame itself, kept apart: a later passing run of the same case replaces the frame.
+  const auto failedPath = std::filesystem::path(framePath).replace_extension(".failed.png");
+  const std::filesystem::path failedAside = aside(failedPath);
+  cairo_surface_write_to_png(frame.get(), failedAside.c_str());
+  std::filesystem::rename(failedAside, failedPath);
   return ::testing::AssertionFailure() << d.changed << " pixels of " << framePath.string() << " differ from "
                                        << committed << " (at most " << allowed << " may, by more than "
                                        << tolerance.channel << "; the largest difference is " << d.worst << "): see "

@@ -5,7 +5,8 @@
 //
 // The frame is written under the build folder (gallery/, the committed picture's name), and
 // when it differs beyond the tolerance a difference picture beside it (NAME.diff.png: the
-// committed picture faded, every pixel that moved in red) names what changed.
+// committed picture faded, every pixel that moved in red) names what changed, and the failing
+// frame stays as NAME.failed.png (a later passing run of the case writes over NAME.png).
 // `scripts/update-pictures` (BL_UPDATE_PICTURES=1) writes the frames over the committed pictures
 // instead, for an intended change of look.
 

@@ -345,6 +345,9 @@ class PaintContext {
   // where it lies). The exact landing, for what lies inside, goes to exact, and how far the
   // rounding moved it (device pixels) to moved.
   cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr, Offset* moved = nullptr) const;
+  // A kept layer last painted under a scale or a turn that now lands straight.
+  bool paintedTurnedNowStraight(const RenderBox& box, Offset offset) const;
+  static void addLayersInside(cairo_region_t* into, RenderBox& layer, const cairo_matrix_t& layerToStage);
   // A landing on the stage that is a plain translation, moved to the nearest whole pixels; false
   // (left as it is) otherwise.
   static bool roundToWholePixels(cairo_matrix_t& landing);

@@ -228,6 +228,37 @@ TEST(LayerKeep, ALayerBetweenDevicePixelsIsLaidOnTheNearestWholeOnes) {
   }
 }
 
+// A layer painted under a scale lays the layers inside between whole pixels, as the scale puts
+// them; once the scale ends (an entrance's last frame) it is painted again, so the layers inside
+// take whole pixels as a fresh paint puts them, and a change inside later shows no old edge.
+TEST(LayerKeep, ALayerPaintedUnderAScaleIsPaintedAgainWhenTheScaleEnds) {
+  const double scales[] = {0.95, 0.9998, 1, 1};
+  auto scene = [&](int step) {
+    Ref inner = RepaintBoundary(Column({tile(Color(0xFF2266CC), 50, 7), tile(Color(0xFFEEAA22), 50, 9)}));
+    Ref changing = tile(step < 3 ? Color(0xFF33AA55) : Color(0xFFAA3355), 12, 12);
+    return Stack({.fit = StackFit::expand},
+                 {ColoredBox(Color::white),
+                  Transform({.scale = scales[step]},
+                            RepaintBoundary(Stack({.fit = StackFit::expand},
+                                                  {Positioned({.left = 10.3, .top = 10.64}, inner),
+                                                   Positioned({.left = 70, .top = 40}, changing)})))});
+  };
+  Stage live;
+  live.setBackground(Color::white);
+  live.setWindow({100, 60}, 1);
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    live.setRoot(scene(step));
+    live.frame(step * 16);
+    Stage fresh;
+    fresh.setBackground(Color::white);
+    fresh.setWindow({100, 60}, 1);
+    fresh.setRoot(scene(step));
+    fresh.frame(0);
+    EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+  }
+}
+
 // The plane asks for a clear surface while a fade runs and takes it when the fade has ended: only
 // one made clear ahead is taken so, never one given back with pixels in it.
 TEST(LayerKeep, APoolHandsOutOnlyASurfaceMadeClearAhead) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -719,9 +720,17 @@ Rect detail::layerBounds(RenderBox& box, double dpr) {
   return Rect::fromLTRB(x0 / dpr, y0 / dpr, x1 / dpr, y1 / dpr);
 }
 
+// A layer painted while a scale or a turn lay above it holds the layers inside where they landed
+// then, between whole pixels; laid straight (an entrance's scale has ended) they take whole
+// pixels, so its pixels are not what a fresh paint gives and the frame paints it again.
+bool PaintContext::paintedTurnedNowStraight(const RenderBox& box, Offset offset) const {
+  if (!box._layer || isTranslation(box._layerToStage) || !isTranslation(_toStage)) return false;
+  return isTranslation(layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}));
+}
+
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   followLayerMove(box, offset);
-  const bool repaint = box._subtreeNeedsPaint || !box._layer;
+  const bool repaint = box._subtreeNeedsPaint || !box._layer || paintedTurnedNowStraight(box, offset);
   cairo_region_t* within = nullptr;  // what was repainted, when not all of it
   if (repaint) {
     box._layerOwedAhead = false;
@@ -817,6 +826,26 @@ bool landsAsItsPixels(const cairo_matrix_t& last, const cairo_matrix_t& lastExac
 
 }  // namespace
 
+// Where the outermost layers inside lay in its pixels (stage device pixels through the layer's
+// last landing), with margin round, as they move onto whole pixels.
+void PaintContext::addLayersInside(cairo_region_t* into, RenderBox& layer, const cairo_matrix_t& layerToStage) {
+  cairo_matrix_t toLayer = layerToStage;
+  if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) return;
+  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
+    for (RenderBox* c : b._children) {
+      if (!c->isRepaintBoundary()) {
+        visit(*c);
+      } else if (c->_everPainted) {
+        const Rect r = transformRect(toLayer, c->recordedBounds()).inflate(2);
+        const int x = int(std::floor(r.x)), y = int(std::floor(r.y));
+        const cairo_rectangle_int_t ri{x, y, int(std::ceil(r.right())) - x, int(std::ceil(r.bottom())) - y};
+        cairo_region_union_rectangle(into, &ri);
+      }
+    }
+  };
+  visit(layer);
+}
+
 cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
                                            const cairo_matrix_t& exactToStage) {
   const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
@@ -827,10 +856,13 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   cairo_region_t* within = stage ? stage->takeLayerDamage(box, toStage) : nullptr;
   const bool sized =
       box._layer && cairo_image_surface_get_width(box._layer) == w && cairo_image_surface_get_height(box._layer) == h;
-  const bool stands = within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() &&
-                      sameBounds(bounds, box._layerRect) &&
-                      landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage);
-  if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
+  const bool keeps =
+      within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() && sameBounds(bounds, box._layerRect);
+  const bool stands = keeps && landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage);
+  // Straightened, only the layers inside land elsewhere in its pixels: the rest stands.
+  const bool straightened = keeps && !stands && !isTranslation(box._layerToStage) && isTranslation(toStage);
+  if (straightened) addLayersInside(within, box, box._layerToStage);
+  if (!stands && !straightened && within) cairo_region_destroy(std::exchange(within, nullptr));
   if (box._layer && !sized) {
     detail::LayerPool::instance().give(box._layer);
     box._layer = nullptr;
