@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/async/run_until.h"
 #include "features/games/games_screen_fixture.h"
 #include "testing/pictures.h"
+#include "ui/image/image_cache.h"
 #include "ui/media.h"
 
 namespace bl::test {
@@ -55,9 +57,11 @@ class GamesGalleryFixture : public GamesScreenFixture {
   // Held still, the clock stays where it is: a page between two timed steps.
   void settle(bool still = false) {
     settleExchanges();
-    // Pictures decode on workers: frames and the loop run a while.
-    for (int i = 0; i < 40; ++i) {
-      base::runUntil([] { return false; }, 5);
+    // Pictures decode on workers: frames and the loop run a while, and on until every load asked
+    // for has landed (a loaded machine decodes slowly).
+    auto landed = [] { return ui::ImageCache::instance().pendingCount() == 0; };
+    for (int i = 0; i < 40 || (i < 400 && !landed()); ++i) {
+      base::runUntil(i < 40 ? std::function<bool()>([] { return false; }) : landed, 5);
       if (!still) t.clock().advance(50);
       t.pump();
     }
