@@ -320,6 +320,7 @@ ui::Ref CollectionScreenState::body(ui::Context& cx) {
                           .header = head,
                           .cards = _cards};
   if (view().o.onRemove) o.onRemove = [this](const ApiContent& t) { base::spawn(remove(t)); };
+  if (!list && view().o.allowListView && !std::exchange(_rowsWarmed, true)) warmUpCollectionRows(cx);
   return list ? CollectionRows(std::move(o)) : CollectionGrid(std::move(o));
 }
 
