@@ -340,6 +340,7 @@ TEST(LazyGridPages, WhileANewOrderIsHeldOnlyItsHeaderTakesFocusOrIsHeard) {
   tiles.first = 1000;
   live.setRoot(tiles.grid(&c));
   live.frame(48);
+  ASSERT_EQ(ui::testing::largestDifference(live.surface(), shown.get()), 0) << "not held";
   auto heard = [&](const std::string& name) { return tree.dump().find('"' + name + '"') != std::string::npos; };
   auto tabbed = [&](bool forward) {
     std::set<std::string> labels;
@@ -364,6 +365,25 @@ TEST(LazyGridPages, WhileANewOrderIsHeldOnlyItsHeaderTakesFocusOrIsHeard) {
   ASSERT_TRUE(swapped);
   EXPECT_TRUE(heard("1000"));
   EXPECT_TRUE(tabbed(true).contains("tile 1000"));
+}
+
+// With the focus on a tile, a new order shows at once (no hold): Tab goes on from the tile.
+TEST(LazyGridPages, ANewOrderWithTheFocusOnATileIsNotHeld) {
+  Tiles tiles{.count = 300, .named = true, .focusable = true};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, &c, tiles, 0);
+  ui::testing::drainLoop();
+  live.frame(32);
+  ui::FocusManager& focus = live.input().focus();
+  while (!focus.primaryFocus() || focus.primaryFocus()->debugLabel != "tile 5")
+    ASSERT_TRUE(live.input().handleKey({.key = "Tab"}));
+  tiles.first = 1;  // tile 5 one cell back, tile 6 after it
+  live.setRoot(tiles.grid(&c));
+  live.frame(48);
+  live.input().handleKey({.key = "Tab"});
+  ASSERT_TRUE(focus.primaryFocus());
+  EXPECT_EQ(focus.primaryFocus()->debugLabel, "tile 6");
 }
 
 // A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes

@@ -355,7 +355,7 @@ class LazyElement final : public RenderElement {
   // their placeholders. Its headers show their change at once.
   void holdShown(const BuiltMap& have) {
     auto* r = static_cast<RenderLazy*>(_box.get());
-    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart) return;
+    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart || focusIn(have)) return;
     _heldStart = *r->_placedStart;
     for (const auto& [i, b] : have) {
       if (i < 0 || !b.element || _waiting.contains(i)) continue;
@@ -363,6 +363,8 @@ class LazyElement final : public RenderElement {
     }
     if (holding()) r->markNeedsSemanticsUpdate();
   }
+  // The keyboard's focus lies in one of the items: a hold would leave it where Tab cannot go on.
+  bool focusIn(const BuiltMap& have) const;
   // Once what waits is built, the held items give way when the new ones' layers are painted (or
   // after enough idle turns that painting ahead has had its chance), all in one frame.
   void releaseWhenPainted() {
