@@ -1,6 +1,7 @@
 // A list page of 3 100 titles (the first page of 100 and 30 more) at 1920x1080
 // from the fake service: each frame's work against 4 ms after a tap on the Filter or
-// Sort button, a filter chip or a sort, and under the wheel down the grid and down the rows.
+// Sort button, a filter chip or a sort, the layout toggle (grid to rows and back), and under the
+// wheel down the grid and down the rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,6 +129,24 @@ void BM_ListPage3100ChipAndSortTaps(benchmark::State& state) {
   state.counters["frame_budget_ms"] = 4;
 }
 BENCHMARK(BM_ListPage3100ChipAndSortTaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The toggle between the grid and the rows, each way, the pointer seen first.
+void BM_ListPage3100StructureToggle(benchmark::State& state) {
+  double worstToRows = 0, worstToGrid = 0;
+  for (auto _ : state) {
+    ListPage p;
+    p.pointerArrives(p.t->center(ui::find::byKey(ui::Key("list-view"))));
+    for (int round = 0; round < 3; ++round) {
+      worstToRows = std::max(worstToRows, p.tap("list-view"));
+      worstToGrid = std::max(worstToGrid, p.tap("grid-view"));
+    }
+  }
+  state.counters["titles"] = kTitles;
+  state.counters["max_to_rows_frame_cpu_ms"] = worstToRows;
+  state.counters["max_to_grid_frame_cpu_ms"] = worstToGrid;
+  state.counters["frame_budget_ms"] = 4;
+}
+BENCHMARK(BM_ListPage3100StructureToggle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void wheelDown(benchmark::State& state, bool rows) {
   double worst = 0, sum = 0;

@@ -27,6 +27,7 @@
 #include "ui/progress.h"
 #include "ui/scroll/scrollable.h"
 #include "ui/text.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -387,6 +388,17 @@ ui::Ref CollectionLone(ui::Ref only, ui::Ref header, bool rows) {
   o.builder = [only = ui::RepaintBoundary(only)](ui::Context&, int) { return only; };
   o.repaintBoundaries = false;
   return ui::LayoutBuilder([lone = ui::LazyList(std::move(o))](ui::Context&, const ui::Constraints&) { return lone; });
+}
+
+void warmUpCollectionRows(ui::Context& cx) {
+  const ui::MediaData& media = ui::MediaQuery::of(cx);
+  const ui::Color ink = ui::Color::white;
+  std::vector<ui::TextSpan> spans;
+  for (const ui::TextStyle& st : {AppTypography::head(15, {.color = ink, .weight = 600}),
+                                  AppTypography::body(11, {.color = ink}), AppTypography::body(12, {.color = ink}),
+                                  AppTypography::prose(ink, 12)})
+    spans.push_back({.text = std::string(ui::kAsciiSample) + "·", .style = st});
+  base::spawn(ui::warmUpText(std::move(spans), media.textScaleFactor, media.devicePixelRatio));
 }
 
 ui::Ref CollectionGridSkeleton() {

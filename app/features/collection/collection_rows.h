@@ -48,6 +48,9 @@ ui::Ref CollectionRows(CollectionBodyOptions o);
 // of the grid's (or the rows'), so going from one to the other keeps the header as it stands.
 ui::Ref CollectionLone(ui::Ref only, ui::Ref header, bool rows);
 ui::Ref CollectionGridSkeleton();
+// The rows' type laid out and drawn once in idle turns, so the toggle's first switch to the rows
+// finds their faces matched and their glyphs drawn.
+void warmUpCollectionRows(ui::Context& cx);
 ui::Ref CollectionListSkeleton();
 
 // List well (three lines) and grid well (four squares).

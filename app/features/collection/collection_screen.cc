@@ -14,6 +14,7 @@
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_api.h"
 #include "ui/decoration.h"
+#include "ui/handover.h"
 #include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/media.h"
@@ -319,13 +320,16 @@ ui::Ref CollectionScreenState::body(ui::Context& cx) {
                           .header = head,
                           .cards = _cards};
   if (view().o.onRemove) o.onRemove = [this](const ApiContent& t) { base::spawn(remove(t)); };
+  if (!list && view().o.allowListView && !std::exchange(_rowsWarmed, true)) warmUpCollectionRows(cx);
   return list ? CollectionRows(std::move(o)) : CollectionGrid(std::move(o));
 }
 
 ui::Ref CollectionScreenState::build(ui::Context& cx) {
   const ui::Insets safe = ui::MediaQuery::of(cx).padding;
+  // The structure left by the toggle goes in an idle turn, not in the frame that shows the other.
+  ui::Ref shown = ui::Handover(ui::Keyed(ui::Key(listView() ? "rows" : "grid"), body(cx)));
   return ui::ColoredBox(c(cx).background,
-                        ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, body(cx)));
+                        ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, std::move(shown)));
 }
 
 }  // namespace bl

@@ -96,6 +96,7 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   bool _dimWatched = false;
   CollectionFilterState _filters;
   std::optional<bool> _listView;
+  bool _rowsWarmed = false;
   std::shared_ptr<const std::vector<ApiContent>> _items;
   // Each title's sort key and place among them: made once per load, not once per sort.
   std::shared_ptr<const CollectionSortKeys> _keys;

@@ -409,7 +409,8 @@ TEST_F(CollectionScreens, ARowOpensItsTitlePageWithItsTitleAndBackdrop) {
   t.tap(ui::find::text("Night Ferry"));
   EXPECT_EQ(openedById, (std::vector<std::int64_t>{4}));
   t.tap(ui::find::byKey(ui::Key("list-view")));
-  t.pump();
+  // The grid that went stays mounted, unseen, until an idle turn.
+  ASSERT_TRUE(until([&] { return t.all(ui::find::text("Night Ferry")).size() == 1; }));
   t.tap(ui::find::text("Night Ferry"));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, 4);

@@ -31,6 +31,9 @@ class Element : public Context {
   virtual void update(Ref view);
   virtual void unmount();
   virtual void visitChildren(const std::function<void(Element&)>& fn) {}
+  // Whether the keyboard may reach what lies in child (one that shows something it does not
+  // stand for may keep it out).
+  virtual bool childTakesFocus(const Element& child) const { return true; }
   // This element's own render object (render views only).
   virtual RenderBox* ownRenderBox() const { return nullptr; }
   // Parent-data views write into the render object below them.

@@ -179,7 +179,9 @@ void collect(Element& e, std::vector<FocusNode*>& out) {
       if (FocusNode* n = fs->node()) out.push_back(n);
     }
   }
-  e.visitChildren([&](Element& c) { collect(c, out); });
+  e.visitChildren([&](Element& c) {
+    if (e.childTakesFocus(c)) collect(c, out);
+  });
 }
 
 bool isBelow(const FocusNode* n, const FocusNode* ancestor) {

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 #include "ui/pixel_diff.h"
 #include "ui/scroll/scrollable.h"
+#include "ui/semantics_tree.h"
 #include "ui/stage.h"
 #include "ui/tester.h"
 #include "ui/ui.h"
@@ -56,6 +59,7 @@ struct Tiles {
   bool byColumn = false;  // each tile sits in its cell as its column places it (a page's margins)
   bool inLayer = false;   // the grid lies in a layer of its own (a page's)
   bool sorted = false;    // the last three tiles of each row in reverse (all those built stay built)
+  bool focusable = false; // each tile takes focus, named "tile <id>"
   ui::Ref header;
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
@@ -68,6 +72,7 @@ struct Tiles {
     if (!view || mark != marked.contains(id)) {
       mark = marked.contains(id);
       view = ui::make<Tile>(id, mark, &mounted);
+      if (focusable) view = ui::Focus({.debugLabel = "tile " + std::to_string(id)}, view);
     }
     if (!byColumn) return view;
     const double left = 2 + 3 * (i % kColumns);
@@ -309,6 +314,76 @@ TEST(LazyGridPages, TilesKeptByANewOrderInOtherColumnsShowAsTheyWereUntilItIsSho
   c.jumpTo(kCell);
   live.frame(516);
   expectSameAsFresh(live, tiles, kCell);
+}
+
+// While a new order is held, the tiles shown are pixels and the new ones are not shown yet: Tab and
+// a reader reach only the header, until the frame that shows the new tiles.
+TEST(LazyGridPages, WhileANewOrderIsHeldOnlyItsHeaderTakesFocusOrIsHeard) {
+  ui::FocusNode sort({.debugLabel = "sort"});
+  Tiles tiles{.count = 300, .named = true, .focusable = true};
+  tiles.header = ui::Focus({.node = &sort}, ui::Semantics({.label = "Sort"}, band(0xff335577, 40)));
+  ui::ScrollController c;
+  ui::Stage live;
+  ui::SemanticsTree& tree = live.semantics();
+  show(live, &c, tiles, 0);
+  ui::testing::drainLoop();
+  live.frame(32);
+  ui::FocusManager& focus = live.input().focus();
+  auto tab = [&](bool forward) {
+    live.input().handleKey({.key = forward ? "Tab" : "ISO_Left_Tab", .modifiers = {.shift = !forward}});
+  };
+  tab(true);
+  tab(true);
+  ASSERT_EQ(focus.primaryFocus()->debugLabel, "tile 0");
+  const auto shown = copyOf(live.surface());
+  sort.requestFocus();
+  tiles.first = 1000;
+  live.setRoot(tiles.grid(&c));
+  live.frame(48);
+  ASSERT_EQ(ui::testing::largestDifference(live.surface(), shown.get()), 0) << "not held";
+  auto heard = [&](const std::string& name) { return tree.dump().find('"' + name + '"') != std::string::npos; };
+  auto tabbed = [&](bool forward) {
+    std::set<std::string> labels;
+    for (int k = 0; k < 4; ++k) {
+      tab(forward);
+      labels.insert(focus.primaryFocus() ? focus.primaryFocus()->debugLabel : "none");
+    }
+    return labels;
+  };
+  bool swapped = false;
+  for (int turn = 0; turn < 400 && !swapped; ++turn) {
+    swapped = ui::testing::largestDifference(live.surface(), shown.get()) > 0;
+    if (swapped) break;
+    SCOPED_TRACE(turn);
+    EXPECT_EQ(tabbed(turn % 2 == 0), std::set<std::string>{"sort"});
+    EXPECT_TRUE(heard("Sort"));
+    EXPECT_FALSE(heard("1000"));
+    EXPECT_FALSE(heard("0"));
+    g_main_context_iteration(nullptr, FALSE);
+    live.frame(56 + turn);
+  }
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(heard("1000"));
+  EXPECT_TRUE(tabbed(true).contains("tile 1000"));
+}
+
+// With the focus on a tile, a new order shows at once (no hold): Tab goes on from the tile.
+TEST(LazyGridPages, ANewOrderWithTheFocusOnATileIsNotHeld) {
+  Tiles tiles{.count = 300, .named = true, .focusable = true};
+  ui::ScrollController c;
+  ui::Stage live;
+  show(live, &c, tiles, 0);
+  ui::testing::drainLoop();
+  live.frame(32);
+  ui::FocusManager& focus = live.input().focus();
+  while (!focus.primaryFocus() || focus.primaryFocus()->debugLabel != "tile 5")
+    ASSERT_TRUE(live.input().handleKey({.key = "Tab"}));
+  tiles.first = 1;  // tile 5 one cell back, tile 6 after it
+  live.setRoot(tiles.grid(&c));
+  live.frame(48);
+  live.input().handleKey({.key = "Tab"});
+  ASSERT_TRUE(focus.primaryFocus());
+  EXPECT_EQ(focus.primaryFocus()->debugLabel, "tile 6");
 }
 
 // A header's rows under a fixed top, which it grows or shrinks itself (a row of chips that comes

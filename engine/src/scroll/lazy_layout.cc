@@ -422,6 +422,8 @@ void RenderLazy::paintHeld(PaintContext& cx, Offset offset, const Rect& visible)
   if (stage()) stage()->noteLeftUnpainted(*this);
 }
 
+bool RenderLazy::childHasSemantics(const RenderBox& child) const { return _owner->boxReachable(child); }
+
 bool RenderLazy::hitTestChildren(HitTestResult& result, Offset position) {
   auto test = [&](RenderBox* c) {
     Offset local{position.x - c->parentData.offset.x, position.y - c->parentData.offset.y};

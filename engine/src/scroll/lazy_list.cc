@@ -1,8 +1,18 @@
 #include "lazy_list.h"
 
 #include "lazy_parts.h"
+#include "ui/focus/focus.h"
+#include "ui/input/input_hub.h"
 
 namespace ui::detail {
+
+bool LazyElement::focusIn(const BuiltMap& have) const {
+  const FocusNode* f = _stage ? _stage->input().focus().primaryFocus() : nullptr;
+  const Element* e = f ? f->element() : nullptr;
+  while (e && e->parent() != this) e = e->parent();
+  if (!e) return false;
+  return std::any_of(have.begin(), have.end(), [e](const auto& b) { return b.first >= 0 && b.second.element.get() == e; });
+}
 
 bool LazyElement::notYetShown() const {
   return _box && _stage && buildsWhenIdle() && _stage->hasSurface() && !static_cast<RenderLazy*>(_box.get())->shown();

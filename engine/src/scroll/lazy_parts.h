@@ -121,6 +121,7 @@ struct RenderLazy final : ViewportBase {
   // Damages the view from `from` on along the axis (the items' part, past the headers).
   void damageFrom(double from);
   bool hitTestChildren(HitTestResult& result, Offset position) override;
+  bool childHasSemantics(const RenderBox& child) const override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool shown() const { return _painted; }
   bool contentShift(ContentShift& out) const override {
@@ -354,13 +355,16 @@ class LazyElement final : public RenderElement {
   // their placeholders. Its headers show their change at once.
   void holdShown(const BuiltMap& have) {
     auto* r = static_cast<RenderLazy*>(_box.get());
-    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart) return;
+    if (holding() || !buildsWhenIdle() || !r || !r->shown() || !r->_placedStart || focusIn(have)) return;
     _heldStart = *r->_placedStart;
     for (const auto& [i, b] : have) {
       if (i < 0 || !b.element || _waiting.contains(i)) continue;
       if (RenderBox* box = firstRenderBox(*b.element)) _held.push_back({box, box->parentData.offset});
     }
+    if (holding()) r->markNeedsSemanticsUpdate();
   }
+  // The keyboard's focus lies in one of the items: a hold would leave it where Tab cannot go on.
+  bool focusIn(const BuiltMap& have) const;
   // Once what waits is built, the held items give way when the new ones' layers are painted (or
   // after enough idle turns that painting ahead has had its chance), all in one frame.
   void releaseWhenPainted() {
@@ -402,6 +406,7 @@ class LazyElement final : public RenderElement {
   // The held items give way (their pixels go with the next frame) and go in the idle turns; those
   // kept take the views the hold kept from them.
   void letHeldGo() {
+    if (holding() && _box) _box->markNeedsSemanticsUpdate();
     _held.clear();
     if (std::exchange(_heldStale, false)) _rebuildAll = true;
     for (auto& e : _retired)
@@ -614,6 +619,21 @@ class LazyElement final : public RenderElement {
     Offset at;
   };
   bool holding() const { return !_held.empty(); }
+  // While held, the items shown are pixels alone and the new ones are not shown yet: only the
+  // headers take focus or tell a reader anything.
+  bool childTakesFocus(const Element& child) const override {
+    return reachable([&](std::size_t k) { return _children[k].get() == &child; });
+  }
+  bool boxReachable(const RenderBox& box) const {
+    return reachable([&](std::size_t k) { return boxAt(k) == &box; });
+  }
+  template <class Is>
+  bool reachable(Is is) const {
+    if (!holding()) return true;
+    for (std::size_t k = 0; k < _children.size(); ++k)
+      if (is(k)) return _indices[k] < 0;
+    return true;
+  }
   // Where the items started when they were held (after the headers).
   double heldStart() const { return _heldStart; }
   // The held items still mounted (an item rebuilt as another kind of view in the meantime is gone).

@@ -46,6 +46,8 @@ class HandoverElement final : public RenderElement {
     _dropping.reset();
     RenderElement::unmount();
   }
+  // The children that went are neither shown nor reached.
+  bool childTakesFocus(const Element& child) const override { return &child == _children.front().get(); }
 
  protected:
   std::unique_ptr<RenderBox> createRenderBox() override { return std::make_unique<RenderHandover>(); }

@@ -8,8 +8,10 @@
 
 #include "base/async/run_until.h"
 #include "ui/decoration.h"
+#include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/idle_work.h"
+#include "ui/input/input_hub.h"
 #include "ui/layout.h"
 #include "ui/semantics.h"
 #include "ui/stage.h"
@@ -48,9 +50,10 @@ class PageState final : public State<Page> {
   }
   Ref build(Context&) override {
     const Page& p = view();
-    return GestureDetector(
-        {.onTap = [log = p.log, name = p.name] { ++log->taps[name]; }},
-        Semantics({.label = p.name}, ColoredBox(p.colour, Sized({.width = 160, .height = p.height + _grown}))));
+    return Focus({.debugLabel = p.name},
+                 GestureDetector({.onTap = [log = p.log, name = p.name] { ++log->taps[name]; }},
+                                 Semantics({.label = p.name}, ColoredBox(p.colour, Sized({.width = 160,
+                                                                                          .height = p.height + _grown})))));
   }
   void grow() {
     setState([&] { _grown += 30; });
@@ -128,6 +131,11 @@ TEST(Handover, TheReplacedChildIsDisposedInAnIdleTurnAndOnlyTheShownOneCounts) {
     t.tapAt({40, 40});
     EXPECT_EQ(log.taps["tall"], 0) << "the leaving page is hit";
     EXPECT_EQ(log.taps["short"], 1);
+    for (int k = 0; k < 2; ++k) {
+      t.sendKey("Tab");
+      const FocusNode* focused = t.stage().input().focus().primaryFocus();
+      EXPECT_EQ(focused ? focused->debugLabel : "none", "short") << "the leaving page takes focus";
+    }
 
     // A leaving state that changes while it waits changes nothing that shows.
     static_cast<PageState*>(log.live.at("tall"))->grow();
