@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "base/log/log.h"
 #include "core/api/api_json.h"
@@ -47,10 +48,12 @@ ApiContent ApiContent::fromJson(const base::Json& j) {
 }
 
 std::string ApiContent::typeLabel() const {
-  if (contentType == "SERIES") return isAnime ? "Anime" : isAsian ? "Asian" : "TV Show";
-  if (contentType == "MOVIE") return isAnime ? "Anime" : isAsian ? "Asian" : "Movie";
-  if (contentType == "ANIME") return "Anime";
-  if (contentType == "ASIAN") return "Asian";
+  // Compared as views: a page's facets ask every title for its label.
+  const std::string_view type = contentType;
+  if (type == std::string_view("SERIES")) return isAnime ? "Anime" : isAsian ? "Asian" : "TV Show";
+  if (type == std::string_view("MOVIE")) return isAnime ? "Anime" : isAsian ? "Asian" : "Movie";
+  if (type == std::string_view("ANIME")) return "Anime";
+  if (type == std::string_view("ASIAN")) return "Asian";
   return contentType;
 }
 

@@ -74,6 +74,10 @@ void CollectionScreenState::sortAhead() {
 void CollectionScreenState::setItems(std::vector<ApiContent> items) {
   if (view().o.filterable) {
     _keys = std::make_shared<const CollectionSortKeys>(collectionSortKeys(items));
+    auto labels = std::make_shared<std::vector<std::string>>();
+    labels->reserve(items.size());
+    for (const ApiContent& t : items) labels->push_back(t.typeLabel());
+    _typeLabels = std::move(labels);
     std::unordered_set<std::int64_t> ids;
     _repeats = std::any_of(items.begin(), items.end(),
                            [&](const ApiContent& t) { return t.contentId != 0 && !ids.insert(t.contentId).second; });
@@ -147,7 +151,8 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
           kept.emplace(under, collectionFacets(items, unsorted,
                                                {.include = [this](const ApiContent& t) { return lensKeeps(t); },
                                                 .genres = genres,
-                                                .types = !genres}));
+                                                .types = !genres,
+                                                .typeLabels = _typeLabels.get()}));
         return kept->second;
       };
       out.facets.genres = counts(_genreFacets, unsorted.copyWith({.genres = TextSet{}}), true).genres;

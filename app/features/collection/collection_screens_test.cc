@@ -9,13 +9,13 @@
 #include "core/api/catalogue_endpoints.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/test_viewer.h"
 #include "features/browse/data/browse_vocabulary.h"
 #include "features/collection/collection_screen.h"
 #include "features/collection/data/structure_choice.h"
 #include "features/collection/franchises_screen.h"
 #include "features/collection/lists_screen.h"
 #include "features/collection/saved_screens.h"
-#include "features/auth/test_viewer.h"
 #include "features/collection/sheets/add_to_list_sheet.h"
 #include "features/content/data/interactions_store.h"
 #include "features/home/data/home_test_fixture.h"
@@ -288,12 +288,34 @@ TEST_F(CollectionScreens, ASortTapBuildsAgainOnlyWhatItChanges) {
   EXPECT_TRUE(t.exists(ui::find::text("Title")));  // the Sort button names the sort
 }
 
+// A filter's tap builds again the parts it changes (its chip, the Filter button) and leaves the
+// rest of the panels as they stood: the vote fields, the Sort button and the order's segments.
+TEST_F(CollectionScreens, AFilterTapBuildsAgainOnlyThePartsItChanges) {
+  mount(ui::make<CollectionScreen>(
+      CollectionScreenOptions{.title = "Mine", .filterable = true, .load = [] { return titlesPage(3); }}));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::byKey(ui::Key("sort-panel"))); }));
+  t.tap(ui::find::byKey(ui::Key("filter-button")));
+  t.pump();
+  auto viewOf = [&](const std::string& key) { return t.one(ui::find::byKey(ui::Key(key))).viewRef().get(); };
+  const std::vector<std::string> kept = {"min-votes", "max-votes", "year-from", "sort-button", "order-asc"};
+  std::vector<const ui::View*> before;
+  for (const std::string& key : kept) before.push_back(viewOf(key));
+  const ui::View* movie = viewOf("type-Movie");
+  const ui::View* filter = viewOf("filter-button");
+  t.tap(ui::find::byKey(ui::Key("type-Movie")));
+  t.pump();
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(viewOf(kept[i]), before[i]) << kept[i];
+  EXPECT_NE(viewOf("type-Movie"), movie);
+  EXPECT_NE(viewOf("filter-button"), filter);
+  EXPECT_TRUE(t.exists(ui::find::text("1")));  // the Filter button counts the filter
+}
+
 // The watched count follows a mark made while the page shows, and stands while nothing changes.
 TEST_F(CollectionScreens, TheWatchedCountFollowsTheMarks) {
   test::signInViewer("v1");
   svc.on("POST", "/svc/api/interactions/watched").json({{"ok", true}});
-  mount(ui::make<CollectionScreen>(CollectionScreenOptions{
-      .title = "Mine", .showWatchStatus = true, .load = [] { return titlesPage(3); }}));
+  mount(ui::make<CollectionScreen>(
+      CollectionScreenOptions{.title = "Mine", .showWatchStatus = true, .load = [] { return titlesPage(3); }}));
   ASSERT_TRUE(until([&] { return t.semanticsExists({.name = "Watched, 0"}); }));
   auto marking = InteractionsStore::instance().toggle(Interaction::watched, 2);
   ASSERT_TRUE(until([&] { return marking.done(); }));

@@ -250,15 +250,33 @@ std::vector<ApiContent> applyCollectionFilters(const std::vector<ApiContent>& it
 
 namespace {
 
-void countGenres(CollectionFacets& f, const ApiContent& t) {
+// Counts by name in a short flat list (a facet has a handful of names), handed to the map once:
+// a page of thousands of titles counts without a map look-up for each.
+struct Tally {
+  std::vector<std::pair<std::string, int>> counts;
+  int all = 0;
+  void add(const std::string& name) {
+    ++all;
+    for (auto& [n, c] : counts)
+      if (n == name) {
+        ++c;
+        return;
+      }
+    counts.emplace_back(name, 1);
+  }
+  void into(std::map<std::string, int>& out) const {
+    for (const auto& [n, c] : counts) out[n] += c;
+  }
+};
+
+void countGenres(Tally& f, const ApiContent& t) {
   // A genre named twice counts once (a title names a few).
   for (auto g = t.genres.begin(); g != t.genres.end(); ++g)
-    if (std::find(t.genres.begin(), g, *g) == g) ++f.genres[*g];
+    if (std::find(t.genres.begin(), g, *g) == g) f.add(*g);
 }
-void countType(CollectionFacets& f, const ApiContent& t, const FacetOptions& o) {
-  ++f.types["All"];
+void countType(Tally& f, const ApiContent& t, const FacetOptions& o) {
   std::optional<std::string> label = o.typeOf ? o.typeOf(t) : std::nullopt;
-  ++f.types[label ? *label : t.typeLabel()];
+  f.add(label ? *label : t.typeLabel());
 }
 
 }  // namespace
@@ -268,25 +286,35 @@ CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const Co
   const CollectionFilterState base = state.copyWith({.sort = "Default"});
   const CollectionFilterState anyGenre = base.copyWith({.genres = TextSet{}});
   const CollectionFilterState anyType = base.copyWith({.type = "All"});
-  CollectionFacets f;
-  f.types["All"] = 0;
+  Tally genres, types;
   if (o.apply) {
     std::vector<ApiContent> counted;
     for (const ApiContent& t : items)
       if (!o.include || o.include(t)) counted.push_back(t);
     if (o.genres)
-      for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(f, t);
+      for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(genres, t);
     if (o.types)
-      for (const ApiContent& t : o.apply(counted, anyType)) countType(f, t, o);
-    return f;
+      for (const ApiContent& t : o.apply(counted, anyType)) countType(types, t, o);
+  } else {
+    // One pass, no copies: each title counts for the genres it would show under with any genre,
+    // and for its type with any type.
+    const bool labelled = !o.typeOf && o.typeLabels && o.typeLabels->size() == items.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const ApiContent& t = items[i];
+      if (o.include && !o.include(t)) continue;
+      if (o.genres && matchesCollectionFilters(t, anyGenre)) countGenres(genres, t);
+      if (!o.types || !matchesCollectionFilters(t, anyType)) continue;
+      if (labelled) {
+        types.add((*o.typeLabels)[i]);
+      } else {
+        countType(types, t, o);
+      }
+    }
   }
-  // One pass, no copies: each title counts for the genres it would show under with any genre,
-  // and for its type with any type.
-  for (const ApiContent& t : items) {
-    if (o.include && !o.include(t)) continue;
-    if (o.genres && matchesCollectionFilters(t, anyGenre)) countGenres(f, t);
-    if (o.types && matchesCollectionFilters(t, anyType)) countType(f, t, o);
-  }
+  CollectionFacets f;
+  genres.into(f.genres);
+  types.into(f.types);
+  f.types["All"] += types.all;
   return f;
 }
 

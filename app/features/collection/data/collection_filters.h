@@ -141,6 +141,9 @@ struct FacetOptions {
   std::function<bool(const ApiContent&)> include;
   // The halves to count: a caller that keeps them apart counts again only the one a change moves.
   bool genres = true, types = true;
+  // Each title's typeLabel in the titles' order, made once by a caller that counts the same titles
+  // again and again (none: asked of each title; not read with apply or typeOf).
+  const std::vector<std::string>* typeLabels = nullptr;
 };
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                   const FacetOptions& o = {});

@@ -73,6 +73,12 @@ const std::vector<std::pair<int, std::string>>& votePresets() {
   return presets;
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += n + "\n";
+  return out;
+}
+
 }  // namespace
 
 std::vector<int> FilterOptions::years() {
@@ -215,6 +221,13 @@ ui::Ref CollectionToolbarState::panel(bool open, const std::string& key, const s
   return ui::Keyed(ui::Key(key), ui::Unseen(!open, ui::ExcludeFocus(ui::RepaintBoundary(face()), !open)));
 }
 
+// Kept while its look stands, so a tap elsewhere leaves its elements as they are; its taps read the
+// filters when they come, and it reads the theme where it is built.
+ui::Ref CollectionToolbarState::kept(const std::string& name, const std::string& look,
+                                     std::function<ui::Ref(ui::Context&)> make) {
+  return _kept.get(name, look, [&] { return ui::Builder(std::move(make)); });
+}
+
 void CollectionToolbarState::change(const CollectionFilterChanges& ch) {
   if (view().o.onChanged) view().o.onChanged(view().o.filters.copyWith(ch));
 }
@@ -223,22 +236,29 @@ ui::Ref CollectionToolbarState::buttonRow(ui::Context& cx) {
   const CollectionFilterState& f = view().o.filters;
   const int active = f.activeCount();
   const bool sorted = f.sorted();
+  const std::string sortLabel = sorted ? f.sort : tr("Sort");
+  const bool up = sorted ? f.order == SortOrder::asc : _sortOpen;
   ui::Refs row = {
-      ToolbarButton({.icon = sliders(),
-                     .label = tr("Filter"),
-                     .active = _filterOpen,
-                     .onTap = [this] { toggle(_filterOpen, _sortOpen); },
-                     .badge = active >= 1 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
-                     .trailing = _filterOpen ? AppIcons::chevronUp : AppIcons::chevronDown},
-                    ui::Key("filter-button")),
+      _kept.get("filter-button", std::to_string(_filterOpen) + "/" + std::to_string(active),
+                [&] {
+                  return ToolbarButton(
+                      {.icon = sliders(),
+                       .label = tr("Filter"),
+                       .active = _filterOpen,
+                       .onTap = [this] { toggle(_filterOpen, _sortOpen); },
+                       .badge = active >= 1 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
+                       .trailing = _filterOpen ? AppIcons::chevronUp : AppIcons::chevronDown},
+                      ui::Key("filter-button"));
+                }),
       ui::Gap(8),
-      ToolbarButton({.icon = arrows(),
-                     .label = sorted ? f.sort : tr("Sort"),
-                     .active = _sortOpen || sorted,
-                     .onTap = [this] { toggle(_sortOpen, _filterOpen); },
-                     .trailing = sorted ? (f.order == SortOrder::asc ? AppIcons::chevronUp : AppIcons::chevronDown)
-                                        : (_sortOpen ? AppIcons::chevronUp : AppIcons::chevronDown)},
-                    ui::Key("sort-button"))};
+      _kept.get("sort-button", sortLabel + "/" + std::to_string(_sortOpen || sorted) + std::to_string(up), [&] {
+        return ToolbarButton({.icon = arrows(),
+                              .label = sortLabel,
+                              .active = _sortOpen || sorted,
+                              .onTap = [this] { toggle(_sortOpen, _filterOpen); },
+                              .trailing = up ? AppIcons::chevronUp : AppIcons::chevronDown},
+                             ui::Key("sort-button"));
+      })};
   if (active >= 1 || sorted) {
     row.push_back(ui::Gap(4));
     row.push_back(Tactile({.onTap =
@@ -299,40 +319,41 @@ ui::Ref CollectionToolbarState::voteRow(ui::Context& cx, int value, const std::s
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, {wrap(std::move(presets)), ui::Gap(8), field});
 }
 
-ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
+ui::Ref CollectionToolbarState::typeRow() {
   const CollectionToolbarOptions& o = view().o;
-  const CollectionFilterState& f = o.filters;
-  ui::Refs col = {sectionLabel(cx, tr("Type"))};
   ui::Refs types;
   for (const char* type : {"All", "Movie", "TV Show", "Anime", "Asian"}) {
     if (o.types && std::find(o.types->begin(), o.types->end(), type) == o.types->end()) continue;
     const std::string t = type;
-    const bool on = f.type == t;
+    const bool on = o.filters.type == t;
     types.push_back(_kept.get("type-" + t, on ? "on" : "off", [&] {
       return ToolbarChip(
           {.label = tr(t), .selected = on, .onTap = [this, t] { change({.type = t}); }, .leading = typeIcon(t)},
           ui::Key("type-" + t));
     }));
   }
-  col.push_back(wrap(std::move(types)));
-  if (!o.genres.empty()) {
-    col.push_back(sectionLabel(cx, tr("Genre")));
-    ui::Refs genres;
-    for (const std::string& g : o.genres) {
-      const bool on = f.genres.contains(g);
-      genres.push_back(_kept.get("genre-" + g, on ? "on" : "off", [&] {
-        return ToolbarChip({.label = g,
-                            .selected = on,
-                            .onTap = [this, g] { change({.genres = view().o.filters.genres.toggled(g)}); }},
-                           ui::Key("genre-" + g));
-      }));
-    }
-    col.push_back(ui::ConstrainedBox(ui::Constraints{.maxHeight = 132},
-                                     ui::ScrollView({.shrinkWrap = true}, wrap(std::move(genres)))));
+  return wrap(std::move(types));
+}
+
+ui::Ref CollectionToolbarState::genreRow() {
+  const CollectionToolbarOptions& o = view().o;
+  ui::Refs genres;
+  for (const std::string& g : o.genres) {
+    const bool on = o.filters.genres.contains(g);
+    genres.push_back(_kept.get("genre-" + g, on ? "on" : "off", [&] {
+      return ToolbarChip(
+          {.label = g, .selected = on, .onTap = [this, g] { change({.genres = view().o.filters.genres.toggled(g)}); }},
+          ui::Key("genre-" + g));
+    }));
   }
-  col.push_back(sectionLabel(cx, "Year"));
+  return ui::ConstrainedBox(ui::Constraints{.maxHeight = 132},
+                            ui::ScrollView({.shrinkWrap = true}, wrap(std::move(genres))));
+}
+
+ui::Ref CollectionToolbarState::yearRow(ui::Context& cx) {
+  const CollectionFilterState& f = view().o.filters;
   auto year = [](std::optional<int> y) { return y ? std::to_string(*y) : std::string(); };
-  col.push_back(ui::Row(
+  return ui::Row(
       {ui::Expanded(_kept.get("year-from", year(f.yearFrom),
                               [&] {
                                 return ui::make<YearSelect>(
@@ -343,23 +364,52 @@ ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
        ui::Expanded(_kept.get("year-to", year(f.yearTo), [&] {
          return ui::make<YearSelect>(
              f.yearTo, [this](std::optional<int> y) { change({.yearTo = y}); }, ui::Key("year-to"));
-       }))}));
-  col.push_back(sectionLabel(cx, tr("Min rating")));
+       }))});
+}
+
+ui::Ref CollectionToolbarState::ratingRow() {
   ui::Refs ratings;
   for (const auto& [v, label] : ratingSteps()) {
-    const bool on = f.minRating == v;
+    const bool on = view().o.filters.minRating == v;
     ratings.push_back(_kept.get("rating-" + label, on ? "on" : "off", [&, v = v, label = label] {
       return ToolbarChip(
           {.label = v == 0 ? tr(label) : label, .selected = on, .onTap = [this, v] { change({.minRating = v}); }});
     }));
   }
-  col.push_back(wrap(std::move(ratings)));
-  col.push_back(sectionLabel(cx, tr("Min votes")));
-  col.push_back(voteRow(
-      cx, f.minVotes, "e.g. 100000", [this](int v) { change({.minVotes = v}); }, "min-votes"));
-  col.push_back(sectionLabel(cx, tr("Max votes")));
-  col.push_back(voteRow(
-      cx, f.maxVotes, tr("Any"), [this](int v) { change({.maxVotes = v}); }, "max-votes"));
+  return wrap(std::move(ratings));
+}
+
+// Each part kept while what it shows stands: a chip's tap builds again only the parts it changes.
+ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
+  const CollectionToolbarOptions& o = view().o;
+  const CollectionFilterState& f = o.filters;
+  auto label = [&](const std::string& text) {
+    return kept("label-" + text, text, [text](ui::Context& cx) { return sectionLabel(cx, text); });
+  };
+  auto year = [](std::optional<int> y) { return y ? std::to_string(*y) : std::string(); };
+  const std::string openings = std::to_string(_filterOpenings);
+  ui::Refs col = {label(tr("Type")), kept("types", f.type + "|" + (o.types ? joined(*o.types) : "*"),
+                                          [this](ui::Context&) { return typeRow(); })};
+  if (!o.genres.empty()) {
+    col.push_back(label(tr("Genre")));
+    col.push_back(kept("genres", joined(o.genres) + "|" + joined({f.genres.begin(), f.genres.end()}),
+                       [this](ui::Context&) { return genreRow(); }));
+  }
+  col.push_back(label("Year"));
+  col.push_back(
+      kept("years", year(f.yearFrom) + "-" + year(f.yearTo), [this](ui::Context& cx) { return yearRow(cx); }));
+  col.push_back(label(tr("Min rating")));
+  col.push_back(kept("ratings", std::to_string(f.minRating), [this](ui::Context&) { return ratingRow(); }));
+  col.push_back(label(tr("Min votes")));
+  col.push_back(kept("min-votes", std::to_string(f.minVotes) + "/" + openings, [this](ui::Context& cx) {
+    return voteRow(
+        cx, view().o.filters.minVotes, "e.g. 100000", [this](int v) { change({.minVotes = v}); }, "min-votes");
+  }));
+  col.push_back(label(tr("Max votes")));
+  col.push_back(kept("max-votes", std::to_string(f.maxVotes) + "/" + openings, [this](ui::Context& cx) {
+    return voteRow(
+        cx, view().o.filters.maxVotes, tr("Any"), [this](int v) { change({.maxVotes = v}); }, "max-votes");
+  }));
   const AppColors& p = c(cx);
   return ui::Padding(
       {.top = 10},
@@ -410,8 +460,8 @@ ui::Ref CollectionToolbarState::sortPanel(ui::Context& cx) {
                   ui::Box({.padding = ui::Insets::all(3),
                            .decoration = {.color = p.card, .radius = 999, .border = ui::Border::all(p.line, 1)}},
                           ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(segments)))));
-    col.push_back(ui::Keyed(ui::Key("order"),
-                            ui::Unseen(!sorted, ui::ExcludeFocus(ui::RepaintBoundary(segmented), !sorted))));
+    col.push_back(
+        ui::Keyed(ui::Key("order"), ui::Unseen(!sorted, ui::ExcludeFocus(ui::RepaintBoundary(segmented), !sorted))));
   }
   return ui::Padding(
       {.top = 10},
@@ -425,8 +475,12 @@ ui::Ref CollectionToolbarState::build(ui::Context& cx) {
   // own layer, which that move or its opening lays again instead of painting it afresh.
   ui::Refs col = {buttonRow(cx)};
   if (ui::Ref chips = chipRow(cx)) col.push_back(ui::Keyed(ui::Key("chip-row"), chips));
-  for (ui::Ref p : {panel(_filterOpen, "filter-panel", [&] { return filterPanel(cx); }),
-                    panel(_sortOpen, "sort-panel", [&] { return sortPanel(cx); })})
+  for (ui::Ref p :
+       {panel(_filterOpen, "filter-panel", [&] { return filterPanel(cx); }), panel(_sortOpen, "sort-panel", [&] {
+          const CollectionFilterState& f = view().o.filters;
+          return kept("sort-panel", f.sort + "/" + std::to_string(int(f.order)),
+                      [this](ui::Context& cx) { return sortPanel(cx); });
+        })})
     if (p) col.push_back(std::move(p));
   return ui::Column({.crossAxis = ui::CrossAxisAlignment::start}, std::move(col));
 }

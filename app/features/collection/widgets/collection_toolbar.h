@@ -97,6 +97,11 @@ class CollectionToolbarState : public ui::State<CollectionToolbarView> {
   void change(const CollectionFilterChanges& c);
   ui::Ref buttonRow(ui::Context& cx);
   ui::Ref chipRow(ui::Context& cx);
+  ui::Ref kept(const std::string& name, const std::string& look, std::function<ui::Ref(ui::Context&)> make);
+  ui::Ref typeRow();
+  ui::Ref genreRow();
+  ui::Ref yearRow(ui::Context& cx);
+  ui::Ref ratingRow();
   ui::Ref filterPanel(ui::Context& cx);
   ui::Ref sortPanel(ui::Context& cx);
   ui::Ref panel(bool open, const std::string& key, const std::function<ui::Ref()>& face);
