@@ -49,7 +49,19 @@ Size Constraints::constrainWithAspect(Size s) const {
 
 RenderBox::RenderBox() = default;
 
+namespace {
+
+// The layers whose last paint made them the grid of the layers inside, laid under a scale or a
+// turn (main loop only).
+std::unordered_set<const RenderBox*>& paintedAsGrid() {
+  static std::unordered_set<const RenderBox*> layers;
+  return layers;
+}
+
+}  // namespace
+
 RenderBox::~RenderBox() {
+  paintedAsGrid().erase(this);
   if (_layer) detail::LayerPool::instance().give(_layer);
   if (_stage) _stage->forgetRenderBox(this);
 }
@@ -626,6 +638,31 @@ bool isTranslation(const cairo_matrix_t& m) {
   return near(m.xx, 1) && near(m.yy, 1) && near(m.xy, 0) && near(m.yx, 0);
 }
 
+// While the outermost layer laid under a scale or a turn repaints (main loop only): its pixels'
+// grid as laid, and as it lies exactly. The layers inside take whole pixels of that grid, as they
+// take the stage's once it lies straight on whole pixels: its pixels are then those it had.
+struct TurnedGrid {
+  cairo_matrix_t toStage, exactToStage;
+};
+const TurnedGrid* gTurned = nullptr;
+
+// The same scale and turn, moved by (dx, dy) device pixels.
+bool movedBy(const cairo_matrix_t& a, const cairo_matrix_t& b, double dx, double dy) {
+  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
+  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0 - b.x0, dx) &&
+         near(a.y0 - b.y0, dy);
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) { return movedBy(a, b, 0, 0); }
+
+// From a context's device space (toStage) into the turned grid (into, inverted).
+bool intoGrid(const cairo_matrix_t& toStage, const cairo_matrix_t& grid, cairo_matrix_t& out) {
+  cairo_matrix_t inv = grid;
+  if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_matrix_multiply(&out, &toStage, &inv);
+  return isTranslation(out);
+}
+
 }  // namespace
 
 cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact, Offset* moved) const {
@@ -641,6 +678,9 @@ cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact, 
   const cairo_matrix_t unrounded = m;
   if (isTranslation(m) && isTranslation(_toStage) && roundToWholePixels(onStage)) {
     m = {1, 0, 0, 1, onStage.x0 - _toStage.x0, onStage.y0 - _toStage.y0};
+  } else if (cairo_matrix_t at, in; gTurned && isTranslation(m) && intoGrid(onStage, gTurned->exactToStage, in) &&
+                                    intoGrid(_toStage, gTurned->toStage, at)) {
+    m = {1, 0, 0, 1, std::round(in.x0) - at.x0, std::round(in.y0) - at.y0};
   }
   if (moved) *moved = {m.x0 - unrounded.x0, m.y0 - unrounded.y0};
   return m;
@@ -656,6 +696,34 @@ bool PaintContext::roundToWholePixels(cairo_matrix_t& landing) {
 // it, as with pixels a scroll moved, so a change inside is found where it lies in the layer.
 void PaintContext::followLayerMove(RenderBox& box, Offset offset) {
   if (!box._everPainted || !box._layer) return;
+  // Painted under a scale or a turn as the grid of the layers inside, it lies straight now where
+  // that grid takes whole pixels: its pixels are those a paint here gives, and what was recorded
+  // inside goes where they land.
+  if (!box._subtreeNeedsPaint && paintedAsGrid().count(&box) && paintedTurnedNowStraight(box, offset)) {
+    cairo_matrix_t exact, toStage, back = box._layerToStage, rebase;
+    const cairo_matrix_t landing = layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}, &exact);
+    cairo_matrix_multiply(&toStage, &landing, &_toStage);
+    if (sameMatrix(toStage, exact) && cairo_matrix_invert(&back) == CAIRO_STATUS_SUCCESS) {
+      cairo_matrix_multiply(&rebase, &back, &toStage);
+      std::function<void(RenderBox&, Offset)> follow = [&](RenderBox& b, Offset above) {
+        for (RenderBox* c : b._children) {
+          const Offset shift = above - c->_shiftBase;
+          if (c->_everPainted)
+            c->_lastDeviceBounds = transformRect(rebase, c->_lastDeviceBounds.translate(shift)).translate(-shift);
+          if (c->_layer) {
+            cairo_matrix_multiply(&c->_layerToStage, &c->_layerToStage, &rebase);
+            cairo_matrix_multiply(&c->_layerExactToStage, &c->_layerExactToStage, &rebase);
+          }
+          follow(*c, above + c->_boundsShift);
+        }
+      };
+      follow(box, box.ancestorsShift() + box._boundsShift);
+      box._layerToStage = toStage;
+      box._layerExactToStage = exact;
+      paintedAsGrid().erase(&box);
+      return;
+    }
+  }
   Offset moved;
   layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}, nullptr, &moved);
   cairo_save(_cr);
@@ -790,15 +858,6 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
 
 namespace {
 
-// The same scale and turn, moved by (dx, dy) device pixels.
-bool movedBy(const cairo_matrix_t& a, const cairo_matrix_t& b, double dx, double dy) {
-  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
-  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0 - b.x0, dx) &&
-         near(a.y0 - b.y0, dy);
-}
-
-bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) { return movedBy(a, b, 0, 0); }
-
 bool sameBounds(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -826,26 +885,6 @@ bool landsAsItsPixels(const cairo_matrix_t& last, const cairo_matrix_t& lastExac
 
 }  // namespace
 
-// Where the outermost layers inside lay in its pixels (stage device pixels through the layer's
-// last landing), with margin round, as they move onto whole pixels.
-void PaintContext::addLayersInside(cairo_region_t* into, RenderBox& layer, const cairo_matrix_t& layerToStage) {
-  cairo_matrix_t toLayer = layerToStage;
-  if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) return;
-  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
-    for (RenderBox* c : b._children) {
-      if (!c->isRepaintBoundary()) {
-        visit(*c);
-      } else if (c->_everPainted) {
-        const Rect r = transformRect(toLayer, c->recordedBounds()).inflate(2);
-        const int x = int(std::floor(r.x)), y = int(std::floor(r.y));
-        const cairo_rectangle_int_t ri{x, y, int(std::ceil(r.right())) - x, int(std::ceil(r.bottom())) - y};
-        cairo_region_union_rectangle(into, &ri);
-      }
-    }
-  };
-  visit(layer);
-}
-
 cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
                                            const cairo_matrix_t& exactToStage) {
   const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
@@ -859,10 +898,10 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   const bool keeps =
       within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() && sameBounds(bounds, box._layerRect);
   const bool stands = keeps && landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage);
-  // Straightened, only the layers inside land elsewhere in its pixels: the rest stands.
-  const bool straightened = keeps && !stands && !isTranslation(box._layerToStage) && isTranslation(toStage);
-  if (straightened) addLayersInside(within, box, box._layerToStage);
-  if (!stands && !straightened && within) cairo_region_destroy(std::exchange(within, nullptr));
+  // Painted under a scale or a turn and straightened, it is painted whole where followLayerMove
+  // did not find its pixels standing: the layers inside land elsewhere, and what was recorded
+  // inside was recorded under the scale.
+  if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
   if (box._layer && !sized) {
     detail::LayerPool::instance().give(box._layer);
     box._layer = nullptr;
@@ -898,13 +937,23 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   inner._exactToStage = exactToStage;
   inner._shiftAbove = _shiftAbove;
   inner._within = within;
+  const TurnedGrid grid{toStage, exactToStage};
+  const TurnedGrid* outer = gTurned;
+  if (!gTurned && !isTranslation(toStage)) gTurned = &grid;
   try {
     inner.paintOwnBelowShift(box, {});
   } catch (...) {
+    gTurned = outer;
     cairo_destroy(lcr);
     if (within) cairo_region_destroy(within);
     box._layerToStage = {};  // half painted: all of it next time
     throw;
+  }
+  gTurned = outer;
+  if (!outer && !isTranslation(toStage)) {
+    paintedAsGrid().insert(&box);
+  } else {
+    paintedAsGrid().erase(&box);
   }
   inner.record(box, {});
   cairo_destroy(lcr);
