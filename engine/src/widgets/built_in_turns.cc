@@ -323,7 +323,7 @@ struct RenderLayerFade final : RenderBox {
   bool layerHoldsOnlyChildren() const override { return true; }
   void paint(PaintContext& cx, Offset offset) override {
     // Painted as a layer: whether only moves lay above it then.
-    if (layered(_p)) _paintedAt = onStage();
+    if (layered(_p)) _paintedAt = onStage(), _paintedLayer = true;
     if (RenderBox* ch = child()) cx.paintChild(*ch, offset);
   }
   bool hitTest(HitTestResult& r, Offset p) override { return _p.opacity > 0 && RenderBox::hitTest(r, p); }
@@ -359,7 +359,8 @@ struct RenderLayerFade final : RenderBox {
       if (!alive) return;
       _watching = false;
       if (!_keeps) return;
-      const bool painted = landsAsPainted();
+      // A frame lays a layer on whole pixels as a paint there gives it, however it was painted.
+      const bool painted = _p.handsBack ? _paintedLayer && liesOnWholePixels() : landsAsPainted();
       const bool stays = _p.handsBack ? liesOnWholePixels() : painted;
       if (stays && !(_p.handsBack && painted && !needsPaint())) {
         keep();
@@ -374,6 +375,7 @@ struct RenderLayerFade final : RenderBox {
   Props _p;
   bool _keeps = false, _watching = false;
   std::optional<Offset> _paintedAt;
+  bool _paintedLayer = false;
   base::AliveFlag _alive;
 };
 

@@ -26,6 +26,16 @@ using testing::largestDifference;
 
 Ref tile(Color c, double w = 40, double h = 30) { return Box({.width = w, .height = h, .decoration = {.color = c}}); }
 
+// How far live's pixels lie from those of a fresh stage on white painting root at once.
+int differenceFromFresh(Stage& live, Size window, Ref root) {
+  Stage fresh;
+  fresh.setBackground(Color::white);
+  fresh.setWindow(window, 1);
+  fresh.setRoot(std::move(root));
+  fresh.frame(0);
+  return largestDifference(live.surface(), fresh.surface());
+}
+
 // A translucent panel with a label, the kind of content a fading overlay holds.
 Ref panel(const char* text) {
   return Box({.padding = Insets::all(6), .decoration = {.color = Color(0x99202840), .radius = Radius(8)}},
@@ -228,34 +238,45 @@ TEST(LayerKeep, ALayerBetweenDevicePixelsIsLaidOnTheNearestWholeOnes) {
   }
 }
 
-// A layer painted under a scale lays the layers inside between whole pixels, as the scale puts
-// them; once the scale ends (an entrance's last frame) it is painted again, so the layers inside
-// take whole pixels as a fresh paint puts them, and a change inside later shows no old edge.
-TEST(LayerKeep, ALayerPaintedUnderAScaleIsPaintedAgainWhenTheScaleEnds) {
-  const double scales[] = {0.95, 0.9998, 1, 1};
-  auto scene = [&](int step) {
-    Ref inner = RepaintBoundary(Column({tile(Color(0xFF2266CC), 50, 7), tile(Color(0xFFEEAA22), 50, 9)}));
-    Ref changing = tile(step < 3 ? Color(0xFF33AA55) : Color(0xFFAA3355), 12, 12);
-    return Stack({.fit = StackFit::expand},
-                 {ColoredBox(Color::white),
-                  Transform({.scale = scales[step]},
-                            RepaintBoundary(Stack({.fit = StackFit::expand},
-                                                  {Positioned({.left = 10.3, .top = 10.64}, inner),
-                                                   Positioned({.left = 70, .top = 40}, changing)})))});
+// A layer painted under a scale lays the layers inside on whole pixels of its own, as they land
+// once the scale ends (an entrance's last frame). Lying then on whole pixels, its pixels stand,
+// nothing inside painted again; lying between them, it is painted again where the layers inside
+// now land. Either way what was recorded inside follows, so a box that shrinks later (a change
+// only its own old bounds find) leaves no old edge.
+TEST(LayerKeep, ALayerPaintedUnderAScaleKeepsItsPixelsWhenTheScaleEndsOnWholePixels) {
+  const double scales[] = {0.95, 0.9998, 1, 1, 1};
+  struct Case {
+    const char* name;
+    Offset at;
+    bool stands;
   };
-  Stage live;
-  live.setBackground(Color::white);
-  live.setWindow({100, 60}, 1);
-  for (int step = 0; step < 4; ++step) {
-    SCOPED_TRACE("step " + std::to_string(step));
-    live.setRoot(scene(step));
-    live.frame(step * 16);
-    Stage fresh;
-    fresh.setBackground(Color::white);
-    fresh.setWindow({100, 60}, 1);
-    fresh.setRoot(scene(step));
-    fresh.frame(0);
-    EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+  for (const Case& c : {Case{"on whole pixels", {0, 0}, true}, Case{"between them", {0.4, 0.3}, false}}) {
+    SCOPED_TRACE(c.name);
+    auto scene = [&](int step) {
+      Ref inner = RepaintBoundary(Column(
+          {tile(Color(0xFF2266CC), 50, 7), tile(step < 4 ? Color(0xFFEEAA22) : Color(0x8022AAEE), 50, 9)}));
+      Ref shrinking = tile(Color(0xFF33AA55), step < 3 ? 24 : 8, step < 3 ? 24 : 8);
+      return Stack({.fit = StackFit::expand},
+                   {ColoredBox(Color::white),
+                    Positioned({.left = c.at.x, .top = c.at.y, .right = 0, .bottom = 0},
+                               Transform({.scale = scales[step]},
+                                         RepaintBoundary(Stack({.fit = StackFit::expand},
+                                                               {Positioned({.left = 10.3, .top = 10.64}, inner),
+                                                                Positioned({.left = 260, .top = 160}, shrinking)}))))});
+    };
+    Stage live;
+    live.setBackground(Color::white);
+    live.setWindow({300, 200}, 1);
+    for (int step = 0; step < 5; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      live.setRoot(scene(step));
+      live.frame(step * 16);
+      // At the scale's end, standing, only the four boxes above the layer paint, none inside.
+      if (step == 2) {
+        EXPECT_EQ(live.lastFrame().painted <= 4, c.stands) << live.lastFrame().painted;
+      }
+      EXPECT_EQ(differenceFromFresh(live, {300, 200}, scene(step)), 0);
+    }
   }
 }
 
@@ -449,12 +470,7 @@ TEST(LayerKeep, ARouteFadingOutAndGoneLeavesNothingBehind) {
     SCOPED_TRACE("step " + std::to_string(step));
     live.setRoot(scene(step));
     live.frame(step * 16);
-    Stage fresh;
-    fresh.setBackground(Color::white);
-    fresh.setWindow({200, 120}, 1);
-    fresh.setRoot(scene(step));
-    fresh.frame(0);
-    EXPECT_EQ(largestDifference(live.surface(), fresh.surface()), 0);
+    EXPECT_EQ(differenceFromFresh(live, {200, 120}, scene(step)), 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "detached_paint.h"
 #include "layer_bounds.h"
+#include "layer_landing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,21 +20,11 @@
 
 namespace ui {
 
-namespace {
-
-Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
-  double xs[4] = {r.left(), r.right(), r.left(), r.right()};
-  double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
-  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
-  for (int i = 0; i < 4; ++i) {
-    double x = xs[i], y = ys[i];
-    cairo_matrix_transform_point(&m, &x, &y);
-    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
-  }
-  return Rect::fromLTRB(l, t, rr, b);
-}
-
-}  // namespace
+using detail::isTranslation;
+using detail::movedBy;
+using detail::paintedAsGrid;
+using detail::sameMatrix;
+using detail::transformRect;
 
 Size Constraints::constrainWithAspect(Size s) const {
   if (isTight()) return smallest();
@@ -50,6 +41,7 @@ Size Constraints::constrainWithAspect(Size s) const {
 RenderBox::RenderBox() = default;
 
 RenderBox::~RenderBox() {
+  paintedAsGrid().erase(this);
   if (_layer) detail::LayerPool::instance().give(_layer);
   if (_stage) _stage->forgetRenderBox(this);
 }
@@ -621,62 +613,6 @@ void PaintContext::paintOwn(RenderBox& box, Offset offset) {
 
 namespace {
 
-bool isTranslation(const cairo_matrix_t& m) {
-  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
-  return near(m.xx, 1) && near(m.yy, 1) && near(m.xy, 0) && near(m.yx, 0);
-}
-
-}  // namespace
-
-cairo_matrix_t PaintContext::layerLanding(Offset origin, cairo_matrix_t* exact, Offset* moved) const {
-  cairo_save(_cr);
-  cairo_translate(_cr, origin.x, origin.y);
-  cairo_scale(_cr, 1 / _dpr, 1 / _dpr);
-  cairo_matrix_t m;
-  cairo_get_matrix(_cr, &m);
-  cairo_restore(_cr);
-  cairo_matrix_t onStage;
-  cairo_matrix_multiply(&onStage, &m, &_exactToStage);
-  if (exact) *exact = onStage;
-  const cairo_matrix_t unrounded = m;
-  if (isTranslation(m) && isTranslation(_toStage) && roundToWholePixels(onStage)) {
-    m = {1, 0, 0, 1, onStage.x0 - _toStage.x0, onStage.y0 - _toStage.y0};
-  }
-  if (moved) *moved = {m.x0 - unrounded.x0, m.y0 - unrounded.y0};
-  return m;
-}
-
-bool PaintContext::roundToWholePixels(cairo_matrix_t& landing) {
-  if (!isTranslation(landing)) return false;
-  landing = {1, 0, 0, 1, std::round(landing.x0), std::round(landing.y0)};
-  return true;
-}
-
-// A kept layer laid elsewhere carries its subtree's pixels along: their recorded bounds move with
-// it, as with pixels a scroll moved, so a change inside is found where it lies in the layer.
-void PaintContext::followLayerMove(RenderBox& box, Offset offset) {
-  if (!box._everPainted || !box._layer) return;
-  Offset moved;
-  layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}, nullptr, &moved);
-  cairo_save(_cr);
-  cairo_translate(_cr, offset.x, offset.y);
-  cairo_matrix_t m;
-  cairo_get_matrix(_cr, &m);
-  cairo_restore(_cr);
-  if (!isTranslation(m) || !isTranslation(_toStage)) return;
-  m.x0 += moved.x, m.y0 += moved.y;
-  cairo_matrix_t toStage;
-  cairo_matrix_multiply(&toStage, &m, &_toStage);
-  const Rect was = box.recordedBounds(), now = transformRect(toStage, box._localSubtreeBounds);
-  const Offset by{now.x - was.x, now.y - was.y};
-  if (std::abs(now.width - was.width) > 1e-6 || std::abs(now.height - was.height) > 1e-6) return;
-  if (by.x == 0 && by.y == 0) return;
-  box._lastDeviceBounds = box._lastDeviceBounds.translate(by);
-  box._boundsShift += by;
-}
-
-namespace {
-
 // Where a subtree puts pixels (painted), and the room its boxes take (every box's size, as its
 // damage counts it): a box that paints only its children adds none of its own size to painted (a
 // centring box around a card). own is false for a layer's root that holds only its children.
@@ -718,14 +654,6 @@ Rect detail::layerBounds(RenderBox& box, double dpr) {
   const double x0 = std::floor(r.painted.x * dpr), y0 = std::floor(r.painted.y * dpr);
   const double x1 = std::ceil(r.painted.right() * dpr), y1 = std::ceil(r.painted.bottom() * dpr);
   return Rect::fromLTRB(x0 / dpr, y0 / dpr, x1 / dpr, y1 / dpr);
-}
-
-// A layer painted while a scale or a turn lay above it holds the layers inside where they landed
-// then, between whole pixels; laid straight (an entrance's scale has ended) they take whole
-// pixels, so its pixels are not what a fresh paint gives and the frame paints it again.
-bool PaintContext::paintedTurnedNowStraight(const RenderBox& box, Offset offset) const {
-  if (!box._layer || isTranslation(box._layerToStage) || !isTranslation(_toStage)) return false;
-  return isTranslation(layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}));
 }
 
 void PaintContext::paintLayer(RenderBox& box, Offset offset) {
@@ -790,15 +718,6 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
 
 namespace {
 
-// The same scale and turn, moved by (dx, dy) device pixels.
-bool movedBy(const cairo_matrix_t& a, const cairo_matrix_t& b, double dx, double dy) {
-  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
-  return near(a.xx, b.xx) && near(a.yx, b.yx) && near(a.xy, b.xy) && near(a.yy, b.yy) && near(a.x0 - b.x0, dx) &&
-         near(a.y0 - b.y0, dy);
-}
-
-bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) { return movedBy(a, b, 0, 0); }
-
 bool sameBounds(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -826,26 +745,6 @@ bool landsAsItsPixels(const cairo_matrix_t& last, const cairo_matrix_t& lastExac
 
 }  // namespace
 
-// Where the outermost layers inside lay in its pixels (stage device pixels through the layer's
-// last landing), with margin round, as they move onto whole pixels.
-void PaintContext::addLayersInside(cairo_region_t* into, RenderBox& layer, const cairo_matrix_t& layerToStage) {
-  cairo_matrix_t toLayer = layerToStage;
-  if (cairo_matrix_invert(&toLayer) != CAIRO_STATUS_SUCCESS) return;
-  std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
-    for (RenderBox* c : b._children) {
-      if (!c->isRepaintBoundary()) {
-        visit(*c);
-      } else if (c->_everPainted) {
-        const Rect r = transformRect(toLayer, c->recordedBounds()).inflate(2);
-        const int x = int(std::floor(r.x)), y = int(std::floor(r.y));
-        const cairo_rectangle_int_t ri{x, y, int(std::ceil(r.right())) - x, int(std::ceil(r.bottom())) - y};
-        cairo_region_union_rectangle(into, &ri);
-      }
-    }
-  };
-  visit(layer);
-}
-
 cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, const cairo_matrix_t& toStage,
                                            const cairo_matrix_t& exactToStage) {
   const int w = std::max(1, int(std::ceil(bounds.width * _dpr)));
@@ -859,10 +758,10 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   const bool keeps =
       within && sized && !box._ownPaintChanged && !stage->paintsLayersWhole() && sameBounds(bounds, box._layerRect);
   const bool stands = keeps && landsAsItsPixels(box._layerToStage, box._layerExactToStage, toStage, exactToStage);
-  // Straightened, only the layers inside land elsewhere in its pixels: the rest stands.
-  const bool straightened = keeps && !stands && !isTranslation(box._layerToStage) && isTranslation(toStage);
-  if (straightened) addLayersInside(within, box, box._layerToStage);
-  if (!stands && !straightened && within) cairo_region_destroy(std::exchange(within, nullptr));
+  // Painted under a scale or a turn and straightened, it is painted whole where followLayerMove
+  // did not find its pixels standing: the layers inside land elsewhere, and what was recorded
+  // inside was recorded under the scale.
+  if (!stands && within) cairo_region_destroy(std::exchange(within, nullptr));
   if (box._layer && !sized) {
     detail::LayerPool::instance().give(box._layer);
     box._layer = nullptr;
@@ -898,13 +797,23 @@ cairo_region_t* PaintContext::repaintLayer(RenderBox& box, const Rect& bounds, c
   inner._exactToStage = exactToStage;
   inner._shiftAbove = _shiftAbove;
   inner._within = within;
+  const detail::TurnedGrid grid{toStage, exactToStage};
+  const detail::TurnedGrid* outer = detail::turnedGrid();
+  if (!outer && !isTranslation(toStage)) detail::turnedGrid() = &grid;
   try {
     inner.paintOwnBelowShift(box, {});
   } catch (...) {
+    detail::turnedGrid() = outer;
     cairo_destroy(lcr);
     if (within) cairo_region_destroy(within);
     box._layerToStage = {};  // half painted: all of it next time
     throw;
+  }
+  detail::turnedGrid() = outer;
+  if (!outer && !isTranslation(toStage)) {
+    paintedAsGrid().insert(&box);
+  } else {
+    paintedAsGrid().erase(&box);
   }
   inner.record(box, {});
   cairo_destroy(lcr);
