@@ -342,12 +342,12 @@ class PaintContext {
   // Where a layer whose origin lies at origin (this context's space) lays its pixels, in this
   // context's device space: on whole pixels of the stage when nothing but translations lie
   // between, so the layer is copied instead of resampled (and lands within half a pixel of
-  // where it lies). The exact landing, for what lies inside, goes to exact, and how far the
-  // rounding moved it (device pixels) to moved.
+  // where it lies); inside a layer painted under a scale or a turn, on whole pixels of that
+  // layer's own, as they land once it lies straight. The exact landing, for what lies inside,
+  // goes to exact, and how far the rounding moved it (device pixels) to moved.
   cairo_matrix_t layerLanding(Offset origin, cairo_matrix_t* exact = nullptr, Offset* moved = nullptr) const;
   // A kept layer last painted under a scale or a turn that now lands straight.
   bool paintedTurnedNowStraight(const RenderBox& box, Offset offset) const;
-  static void addLayersInside(cairo_region_t* into, RenderBox& layer, const cairo_matrix_t& layerToStage);
   // A landing on the stage that is a plain translation, moved to the nearest whole pixels; false
   // (left as it is) otherwise.
   static bool roundToWholePixels(cairo_matrix_t& landing);

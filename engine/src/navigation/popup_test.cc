@@ -123,10 +123,10 @@ class TonedState final : public State<Toned> {
 
 std::unique_ptr<StateBase> Toned::createState() const { return std::make_unique<TonedState>(); }
 
-// At rest a dialog's layer is laid down as it came in, not the dialog painted in place; the first
-// change inside paints it where it lies, and the layer is given back after it: later changes paint
-// in place, no layer being copied out for them.
-TEST(DialogEntrance, AtRestTheDialogsLayerIsLaidDownThenGivenBackOnceAChangePaintedItInPlace) {
+// At rest a dialog stands as its layer laid it down, not painted again in place; the layer is
+// given back once a frame laid it on whole pixels, so changes inside paint in place, no layer
+// being copied out for them.
+TEST(DialogEntrance, AtRestTheDialogStandsAsItsLayerLaidItAndChangesInsidePaintInPlace) {
   const Color blue(0xFF2040C0), green(0xFF20C040), red(0xFFC02040), grey(0xFF808080);
   int pagePaints = 0, dialogPaints = 0;
   Tester t({.size = {400, 300}});
