@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
@@ -257,6 +258,55 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerChangedEachFrameKeepsItOnlyForASmal
     Tester fresh({.size = {200, 300}, .devicePixelRatio = c.dpr});
     fresh.mount(card(200, 7));
     EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
+  }
+}
+
+// A card that glides from 100 to 200 high, its change laid out between frames: with an idle turn
+// before the frame its layer is painted there and the glide's first frame paints none of it;
+// without one that frame paints it. Frame after frame it looks as the same glide laid out and
+// painted in its frames.
+TEST(ImplicitAnimations, ASizeGlidingInALayerLaidOutAheadIsPaintedBeforeItsFirstFrame) {
+  struct Case {
+    double dpr;
+    bool idleBeforeFrame;
+  };
+  for (const Case& c : {Case{1, true}, Case{1.5, true}, Case{1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.idleBeforeFrame);
+    int paints = 0, inFramePaints = 0;
+    auto card = [](int* counter, double height) {
+      return Center(AnimatedSize(
+          {.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+          Stack({.fit = StackFit::passthrough},
+                {CustomPaint({.painter = std::make_shared<CountingPainter>(counter), .size = {120, height}}),
+                 Positioned({.left = 7.3, .top = 5.6}, Text("a")), Positioned({.left = 9, .bottom = 4}, Text("b"))})));
+    };
+    auto idle = [] { base::runUntil([] { return !IdleWork::pending(); }, 1000); };
+    // One clock: each glide counts from its own first frame.
+    base::ScopedFakeClock clock;
+    Tester ahead({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    Tester inFrame({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    ahead.mount(card(&paints, 100));
+    inFrame.mount(card(&inFramePaints, 100));
+    idle();
+
+    ahead.stage().setRoot(card(&paints, 200));
+    ahead.stage().layOutAhead();
+    if (c.idleBeforeFrame) idle();
+    EXPECT_EQ(paints, c.idleBeforeFrame ? 2 : 1) << "painted ahead into its layer";
+    ahead.pump(16);
+    EXPECT_EQ(paints, 2) << "once, ahead or in the frame";
+    inFrame.stage().setRoot(card(&inFramePaints, 200));
+    inFrame.pump(16);
+    for (int i = 0; i < 14; ++i) {
+      ASSERT_EQ(testing::largestDifference(ahead.stage().surface(), inFrame.stage().surface()), 0) << "frame " << i;
+      idle();
+      ahead.pump(16);
+      inFrame.pump(16);
+    }
+    EXPECT_EQ(paints, 2);
+    ahead.pumpAndSettle();
+    inFrame.pumpAndSettle();
+    EXPECT_EQ(testing::largestDifference(ahead.stage().surface(), inFrame.stage().surface()), 0) << "at rest";
   }
 }
 
