@@ -14,6 +14,7 @@
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/animation/transitions.h"
+#include "ui/built_in_turns.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/idle_work.h"
@@ -307,6 +308,45 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerLaidOutAheadIsPaintedBeforeItsFirst
     ahead.pumpAndSettle();
     inFrame.pumpAndSettle();
     EXPECT_EQ(testing::largestDifference(ahead.stage().surface(), inFrame.stage().surface()), 0) << "at rest";
+  }
+}
+
+// A card gliding to the height of a face built in turns, over a ground laid at the card's height:
+// the ground at the new height is painted between frames, never in a frame, and the card rests
+// as a fresh paint.
+TEST(ImplicitAnimations, ASwitcherFaceBuiltInTurnsGlidesInALayerPaintedBetweenFrames) {
+  for (double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE(dpr);
+    int ground = 0, faces = 0, freshPaints = 0;
+    auto card = [](int* groundPaints, int* facePaints, const char* key, double height) {
+      Ref face = Column(
+          {.mainAxisSize = MainAxisSize::min},
+          {Text(key), CustomPaint({.painter = std::make_shared<CountingPainter>(facePaints), .size = {100, height}})});
+      Ref faces = AnimatedSwitcher({.durationMs = 160, .buildInTurns = true}, Keyed(key, InTurn(face)));
+      Ref groundView =
+          PositionedFill(RepaintBoundary(CustomPaint({.painter = std::make_shared<CountingPainter>(groundPaints)})));
+      return Center(AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+                                 Stack({.fit = StackFit::passthrough}, {groundView, faces})));
+    };
+    Tester t({.size = {200, 300}, .devicePixelRatio = dpr});
+    t.mount(card(&ground, &faces, "a", 60));
+    t.pumpAndSettle();
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    const int groundBefore = ground;
+    int paintedInFrames = 0;
+    t.mount(card(&ground, &faces, "b", 160));
+    for (int i = 0; i < 40; ++i) {
+      base::runUntil([] { return !IdleWork::pending(); }, 1000);
+      const int before = ground;
+      t.pump(16);
+      paintedInFrames += ground - before;
+    }
+    t.pumpAndSettle();
+    EXPECT_EQ(paintedInFrames, 0);
+    EXPECT_GT(ground, groundBefore) << "painted again at the new height, between frames";
+    Tester fresh({.size = {200, 300}, .devicePixelRatio = dpr});
+    fresh.mount(card(&freshPaints, &freshPaints, "b", 160));
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
   }
 }
 
