@@ -578,16 +578,17 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     return it == _entries.end() ? nullptr : &*it;
   }
 
-  // The waiting entry is built: the next frame lays it out, and the fades begin with that frame, as
-  // a glide to its size would, so both end in one frame and it gives its layer back only then.
+  // The waiting entry is built: it is laid out now (or by the next frame, when built in one), and
+  // the fades begin with the next frame, as a glide to its size does, so both end in one frame and
+  // it gives its layer back only then.
   void comeIn(std::int64_t serial) {
     Entry* e = entry(serial);
     if (!e || !e->waiting || !mounted()) return;
     e->waiting = false;
     e->view = makeView(*e);
     setState();
-    // Laid out now, between frames, what it changes around it (a size that glides) is painted
-    // ahead too, and the frame that starts the fades only lays layers down.
+    // What it changes around it (a size that glides) is then painted ahead too, and the frame that
+    // starts the fades only lays layers down.
     context().stage().layOutAhead();
     context().stage().scheduler().scheduleFrameCallback([this, serial, alive = _alive.guard()](std::int64_t) {
       Entry* in = alive && mounted() ? entry(serial) : nullptr;
