@@ -139,6 +139,10 @@ class Stage {
   FrameScheduler& scheduler() { return _scheduler; }
 
   void frame(std::int64_t nowMs);
+  bool inFrame() const { return _inFrame; }
+  // Between frames: builds and lays out what waits for the next frame, so the layers it changed
+  // can be painted ahead before that frame (paintAheadOfFrame).
+  void layOutAhead();
   // The device-pixel region painted by the last frame (owned by the stage).
   const cairo_region_t* damage() const { return _damage; }
   // Paints the stage's surface onto cr (device pixels at cr's origin), within damage when given.
@@ -230,9 +234,14 @@ class Stage {
   // A viewport left children outside its view out of this paint: the layers among them that need
   // painting are painted in the loop's idle turns, so the frame that brings them in only lays them.
   void noteLeftUnpainted(RenderBox& viewport);
+  // Between frames, for a repaint boundary whose subtree changed there (laid out ahead): its layer
+  // is painted whole in the idle turns before the next frame, whose paint of its parent only lays
+  // it down. Painted by that frame when no idle turn came first.
+  void paintAheadOfFrame(RenderBox& layer);
 
  private:
   void rebuildRoot();
+  void buildAndLayOut();
   void computeDamage();
   void paintFrame();
   // Paints _paintRegion; false when a box's paint failed on the way.

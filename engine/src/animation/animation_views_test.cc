@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/clock.h"
 #include "base/async/run_until.h"
 #include "ui/animation/animated_state.h"
 #include "ui/animation/animation_controller.h"
@@ -13,6 +14,7 @@
 #include "ui/animation/reduced_motion.h"
 #include "ui/animation/ticker_mode.h"
 #include "ui/animation/transitions.h"
+#include "ui/built_in_turns.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/idle_work.h"
@@ -256,6 +258,94 @@ TEST(ImplicitAnimations, ASizeGlidingInALayerChangedEachFrameKeepsItOnlyForASmal
     t.pumpAndSettle();
     Tester fresh({.size = {200, 300}, .devicePixelRatio = c.dpr});
     fresh.mount(card(200, 7));
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
+  }
+}
+
+// A card that glides from 100 to 200 high, its change laid out between frames: with an idle turn
+// before the frame its layer is painted there and the glide's first frame paints none of it;
+// without one that frame paints it. Frame after frame it looks as the same glide laid out and
+// painted in its frames.
+TEST(ImplicitAnimations, ASizeGlidingInALayerLaidOutAheadIsPaintedBeforeItsFirstFrame) {
+  struct Case {
+    double dpr;
+    bool idleBeforeFrame;
+  };
+  for (const Case& c : {Case{1, true}, Case{1.5, true}, Case{1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.idleBeforeFrame);
+    int paints = 0, inFramePaints = 0;
+    auto card = [](int* counter, double height) {
+      return Center(AnimatedSize(
+          {.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+          Stack({.fit = StackFit::passthrough},
+                {CustomPaint({.painter = std::make_shared<CountingPainter>(counter), .size = {120, height}}),
+                 Positioned({.left = 7.3, .top = 5.6}, Text("a")), Positioned({.left = 9, .bottom = 4}, Text("b"))})));
+    };
+    auto idle = [] { base::runUntil([] { return !IdleWork::pending(); }, 1000); };
+    // One clock: each glide counts from its own first frame.
+    base::ScopedFakeClock clock;
+    Tester ahead({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    Tester inFrame({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    ahead.mount(card(&paints, 100));
+    inFrame.mount(card(&inFramePaints, 100));
+    idle();
+
+    ahead.stage().setRoot(card(&paints, 200));
+    ahead.stage().layOutAhead();
+    if (c.idleBeforeFrame) idle();
+    EXPECT_EQ(paints, c.idleBeforeFrame ? 2 : 1) << "painted ahead into its layer";
+    ahead.pump(16);
+    EXPECT_EQ(paints, 2) << "once, ahead or in the frame";
+    inFrame.stage().setRoot(card(&inFramePaints, 200));
+    inFrame.pump(16);
+    for (int i = 0; i < 14; ++i) {
+      ASSERT_EQ(testing::largestDifference(ahead.stage().surface(), inFrame.stage().surface()), 0) << "frame " << i;
+      idle();
+      ahead.pump(16);
+      inFrame.pump(16);
+    }
+    EXPECT_EQ(paints, 2);
+    ahead.pumpAndSettle();
+    inFrame.pumpAndSettle();
+    EXPECT_EQ(testing::largestDifference(ahead.stage().surface(), inFrame.stage().surface()), 0) << "at rest";
+  }
+}
+
+// A card gliding to the height of a face built in turns, over a ground laid at the card's height:
+// the ground at the new height is painted between frames, never in a frame, and the card rests
+// as a fresh paint.
+TEST(ImplicitAnimations, ASwitcherFaceBuiltInTurnsGlidesInALayerPaintedBetweenFrames) {
+  for (double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE(dpr);
+    int ground = 0, faces = 0, freshPaints = 0;
+    auto card = [](int* groundPaints, int* facePaints, const char* key, double height) {
+      Ref face = Column(
+          {.mainAxisSize = MainAxisSize::min},
+          {Text(key), CustomPaint({.painter = std::make_shared<CountingPainter>(facePaints), .size = {100, height}})});
+      Ref faces = AnimatedSwitcher({.durationMs = 160, .buildInTurns = true}, Keyed(key, InTurn(face)));
+      Ref groundView =
+          PositionedFill(RepaintBoundary(CustomPaint({.painter = std::make_shared<CountingPainter>(groundPaints)})));
+      return Center(AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+                                 Stack({.fit = StackFit::passthrough}, {groundView, faces})));
+    };
+    Tester t({.size = {200, 300}, .devicePixelRatio = dpr});
+    t.mount(card(&ground, &faces, "a", 60));
+    t.pumpAndSettle();
+    base::runUntil([] { return !IdleWork::pending(); }, 1000);
+    const int groundBefore = ground;
+    int paintedInFrames = 0;
+    t.mount(card(&ground, &faces, "b", 160));
+    for (int i = 0; i < 40; ++i) {
+      base::runUntil([] { return !IdleWork::pending(); }, 1000);
+      const int before = ground;
+      t.pump(16);
+      paintedInFrames += ground - before;
+    }
+    t.pumpAndSettle();
+    EXPECT_EQ(paintedInFrames, 0);
+    EXPECT_GT(ground, groundBefore) << "painted again at the new height, between frames";
+    Tester fresh({.size = {200, 300}, .devicePixelRatio = dpr});
+    fresh.mount(card(&freshPaints, &freshPaints, "b", 160));
     EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0);
   }
 }

@@ -198,11 +198,21 @@ struct RenderGlideLayer final : RenderBox {
   bool layerHoldsOnlyChildren() const override { return true; }
   // Its pixels painted in place stand: the layer is painted ahead, between frames.
   void intoLayer() {
-    if (_layered || !stage()) return;
+    if (!startLayer()) return;
+    becomeLayerAhead();
+  }
+  // Its change laid out between frames: the layer is painted ahead before the frame that shows it.
+  void intoLayerBeforeFrame() {
+    if (!stage()) return;
+    startLayer();
+    stage()->paintAheadOfFrame(*this);
+  }
+  bool startLayer() {
+    if (_layered || !stage()) return false;
     _layered = true;
     _firstLayerPaint = true;
     _repaintsWhole = 0;
-    becomeLayerAhead();
+    return true;
   }
   // A layer painted again over most of it frame after frame while the glide runs (a fade across
   // the content) saves next to nothing and costs a copy each frame: after a few such frames it is
@@ -269,8 +279,18 @@ struct RenderAnimatedSize final : RenderBox {
     if (!_started || unseen()) {
       _started = true;
       _size.jump(target);
+    } else if (_p.glideInLayer && stage() && !stage()->inFrame()) {
+      // Laid out ahead, between frames: the layer is painted before the glide's first frame, which
+      // only lays it down; the glide starts with that frame, as one laid out in it does.
+      if (!(target == _size.target()) && !(_ahead && *_ahead == target)) {
+        _ahead = target;
+        glideLayer().intoLayerBeforeFrame();
+        stage()->scheduler().scheduleFrameCallback([this, alive = _alive.guard()](std::int64_t) {
+          if (alive && _ahead) glideTo(*std::exchange(_ahead, std::nullopt));
+        });
+      }
     } else if (!(target == _size.target())) {
-      _size.retarget(target, _p.durationMs, _p.curve);
+      glideTo(target);
       // The glide's first frame paints the child's change in place; its layer is painted after it.
       if (_p.glideInLayer)
         afterThisFrame([this] {
@@ -285,10 +305,14 @@ struct RenderAnimatedSize final : RenderBox {
       // The frame that ends the glide moves the child still: it leaves its layer after it.
       if (at == target)
         afterThisFrame([this] {
-          if (_size.value() == _size.target()) glideLayer().outOfLayer();
+          if (_size.value() == _size.target() && !_ahead) glideLayer().outOfLayer();
         });
     }
     positionChild(*child(), _p.alignment.inscribe(size(), target));
+  }
+  void glideTo(Size target) {
+    _ahead.reset();
+    if (!(target == _size.target())) _size.retarget(target, _p.durationMs, _p.curve);
   }
   RenderGlideLayer& glideLayer() const { return static_cast<RenderGlideLayer&>(*child()); }
   void afterThisFrame(std::function<void()> fn) {
@@ -326,6 +350,8 @@ struct RenderAnimatedSize final : RenderBox {
   ImplicitTween<Size> _size;
   base::Subscription _sub;
   bool _started = false;
+  // The target laid out ahead of the frame that starts its glide.
+  std::optional<Size> _ahead;
   base::AliveFlag _alive;
 };
 
@@ -552,14 +578,18 @@ class SwitcherState final : public AnimatedState<SwitcherView> {
     return it == _entries.end() ? nullptr : &*it;
   }
 
-  // The waiting entry is built: the next frame lays it out, and the fades begin with that frame, as
-  // a glide to its size would, so both end in one frame and it gives its layer back only then.
+  // The waiting entry is built: it is laid out now (or by the next frame, when built in one), and
+  // the fades begin with the next frame, as a glide to its size does, so both end in one frame and
+  // it gives its layer back only then.
   void comeIn(std::int64_t serial) {
     Entry* e = entry(serial);
     if (!e || !e->waiting || !mounted()) return;
     e->waiting = false;
     e->view = makeView(*e);
     setState();
+    // What it changes around it (a size that glides) is then painted ahead too, and the frame that
+    // starts the fades only lays layers down.
+    context().stage().layOutAhead();
     context().stage().scheduler().scheduleFrameCallback([this, serial, alive = _alive.guard()](std::int64_t) {
       Entry* in = alive && mounted() ? entry(serial) : nullptr;
       if (!in || in->leaving) return;

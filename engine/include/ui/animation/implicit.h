@@ -43,7 +43,8 @@ struct AnimatedSizeOptions {
   Alignment alignment = Alignment::center;
   bool honourReducedMotion = true;
   // For a large child that mostly stands still while the box glides (a dialog's card): from the
-  // glide's second frame its child lies in a layer painted between frames, and the size stays an
+  // glide's second frame its child lies in a layer painted between frames (from the first, when
+  // the change was laid out between frames: Stage::layOutAhead), and the size stays an
   // even number of device pixels from its target, so the child (at any alignment) and a box
   // centred on this one move by whole pixels: the glide lays the layer down again instead of
   // painting the child, and repaints only what changes inside. At rest the child paints in place.
@@ -78,8 +79,9 @@ struct SwitcherOptions {
   SwitcherLayout layout;          // a centred stack when empty
   bool honourReducedMotion = true;
   // The incoming child's InTurn pieces (ui/built_in_turns.h) are built over frames while it waits
-  // unseen, its layer painted ahead; the old child stays as it was, and both fades begin with the
-  // frame that first lays the new one out, built. Each child is a repaint boundary.
+  // unseen, its layer painted ahead; the old child stays as it was. Built, the new one is laid out
+  // between frames, so what that changes around it is painted ahead too, and both fades begin with
+  // the next frame. Each child is a repaint boundary.
   bool buildInTurns = false;
 };
 // When the child changes identity (its type or key), the old one animates out

@@ -253,6 +253,37 @@ void Stage::flushRelinks() {
   _relinks.clear();
 }
 
+void Stage::buildAndLayOut() {
+  buildDirty();
+  flushRelinks();
+  if (RenderBox* root = rootBox(); root && _layoutDirty) {
+    _layoutDirty = false;
+    root->layout(Constraints::tight(_media.size));
+  }
+}
+
+void Stage::layOutAhead() {
+  if (_inFrame || !rootBox()) return;
+  // What the last frame did stays what lastFrame() tells.
+  const FrameStats frame = _stats;
+  try {
+    buildAndLayOut();
+  } catch (...) {
+    reportViewError({.error = std::current_exception(), .context = "laying out ahead of a frame"});
+    _fullDamage = true;
+  }
+  _stats = frame;
+}
+
+void Stage::paintAheadOfFrame(RenderBox& layer) {
+  if (_inFrame || !layer._parent || !layer.isRepaintBoundary()) return;
+  // Its pixels in the stage are stale: the parent repaints in the frame, laying the layer down.
+  layer._parent->markNeedsPaint();
+  layer.releaseLayer();
+  layer._layerOwedAhead = true;
+  noteLeftUnpainted(*layer._parent);
+}
+
 void Stage::frame(std::int64_t nowMs) {
   _inFrame = true;
   _needsFrame = false;
@@ -261,12 +292,7 @@ void Stage::frame(std::int64_t nowMs) {
   detail::keptPicturesNewFrame();
   try {
     _scheduler.runFrameCallbacks(nowMs);
-    buildDirty();
-    flushRelinks();
-    if (RenderBox* root = rootBox(); root && _layoutDirty) {
-      _layoutDirty = false;
-      root->layout(Constraints::tight(_media.size));
-    }
+    buildAndLayOut();
     computeDamage();
     addPlaneDamage();
     paintFrame();
