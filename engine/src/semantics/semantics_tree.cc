@@ -13,7 +13,11 @@
 #include "ui/render_box.h"
 #include "ui/stage.h"
 
+#include "../core/tree/transform_rect.h"
+
 namespace ui {
+
+using detail::transformRect;
 
 namespace {
 
@@ -77,20 +81,6 @@ class KeyMap {
   std::uint32_t _generation = 1;
 };
 using KeySet = KeyMap<bool>;
-
-Rect transformRect(const cairo_matrix_t& m, const Rect& r) {
-  double xs[4] = {r.left(), r.right(), r.left(), r.right()};
-  double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
-  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
-  for (int i = 0; i < 4; ++i) {
-    cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]);
-    y0 = std::min(y0, ys[i]);
-    x1 = std::max(x1, xs[i]);
-    y1 = std::max(y1, ys[i]);
-  }
-  return Rect::fromLTRB(x0, y0, x1, y1);
-}
 
 // From box's space to the window's, and the clips above it there.
 cairo_matrix_t windowMatrix(const RenderBox& box, Rect& clip) {

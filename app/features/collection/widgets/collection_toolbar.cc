@@ -73,12 +73,6 @@ const std::vector<std::pair<int, std::string>>& votePresets() {
   return presets;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& n : names) out += n + "\n";
-  return out;
-}
-
 }  // namespace
 
 std::vector<int> FilterOptions::years() {
@@ -388,11 +382,11 @@ ui::Ref CollectionToolbarState::filterPanel(ui::Context& cx) {
   };
   auto year = [](std::optional<int> y) { return y ? std::to_string(*y) : std::string(); };
   const std::string openings = std::to_string(_filterOpenings);
-  ui::Refs col = {label(tr("Type")), kept("types", f.type + "|" + (o.types ? joined(*o.types) : "*"),
+  ui::Refs col = {label(tr("Type")), kept("types", f.type + "|" + (o.types ? joinText(*o.types, "\n") : "*"),
                                           [this](ui::Context&) { return typeRow(); })};
   if (!o.genres.empty()) {
     col.push_back(label(tr("Genre")));
-    col.push_back(kept("genres", joined(o.genres) + "|" + joined({f.genres.begin(), f.genres.end()}),
+    col.push_back(kept("genres", joinText(o.genres, "\n") + "|" + joinText({f.genres.begin(), f.genres.end()}, "\n"),
                        [this](ui::Context&) { return genreRow(); }));
   }
   col.push_back(label("Year"));

@@ -13,6 +13,7 @@
 #include "ui/stage.h"
 
 #include "../tree/layer_bounds.h"
+#include "../tree/transform_rect.h"
 
 namespace ui {
 
@@ -26,16 +27,6 @@ cairo_matrix_t toStageDevice(const RenderBox& box, double dpr) {
   cairo_matrix_init_scale(&m, dpr, dpr);
   for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i]->applyPaintTransform(*chain[i - 1], m);
   return m;
-}
-
-Rect mapRect(const cairo_matrix_t& m, const Rect& r) {
-  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
-  for (auto [x, y] : {std::pair{r.left(), r.top()}, std::pair{r.right(), r.top()}, std::pair{r.left(), r.bottom()},
-                      std::pair{r.right(), r.bottom()}}) {
-    cairo_matrix_transform_point(&m, &x, &y);
-    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
-  }
-  return Rect::fromLTRB(l, t, rr, b);
 }
 
 double distanceBetween(const Rect& a, const Rect& b) {
@@ -59,7 +50,7 @@ bool inView(const RenderBox& layer, const Rect& at, Size window, double dpr) {
     if (b->layerOpacity() <= 0) return false;
     if (b == &layer || !b->clipsChildren()) continue;
     const Rect clip = b->paintBounds();
-    if (clip.isEmpty() || !mapRect(toStageDevice(*b, dpr), clip).overlaps(at)) return false;
+    if (clip.isEmpty() || !detail::transformRect(toStageDevice(*b, dpr), clip).overlaps(at)) return false;
   }
   return true;
 }
@@ -101,7 +92,7 @@ bool Stage::paintOneAhead() {
       // so is one that became a layer where its pixels, painted in place, still stand.
       if (!b.size().isEmpty() && !b.needsLayout() &&
           (!b._everPainted || b._layerOwedAhead ||
-           !inView(b, mapRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
+           !inView(b, detail::transformRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
         waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
       return;
     }
@@ -143,7 +134,7 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
   }
   _stats = frame;
   if (!painted) return false;
-  layer._lastDeviceBounds = mapRect(at, layer._localSubtreeBounds);
+  layer._lastDeviceBounds = detail::transformRect(at, layer._localSubtreeBounds);
   layer._shiftBase = pc._shiftAbove;
   layer._needsPaint = layer._subtreeNeedsPaint = false;
   layer._changedWithin.reset();

@@ -5,22 +5,12 @@
 
 #include "device_pixels.h"
 #include "plane.h"
+#include "../tree/transform_rect.h"
 #include "ui/stage.h"
 
 namespace ui {
 
 namespace {
-
-Rect mapRect(const cairo_matrix_t& m, const Rect& r) {
-  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
-  for (const auto& [px, py] : {std::pair{r.left(), r.top()}, std::pair{r.right(), r.top()},
-                               std::pair{r.left(), r.bottom()}, std::pair{r.right(), r.bottom()}}) {
-    double x = px, y = py;
-    cairo_matrix_transform_point(&m, &x, &y);
-    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
-  }
-  return Rect::fromLTRB(l, t, rr, b);
-}
 
 // With a pixel of margin all round, as the stage's own damage has: antialiased edges reach past.
 void addRect(cairo_region_t* into, const Rect& r) {
@@ -78,7 +68,7 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
     cairo_region_destroy(region);
     return nullptr;
   }
-  auto add = [&](const Rect& deviceRect) { addRect(region, mapRect(toLayer, deviceRect)); };
+  auto add = [&](const Rect& deviceRect) { addRect(region, detail::transformRect(toLayer, deviceRect)); };
   if (node) {
     for (const Rect& r : node.mapped()) add(r.translate(origin));
     // Boxes owed from frames that did not paint the layer may have moved on since.
@@ -103,7 +93,7 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
     grew = false;
     for (auto& [box, reader] : _backdropReaders) {
       if (!box->_everPainted || !isBelow(*box, layer)) continue;
-      const cairo_rectangle_int_t ri = detail::toIntRect(mapRect(toLayer, box->recordedBounds().inflate(reader.reach)));
+      const cairo_rectangle_int_t ri = detail::toIntRect(detail::transformRect(toLayer, box->recordedBounds().inflate(reader.reach)));
       if (cairo_region_contains_rectangle(region, &ri) == CAIRO_REGION_OVERLAP_PART) {
         cairo_region_union_rectangle(region, &ri);
         grew = true;

@@ -9,18 +9,6 @@
 
 namespace ui {
 
-Rect detail::transformRect(const cairo_matrix_t& m, const Rect& r) {
-  double xs[4] = {r.left(), r.right(), r.left(), r.right()};
-  double ys[4] = {r.top(), r.top(), r.bottom(), r.bottom()};
-  double l = kInfinity, t = kInfinity, rr = -kInfinity, b = -kInfinity;
-  for (int i = 0; i < 4; ++i) {
-    double x = xs[i], y = ys[i];
-    cairo_matrix_transform_point(&m, &x, &y);
-    l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
-  }
-  return Rect::fromLTRB(l, t, rr, b);
-}
-
 bool detail::isTranslation(const cairo_matrix_t& m) {
   auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9; };
   return near(m.xx, 1) && near(m.yy, 1) && near(m.xy, 0) && near(m.yx, 0);
@@ -138,9 +126,8 @@ void PaintContext::followLayerMove(RenderBox& box, Offset offset) {
   box._boundsShift += by;
 }
 
-// A layer painted while a scale or a turn lay above it holds the layers inside where they landed
-// then, between whole pixels; laid straight (an entrance's scale has ended) they take whole
-// pixels, so its pixels are not what a fresh paint gives and the frame paints it again.
+// A layer painted while a scale or a turn lay above it, laid straight now (an entrance's scale has
+// ended) where followLayerMove did not find its pixels standing: the frame paints it again.
 bool PaintContext::paintedTurnedNowStraight(const RenderBox& box, Offset offset) const {
   if (!box._layer || isTranslation(box._layerToStage) || !isTranslation(_toStage)) return false;
   return isTranslation(layerLanding({offset.x + box._layerRect.x, offset.y + box._layerRect.y}));

@@ -7,11 +7,10 @@
 
 #include "ui/geometry.h"
 #include "ui/render_box.h"
+#include "transform_rect.h"
 
 namespace ui::detail {
 
-// The bounds of r through m.
-Rect transformRect(const cairo_matrix_t& m, const Rect& r);
 bool isTranslation(const cairo_matrix_t& m);
 // The same scale and turn, moved by (dx, dy) device pixels.
 bool movedBy(const cairo_matrix_t& a, const cairo_matrix_t& b, double dx, double dy);
