@@ -177,6 +177,11 @@ class RenderBox {
     // The part (local) whose pixels move, when only content past a header that grew or shrank in
     // place moved: the rest stands. None: all of it moves.
     std::optional<Rect> movingPart;
+    // A header atop the content that grew or shrank in place: its parts from the first one that
+    // moved with the content on move with it.
+    RenderBox* grownHeader = nullptr;
+    // When set, the only children that paint, each moved with the content; the others show nothing.
+    std::optional<std::vector<RenderBox*>> shownChildren;
   };
   virtual bool contentShift(ContentShift& out) const { return false; }
 
@@ -295,6 +300,7 @@ class RenderBox {
   // Where the layer lay before its landing was rounded onto whole pixels, at that paint.
   cairo_matrix_t _layerExactToStage{0, 0, 0, 0, 0, 0};
   bool _ownPaintChanged = true;  // marked for paint itself (not only below) since it last painted
+  bool _movedOnly = false;       // marked this frame only because its parent moved it
   bool _paintedInStage = false;  // its last paint went straight into the stage's pixels, unfaded
   // Marked only for this part of its own paint (local) since it last painted.
   std::optional<Rect> _changedWithin;

@@ -252,6 +252,17 @@ class Stage {
   static bool staysClearOf(RenderBox& sibling, const cairo_rectangle_int_t& v, Offset above);
   // Where the subtree's boxes painted last moves with their moved pixels.
   static void moveRecordedBounds(RenderBox& box, Offset by);
+  // The first device row (before the shift) of the parts below header that moved by dy with the
+  // content; `under` is what header's moves add to its children's recorded bounds.
+  static std::optional<double> bandTop(RenderBox& header, int dy, Offset under, double dpr);
+  // The parts below header around the pixels moved by dy from device row y0 on: those that moved
+  // with them stand as moved, the others are painted again where they were, went and are now.
+  void shiftBand(RenderBox& header, double y0, int dy, Offset under);
+  static bool paintsNothing(const RenderBox& box);
+  // Where box's subtree paints now (device pixels), as it painted last in its own space.
+  static std::optional<Rect> boundsNow(const RenderBox& box, double dpr);
+  // Its pixels moved by dy with the content, and it is owed no paint but for that move.
+  static bool movedWith(const RenderBox& box, const Rect& last, const Rect& now, int dy);
   void moveShiftedPixels();
   // The video plane's part of a frame: its damage after computeDamage, its picture after paint.
   void addPlaneDamage();
@@ -285,6 +296,8 @@ class Stage {
   // What _dirty and _relinks hold, so forgetting an element that is in neither costs nothing.
   std::unordered_set<Element*> _dirtyQueued, _relinkQueued;
   std::unordered_set<RenderBox*> _paintDirty;
+  // Marked boxes whose pixels the frame's shift moved where they are now: they damage nothing.
+  std::unordered_set<RenderBox*> _wentWithShift;
   // The shown boxes of _paintDirty below each layer, found by one walk up from each box when a
   // paint first asks; dropped whenever _paintDirty changes and after each paint.
   std::optional<std::unordered_map<const RenderBox*, std::vector<RenderBox*>>> _dirtyBelowLayer;

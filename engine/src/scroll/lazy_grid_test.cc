@@ -54,12 +54,12 @@ struct Tiles {
   int count = 0;
   bool loading = false;
   std::set<int> marked;
-  int first = 0;          // the id of the first tile
-  bool named = false;     // the grid names its tiles by id
-  bool byColumn = false;  // each tile sits in its cell as its column places it (a page's margins)
-  bool inLayer = false;   // the grid lies in a layer of its own (a page's)
-  bool sorted = false;    // the last three tiles of each row in reverse (all those built stay built)
-  bool focusable = false; // each tile takes focus, named "tile <id>"
+  int first = 0;           // the id of the first tile
+  bool named = false;      // the grid names its tiles by id
+  bool byColumn = false;   // each tile sits in its cell as its column places it (a page's margins)
+  bool inLayer = false;    // the grid lies in a layer of its own (a page's)
+  bool sorted = false;     // the last three tiles of each row in reverse (all those built stay built)
+  bool focusable = false;  // each tile takes focus, named "tile <id>"
   ui::Ref header;
   std::set<int> mounted;
   std::map<int, std::pair<bool, ui::Ref>> kept;
@@ -95,9 +95,9 @@ struct Tiles {
   }
 };
 
-void show(ui::Stage& stage, ui::ScrollController* c, Tiles& tiles, double offset) {
+void show(ui::Stage& stage, ui::ScrollController* c, Tiles& tiles, double offset, double dpr = 1) {
   stage.setBackground(ui::Color(0xff0f0e0c));
-  stage.setWindow({400, 500}, 1);
+  stage.setWindow({400, 500}, dpr);
   stage.setRoot(tiles.grid(c));
   stage.frame(0);
   c->jumpTo(offset);
@@ -520,6 +520,73 @@ TEST(LazyGridPages, HeldTilesInALayerUnderRowsThatGrowLeaveNoOldPixels) {
     }
     tiles.header = ui::make<GrownRows>(grown);
     expectSameAsFresh(live, tiles, 0);
+  }
+}
+
+// A header whose parts from the middle on move when a row comes above them (a filter's chips over
+// its open panel), over tiles held by a new order: the pixels from that part down move, and only
+// the row that comes and a change inside the moved part are painted; every frame is what a fresh
+// paint of the same header over the same tiles gives.
+TEST(LazyGridPages, AHeaderWhosePartsMoveDownOverHeldTilesMovesTheirPixels) {
+  const ui::Ref top = band(0xff335577, 40), chips = band(0xff998844, 42);
+  auto panel = [](unsigned mark) {
+    return ui::Padding(
+        {.all = 6},
+        ui::Box({.height = 90, .decoration = {.color = ui::Color(0xff202840), .radius = 8}},
+                ui::Row({ui::Sized({.width = 30, .height = 20}, ui::ColoredBox(ui::Color(mark))), ui::Text("panel")})));
+  };
+  const ui::Ref plain = panel(0xff446688), marked = panel(0xffeeaa22);
+  auto header = [&](bool withChips, bool mark) {
+    ui::Refs rows = {top};
+    if (withChips) rows.push_back(chips);
+    rows.push_back(mark ? marked : plain);
+    return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
+  };
+  auto fresh = [&](double dpr, int first, ui::Ref head, double offset) {
+    Tiles tiles{.count = 300, .first = first, .named = true, .header = std::move(head)};
+    ui::ScrollController c;
+    ui::Stage st;
+    st.setLazyBuildBudget(std::nullopt);
+    show(st, &c, tiles, offset, dpr);
+    return copyOf(st.surface());
+  };
+  for (const double dpr : {1.0, 1.5}) {
+    for (const double offset : {0.0, 30.0}) {
+      SCOPED_TRACE(::testing::Message() << "dpr " << dpr << " at " << offset);
+      Tiles tiles{.count = 300, .named = true, .header = header(false, false)};
+      ui::ScrollController c;
+      ui::Stage live;
+      show(live, &c, tiles, offset, dpr);
+      ui::testing::drainLoop();
+      live.frame(32);
+      // The chips come and the panel below them changes, with a new order; then they go again.
+      struct Step {
+        bool chips, mark;
+        int first;
+      };
+      int t = 48;
+      for (const Step& step : {Step{true, true, 1000}, Step{false, false, 2000}}) {
+        const int held = tiles.first;
+        tiles.first = step.first;
+        tiles.header = header(step.chips, step.mark);
+        live.setRoot(tiles.grid(&c));
+        live.frame(t += 16);
+        const ui::FrameStats& f = live.lastFrame();
+        EXPECT_TRUE(f.shifted);
+        EXPECT_EQ(f.lazyBuilt, 0);
+        // Growing, nothing past the panel is painted; shrinking, the rows that come in at the foot.
+        if (step.chips) {
+          EXPECT_LE(f.repainted.y + f.repainted.height, (40 + 42 + 102 - offset) * dpr + 3);
+        }
+        EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh(dpr, held, tiles.header, offset).get()), 0);
+        for (int turn = 0; turn < 400; ++turn) {
+          g_main_context_iteration(nullptr, FALSE);
+          live.frame(t += 16);
+        }
+        EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh(dpr, step.first, tiles.header, offset).get()),
+                  0);
+      }
+    }
   }
 }
 

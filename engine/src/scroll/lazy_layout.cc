@@ -36,18 +36,11 @@ void RenderLazy::performLayout() {
   // Headers first: they are always built, and the content starts after them.
   _owner->ensureHeaders();
   double pinnedExtent = 0, headerExtent = 0;
-  auto headerBox = [&](int index) -> RenderBox* {
-    const auto& idx = _owner->indices();
-    for (std::size_t k = 0; k < idx.size(); ++k) {
-      if (idx[k] == index) return _owner->boxAt(k);
-    }
-    return nullptr;
-  };
-  if (RenderBox* b = headerBox(kPinnedIndex)) {
+  if (RenderBox* b = builtBox(kPinnedIndex)) {
     b->layout(itemConstraints(ax, crossOf(ax, s), std::nullopt));
     pinnedExtent = mainOf(ax, b->size());
   }
-  if (RenderBox* b = headerBox(kHeaderIndex)) {
+  if (RenderBox* b = builtBox(kHeaderIndex)) {
     b->layout(itemConstraints(ax, cross, std::nullopt));
     headerExtent = mainOf(ax, b->size());
   }
@@ -239,21 +232,23 @@ void RenderLazy::performLayout() {
   _pinnedBox = nullptr;
   // Items move without repainting: each sits in its own layer, and the viewport repaints. One that
   // paints afresh anyway (a new item) damages its old and new places itself. A header that grew or
-  // shrank by whole device pixels, under the same view (its items as they were), moves them all by
-  // as much: their pixels move with the content, as a scroll moves them, and the header alone
-  // paints again. While the content stands where it was painted otherwise (no scroll), an item that
-  // moves is placed as any box's child is: it damages only where it was and where it goes.
+  // shrank by whole device pixels, under the same view (its items as they were) or over held items,
+  // moves them all by as much: their pixels move with the content, as a scroll moves them, and the
+  // header paints again where it changed. While the content stands where it was painted otherwise
+  // (no scroll), an item that moves is placed as any box's child is: it damages only where it was
+  // and where it goes.
   const double grew = _placedStart ? start - *_placedStart : 0;
   _placedStart = start;
-  const bool slid = _painted && !std::exchange(_newView, false) && grew != 0 &&
-                    detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
-  if (slid) movedContentBy(grew);
-  const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
   endHoldOnScroll();
   // Held items paint where they were until the hold ends, which repaints where the items lie: an
   // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
-  if (held && grew != 0) damageFrom(std::min(start, start - grew) - o);  // they move with the headers
+  const bool sameView = _painted && !std::exchange(_newView, false);
+  const bool slid = _painted && (sameView || held) && grew != 0 &&
+                    detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
+  if (slid) movedContentBy(grew);
+  const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
+  if (held && grew != 0 && !slid) damageFrom(std::min(start, start - grew) - o);  // they move with the headers
   bool moved = false;
   auto place = [&](RenderBox& b, Offset to) {
     if (b.parentData.offset == to) return;
@@ -292,6 +287,27 @@ void RenderLazy::performLayout() {
   }
   if (_owner->hasPlaceholder() && stage()) _owner->noteBuilt(placing, false);
   if (moved || slid) markNeedsPaint();
+}
+
+bool RenderLazy::contentShift(ContentShift& out) const {
+  if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
+  if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
+  out.movingPart = shiftingPart();
+  if (out.movingPart) out.grownHeader = builtBox(kHeaderIndex);
+  if (!_owner->holding()) return true;
+  // Held items stand where they were painted but for the headers' growth: only that moves them.
+  if (!out.movingPart) return false;
+  out.shownChildren.emplace();
+  for (const LazyElement::Held& h : _owner->heldShown()) out.shownChildren->push_back(h.box);
+  return true;
+}
+
+RenderBox* RenderLazy::builtBox(int i) const {
+  const auto& idx = _owner->indices();
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    if (idx[k] == i) return _owner->boxAt(k);
+  }
+  return nullptr;
 }
 
 void RenderLazy::endHoldOnScroll() {

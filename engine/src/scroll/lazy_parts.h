@@ -124,12 +124,9 @@ struct RenderLazy final : ViewportBase {
   bool childHasSemantics(const RenderBox& child) const override;
   bool paintsOnlyChildren() const override { return !_p.scrollbar; }
   bool shown() const { return _painted; }
-  bool contentShift(ContentShift& out) const override {
-    if (!shiftSincePaint(out, _p.scrollbar, _p.axis)) return false;
-    if (_pinnedBox) out.fixedChildren.push_back(_pinnedBox);
-    out.movingPart = shiftingPart();
-    return true;
-  }
+  bool contentShift(ContentShift& out) const override;
+  // The built child of index i (an item, kHeaderIndex or kPinnedIndex), if any.
+  RenderBox* builtBox(int i) const;
   // Moved by a header alone (at the offset painted): the items past where it ended move, it stands.
   std::optional<Rect> shiftingPart() const;
 

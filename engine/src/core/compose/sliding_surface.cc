@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <numeric>
-#include <vector>
 
 namespace ui::detail {
 
@@ -44,6 +43,17 @@ SlidingSurface::SlidingSurface(int width, int height) : _width(width), _height(h
   _rows = int((height + step - 1) / step * step);
   _bytes = std::size_t(_rows) * std::size_t(_stride);
   _map = mapTwice(_bytes);
+  // Room for the rows a slide keeps (at most half of them), mapped at once: a buffer made in the
+  // frame that slides costs its pages' faults and clearing, more than the copies.
+  if (_map) {
+    _keepBytes = std::size_t(height / 2 + 1) * std::size_t(_stride);
+    void* keep = mmap(nullptr, _keepBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    _keep = keep == MAP_FAILED ? nullptr : static_cast<unsigned char*>(keep);
+    if (!_keep) {
+      munmap(_map, 2 * _bytes);
+      _map = nullptr;
+    }
+  }
   if (!_map) {
     _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     return;
@@ -54,6 +64,7 @@ SlidingSurface::SlidingSurface(int width, int height) : _width(width), _height(h
 SlidingSurface::~SlidingSurface() {
   cairo_surface_destroy(_surface);
   if (_map) munmap(_map, 2 * _bytes);
+  if (_keep) munmap(_keep, _keepBytes);
 }
 
 void SlidingSurface::remake() {
@@ -73,21 +84,21 @@ bool SlidingSurface::slideRows(int dy, int top, int height) {
   cairo_surface_flush(_surface);
   const std::size_t stride = std::size_t(_stride);
   // The rows that stay, taken out before the start moves and put back after.
-  std::vector<unsigned char> keep(std::size_t(kept) * stride);
+  unsigned char* keep = _keep;
   // memcpy may not be handed the null data of an empty buffer, even for no bytes.
   auto copy = [](unsigned char* to, const unsigned char* from, std::size_t bytes) {
     if (bytes > 0) std::memcpy(to, from, bytes);
   };
   unsigned char* old = _map + std::size_t(_start) * stride;
-  copy(keep.data(), old, std::size_t(top) * stride);
-  copy(keep.data() + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
+  copy(keep, old, std::size_t(top) * stride);
+  copy(keep + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
        std::size_t(_height - top - height) * stride);
   // Pixels at row y now come from row y - dy.
   _start = ((_start - dy) % _rows + _rows) % _rows;
   remake();
   unsigned char* now = _map + std::size_t(_start) * stride;
-  copy(now, keep.data(), std::size_t(top) * stride);
-  copy(now + std::size_t(top + height) * stride, keep.data() + std::size_t(top) * stride,
+  copy(now, keep, std::size_t(top) * stride);
+  copy(now + std::size_t(top + height) * stride, keep + std::size_t(top) * stride,
        std::size_t(_height - top - height) * stride);
   cairo_surface_mark_dirty(_surface);
   return true;

@@ -184,7 +184,9 @@ void RenderBox::positionChild(RenderBox& child, Offset offset) {
   if (child.isRepaintBoundary() && child._layer && child._everPainted) {
     markNeedsPaint();
   } else {
+    const bool clean = !child._needsPaint;
     child.markNeedsPaint();
+    child._movedOnly = clean;
   }
   child.parentData.offset = offset;
 }
@@ -203,6 +205,7 @@ void RenderBox::markNeedsRelayout() {
 
 void RenderBox::markNeedsPaint() {
   _ownPaintChanged = true;
+  _movedOnly = false;
   _changedWithin.reset();
   if (!_needsPaint) {
     _needsPaint = true;
