@@ -208,6 +208,14 @@ class RenderBox {
   // it is laid out again or its view is rebuilt.
   bool failed() const { return _failed; }
 
+  // For a repaint boundary: whether its layer holds its pixels as they are to show, and where
+  // the layer's top lies below the box's origin (logical pixels).
+  struct LayerPlace {
+    bool painted = false;
+    double top = 0;
+  };
+  LayerPlace layerPlace() const { return {_layer && !_needsPaint && !_subtreeNeedsPaint, _layerRect.y}; }
+
  protected:
   virtual void performLayout();
   // Lays out the only child with c (or becomes c.smallest() without one), taking its size.

@@ -528,7 +528,7 @@ TEST(LazyGridPages, HeldTilesInALayerUnderRowsThatGrowLeaveNoOldPixels) {
 // the row that comes and a change inside the moved part are painted; every frame is what a fresh
 // paint of the same header over the same tiles gives.
 TEST(LazyGridPages, AHeaderWhosePartsMoveDownOverHeldTilesMovesTheirPixels) {
-  const ui::Ref top = band(0xff335577, 40), chips = band(0xff998844, 42);
+  const ui::Ref top = band(0xff335577, 40);
   auto panel = [](unsigned mark) {
     return ui::Padding(
         {.all = 6},
@@ -536,9 +536,9 @@ TEST(LazyGridPages, AHeaderWhosePartsMoveDownOverHeldTilesMovesTheirPixels) {
                 ui::Row({ui::Sized({.width = 30, .height = 20}, ui::ColoredBox(ui::Color(mark))), ui::Text("panel")})));
   };
   const ui::Ref plain = panel(0xff446688), marked = panel(0xffeeaa22);
-  auto header = [&](bool withChips, bool mark) {
+  auto header = [&](double chips, bool mark) {
     ui::Refs rows = {top};
-    if (withChips) rows.push_back(chips);
+    if (chips > 0) rows.push_back(band(0xff998844, chips));
     rows.push_back(mark ? marked : plain);
     return ui::Column({.crossAxis = ui::CrossAxisAlignment::stretch}, std::move(rows));
   };
@@ -553,19 +553,22 @@ TEST(LazyGridPages, AHeaderWhosePartsMoveDownOverHeldTilesMovesTheirPixels) {
   for (const double dpr : {1.0, 1.5}) {
     for (const double offset : {0.0, 30.0}) {
       SCOPED_TRACE(::testing::Message() << "dpr " << dpr << " at " << offset);
-      Tiles tiles{.count = 300, .named = true, .header = header(false, false)};
+      Tiles tiles{.count = 300, .named = true, .header = header(0, false)};
       ui::ScrollController c;
       ui::Stage live;
       show(live, &c, tiles, offset, dpr);
       ui::testing::drainLoop();
       live.frame(32);
-      // The chips come and the panel below them changes, with a new order; then they go again.
+      // The chips come and the panel below them changes, with a new order; then they go again, and
+      // come a fraction of a pixel short of whole (the held tiles' layers still move by whole
+      // pixels, the header is painted again).
       struct Step {
-        bool chips, mark;
+        double chips;
+        bool mark;
         int first;
       };
       int t = 48;
-      for (const Step& step : {Step{true, true, 1000}, Step{false, false, 2000}}) {
+      for (const Step& step : {Step{42, true, 1000}, Step{0, false, 2000}, Step{41.6, false, 3000}}) {
         const int held = tiles.first;
         tiles.first = step.first;
         tiles.header = header(step.chips, step.mark);
@@ -575,7 +578,7 @@ TEST(LazyGridPages, AHeaderWhosePartsMoveDownOverHeldTilesMovesTheirPixels) {
         EXPECT_TRUE(f.shifted);
         EXPECT_EQ(f.lazyBuilt, 0);
         // Growing, nothing past the panel is painted; shrinking, the rows that come in at the foot.
-        if (step.chips) {
+        if (step.chips == 42) {
           EXPECT_LE(f.repainted.y + f.repainted.height, (40 + 42 + 102 - offset) * dpr + 3);
         }
         EXPECT_EQ(ui::testing::largestDifference(live.surface(), fresh(dpr, held, tiles.header, offset).get()), 0);

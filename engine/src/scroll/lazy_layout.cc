@@ -244,9 +244,16 @@ void RenderLazy::performLayout() {
   // item moved meanwhile damages nothing.
   const bool held = _owner->holding();
   const bool sameView = _painted && !std::exchange(_newView, false);
-  const bool slid = _painted && (sameView || held) && grew != 0 &&
-                    detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
-  if (slid) movedContentBy(grew);
+  const bool whole = grew != 0 && detail::wholePixels(grew * (stage() ? stage()->devicePixelRatio() : 1));
+  // By a fraction, held items in layers of their own still move by whole pixels.
+  std::optional<double> heldMove;
+  if (_painted && held && grew != 0 && !whole)
+    heldMove = heldLayersMove(start - grew - _owner->heldStart(), start - _owner->heldStart());
+  const bool slid = _painted && ((whole && (sameView || held)) || heldMove);
+  if (slid) {
+    movedContentBy(heldMove.value_or(grew));
+    _slidSincePaint += heldMove.value_or(grew);
+  }
   const bool stands = _painted && _paintedOffset == o && !_p.scrollbar && !needsPaint();
   if (held && grew != 0 && !slid) damageFrom(std::min(start, start - grew) - o);  // they move with the headers
   bool moved = false;
@@ -300,6 +307,46 @@ bool RenderLazy::contentShift(ContentShift& out) const {
   out.shownChildren.emplace();
   for (const LazyElement::Held& h : _owner->heldShown()) out.shownChildren->push_back(h.box);
   return true;
+}
+
+namespace {
+
+// Adds to `move` the whole device pixels that the layers of box's subtree (at y, logical pixels of
+// the stage) move by when it moves by `by`; false when some pixels lie outside layers, or layers
+// move by different amounts.
+bool layersMove(const RenderBox& box, double y, double by, double dpr, std::optional<int>& move) {
+  if (box.isRepaintBoundary()) {
+    const RenderBox::LayerPlace lp = box.layerPlace();
+    if (!lp.painted) return false;
+    const double top = (y + lp.top) * dpr;
+    const int d = int(std::round(top + by * dpr) - std::round(top));
+    if (move && *move != d) return false;
+    move = d;
+    return true;
+  }
+  if (box.failed() || !box.paintsOnlyChildren() || box.clipsChildren()) return box.size().isEmpty();
+  for (const RenderBox* c : box.children()) {
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    box.applyPaintTransform(*c, m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+    if (!layersMove(*c, y + m.y0, by, dpr, move)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> RenderLazy::heldLayersMove(double before, double after) const {
+  if (!stage() || !vertical(_p.axis)) return std::nullopt;
+  const double dpr = stage()->devicePixelRatio();
+  const double top = localToGlobal({}).y;
+  std::optional<int> move;
+  for (const LazyElement::Held& h : _owner->heldShown()) {
+    if (!layersMove(*h.box, top + h.at.y + before, after - before, dpr, move)) return std::nullopt;
+  }
+  if (!move || *move == 0) return std::nullopt;
+  return *move / dpr;
 }
 
 RenderBox* RenderLazy::builtBox(int i) const {
@@ -390,7 +437,8 @@ void RenderLazy::recount(int count, std::optional<std::pair<int, int>> moved) {
 std::optional<Rect> RenderLazy::shiftingPart() const {
   if (!_painted || !_followed || !_placedStart || !_paintedStart) return std::nullopt;
   const double moved = *_placedStart - *_paintedStart;
-  if (moved == 0 || std::abs(_paintedOffset - shownOffset(*_followed) - moved) > 1e-6) return std::nullopt;
+  if (moved == 0 || _slidSincePaint == 0 || std::abs(_paintedOffset - shownOffset(*_followed) - _slidSincePaint) > 1e-6)
+    return std::nullopt;
   const double from = std::min(*_placedStart, *_paintedStart) - _placedOffset;
   const Size s = size();
   if (from <= 0 || from >= mainOf(_p.axis, s)) return std::nullopt;
@@ -400,6 +448,7 @@ std::optional<Rect> RenderLazy::shiftingPart() const {
 void RenderLazy::paint(PaintContext& cx, Offset offset) {
   notePainted(_p.scrollbar, _p.axis);
   _paintedStart = _placedStart;
+  _slidSincePaint = 0;
   paintClipped(cx, offset, _p.scrollbar, _p.axis, [&] {
     const Rect visible = Rect::fromOffsetSize(offset, size());
     if (_owner->holding()) {

@@ -129,6 +129,10 @@ struct RenderLazy final : ViewportBase {
   RenderBox* builtBox(int i) const;
   // Moved by a header alone (at the offset painted): the items past where it ended move, it stands.
   std::optional<Rect> shiftingPart() const;
+  // Held items whose pixels all lie in layers land on whole pixels: their headers' growth from
+  // `before` to `after` (past where they were held) moves every one of those layers by one whole
+  // number of device pixels, answered in logical pixels; none when it does not.
+  std::optional<double> heldLayersMove(double before, double after) const;
 
   LazyProps _p;
   LazyElement* _owner;
@@ -151,6 +155,8 @@ struct RenderLazy final : ViewportBase {
   double _anchorPos = 0;
   std::optional<double> _lastOffset;
   bool _towardHead = false;
+  // How far the headers' growth slid the content's pixels since the last paint.
+  double _slidSincePaint = 0;
 };
 
 class LazyElement final : public RenderElement {
