@@ -28,18 +28,17 @@ class HoldingHandoverView final : public HandoverView {
   explicit HoldingHandoverView(Ref child) : HandoverView(std::move(child), true) {}
 };
 
-// One held child: hidden, it is laid out as it will show, out of the keys' reach, a layer that
-// the frames leave to be painted ahead between them. (Painted in place until then, its boxes
-// would be walked by every frame.)
+// One held child: hidden, it is laid out as it will show, out of the keys' reach, and once
+// `ahead` a layer painted ahead between frames.
 class HeldSlot final : public View {
  public:
-  HeldSlot(Ref child, bool hidden) : child(std::move(child)), hidden(hidden) {}
+  HeldSlot(Ref child, bool hidden, bool ahead = false) : child(std::move(child)), hidden(hidden), ahead(ahead) {}
   const Ref child;
-  const bool hidden;
+  const bool hidden, ahead;
   std::unique_ptr<Element> createElement() const override {
     return std::make_unique<ProxyElement>([](const View& v) {
       const auto& s = static_cast<const HeldSlot&>(v);
-      return UnseenPaintedAhead(s.hidden, ExcludeFocus(s.child, s.hidden));
+      return UnseenPaintedAhead(s.hidden, ExcludeFocus(s.child, s.hidden), s.ahead);
     });
   }
 };
@@ -47,9 +46,9 @@ class HeldSlot final : public View {
 const Ref& heldChild(const View& v) { return static_cast<const HeldSlot&>(v).child; }
 const Ref& heldChild(const Element& e) { return heldChild(*e.viewRef()); }
 
-// Only the first child counts; a second one coming is laid out beside it, painting nothing
-// while hidden. The others keep the sizes they had, so no search for opaque cover may look
-// through this box at them.
+// Only the first child counts; a second one coming is laid out beside it, left unpainted by the
+// frames. The others keep the sizes they had, so no search for opaque cover may look through
+// this box at them.
 struct RenderHandover final : RenderBox {
   bool coming = false;
   RenderBox* comingBox() const { return coming && children().size() > 1 ? children()[1] : nullptr; }
@@ -64,7 +63,6 @@ struct RenderHandover final : RenderBox {
   }
   void paint(PaintContext& cx, Offset offset) override {
     if (RenderBox* c = child()) cx.paintChild(*c, offset + c->parentData.offset);
-    if (RenderBox* c = comingBox()) cx.paintChild(*c, offset + c->parentData.offset);
   }
   bool hitTestChildren(HitTestResult& r, Offset p) override {
     RenderBox* c = child();
@@ -142,7 +140,7 @@ class HandoverElement final : public RenderElement {
       return kids;
     }
     if (_comingMounted && matches(*kids[1])) {
-      kids[1] = updateChild(std::move(kids[1]), make<HeldSlot>(next, true));
+      kids[1] = updateChild(std::move(kids[1]), make<HeldSlot>(next, true, _ahead));
       return kids;
     }
     if (_nextChild && canUpdate(*_nextChild, *next)) {
@@ -180,23 +178,29 @@ class HandoverElement final : public RenderElement {
   }
   void beginComing() {
     _comingMounted = true;
+    _ahead = false;
     box().coming = true;
     if (_stage) _stage->layOutAhead();
-    settleComing(2);
+    settleComing();
   }
-  // Waited for after it was laid out, so the waits its own parts began then end first: what they
-  // changed is built and laid out between frames too, and painted ahead during the second wait.
-  void settleComing(int waits) {
-    _settling = IdleWork::whenSettled([this, waits] {
+  // Waited for after it was laid out, so the waits its own parts began then end just before this
+  // one: what they changed is built and laid out at once, before a frame could. Then it is painted
+  // ahead into a layer (not before: boxes painted there and replaced as it built would damage the
+  // window), and once that settles too, an idle turn shows it.
+  void settleComing() {
+    _settling = IdleWork::whenSettled([this] {
       if (_stage) _stage->layOutAhead();
-      if (waits > 1)
-        settleComing(waits - 1);
-      else
-        showComing();
+      _ahead = true;
+      _children[1] = updateChild(std::move(_children[1]), make<HeldSlot>(heldChild(*_children[1]), true, true));
+      _settling = IdleWork::whenSettled([this] {
+        _settling = IdleWork::post([this] {
+          showComing();
+          return false;
+        });
+      });
     });
   }
   void arrive() {
-    _arriving.reset();  // ends this work: touches nothing after
     const Ref next = std::exchange(_nextChild, nullptr);
     if (!next || !_stage) return;
     _children.insert(_children.begin() + 1, updateChild(nullptr, make<HeldSlot>(next, true)));
@@ -238,7 +242,7 @@ class HandoverElement final : public RenderElement {
   Refs _views;
   base::Subscription _dropping, _arriving, _settling;
   Ref _nextChild;  // coming, not mounted yet
-  bool _comingMounted = false;
+  bool _comingMounted = false, _ahead = false;
 };
 
 std::unique_ptr<Element> HandoverView::createElement() const { return std::make_unique<HandoverElement>(); }
