@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/async/run_until.h"
-#include "ui/canvas.h"
+#include "counting_painter.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
@@ -39,17 +39,6 @@ class Page final : public StatefulView {
   bool layered;  // in a layer of its own
   std::unique_ptr<StateBase> createState() const override;
 };
-// Paints the band, counting each paint under the page's name.
-struct BandPainter final : Painter {
-  BandPainter(int* paints, Color colour) : paints(paints), colour(colour) {}
-  int* paints;
-  Color colour;
-  void paint(Canvas& canvas, Size size) const override {
-    ++*paints;
-    canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = colour});
-  }
-  bool shouldRepaint(const Painter&) const override { return false; }
-};
 class PageState final : public State<Page> {
  public:
   void initState() override {
@@ -64,9 +53,10 @@ class PageState final : public State<Page> {
     const Page& p = view();
     return Focus({.debugLabel = p.name},
                  GestureDetector({.onTap = [log = p.log, name = p.name] { ++log->taps[name]; }},
-                                 Semantics({.label = p.name}, CustomPaint({.painter = std::make_shared<BandPainter>(
-                                                                               &p.log->paints[p.name], p.colour),
-                                                                           .size = {160, p.height + _grown}}))));
+                                 Semantics({.label = p.name},
+                                           CustomPaint({.painter = std::make_shared<widget_tests::CountingPainter>(
+                                                            &p.log->paints[p.name], p.colour),
+                                                        .size = {160, p.height + _grown}}))));
   }
   void grow() {
     setState([&] { _grown += 30; });
