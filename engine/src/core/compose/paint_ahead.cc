@@ -140,9 +140,11 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
   layer._changedWithin.reset();
   layer._everPainted = true;
   layer._layerOwedAhead = false;
-  // Its boxes are painted: the next frame's damage is only where the layer lands.
+  // Its boxes are painted: the next frame's damage is only where the layer lands. One that came
+  // with nothing to show and shows in it now is painted there too.
   std::function<void(RenderBox&)> painted_ = [&](RenderBox& b) {
     _paintDirty.erase(&b);
+    if (_heldUnpainted.count(&b) && !detail::paintsNothing(b)) _heldUnpainted.erase(&b);
     for (RenderBox* c : b._children) painted_(*c);
   };
   painted_(layer);
