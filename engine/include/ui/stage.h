@@ -269,8 +269,11 @@ class Stage {
   // A change below a layer, noted for its next paint (stage_layers.cc).
   void oweLayer(RenderBox& layer, const Rect& deviceRect);
   static Offset layerOrigin(const RenderBox& layer);
-  // Paints the layer nearest the window that waits; false when none does.
+  // Paints the layer that waits, one owed ahead of the frame first, else the nearest the window;
+  // false when none does.
   bool paintOneAhead();
+  // That layer, if any; owedUnlaid tells whether one owed its paint ahead waits for layout.
+  RenderBox* layerToPaintAhead(bool& owedUnlaid);
   bool paintLayerAhead(RenderBox& layer);
 
   MediaData _media;
