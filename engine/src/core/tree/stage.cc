@@ -13,6 +13,7 @@
 #include "../compose/plane.h"
 #include "../compose/sliding_surface.h"
 #include "freed_blocks.h"
+#include "layer_bounds.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
@@ -275,8 +276,11 @@ void Stage::layOutAhead() {
   _stats = frame;
 }
 
-void Stage::paintAheadOfFrame(RenderBox& layer) {
-  if (_inFrame || !layer._parent || !layer.isRepaintBoundary()) return;
+void Stage::paintAheadOfFrame(RenderBox& box) {
+  RenderBox* at = &box;
+  while (at && !at->isRepaintBoundary()) at = at->_parent;
+  if (_inFrame || !at || !at->_parent) return;
+  RenderBox& layer = *at;
   // Its pixels in the stage are stale: the parent repaints in the frame, laying the layer down.
   layer._parent->markNeedsPaint();
   layer.releaseLayer();
@@ -341,9 +345,9 @@ bool overlapsInt(const Rect& r, const cairo_rectangle_int_t& v) {
   return r.right() > v.x - 1 && r.x < v.x + v.width + 1 && r.bottom() > v.y - 1 && r.y < v.y + v.height + 1;
 }
 
-// Hit areas and empty boxes: nothing in the subtree has pixels of its own, or none shows (under no
-// opacity, or a clip to nothing).
-bool paintsNothing(const RenderBox& box) {
+}  // namespace
+
+bool detail::paintsNothing(const RenderBox& box) {
   if (box.failed()) return false;
   if (box.layerOpacity() <= 0) return true;
   if (!box.paintsOnlyChildren()) return false;
@@ -353,8 +357,6 @@ bool paintsNothing(const RenderBox& box) {
   }
   return true;
 }
-
-}  // namespace
 
 // ---- shifting a viewport that lies between device pixels
 
@@ -493,7 +495,7 @@ RenderBox* Stage::findShift(int w, int h) {
       bool before = true;  // children paint in their order
       for (RenderBox* s : p->children()) {
         if (s == c) before = false;
-        if (!ok || s == c || paintsNothing(*s) || (before && covered)) continue;
+        if (!ok || s == c || detail::paintsNothing(*s) || (before && covered)) continue;
         if (staysClearOf(*s, v, underP)) continue;
         if (touchesEdgeOnly(*s, v, underP)) {
           edging.push_back({s, underP});
@@ -634,7 +636,7 @@ void Stage::computeDamage() {
   // What came painting nothing is owed its paint once it shows (its own marks below it were
   // spent when it came): it is treated as changed again then.
   for (auto it = _heldUnpainted.begin(); it != _heldUnpainted.end();) {
-    if (_fullDamage || !(*it)->stage() || !paintsNothing(**it)) {
+    if (_fullDamage || !(*it)->stage() || !detail::paintsNothing(**it)) {
       if ((*it)->stage()) _paintDirty.insert(*it), _dirtyBelowLayer.reset();
       it = _heldUnpainted.erase(it);
     } else {
@@ -650,7 +652,7 @@ void Stage::computeDamage() {
       if (covered || box->hiddenByAncestor()) continue;
       // One that comes with nothing to show yet (a barrier still clear over a page held unseen)
       // damages nothing until it shows.
-      if (!box->_everPainted && paintsNothing(*box)) {
+      if (!box->_everPainted && detail::paintsNothing(*box)) {
         _heldUnpainted.insert(box);
         continue;
       }
@@ -747,17 +749,17 @@ void Stage::moveShiftedPixels() {
 void Stage::paintFrame() {
   // Changes inside layers that this paint does not reach (under a hidden opacity) stay owed to
   // those layers: the boxes stay marked, so they are not heard of again (where they are when the
-  // layer paints is looked up then).
+  // layer paints is looked up then). A layer above what hides the box (an unseen piece's clip, no
+  // opacity) shows none of it and is owed nothing.
   auto oweLayerDamage = [this] {
     for (RenderBox* box : _paintDirty) {
       if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
-      // Where the box stands is the same for every layer above it: walked once.
-      std::optional<Rect> now;
       for (RenderBox* p = box->parent(); p; p = p->parent()) {
-        if (!p->_layer) continue;
-        if (box->_everPainted) oweLayer(*p, box->recordedBounds());
-        if (!now) now = box->deviceBoundsNow();
-        oweLayer(*p, *now);
+        if (p->_layer) {
+          if (box->_everPainted) oweLayer(*p, box->recordedDamage(p));
+          oweLayer(*p, box->damageNow(p));
+        }
+        if (p->hidesChildren()) break;
       }
     }
     _paintDirty.clear();
