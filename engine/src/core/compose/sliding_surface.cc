@@ -72,22 +72,24 @@ bool SlidingSurface::slideRows(int dy, int top, int height) {
   if (dy == 0) return true;
   cairo_surface_flush(_surface);
   const std::size_t stride = std::size_t(_stride);
-  // The rows that stay, taken out before the start moves and put back after.
-  std::vector<unsigned char> keep(std::size_t(kept) * stride);
+  // The rows that stay, taken out before the start moves and put back after. The buffer is kept
+  // from slide to slide: a fresh one each frame costs the allocator a sweep of its freed blocks.
+  if (_keep.size() < std::size_t(kept) * stride) _keep.resize(std::size_t(kept) * stride);
+  unsigned char* keep = _keep.data();
   // memcpy may not be handed the null data of an empty buffer, even for no bytes.
   auto copy = [](unsigned char* to, const unsigned char* from, std::size_t bytes) {
     if (bytes > 0) std::memcpy(to, from, bytes);
   };
   unsigned char* old = _map + std::size_t(_start) * stride;
-  copy(keep.data(), old, std::size_t(top) * stride);
-  copy(keep.data() + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
+  copy(keep, old, std::size_t(top) * stride);
+  copy(keep + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
        std::size_t(_height - top - height) * stride);
   // Pixels at row y now come from row y - dy.
   _start = ((_start - dy) % _rows + _rows) % _rows;
   remake();
   unsigned char* now = _map + std::size_t(_start) * stride;
-  copy(now, keep.data(), std::size_t(top) * stride);
-  copy(now + std::size_t(top + height) * stride, keep.data() + std::size_t(top) * stride,
+  copy(now, keep, std::size_t(top) * stride);
+  copy(now + std::size_t(top + height) * stride, keep + std::size_t(top) * stride,
        std::size_t(_height - top - height) * stride);
   cairo_surface_mark_dirty(_surface);
   return true;

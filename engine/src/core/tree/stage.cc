@@ -95,7 +95,6 @@ Stage::~Stage() {
     _root->unmount();
     _root.reset();
   }
-  detail::mergeFreedBlocksWhenIdle();
   cairo_region_destroy(_damage);
   cairo_region_destroy(_pending);
   cairo_region_destroy(_pendingAfterShift);
@@ -319,7 +318,6 @@ void Stage::frame(std::int64_t nowMs) {
   _frameRequested = false;
   _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
-  detail::mergeFreedBlocksWhenIdle();
   paintAheadWhenIdle();
   const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
   _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
