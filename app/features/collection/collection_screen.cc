@@ -331,8 +331,9 @@ ui::Ref CollectionScreenState::body(ui::Context& cx) {
 
 ui::Ref CollectionScreenState::build(ui::Context& cx) {
   const ui::Insets safe = ui::MediaQuery::of(cx).padding;
-  // The structure left by the toggle goes in an idle turn, not in the frame that shows the other.
-  ui::Ref shown = ui::Handover(ui::Keyed(ui::Key(listView() ? "rows" : "grid"), body(cx)));
+  // The toggle's other structure is built, laid out and painted ahead unseen while this one
+  // shows; the one left goes in an idle turn.
+  ui::Ref shown = ui::HandoverWhenReady(ui::Keyed(ui::Key(listView() ? "rows" : "grid"), body(cx)));
   return ui::ColoredBox(c(cx).background,
                         ui::Padding({.left = safe.left, .top = safe.top, .right = safe.right}, std::move(shown)));
 }

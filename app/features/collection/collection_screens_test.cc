@@ -431,8 +431,13 @@ TEST_F(CollectionScreens, ARowOpensItsTitlePageWithItsTitleAndBackdrop) {
   t.tap(ui::find::text("Night Ferry"));
   EXPECT_EQ(openedById, (std::vector<std::int64_t>{4}));
   t.tap(ui::find::byKey(ui::Key("list-view")));
-  // The grid that went stays mounted, unseen, until an idle turn.
-  ASSERT_TRUE(until([&] { return t.all(ui::find::text("Night Ferry")).size() == 1; }));
+  // The rows show once built and painted unseen; the grid that went stays mounted, unseen, until
+  // an idle turn.
+  auto rowsShown = [&] {
+    return t.semanticsOne({.name = "List view", .role = ui::SemanticsRole::button}).data.flags.selected == true &&
+           t.all(ui::find::text("Night Ferry")).size() == 1;
+  };
+  ASSERT_TRUE(until(rowsShown));
   t.tap(ui::find::text("Night Ferry"));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, 4);
@@ -594,6 +599,38 @@ TEST_F(CollectionScreens, TheListsScreenBuildsOnlyTheRowsInViewAndItsPagesLookAs
     }
     EXPECT_TRUE(testing_pictures::matches(t, dir + name)) << name;
   }
+}
+
+// The toggle stores the choice at once; the grid stays shown (and read) while the rows are built
+// and painted unseen, and a tap back to the grid meanwhile ends on the grid.
+TEST_F(CollectionScreens, TheToggleShowsTheRowsOnceReadyAndTheLastTapWins) {
+  CollectionScreenOptions o{.title = "Mine", .load = [] { return titlesPage(30); }};
+  mount(ui::make<CollectionScreen>(o));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Title 1")); }));
+  auto rowsShown = [&] {
+    return t.semanticsOne({.name = "List view", .role = ui::SemanticsRole::button}).data.flags.selected == true;
+  };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      base::runUntil([] { return false; }, 2);
+      t.pump(16);
+    }
+  };
+  // The rows' toolbar, coming unseen, has its wells too: the tap goes where the viewer sees one.
+  const ui::Offset gridWell = t.center(ui::find::byKey(ui::Key("grid-view")));
+  t.tap(ui::find::byKey(ui::Key("list-view")));
+  EXPECT_EQ(StructureChoice::listView(), true);
+  EXPECT_FALSE(rowsShown()) << "the rows showed in the tap's frame";
+  frames(1);
+  t.tapAt(gridWell);
+  EXPECT_EQ(StructureChoice::listView(), false);
+  frames(40);
+  EXPECT_FALSE(rowsShown());
+  EXPECT_FALSE(t.exists(ui::find::byKey(ui::Key("row-actions"))));
+
+  t.tap(ui::find::byKey(ui::Key("list-view")));
+  ASSERT_TRUE(until(rowsShown));
+  EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("row-actions"))));
 }
 
 // The list's rows past the view are built between frames, before the wheel brings them in.

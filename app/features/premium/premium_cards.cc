@@ -296,10 +296,19 @@ class HeldBackdropState final : public ui::State<HeldBackdrop> {
     frames.scheduleFrameCallback([this, &frames, serial, alive = _alive.guard()](std::int64_t) {
       if (!alive) return;
       frames.addPostFrameCallback([this, serial, alive] {
-        if (alive && serial == _serial) _settling = ui::IdleWork::whenSettled([this, serial] { _swap(serial); });
+        if (alive && serial == _serial)
+          _settling = ui::IdleWork::whenSettled([this, serial] {
+            // In an idle turn, so the turns after it paint the card's layer ahead of the frame.
+            _settling = ui::IdleWork::post([this, serial] {
+              _swap(serial);
+              return false;
+            });
+          });
       });
     });
   }
+  // Laid out between frames, the layer the walls lie in (the card's, while it glides) is painted
+  // ahead: the frame that shows the new wall lays it down instead of painting the card over it.
   void _swap(int serial) {
     if (!mounted() || serial != _serial || !_coming) return;
     setState([&] {
@@ -308,6 +317,9 @@ class HeldBackdropState final : public ui::State<HeldBackdrop> {
       _coming.reset();
       _shownSerial = serial;
     });
+    ui::Stage& stage = context().stage();
+    stage.layOutAhead();
+    if (ui::RenderBox* box = context().renderBox()) stage.paintAheadOfFrame(*box);
   }
 
   std::vector<std::string> _shown;

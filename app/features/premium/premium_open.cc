@@ -8,11 +8,13 @@
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_doors.h"
 #include "features/premium/premium_screen.h"
+#include "features/premium/premium_warm_up.h"
 #include "features/shell/app_sheet.h"
 #include "features/shell/desktop_shell.h"
 #include "ui/decoration.h"
 #include "ui/gestures/gesture_detector.h"
 #include "ui/layout.h"
+#include "ui/media.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/popup.h"
 #include "ui/navigation/snack_bar.h"
@@ -77,7 +79,16 @@ base::Task<> openPremium(ui::Context& cx, OpenPremium o) {
 }
 
 base::Task<> openPremiumScreen(ui::Context& cx, PremiumArgs args) {
-  if (auto shown = premiumRoute().lock(); shown && shown->isActive() && shown->isCurrent()) co_return;
+  const auto onTop = [] {
+    auto shown = premiumRoute().lock();
+    return shown && shown->isActive() && shown->isCurrent();
+  };
+  if (onTop()) co_return;
+  // The first opening finds its faces matched and its glyphs drawn.
+  const ui::MediaData& media = ui::MediaQuery::of(cx);
+  auto warming = warmUpPremiumText(media.textScaleFactor, media.devicePixelRatio);
+  co_await warming;
+  if (!cx.mounted() || onTop()) co_return;
   std::shared_ptr<ui::Route> route;
   ui::NavigatorState* nav = nullptr;
   if (DesktopShell::of(cx)) {

@@ -11,11 +11,12 @@
 #include "core/widgets/skeleton.h"
 #include "features/auth/test_viewer.h"
 #include "features/premium/account_pause_notice.h"
-#include "features/premium/premium_state.h"
 #include "features/premium/premium_parts.h"
+#include "features/premium/premium_state.h"
 #include "features/premium/premium_test_fixture.h"
 #include "ui/image/png.h"
 #include "ui/semantics_checks.h"
+#include "ui/warm_up.h"
 
 namespace bl {
 namespace {
@@ -182,9 +183,7 @@ TEST_F(PremiumScreenTest, APosterWallComesInWholeAndPaintedAhead) {
     posters.push_back(svc.origin() + path);
   }
   ui::Tester t({.size = {600, 800}});
-  auto show = [&](const std::vector<std::string>& wall) {
-    t.mount(Themed(AppTheme::dark(), premium::Backdrop(wall)));
-  };
+  auto show = [&](const std::vector<std::string>& wall) { t.mount(Themed(AppTheme::dark(), premium::Backdrop(wall))); };
   const std::vector<ui::Offset> spots = {{100, 150}, {300, 200}, {480, 260}, {200, 420}, {420, 480}};
   auto colours = [&] {
     std::vector<ui::Color> out;
@@ -242,6 +241,20 @@ TEST_F(PremiumScreenTest, TheDialogComesInWithItsSkeletonAndTheAnswersLandOnceIt
   EXPECT_TRUE(screen(t).offer().has_value());
   t.pump(16);
   EXPECT_TRUE(t.exists(ui::find::byKey("poster-wall")));
+}
+
+// The warm-up draws every face the dialog lays out, from its sales face to the plans: none is
+// matched for the first time in a frame.
+TEST_F(PremiumScreenTest, TheWarmUpDrawsEveryFaceTheDialogLaysOutUpToThePlans) {
+  ui::Tester t({.size = {1920, 1080}});
+  test::signInViewer("v");
+  ui::Context& cx = mountShell(t, true);
+  t.pumpAndSettle();
+  const int warmed = ui::fontStylesMatched();  // the fixture warmed the faces
+  base::spawn(openPremiumScreen(cx, {}));
+  ASSERT_TRUE(settle(t, [&] { return t.exists(ui::find::text("Continue with Telebirr")); }));
+  idle(t);
+  EXPECT_EQ(ui::fontStylesMatched(), warmed);
 }
 
 // A mode switch in the dialog builds the new face out of sight a piece a frame after the switch's

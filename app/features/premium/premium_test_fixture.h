@@ -16,6 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "features/premium/account_pause_notice.h"
 #include "features/premium/premium_screen.h"
+#include "features/premium/premium_warm_up.h"
 #include "features/shell/desktop_shell.h"
 #include "platform/launcher/launcher.h"
 #include "ui/decoration.h"
@@ -58,6 +59,9 @@ class PremiumViewTest : public ApiClientTest {
   void SetUp() override {
     ApiClientTest::SetUp();
     platform::Launcher::install(&launcher);
+    // The faces warmed as a first opening warms them, so a test's opening pushes its route at once.
+    auto warming = warmUpPremiumText(1, 1);
+    ASSERT_TRUE(base::runUntil([&] { return warming.done(); }, 5000));
   }
   void TearDown() override {
     platform::Launcher::install(nullptr);

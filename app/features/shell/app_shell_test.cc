@@ -692,6 +692,15 @@ TEST_F(ShellTest, TitleLinksOpenAfterThePlayerWasLeft) {
   t.pumpAndSettle();
   EXPECT_FALSE(t.exists(ui::find::byKey("person-5")));
   EXPECT_EQ(shell(t).depth(), 2);
+  // A player started from the search overlay: the page opens in the shell, uncovered.
+  pushPage(rootNav(t), "search-overlay");
+  t.pumpAndSettle();
+  base::spawn(openTitleLink(cx, {.name = "Ada", .personId = 5}, leaves(true)));
+  t.pumpAndSettle();
+  EXPECT_TRUE(t.exists(ui::find::byKey("person-5")));
+  EXPECT_FALSE(t.exists(ui::find::byKey("search-overlay")));
+  EXPECT_EQ(rootNav(t).stack().routes().size(), 1u);
+  EXPECT_EQ(shell(t).depth(), 3);
 }
 
 }  // namespace

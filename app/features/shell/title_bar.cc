@@ -25,6 +25,20 @@ ui::Ref belowTitleBar(ui::Context& cx, ui::Ref child) {
                                          media, std::make_shared<const TitleBarInset>(0, std::move(child))));
 }
 
+namespace {
+
+// A page pushed on the shell's navigator shows only once what covers the shell on the outer
+// navigators is gone: the search overlay a player was started from would hide it.
+void uncoverShell(ui::NavigatorState& nav) {
+  ui::NavigatorState* inner = &nav;
+  for (ui::NavigatorState* outer = nav.parent(); outer; inner = outer, outer = outer->parent()) {
+    const ui::ViewRoute* holder = ui::ViewRoute::of(inner->context());
+    if (holder) outer->popUntil([holder](const ui::Route& r) { return &r == holder; });
+  }
+}
+
+}  // namespace
+
 base::Task<> openTitleLink(ui::Context& cx, TitleLinkTarget link, std::function<base::Task<bool>()> leave) {
   ui::NavigatorState* nav = ShellNavigator::of(cx);
   auto leaving = leave();
@@ -38,6 +52,7 @@ base::Task<> openTitleLink(ui::Context& cx, TitleLinkTarget link, std::function<
   } else {
     co_return;
   }
+  uncoverShell(*nav);
   auto shown = nav->push(ui::pageRoute({.builder = [page](ui::Context&) { return page; }}));
   co_await shown;
 }

@@ -11,4 +11,13 @@ namespace ui {
 
 Ref Handover(Ref child);
 
+// Handover, but a child of another type or key comes in unseen: it is built and laid out in an
+// idle turn, painted ahead into a layer once the idle work settles, and shown once that settles
+// too, by a frame that lays the layer down. Meanwhile the one before shows, and keeps the
+// pointer, the keys and the semantics; the one coming takes none. A child that matches the shown
+// one again drops the one coming, so the last choice wins.
+//
+//   ui::HandoverWhenReady(ui::Keyed(ui::Key(rows ? "rows" : "grid"), body))
+Ref HandoverWhenReady(Ref child);
+
 }  // namespace ui

@@ -234,10 +234,10 @@ class Stage {
   // A viewport left children outside its view out of this paint: the layers among them that need
   // painting are painted in the loop's idle turns, so the frame that brings them in only lays them.
   void noteLeftUnpainted(RenderBox& viewport);
-  // Between frames, for a repaint boundary whose subtree changed there (laid out ahead): its layer
-  // is painted whole in the idle turns before the next frame, whose paint of its parent only lays
-  // it down. Painted by that frame when no idle turn came first.
-  void paintAheadOfFrame(RenderBox& layer);
+  // Between frames, for a box whose subtree changed there (laid out ahead): the layer it lies in
+  // (itself, when a repaint boundary) is painted whole in the idle turns before the next frame,
+  // whose paint of its parent only lays it down. Painted by that frame when no idle turn came first.
+  void paintAheadOfFrame(RenderBox& box);
 
  private:
   void rebuildRoot();
@@ -258,7 +258,6 @@ class Stage {
   // The parts below header around the pixels moved by dy from device row y0 on: those that moved
   // with them stand as moved, the others are painted again where they were, went and are now.
   void shiftBand(RenderBox& header, double y0, int dy, Offset under);
-  static bool paintsNothing(const RenderBox& box);
   // Where box's subtree paints now (device pixels), as it painted last in its own space.
   static std::optional<Rect> boundsNow(const RenderBox& box, double dpr);
   // Its pixels moved by dy with the content, and it is owed no paint but for that move.
@@ -280,8 +279,11 @@ class Stage {
   // A change below a layer, noted for its next paint (stage_layers.cc).
   void oweLayer(RenderBox& layer, const Rect& deviceRect);
   static Offset layerOrigin(const RenderBox& layer);
-  // Paints the layer nearest the window that waits; false when none does.
+  // Paints the layer that waits, one owed ahead of the frame first, else the nearest the window;
+  // false when none does.
   bool paintOneAhead();
+  // That layer, if any; owedUnlaid tells whether one owed its paint ahead waits for layout.
+  RenderBox* layerToPaintAhead(bool& owedUnlaid);
   bool paintLayerAhead(RenderBox& layer);
 
   MediaData _media;

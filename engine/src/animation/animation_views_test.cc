@@ -350,6 +350,85 @@ TEST(ImplicitAnimations, ASwitcherFaceBuiltInTurnsGlidesInALayerPaintedBetweenFr
   }
 }
 
+// A card gliding in its layer holds a ground that shows and one coming unseen in a layer of its
+// own. What changes in the unseen one costs the card nothing, then or later; when it takes the
+// other's place between frames, the card's layer is painted ahead (or by the frame, with no idle
+// turn first), also when a label in it changes after that layout, and the frames after only lay
+// it down. Every frame matches the twin that changes in its frames.
+TEST(ImplicitAnimations, AGroundComingUnseenIntoAGlidingCardCostsTheCardNoPaintInAFrame) {
+  struct Case {
+    double dpr;
+    bool idleBeforeFrame;
+  };
+  for (const Case& c : {Case{1, true}, Case{1.5, true}, Case{1, false}, Case{1.5, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.idleBeforeFrame);
+    // Grounds keyed "a" and "b": the shown one and, when it has a colour, the one coming unseen.
+    auto card = [](int* counter, double height, Color a, Color b, bool bShows, const char* label = "a") {
+      auto ground = [](const char* key, Color colour, bool hidden) {
+        return Keyed(Key(key), PositionedFill(Unseen(hidden, RepaintBoundary(ColoredBox(colour)))));
+      };
+      Refs layers;
+      if (!bShows) layers.push_back(ground("a", a, false));
+      if (b.argb) layers.push_back(ground("b", b, !bShows));
+      // The label lies beside the counted content, so a change to it repaints only itself.
+      layers.push_back(Padding(
+          {.left = 40}, CustomPaint({.painter = std::make_shared<CountingPainter>(counter), .size = {120, height}})));
+      layers.push_back(Positioned({.left = 7.3, .top = 5.6}, Text(label)));
+      return Center(AnimatedSize({.durationMs = 160, .alignment = Alignment::topCenter, .glideInLayer = true},
+                                 Stack({.fit = StackFit::passthrough}, std::move(layers))));
+    };
+    auto idle = [] { base::runUntil([] { return !IdleWork::pending(); }, 1000); };
+    const Color red(0xFFAA2020), green(0xFF20AA20), blue(0xFF2020AA), none(0);
+    base::ScopedFakeClock clock;
+    int paints = 0, twinPaints = 0;
+    Tester t({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    Tester twin({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    t.mount(card(&paints, 100, red, none, false));
+    twin.mount(card(&twinPaints, 100, red, none, false));
+    idle();
+    auto both = [&](double height, Color coming, const char* label = "a") {
+      t.stage().setRoot(card(&paints, height, red, coming, false, label));
+      twin.stage().setRoot(card(&twinPaints, height, red, coming, false, label));
+    };
+    auto frame = [&](const char* what) {
+      t.pump(16);
+      twin.pump(16);
+      ASSERT_EQ(testing::largestDifference(t.stage().surface(), twin.stage().surface()), 0) << what;
+      idle();
+    };
+    both(200, green);  // the glide begins, a ground coming unseen
+    frame("glide begins");
+    for (int i = 0; i < 2; ++i) frame("glide");
+    const int before = paints;
+    both(200, blue);  // the unseen ground changes
+    frame("unseen ground changed");
+    both(200, blue, "b");  // and a label in the card
+    frame("label changed");
+    EXPECT_EQ(paints, before) << "the card's content is not painted again";
+
+    t.stage().setRoot(card(&paints, 200, red, blue, true));
+    t.stage().layOutAhead();
+    RenderBox* layer = t.stage().rootBox();
+    while (layer && !layer->isRepaintBoundary()) layer = layer->children().empty() ? nullptr : layer->children().back();
+    ASSERT_NE(layer, nullptr);
+    t.stage().paintAheadOfFrame(*layer->children().front());
+    t.stage().setRoot(card(&paints, 200, red, blue, true, "ab"));
+    if (c.idleBeforeFrame) idle();
+    EXPECT_EQ(paints, before + (c.idleBeforeFrame ? 1 : 0)) << "painted ahead into the card's layer";
+    twin.stage().setRoot(card(&twinPaints, 200, red, blue, true, "ab"));
+    frame("the ground swapped");
+    EXPECT_EQ(paints, before + 1) << "once, ahead or in the frame";
+    for (int i = 0; i < 4; ++i) frame("glide after the swap");
+    EXPECT_EQ(paints, before + 1) << "the frames after lay the layer down";
+    t.pumpAndSettle();
+    twin.pumpAndSettle();
+    Tester fresh({.size = {200, 300}, .devicePixelRatio = c.dpr});
+    int freshPaints = 0;
+    fresh.mount(card(&freshPaints, 200, red, blue, true, "ab"));
+    EXPECT_EQ(testing::largestDifference(t.stage().surface(), fresh.stage().surface()), 0) << "at rest";
+  }
+}
+
 // Counts its builds, so a test can tell whether its state survived.
 class Counter : public StatefulView {
  public:

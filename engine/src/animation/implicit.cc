@@ -220,7 +220,8 @@ struct RenderGlideLayer final : RenderBox {
   // small part painted again (a label) keeps it.
   void paint(PaintContext& cx, Offset offset) override {
     RenderBox::paint(cx, offset);
-    if (!_layered || std::exchange(_firstLayerPaint, false) || !stage()) return;
+    // One painted ahead, between frames, costs no frame.
+    if (!_layered || std::exchange(_firstLayerPaint, false) || !stage() || !stage()->inFrame()) return;
     double x1, y1, x2, y2;
     cairo_clip_extents(cx.cr(), &x1, &y1, &x2, &y2);
     const Rect own = Rect::fromOffsetSize(offset, size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "counting_painter.h"
 #include "ui/animation/implicit.h"
 #include "ui/canvas.h"
 #include "ui/idle_work.h"
@@ -240,17 +241,7 @@ TEST(BuiltInTurns, AGlideUnderNoOpacityTakesItsSizeAtOnce) {
   EXPECT_GT(t.rect(find::byKey("card")).height, 40) << "a glide that shows jumped";
 }
 
-// Counts its paints; paints a band of its colour.
-struct CountingPainter final : Painter {
-  CountingPainter(int* paints, Color c) : paints(paints), colour(c) {}
-  int* paints;
-  Color colour;
-  void paint(Canvas& canvas, Size size) const override {
-    ++*paints;
-    canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = colour});
-  }
-  bool shouldRepaint(const Painter&) const override { return false; }
-};
+using widget_tests::CountingPainter;
 
 // A face that waits unseen is painted ahead between frames, so its fade's first frame does not
 // paint it; it is laid out as it will show meanwhile; and once shown whole it

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/async/run_until.h"
+#include "counting_painter.h"
 #include "ui/decoration.h"
 #include "ui/focus/focus.h"
 #include "ui/gestures/gesture_detector.h"
@@ -22,7 +23,7 @@ namespace {
 
 // What each named page's states lived through, and the page last built by name.
 struct Log {
-  std::map<std::string, int> inits, disposes, taps;
+  std::map<std::string, int> inits, disposes, taps, paints;
   std::map<std::string, StateBase*> live;
 };
 
@@ -52,8 +53,10 @@ class PageState final : public State<Page> {
     const Page& p = view();
     return Focus({.debugLabel = p.name},
                  GestureDetector({.onTap = [log = p.log, name = p.name] { ++log->taps[name]; }},
-                                 Semantics({.label = p.name}, ColoredBox(p.colour, Sized({.width = 160,
-                                                                                          .height = p.height + _grown})))));
+                                 Semantics({.label = p.name},
+                                           CustomPaint({.painter = std::make_shared<widget_tests::CountingPainter>(
+                                                            &p.log->paints[p.name], p.colour),
+                                                        .size = {160, p.height + _grown}}))));
   }
   void grow() {
     setState([&] { _grown += 30; });
@@ -66,14 +69,17 @@ std::unique_ptr<StateBase> Page::createState() const { return std::make_unique<P
 
 class Holder final : public StatefulView {
  public:
-  explicit Holder(Ref first) : first(std::move(first)) {}
+  explicit Holder(Ref first, bool whenReady = false) : first(std::move(first)), whenReady(whenReady) {}
   const Ref first;
+  const bool whenReady;  // HandoverWhenReady
   std::unique_ptr<StateBase> createState() const override;
 };
 class HolderState final : public State<Holder> {
  public:
   void initState() override { _shown = view().first; }
-  Ref build(Context&) override { return Align({.alignment = Alignment::topLeft}, Handover(_shown)); }
+  Ref build(Context&) override {
+    return Align({.alignment = Alignment::topLeft}, view().whenReady ? HandoverWhenReady(_shown) : Handover(_shown));
+  }
   void show(Ref v) {
     _shown = std::move(v);
     setState();
@@ -97,9 +103,9 @@ Ref page(Log& log, const std::string& name, bool layered = false) {
                         : make<Page>(&log, name, 80, Color(0xFF203040));
 }
 
-std::vector<std::uint8_t> freshPixels(const std::string& name) {
+std::vector<std::uint8_t> freshPixels(const std::string& name, double ratio = 1) {
   Log log;
-  Tester fresh({.size = {200, 300}});
+  Tester fresh({.size = {200, 300}, .devicePixelRatio = ratio});
   fresh.mount(make<Holder>(page(log, name)));
   return pixels(fresh);
 }
@@ -180,6 +186,105 @@ TEST(Handover, AChildBroughtBackBeforeTheIdleTurnKeepsItsState) {
   holder.show(nullptr);
   t.pump(16);
   EXPECT_EQ(log.disposes["tall"], 1);
+}
+
+// Idle turns and a frame, until done or 60 frames went by.
+bool framesUntil(Tester& t, const std::function<bool()>& done) {
+  for (int i = 0; i < 60; ++i) {
+    base::runUntil([] { return false; }, 2);
+    t.pump(16);
+    if (done()) return true;
+  }
+  return false;
+}
+
+// The focus after each of two Tabs: the shown page's alone.
+void tabStaysOn(Tester& t, const std::string& name) {
+  for (int k = 0; k < 2; ++k) {
+    t.sendKey("Tab");
+    const FocusNode* focused = t.stage().input().focus().primaryFocus();
+    EXPECT_EQ(focused ? focused->debugLabel : "none", name) << "Tab landed off the shown page";
+  }
+}
+
+// A page that comes while another shows is built and laid out in an idle turn, painted ahead, and
+// shown by a frame that paints none of it; until then the one before shows and takes the pointer,
+// the keys and the semantics alone. Each frame equals a fresh paint, at whole and half pixels.
+TEST(HandoverWhenReady, APageComingIsBuiltAndPaintedUnseenAndShowsWithoutBeingPainted) {
+  for (double ratio : {1.0, 1.5}) {
+    SCOPED_TRACE(ratio);
+    Log log;
+    Tester t({.size = {200, 300}, .devicePixelRatio = ratio});
+    t.mount(make<Holder>(page(log, "tall"), true));
+    t.semantics();
+    auto& holder = t.state<HolderState>(find::byType<Holder>());
+    holder.show(page(log, "short"));
+    t.pump(16);
+    EXPECT_EQ(log.inits["short"], 0) << "built in the frame of the change";
+    EXPECT_EQ(pixels(t), freshPixels("tall", ratio));
+
+    // Built and laid out between frames, out of sight and reach.
+    ASSERT_TRUE(framesUntil(t, [&] { return log.inits["short"] == 1; }));
+    EXPECT_EQ(pixels(t), freshPixels("tall", ratio));
+    EXPECT_FALSE(t.semanticsExists({.name = "short"})) << "the page coming is read";
+    EXPECT_TRUE(t.semanticsExists({.name = "tall"}));
+    t.tapAt({40, 40});
+    EXPECT_EQ(log.taps["tall"], 1);
+    EXPECT_EQ(log.taps["short"], 0) << "the page coming is hit";
+    tabStaysOn(t, "tall");
+
+    const int paintedAhead = [&] {
+      framesUntil(t, [&] { return log.paints["short"] > 0; });
+      return log.paints["short"];
+    }();
+    EXPECT_GT(paintedAhead, 0) << "not painted ahead";
+    ASSERT_TRUE(framesUntil(t, [&] { return t.semanticsExists({.name = "short"}); }));
+    EXPECT_EQ(log.paints["short"], paintedAhead) << "the frame that showed it painted it";
+    EXPECT_EQ(pixels(t), freshPixels("short", ratio));
+    EXPECT_FALSE(t.semanticsExists({.name = "tall"}));
+    tabStaysOn(t, "short");
+
+    // The layer given back, the page that went gone when idle; the pixels stand.
+    framesUntil(t, [&] { return log.disposes["tall"] == 1; });
+    EXPECT_EQ(log.disposes["tall"], 1);
+    t.pump(16);
+    EXPECT_EQ(pixels(t), freshPixels("short", ratio));
+    t.tapAt({40, 40});
+    EXPECT_EQ(log.taps["short"], 1);
+  }
+}
+
+// Brought back while another comes, the page shown stays, and the one coming goes unseen: the
+// last choice wins, before the one coming was built as after.
+TEST(HandoverWhenReady, ASecondChangeBackDuringTheHoldKeepsTheShownPage) {
+  for (bool built : {false, true}) {
+    SCOPED_TRACE(built ? "after the one coming was built" : "before it was built");
+    Log log;
+    Tester t({.size = {200, 300}});
+    t.mount(make<Holder>(page(log, "tall"), true));
+    t.semantics();
+    auto& holder = t.state<HolderState>(find::byType<Holder>());
+    holder.show(page(log, "short"));
+    t.pump(16);
+    if (built) {
+      ASSERT_TRUE(framesUntil(t, [&] { return log.inits["short"] == 1; }));
+    }
+    holder.show(page(log, "tall"));
+    t.pump(16);
+    EXPECT_EQ(pixels(t), freshPixels("tall"));
+    framesUntil(t, [] { return false; });
+    EXPECT_EQ(log.inits["tall"], 1) << "built again";
+    EXPECT_EQ(log.disposes["short"], log.inits["short"]) << "the page dropped stays mounted";
+    EXPECT_FALSE(t.semanticsExists({.name = "short"}));
+    EXPECT_FALSE(t.stage().needsFrame());
+    EXPECT_EQ(pixels(t), freshPixels("tall"));
+    tabStaysOn(t, "tall");
+
+    // A change again then comes in as any other.
+    holder.show(page(log, "short"));
+    ASSERT_TRUE(framesUntil(t, [&] { return t.semanticsExists({.name = "short"}); }));
+    EXPECT_EQ(pixels(t), freshPixels("short"));
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Layers a viewport left out of a frame's paint, because they lay outside its view (items built
-// ahead of its edge), are painted in the loop's idle turns, the nearest to the window first: the
-// frame that brings them into view then only lays them down. A layer's pixels depend on its
-// subtree, its bounds and the pixel ratio alone, never on where it lands, so one painted ahead
-// is the one its frame would have painted; it is left as a layer painted in a frame and then
-// scrolled out of view.
+// ahead of its edge), are painted in the loop's idle turns, those the next frame lays down first,
+// then the nearest to the window: the frame that brings them into view then only lays them down.
+// A layer's pixels depend on its subtree, its bounds and the pixel ratio alone, never on where it
+// lands, so one painted ahead is the one its frame would have painted; it is left as a layer
+// painted in a frame and then scrolled out of view.
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "ui/idle_work.h"
@@ -78,22 +79,38 @@ void Stage::paintAheadWhenIdle() {
 }
 
 bool Stage::paintOneAhead() {
+  // A layer owed its paint ahead of the frame whose subtree changed again since it was laid out
+  // (a picture landing in it) is laid out here, between frames, and then painted: once a turn.
+  for (int pass = 0; pass < 2; ++pass) {
+    bool owedUnlaid = false;
+    if (RenderBox* layer = layerToPaintAhead(owedUnlaid)) return paintLayerAhead(*layer);
+    if (!owedUnlaid || pass) return false;
+    layOutAhead();
+  }
+  return false;
+}
+
+RenderBox* Stage::layerToPaintAhead(bool& owedUnlaid) {
   RenderBox* root = rootBox();
   // A video plane takes pictures only from the frame's own paint.
-  if (_inFrame || !root || !_surface || _plane) return false;
+  if (_inFrame || !root || !_surface || _plane) return nullptr;
   const Rect window = Rect::fromOffsetSize({}, _media.size);
-  // The outermost layers below the viewports that need painting, with their distance to the window.
-  std::vector<std::pair<double, RenderBox*>> waiting;
+  // The outermost layers below the viewports that need painting: first those the next frame lays
+  // down (owed their paint ahead of it), then by their distance to the window.
+  std::vector<std::tuple<bool, double, RenderBox*>> waiting;
   std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
     if (b._failed || (!b._subtreeNeedsPaint && b._everPainted && !b._layerOwedAhead)) return;
     if (b.isRepaintBoundary()) {
       const double dpr = _media.devicePixelRatio;
       // One never painted is laid down by the frame that first shows it, as its parent repaints;
       // so is one that became a layer where its pixels, painted in place, still stand.
-      if (!b.size().isEmpty() && !b.needsLayout() &&
-          (!b._everPainted || b._layerOwedAhead ||
-           !inView(b, detail::transformRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr)))
-        waiting.emplace_back(distanceBetween(b.globalRect(), window), &b);
+      if (b.needsLayout()) {
+        owedUnlaid = owedUnlaid || b._layerOwedAhead;
+      } else if (!b.size().isEmpty() &&
+                 (!b._everPainted || b._layerOwedAhead ||
+                  !inView(b, detail::transformRect(toStageDevice(b, dpr), b.subtreeBounds()), _media.size, dpr))) {
+        waiting.emplace_back(!b._layerOwedAhead, distanceBetween(b.globalRect(), window), &b);
+      }
       return;
     }
     for (RenderBox* c : b._children) visit(*c);
@@ -105,10 +122,11 @@ bool Stage::paintOneAhead() {
   std::sort(waiting.begin(), waiting.end());
   // A box below waiting for layout marks the layer too, but a layer is checked through before it
   // is painted: painting what is not laid out would show a wrong picture.
-  for (auto& [distance, layer] : waiting) {
-    if (laidOut(*layer)) return paintLayerAhead(*layer);
+  for (auto& [later, distance, layer] : waiting) {
+    if (laidOut(*layer)) return layer;
+    owedUnlaid = owedUnlaid || layer->_layerOwedAhead;
   }
-  return false;
+  return nullptr;
 }
 
 bool Stage::paintLayerAhead(RenderBox& layer) {
@@ -140,9 +158,11 @@ bool Stage::paintLayerAhead(RenderBox& layer) {
   layer._changedWithin.reset();
   layer._everPainted = true;
   layer._layerOwedAhead = false;
-  // Its boxes are painted: the next frame's damage is only where the layer lands.
+  // Its boxes are painted: the next frame's damage is only where the layer lands. One that came
+  // with nothing to show and shows in it now is painted there too.
   std::function<void(RenderBox&)> painted_ = [&](RenderBox& b) {
     _paintDirty.erase(&b);
+    if (_heldUnpainted.count(&b) && !detail::paintsNothing(b)) _heldUnpainted.erase(&b);
     for (RenderBox* c : b._children) painted_(*c);
   };
   painted_(layer);

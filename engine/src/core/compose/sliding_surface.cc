@@ -43,17 +43,10 @@ SlidingSurface::SlidingSurface(int width, int height) : _width(width), _height(h
   _rows = int((height + step - 1) / step * step);
   _bytes = std::size_t(_rows) * std::size_t(_stride);
   _map = mapTwice(_bytes);
-  // Room for the rows a slide keeps (at most half of them), mapped at once: a buffer made in the
-  // frame that slides costs its pages' faults and clearing, more than the copies.
-  if (_map) {
-    _keepBytes = std::size_t(height / 2 + 1) * std::size_t(_stride);
-    void* keep = mmap(nullptr, _keepBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    _keep = keep == MAP_FAILED ? nullptr : static_cast<unsigned char*>(keep);
-    if (!_keep) {
-      munmap(_map, 2 * _bytes);
-      _map = nullptr;
-    }
-  }
+  // Room for the rows a slide keeps (at most half of them), made at once and kept: a buffer made in
+  // the frame that slides costs its pages' faults and clearing, and the allocator a sweep of its
+  // freed blocks.
+  if (_map) _keep.resize(std::size_t(height / 2 + 1) * std::size_t(_stride));
   if (!_map) {
     _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     return;
@@ -64,7 +57,6 @@ SlidingSurface::SlidingSurface(int width, int height) : _width(width), _height(h
 SlidingSurface::~SlidingSurface() {
   cairo_surface_destroy(_surface);
   if (_map) munmap(_map, 2 * _bytes);
-  if (_keep) munmap(_keep, _keepBytes);
 }
 
 void SlidingSurface::remake() {
@@ -84,7 +76,7 @@ bool SlidingSurface::slideRows(int dy, int top, int height) {
   cairo_surface_flush(_surface);
   const std::size_t stride = std::size_t(_stride);
   // The rows that stay, taken out before the start moves and put back after.
-  unsigned char* keep = _keep;
+  unsigned char* keep = _keep.data();
   // memcpy may not be handed the null data of an empty buffer, even for no bytes.
   auto copy = [](unsigned char* to, const unsigned char* from, std::size_t bytes) {
     if (bytes > 0) std::memcpy(to, from, bytes);

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace ui::detail {
 
@@ -33,8 +34,7 @@ class SlidingSurface {
   std::size_t _bytes = 0;  // one copy of the ring
   int _start = 0;          // the ring row shown at the top
   cairo_surface_t* _surface = nullptr;
-  unsigned char* _keep = nullptr;  // the rows outside a slide's band, while it slides
-  std::size_t _keepBytes = 0;
+  std::vector<unsigned char> _keep;  // the rows that stay while the band slides
 };
 
 }  // namespace ui::detail

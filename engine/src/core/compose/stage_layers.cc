@@ -53,6 +53,7 @@ const std::vector<RenderBox*>& Stage::dirtyBelow(const RenderBox& layer) {
 }
 
 void Stage::oweLayer(RenderBox& layer, const Rect& deviceRect) {
+  if (deviceRect.isEmpty()) return;
   const Offset o = layerOrigin(layer);
   _layerDamage[&layer].push_back(deviceRect.translate({-o.x, -o.y}));
 }
@@ -71,11 +72,12 @@ cairo_region_t* Stage::takeLayerDamage(RenderBox& layer, const cairo_matrix_t& t
   auto add = [&](const Rect& deviceRect) { addRect(region, detail::transformRect(toLayer, deviceRect)); };
   if (node) {
     for (const Rect& r : node.mapped()) add(r.translate(origin));
-    // Boxes owed from frames that did not paint the layer may have moved on since.
+    // Boxes owed from frames that did not paint the layer may have moved on since; within what
+    // the layer shows of them.
     std::function<void(RenderBox&)> visit = [&](RenderBox& b) {
       for (RenderBox* c : b._children) {
-        if (c->_needsPaint) add(c->deviceBoundsNow());
-        if (c->_subtreeNeedsPaint) visit(*c);
+        if (c->_needsPaint) add(c->damageNow(&layer));
+        if (c->_subtreeNeedsPaint && !c->hidesChildren()) visit(*c);
       }
     };
     visit(layer);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../../paint/flat_rows.h"
+#include "../tree/layer_bounds.h"
 #include "device_pixels.h"
 #include "ui/stage.h"
 
@@ -194,7 +195,7 @@ RenderBox* Stage::findShift(int w, int h) {
       bool before = true;  // children paint in their order
       for (RenderBox* s : p->children()) {
         if (s == c) before = false;
-        if (!ok || s == c || paintsNothing(*s) || (before && covered)) continue;
+        if (!ok || s == c || detail::paintsNothing(*s) || (before && covered)) continue;
         if (staysClearOf(*s, v, underP)) continue;
         if (touchesEdgeOnly(*s, v, underP)) {
           edging.push_back({s, underP});

@@ -901,28 +901,34 @@ long minorFaults() {
 
 // Painting a window's worth of rows, then sliding the content a whole turn of the ring with the
 // rows that come in painted, touches no page for the first time: that cost stays out of the frames.
+// So it is with a bar over the band: the rows that stay are moved through memory kept for them.
 TEST(SlidingSurface, SlidingAcrossTheWholeRingFaultsInNoPages) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's shadow of the rows written faults in on first touch: the count says nothing.
   GTEST_SKIP();
 #endif
   constexpr int kW = 1920, kH = 1080, kStep = 40;
-  ui::detail::SlidingSurface surface(kW, kH);
-  const long before = minorFaults();
-  auto paintRows = [&](int top, int height) {
-    cairo_surface_t* s = surface.surface();
-    for (int y = top; y < top + height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                   long(y) * cairo_image_surface_get_stride(s));
-      std::fill(row, row + kW, 0xff000000u | std::uint32_t(y));
+  for (const int bar : {0, 58}) {
+    SCOPED_TRACE("bar " + std::to_string(bar));
+    ui::detail::SlidingSurface surface(kW, kH);
+    auto paintRows = [&](int top, int height) {
+      cairo_surface_t* s = surface.surface();
+      for (int y = top; y < top + height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                     long(y) * cairo_image_surface_get_stride(s));
+        std::fill(row, row + kW, 0xff000000u | std::uint32_t(y));
+      }
+      cairo_surface_mark_dirty(s);
+    };
+    paintRows(0, kH);
+    // The first slide under a bar makes room for the bar's rows once.
+    ASSERT_TRUE(surface.slideRows(-kStep, bar, kH - bar));
+    const long before = minorFaults();
+    for (int moved = 0; moved < 2 * kH; moved += kStep) {
+      ASSERT_TRUE(surface.slideRows(-kStep, bar, kH - bar));
+      paintRows(kH - kStep, kStep);
     }
-    cairo_surface_mark_dirty(s);
-  };
-  paintRows(0, kH);
-  for (int moved = 0; moved < 2 * kH; moved += kStep) {
-    ASSERT_TRUE(surface.slideRows(-kStep, 0, kH));
-    paintRows(kH - kStep, kStep);
+    // A few for the test's own allocations; a window's pages are about two thousand, a bar's a hundred.
+    EXPECT_LT(minorFaults() - before, 64);
   }
-  // A few for the test's own allocations; a window's pages are about two thousand.
-  EXPECT_LT(minorFaults() - before, 64);
 }

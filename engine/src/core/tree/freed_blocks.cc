@@ -35,11 +35,11 @@ void merge() {
 
 }  // namespace
 
-void noteElementGone() { ++freed().gone; }
-
-void mergeFreedBlocksWhenIdle() {
+// Asked as the elements go, not after the frame: rows a list lets go in an idle turn are merged
+// in a later one, before the next frame's first large allocation.
+void noteElementGone() {
   Freed& f = freed();
-  if (f.gone < kMany || f.idle) return;
+  if (++f.gone < kMany || f.idle) return;
   f.idle = IdleWork::post([] {
     freed().idle.reset();
     merge();

@@ -1,16 +1,14 @@
 #pragma once
 // Dropping a large part of the tree (a page the navigator let go, a whole stage) frees many small
 // blocks at once. glibc keeps them in its fast bins unmerged and merges all of them on the next
-// large allocation, which is then the next page's first frame. Once many elements have gone, the
-// merge runs when the main loop is next idle. Main loop only.
+// large allocation, which is then the next page's first frame. Once many elements have gone (in a
+// frame, an idle turn or a stage torn down), the merge runs when the main loop is next idle. Main
+// loop only.
 
 namespace ui::detail {
 
 // An element left the tree (its blocks are freed with it).
 void noteElementGone();
-// After a frame, or a stage torn down: when many elements went since the last merge, merge at the
-// loop's next idle turn.
-void mergeFreedBlocksWhenIdle();
 
 // Merges done so far (tests).
 int freedBlockMerges();

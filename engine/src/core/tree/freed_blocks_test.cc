@@ -1,5 +1,6 @@
 // A large part of the tree let go leaves its small blocks merged by the allocator before the next
-// page's first frame: at the loop's idle turn after the frame it went in, or after the stage went.
+// page's first frame: at the loop's idle turn after the frame or the idle turn it went in, or after
+// the stage went.
 #include "freed_blocks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "base/async/run_until.h"
+#include "ui/idle_work.h"
 #include "ui/layout.h"
 #include "ui/stage.h"
 #include "ui/text.h"
@@ -68,6 +70,29 @@ TEST(FreedBlocks, APageLetGoIsMergedAtTheNextIdleTurnAndAFewElementsAreNot) {
       EXPECT_GT(left, 0u);
       EXPECT_LT(unmerged(), left / 4);
     }
+  }
+}
+
+// As a list lets go the rows the wheel left behind: in an idle turn, with no frame after it yet.
+TEST(FreedBlocks, APageLetGoInAnIdleTurnIsMergedInALaterOneBeforeAnyFrame) {
+  startFromAMerge();
+  Stage stage;
+  stage.setWindow({400, 300});
+  stage.setRoot(rows(400));
+  stage.frame(0);
+  base::drainLoop();
+  const int before = detail::freedBlockMerges();
+  std::size_t left = 0;
+  base::Subscription drop = IdleWork::post([&] {
+    stage.setRoot(Nothing());
+    left = unmerged();
+    return false;
+  });
+  base::drainLoop();
+  EXPECT_EQ(detail::freedBlockMerges(), before + 1);
+  if (kGlibcHeap) {
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(unmerged(), left / 4);
   }
 }
 

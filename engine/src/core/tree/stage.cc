@@ -13,6 +13,7 @@
 #include "../compose/plane.h"
 #include "../compose/sliding_surface.h"
 #include "freed_blocks.h"
+#include "layer_bounds.h"
 #include "ui/element.h"
 #include "ui/input/input_hub.h"
 #include "ui/render_view.h"
@@ -94,7 +95,6 @@ Stage::~Stage() {
     _root->unmount();
     _root.reset();
   }
-  detail::mergeFreedBlocksWhenIdle();
   cairo_region_destroy(_damage);
   cairo_region_destroy(_pending);
   cairo_region_destroy(_pendingAfterShift);
@@ -275,8 +275,11 @@ void Stage::layOutAhead() {
   _stats = frame;
 }
 
-void Stage::paintAheadOfFrame(RenderBox& layer) {
-  if (_inFrame || !layer._parent || !layer.isRepaintBoundary()) return;
+void Stage::paintAheadOfFrame(RenderBox& box) {
+  RenderBox* at = &box;
+  while (at && !at->isRepaintBoundary()) at = at->_parent;
+  if (_inFrame || !at || !at->_parent) return;
+  RenderBox& layer = *at;
   // Its pixels in the stage are stale: the parent repaints in the frame, laying the layer down.
   layer._parent->markNeedsPaint();
   layer.releaseLayer();
@@ -315,7 +318,6 @@ void Stage::frame(std::int64_t nowMs) {
   _frameRequested = false;
   _needsFrame = false;
   _scheduler.runPostFrameCallbacks();
-  detail::mergeFreedBlocksWhenIdle();
   paintAheadWhenIdle();
   const bool announced = _needsFrame;  // a post-frame callback asked (and was heard) already
   _needsFrame = _frameRequested || _scheduler.hasFrameCallbacks() || !_dirty.empty() || _layoutDirty ||
@@ -323,9 +325,7 @@ void Stage::frame(std::int64_t nowMs) {
   if (_needsFrame && !announced) _frameWanted.emit();
 }
 
-// Hit areas and empty boxes: nothing in the subtree has pixels of its own, or none shows (under no
-// opacity, or a clip to nothing).
-bool Stage::paintsNothing(const RenderBox& box) {
+bool detail::paintsNothing(const RenderBox& box) {
   if (box.failed()) return false;
   if (box.layerOpacity() <= 0) return true;
   if (!box.paintsOnlyChildren()) return false;
@@ -358,7 +358,7 @@ void Stage::computeDamage() {
   // What came painting nothing is owed its paint once it shows (its own marks below it were
   // spent when it came): it is treated as changed again then.
   for (auto it = _heldUnpainted.begin(); it != _heldUnpainted.end();) {
-    if (_fullDamage || !(*it)->stage() || !paintsNothing(**it)) {
+    if (_fullDamage || !(*it)->stage() || !detail::paintsNothing(**it)) {
       if ((*it)->stage()) _paintDirty.insert(*it), _dirtyBelowLayer.reset();
       it = _heldUnpainted.erase(it);
     } else {
@@ -375,7 +375,7 @@ void Stage::computeDamage() {
       if (covered || box->hiddenByAncestor()) continue;
       // One that comes with nothing to show yet (a barrier still clear over a page held unseen)
       // damages nothing until it shows.
-      if (!box->_everPainted && paintsNothing(*box)) {
+      if (!box->_everPainted && detail::paintsNothing(*box)) {
         _heldUnpainted.insert(box);
         continue;
       }
@@ -472,17 +472,17 @@ void Stage::moveShiftedPixels() {
 void Stage::paintFrame() {
   // Changes inside layers that this paint does not reach (under a hidden opacity) stay owed to
   // those layers: the boxes stay marked, so they are not heard of again (where they are when the
-  // layer paints is looked up then).
+  // layer paints is looked up then). A layer above what hides the box (an unseen piece's clip, no
+  // opacity) shows none of it and is owed nothing.
   auto oweLayerDamage = [this] {
     for (RenderBox* box : _paintDirty) {
       if (!box->stage() || !(box->_needsPaint || box->_subtreeNeedsPaint)) continue;
-      // Where the box stands is the same for every layer above it: walked once.
-      std::optional<Rect> now;
       for (RenderBox* p = box->parent(); p; p = p->parent()) {
-        if (!p->_layer) continue;
-        if (box->_everPainted) oweLayer(*p, box->recordedBounds());
-        if (!now) now = box->deviceBoundsNow();
-        oweLayer(*p, *now);
+        if (p->_layer) {
+          if (box->_everPainted) oweLayer(*p, box->recordedDamage(p));
+          oweLayer(*p, box->damageNow(p));
+        }
+        if (p->hidesChildren()) break;
       }
     }
     _paintDirty.clear();
