@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -75,23 +76,30 @@ bool SlidingSurface::slideRows(int dy, int top, int height) {
   if (dy == 0) return true;
   cairo_surface_flush(_surface);
   const std::size_t stride = std::size_t(_stride);
-  // The rows that stay, taken out before the start moves and put back after.
-  unsigned char* keep = _keep.data();
-  // memcpy may not be handed the null data of an empty buffer, even for no bytes.
-  auto copy = [](unsigned char* to, const unsigned char* from, std::size_t bytes) {
-    if (bytes > 0) std::memcpy(to, from, bytes);
-  };
-  unsigned char* old = _map + std::size_t(_start) * stride;
-  copy(keep, old, std::size_t(top) * stride);
-  copy(keep + std::size_t(top) * stride, old + std::size_t(top + height) * stride,
-       std::size_t(_height - top - height) * stride);
+  const int from = _start;
   // Pixels at row y now come from row y - dy.
   _start = ((_start - dy) % _rows + _rows) % _rows;
   remake();
-  unsigned char* now = _map + std::size_t(_start) * stride;
-  copy(now, keep, std::size_t(top) * stride);
-  copy(now + std::size_t(top + height) * stride, keep + std::size_t(top) * stride,
-       std::size_t(_height - top - height) * stride);
+  auto ringRow = [&](int start, int y) { return _map + std::size_t((start + y) % _rows) * stride; };
+  if ((top == 0 || top + height == _height) && std::abs(dy) < height) {
+    // The rows that stay lie on one side: each is copied once, straight to its new ring row, in
+    // the order that reads every row before another is written over it (the band's own pixels
+    // stay in their ring rows).
+    const int first = top == 0 ? height : 0, last = top == 0 ? _height : top;
+    for (int i = 0; i < last - first; ++i) {
+      const int y = dy > 0 ? first + i : last - 1 - i;
+      std::memcpy(ringRow(_start, y), ringRow(from, y), stride);
+    }
+  } else {
+    // On both sides: taken out before the start moves and put back after.
+    unsigned char* keep = _keep.data();
+    for (int y = 0, k = 0; y < _height; ++y) {
+      if (y < top || y >= top + height) std::memcpy(keep + std::size_t(k++) * stride, ringRow(from, y), stride);
+    }
+    for (int y = 0, k = 0; y < _height; ++y) {
+      if (y < top || y >= top + height) std::memcpy(ringRow(_start, y), keep + std::size_t(k++) * stride, stride);
+    }
+  }
   cairo_surface_mark_dirty(_surface);
   return true;
 }

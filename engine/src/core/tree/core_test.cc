@@ -852,9 +852,11 @@ TEST(SlidingSurface, ABandSlidesByItsRowsAndTheRowsAroundItStayAcrossManyTurnsOf
   struct Step {
     int dy, top, height;
   };
-  // The whole height, a band under a fixed bar, one between two, and moves past the ring's size.
-  const std::vector<Step> steps = {{-7, 0, kH}, {3, 0, kH},   {-10, 6, 40}, {9, 6, 40},
-                                   {-1, 5, 30}, {-31, 0, kH}, {45, 2, 48},  {-49, 0, kH}};
+  // The whole height, a band under a fixed bar or over one, one between two, and moves past the
+  // ring's size.
+  const std::vector<Step> steps = {{-7, 0, kH}, {3, 0, kH},   {-10, 6, 40}, {9, 6, 40},   {-1, 5, 30},
+                                   {-31, 0, kH}, {45, 2, 48}, {-49, 0, kH}, {-12, 20, 30}, {8, 20, 30},
+                                   {11, 0, 35},  {-6, 0, 35}, {30, 0, 28},  {-27, 24, 26}};
   std::uint32_t next = 1;
   std::vector<std::uint32_t> want(kH);
   for (auto& v : want) v = 0xff000000u | next++;
