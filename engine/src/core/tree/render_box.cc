@@ -240,6 +240,7 @@ void RenderBox::markNeedsComposite() {
     markNeedsPaint();
     return;
   }
+  _movedOnly = false;
   if (!_needsPaint) {
     _needsPaint = true;
     _changedWithin.reset();
