@@ -633,6 +633,29 @@ TEST_F(CollectionScreens, TheToggleShowsTheRowsOnceReadyAndTheLastTapWins) {
   EXPECT_TRUE(t.exists(ui::find::byKey(ui::Key("row-actions"))));
 }
 
+// Enter on the grid's "List view" well leaves the keyboard on the rows' well once they show, its
+// ring kept; Tab then goes on to the next well.
+TEST_F(CollectionScreens, EnterOnTheToggleKeepsTheKeyboardOnItsWellInTheRows) {
+  CollectionScreenOptions o{.title = "Mine", .load = [] { return titlesPage(30); }};
+  mount(ui::make<CollectionScreen>(o));
+  ASSERT_TRUE(until([&] { return t.exists(ui::find::text("Title 1")); }));
+  bool reached = false;
+  for (int i = 0; i < 40 && !reached; ++i) {
+    t.sendKey("Tab");
+    reached = ui::focusWithin(t, ui::find::byKey(ui::Key("list-view")));
+  }
+  ASSERT_TRUE(reached);
+  t.sendKey("Return");
+  ASSERT_TRUE(until([&] {
+    return t.exists(ui::find::byKey(ui::Key("row-actions"))) &&
+           t.all(ui::find::byKey(ui::Key("list-view"))).size() == 1;
+  }));
+  EXPECT_TRUE(ui::focusWithin(t, ui::find::byKey(ui::Key("list-view"))));
+  EXPECT_EQ(t.stage().input().focus().highlightMode(), ui::FocusHighlightMode::keyboard);
+  t.sendKey("Tab");
+  EXPECT_TRUE(ui::focusWithin(t, ui::find::byKey(ui::Key("grid-view"))));
+}
+
 // The list's rows past the view are built between frames, before the wheel brings them in.
 TEST_F(CollectionScreens, RowsPastTheViewAreBuiltBetweenFrames) {
   CollectionScreenOptions o{.title = "Mine", .load = [] { return titlesPage(300); }};

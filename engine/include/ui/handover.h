@@ -2,6 +2,8 @@
 // Shows one child; a child replaced by one of another type or key stays mounted, neither laid
 // out, painted, hit nor read, until an idle turn unmounts it, so a frame that swaps a big subtree
 // neither disposes nor frees the one that went. One brought back before then is kept as it was.
+// A keyboard focus in the one that goes moves to the node of the one shown at the same keys below
+// it (or to its first Tab stop), once that one shows.
 //
 //   ui::Handover(tab == MeTab::stats ? statsTab() : libraryTab())
 

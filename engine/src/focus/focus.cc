@@ -193,6 +193,13 @@ bool isBelow(const FocusNode* n, const FocusNode* ancestor) {
 
 Offset centerOf(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
+// A node Tab may land on.
+bool tabStop(const FocusNode& n) {
+  if (n.isScope() || !n.focusable() || n.skipTraversal) return false;
+  auto r = n.rect();
+  return r && !r->isEmpty();
+}
+
 }  // namespace
 
 std::vector<FocusNode*> FocusManager::traversalOrder(FocusNode& scope) {
@@ -202,13 +209,45 @@ std::vector<FocusNode*> FocusManager::traversalOrder(FocusNode& scope) {
   if (start) collect(*start, all);
   std::vector<FocusNode*> out;
   for (FocusNode* n : all) {
-    if (n == &scope || n->isScope() || !isBelow(n, &scope)) continue;
-    if (!n->focusable() || n->skipTraversal) continue;
-    auto r = n->rect();
-    if (!r || r->isEmpty()) continue;
-    out.push_back(n);
+    if (n != &scope && isBelow(n, &scope) && tabStop(*n)) out.push_back(n);
   }
   return out;
+}
+
+namespace {
+// The keys from top (its own left out) down to e, outermost first; none when e is not below top.
+std::optional<std::vector<Key>> keysBetween(const Element& top, const Element* e) {
+  std::vector<Key> keys;
+  for (; e && e != &top; e = e->parent()) {
+    if (!e->viewRef()->key.empty()) keys.push_back(e->viewRef()->key);
+  }
+  if (!e) return std::nullopt;
+  std::reverse(keys.begin(), keys.end());
+  return keys;
+}
+}  // namespace
+
+std::optional<FocusPlace> focusPlaceBelow(Element& top) {
+  FocusNode* p = focusManagerOf(top).primaryFocus();
+  if (!p) return std::nullopt;
+  auto keys = keysBetween(top, p->element());
+  if (!keys) return std::nullopt;
+  return FocusPlace{.node = p, .alive = p->alive(), .keys = std::move(*keys)};
+}
+
+void focusAtPlace(const FocusPlace& place, Element& top) {
+  FocusManager& m = focusManagerOf(top);
+  const bool stayed = place.alive && m.primaryFocus() == place.node;
+  if (!stayed && m.primaryFocus()) return;
+  std::vector<FocusNode*> below;
+  collect(top, below);
+  auto at = std::find_if(below.begin(), below.end(), [&](FocusNode* n) {
+    return !place.keys.empty() && n->focusable() && keysBetween(top, n->element()) == place.keys;
+  });
+  // With no node at the same keys, the first Tab stop of what came: the user goes on from where
+  // they were, not from an ancestor that may hold the whole page.
+  if (at == below.end()) at = std::find_if(below.begin(), below.end(), [](FocusNode* n) { return tabStop(*n); });
+  if (at != below.end()) (*at)->requestFocus();
 }
 
 bool FocusManager::nextFocus(bool forward) {

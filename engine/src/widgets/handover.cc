@@ -3,7 +3,9 @@
 #include "ui/handover.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "base/async/alive.h"
 #include "base/observe/subscription.h"
 #include "ui/built_in_turns.h"
 #include "ui/element.h"
@@ -45,6 +47,16 @@ class HeldSlot final : public View {
 
 const Ref& heldChild(const View& v) { return static_cast<const HeldSlot&>(v).child; }
 const Ref& heldChild(const Element& e) { return heldChild(*e.viewRef()); }
+// The element of a slot's child, below the slot's own wrappers.
+Element& heldElement(Element& slot) {
+  Element* e = &slot;
+  while (e && e->viewRef() != heldChild(slot)) {
+    Element* below = nullptr;
+    e->visitChildren([&](Element& c) { below = &c; });
+    e = below;
+  }
+  return e ? *e : slot;
+}
 
 // Only the first child counts; a second one coming is laid out beside it, left unpainted by the
 // frames. The others keep the sizes they had, so no search for opaque cover may look through
@@ -99,6 +111,7 @@ class HandoverElement final : public RenderElement {
       kids.front() = updateChild(std::move(kids.front()), next);
       return kids;
     }
+    std::optional<FocusPlace> focus = focusPlaceBelow(*kids.front());
     leave(*kids.front(), true);
     auto back = std::find_if(kids.begin() + 1, kids.end(), [&](auto& k) { return canUpdate(*k->viewRef(), *next); });
     std::unique_ptr<Element> shown;
@@ -109,6 +122,13 @@ class HandoverElement final : public RenderElement {
       shown = updateChild(std::move(shown), next);
     } else {
       shown = updateChild(nullptr, next);
+    }
+    if (focus && _stage) {
+      // After the frame: the new child laid out, and its nodes told of the focus outside a build.
+      _stage->scheduler().addPostFrameCallback(
+          [this, shown = shown.get(), focus = std::move(*focus), alive = _alive.guard()] {
+            if (alive && _children.front().get() == shown) focusAtPlace(focus, *shown);
+          });
     }
     kids.insert(kids.begin(), std::move(shown));
     dropWhenIdle();
@@ -213,12 +233,14 @@ class HandoverElement final : public RenderElement {
     box().coming = false;
     std::unique_ptr<Element> shown = std::move(_children[1]);
     _children.erase(_children.begin() + 1);
+    std::optional<FocusPlace> focus = focusPlaceBelow(heldElement(*_children.front()));
     leave(*_children.front(), true);
     shown = updateChild(std::move(shown), make<HeldSlot>(heldChild(*shown), false));
     _children.insert(_children.begin(), std::move(shown));
     relink();
     _box->markNeedsLayout();
     if (_stage) _stage->layOutAhead();
+    if (focus) focusAtPlace(*focus, heldElement(*_children.front()));
     dropWhenIdle();
   }
 
@@ -243,6 +265,7 @@ class HandoverElement final : public RenderElement {
   base::Subscription _dropping, _arriving, _settling;
   Ref _nextChild;  // coming, not mounted yet
   bool _comingMounted = false, _ahead = false;
+  base::AliveFlag _alive;
 };
 
 std::unique_ptr<Element> HandoverView::createElement() const { return std::make_unique<HandoverElement>(); }

@@ -287,5 +287,46 @@ TEST(HandoverWhenReady, ASecondChangeBackDuringTheHoldKeepsTheShownPage) {
   }
 }
 
+// A side keyed by its name: a lead button, then one keyed `button` in a keyed row; the focus
+// nodes are labelled "side:button".
+Ref side(const std::string& name, const std::string& button) {
+  auto node = [&](const std::string& label) { return Focus({.debugLabel = name + ":" + label}, Sized({40, 20})); };
+  return Keyed(Key(name), Column({node("lead"), Keyed(Key("row"), Column({Keyed(Key(button), node(button))}))}));
+}
+
+// A keyboard focus in the side that goes moves, as that side shows, to the node at the same keys
+// in the one that comes, else to its first Tab stop; the ring mode stays, and the focus stays
+// once the side that went is unmounted.
+TEST(Handover, TheKeyboardFocusMovesToTheSameKeyedNodeOfTheChildShown) {
+  struct Case {
+    bool whenReady;
+    std::string button, focused;
+  };
+  for (const Case& c : {Case{false, "ok", "B:ok"}, Case{false, "other", "B:lead"}, Case{true, "ok", "B:ok"},
+                        Case{true, "other", "B:lead"}}) {
+    SCOPED_TRACE((c.whenReady ? "when ready, " : "") + c.button);
+    Tester t({.size = {200, 300}});
+    t.mount(make<Holder>(side("A", "ok"), c.whenReady));
+    FocusManager& m = t.stage().input().focus();
+    auto focused = [&] { return m.primaryFocus() ? m.primaryFocus()->debugLabel : "none"; };
+    t.sendKey("Tab");
+    t.sendKey("Tab");
+    m.setHighlightMode(FocusHighlightMode::keyboard);
+    ASSERT_EQ(focused(), "A:ok");
+
+    t.state<HolderState>(find::byType<Holder>()).show(side("B", c.button));
+    t.pump(16);
+    if (c.whenReady) {
+      EXPECT_EQ(focused(), "A:ok") << "the focus left before the side came";
+    }
+    framesUntil(t, [&] { return focused() != "A:ok"; });
+    EXPECT_EQ(focused(), c.focused);
+    settleIdle();
+    t.pump(16);
+    EXPECT_EQ(focused(), c.focused);
+    EXPECT_EQ(m.highlightMode(), FocusHighlightMode::keyboard);
+  }
+}
+
 }  // namespace
 }  // namespace ui

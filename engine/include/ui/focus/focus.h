@@ -179,6 +179,19 @@ Ref FocusScope(FocusScopeOptions o, Ref child);
 // Nothing below takes focus.
 Ref ExcludeFocus(Ref child, bool excluding = true);
 
+// Where the primary focus stands below an element: its node, and the keys of the keyed elements
+// from there down to it, outermost first (the element's own key left out). For a swap of
+// subtrees: the focus follows into the one that comes (focusAtPlace).
+struct FocusPlace {
+  FocusNode* node = nullptr;
+  base::AliveGuard alive;
+  std::vector<Key> keys;
+};
+std::optional<FocusPlace> focusPlaceBelow(Element& top);
+// The focus moves to the node below top at the place's keys, or else to the first node below top
+// that Tab reaches; unless it went elsewhere since the place was taken.
+void focusAtPlace(const FocusPlace& place, Element& top);
+
 // The focus node nearest above cx (the root scope when none).
 FocusNode& focusNodeOf(Context& cx);
 FocusManager& focusManagerOf(Context& cx);
