@@ -16,9 +16,12 @@
 #endif
 
 #include "../core/compose/cpu_features.h"
+#include "fade_parts.h"
 #include "ui/decoration.h"
 
 namespace ui::detail {
+
+using namespace hand;
 
 namespace {
 
@@ -34,7 +37,7 @@ struct OwedClear {
 
 std::optional<OwedClear> owed;
 int fades = 0, overs = 0, tints = 0;
-bool fusing = true;
+bool fusing = true, wide = true;
 
 std::optional<int> wholePixel(double v) {
   const double r = std::round(v);
@@ -53,12 +56,6 @@ std::uint32_t probe(const std::function<void(cairo_t*)>& paint) {
   std::memcpy(&px, cairo_image_surface_get_data(s), 4);
   cairo_surface_destroy(s);
   return px;
-}
-
-// x·a/255, rounded as pixman rounds it.
-inline std::uint32_t mulUn8(std::uint32_t x, std::uint32_t a) {
-  const std::uint32_t t = x * a + 0x80;
-  return (t + (t >> 8)) >> 8;
 }
 
 #if defined(__x86_64__)
@@ -84,11 +81,6 @@ __attribute__((target("avx2"))) int fadeRowWide(std::uint32_t* out, const std::u
   return i;
 }
 
-__attribute__((target("avx2"))) inline __m256i mulUn8Wide(__m256i x, __m256i a) {
-  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
-                            _mm256_set1_epi16(0x0101));
-}
-
 // Eight pixels a step, as overRow's: eight clear ones are skipped unread beneath.
 __attribute__((target("avx2"))) int overRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
@@ -112,7 +104,6 @@ __attribute__((target("avx2"))) int overRowWide(std::uint32_t* out, const std::u
 }
 #endif
 
-bool wide = true;
 
 // One row: the layer's pixels at coverage m over out's, as pixman's OVER with a solid mask gives
 // them (s·m, then d·(255 − a·m) added, each rounded, saturated). Under the layer's clear pixels
@@ -281,6 +272,21 @@ void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg
   }
 }
 
+// Where cr lays a layer's pixel (0, 0), when it lays them unscaled on whole device pixels.
+std::optional<std::pair<int, int>> wholeLanding(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
+  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
+  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
+  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+}  // namespace
+
+namespace hand {
+
 // The device rectangles cr's clip lets through, when it is made of whole pixels.
 cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -301,17 +307,6 @@ cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   }
   cairo_rectangle_list_destroy(list);
   return region;
-}
-
-// Where cr lays a layer's pixel (0, 0), when it lays them unscaled on whole device pixels.
-std::optional<std::pair<int, int>> wholeLanding(cairo_t* cr) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
-  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
-  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
-  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
-  return std::pair{*x, *y};
 }
 
 bool argb32(cairo_surface_t* s) {
@@ -384,6 +379,10 @@ cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double
   }
   return cairo_region_create_rectangles(whole.data(), int(whole.size()));
 }
+
+}  // namespace hand
+
+namespace {
 
 // Whether cr (identity scale, landing at x, y) lets through exactly the owed region, all of it
 // inside the layer.
@@ -576,5 +575,7 @@ int fadesOver() { return overs; }
 int tintsOverLayDown() { return tints; }
 void fuseFades(bool on) { fusing = on; }
 void fadeWide(bool on) { wide = on; }
+bool hand::byHand() { return fusing; }
+bool hand::eightAStep() { return wide; }
 
 }  // namespace ui::detail

@@ -58,11 +58,20 @@ bool tintsOwedLayDown(RenderBox& box, cairo_t* cr, Offset offset);
 // when done, false (nothing done) otherwise.
 bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
 
+// Lays layer (device pixels, where cr's user origin falls) at alpha (at most 1) over what cr's
+// target holds, under the scale cr lays it with (a dialog's entrance), in one pass: sampled as
+// cairo's default filter samples it there (bilinear, from three quarters up) and blended as
+// cairo blends it, within two levels where a sample falls on the edge of a weight. Only
+// where cr draws with OVER into an ARGB32 image, unturned; true when done, false (nothing done)
+// otherwise.
+bool scaledFadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
+
 // Fades laid over the clear in one pass so far, fades laid by fadeOver, and clearing first and
 // blending through cairo instead (tests).
 int fadesOverClear();
 int fadesOver();
 int tintsOverLayDown();
+int scaledFadesOver();
 void fuseFades(bool on);
 // Eight pixels a step where the processor can, or fewer (tests compare the two).
 void fadeWide(bool on);

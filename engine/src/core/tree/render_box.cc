@@ -691,7 +691,7 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
     box._stage->beforeStagePaint();
   }
   if (within) cairo_region_destroy(within);
-  if (!fused && !detail::fadeOver(_cr, box._layer, alpha)) {
+  if (!fused && !detail::fadeOver(_cr, box._layer, alpha) && !detail::scaledFadeOver(_cr, box._layer, alpha)) {
     cairo_set_source_surface(_cr, box._layer, 0, 0);
     if (alpha < 1) {
       cairo_paint_with_alpha(_cr, alpha);
