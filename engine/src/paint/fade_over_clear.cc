@@ -33,10 +33,12 @@ struct OwedClear {
   // next goes down in the same pass.
   cairo_surface_t* layer = nullptr;
   int x = 0, y = 0;
+  // A tint filled over all of it, held back too: a layer laid under a scale next joins the pass.
+  std::optional<std::uint32_t> tint;  // premultiplied, as cairo writes it
 };
 
 std::optional<OwedClear> owed;
-int fades = 0, overs = 0, tints = 0;
+int fades = 0, overs = 0, tints = 0, scaledInLayDown = 0;
 bool fusing = true, wide = true;
 
 std::optional<int> wholePixel(double v) {
@@ -398,6 +400,19 @@ bool coversOwedRegion(cairo_t* cr, int x, int y, int w, int h) {
   return all;
 }
 
+// Whether cr's clip lets through exactly the owed region, in whole device pixels.
+bool clipsToOwedRegion(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_region_t* clip = clipRegion(cr, 0, 0);
+  cairo_restore(cr);
+  if (!clip) return false;
+  cairo_region_intersect(clip, owed->region);
+  const bool all = cairo_region_equal(clip, owed->region);
+  cairo_region_destroy(clip);
+  return all;
+}
+
 }  // namespace
 
 void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background) {
@@ -416,9 +431,11 @@ std::uint32_t clearPixel(Color colour) {
 }
 
 // One pass over the owed region: each row from the layer (at cover, or laid whole) over the
-// clear's pixel, then the tint over it.
-void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, const Tint* tint) {
+// clear's pixel, then the tint over it, then a layer laid under a scale over them while the row
+// is at hand.
+void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, hand::ScaledLayer* over = nullptr) {
   const std::uint32_t bg = clearPixel(o.background);
+  const std::optional<Tint> tint = o.tint ? std::optional(Tint{*o.tint, 255 - (*o.tint >> 24)}) : std::nullopt;
   cairo_surface_flush(layer);
   cairo_surface_flush(o.surface);
   const auto* from = cairo_image_surface_get_data(layer);
@@ -438,6 +455,7 @@ void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, co
       } else {
         fadeRow(out, in, r.width, cover, bg);
       }
+      if (over) layScaledRow(*over, out - r.x, row, r.x, r.x + r.width);
     }
   }
   cairo_surface_mark_dirty(o.surface);
@@ -449,7 +467,7 @@ void settleOwedClear() {
   if (!owed) return;
   const OwedClear o = *std::exchange(owed, std::nullopt);
   if (o.layer) {
-    layOwed(o, o.layer, 255, nullptr);
+    layOwed(o, o.layer, 255);
     cairo_surface_destroy(o.layer);
     return;
   }
@@ -466,7 +484,7 @@ void settleOwedClear() {
   cairo_destroy(cr);
 }
 
-bool owesLayDown() { return owed && owed->layer; }
+bool owesLayDown() { return owed && owed->layer && !owed->tint; }
 
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque) {
@@ -493,7 +511,7 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   part.x -= x, part.y -= y;
   if (!opaque(part)) return false;
   ++fades;
-  layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha), nullptr);
+  layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha));
   owed.reset();
   return true;
 }
@@ -512,24 +530,24 @@ bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint) {
   constexpr double kSlack = 1e-6;
   if (x0 > e.x + kSlack || y0 > e.y + kSlack || x1 < e.x + e.width - kSlack || y1 < e.y + e.height - kSlack)
     return false;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_region_t* clip = clipRegion(cr, 0, 0);
-  cairo_restore(cr);
-  if (!clip) return false;
-  cairo_region_intersect(clip, owed->region);
-  const bool all = cairo_region_equal(clip, owed->region);
-  cairo_region_destroy(clip);
-  if (!all) return false;
-  const std::uint32_t color = probe([tint](cairo_t* p) {
+  if (!clipsToOwedRegion(cr)) return false;
+  owed->tint = probe([tint](cairo_t* p) {
     setSourceColor(p, tint);
     cairo_paint(p);
   });
-  const Tint t{color, 255 - (color >> 24)};
-  const OwedClear o = *std::exchange(owed, std::nullopt);
-  layOwed(o, o.layer, 255, &t);
-  cairo_surface_destroy(o.layer);
   ++tints;
+  return true;
+}
+
+bool scaledOverOwedLayDown(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+  if (!owed || !owed->layer || cairo_get_group_target(cr) != owed->surface) return false;
+  const hand::ScaledLayerPtr scaled = hand::scaledLayer(cr, layer, alpha);
+  if (!scaled || !clipsToOwedRegion(cr)) return false;
+  const OwedClear o = *std::exchange(owed, std::nullopt);
+  layOwed(o, o.layer, 255, scaled.get());
+  cairo_surface_destroy(o.layer);
+  hand::countScaledFade();
+  ++scaledInLayDown;
   return true;
 }
 
@@ -573,6 +591,7 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
 int fadesOverClear() { return fades; }
 int fadesOver() { return overs; }
 int tintsOverLayDown() { return tints; }
+int scaledFadesInLayDown() { return scaledInLayDown; }
 void fuseFades(bool on) { fusing = on; }
 void fadeWide(bool on) { wide = on; }
 bool hand::byHand() { return fusing; }

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -37,5 +38,18 @@ std::uint32_t coverageOf(double alpha);
 // Where the clip cuts into pixels, the layer blended through it by cairo; the device pixels it
 // lets through whole (null, nothing done, when its coverage cannot be read).
 cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double alpha);
+
+// A layer cr lays under a scale, laid a device row at a time (scaled_fade.cc); null where
+// scaledFadeOver would not lay it.
+struct ScaledLayer;
+struct ScaledLayerDeleter {
+  void operator()(ScaledLayer* l) const;
+};
+using ScaledLayerPtr = std::unique_ptr<ScaledLayer, ScaledLayerDeleter>;
+ScaledLayerPtr scaledLayer(cairo_t* cr, cairo_surface_t* layer, double alpha);
+// Lays its part of device row y, columns [x0, x1), over row (the target's row y, from its first
+// pixel).
+void layScaledRow(ScaledLayer& l, std::uint32_t* row, int y, int x0, int x1);
+void countScaledFade();
 
 }  // namespace ui::detail::hand

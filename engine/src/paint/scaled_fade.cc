@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "../core/compose/cpu_features.h"
@@ -26,14 +27,17 @@ struct Tap {
   std::uint32_t weight;
 };
 
-// The taps of device pixels [from, to) along an axis on which the layer's pixel 0 lands at origin
+// The tap of device pixel i along an axis on which the layer's pixel 0 lands at origin
 // under scale, as pixman takes them: the pixel centre in the layer, less half a pixel, in 16.16.
+Tap tapAt(double scale, double origin, int i) {
+  const std::int64_t u = std::llround(((i + 0.5 - origin) / scale - 0.5) * 65536.0);
+  return {int(u >> 16), std::uint32_t(u & 0xFFFF) >> 9};
+}
+
 std::vector<Tap> tapsOf(double scale, double origin, int from, int to) {
-  std::vector<Tap> taps(std::size_t(std::max(0, to - from)));
-  for (int i = from; i < to; ++i) {
-    const std::int64_t u = std::llround(((i + 0.5 - origin) / scale - 0.5) * 65536.0);
-    taps[std::size_t(i - from)] = {int(u >> 16), std::uint32_t(u & 0xFFFF) >> 9};
-  }
+  std::vector<Tap> taps;
+  taps.reserve(std::size_t(std::max(0, to - from)));
+  for (int i = from; i < to; ++i) taps.push_back(tapAt(scale, origin, i));
   return taps;
 }
 
@@ -144,84 +148,95 @@ void blendAcross(std::uint32_t* out, const std::uint16_t* down, const Tap* taps,
   }
 }
 
-// The layer's pixels and its landing: pixel 0 at (x0, y0), each sx by sy device pixels.
-struct Scaled {
+}  // namespace
+
+namespace hand {
+
+// The layer's pixels and its landing: pixel 0 at (x0, y0), each sx by sy device pixels; the taps
+// of the columns last laid, and a row blended down.
+struct ScaledLayer {
   const std::uint32_t* pixels;
   int stride, w, h;  // stride in pixels
   double sx, sy, x0, y0;
+  std::uint32_t cover;
+  std::vector<Tap> across;
+  int from = 0, to = 0, tapsFrom = 0, tapsTo = 0;  // the columns asked for, and those the layer reaches
+  std::vector<std::uint16_t> down;
 };
 
-// The device rectangle r of out (stride in pixels) laid from the layer.
-void layRect(const Scaled& l, std::uint32_t* out, int stride, const cairo_rectangle_int_t& r, std::uint32_t m,
-             std::vector<std::uint16_t>& down) {
-  int x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
-  std::vector<Tap> across = tapsOf(l.sx, l.x0, x0, x1);
-  int from = x0;
-  trimToLayer(across, l.w, from, x1);
-  if (from >= x1) return;
-  const std::vector<Tap> rows = tapsOf(l.sy, l.y0, y0, y1);
-  const int first = std::max(0, across[std::size_t(from - x0)].at);
-  const int last = std::min(l.w - 1, across[std::size_t(x1 - 1 - x0)].at + 1);
-  const Tap* taps = across.data() + (from - x0);
-  const bool vectors = eightAStep() && hasAvx2();
-  std::uint16_t* row = down.data() + 4;  // pixel -1 stays clear
-  for (int y = y0; y < y1; ++y) {
-    const Tap& t = rows[std::size_t(y - y0)];
-    // Beyond the layer's top and bottom edges lies clear.
-    const std::uint32_t wTop = t.at >= 0 && t.at < l.h ? 128 - t.weight : 0;
-    const std::uint32_t wBottom = t.at + 1 >= 0 && t.at + 1 < l.h ? t.weight : 0;
-    if (!wTop && !wBottom) continue;
-    const std::uint32_t* top = l.pixels + std::ptrdiff_t(std::clamp(t.at, 0, l.h - 1)) * l.stride;
-    const std::uint32_t* bottom = l.pixels + std::ptrdiff_t(std::clamp(t.at + 1, 0, l.h - 1)) * l.stride;
-    blendDown(row, top, bottom, first, last, wTop, wBottom, vectors);
-    blendAcross(out + std::ptrdiff_t(y) * stride + from, row, taps, x1 - from, m, vectors);
-  }
-}
-
-}  // namespace
-
-bool scaledFadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+ScaledLayerPtr scaledLayer(cairo_t* cr, cairo_surface_t* layer, double alpha) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (!byHand() || !hasAvx2() || alpha <= 0 || alpha > 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
       !argb32(layer) || !argb32(target))
-    return false;
+    return nullptr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   // Cairo's default filter samples as the bilinear one down to three quarters; a turn is left
   // to it.
   constexpr double kBilinearDown = 0.76;
-  if (m.xy != 0 || m.yx != 0 || m.xx < kBilinearDown || m.yy < kBilinearDown) return false;
+  if (m.xy != 0 || m.yx != 0 || m.xx < kBilinearDown || m.yy < kBilinearDown) return nullptr;
   // Unscaled it is copied or faded whole (fadeOver).
-  if (std::abs(m.xx - 1) < 1e-9 && std::abs(m.yy - 1) < 1e-9) return false;
+  if (std::abs(m.xx - 1) < 1e-9 && std::abs(m.yy - 1) < 1e-9) return nullptr;
   double ox = 0, oy = 0, lx = 0, ly = 0;
   cairo_surface_get_device_offset(target, &ox, &oy);
   cairo_surface_get_device_offset(layer, &lx, &ly);
-  if (ox != 0 || oy != 0 || lx != 0 || ly != 0) return false;
+  if (ox != 0 || oy != 0 || lx != 0 || ly != 0) return nullptr;
+  cairo_surface_flush(layer);
+  const int w = cairo_image_surface_get_width(layer);
+  ScaledLayerPtr l(new ScaledLayer{
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer)),
+      cairo_image_surface_get_stride(layer) / 4, w, cairo_image_surface_get_height(layer), m.xx, m.yy, m.x0, m.y0,
+      alpha >= 1 ? 255 : coverageOf(alpha), {}, 0, 0, 0, 0, {}});
+  l->down.assign(4 * std::size_t(w + 2) + 16, 0);
+  return l;
+}
+
+void ScaledLayerDeleter::operator()(ScaledLayer* l) const { delete l; }
+
+void layScaledRow(ScaledLayer& l, std::uint32_t* row, int y, int x0, int x1) {
+  if (x0 != l.from || x1 != l.to || l.across.empty()) {
+    l.across = tapsOf(l.sx, l.x0, x0, x1);
+    l.from = l.tapsFrom = x0, l.to = l.tapsTo = x1;
+    trimToLayer(l.across, l.w, l.tapsFrom, l.tapsTo);
+  }
+  if (l.tapsFrom >= l.tapsTo) return;
+  const Tap t = tapAt(l.sy, l.y0, y);
+  // Beyond the layer's top and bottom edges lies clear.
+  const std::uint32_t wTop = t.at >= 0 && t.at < l.h ? 128 - t.weight : 0;
+  const std::uint32_t wBottom = t.at + 1 >= 0 && t.at + 1 < l.h ? t.weight : 0;
+  if (!wTop && !wBottom) return;
+  const Tap* taps = l.across.data() + (l.tapsFrom - x0);
+  const int first = std::max(0, taps[0].at), last = std::min(l.w - 1, taps[l.tapsTo - l.tapsFrom - 1].at + 1);
+  const std::uint32_t* top = l.pixels + std::ptrdiff_t(std::clamp(t.at, 0, l.h - 1)) * l.stride;
+  const std::uint32_t* bottom = l.pixels + std::ptrdiff_t(std::clamp(t.at + 1, 0, l.h - 1)) * l.stride;
+  const bool vectors = eightAStep();
+  std::uint16_t* down = l.down.data() + 4;  // pixel -1 stays clear
+  blendDown(down, top, bottom, first, last, wTop, wBottom, vectors);
+  blendAcross(row + l.tapsFrom, down, taps, l.tapsTo - l.tapsFrom, l.cover, vectors);
+}
+
+void countScaledFade() { ++scaled; }
+
+}  // namespace hand
+
+bool scaledFadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+  const auto l = scaledLayer(cr, layer, alpha);
+  if (!l) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_region_t* clip = clipRegion(cr, 0, 0);
   cairo_restore(cr);
   if (!clip && !(clip = blendWhereClipCutsIn(cr, layer, alpha))) return false;
-  cairo_surface_flush(layer);
+  cairo_surface_t* target = cairo_get_group_target(cr);
   cairo_surface_flush(target);
-  const Scaled l{reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer)),
-                 cairo_image_surface_get_stride(layer) / 4,
-                 cairo_image_surface_get_width(layer),
-                 cairo_image_surface_get_height(layer),
-                 m.xx,
-                 m.yy,
-                 m.x0,
-                 m.y0};
   const cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
   cairo_region_intersect_rectangle(clip, &all);
   auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
   const int stride = cairo_image_surface_get_stride(target) / 4;
-  const std::uint32_t cover = alpha >= 1 ? 255 : coverageOf(alpha);
-  std::vector<std::uint16_t> down(4 * std::size_t(l.w + 2) + 16, 0);
   for (int i = 0, n = cairo_region_num_rectangles(clip); i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(clip, i, &r);
-    layRect(l, out, stride, r, cover, down);
+    for (int y = r.y; y < r.y + r.height; ++y) layScaledRow(*l, out + std::ptrdiff_t(y) * stride, y, r.x, r.x + r.width);
   }
   cairo_region_destroy(clip);
   cairo_surface_mark_dirty(target);

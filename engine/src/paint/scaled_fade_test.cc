@@ -41,29 +41,37 @@ Ref over(Ref fading) {
 
 Ref scaled(TransformOptions o, double opacity) { return over(Transform(o, face(opacity))); }
 
+// A dialog growing in over the page kept in its layer under the barrier's tint.
+Ref underTint(double scale, double opacity) {
+  return Stack({.fit = StackFit::expand}, {LayerFade(1, over(Nothing()), true),
+                                           ColoredBox(Color(0x8A000000).withOpacity(opacity)),
+                                           Transform({.scale = scale}, face(opacity))});
+}
+
 struct Case {
   const char* name;
   std::function<Ref(double opacity)> view;
   double dpr;
   bool taken;
+  bool inLayDown = false;  // in the pass that lays the page kept under the tint
 };
 
 // Paints each case's frames on two stages, one blending by hand (four pixels a step, or one),
 // one through cairo, and answers the largest difference seen.
-int worstOver(const Case& c, bool wide, const std::function<void(int laid)>& check) {
+int worstOver(const Case& c, bool wide, const std::function<void(int laid, int inLayDown)>& check) {
   Stage laid, blended;
   for (Stage* s : {&laid, &blended}) {
-    s->setWindow({401, 263}, c.dpr);
+    s->setWindow({402, 264}, c.dpr);  // whole device pixels at 1.5
     s->setBackground(Color(0xFF0B0D10));
   }
   fadeWide(wide);
   int worst = 0, step = 0;
   // The first frame paints the layers; the next lay them down again.
   for (const double opacity : {0.21, 0.5, 0.87}) {
-    const int before = scaledFadesOver();
+    const int before = scaledFadesOver(), beforeInLayDown = scaledFadesInLayDown();
     laid.setRoot(c.view(opacity));
     laid.frame(step * 16);
-    check(scaledFadesOver() - before);
+    check(scaledFadesOver() - before, scaledFadesInLayDown() - beforeInLayDown);
     fuseFades(false);
     blended.setRoot(c.view(opacity));
     blended.frame(step * 16);
@@ -90,18 +98,22 @@ TEST(ScaledFadeOver, GivesCairosPictureWithinItsRounding) {
        [](double o) { return over(Transform({.scale = 0.95}, LayerFade(1, face(o), true))); }, 1, true},
       {"under a curved clip", [](double o) { return over(ClipRRect(40, Transform({.scale = 0.96}, face(o)))); }, 1,
        true},
+      {"over a page kept under a dialog's tint, in its pass", [](double o) { return underTint(0.96, o); }, 1, true,
+       true},
+      {"at 1.5, over a page kept under a tint", [](double o) { return underTint(1.03, o); }, 1.5, true, true},
       {"shrunk past three quarters", [](double o) { return scaled({.scale = 0.6}, o); }, 1, false},
       {"turned", [](double o) { return scaled({.scale = 0.95, .rotation = 0.05}, o); }, 1, false},
   };
   for (const Case& c : cases) {
     for (const bool wide : {true, false}) {
       SCOPED_TRACE(::testing::Message() << c.name << (wide ? ", four a step" : ", one a step"));
-      const int worst = worstOver(c, wide, [&](int laid) {
+      const int worst = worstOver(c, wide, [&](int laid, int inLayDown) {
         if (c.taken) {
           EXPECT_GE(laid, 1);
         } else {
           EXPECT_EQ(laid, 0);
         }
+        EXPECT_EQ(inLayDown, c.inLayDown ? 1 : 0);
       });
       EXPECT_LE(worst, c.taken ? 2 : 0);
     }
