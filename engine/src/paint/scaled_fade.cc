@@ -55,9 +55,10 @@ void trimToLayer(const std::vector<Tap>& taps, int n, int& from, int& to) {
 void blendDown(std::uint16_t* down, const std::uint32_t* top, const std::uint32_t* bottom, int first, int last,
                std::uint32_t wTop, std::uint32_t wBottom, bool vectors);
 
-// One device row: the taps' pixels blended across from down, at coverage m over out.
-void blendAcross(std::uint32_t* out, const std::uint16_t* down, const Tap* taps, int n, std::uint32_t m,
-                 bool vectors);
+// One device row: the taps' pixels blended across from down, at coverage m over out; weights
+// holds each tap's two weights, a 16-bit half each.
+void blendAcross(std::uint32_t* out, const std::uint16_t* down, const Tap* taps, const std::int32_t* weights, int n,
+                 std::uint32_t m, bool vectors);
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) int blendDownWide(std::uint16_t* down, const std::uint32_t* top,
@@ -82,17 +83,14 @@ __attribute__((target("avx2"))) inline __m256i tapPair(const std::uint16_t* down
   return _mm256_inserti128_si256(_mm256_castsi128_si256(at(t[0])), at(t[1]), 1);
 }
 
-// The weights of two taps' pixels, each pair of 16-bit lanes a first pixel's and a second's.
-__attribute__((target("avx2"))) inline __m256i weights(const Tap* t) {
-  const std::int32_t a = std::int32_t((128 - t[0].weight) | t[0].weight << 16);
-  const std::int32_t b = std::int32_t((128 - t[1].weight) | t[1].weight << 16);
-  return _mm256_setr_epi32(a, a, a, a, b, b, b, b);
-}
 
 // Four device pixels a step: each tap's two pixels (side by side in down) interleaved by channel,
 // weighed across, then laid at coverage m over what out holds. Answers where it stopped.
 __attribute__((target("avx2"))) int blendAcrossWide(std::uint32_t* out, const std::uint16_t* down, const Tap* taps,
-                                                    int n, std::uint32_t m) {
+                                                    const std::int32_t* weights, int n, std::uint32_t m) {
+  // Four taps' weights, the first two's over the pixel pairs of one step's first half, the last
+  // two's over its second's, each in the four channel lanes of its tap.
+  const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), lastTwo = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
   const __m256i pairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
                                          11, 4, 5, 12, 13, 6, 7, 14, 15);
   const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
@@ -100,9 +98,12 @@ __attribute__((target("avx2"))) int blendAcrossWide(std::uint32_t* out, const st
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const Tap* t = taps + i;
-    const __m256i sp = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(tapPair(down, t), pairs), weights(t)), 14);
-    const __m256i sq =
-        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(tapPair(down, t + 2), pairs), weights(t + 2)), 14);
+    const __m256i w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
+    const __m256i sp = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_shuffle_epi8(tapPair(down, t), pairs), _mm256_permutevar8x32_epi32(w, firstTwo)), 14);
+    const __m256i sq = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_shuffle_epi8(tapPair(down, t + 2), pairs), _mm256_permutevar8x32_epi32(w, lastTwo)),
+        14);
     __m256i s = _mm256_packs_epi32(sp, sq);  // pixels 0 and 2 | 1 and 3
     if (_mm256_testz_si256(s, s)) continue;  // clear: what lies under stays
     const __m128i d = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), 0xD8);
@@ -129,11 +130,11 @@ void blendDown(std::uint16_t* down, const std::uint32_t* top, const std::uint32_
   }
 }
 
-void blendAcross(std::uint32_t* out, const std::uint16_t* down, const Tap* taps, int n, std::uint32_t m,
-                 bool vectors) {
+void blendAcross(std::uint32_t* out, const std::uint16_t* down, const Tap* taps, const std::int32_t* weights, int n,
+                 std::uint32_t m, bool vectors) {
   int i = 0;
 #if defined(__x86_64__)
-  if (vectors) i = blendAcrossWide(out, down, taps, n, m);
+  if (vectors) i = blendAcrossWide(out, down, taps, weights, n, m);
 #endif
   for (; i < n; ++i) {
     const std::uint16_t* p = down + 4 * std::ptrdiff_t(taps[i].at);
@@ -160,6 +161,7 @@ struct ScaledLayer {
   double sx, sy, x0, y0;
   std::uint32_t cover;
   std::vector<Tap> across;
+  std::vector<std::int32_t> weights;  // the taps', as blendAcross takes them
   int from = 0, to = 0, tapsFrom = 0, tapsTo = 0;  // the columns asked for, and those the layer reaches
   std::vector<std::uint16_t> down;
 };
@@ -186,7 +188,7 @@ ScaledLayerPtr scaledLayer(cairo_t* cr, cairo_surface_t* layer, double alpha) {
   ScaledLayerPtr l(new ScaledLayer{
       reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer)),
       cairo_image_surface_get_stride(layer) / 4, w, cairo_image_surface_get_height(layer), m.xx, m.yy, m.x0, m.y0,
-      alpha >= 1 ? 255 : coverageOf(alpha), {}, 0, 0, 0, 0, {}});
+      alpha >= 1 ? 255 : coverageOf(alpha), {}, {}, 0, 0, 0, 0, {}});
   l->down.assign(4 * std::size_t(w + 2) + 16, 0);
   return l;
 }
@@ -198,6 +200,8 @@ void layScaledRow(ScaledLayer& l, std::uint32_t* row, int y, int x0, int x1) {
     l.across = tapsOf(l.sx, l.x0, x0, x1);
     l.from = l.tapsFrom = x0, l.to = l.tapsTo = x1;
     trimToLayer(l.across, l.w, l.tapsFrom, l.tapsTo);
+    l.weights.clear();
+    for (const Tap& t : l.across) l.weights.push_back(std::int32_t((128 - t.weight) | t.weight << 16));
   }
   if (l.tapsFrom >= l.tapsTo) return;
   const Tap t = tapAt(l.sy, l.y0, y);
@@ -212,7 +216,8 @@ void layScaledRow(ScaledLayer& l, std::uint32_t* row, int y, int x0, int x1) {
   const bool vectors = eightAStep();
   std::uint16_t* down = l.down.data() + 4;  // pixel -1 stays clear
   blendDown(down, top, bottom, first, last, wTop, wBottom, vectors);
-  blendAcross(row + l.tapsFrom, down, taps, l.tapsTo - l.tapsFrom, l.cover, vectors);
+  blendAcross(row + l.tapsFrom, down, taps, l.weights.data() + (l.tapsFrom - x0), l.tapsTo - l.tapsFrom, l.cover,
+              vectors);
 }
 
 void countScaledFade() { ++scaled; }
