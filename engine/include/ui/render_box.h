@@ -149,6 +149,9 @@ class RenderBox {
   // True when paint() paints only the children, where applyPaintTransform puts them: no pixels,
   // opacity or transform of its own, and a clip only to paintBounds() when clipsChildren().
   virtual bool paintsOnlyChildren() const { return false; }
+  // True when paint() puts no pixels of its own into the target, though it may lay its children
+  // under a transform of its own.
+  virtual bool paintsNoPixels() const { return paintsOnlyChildren(); }
   // paintsOnlyChildren() without a clip: neither its size nor its children's list changes a
   // pixel it paints itself.
   bool paintsNothingOfItsSize() const;

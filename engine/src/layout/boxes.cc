@@ -348,6 +348,7 @@ struct RenderTransform final : RenderBox {
   bool paintsOnlyChildren() const override {
     return _p.sx == 1 && _p.sy == 1 && _p.rotation == 0 && _p.translate == Offset{};
   }
+  bool paintsNoPixels() const override { return true; }
   cairo_matrix_t matrix() const {
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);

@@ -16,9 +16,12 @@
 #endif
 
 #include "../core/compose/cpu_features.h"
+#include "fade_parts.h"
 #include "ui/decoration.h"
 
 namespace ui::detail {
+
+using namespace hand;
 
 namespace {
 
@@ -30,11 +33,13 @@ struct OwedClear {
   // next goes down in the same pass.
   cairo_surface_t* layer = nullptr;
   int x = 0, y = 0;
+  // A tint filled over all of it, held back too: a layer laid under a scale next joins the pass.
+  std::optional<std::uint32_t> tint;  // premultiplied, as cairo writes it
 };
 
 std::optional<OwedClear> owed;
-int fades = 0, overs = 0, tints = 0;
-bool fusing = true;
+int fades = 0, overs = 0, tints = 0, scaledInLayDown = 0;
+bool fusing = true, wide = true;
 
 std::optional<int> wholePixel(double v) {
   const double r = std::round(v);
@@ -53,12 +58,6 @@ std::uint32_t probe(const std::function<void(cairo_t*)>& paint) {
   std::memcpy(&px, cairo_image_surface_get_data(s), 4);
   cairo_surface_destroy(s);
   return px;
-}
-
-// x·a/255, rounded as pixman rounds it.
-inline std::uint32_t mulUn8(std::uint32_t x, std::uint32_t a) {
-  const std::uint32_t t = x * a + 0x80;
-  return (t + (t >> 8)) >> 8;
 }
 
 #if defined(__x86_64__)
@@ -84,11 +83,6 @@ __attribute__((target("avx2"))) int fadeRowWide(std::uint32_t* out, const std::u
   return i;
 }
 
-__attribute__((target("avx2"))) inline __m256i mulUn8Wide(__m256i x, __m256i a) {
-  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
-                            _mm256_set1_epi16(0x0101));
-}
-
 // Eight pixels a step, as overRow's: eight clear ones are skipped unread beneath.
 __attribute__((target("avx2"))) int overRowWide(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t m) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
@@ -112,7 +106,6 @@ __attribute__((target("avx2"))) int overRowWide(std::uint32_t* out, const std::u
 }
 #endif
 
-bool wide = true;
 
 // One row: the layer's pixels at coverage m over out's, as pixman's OVER with a solid mask gives
 // them (s·m, then d·(255 − a·m) added, each rounded, saturated). Under the layer's clear pixels
@@ -281,6 +274,21 @@ void layRow(std::uint32_t* out, const std::uint32_t* in, int n, std::uint32_t bg
   }
 }
 
+// Where cr lays a layer's pixel (0, 0), when it lays them unscaled on whole device pixels.
+std::optional<std::pair<int, int>> wholeLanding(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
+  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
+  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
+  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+}  // namespace
+
+namespace hand {
+
 // The device rectangles cr's clip lets through, when it is made of whole pixels.
 cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -301,17 +309,6 @@ cairo_region_t* clipRegion(cairo_t* cr, int dx, int dy) {
   }
   cairo_rectangle_list_destroy(list);
   return region;
-}
-
-// Where cr lays a layer's pixel (0, 0), when it lays them unscaled on whole device pixels.
-std::optional<std::pair<int, int>> wholeLanding(cairo_t* cr) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  const auto x = wholePixel(m.x0), y = wholePixel(m.y0);
-  // A scale and its inverse (device pixels of a layer at 1.5) leave a trace of rounding.
-  const auto one = [](double v) { return std::abs(v - 1) < 1e-9; };
-  if (!one(m.xx) || !one(m.yy) || m.xy != 0 || m.yx != 0 || !x || !y) return std::nullopt;
-  return std::pair{*x, *y};
 }
 
 bool argb32(cairo_surface_t* s) {
@@ -385,6 +382,10 @@ cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double
   return cairo_region_create_rectangles(whole.data(), int(whole.size()));
 }
 
+}  // namespace hand
+
+namespace {
+
 // Whether cr (identity scale, landing at x, y) lets through exactly the owed region, all of it
 // inside the layer.
 bool coversOwedRegion(cairo_t* cr, int x, int y, int w, int h) {
@@ -392,6 +393,19 @@ bool coversOwedRegion(cairo_t* cr, int x, int y, int w, int h) {
   cairo_region_get_extents(owed->region, &e);
   if (e.x < x || e.y < y || e.x + e.width > x + w || e.y + e.height > y + h) return false;
   cairo_region_t* clip = clipRegion(cr, x, y);
+  if (!clip) return false;
+  cairo_region_intersect(clip, owed->region);
+  const bool all = cairo_region_equal(clip, owed->region);
+  cairo_region_destroy(clip);
+  return all;
+}
+
+// Whether cr's clip lets through exactly the owed region, in whole device pixels.
+bool clipsToOwedRegion(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_region_t* clip = clipRegion(cr, 0, 0);
+  cairo_restore(cr);
   if (!clip) return false;
   cairo_region_intersect(clip, owed->region);
   const bool all = cairo_region_equal(clip, owed->region);
@@ -417,9 +431,11 @@ std::uint32_t clearPixel(Color colour) {
 }
 
 // One pass over the owed region: each row from the layer (at cover, or laid whole) over the
-// clear's pixel, then the tint over it.
-void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, const Tint* tint) {
+// clear's pixel, then the tint over it, then a layer laid under a scale over them while the row
+// is at hand.
+void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, hand::ScaledLayer* over = nullptr) {
   const std::uint32_t bg = clearPixel(o.background);
+  const std::optional<Tint> tint = o.tint ? std::optional(Tint{*o.tint, 255 - (*o.tint >> 24)}) : std::nullopt;
   cairo_surface_flush(layer);
   cairo_surface_flush(o.surface);
   const auto* from = cairo_image_surface_get_data(layer);
@@ -439,6 +455,7 @@ void layOwed(const OwedClear& o, cairo_surface_t* layer, std::uint32_t cover, co
       } else {
         fadeRow(out, in, r.width, cover, bg);
       }
+      if (over) layScaledRow(*over, out - r.x, row, r.x, r.x + r.width);
     }
   }
   cairo_surface_mark_dirty(o.surface);
@@ -450,7 +467,7 @@ void settleOwedClear() {
   if (!owed) return;
   const OwedClear o = *std::exchange(owed, std::nullopt);
   if (o.layer) {
-    layOwed(o, o.layer, 255, nullptr);
+    layOwed(o, o.layer, 255);
     cairo_surface_destroy(o.layer);
     return;
   }
@@ -467,7 +484,7 @@ void settleOwedClear() {
   cairo_destroy(cr);
 }
 
-bool owesLayDown() { return owed && owed->layer; }
+bool owesLayDown() { return owed && owed->layer && !owed->tint; }
 
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque) {
@@ -494,7 +511,7 @@ bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
   part.x -= x, part.y -= y;
   if (!opaque(part)) return false;
   ++fades;
-  layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha), nullptr);
+  layOwed({owed->surface, owed->region, owed->background, nullptr, x, y}, layer, coverageOf(alpha));
   owed.reset();
   return true;
 }
@@ -513,24 +530,24 @@ bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint) {
   constexpr double kSlack = 1e-6;
   if (x0 > e.x + kSlack || y0 > e.y + kSlack || x1 < e.x + e.width - kSlack || y1 < e.y + e.height - kSlack)
     return false;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_region_t* clip = clipRegion(cr, 0, 0);
-  cairo_restore(cr);
-  if (!clip) return false;
-  cairo_region_intersect(clip, owed->region);
-  const bool all = cairo_region_equal(clip, owed->region);
-  cairo_region_destroy(clip);
-  if (!all) return false;
-  const std::uint32_t color = probe([tint](cairo_t* p) {
+  if (!clipsToOwedRegion(cr)) return false;
+  owed->tint = probe([tint](cairo_t* p) {
     setSourceColor(p, tint);
     cairo_paint(p);
   });
-  const Tint t{color, 255 - (color >> 24)};
-  const OwedClear o = *std::exchange(owed, std::nullopt);
-  layOwed(o, o.layer, 255, &t);
-  cairo_surface_destroy(o.layer);
   ++tints;
+  return true;
+}
+
+bool scaledOverOwedLayDown(cairo_t* cr, cairo_surface_t* layer, double alpha) {
+  if (!owed || !owed->layer || cairo_get_group_target(cr) != owed->surface) return false;
+  const hand::ScaledLayerPtr scaled = hand::scaledLayer(cr, layer, alpha);
+  if (!scaled || !clipsToOwedRegion(cr)) return false;
+  const OwedClear o = *std::exchange(owed, std::nullopt);
+  layOwed(o, o.layer, 255, scaled.get());
+  cairo_surface_destroy(o.layer);
+  hand::countScaledFade();
+  ++scaledInLayDown;
   return true;
 }
 
@@ -574,7 +591,10 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
 int fadesOverClear() { return fades; }
 int fadesOver() { return overs; }
 int tintsOverLayDown() { return tints; }
+int scaledFadesInLayDown() { return scaledInLayDown; }
 void fuseFades(bool on) { fusing = on; }
 void fadeWide(bool on) { wide = on; }
+bool hand::byHand() { return fusing; }
+bool hand::eightAStep() { return wide; }
 
 }  // namespace ui::detail

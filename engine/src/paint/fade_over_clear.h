@@ -41,15 +41,22 @@ struct OwedClearScope {
 bool fadeOverOwedClear(cairo_t* cr, cairo_surface_t* layer, double alpha,
                        const std::function<bool(const cairo_rectangle_int_t& part)>& opaque);
 
-// Whether a layer laid down whole is still owed: the next paint into the surface lays it first.
+// Whether a layer laid down whole is still owed, untinted: the next paint into the surface lays
+// it first.
 bool owesLayDown();
 // Lays the owed layer down with tint filled over it (rect, in cr's user space, painted with OVER)
 // in the same pass, when the fill covers everything the owed region holds and the clip lets all
-// of it through; true when done (the clear and the layer paid), false (nothing done) otherwise.
+// of it through; true when done (the tint owed with the layer, both laid by the next paint into
+// the surface), false (nothing done) otherwise.
 bool tintOwedLayDown(cairo_t* cr, const Rect& rect, Color tint);
 // The same for box about to paint at offset, when it paints nothing but a plain colour over its
 // whole size (a route's barrier); it then paints only its children (paint/decoration.cc).
 bool tintsOwedLayDown(RenderBox& box, cairo_t* cr, Offset offset);
+// Lays the owed layer down, with its tint if one was filled over it, and layer (at alpha, under
+// the scale cr lays it with, as scaledFadeOver lays it) over them in the same pass, when the clip
+// lets all of the owed region through and no more; true when done (the clear, the layer and
+// the tint paid), false (nothing done) otherwise.
+bool scaledOverOwedLayDown(cairo_t* cr, cairo_surface_t* layer, double alpha);
 
 // Lays layer (device pixels, where cr's user origin falls) at alpha (below 1) over what cr's
 // target holds in one pass, reading and writing only where the layer is not clear (a face under
@@ -58,11 +65,21 @@ bool tintsOwedLayDown(RenderBox& box, cairo_t* cr, Offset offset);
 // when done, false (nothing done) otherwise.
 bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
 
+// Lays layer (device pixels, where cr's user origin falls) at alpha (at most 1) over what cr's
+// target holds, under the scale cr lays it with (a dialog's entrance), in one pass: sampled as
+// cairo's default filter samples it there (bilinear, from three quarters up) and blended as
+// cairo blends it, within two levels where a sample falls on the edge of a weight. Only
+// where cr draws with OVER into an ARGB32 image, unturned; true when done, false (nothing done)
+// otherwise.
+bool scaledFadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
+
 // Fades laid over the clear in one pass so far, fades laid by fadeOver, and clearing first and
 // blending through cairo instead (tests).
 int fadesOverClear();
 int fadesOver();
 int tintsOverLayDown();
+int scaledFadesOver();
+int scaledFadesInLayDown();
 void fuseFades(bool on);
 // Eight pixels a step where the processor can, or fewer (tests compare the two).
 void fadeWide(bool on);

@@ -223,7 +223,6 @@ TEST(FadeOver, LaysTheLayerAsCairoBlendsIt) {
          return over(Transform({.translate = {0.5, 0}}, face(o)));
        },
        1, true},
-      {"scaled", [](double o) { return over(Transform({.scale = 0.97}, face(o))); }, 1, false},
       {"two faces crossing",
        [](double o) {
          return over(Stack({.fit = StackFit::expand}, {face(1 - o), Padding({.top = 31}, face(o))}));

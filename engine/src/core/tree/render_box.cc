@@ -598,7 +598,7 @@ void PaintContext::paintOwnBelowShift(RenderBox& box, Offset offset) {
 
 void PaintContext::paintOwn(RenderBox& box, Offset offset) {
   // A plain fill over a kept layer just laid down whole goes down with it in one pass.
-  if (_region && box._stage && (box._failed || !box.paintsOnlyChildren()) &&
+  if (_region && box._stage && (box._failed || !box.paintsNoPixels()) &&
       (box._failed || !detail::owesLayDown() || !detail::tintsOwedLayDown(box, _cr, offset)))
     box._stage->beforeStagePaint();
   if (box._failed) {
@@ -683,19 +683,24 @@ void PaintContext::paintLayer(RenderBox& box, Offset offset) {
   cairo_set_matrix(_cr, &laid);
   const double alpha = box.layerOpacity();
   // A page fading in over nothing but the background is laid down with it in one pass; a page
-  // laid down whole, in place of the clear.
+  // laid down whole, in place of the clear; a dialog growing in over the page kept under its tint,
+  // with the page and the tint.
   const bool fused =
-      _region && detail::fadeOverOwedClear(_cr, box._layer, alpha, [&box, this](const cairo_rectangle_int_t& part) {
-        const Rect& l = box._layerRect;
-        return detail::coversLayer(
-            box, {l.x + part.x / _dpr, l.y + part.y / _dpr, part.width / _dpr, part.height / _dpr}, _dpr);
-      });
+      _region && (detail::fadeOverOwedClear(_cr, box._layer, alpha,
+                                            [&box, this](const cairo_rectangle_int_t& part) {
+                                              const Rect& l = box._layerRect;
+                                              return detail::coversLayer(box,
+                                                                         {l.x + part.x / _dpr, l.y + part.y / _dpr,
+                                                                          part.width / _dpr, part.height / _dpr},
+                                                                         _dpr);
+                                            }) ||
+                  detail::scaledOverOwedLayDown(_cr, box._layer, alpha));
   // Over the video plane, the stage may lay the layer under the picture's composite itself.
   if (!fused && _region && box._stage && !box._stage->takeLayerOverPlane(box, changed, within, _cr)) {
     box._stage->beforeStagePaint();
   }
   if (within) cairo_region_destroy(within);
-  if (!fused && !detail::fadeOver(_cr, box._layer, alpha)) {
+  if (!fused && !detail::fadeOver(_cr, box._layer, alpha) && !detail::scaledFadeOver(_cr, box._layer, alpha)) {
     cairo_set_source_surface(_cr, box._layer, 0, 0);
     if (alpha < 1) {
       cairo_paint_with_alpha(_cr, alpha);
