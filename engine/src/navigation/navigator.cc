@@ -5,6 +5,7 @@
 
 #include "hero_controller.h"
 #include "route_focus.h"
+#include "../widgets/layer_fade.h"
 #include "ui/built_in_turns.h"
 #include "ui/layout.h"
 #include "ui/navigation/page_transitions.h"
@@ -287,6 +288,7 @@ Ref NavigatorState::build(Context&) {
 
   // The pages under a tinted barrier that comes or goes keep their pixels in layers meanwhile: the
   // tint's fade over them, and the route's own, lay those pixels down again instead of painting them.
+  // The frame that ends the fade lays them so too; the layers are then given back unpainted.
   std::size_t tinted = 0;
   for (std::size_t i = shown.size(); i-- > 0;) {
     auto* modal = dynamic_cast<ModalRoute*>(shown[i]);
@@ -321,7 +323,7 @@ Ref NavigatorState::build(Context&) {
         });
     page = RouteFocusScope({.top = i + 1 == active, .takesFocus = !dynamic_cast<ModalRoute*>(route), .pushed = i > 0},
                            std::move(page));
-    page = LayerFade(1, std::move(page), i >= covered && i < tinted);
+    page = LayerFadeHandingBack(1, std::move(page), i >= covered && i < tinted);
     Ref entry = make<RouteScope>(
         route, Offstage(i < covered, Semantics(routeSemantics(*route, i >= active || i < barred), std::move(page))),
         identityKey(route));

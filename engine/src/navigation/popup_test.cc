@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "../paint/fade_over_clear.h"
 #include "base/async/task.h"
 #include "ui/built_in_turns.h"
 #include "ui/canvas.h"
@@ -11,6 +12,7 @@
 #include "ui/focus/focus.h"
 #include "ui/layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/pixel_diff.h"
 #include "ui/tester.h"
 #include "ui/text.h"
 
@@ -86,6 +88,47 @@ TEST(DialogEntrance, LaysThePageBelowAndTheDialogFromTheirLayersInsteadOfPaintin
   const Color tinted = t.pixel(5, 5);
   EXPECT_LT(tinted.blue(), blue.blue());
   EXPECT_GT(tinted.blue(), 0);
+}
+
+// The frame that ends the entrance lays the page from its layer with the barrier's last tint in
+// one pass, as the frames before it did, instead of painting it in place; the layer is then given
+// back unpainted, its pixels those a paint in place gives.
+TEST(DialogEntrance, TheFrameThatEndsTheEntranceLaysThePageFromItsLayerUnderTheTint) {
+  int pagePaints = 0;
+  Tester t({.size = {400, 300}});
+  GlobalKey key;
+  const auto page = [&pagePaints](Context&) {
+    return Stack({.fit = StackFit::expand},
+                 {CustomPaint({.painter = std::make_shared<Tally>(Color(0xFF2040C0), pagePaints)}),
+                  DecoratedBox({.gradient = Gradient::linear({Color(0xC0FF8040), Color(0x2010E0FF)},
+                                                             Alignment::topLeft, Alignment::bottomRight)})});
+  };
+  t.mount(make<Navigator>(NavigatorOptions{.initialRoutes = {pageRoute({.builder = page})}}, key));
+  t.pump();
+  auto dialog = dialogRoute({.builder = [](Context&) {
+    return Sized({.width = 200, .height = 100}, DecoratedBox({.color = Color(0xFF20C040), .radius = 12}));
+  }});
+  base::spawn(key.currentState<NavigatorState>()->push(dialog));
+  int laidTinted = 0, paintsBeforeTheEnd = 0;
+  for (int f = 0; f < 60 && !dialog->animation()->isCompleted(); ++f) {
+    paintsBeforeTheEnd = pagePaints;
+    const int tints = detail::tintsOverLayDown();
+    t.pump(16);
+    laidTinted = detail::tintsOverLayDown() - tints;
+  }
+  ASSERT_TRUE(dialog->animation()->isCompleted());
+  EXPECT_EQ(laidTinted, 1);
+  t.pumpAndSettle();
+  EXPECT_EQ(pagePaints, paintsBeforeTheEnd);
+  // A fresh paint of the whole window in place gives the same picture.
+  testing::Surface laid = testing::canvasOf(400, 300, false);
+  cairo_t* cr = cairo_create(laid.get());
+  cairo_set_source_surface(cr, t.stage().surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  t.stage().addDamage({0, 0, 400, 300});
+  t.pump(16);
+  EXPECT_EQ(testing::largestDifference(laid.get(), t.stage().surface()), 0);
 }
 
 // One colour all over a box, its paints counted; set to another, it paints again.
