@@ -39,6 +39,7 @@ struct OwedClear {
 
 std::optional<OwedClear> owed;
 int fades = 0, overs = 0, tints = 0, scaledInLayDown = 0;
+std::int64_t owedPixels = 0;
 bool fusing = true, wide = true;
 
 std::optional<int> wholePixel(double v) {
@@ -417,6 +418,11 @@ bool clipsToOwedRegion(cairo_t* cr) {
 
 void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background) {
   owed = OwedClear{surface, region, background};
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    owedPixels += std::int64_t(r.width) * r.height;
+  }
 }
 
 namespace {
@@ -588,6 +594,7 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
   return true;
 }
 
+long long pixelsOwedClear() { return owedPixels; }
 int fadesOverClear() { return fades; }
 int fadesOver() { return overs; }
 int tintsOverLayDown() { return tints; }
