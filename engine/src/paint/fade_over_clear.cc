@@ -369,11 +369,18 @@ cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double
   }
   cairo_pattern_destroy(group);
   if (!cut.empty()) {
+    // A cut edge down a column is one rectangle, not one a row: the clip through them costs less.
+    cairo_region_t* cuts = cairo_region_create_rectangles(cut.data(), int(cut.size()));
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    for (const cairo_rectangle_int_t& r : cut) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    for (int i = 0, n = cairo_region_num_rectangles(cuts); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(cuts, i, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(cuts);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
     cairo_set_source_surface(cr, layer, 0, 0);
