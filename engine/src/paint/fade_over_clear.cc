@@ -16,6 +16,7 @@
 #endif
 
 #include "../core/compose/cpu_features.h"
+#include "../core/compose/opaque_cover.h"
 #include "fade_parts.h"
 #include "ui/decoration.h"
 
@@ -425,11 +426,7 @@ bool clipsToOwedRegion(cairo_t* cr) {
 
 void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background) {
   owed = OwedClear{surface, region, background};
-  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    owedPixels += std::int64_t(r.width) * r.height;
-  }
+  owedPixels += regionArea(region);
 }
 
 namespace {
