@@ -91,6 +91,8 @@ TEST(BelowCover, APageUnderAnOpaqueSheetIsPaintedOnlyBesideItAndFramesMatchAFres
        {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0.9}},
        {true},
        {true}},
+      // Hidden, it covers nothing: the page shows where it was.
+      {"a sheet hidden by its opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0}}, {true}, {true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
