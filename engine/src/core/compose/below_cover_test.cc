@@ -78,7 +78,10 @@ TEST(BelowCover, APageUnderAnOpaqueSheetIsPaintedOnlyBesideItAndFramesMatchAFres
       // Over the sheet's rounded corner and past its edge: the page is painted there.
       {"a change across the sheet's edge", 1, {{.markLeft = 200}, {.markLeft = 200, .mark = kTeal}}, {true}, {true}},
       // Cut at the sheet's edge; the page is painted beside its corners.
-      {"a change mostly on the sheet, at 1.5", 1.5, {{.markLeft = 100}, {.markLeft = 100, .mark = kTeal}}, {true},
+      {"a change mostly on the sheet, at 1.5",
+       1.5,
+       {{.markLeft = 100}, {.markLeft = 100, .mark = kTeal}},
+       {true},
        {false}},
       // Changed under the sheet, then shown as the sheet moves off it.
       {"a page box changing beneath, then uncovered",
@@ -86,11 +89,7 @@ TEST(BelowCover, APageUnderAnOpaqueSheetIsPaintedOnlyBesideItAndFramesMatchAFres
        {{}, {.mark = kTeal, .under = moved}, {.sheetLeft = 300, .mark = kTeal, .under = moved}},
        {false, true},
        {false, true}},
-      {"a sheet of its own opacity",
-       1,
-       {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0.9}},
-       {true},
-       {true}},
+      {"a sheet of its own opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0.9}}, {true}, {true}},
       // Hidden, it covers nothing: the page shows where it was.
       {"a sheet hidden by its opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0}}, {true}, {true}},
   };
