@@ -16,6 +16,7 @@
 #endif
 
 #include "../core/compose/cpu_features.h"
+#include "../core/compose/opaque_cover.h"
 #include "fade_parts.h"
 #include "ui/decoration.h"
 
@@ -39,6 +40,7 @@ struct OwedClear {
 
 std::optional<OwedClear> owed;
 int fades = 0, overs = 0, tints = 0, scaledInLayDown = 0;
+std::int64_t owedPixels = 0;
 bool fusing = true, wide = true;
 
 std::optional<int> wholePixel(double v) {
@@ -368,11 +370,18 @@ cairo_region_t* blendWhereClipCutsIn(cairo_t* cr, cairo_surface_t* layer, double
   }
   cairo_pattern_destroy(group);
   if (!cut.empty()) {
+    // A cut edge down a column is one rectangle, not one a row: the clip through them costs less.
+    cairo_region_t* cuts = cairo_region_create_rectangles(cut.data(), int(cut.size()));
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    for (const cairo_rectangle_int_t& r : cut) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    for (int i = 0, n = cairo_region_num_rectangles(cuts); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(cuts, i, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(cuts);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
     cairo_set_source_surface(cr, layer, 0, 0);
@@ -417,6 +426,7 @@ bool clipsToOwedRegion(cairo_t* cr) {
 
 void oweClear(cairo_surface_t* surface, const cairo_region_t* region, Color background) {
   owed = OwedClear{surface, region, background};
+  owedPixels += regionArea(region);
 }
 
 namespace {
@@ -588,6 +598,7 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha) {
   return true;
 }
 
+long long pixelsOwedClear() { return owedPixels; }
 int fadesOverClear() { return fades; }
 int fadesOver() { return overs; }
 int tintsOverLayDown() { return tints; }

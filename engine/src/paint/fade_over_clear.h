@@ -73,6 +73,8 @@ bool fadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
 // otherwise.
 bool scaledFadeOver(cairo_t* cr, cairo_surface_t* layer, double alpha);
 
+// The device pixels the stage's paints owed a clear to so far (tests).
+long long pixelsOwedClear();
 // Fades laid over the clear in one pass so far, fades laid by fadeOver, and clearing first and
 // blending through cairo instead (tests).
 int fadesOverClear();

@@ -1,12 +1,14 @@
 // A page under an opaque sheet is painted only where the frame's damage leaves the sheet: a change
-// inside the sheet does not paint the page or the dim over it, and every frame matches a full
-// paint of the same scene.
+// inside the sheet does not paint the page or the dim over it, nor clear the window's pixels under
+// the sheet first, and every frame matches a full paint of the same scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "../../paint/fade_over_clear.h"
 #include "ui/canvas.h"
 #include "ui/decoration.h"
 #include "ui/layout.h"
@@ -65,19 +67,31 @@ TEST(BelowCover, APageUnderAnOpaqueSheetIsPaintedOnlyBesideItAndFramesMatchAFres
     double dpr;
     std::vector<Step> steps;
     std::vector<bool> pagePainted;  // at each step after the first
+    // The window's pixels cleared first under all of the damage, at each step after the first
+    // (under the sheet they are painted over).
+    std::vector<bool> clearedAll;
   };
   const Color moved{0xFF4020A0};
   const std::vector<Case> cases = {
-      {"a change inside the sheet", 1, {{}, {.mark = kTeal}, {}}, {false, false}},
-      {"the same at 1.5", 1.5, {{}, {.mark = kTeal}, {}}, {false, false}},
+      {"a change inside the sheet", 1, {{}, {.mark = kTeal}, {}}, {false, false}, {false, false}},
+      {"the same at 1.5", 1.5, {{}, {.mark = kTeal}, {}}, {false, false}, {false, false}},
       // Over the sheet's rounded corner and past its edge: the page is painted there.
-      {"a change across the sheet's edge", 1, {{.markLeft = 200}, {.markLeft = 200, .mark = kTeal}}, {true}},
+      {"a change across the sheet's edge", 1, {{.markLeft = 200}, {.markLeft = 200, .mark = kTeal}}, {true}, {true}},
+      // Cut at the sheet's edge; the page is painted beside its corners.
+      {"a change mostly on the sheet, at 1.5",
+       1.5,
+       {{.markLeft = 100}, {.markLeft = 100, .mark = kTeal}},
+       {true},
+       {false}},
       // Changed under the sheet, then shown as the sheet moves off it.
       {"a page box changing beneath, then uncovered",
        1,
        {{}, {.mark = kTeal, .under = moved}, {.sheetLeft = 300, .mark = kTeal, .under = moved}},
+       {false, true},
        {false, true}},
-      {"a sheet of its own opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0.9}}, {true}},
+      {"a sheet of its own opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0.9}}, {true}, {true}},
+      // Hidden, it covers nothing: the page shows where it was.
+      {"a sheet hidden by its opacity", 1, {{.sheetOpacity = 0.9}, {.mark = kTeal, .sheetOpacity = 0}}, {true}, {true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,9 +104,14 @@ TEST(BelowCover, APageUnderAnOpaqueSheetIsPaintedOnlyBesideItAndFramesMatchAFres
     live.frame(0);
     for (std::size_t i = 1; i < c.steps.size(); ++i) {
       const int before = paints;
+      const long long owedBefore = detail::pixelsOwedClear();
       live.setRoot(scene(page, c.steps[i]));
       live.frame(std::int64_t(i) * 16);
       EXPECT_EQ(paints > before, c.pagePainted[i - 1]) << "step " << i;
+      const Rect repainted = live.lastFrame().repainted;
+      EXPECT_EQ(detail::pixelsOwedClear() - owedBefore == std::llround(repainted.width * repainted.height),
+                c.clearedAll[i - 1])
+          << "step " << i;
       int freshPaints = 0;
       Stage fresh;
       fresh.setBackground(Color::white);

@@ -54,7 +54,8 @@ struct Search {
 
   void visit(const RenderBox& box, Offset at, const std::optional<Rect>& clip) {
     if (within && !Rect::fromOffsetSize(at, box.size()).overlaps(*within)) return;
-    if (++visits > maxVisits || box.failed()) return;
+    // A box hidden by its opacity paints nothing, its children neither.
+    if (++visits > maxVisits || box.failed() || box.layerOpacity() <= 0) return;
     if (const Rect own = box.opaqueRect(); !own.isEmpty()) {
       const Rect placed = own.translate(at);
       addCover(box, clip ? placed.intersect(*clip) : placed);

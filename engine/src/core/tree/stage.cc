@@ -541,11 +541,18 @@ bool Stage::paintOnce(RenderBox& root) {
                                         ? detail::coverOf(root, _paintRegion, _media.devicePixelRatio)
                                         : detail::RegionCover{};
   _stats.covered = cover.whole;
+  // What paints under an opaque box over most of the damage (the page under a sheet) is painted
+  // only beside it; the video plane keeps to the whole damage.
+  std::unique_ptr<cairo_region_t, void (*)(cairo_region_t*)> beside(nullptr, cairo_region_destroy);
+  if (cover.top && !_plane) {
+    beside.reset(cairo_region_copy(_paintRegion));
+    cairo_region_subtract_rectangle(beside.get(), &cover.topPixels);
+  }
   // Without a video plane, the clear waits for the first paint: a page fading in over nothing
-  // else pays it in its own blend.
+  // else pays it in its own blend. Under the cover it is painted over as the page is.
   const detail::OwedClearScope settling;
   if (!_stats.covered && !_plane) {
-    detail::oweClear(_surface, _paintRegion, _background);
+    detail::oweClear(_surface, beside ? beside.get() : _paintRegion, _background);
   } else if (!_stats.covered) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, _background.red() / 255.0, _background.green() / 255.0, _background.blue() / 255.0,
@@ -556,12 +563,7 @@ bool Stage::paintOnce(RenderBox& root) {
   cairo_scale(cr, _media.devicePixelRatio, _media.devicePixelRatio);
   PaintContext pc(cr, _media.devicePixelRatio);
   pc._region = _paintRegion;
-  // What paints under an opaque box over most of the damage (the page under a sheet) is painted
-  // only beside it; the video plane keeps to the whole damage.
-  std::unique_ptr<cairo_region_t, void (*)(cairo_region_t*)> beside(nullptr, cairo_region_destroy);
-  if (cover.top && !_plane) {
-    beside.reset(cairo_region_copy(_paintRegion));
-    cairo_region_subtract_rectangle(beside.get(), &cover.topPixels);
+  if (beside) {
     pc._cover = cover.top;
     pc._belowCover = detail::paintedBefore(*cover.top);
     pc._besideCover = beside.get();
