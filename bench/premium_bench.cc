@@ -11,6 +11,7 @@
 #include "bench/frame_work.h"
 #include "core/account_pause.h"
 #include "core/api/api_test_fixture.h"
+#include "core/api/catalogue_endpoints.h"
 #include "core/api/premium_status.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/test_folders.h"
@@ -81,6 +82,15 @@ struct PremiumPage {
     }});
     t->mount(bl::Themed(bl::AppTheme::dark(), ui::make<ui::SnackBarMessenger>(ui::make<ui::Navigator>(
                                                   ui::NavigatorOptions{.initialRoutes = {first}}))));
+    // The home has read its trending rails, as the program's home does before anything opens
+    // Premium: the client's connection, its catalogue cache and its storage are open.
+    int homeReads = 0;
+    for (const char* window : {"day", "week", "month"})
+      base::spawn([](std::string w, int& done) -> base::Task<> {
+        co_await bl::fetchTrending(w);
+        ++done;
+      }(window, homeReads));
+    base::runUntil([&] { return homeReads == 3; }, 5000);
     for (int i = 0; i < 30; ++i) idle();
   }
   ~PremiumPage() {
