@@ -190,6 +190,13 @@ std::u16string collectionSortKey(const std::string& title) {
   return out;
 }
 
+namespace {
+bool keepsEveryTitle(const CollectionFilterState& s) {
+  return s.type == "All" && s.genres.empty() && !s.yearFrom && !s.yearTo && s.minRating <= 0 && s.minVotes <= 0 &&
+         s.maxVotes <= 0;
+}
+}  // namespace
+
 bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& s) {
   if (s.type != "All" && t.typeLabel() != s.type) return false;
   if (!s.genres.empty() &&
@@ -221,15 +228,19 @@ CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                                  const CollectionSortKeys* keys,
                                                  const std::vector<std::uint32_t>* sorted) {
+  // A sort alone (or sets only the service reads) drops no title: none is looked at.
+  const bool dropsNone = keepsEveryTitle(s);
+  const bool presorted = sorted && sorted->size() == items.size();
+  if (dropsNone && presorted) return *sorted;
   std::vector<std::uint32_t> order;
   order.reserve(items.size());
-  if (sorted && sorted->size() == items.size()) {
+  if (presorted) {
     for (std::uint32_t i : *sorted)
       if (matchesCollectionFilters(items[i], s)) order.push_back(i);
     return order;
   }
   for (std::uint32_t i = 0; i < items.size(); ++i)
-    if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+    if (dropsNone || matchesCollectionFilters(items[i], s)) order.push_back(i);
   sortOrder(order, items, s, keys);
   return order;
 }
