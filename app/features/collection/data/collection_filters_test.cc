@@ -203,5 +203,48 @@ TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere)
     EXPECT_EQ(collectionFilterOrder(items, byTitle, k), (std::vector<std::uint32_t>{1, 3, 4, 0, 2}));
 }
 
+
+// The titles' facts made once filter and count as the titles themselves, for every local filter,
+// a type or genre no title has, and titles naming more genres than the table holds.
+TEST(CollectionFilters, TheTitlesFactsFilterAndCountAsTheTitles) {
+  std::vector<ApiContent> items = {title(1, "Émile", 2001, 7.5, 10, {"Drama", "War"}),
+                                   title(2, "adam", std::nullopt, std::nullopt, std::nullopt, {"War", "War"}),
+                                   title(3, "Zoe", 2005, 9, 20000, {"Drama"}, "SERIES"),
+                                   title(4, "bea", 1990, 5, 40, {}, "SERIES"),
+                                   title(5, "Cy", 2005, 7, 1000, {"Comedy"})};
+  const CollectionFilterState all;
+  const CollectionFilterState states[] = {
+      all,
+      all.copyWith({.type = "TV Show"}),
+      all.copyWith({.type = "Anime"}),
+      all.copyWith({.genres = TextSet{"War"}}),
+      all.copyWith({.genres = TextSet{"Horror"}}),
+      all.copyWith({.genres = TextSet{"Horror", "Comedy"}, .sort = "Year"}),
+      all.copyWith({.yearFrom = 2001}),
+      all.copyWith({.yearTo = 2004}),
+      all.copyWith({.minRating = 7}),
+      all.copyWith({.minVotes = 1000, .maxVotes = 20000}),
+      all.copyWith({.maxVotes = 40}),
+      all.copyWith({.type = "Movie", .genres = TextSet{"Drama"}, .sort = "Title", .order = SortOrder::asc}),
+  };
+  auto check = [&](const std::vector<ApiContent>& titles) {
+    const CollectionTitleFacts facts = collectionTitleFacts(titles);
+    const FacetOptions lens{.include = [](const ApiContent& t) { return t.contentId != 5; }};
+    FacetOptions lensFacts = lens;
+    lensFacts.facts = &facts;
+    for (const CollectionFilterState& s : states) {
+      SCOPED_TRACE(s.type + " " + std::to_string(s.genres.size()) + " " + std::to_string(s.minVotes));
+      EXPECT_EQ(collectionFilterOrder(titles, s, nullptr, nullptr, &facts), collectionFilterOrder(titles, s));
+      const CollectionFacets plain = collectionFacets(titles, s, lens), counted = collectionFacets(titles, s, lensFacts);
+      EXPECT_EQ(counted.genres, plain.genres);
+      EXPECT_EQ(counted.types, plain.types);
+    }
+  };
+  check(items);
+  for (int g = 0; g < 70; ++g) items[3].genres.push_back("Genre " + std::to_string(g));
+  EXPECT_TRUE(collectionTitleFacts(items).titles.empty()) << "past 64 genre names the table is not made";
+  check(items);
+}
+
 }  // namespace
 }  // namespace bl
