@@ -398,17 +398,10 @@ CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const Co
   } else {
     // One pass, no copies: each title counts for the genres it would show under with any genre,
     // and for its type with any type.
-    const bool labelled = !o.typeOf && o.typeLabels && o.typeLabels->size() == items.size();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const ApiContent& t = items[i];
+    for (const ApiContent& t : items) {
       if (o.include && !o.include(t)) continue;
       if (o.genres && matchesCollectionFilters(t, anyGenre)) countGenres(genres, t);
-      if (!o.types || !matchesCollectionFilters(t, anyType)) continue;
-      if (labelled) {
-        types.add((*o.typeLabels)[i]);
-      } else {
-        countType(types, t, o);
-      }
+      if (o.types && matchesCollectionFilters(t, anyType)) countType(types, t, o);
     }
   }
   CollectionFacets f;

@@ -158,9 +158,6 @@ struct FacetOptions {
   std::function<bool(const ApiContent&)> include;
   // The halves to count: a caller that keeps them apart counts again only the one a change moves.
   bool genres = true, types = true;
-  // Each title's typeLabel in the titles' order, made once by a caller that counts the same titles
-  // again and again (none: asked of each title; not read with apply or typeOf).
-  const std::vector<std::string>* typeLabels = nullptr;
   // The titles' facts (collectionTitleFacts), read in place of the titles (not with apply or typeOf).
   const CollectionTitleFacts* facts = nullptr;
 };

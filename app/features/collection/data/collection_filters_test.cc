@@ -152,20 +152,18 @@ TEST(CollectionFilters, FacetsCountAgainstEveryOtherFilter) {
   EXPECT_EQ(collectionFacets(items, {}, own).types,
             (std::map<std::string, int>{{"All", 3}, {"Anime", 1}, {"Movie", 1}, {"TV Show", 1}}));
 
-  // Labels made once count as the titles' own; a list that no longer fits the titles is not read.
-  const std::vector<std::string> labelled = {"Movie", "TV Show", "Asian"}, stale = {"Asian"};
-  EXPECT_EQ(collectionFacets(items, {}, {.typeLabels = &labelled}).types,
-            (std::map<std::string, int>{{"All", 3}, {"Asian", 1}, {"Movie", 1}, {"TV Show", 1}}));
-  EXPECT_EQ(collectionFacets(items, {}, {.typeLabels = &stale}).types,
+  // Facts made once count as the titles' own; a table that no longer fits the titles is not read.
+  const CollectionTitleFacts facts = collectionTitleFacts(items);
+  const CollectionTitleFacts stale = collectionTitleFacts({items[0]});
+  EXPECT_EQ(collectionFacets(items, {}, {.facts = &stale}).types,
             (std::map<std::string, int>{{"All", 3}, {"Movie", 1}, {"TV Show", 2}}));
 
   // Titles the caller leaves out (a lens) count nowhere, whichever way the counts are made.
-  const std::vector<std::string> labels = {"Movie", "TV Show", "TV Show"};
   FacetOptions lens{.include = [](const ApiContent& t) { return t.contentId != 2; }};
-  FacetOptions lensLabelled = lens;
-  lensLabelled.typeLabels = &labels;
+  FacetOptions lensFacts = lens;
+  lensFacts.facts = &facts;
   for (const FacetOptions& o :
-       {lens, lensLabelled, FacetOptions{.apply = applyCollectionFilters, .include = lens.include}}) {
+       {lens, lensFacts, FacetOptions{.apply = applyCollectionFilters, .include = lens.include}}) {
     CollectionFacets counted = collectionFacets(items, {}, o);
     EXPECT_EQ(counted.genres, (std::map<std::string, int>{{"Drama", 1}, {"War", 1}}));
     EXPECT_EQ(counted.types, (std::map<std::string, int>{{"All", 2}, {"Movie", 1}, {"TV Show", 1}}));
