@@ -74,10 +74,7 @@ void CollectionScreenState::sortAhead() {
 void CollectionScreenState::setItems(std::vector<ApiContent> items) {
   if (view().o.filterable) {
     _keys = std::make_shared<const CollectionSortKeys>(collectionSortKeys(items));
-    auto labels = std::make_shared<std::vector<std::string>>();
-    labels->reserve(items.size());
-    for (const ApiContent& t : items) labels->push_back(t.typeLabel());
-    _typeLabels = std::move(labels);
+    _facts = std::make_shared<const CollectionTitleFacts>(collectionTitleFacts(items));
     std::unordered_set<std::int64_t> ids;
     _repeats = std::any_of(items.begin(), items.end(),
                            [&](const ApiContent& t) { return t.contentId != 0 && !ids.insert(t.contentId).second; });
@@ -131,7 +128,7 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
       auto sorted = _filters.sorted() ? _sortedPlaces.find({_filters.sort, _filters.order}) : _sortedPlaces.end();
       order = collectionFilterOrder(items, _filters,
                                     _keys && _keys->keys.size() == items.size() ? _keys.get() : nullptr,
-                                    sorted == _sortedPlaces.end() ? nullptr : &sorted->second);
+                                    sorted == _sortedPlaces.end() ? nullptr : &sorted->second, _facts.get());
     } else {
       order.resize(items.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -152,7 +149,7 @@ const CollectionScreenState::Shown& CollectionScreenState::shown() const {
                                                {.include = [this](const ApiContent& t) { return lensKeeps(t); },
                                                 .genres = genres,
                                                 .types = !genres,
-                                                .typeLabels = _typeLabels.get()}));
+                                                .facts = _facts.get()}));
         return kept->second;
       };
       out.facets.genres = counts(_genreFacets, unsorted.copyWith({.genres = TextSet{}}), true).genres;

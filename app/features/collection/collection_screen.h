@@ -100,8 +100,8 @@ class CollectionScreenState : public ui::State<CollectionScreen> {
   std::shared_ptr<const std::vector<ApiContent>> _items;
   // Each title's sort key and place among them: made once per load, not once per sort.
   std::shared_ptr<const CollectionSortKeys> _keys;
-  // Each title's type label, made once per load for the type counts.
-  std::shared_ptr<const std::vector<std::string>> _typeLabels;
+  // What the filters and the counts read of each title, made once per load.
+  std::shared_ptr<const CollectionTitleFacts> _facts;
   // Every title's place under each sort and order, made in idle turns after a load, so a sort or a
   // filter under one only picks the titles that match.
   std::map<std::pair<std::string, SortOrder>, std::vector<std::uint32_t>> _sortedPlaces;

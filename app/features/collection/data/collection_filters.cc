@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 #include <unordered_map>
 
 #include "core/i18n/tr.h"
@@ -190,6 +192,67 @@ std::u16string collectionSortKey(const std::string& title) {
   return out;
 }
 
+namespace {
+bool keepsEveryTitle(const CollectionFilterState& s) {
+  return s.type == "All" && s.genres.empty() && !s.yearFrom && !s.yearTo && s.minRating <= 0 && s.minVotes <= 0 &&
+         s.maxVotes <= 0;
+}
+
+std::uint32_t placeIn(std::vector<std::string>& names, const std::string& name) {
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it != names.end()) return std::uint32_t(it - names.begin());
+  names.push_back(name);
+  return std::uint32_t(names.size() - 1);
+}
+
+// The state's tests as the facts' table holds them, the same as matchesCollectionFilters.
+struct FactsTest {
+  const CollectionFilterState& s;
+  bool byType = false, byGenre = false;
+  std::uint32_t type = 0;  // past every place: no title has the type
+  std::uint64_t genres = 0;
+
+  bool passes(const CollectionTitleFacts::Title& t) const {
+    if (byType && t.type != type) return false;
+    if (byGenre && !(t.genres & genres)) return false;
+    if ((s.yearFrom && (t.year == 0 || t.year < *s.yearFrom)) || (s.yearTo && (t.year == 0 || t.year > *s.yearTo)))
+      return false;
+    if (s.minRating > 0 && t.rating < s.minRating) return false;
+    return (s.minVotes <= 0 || t.votes >= s.minVotes) && (s.maxVotes <= 0 || t.votes <= s.maxVotes);
+  }
+};
+
+// None when there are none, or they are not the titles' (another count).
+std::optional<FactsTest> factsTest(const CollectionTitleFacts* f, std::size_t titles, const CollectionFilterState& s) {
+  if (!f || f->titles.size() != titles) return std::nullopt;
+  FactsTest test{.s = s, .byType = s.type != "All", .byGenre = !s.genres.empty()};
+  const auto type = std::find(f->types.begin(), f->types.end(), s.type);
+  test.type = std::uint32_t(type - f->types.begin());
+  for (const std::string& g : s.genres) {
+    const auto at = std::find(f->genreNames.begin(), f->genreNames.end(), g);
+    if (at != f->genreNames.end()) test.genres |= std::uint64_t(1) << (at - f->genreNames.begin());
+  }
+  return test;
+}
+}  // namespace
+
+CollectionTitleFacts collectionTitleFacts(const std::vector<ApiContent>& items) {
+  CollectionTitleFacts out;
+  out.titles.reserve(items.size());
+  for (const ApiContent& t : items) {
+    CollectionTitleFacts::Title f{.type = placeIn(out.types, t.typeLabel()),
+                                  .year = t.year(),
+                                  .rating = t.meanRating.value_or(0),
+                                  .votes = t.totalVotes.value_or(0)};
+    for (const std::string& g : t.genres)
+      if (const std::uint32_t at = placeIn(out.genreNames, g); at < 64) f.genres |= std::uint64_t(1) << at;
+    out.titles.push_back(f);
+  }
+  // A bit a genre: past 64 names the table cannot tell them apart, and is not one.
+  if (out.genreNames.size() > 64) out.titles.clear();
+  return out;
+}
+
 bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& s) {
   if (s.type != "All" && t.typeLabel() != s.type) return false;
   if (!s.genres.empty() &&
@@ -219,17 +282,25 @@ CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
 }
 
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const CollectionSortKeys* keys,
-                                                 const std::vector<std::uint32_t>* sorted) {
+                                                 const CollectionSortKeys* keys, const std::vector<std::uint32_t>* sorted,
+                                                 const CollectionTitleFacts* facts) {
+  // A sort alone (or sets only the service reads) drops no title: none is looked at.
+  const bool dropsNone = keepsEveryTitle(s);
+  const bool presorted = sorted && sorted->size() == items.size();
+  if (dropsNone && presorted) return *sorted;
+  const std::optional<FactsTest> test = factsTest(facts, items.size(), s);
+  auto keeps = [&](std::uint32_t i) {
+    return dropsNone || (test ? test->passes(facts->titles[i]) : matchesCollectionFilters(items[i], s));
+  };
   std::vector<std::uint32_t> order;
   order.reserve(items.size());
-  if (sorted && sorted->size() == items.size()) {
+  if (presorted) {
     for (std::uint32_t i : *sorted)
-      if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+      if (keeps(i)) order.push_back(i);
     return order;
   }
   for (std::uint32_t i = 0; i < items.size(); ++i)
-    if (matchesCollectionFilters(items[i], s)) order.push_back(i);
+    if (keeps(i)) order.push_back(i);
   sortOrder(order, items, s, keys);
   return order;
 }
@@ -279,6 +350,33 @@ void countType(Tally& f, const ApiContent& t, const FacetOptions& o) {
   f.add(label ? *label : t.typeLabel());
 }
 
+// As below, from the titles' facts: counts by place, named once at the end.
+CollectionFacets factsFacets(const std::vector<ApiContent>& items, const CollectionTitleFacts& facts,
+                             const CollectionFilterState& anyGenre, const CollectionFilterState& anyType,
+                             const FacetOptions& o) {
+  const FactsTest genreTest = *factsTest(&facts, items.size(), anyGenre);
+  const FactsTest typeTest = *factsTest(&facts, items.size(), anyType);
+  std::vector<int> genres(facts.genreNames.size()), types(facts.types.size());
+  int all = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (o.include && !o.include(items[i])) continue;
+    const CollectionTitleFacts::Title& t = facts.titles[i];
+    if (o.genres && genreTest.passes(t))
+      for (std::uint64_t bits = t.genres; bits; bits &= bits - 1) ++genres[std::size_t(std::countr_zero(bits))];
+    if (o.types && typeTest.passes(t)) {
+      ++types[t.type];
+      ++all;
+    }
+  }
+  CollectionFacets f;
+  for (std::size_t k = 0; k < genres.size(); ++k)
+    if (genres[k]) f.genres[facts.genreNames[k]] = genres[k];
+  for (std::size_t k = 0; k < types.size(); ++k)
+    if (types[k]) f.types[facts.types[k]] = types[k];
+  f.types["All"] += all;
+  return f;
+}
+
 }  // namespace
 
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& state,
@@ -295,20 +393,15 @@ CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const Co
       for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(genres, t);
     if (o.types)
       for (const ApiContent& t : o.apply(counted, anyType)) countType(types, t, o);
+  } else if (!o.typeOf && factsTest(o.facts, items.size(), state)) {
+    return factsFacets(items, *o.facts, anyGenre, anyType, o);
   } else {
     // One pass, no copies: each title counts for the genres it would show under with any genre,
     // and for its type with any type.
-    const bool labelled = !o.typeOf && o.typeLabels && o.typeLabels->size() == items.size();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const ApiContent& t = items[i];
+    for (const ApiContent& t : items) {
       if (o.include && !o.include(t)) continue;
       if (o.genres && matchesCollectionFilters(t, anyGenre)) countGenres(genres, t);
-      if (!o.types || !matchesCollectionFilters(t, anyType)) continue;
-      if (labelled) {
-        types.add((*o.typeLabels)[i]);
-      } else {
-        countType(types, t, o);
-      }
+      if (o.types && matchesCollectionFilters(t, anyType)) countType(types, t, o);
     }
   }
   CollectionFacets f;

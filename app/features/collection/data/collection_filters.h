@@ -112,12 +112,29 @@ struct CollectionSortKeys {
   std::vector<std::uint32_t> rank;
 };
 CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items);
+// What the local filters read of each title (type, genres, year, rating, votes) in one flat table,
+// made once by a caller that filters the same titles again and again: a tap then tests numbers
+// close together instead of each title's texts.
+struct CollectionTitleFacts {
+  struct Title {
+    std::uint64_t genres = 0;  // a bit for each genre it names, by its place in genreNames
+    std::uint32_t type = 0;    // its typeLabel's place in types
+    int year = 0;
+    double rating = 0;
+    std::int64_t votes = 0;
+  };
+  std::vector<std::string> genreNames, types;  // in the order first named
+  std::vector<Title> titles;
+};
+CollectionTitleFacts collectionTitleFacts(const std::vector<ApiContent>& items);
 // The same as places in items, without copying a title; keys, when given, are the titles' own.
 // sorted, when given, is every title's place under the state's sort (collectionSortedPlaces):
-// the titles that match keep that order, and nothing is sorted again.
+// the titles that match keep that order, and nothing is sorted again. facts, when given, are the
+// titles' own (collectionTitleFacts).
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                                  const CollectionSortKeys* keys = nullptr,
-                                                 const std::vector<std::uint32_t>* sorted = nullptr);
+                                                 const std::vector<std::uint32_t>* sorted = nullptr,
+                                                 const CollectionTitleFacts* facts = nullptr);
 // Every title's place under the state's sort and order (its filters left out), made ahead of a
 // sort by a caller that filters the same titles again and again.
 std::vector<std::uint32_t> collectionSortedPlaces(const std::vector<ApiContent>& items, const CollectionFilterState& s,
@@ -141,9 +158,8 @@ struct FacetOptions {
   std::function<bool(const ApiContent&)> include;
   // The halves to count: a caller that keeps them apart counts again only the one a change moves.
   bool genres = true, types = true;
-  // Each title's typeLabel in the titles' order, made once by a caller that counts the same titles
-  // again and again (none: asked of each title; not read with apply or typeOf).
-  const std::vector<std::string>* typeLabels = nullptr;
+  // The titles' facts (collectionTitleFacts), read in place of the titles (not with apply or typeOf).
+  const CollectionTitleFacts* facts = nullptr;
 };
 CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const CollectionFilterState& s,
                                   const FacetOptions& o = {});

@@ -152,20 +152,18 @@ TEST(CollectionFilters, FacetsCountAgainstEveryOtherFilter) {
   EXPECT_EQ(collectionFacets(items, {}, own).types,
             (std::map<std::string, int>{{"All", 3}, {"Anime", 1}, {"Movie", 1}, {"TV Show", 1}}));
 
-  // Labels made once count as the titles' own; a list that no longer fits the titles is not read.
-  const std::vector<std::string> labelled = {"Movie", "TV Show", "Asian"}, stale = {"Asian"};
-  EXPECT_EQ(collectionFacets(items, {}, {.typeLabels = &labelled}).types,
-            (std::map<std::string, int>{{"All", 3}, {"Asian", 1}, {"Movie", 1}, {"TV Show", 1}}));
-  EXPECT_EQ(collectionFacets(items, {}, {.typeLabels = &stale}).types,
+  // Facts made once count as the titles' own; a table that no longer fits the titles is not read.
+  const CollectionTitleFacts facts = collectionTitleFacts(items);
+  const CollectionTitleFacts stale = collectionTitleFacts({items[0]});
+  EXPECT_EQ(collectionFacets(items, {}, {.facts = &stale}).types,
             (std::map<std::string, int>{{"All", 3}, {"Movie", 1}, {"TV Show", 2}}));
 
   // Titles the caller leaves out (a lens) count nowhere, whichever way the counts are made.
-  const std::vector<std::string> labels = {"Movie", "TV Show", "TV Show"};
   FacetOptions lens{.include = [](const ApiContent& t) { return t.contentId != 2; }};
-  FacetOptions lensLabelled = lens;
-  lensLabelled.typeLabels = &labels;
+  FacetOptions lensFacts = lens;
+  lensFacts.facts = &facts;
   for (const FacetOptions& o :
-       {lens, lensLabelled, FacetOptions{.apply = applyCollectionFilters, .include = lens.include}}) {
+       {lens, lensFacts, FacetOptions{.apply = applyCollectionFilters, .include = lens.include}}) {
     CollectionFacets counted = collectionFacets(items, {}, o);
     EXPECT_EQ(counted.genres, (std::map<std::string, int>{{"Drama", 1}, {"War", 1}}));
     EXPECT_EQ(counted.types, (std::map<std::string, int>{{"All", 2}, {"Movie", 1}, {"TV Show", 1}}));
@@ -201,6 +199,49 @@ TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere)
   EXPECT_EQ(more.rank[0], more.rank[4]);
   for (const CollectionSortKeys* k : {&more, static_cast<const CollectionSortKeys*>(nullptr)})
     EXPECT_EQ(collectionFilterOrder(items, byTitle, k), (std::vector<std::uint32_t>{1, 3, 4, 0, 2}));
+}
+
+
+// The titles' facts made once filter and count as the titles themselves, for every local filter,
+// a type or genre no title has, and titles naming more genres than the table holds.
+TEST(CollectionFilters, TheTitlesFactsFilterAndCountAsTheTitles) {
+  std::vector<ApiContent> items = {title(1, "Émile", 2001, 7.5, 10, {"Drama", "War"}),
+                                   title(2, "adam", std::nullopt, std::nullopt, std::nullopt, {"War", "War"}),
+                                   title(3, "Zoe", 2005, 9, 20000, {"Drama"}, "SERIES"),
+                                   title(4, "bea", 1990, 5, 40, {}, "SERIES"),
+                                   title(5, "Cy", 2005, 7, 1000, {"Comedy"})};
+  const CollectionFilterState all;
+  const CollectionFilterState states[] = {
+      all,
+      all.copyWith({.type = "TV Show"}),
+      all.copyWith({.type = "Anime"}),
+      all.copyWith({.genres = TextSet{"War"}}),
+      all.copyWith({.genres = TextSet{"Horror"}}),
+      all.copyWith({.genres = TextSet{"Horror", "Comedy"}, .sort = "Year"}),
+      all.copyWith({.yearFrom = 2001}),
+      all.copyWith({.yearTo = 2004}),
+      all.copyWith({.minRating = 7}),
+      all.copyWith({.minVotes = 1000, .maxVotes = 20000}),
+      all.copyWith({.maxVotes = 40}),
+      all.copyWith({.type = "Movie", .genres = TextSet{"Drama"}, .sort = "Title", .order = SortOrder::asc}),
+  };
+  auto check = [&](const std::vector<ApiContent>& titles) {
+    const CollectionTitleFacts facts = collectionTitleFacts(titles);
+    const FacetOptions lens{.include = [](const ApiContent& t) { return t.contentId != 5; }};
+    FacetOptions lensFacts = lens;
+    lensFacts.facts = &facts;
+    for (const CollectionFilterState& s : states) {
+      SCOPED_TRACE(s.type + " " + std::to_string(s.genres.size()) + " " + std::to_string(s.minVotes));
+      EXPECT_EQ(collectionFilterOrder(titles, s, nullptr, nullptr, &facts), collectionFilterOrder(titles, s));
+      const CollectionFacets plain = collectionFacets(titles, s, lens), counted = collectionFacets(titles, s, lensFacts);
+      EXPECT_EQ(counted.genres, plain.genres);
+      EXPECT_EQ(counted.types, plain.types);
+    }
+  };
+  check(items);
+  for (int g = 0; g < 70; ++g) items[3].genres.push_back("Genre " + std::to_string(g));
+  EXPECT_TRUE(collectionTitleFacts(items).titles.empty()) << "past 64 genre names the table is not made";
+  check(items);
 }
 
 }  // namespace

@@ -255,15 +255,17 @@ ui::Ref CollectionToolbarState::buttonRow(ui::Context& cx) {
       })};
   if (active >= 1 || sorted) {
     row.push_back(ui::Gap(4));
-    row.push_back(Tactile({.onTap =
-                               [this] {
-                                 if (view().o.onChanged) view().o.onChanged(CollectionFilterState::defaults());
-                               },
-                           .scale = 0.9,
-                           .semanticLabel = tr("Clear filters")},
-                          ui::Box({.width = 32, .height = 32},
-                                  ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = c(cx).mutedText}))),
-                          ui::Key("clear-filters")));
+    row.push_back(kept("clear-filters", "", [this](ui::Context& cx) {
+      return Tactile({.onTap =
+                          [this] {
+                            if (view().o.onChanged) view().o.onChanged(CollectionFilterState::defaults());
+                          },
+                      .scale = 0.9,
+                      .semanticLabel = tr("Clear filters")},
+                     ui::Box({.width = 32, .height = 32},
+                             ui::Center(AppIcon(AppIcons::close, {.size = 16, .color = c(cx).mutedText}))),
+                     ui::Key("clear-filters"));
+    }));
   }
   return ui::Row({.mainAxisSize = ui::MainAxisSize::min}, std::move(row));
 }
@@ -273,15 +275,22 @@ ui::Ref CollectionToolbarState::chipRow(ui::Context&) {
   if (chips.empty()) return nullptr;
   ui::Refs out;
   for (std::size_t i = 0; i < chips.size(); ++i) {
-    CollectionFilterState next = chips[i].state;
-    // On whole pixels, so the open panel under the row moves by whole pixels as it comes and goes.
-    out.push_back(ui::Sized({.height = 32}, ToolbarChip({.label = chips[i].label,
-                                                         .onTap =
-                                                             [this, next] {
-                                                               if (view().o.onChanged) view().o.onChanged(next);
-                                                             },
-                                                         .trailing = AppIcons::close},
-                                                        ui::Key("chip-" + std::to_string(i)))));
+    const std::string label = chips[i].label;
+    // Kept while its place and label stand; its tap removes its filter from the filters of then.
+    out.push_back(_kept.get("chip-" + std::to_string(i), label, [&] {
+      // On whole pixels, so the open panel under the row moves by whole pixels as it comes and goes.
+      return ui::Sized({.height = 32}, ToolbarChip({.label = label,
+                                                    .onTap =
+                                                        [this, i, label] {
+                                                          const std::vector<CollectionChip> now =
+                                                              view().o.filters.chips();
+                                                          if (view().o.onChanged && i < now.size() &&
+                                                              now[i].label == label)
+                                                            view().o.onChanged(now[i].state);
+                                                        },
+                                                    .trailing = AppIcons::close},
+                                                   ui::Key("chip-" + std::to_string(i))));
+    }));
   }
   return ui::Padding({.top = 10}, wrap(std::move(out)));
 }

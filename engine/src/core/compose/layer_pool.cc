@@ -1,7 +1,9 @@
 #include "layer_pool.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -27,6 +29,43 @@ bool hasSize(cairo_surface_t* s, int w, int h) {
 // Marks a surface made ahead whose pixels are still all clear.
 cairo_user_data_key_t kClear;
 
+cairo_user_data_key_t kBuffer;
+
+void freeBuffer(void* p) {
+  auto* b = static_cast<LayerBuffer*>(p);
+  std::free(b->data);
+  delete b;
+}
+
+// Room for so many bytes: a large layer's rounds up to a power of two, so one that grows a little
+// still fits the buffer it had. Pages past what is painted are never touched.
+std::size_t capacityFor(std::size_t bytes) { return bytes < (128u << 10) ? bytes : std::bit_ceil(bytes); }
+
+// An ARGB32 surface of w×h over b, which it frees when it goes.
+cairo_surface_t* surfaceOver(LayerBuffer* b, int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create_for_data(b->data, CAIRO_FORMAT_ARGB32, w, h,
+                                                           cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kBuffer, b, freeBuffer) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    freeBuffer(b);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
+  return s;
+}
+
+std::size_t bytesFor(int w, int h) {
+  return std::size_t(std::max(0, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w))) * std::size_t(std::max(0, h));
+}
+
+// A clear surface over fresh memory (the system zeroes its pages as they are first touched).
+cairo_surface_t* makeFresh(int w, int h) {
+  const std::size_t capacity = capacityFor(bytesFor(w, h));
+  void* data = capacity ? std::calloc(capacity, 1) : nullptr;
+  if (!data) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  return surfaceOver(new LayerBuffer{static_cast<unsigned char*>(data), capacity}, w, h);
+}
+
 }  // namespace
 
 struct LayerPool::Spares {
@@ -42,7 +81,7 @@ struct LayerPool::Spares {
 
 namespace {
 cairo_surface_t* makeClear(int w, int h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* s = makeFresh(w, h);
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
     // Touch every page here rather than on the frame that first paints it.
     cairo_surface_flush(s);
@@ -109,14 +148,40 @@ cairo_surface_t* LayerPool::take(int w, int h, bool* clear) {
     _free.erase(it);
     if (clear) *clear = cairo_surface_get_user_data(s, &kClear) != nullptr;
     cairo_surface_set_user_data(s, &kClear, nullptr, nullptr);
+  } else if (LayerBuffer* b = takeBuffer(bytesFor(w, h))) {
+    std::memset(b->data, 0, bytesFor(w, h));
+    s = surfaceOver(b, w, h);
+    if (clear) *clear = true;
   } else {
-    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // zeroed by cairo
+    s = makeFresh(w, h);
     if (clear) *clear = true;
   }
   if (seen && std::none_of(_free.begin(), _free.end(), [&](cairo_surface_t* f) { return hasSize(f, w, h); })) {
     prepareSpare(w, h);
   }
   return s;
+}
+
+LayerBuffer* LayerPool::takeBuffer(std::size_t bytes) {
+  auto best = _free.end();
+  std::size_t least = 0;
+  for (auto it = _free.begin(); it != _free.end(); ++it) {
+    const auto* b = static_cast<const LayerBuffer*>(cairo_surface_get_user_data(*it, &kBuffer));
+    // Not one that would hold much more than the layer needs: that memory would stay unused.
+    if (!b || b->capacity < bytes || b->capacity > 2 * capacityFor(bytes)) continue;
+    if (best == _free.end() || b->capacity < least) {
+      best = it;
+      least = b->capacity;
+    }
+  }
+  if (best == _free.end()) return nullptr;
+  cairo_surface_t* s = *best;
+  _bytes -= bytesOf(s);
+  _free.erase(best);
+  auto* b = static_cast<LayerBuffer*>(cairo_surface_get_user_data(s, &kBuffer));
+  auto* out = new LayerBuffer{std::exchange(b->data, nullptr), b->capacity};
+  cairo_surface_destroy(s);  // its pixels go on in out
+  return out;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // the items that scroll in, so their pixels are not given back to the system and faulted in again
 // on every row; and once a size has come back (a list's rows), one more of it is made ready on a
 // worker kept for the pool's life, so the next row that scrolls in does not pay for fresh memory
-// on the frame either.
+// on the frame either. A layer of a size none of the free ones has takes the pixels of one that
+// holds it (a panel that grew), whose pages are in memory already, instead of fresh ones that the
+// first paint would fault in page by page.
 #include <cairo.h>
 
 #include <cstddef>
@@ -11,6 +13,12 @@
 #include <vector>
 
 namespace ui::detail {
+
+// The pixels under a surface the pool made, and how many bytes they have room for.
+struct LayerBuffer {
+  unsigned char* data = nullptr;
+  std::size_t capacity = 0;
+};
 
 class LayerPool {
  public:
@@ -38,6 +46,9 @@ class LayerPool {
  private:
   struct Spares;  // shared with the worker
   void adoptSpares();
+  // The pixels of a free surface with room for so many bytes (and not much more), taken out of it;
+  // null when none has.
+  LayerBuffer* takeBuffer(std::size_t bytes);
   void prepareSpare(int w, int h);
   static void work(std::shared_ptr<Spares> spares);
   void trim();

@@ -806,6 +806,32 @@ TEST(LayerPool, OnlyALayerTakenAgainIsClearedBeforeItIsPainted) {
   EXPECT_EQ(t.pixel(15, 15), fresh.pixel(15, 15)) << "nothing of the layer's last owner shows";
 }
 
+// A panel that grows is a layer of a new size: it takes the pixels of a free layer that hold it (in
+// memory already), cleared, rather than fresh ones; not those of one far larger, nor of a smaller.
+TEST(LayerPool, ALayerOfANewSizeTakesThePixelsOfAFreeOneThatHoldIt) {
+  ui::detail::LayerPool pool;
+  cairo_surface_t* panel = pool.take(1888, 72);
+  cairo_t* cr = cairo_create(panel);
+  cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.8);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(panel);
+  const unsigned char* pixels = cairo_image_surface_get_data(panel);
+  pool.give(panel);
+
+  cairo_surface_t* small = pool.take(40, 30);
+  EXPECT_NE(cairo_image_surface_get_data(small), pixels) << "a small layer leaves the large one's pixels";
+  bool clear = false;
+  cairo_surface_t* grown = pool.take(1888, 118, &clear);
+  EXPECT_EQ(cairo_image_surface_get_data(grown), pixels);
+  EXPECT_EQ(cairo_image_surface_get_height(grown), 118);
+  EXPECT_TRUE(clear && allClear(grown));
+  EXPECT_EQ(pool.freeCount(), 0u);
+  cairo_surface_t* more = pool.take(1888, 300);
+  EXPECT_NE(cairo_image_surface_get_data(more), pixels);
+  for (cairo_surface_t* s : {small, grown, more}) pool.give(s);
+}
+
 TEST(LayerPool, APoolGoneWhileALayerIsMadeAheadLosesNothing) {
   auto pool = std::make_unique<ui::detail::LayerPool>();
   cairo_surface_t* a = pool->take(640, 480);
