@@ -18,8 +18,17 @@ namespace {
 constexpr std::size_t kMaxBytes = 48u << 20;
 constexpr std::size_t kMaxSeenSizes = 8;
 
-std::size_t bytesOf(cairo_surface_t* s) {
+std::size_t pixelBytes(cairo_surface_t* s) {
   return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+}
+
+cairo_user_data_key_t kBuffer;
+
+// What a free surface keeps in memory: over a buffer the pool made, all its room, which a bigger
+// layer may have filled before.
+std::size_t bytesOf(cairo_surface_t* s) {
+  if (const auto* b = static_cast<const LayerBuffer*>(cairo_surface_get_user_data(s, &kBuffer))) return b->capacity;
+  return pixelBytes(s);
 }
 
 bool hasSize(cairo_surface_t* s, int w, int h) {
@@ -28,8 +37,6 @@ bool hasSize(cairo_surface_t* s, int w, int h) {
 
 // Marks a surface made ahead whose pixels are still all clear.
 cairo_user_data_key_t kClear;
-
-cairo_user_data_key_t kBuffer;
 
 void freeBuffer(void* p) {
   auto* b = static_cast<LayerBuffer*>(p);
@@ -85,7 +92,7 @@ cairo_surface_t* makeClear(int w, int h) {
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
     // Touch every page here rather than on the frame that first paints it.
     cairo_surface_flush(s);
-    std::memset(cairo_image_surface_get_data(s), 0, bytesOf(s));
+    std::memset(cairo_image_surface_get_data(s), 0, pixelBytes(s));
     cairo_surface_mark_dirty(s);
     cairo_surface_set_user_data(s, &kClear, s, nullptr);
   }

@@ -832,6 +832,19 @@ TEST(LayerPool, ALayerOfANewSizeTakesThePixelsOfAFreeOneThatHoldIt) {
   for (cairo_surface_t* s : {small, grown, more}) pool.give(s);
 }
 
+// A free layer keeps all its buffer's room in memory (a bigger layer may have filled it): the
+// pool's bound counts that room, not the pixels of the layer it holds now.
+TEST(LayerPool, TheFreeLayersKeptCountTheirWholeBuffersAgainstThePoolsBound) {
+  ui::detail::LayerPool pool;
+  std::vector<cairo_surface_t*> taken;
+  // 1000x600 is 2.4 MB of pixels in a buffer of 4 MB: 48 MB keep 12 of them, not 20.
+  for (int i = 0; i < 20; ++i) taken.push_back(pool.take(1000, 600));
+  pool.waitForSpare();
+  for (cairo_surface_t* s : taken) pool.give(s);
+  EXPECT_LE(pool.freeCount(), 12u);
+  EXPECT_GE(pool.freeCount(), 1u);
+}
+
 TEST(LayerPool, APoolGoneWhileALayerIsMadeAheadLosesNothing) {
   auto pool = std::make_unique<ui::detail::LayerPool>();
   cairo_surface_t* a = pool->take(640, 480);
