@@ -20,6 +20,9 @@ class IdleWork {
   // step does one piece of the work and says whether more is left; it is called in later turns
   // while it says so. Dropping the subscription ends the work (also from inside its own step).
   static base::Subscription post(std::function<bool()> step);
+  // As post, for work that others wait for (the pieces of what is about to show): while any such
+  // is left, its steps take the turns, and the rest's wait.
+  static base::Subscription postFirst(std::function<bool()> step);
   // Work is waiting for a turn.
   static bool pending();
   // Completes at the loop's next idle turn: what follows it runs after the frame that is due.

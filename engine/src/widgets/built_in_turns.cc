@@ -397,7 +397,8 @@ void Turns::askFrame() {
 void Turns::askIdle() {
   if (_idleAsked) return;
   _idleAsked = true;
-  _idle = IdleWork::post([weak = weak_from_this()] {
+  // Ahead of painting ahead: a layer painted while its pieces still come is painted again.
+  _idle = IdleWork::postFirst([weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self || self->_waiting.empty()) {
       if (self) self->_idleAsked = false;

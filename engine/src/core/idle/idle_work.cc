@@ -22,7 +22,8 @@ struct Entry {
 };
 
 struct Queue {
-  std::list<Entry> entries;
+  // Work others wait for takes its turns before the rest's.
+  std::list<Entry> first, entries;
   std::uint64_t next = 1;
   guint source = 0;
 };
@@ -33,44 +34,53 @@ Queue& queue() {
 }
 
 void remove(std::uint64_t id) {
-  auto& list = queue().entries;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->id == id) {
-      list.erase(it);
-      return;
+  for (auto* list : {&queue().first, &queue().entries}) {
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      if (it->id == id) {
+        list->erase(it);
+        return;
+      }
     }
   }
 }
+
+bool anyWork(const Queue& q) { return !q.first.empty() || !q.entries.empty(); }
 
 gboolean runSlice(gpointer) {
   Queue& q = queue();
   const auto started = std::chrono::steady_clock::now();
   auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started); };
-  while (!q.entries.empty() && spent().count() < IdleWork::kSliceMs) {
+  while (anyWork(q) && spent().count() < IdleWork::kSliceMs) {
     // Round robin: the step goes to the back before it runs, so it may post or drop work itself.
-    Entry e = q.entries.front();
-    q.entries.pop_front();
-    q.entries.push_back(e);
+    std::list<Entry>& from = q.first.empty() ? q.entries : q.first;
+    Entry e = from.front();
+    from.pop_front();
+    from.push_back(e);
     bool more = false;
     runContained("running idle work", [&] { more = (*e.step)(); });
     if (!more) remove(e.id);
   }
-  if (!q.entries.empty()) return G_SOURCE_CONTINUE;
+  if (anyWork(q)) return G_SOURCE_CONTINUE;
   q.source = 0;
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-base::Subscription IdleWork::post(std::function<bool()> step) {
+namespace {
+base::Subscription postTo(std::list<Entry> Queue::*list, std::function<bool()> step) {
   Queue& q = queue();
   const std::uint64_t id = q.next++;
-  q.entries.push_back({id, std::make_shared<std::function<bool()>>(std::move(step))});
+  (q.*list).push_back({id, std::make_shared<std::function<bool()>>(std::move(step))});
   if (!q.source) q.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, runSlice, nullptr, nullptr);
   return base::Subscription([id] { remove(id); });
 }
+}  // namespace
 
-bool IdleWork::pending() { return !queue().entries.empty(); }
+base::Subscription IdleWork::post(std::function<bool()> step) { return postTo(&Queue::entries, std::move(step)); }
+base::Subscription IdleWork::postFirst(std::function<bool()> step) { return postTo(&Queue::first, std::move(step)); }
+
+bool IdleWork::pending() { return anyWork(queue()); }
 
 base::Task<> IdleWork::turn() {
   base::Event reached;

@@ -32,6 +32,30 @@ TEST(IdleWork, StepsTakeTurnsUntilDoneAndADroppedPostEndsEvenFromItsOwnStep) {
   EXPECT_FALSE(ui::IdleWork::pending());
 }
 
+// The pieces of what is about to show are built before a layer is painted ahead, which they
+// would change again.
+TEST(IdleWork, WorkOthersWaitForTakesTheTurnsUntilItIsDone) {
+  std::string order;
+  int a = 0, f = 0, g = 0;
+  base::Subscription rest = ui::IdleWork::post([&] {
+    order += 'a';
+    return ++a < 2;
+  });
+  base::Subscription first = ui::IdleWork::postFirst([&] {
+    order += 'f';
+    return ++f < 2;
+  });
+  base::Subscription dropped;
+  dropped = ui::IdleWork::postFirst([&] {
+    order += 'g';
+    if (++g == 2) dropped.reset();
+    return true;
+  });
+  base::drainLoop();
+  EXPECT_EQ(order, "fgfgaa");
+  EXPECT_FALSE(ui::IdleWork::pending());
+}
+
 TEST(IdleWork, ATurnStopsOnceItsSliceIsSpentAndTheRestWaitsForTheNext) {
   int steps = 0;
   auto slow = [&] {
