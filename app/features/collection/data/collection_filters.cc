@@ -198,6 +198,15 @@ bool keepsEveryTitle(const CollectionFilterState& s) {
          s.maxVotes <= 0;
 }
 
+// The year, rating and votes tests, as the state holds them (year 0: none known).
+bool numbersPass(const CollectionFilterState& s, int year, double rating, std::int64_t votes) {
+  if ((s.yearFrom && (year == 0 || year < *s.yearFrom)) || (s.yearTo && (year == 0 || year > *s.yearTo))) return false;
+  if (s.minRating > 0 && rating < s.minRating) return false;
+  return (s.minVotes <= 0 || votes >= s.minVotes) && (s.maxVotes <= 0 || votes <= s.maxVotes);
+}
+
+bool factsFit(const CollectionTitleFacts* f, std::size_t titles) { return f && f->titles.size() == titles; }
+
 std::uint32_t placeIn(std::vector<std::string>& names, const std::string& name) {
   auto it = std::find(names.begin(), names.end(), name);
   if (it != names.end()) return std::uint32_t(it - names.begin());
@@ -215,16 +224,13 @@ struct FactsTest {
   bool passes(const CollectionTitleFacts::Title& t) const {
     if (byType && t.type != type) return false;
     if (byGenre && !(t.genres & genres)) return false;
-    if ((s.yearFrom && (t.year == 0 || t.year < *s.yearFrom)) || (s.yearTo && (t.year == 0 || t.year > *s.yearTo)))
-      return false;
-    if (s.minRating > 0 && t.rating < s.minRating) return false;
-    return (s.minVotes <= 0 || t.votes >= s.minVotes) && (s.maxVotes <= 0 || t.votes <= s.maxVotes);
+    return numbersPass(s, t.year, t.rating, t.votes);
   }
 };
 
 // None when there are none, or they are not the titles' (another count).
 std::optional<FactsTest> factsTest(const CollectionTitleFacts* f, std::size_t titles, const CollectionFilterState& s) {
-  if (!f || f->titles.size() != titles) return std::nullopt;
+  if (!factsFit(f, titles)) return std::nullopt;
   FactsTest test{.s = s, .byType = s.type != "All", .byGenre = !s.genres.empty()};
   const auto type = std::find(f->types.begin(), f->types.end(), s.type);
   test.type = std::uint32_t(type - f->types.begin());
@@ -259,16 +265,8 @@ bool matchesCollectionFilters(const ApiContent& t, const CollectionFilterState& 
       std::none_of(t.genres.begin(), t.genres.end(), [&](const std::string& g) { return s.genres.contains(g); }))
     return false;
   // The year is read from the date text: only under a year's filter.
-  if (s.yearFrom || s.yearTo) {
-    const int year = t.year();
-    if (s.yearFrom && (year == 0 || year < *s.yearFrom)) return false;
-    if (s.yearTo && (year == 0 || year > *s.yearTo)) return false;
-  }
-  if (s.minRating > 0 && t.meanRating.value_or(0) < s.minRating) return false;
-  const std::int64_t votes = t.totalVotes.value_or(0);
-  if (s.minVotes > 0 && votes < s.minVotes) return false;
-  if (s.maxVotes > 0 && votes > s.maxVotes) return false;
-  return true;
+  const int year = s.yearFrom || s.yearTo ? t.year() : 0;
+  return numbersPass(s, year, t.meanRating.value_or(0), t.totalVotes.value_or(0));
 }
 
 CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
@@ -282,7 +280,8 @@ CollectionSortKeys collectionSortKeys(const std::vector<ApiContent>& items) {
 }
 
 std::vector<std::uint32_t> collectionFilterOrder(const std::vector<ApiContent>& items, const CollectionFilterState& s,
-                                                 const CollectionSortKeys* keys, const std::vector<std::uint32_t>* sorted,
+                                                 const CollectionSortKeys* keys,
+                                                 const std::vector<std::uint32_t>* sorted,
                                                  const CollectionTitleFacts* facts) {
   // A sort alone (or sets only the service reads) drops no title: none is looked at.
   const bool dropsNone = keepsEveryTitle(s);
@@ -393,7 +392,7 @@ CollectionFacets collectionFacets(const std::vector<ApiContent>& items, const Co
       for (const ApiContent& t : o.apply(counted, anyGenre)) countGenres(genres, t);
     if (o.types)
       for (const ApiContent& t : o.apply(counted, anyType)) countType(types, t, o);
-  } else if (!o.typeOf && factsTest(o.facts, items.size(), state)) {
+  } else if (!o.typeOf && factsFit(o.facts, items.size())) {
     return factsFacets(items, *o.facts, anyGenre, anyType, o);
   } else {
     // One pass, no copies: each title counts for the genres it would show under with any genre,

@@ -201,7 +201,6 @@ TEST(CollectionFilters, TheOrderOfPlacesIsTheFilteredSortWithKeysMadeOnceOrHere)
     EXPECT_EQ(collectionFilterOrder(items, byTitle, k), (std::vector<std::uint32_t>{1, 3, 4, 0, 2}));
 }
 
-
 // The titles' facts made once filter and count as the titles themselves, for every local filter,
 // a type or genre no title has, and titles naming more genres than the table holds.
 TEST(CollectionFilters, TheTitlesFactsFilterAndCountAsTheTitles) {
@@ -233,7 +232,8 @@ TEST(CollectionFilters, TheTitlesFactsFilterAndCountAsTheTitles) {
     for (const CollectionFilterState& s : states) {
       SCOPED_TRACE(s.type + " " + std::to_string(s.genres.size()) + " " + std::to_string(s.minVotes));
       EXPECT_EQ(collectionFilterOrder(titles, s, nullptr, nullptr, &facts), collectionFilterOrder(titles, s));
-      const CollectionFacets plain = collectionFacets(titles, s, lens), counted = collectionFacets(titles, s, lensFacts);
+      const CollectionFacets plain = collectionFacets(titles, s, lens),
+                             counted = collectionFacets(titles, s, lensFacts);
       EXPECT_EQ(counted.genres, plain.genres);
       EXPECT_EQ(counted.types, plain.types);
     }

@@ -280,19 +280,17 @@ ui::Ref CollectionToolbarState::chipRow(ui::Context&) {
     out.push_back(_kept.get("chip-" + std::to_string(i), label, [&] {
       // On whole pixels, so the open panel under the row moves by whole pixels as it comes and goes.
       return ui::Sized({.height = 32}, ToolbarChip({.label = label,
-                                                    .onTap =
-                                                        [this, i, label] {
-                                                          const std::vector<CollectionChip> now =
-                                                              view().o.filters.chips();
-                                                          if (view().o.onChanged && i < now.size() &&
-                                                              now[i].label == label)
-                                                            view().o.onChanged(now[i].state);
-                                                        },
+                                                    .onTap = [this, i, label] { removeChip(i, label); },
                                                     .trailing = AppIcons::close},
                                                    ui::Key("chip-" + std::to_string(i))));
     }));
   }
   return ui::Padding({.top = 10}, wrap(std::move(out)));
+}
+
+void CollectionToolbarState::removeChip(std::size_t i, const std::string& label) {
+  const std::vector<CollectionChip> now = view().o.filters.chips();
+  if (view().o.onChanged && i < now.size() && now[i].label == label) view().o.onChanged(now[i].state);
 }
 
 ui::Ref CollectionToolbarState::voteRow(ui::Context& cx, int value, const std::string& hint,

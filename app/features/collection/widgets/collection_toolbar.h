@@ -97,6 +97,8 @@ class CollectionToolbarState : public ui::State<CollectionToolbarView> {
   void change(const CollectionFilterChanges& c);
   ui::Ref buttonRow(ui::Context& cx);
   ui::Ref chipRow(ui::Context& cx);
+  // The chip at place i, shown with label, removes its filter from the filters of the moment.
+  void removeChip(std::size_t i, const std::string& label);
   ui::Ref kept(const std::string& name, const std::string& look, std::function<ui::Ref(ui::Context&)> make);
   ui::Ref typeRow();
   ui::Ref genreRow();

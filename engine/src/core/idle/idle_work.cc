@@ -65,9 +65,6 @@ gboolean runSlice(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-namespace {
 base::Subscription postTo(std::list<Entry> Queue::*list, std::function<bool()> step) {
   Queue& q = queue();
   const std::uint64_t id = q.next++;
