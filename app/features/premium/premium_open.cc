@@ -36,15 +36,13 @@ ui::Ref dialogFrame(PremiumArgs args) {
     return ui::make<ui::SnackBarMessenger>(ui::Stack(
         {ui::PositionedFill(ui::GestureDetector({.onTap = [&cx] { ui::Navigator::of(cx).maybePop(); }},
                                                 ui::ColoredBox(ui::Color::transparent))),
-         ui::Center(ui::ConstrainedBox(
-             {.minWidth = card.width, .maxWidth = card.width, .maxHeight = card.height},
-             // The border goes over the content, which would hide most of it.
-             ui::Stack({.fit = ui::StackFit::passthrough},
-                       {ui::Box({.decoration = {.color = ui::Color(0xFF000000), .radius = 24}, .clip = true},
-                                // Taps inside the card stay there.
-                                ui::GestureDetector({.onTap = [] {}}, screen)),
-                        ui::PositionedFill(ui::IgnorePointer(ui::DecoratedBox(
-                            {.radius = 24, .border = ui::Border::all(ui::Color(0x1FFFFFFF), 1)}, ui::Nothing())))})))}));
+         ui::Center(ui::ConstrainedBox({.minWidth = card.width, .maxWidth = card.width, .maxHeight = card.height},
+                                       ui::Box({.decoration = {.color = ui::Color(0xFF000000),
+                                                               .radius = 24,
+                                                               .border = ui::Border::all(ui::Color(0x1FFFFFFF), 1)},
+                                                .clip = true},
+                                               // Taps inside the card stay there.
+                                               ui::GestureDetector({.onTap = [] {}}, screen))))}));
   });
 }
 

@@ -109,7 +109,8 @@ struct BoxOptions {
   Insets padding;
   Decoration decoration;
   std::optional<Alignment> alignment;
-  // Clips the child to the decoration's shape.
+  // Clips the child to the decoration's shape; the border then goes over the child, which would
+  // otherwise hide it.
   bool clip = false;
 };
 Ref Box(BoxOptions o, Ref child = nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "fade_over_clear.h"
@@ -230,11 +231,21 @@ namespace {
 struct RenderDecorated final : RenderBox {
   struct Props {
     Decoration d;
+    // The border goes over the child (a clipped card's content would hide it).
+    bool borderOver = false;
     bool operator==(const Props&) const = default;
   };
-  explicit RenderDecorated(const Props& p) : _p(p) {}
+  explicit RenderDecorated(const Props& p) : _p(p) { splitBorder(); }
   void setProps(const Props& p) {
-    if (assignChanged(_p, p)) markNeedsPaint();
+    if (!assignChanged(_p, p)) return;
+    splitBorder();
+    markNeedsPaint();
+  }
+  void splitBorder() {
+    _under.reset();
+    if (!_p.borderOver || _p.d.border.isNone()) return;
+    _under = _p.d;
+    _under->border = {};
   }
   void performLayout() override {
     if (RenderBox* c = child()) {
@@ -283,11 +294,19 @@ struct RenderDecorated final : RenderBox {
     }
     const Rect rect = Rect::fromOffsetSize(offset, size());
     const int reused = detail::keptOutlinesReused();
-    const bool plain = _p.d.color.alpha() == 255 && _p.d == Decoration{.color = _p.d.color};
-    if (!plain || !detail::fillAroundCovers(cx.cr(), rect, _p.d.color, *this))
-      paintDecoration(cx.cr(), rect, _p.d, cx.devicePixelRatio());
+    const Decoration& under = _under ? *_under : _p.d;
+    const bool plain = under.color.alpha() == 255 && under == Decoration{.color = under.color};
+    if (!plain || !detail::fillAroundCovers(cx.cr(), rect, under.color, *this))
+      paintDecoration(cx.cr(), rect, under, cx.devicePixelRatio());
     if (stage()) stage()->stats().outlinesReused += detail::keptOutlinesReused() - reused;
     RenderBox::paint(cx, offset);
+    if (_under) paintBorderOver(cx, rect);
+  }
+  void paintBorderOver(PaintContext& cx, const Rect& rect) {
+    const int reused = detail::keptOutlinesReused();
+    paintDecoration(cx.cr(), rect, {.radius = _p.d.radius, .shape = _p.d.shape, .border = _p.d.border},
+                    cx.devicePixelRatio());
+    if (stage()) stage()->stats().outlinesReused += detail::keptOutlinesReused() - reused;
   }
   bool hitTestSelf(Offset p) override { return !_p.d.color.isTransparent() || !_p.d.gradient.isNone() || _p.d.image; }
   bool paintsOnlyChildren() const override { return _p.d.isEmpty(); }
@@ -323,6 +342,7 @@ struct RenderDecorated final : RenderBox {
            holds({corner, 0, all.width - 2 * corner, all.height});
   }
   Props _p;
+  std::optional<Decoration> _under;  // with the border over the child: what goes under it
   base::Subscription _shadowsAhead;
   Size _shadowsFor;
   bool _tinted = false;  // its fill went down with the layer under it
@@ -592,7 +612,7 @@ Ref Box(BoxOptions o, Ref child) {
   if (o.clip) {
     cur = o.decoration.shape == Shape::circle ? ClipOval(cur) : ClipRRect(o.decoration.radius, cur);
   }
-  if (!o.decoration.isEmpty()) cur = DecoratedBox(o.decoration, cur);
+  if (!o.decoration.isEmpty()) cur = single<RenderDecorated>({o.decoration, o.clip}, std::move(cur));
   Constraints c = o.constraints.value_or(Constraints{});
   if (o.width || o.height) c = c.tighten(o.width, o.height);
   if (o.width || o.height || o.constraints) cur = ConstrainedBox(c, cur);

@@ -57,6 +57,12 @@ TEST(Paint, DecorationShapesBordersAndRadii) {
       ui::Box({.width = 40,
                .height = 40,
                .decoration = {.gradient = ui::Gradient::linear({kRed, kBlue}), .radius = ui::Radius(0, 20, 0, 0)}}),
+      // Clipped to its shape, with a child filling it.
+      ui::Box({.width = 40,
+               .height = 40,
+               .decoration = {.color = kWhite, .radius = 8, .border = ui::Border::all(kRed, 3)},
+               .clip = true},
+              ui::ColoredBox(kBlue)),
   })));
   EXPECT_TRUE(near(t.pixel(20, 20), kRed));
   EXPECT_TRUE(near(t.pixel(1, 1), kWhite));                    // rounded corner left out
@@ -69,6 +75,9 @@ TEST(Paint, DecorationShapesBordersAndRadii) {
   EXPECT_TRUE(near(t.pixel(158, 30), Color(0xFF0A00F9), 12));  // and ends blue
   EXPECT_TRUE(near(t.pixel(159, 0), kWhite));                  // only the top right corner is round
   EXPECT_TRUE(near(t.pixel(121, 39), Color(0xFFF9000A), 12));
+  EXPECT_TRUE(near(t.pixel(180, 1), kRed));   // the border goes over the clipped child
+  EXPECT_TRUE(near(t.pixel(180, 20), kBlue));
+  EXPECT_TRUE(near(t.pixel(160, 0), kWhite));  // the corner cut off the child too
 }
 
 // A known amount fills its share and lets frames rest; a running one keeps asking for frames.
